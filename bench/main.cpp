@@ -1,0 +1,16 @@
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+// Benchmarks that use fonts or OpenGL need an application object.
+int main(int argc, char** argv)
+{
+    if(qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if(benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
