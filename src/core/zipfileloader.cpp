@@ -14,15 +14,19 @@ ZipFileLoader::ZipFileLoader() : mFile(&mZip) {}
 
 ZipFileLoader::~ZipFileLoader()
 {
-    if(mFile.isOpen()) mFile.close();
-    if(mZip.isOpen()) mZip.close();
+    if (mFile.isOpen())
+        mFile.close();
+    if (mZip.isOpen())
+        mZip.close();
 }
 
 void ZipFileLoader::setZipPath(const QString& path)
 {
-    if(mZip.isOpen()) mZip.close();
+    if (mZip.isOpen())
+        mZip.close();
     mZip.setZipName(path);
-    if(!mZip.open(QuaZip::mdUnzip)) RuntimeThrow("Could not open " + path);
+    if (!mZip.open(QuaZip::mdUnzip))
+        RuntimeThrow("Could not open " + path);
     mDir = QFileInfo(path).absoluteDir();
 }
 
@@ -35,39 +39,40 @@ void ZipFileLoader::process(const QString& file, const std::function<void(QIODev
                             const qint64 maxSize)
 {
     const QString zipName = mZip.getZipName();
-    if(!mZip.isOpen() || !mZip.setCurrentFile(file, QuaZip::csSensitive))
+    if (!mZip.isOpen() || !mZip.setCurrentFile(file, QuaZip::csSensitive))
         RuntimeThrow("No " + file + " found in " + zipName);
     QuaZipFileInfo64 info;
-    if(!mZip.getCurrentFileInfo(&info)) RuntimeThrow("Could not open " + file + " from " + zipName);
-    if(static_cast<qint64>(info.uncompressedSize) > maxSize) {
+    if (!mZip.getCurrentFileInfo(&info))
+        RuntimeThrow("Could not open " + file + " from " + zipName);
+    if (static_cast<qint64>(info.uncompressedSize) > maxSize) {
         try {
             RuntimeThrow("Entry of " + QString::number(info.uncompressedSize) +
                          " bytes exceeds the limit of " + QString::number(maxSize) + " bytes");
-        } catch(...) {
+        } catch (...) {
             RuntimeThrow("Could not open " + file + " from " + zipName);
         }
     }
-    if(!mFile.open(QIODevice::ReadOnly)) RuntimeThrow("Could not open " + file + " from " + zipName);
+    if (!mFile.open(QIODevice::ReadOnly))
+        RuntimeThrow("Could not open " + file + " from " + zipName);
     try {
         func(&mFile);
-    } catch(...) {
+    } catch (...) {
         mFile.close();
         RuntimeThrow("Could not parse " + file + " from " + zipName);
     }
     mFile.close();
     // Reported only once the entry was read to its end, e.g. a checksum mismatch.
     const int error = mFile.getZipError();
-    if(error != UNZ_OK) {
+    if (error != UNZ_OK) {
         try {
             RuntimeThrow("Damaged entry (zip error " + QString::number(error) + ")");
-        } catch(...) {
+        } catch (...) {
             RuntimeThrow("Could not parse " + file + " from " + zipName);
         }
     }
 }
 
-void ZipFileLoader::processText(const QString& file,
-                                const std::function<void(QTextStream&)>& func)
+void ZipFileLoader::processText(const QString& file, const std::function<void(QTextStream&)>& func)
 {
     process(
         file,

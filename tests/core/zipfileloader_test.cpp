@@ -92,7 +92,8 @@ TEST_F(ZipFileLoaderTest, OversizedDeclaredEntryIsRefusedBeforeReading)
     ZipFileLoader loader;
     loader.setZipPath(damaged);
     bool called = false;
-    const auto chain = chainOf([&] { loader.process("stored", [&](QIODevice*) { called = true; }); });
+    const auto chain =
+        chainOf([&] { loader.process("stored", [&](QIODevice*) { called = true; }); });
     ASSERT_EQ(chain.size(), 2);
     EXPECT_EQ(chain[0], "Could not open stored from " + damaged);
     EXPECT_TRUE(chain[1].contains("exceeds the limit")) << chain[1].toStdString();

@@ -73,7 +73,8 @@ TEST_F(ZipFileSaverTest, SubDirectoriesCreateNoDirectoryEntries)
             "0/1/assets/2/text", [](QTextStream& s) { s << QString("ä"); }, false);
     }
     QStringList names;
-    for(const auto& e : localEntries(fileBytes(path("a.zip")))) names << e.name;
+    for (const auto& e : localEntries(fileBytes(path("a.zip"))))
+        names << e.name;
     EXPECT_EQ(names, QStringList({"UI/layouts.xml", "0/1/assets/2/text"}));
 
     ZipFileLoader loader;
@@ -168,7 +169,7 @@ TEST_F(ZipFileSaverTest, FailedSaveKeepsPreviousArchiveByteForByte)
              RuntimeThrow("Scene could not be written");
          }},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         try {
             ZipFileSaver saver;
@@ -177,7 +178,7 @@ TEST_F(ZipFileSaverTest, FailedSaveKeepsPreviousArchiveByteForByte)
                 "mimetype", [](QTextStream& s) { s << "application/kelo"; }, false);
             c.fail(saver);
             FAIL() << "no failure";
-        } catch(const std::exception&) {
+        } catch (const std::exception&) {
         }
         EXPECT_EQ(fileBytes(file), before);
         EXPECT_EQ(strayFiles("p.xkl"), QStringList());

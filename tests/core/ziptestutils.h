@@ -28,13 +28,15 @@ struct LocalEntry
 inline quint32 readLE(const QByteArray& data, int pos, int bytes)
 {
     quint32 v = 0;
-    for(int i = bytes - 1; i >= 0; i--) v = (v << 8) | static_cast<quint8>(data.at(pos + i));
+    for (int i = bytes - 1; i >= 0; i--)
+        v = (v << 8) | static_cast<quint8>(data.at(pos + i));
     return v;
 }
 
 inline void writeLE32(QByteArray& data, int pos, quint32 v)
 {
-    for(int i = 0; i < 4; i++) data[pos + i] = static_cast<char>((v >> (8 * i)) & 0xff);
+    for (int i = 0; i < 4; i++)
+        data[pos + i] = static_cast<char>((v >> (8 * i)) & 0xff);
 }
 
 // Walks the local headers in file order.
@@ -42,7 +44,7 @@ inline QList<LocalEntry> localEntries(const QByteArray& data)
 {
     QList<LocalEntry> result;
     int pos = 0;
-    while(pos + 30 <= data.size() && readLE(data, pos, 4) == 0x04034b50) {
+    while (pos + 30 <= data.size() && readLE(data, pos, 4) == 0x04034b50) {
         LocalEntry e;
         e.method = static_cast<int>(readLE(data, pos + 8, 2));
         e.crc = readLE(data, pos + 14, 4);
@@ -62,9 +64,11 @@ inline QList<LocalEntry> localEntries(const QByteArray& data)
 inline int centralRecord(const QByteArray& data, const QString& name)
 {
     const QByteArray n = name.toUtf8();
-    for(int pos = data.indexOf("PK\x01\x02"); pos >= 0; pos = data.indexOf("PK\x01\x02", pos + 1)) {
+    for (int pos = data.indexOf("PK\x01\x02"); pos >= 0;
+         pos = data.indexOf("PK\x01\x02", pos + 1)) {
         const int nameLen = static_cast<int>(readLE(data, pos + 28, 2));
-        if(data.mid(pos + 46, nameLen) == n) return pos;
+        if (data.mid(pos + 46, nameLen) == n)
+            return pos;
     }
     return -1;
 }
@@ -72,14 +76,16 @@ inline int centralRecord(const QByteArray& data, const QString& name)
 inline QByteArray fileBytes(const QString& path)
 {
     QFile file(path);
-    if(!file.open(QIODevice::ReadOnly)) return QByteArray();
+    if (!file.open(QIODevice::ReadOnly))
+        return QByteArray();
     return file.readAll();
 }
 
 inline bool writeFileBytes(const QString& path, const QByteArray& data)
 {
     QFile file(path);
-    if(!file.open(QIODevice::WriteOnly)) return false;
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
     return file.write(data) == data.size();
 }
 
@@ -88,16 +94,16 @@ inline QStringList failureChain(const std::exception_ptr& eptr)
 {
     QStringList result;
     std::exception_ptr current = eptr;
-    while(current) {
+    while (current) {
         try {
             std::rethrow_exception(current);
-        } catch(const std::exception& e) {
+        } catch (const std::exception& e) {
             const QString text = QString::fromUtf8(e.what());
             const int nl = text.indexOf("\n  ");
             result << (nl >= 0 ? text.mid(nl + 3) : text);
             const auto nested = dynamic_cast<const std::nested_exception*>(&e);
             current = nested ? nested->nested_ptr() : nullptr;
-        } catch(...) {
+        } catch (...) {
             result << "<unknown>";
             current = nullptr;
         }
@@ -109,7 +115,7 @@ inline QStringList chainOf(const std::function<void()>& f)
 {
     try {
         f();
-    } catch(...) {
+    } catch (...) {
         return failureChain(std::current_exception());
     }
     return QStringList();

@@ -6,7 +6,8 @@ XklExporter::XklExporter(QDomDocument& doc, const std::shared_ptr<XklZipFileSave
                          const RuntimeIdToWriteId& ids, const QString& path,
                          const QString& assetsPath)
     : mDoc(doc), mFileSaver(saver), mObjectListIdConv(ids), mPath(path), mAssetsPath(assetsPath)
-{}
+{
+}
 
 QDomElement XklExporter::createElement(const QString& tagName) const
 {
@@ -36,7 +37,7 @@ QString XklExporter::absPathToRelPath(const QString& absPath) const
 
 std::shared_ptr<XklExporter> XklExporter::withAssetsPath(const QString& subPath) const
 {
-    const auto result = new XklExporter(mDoc, mFileSaver, mObjectListIdConv, mPath,
-                                        mAssetsPath + subPath);
+    const auto result =
+        new XklExporter(mDoc, mFileSaver, mObjectListIdConv, mPath, mAssetsPath + subPath);
     return result->iniRef<XklExporter>();
 }

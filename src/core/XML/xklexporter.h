@@ -19,8 +19,7 @@ class XklExporter : public StdSelfRef
 {
 public:
     XklExporter(QDomDocument& doc, const std::shared_ptr<XklZipFileSaver>& saver,
-                const RuntimeIdToWriteId& ids, const QString& path,
-                const QString& assetsPath);
+                const RuntimeIdToWriteId& ids, const QString& path, const QString& assetsPath);
 
     QDomElement createElement(const QString& tagName) const;
     QDomText createTextNode(const QString& text) const;

@@ -17,7 +17,8 @@ QString XklExportHelpers::getAbsAndRelFileSrc(const QDomElement& element,
 {
     const QString relSrc = element.attribute("relSrc");
     const QString resolved = importer.relPathToAbsPath(relSrc);
-    if(QFileInfo::exists(resolved)) return resolved;
+    if (QFileInfo::exists(resolved))
+        return resolved;
     const QString absSrc = element.attribute("absSrc");
     return absSrc.isEmpty() ? resolved : absSrc;
 }

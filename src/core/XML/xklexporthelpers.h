@@ -11,8 +11,7 @@ class XklImporter;
 namespace XklExportHelpers {
 
 // Stores the path both relative to the project file's folder ("relSrc") and as given ("absSrc").
-void setAbsAndRelFileSrc(const QString& absPath, QDomElement& element,
-                         const XklExporter& exporter);
+void setAbsAndRelFileSrc(const QString& absPath, QDomElement& element, const XklExporter& exporter);
 // The relative path wins while something exists there, so a project moved together
 // with its files keeps finding them.
 QString getAbsAndRelFileSrc(const QDomElement& element, const XklImporter& importer);

@@ -7,7 +7,8 @@ XklImporter::XklImporter(XklReadBoxesHandler& xklHandler, ZipFileLoader& fileLoa
                          const QString& assetsPath)
     : mXklHandler(xklHandler), mFileLoader(fileLoader), mObjectListIdConv(ids), mPath(path),
       mAssetsPath(assetsPath)
-{}
+{
+}
 
 QString XklImporter::assetEntry(const QString& name) const
 {
@@ -27,6 +28,5 @@ QString XklImporter::relPathToAbsPath(const QString& relPath) const
 
 XklImporter XklImporter::withAssetsPath(const QString& subPath) const
 {
-    return XklImporter(mXklHandler, mFileLoader, mObjectListIdConv, mPath,
-                       mAssetsPath + subPath);
+    return XklImporter(mXklHandler, mFileLoader, mObjectListIdConv, mPath, mAssetsPath + subPath);
 }

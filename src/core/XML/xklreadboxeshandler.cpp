@@ -5,11 +5,11 @@
 XklReadBoxesHandler::~XklReadBoxesHandler()
 {
     // Tasks may add tasks of their own; those run too, after the earlier ones.
-    for(int i = 0; i < mDoneTasks.count(); i++) {
+    for (int i = 0; i < mDoneTasks.count(); i++) {
         const DoneTask task = mDoneTasks.at(i);
         try {
             task(*this);
-        } catch(...) {
+        } catch (...) {
             // A failure escaping a destructor would end the program; one broken
             // link must not cost the rest of the project.
             gPrintExceptionCritical(std::current_exception());

@@ -11,7 +11,7 @@ void XklZipFileSaver::setPath(const QString& path)
     mDir = QFileInfo(path).absoluteDir();
     try {
         mFileSaver.setZipPath(path);
-    } catch(...) {
+    } catch (...) {
         RuntimeThrow("Could not open file for writing '" + path + "'.");
     }
 }

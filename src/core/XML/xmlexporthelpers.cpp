@@ -18,17 +18,18 @@ QString XmlExportHelpers::matrixToString(const QTransform& m)
 QTransform XmlExportHelpers::stringToMatrix(const QString& text)
 {
     const QVector<QStringRef> parts = text.splitRef(' ', Qt::SkipEmptyParts);
-    if(parts.count() != 6) RuntimeThrow("Invalid matrix value '" + text + "'");
-    return QTransform(stringToDouble(parts[0]), stringToDouble(parts[1]),
-                      stringToDouble(parts[2]), stringToDouble(parts[3]),
-                      stringToDouble(parts[4]), stringToDouble(parts[5]));
+    if (parts.count() != 6)
+        RuntimeThrow("Invalid matrix value '" + text + "'");
+    return QTransform(stringToDouble(parts[0]), stringToDouble(parts[1]), stringToDouble(parts[2]),
+                      stringToDouble(parts[3]), stringToDouble(parts[4]), stringToDouble(parts[5]));
 }
 
 double XmlExportHelpers::stringToDouble(const QStringRef& text)
 {
     bool ok = false;
     const double result = text.toDouble(&ok);
-    if(!ok) RuntimeThrow("Invalid value " + text.toString());
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
     return result;
 }
 
@@ -41,7 +42,8 @@ int XmlExportHelpers::stringToInt(const QStringRef& text)
 {
     bool ok = false;
     const int result = text.toInt(&ok, 10);
-    if(!ok) RuntimeThrow("Invalid value " + text.toString());
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
     return result;
 }
 

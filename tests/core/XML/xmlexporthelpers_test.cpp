@@ -21,7 +21,7 @@ TEST(XmlExportHelpersTest, MatrixTextParsesSixNumbersOnly)
     EXPECT_EQ(m, QTransform(2, 0.5, -1, 4, 10.25, -3));
     EXPECT_EQ(stringToMatrix(matrixToString(m)), m);
 
-    for(const QString bad : {"1 0 0 1 0", "1 0 0 1 0 0 0", "", "   "}) {
+    for (const QString bad : {"1 0 0 1 0", "1 0 0 1 0 0 0", "", "   "}) {
         SCOPED_TRACE(bad.toStdString());
         EXPECT_EQ(chainOf([&] { stringToMatrix(bad); }),
                   QStringList({"Invalid matrix value '" + bad + "'"}));
@@ -44,10 +44,10 @@ TEST(XmlExportHelpersTest, NumbersParseStrictlyAndIgnoreLocale)
         bool asInt;
     };
     const Case cases[] = {
-        {"1.5", true}, {"", true}, {"12abc", true}, {"0x10", true}, {"99999999999", true},
-        {"", false},   {"2,5", false}, {"abc", false},
+        {"1.5", true},         {"", true},  {"12abc", true}, {"0x10", true},
+        {"99999999999", true}, {"", false}, {"2,5", false},  {"abc", false},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const auto chain = c.asInt ? chainOf([&] { stringToInt(c.text); })
                                    : chainOf([&] { stringToDouble(c.text); });
