@@ -3,26 +3,45 @@
 
 #include <QOpenGLFunctions_3_3_Core>
 
-// What the GPU thread hands every GPU task with its context: the textured
-// square's vertex array of that context and which kind of drawing used the
-// context last. Belongs to the one GPU thread; no lock.
+class QOpenGLContext;
+class QPainter;
+
+// Hands one OpenGL context back and forth between raw OpenGL passes and
+// QPainter's OpenGL paint engine (a QPainter on a QOpenGLPaintDevice). Each
+// side assumes it owns the GL state, so every change of user has to tell the
+// other side. Belongs to the one thread whose context it is.
 class SwitchableContext
 {
 public:
-    enum class Mode : int { gl = 0, raster = 1 };
+    enum class Api
+    {
+        openGL,
+        painter
+    };
 
-    void setContext(const GLuint texturedSquareVAO) { mTexturedSquareVAO = texturedSquareVAO; }
-
-    // Before raw OpenGL passes: premultiplied source-over blending.
-    void switchToOpenGL(QOpenGLFunctions_3_3_Core* gl);
-    // Before drawing that sets its own OpenGL state again.
-    void switchToSkia() { mMode = Mode::raster; }
-
-    Mode mode() const { return mMode; }
+    // The context and the textured square's vertex array made for it.
+    void setContext(QOpenGLContext* context, GLuint texturedSquareVAO);
+    QOpenGLContext* context() const { return mContext; }
     GLuint texturedSquareVAO() const { return mTexturedSquareVAO; }
 
+    // The painter currently drawing on this context, null when none.
+    // A painter that begins syncs the whole GL state, and one that ends
+    // resets it, so either way the painter counts as the last user.
+    void setPainter(QPainter* painter);
+    QPainter* painter() const { return mPainter; }
+
+    // Makes the painter take up the state again before it draws.
+    void switchToSkia();
+    // Hands the state to raw OpenGL, with premultiplied source-over blending.
+    void switchToOpenGL(QOpenGLFunctions_3_3_Core* gl);
+
+    Api lastUser() const { return mLastUser; }
+
 private:
-    Mode mMode = Mode::gl;
+    QOpenGLContext* mContext = nullptr;
+    QPainter* mPainter = nullptr;
+    bool mNativePainting = false;
+    Api mLastUser = Api::openGL;
     GLuint mTexturedSquareVAO = 0;
 };
 

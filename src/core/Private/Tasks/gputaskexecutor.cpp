@@ -74,7 +74,7 @@ void GpuTaskExecutor::initializeContext()
     if(GL_TEXTURED_SQUARE_VBO == 0) iniTexturedVShaderVBO(this);
     iniTexturedVShaderVAO(this, mTexturedSquareVAO);
     std::cout << "iniTexturedVShaderVAO" << std::endl;
-    mContextSwitch.setContext(mTexturedSquareVAO);
+    mContextSwitch.setContext(mContext, mTexturedSquareVAO);
     std::cout << "SwitchableContext set" << std::endl;
     glClearColor(0, 0, 0, 0);
     glEnable(GL_BLEND);
