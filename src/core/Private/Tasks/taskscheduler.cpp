@@ -7,6 +7,7 @@
 #include "gputaskexecutor.h"
 #include "hddexeccontroller.h"
 #include "hddtaskexecutor.h"
+#include "Private/ksettings.h"
 
 #include <QEventLoop>
 #include <QThread>
@@ -88,7 +89,14 @@ int TaskScheduler::accPreference() const
 {
     // Without a GPU thread, tasks that can run on the CPU go there.
     if(mGpuEnded) return 0;
-    return qBound(0, mAccPreference, 4);
+    const auto settings = kSettings::sInstance;
+    return qBound(0, settings ? settings->accPreference : 2, 4);
+}
+
+int TaskScheduler::cpuThreadsCap() const
+{
+    const auto settings = kSettings::sInstance;
+    return settings ? settings->cpuThreadsCap : 0;
 }
 
 void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
@@ -284,7 +292,8 @@ int TaskScheduler::busyHddThreads() const
 int TaskScheduler::availableCpuThreads() const
 {
     const int n = mCpuExecutors.count() - busyCpuThreads();
-    if(mCpuThreadsCap > 0 && mCpuThreadsCap <= n) return mCpuThreadsCap;
+    const int cap = cpuThreadsCap();
+    if(cap > 0 && cap <= n) return cap;
     return n;
 }
 

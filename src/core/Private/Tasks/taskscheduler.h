@@ -91,10 +91,10 @@ public:
     void clearTasks();
     void waitTillFinished();
 
-    // Settings the scheduler follows: the cap on idle CPU threads used (0 or
-    // less: none) and the acceleration preference (clamped into 0 to 4).
-    void setCpuThreadsCap(const int cap) { mCpuThreadsCap = cap; }
-    void setAccPreference(const int preference) { mAccPreference = preference; }
+    // The settings followed (defaults without a settings object): the cap on
+    // idle CPU threads used (0 or less: none) and the acceleration preference,
+    // clamped into 0 to 4 since it comes from a hand-editable file.
+    int cpuThreadsCap() const;
     int accPreference() const;
 
     const TaskQueHandler& queHandler() const { return mQueHandler; }
@@ -119,8 +119,6 @@ private:
     bool mQueuing = false;
     bool mGpuAvailable = false;
     bool mGpuEnded = false;
-    int mCpuThreadsCap = 0;
-    int mAccPreference = 2;
 
     QList<qsptr<ComplexTask>> mComplexTasks;
     TaskQueHandler mQueHandler;

@@ -1,6 +1,7 @@
 #include "tasktestutils.h"
 
 #include "Private/Tasks/cputaskexecutor.h"
+#include "Private/ksettings.h"
 #include "Private/Tasks/taskque.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "support/kelotest.h"
@@ -33,6 +34,7 @@ protected:
         return StdSelfRef::sCreate<CpuTask>(work);
     }
 
+    kSettings mSettings{8, intKB(1024 * 1024), GpuVendor::unrecognized};
     std::unique_ptr<TaskScheduler> mScheduler;
 };
 
@@ -109,7 +111,7 @@ TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
 {
     makeScheduler(1);
     for(const auto& [set, read] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 2}, {7, 4}}) {
-        mScheduler->setAccPreference(set);
+        mSettings.accPreference = set;
         EXPECT_EQ(mScheduler->accPreference(), read);
     }
 }
@@ -378,9 +380,9 @@ TEST_F(TaskSchedulerTest, AvailableThreadsFollowTheCap)
     const auto busy = cpuTask([&]() { gate.pass(); });
     busy->queTask();
     ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
-    mScheduler->setCpuThreadsCap(2);
+    mSettings.cpuThreadsCap = 2;
     EXPECT_EQ(mScheduler->availableCpuThreads(), 2);
-    mScheduler->setCpuThreadsCap(0);
+    mSettings.cpuThreadsCap = 0;
     EXPECT_EQ(mScheduler->availableCpuThreads(), 7);
     gate.open();
     ASSERT_TRUE(waitAllFinished());
