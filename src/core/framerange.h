@@ -1,6 +1,8 @@
 #ifndef FRAMERANGE_H
 #define FRAMERANGE_H
 
+#include <QList>
+
 // An inclusive range of integer frames. A range whose maximum is below its
 // minimum is empty. EMIN and EMAX stand for unbounded ends.
 struct iValueRange
@@ -30,6 +32,21 @@ struct iValueRange
         return {min > other.min ? min : other.min, max < other.max ? max : other.max};
     }
 
+    constexpr bool isEmpty() const { return max < min; }
+    // Both valid and sharing at least one frame.
+    constexpr bool overlaps(const iValueRange& other) const
+    {
+        return isValid() && other.isValid() &&
+               (min > other.min ? min : other.min) <= (max < other.max ? max : other.max);
+    }
+    constexpr bool contains(const iValueRange& other) const
+    {
+        return min <= other.min && other.max <= max;
+    }
+
+    // The parts of a outside b; may hold empty pieces, which callers skip.
+    static QList<iValueRange> sDiff(const iValueRange& a, const iValueRange& b);
+
     constexpr bool operator==(const iValueRange& other) const
     {
         return min == other.min && max == other.max;
@@ -39,5 +56,14 @@ struct iValueRange
 
 inline constexpr iValueRange iValueRange::EMINMAX{iValueRange::EMIN, iValueRange::EMAX};
 inline constexpr iValueRange iValueRange::INVALID{1, 0};
+
+// Key order of range maps: disjoint ranges by their minimum, overlapping ones equivalent.
+struct iValueRangeLess
+{
+    constexpr bool operator()(const iValueRange& a, const iValueRange& b) const
+    {
+        return !a.overlaps(b) && a.min < b.min;
+    }
+};
 
 #endif // FRAMERANGE_H
