@@ -10,7 +10,7 @@ PACKAGES=(
     libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
     libmypaint-dev mypaint-brushes libjson-c-dev
     libquazip5-dev libqscintilla2-qt5-dev
-    libgoogle-perftools-dev lib2geom-dev libfontconfig-dev libgomp1
+    libgoogle-perftools-dev lib2geom-dev libboost-dev libfontconfig-dev libgomp1
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-dejavu-core ffmpeg
     qt5-image-formats-plugins zlib1g-dev

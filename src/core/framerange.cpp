@@ -1,4 +1,13 @@
 #include "framerange.h"
 
-const iValueRange iValueRange::EMINMAX = {iValueRange::EMIN, iValueRange::EMAX};
-const iValueRange iValueRange::INVALID = {1, 0};
+QList<iValueRange> iValueRange::sDiff(const iValueRange& a, const iValueRange& b)
+{
+    if (a.isEmpty() || b.isEmpty())
+        return {a};
+    if (a.contains(b))
+        return {{a.min, b.min - 1}, {b.max + 1, a.max}};
+    const iValueRange common = a * b;
+    if (common.isEmpty())
+        return {a};
+    return sDiff(a, common);
+}

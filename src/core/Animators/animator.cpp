@@ -145,7 +145,7 @@ void Animator::anim_updateAfterChangedKey(Key* key)
     iValueRange range;
     if(!neighbours.isValid()) range = identical;
     else if(!identical.isValid()) range = neighbours;
-    else range = {qMin(neighbours.fMin, identical.fMin), qMax(neighbours.fMax, identical.fMax)};
+    else range = {qMin(neighbours.min, identical.min), qMax(neighbours.max, identical.max)};
     prp_afterChangedRelRange(range, true);
 }
 
@@ -187,18 +187,18 @@ void Animator::anim_removeAllKeys()
 
 void Animator::anim_removeKeys(const iValueRange& relRange, bool action)
 {
-    int last = relRange.fMin == iValueRange::EMIN ? relRange.fMin : relRange.fMin - 1;
+    int last = relRange.min == iValueRange::EMIN ? relRange.min : relRange.min - 1;
     while(true) {
         const int nextId = anim_getNextKeyId(last);
         const auto key = anim_getKeyAtIndex<Key>(nextId);
         if(!key) break;
         const int frame = key->getRelFrame();
-        if(frame > relRange.fMax) break;
+        if(frame > relRange.max) break;
         const auto keySPtr = key->ref<Key>();
         if(action) anim_removeKeyAction(keySPtr);
         else anim_removeKey(keySPtr);
         last = frame;
-        if(last >= relRange.fMax) break;
+        if(last >= relRange.max) break;
     }
 }
 
@@ -427,9 +427,9 @@ bool Animator::anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest)
 iValueRange Animator::anim_frameRangeToKeyIdRange(const iValueRange& relRange) const
 {
     if(mKeys.isEmpty()) return {0, -1};
-    int min = anim_getPrevKeyId(relRange.fMin + 1);
+    int min = anim_getPrevKeyId(relRange.min + 1);
     if(min == -1) min = 0;
-    int max = anim_getNextKeyId(relRange.fMax - 1);
+    int max = anim_getNextKeyId(relRange.max - 1);
     if(max == -1) max = mKeys.count() - 1;
     return {min, max};
 }
@@ -544,9 +544,9 @@ void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
     }
     const QColor selectedColor = settings ? settings->selectedKeyframeColor :
                                             QColor(255, 255, 0);
-    for(int i = idRange.fMin; i <= idRange.fMax; i++) {
+    for(int i = idRange.min; i <= idRange.max; i++) {
         if(i < 0 || i >= mKeys.count()) continue;
-        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.fMin, rowHeight,
+        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.min, rowHeight,
                      keyColor, selectedColor, radius, type);
     }
 }

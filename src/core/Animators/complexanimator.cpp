@@ -307,7 +307,7 @@ iValueRange ComplexAnimator::prp_getIdenticalRelRange(int relFrame) const
     iValueRange range = iValueRange::EMINMAX;
     for(const auto& child : mChildren) {
         range = intersectRanges(range, child->prp_getIdenticalRelRange(relFrame));
-        if(range.fMin == range.fMax) return {range.fMin, range.fMin};
+        if(range.min == range.max) return {range.min, range.min};
     }
     return range;
 }
@@ -322,9 +322,9 @@ iValueRange ComplexAnimator::prp_nextNonUnaryIdenticalRelRange(int relFrame) con
         for(const auto& child : mChildren) {
             const auto childRange = child->prp_nextNonUnaryIdenticalRelRange(frame);
             range = intersectRanges(range, childRange);
-            smallestMax = qMin(smallestMax, childRange.fMax);
+            smallestMax = qMin(smallestMax, childRange.max);
         }
-        if(range.fMin != range.fMax) return range;
+        if(range.min != range.max) return range;
         frame = smallestMax + 1;
         if(frame >= iValueRange::EMAX) return iValueRange::EMINMAX;
     }

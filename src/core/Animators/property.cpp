@@ -76,11 +76,11 @@ void Property::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
     iValueRange range;
     if(!oldAbsRange.isValid()) range = newAbsRange;
     else if(!newAbsRange.isValid()) range = oldAbsRange;
-    else range = {qMin(oldAbsRange.fMin, newAbsRange.fMin),
-                  qMax(oldAbsRange.fMax, newAbsRange.fMax)};
+    else range = {qMin(oldAbsRange.min, newAbsRange.min),
+                  qMax(oldAbsRange.max, newAbsRange.max)};
     if(!range.isValid()) return;
-    if(range.fMin != iValueRange::EMIN) range.fMin--;
-    if(range.fMax != iValueRange::EMAX) range.fMax++;
+    if(range.min != iValueRange::EMIN) range.min--;
+    if(range.max != iValueRange::EMAX) range.max++;
     prp_afterChangedAbsRange(range, false);
 }
 
@@ -242,12 +242,12 @@ qreal Property::prp_relFrameToAbsFrameF(qreal relFrame) const
 
 iValueRange Property::prp_absRangeToRelRange(const iValueRange& absRange) const
 {
-    return {prp_absFrameToRelFrame(absRange.fMin), prp_absFrameToRelFrame(absRange.fMax)};
+    return {prp_absFrameToRelFrame(absRange.min), prp_absFrameToRelFrame(absRange.max)};
 }
 
 iValueRange Property::prp_relRangeToAbsRange(const iValueRange& relRange) const
 {
-    return {prp_relFrameToAbsFrame(relRange.fMin), prp_relFrameToAbsFrame(relRange.fMax)};
+    return {prp_relFrameToAbsFrame(relRange.min), prp_relFrameToAbsFrame(relRange.max)};
 }
 
 iValueRange Property::prp_absInfluenceRange() const

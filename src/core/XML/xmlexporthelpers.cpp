@@ -1,0 +1,53 @@
+#include "xmlexporthelpers.h"
+
+#include "exceptions.h"
+
+#include <QVector>
+
+QString XmlExportHelpers::matrixToString(const QTransform& m)
+{
+    return QString("%1 %2 %3 %4 %5 %6")
+        .arg(m.m11())
+        .arg(m.m12())
+        .arg(m.m21())
+        .arg(m.m22())
+        .arg(m.dx())
+        .arg(m.dy());
+}
+
+QTransform XmlExportHelpers::stringToMatrix(const QString& text)
+{
+    const QVector<QStringRef> parts = text.splitRef(' ', Qt::SkipEmptyParts);
+    if (parts.count() != 6)
+        RuntimeThrow("Invalid matrix value '" + text + "'");
+    return QTransform(stringToDouble(parts[0]), stringToDouble(parts[1]), stringToDouble(parts[2]),
+                      stringToDouble(parts[3]), stringToDouble(parts[4]), stringToDouble(parts[5]));
+}
+
+double XmlExportHelpers::stringToDouble(const QStringRef& text)
+{
+    bool ok = false;
+    const double result = text.toDouble(&ok);
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
+    return result;
+}
+
+double XmlExportHelpers::stringToDouble(const QString& text)
+{
+    return stringToDouble(QStringRef(&text));
+}
+
+int XmlExportHelpers::stringToInt(const QStringRef& text)
+{
+    bool ok = false;
+    const int result = text.toInt(&ok, 10);
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
+    return result;
+}
+
+int XmlExportHelpers::stringToInt(const QString& text)
+{
+    return stringToInt(QStringRef(&text));
+}
