@@ -59,18 +59,21 @@ void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
         prp_updateCanvasProps();
     }
     const bool reports = reportsChildRange(child.get());
+    const auto conns = std::make_shared<ConnContext>();
+    mChildConns[child.get()] = conns;
     if(const auto anim = child->toAnimator()) {
-        connect(anim, &Animator::anim_isRecordingChanged,
-                this, &ComplexAnimator::ca_childIsRecordingChanged);
-        connect(anim, &Animator::anim_addedKey, this, &ComplexAnimator::ca_addDescendantsKey);
-        connect(anim, &Animator::anim_removedKey,
-                this, &ComplexAnimator::ca_removeDescendantsKey);
+        *conns << connect(anim, &Animator::anim_isRecordingChanged,
+                          this, &ComplexAnimator::ca_childIsRecordingChanged);
+        *conns << connect(anim, &Animator::anim_addedKey,
+                          this, &ComplexAnimator::ca_addDescendantsKey);
+        *conns << connect(anim, &Animator::anim_removedKey,
+                          this, &ComplexAnimator::ca_removeDescendantsKey);
         anim->anim_addAllKeysToComplexAnimator(this);
         ca_childIsRecordingChanged();
         anim->anim_setAbsFrame(anim_getCurrentAbsFrame());
     }
     if(reports) {
-        connect(child.get(), &Property::prp_absFrameRangeChanged,
+        *conns << connect(child.get(), &Property::prp_absFrameRangeChanged,
                 this, [this](const iValueRange& range, bool clip) {
             prp_afterChangedAbsRange(range, clip);
         });
@@ -108,7 +111,7 @@ void ComplexAnimator::ca_removeChild(qsptr<Property> child)
     if(const auto anim = child->toAnimator()) {
         anim->anim_removeAllKeysFromComplexAnimator(this);
     }
-    disconnect(child.get(), nullptr, this, nullptr);
+    mChildConns.erase(child.get());
     SWT_removeChild(child.get());
     child->setParent(nullptr);
     mChildren.removeOne(child);
@@ -387,9 +390,12 @@ void ComplexAnimator::removeComplexKeyIfEmpty(ComplexKey* key)
 
 void ComplexAnimator::ca_removeDescendantsKey(Key* key)
 {
+    // the key's own relative frame differs from ours below a child with an own
+    // frame shift, so go through the scene frame as mirroring does
+    const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
     // while keys are dragged a frame may hold several complex keys
     ComplexKey* cKey = nullptr;
-    const int id = anim_getKeys().idAtFrame(key->getRelFrame());
+    const int id = anim_getKeys().idAtFrame(relFrame);
     if(id != -1) {
         for(const auto& k : anim_getKeys().groups()[id].getKeys()) {
             const auto candidate = static_cast<ComplexKey*>(k.get());
@@ -398,7 +404,7 @@ void ComplexAnimator::ca_removeDescendantsKey(Key* key)
                 break;
             }
         }
-        if(!cKey) cKey = complexKeyAtRelFrame(key->getRelFrame());
+        if(!cKey) cKey = complexKeyAtRelFrame(relFrame);
     }
     if(!cKey) return;
     cKey->removeChildKey(key);

@@ -81,6 +81,8 @@ private:
     bool mHiddenWhenEmpty = false;
     bool mDescendantRecording = false;
     QList<qsptr<Property>> mChildren;
+    // connections made for each child, dropped when it leaves
+    std::map<Property*, std::shared_ptr<ConnContext>> mChildConns;
 };
 
 #endif // COMPLEXANIMATOR_H

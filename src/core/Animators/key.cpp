@@ -173,3 +173,8 @@ void Key::addUndoRedo(const UndoRedo& undoRedo)
                        [weak, undo]() { if(!weak.expired()) undo(); },
                        [weak, redo]() { if(!weak.expired()) redo(); });
 }
+
+// STREAM-PENDING: replaced by the records once the binary stream is available
+void Key::writeKey(kWriteStream&) { RuntimeThrow("Key records are not available yet"); }
+
+void Key::readKey(kReadStream&) { RuntimeThrow("Key records are not available yet"); }
