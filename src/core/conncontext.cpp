@@ -15,5 +15,6 @@ ConnContext& ConnContext::operator<<(const QMetaObject::Connection& connection)
 
 void ConnContext::clear()
 {
-    for(const auto& connection : mConnections) QObject::disconnect(connection);
+    for (const auto& connection : mConnections)
+        QObject::disconnect(connection);
 }
