@@ -102,6 +102,11 @@ int TaskScheduler::cpuThreadsCap() const
 void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
 {
     if(task->isFiled()) return;
+    if(mGpuEnded && task->hardwareSupport() == HardwareSupport::gpuOnly) {
+        // No GPU thread will ever take it.
+        task->cancel();
+        return;
+    }
     mQueHandler.addTask(task, accPreference());
     if(!task->readyToBeProcessed()) return;
     if(task->hardwareSupport() != HardwareSupport::cpuOnly) {
