@@ -26,7 +26,7 @@ protected:
     bool waitAllFinished()
     {
         return waitUntil([this]() {
-            return mScheduler->allQuedTasksFinished() && GpuTaskExecutor::sWaitingTasks() == 0;
+            return mScheduler->allQuedTasksFinished();
         });
     }
 

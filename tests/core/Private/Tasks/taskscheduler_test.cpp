@@ -21,12 +21,7 @@ protected:
 
     bool waitAllFinished(const int timeoutMs = 5000)
     {
-        return waitUntil(
-            [this]() {
-                return mScheduler->allQuedTasksFinished() &&
-                       CpuTaskExecutor::sWaitingTasks() == 0;
-            },
-            timeoutMs);
+        return waitUntil([this]() { return mScheduler->allQuedTasksFinished(); }, timeoutMs);
     }
 
     static stdsptr<CpuTask> cpuTask(const std::function<void()>& work = nullptr)
@@ -43,9 +38,9 @@ enum class In { cpuOnly, cpuPreffered, gpuPreffered, gpuOnly };
 
 In listOf(const TaskQue& que)
 {
-    if(!que.cpuOnly().empty()) return In::cpuOnly;
-    if(!que.cpuPreffered().empty()) return In::cpuPreffered;
-    if(!que.gpuPreffered().empty()) return In::gpuPreffered;
+    if(que.countIn(TaskQue::cpuOnlyList)) return In::cpuOnly;
+    if(que.countIn(TaskQue::cpuPrefferedList)) return In::cpuPreffered;
+    if(que.countIn(TaskQue::gpuPrefferedList)) return In::gpuPreffered;
     return In::gpuOnly;
 }
 
@@ -96,11 +91,9 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     const auto ready = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
     const auto gpu = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered);
     source->addDependent(waiting.get());
-    for(const auto& t : {waiting, canceled, ready, gpu}) {
-        que.addTask(t, 2);
-        t->queTask(); // not owned by a scheduler here: only sets the state
-    }
+    for(const auto& t : {waiting, canceled, ready, gpu}) que.addTask(t, 2);
     canceled->cancel();
+    EXPECT_EQ(que.countQued(), 3);
     EXPECT_EQ(que.takeQuedForGpuProcessing(), gpu);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), ready);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
