@@ -10,7 +10,8 @@
 bool HddCachableCacheHandler::addContainer(const std::shared_ptr<HddCachableRangeCont>& container)
 {
     const iValueRange range = container->getRange();
-    if(range.isEmpty()) return false;
+    if (range.isEmpty())
+        return false;
     return mContainers.emplace(range, container).second;
 }
 
@@ -18,7 +19,8 @@ std::shared_ptr<HddCachableRangeCont>
 HddCachableCacheHandler::takeContainer(HddCachableRangeCont* const container)
 {
     const auto it = mContainers.find(container->getRange());
-    if(it == mContainers.end() || it->second.get() != container) return nullptr;
+    if (it == mContainers.end() || it->second.get() != container)
+        return nullptr;
     auto result = std::move(it->second);
     mContainers.erase(it);
     return result;
@@ -27,15 +29,18 @@ HddCachableCacheHandler::takeContainer(HddCachableRangeCont* const container)
 HddCachableRangeCont* HddCachableCacheHandler::getContainerAtFrame(const int frame) const
 {
     const auto it = lowerBound(frame);
-    if(it == mContainers.end()) return nullptr;
-    if(!it->first.inRange(frame)) return nullptr;
+    if (it == mContainers.end())
+        return nullptr;
+    if (!it->first.inRange(frame))
+        return nullptr;
     return it->second.get();
 }
 
 HddCachableRangeCont* HddCachableCacheHandler::getContainerAtOrBeforeFrame(const int frame) const
 {
     auto it = upperBound(frame);
-    if(it == mContainers.begin()) return nullptr;
+    if (it == mContainers.begin())
+        return nullptr;
     return (--it)->second.get();
 }
 
@@ -55,7 +60,8 @@ void HddCachableCacheHandler::drawCacheOnTimeline(QPainter* const p, const QRect
                                                   const int startFrame, const int endFrame,
                                                   const qreal unit, const int maxX) const
 {
-    if(startFrame > endFrame) return;
+    if (startFrame > endFrame)
+        return;
     p->save();
     const qreal startUnit = startFrame / unit;
     const int firstUnit =
@@ -68,23 +74,29 @@ void HddCachableCacheHandler::drawCacheOnTimeline(QPainter* const p, const QRect
     int lastX = qRound(drawRect.x());
     const int y = qRound(drawRect.y());
     const int bottom = y + qRound(drawRect.height()) - 1;
-    for(auto it = lowerBound(firstUnit); it != mContainers.end(); it++) {
+    for (auto it = lowerBound(firstUnit); it != mContainers.end(); it++) {
         const auto cont = it->second.get();
         const int first = qMax(startFrame - 1, qRound(cont->getRangeMin() * unit));
-        if(first > endFrame + 1) break;
+        if (first > endFrame + 1)
+            break;
         const int last = qMin(endFrame + 1, qRound((cont->getRangeMax() + 1) * unit));
-        if(last < startFrame) continue;
+        if (last < startFrame)
+            continue;
         int x = qRound((first - startFrame) * pixelsPerFrame + drawRect.x());
         int width = qRound((last - first) * pixelsPerFrame);
-        if(first == lastFrame) {
+        if (first == lastFrame) {
             width += x - lastX;
             x = lastX;
         }
-        if(x > maxX) break;
+        if (x > maxX)
+            break;
         QColor color;
-        if(!cont->storesDataInMemory()) color = QColor(0, 0, 255, 75);
-        else if(cont->inUse()) color = QColor(255, 0, 0, 75);
-        else color = QColor(0, 255, 0, 75);
+        if (!cont->storesDataInMemory())
+            color = QColor(0, 0, 255, 75);
+        else if (cont->inUse())
+            color = QColor(255, 0, 0, 75);
+        else
+            color = QColor(0, 255, 0, 75);
         lastX = x + width;
         p->fillRect(QRect(QPoint(x, y), QPoint(qMin(maxX, x + width) - 1, bottom)), color);
         lastFrame = last;

@@ -30,7 +30,8 @@ public:
 protected:
     HddCachableRangeCont(const iValueRange& range, HddCachableCacheHandler* const handler)
         : mRange(range), mHandler(handler)
-    {}
+    {
+    }
 
 private:
     iValueRange mRange;

@@ -6,7 +6,8 @@
 ImageCacheContainer::ImageCacheContainer(const iValueRange& range,
                                          HddCachableCacheHandler* const handler)
     : HddCachableRangeCont(range, handler)
-{}
+{
+}
 
 ImageCacheContainer::ImageCacheContainer(const QImage& image, const iValueRange& range,
                                          HddCachableCacheHandler* const handler)

@@ -4,9 +4,11 @@
 
 qint64 ImageDataHandler::getImageByteCount() const
 {
-    if(mImage.isNull()) return 0;
+    if (mImage.isNull())
+        return 0;
     qint64 bytes = mImage.sizeInBytes();
-    for(const auto& copy : mCopies) bytes += copy.sizeInBytes();
+    for (const auto& copy : mCopies)
+        bytes += copy.sizeInBytes();
     return bytes;
 }
 
@@ -20,7 +22,8 @@ qint64 ImageDataHandler::clearImageMemory()
 
 void ImageDataHandler::drawImage(QPainter* const p, const int filterQuality) const
 {
-    if(mImage.isNull()) return;
+    if (mImage.isNull())
+        return;
     p->save();
     p->setRenderHint(QPainter::SmoothPixmapTransform, filterQuality > 0);
     p->drawImage(QPointF(0, 0), mImage);
@@ -35,12 +38,14 @@ void ImageDataHandler::replaceImage(const QImage& image)
 
 void ImageDataHandler::addImageCopy(const QImage& copy)
 {
-    if(!copy.isNull()) mCopies.append(copy);
+    if (!copy.isNull())
+        mCopies.append(copy);
 }
 
 QImage ImageDataHandler::requestImageCopy()
 {
-    if(!mCopies.isEmpty()) return mCopies.takeLast();
+    if (!mCopies.isEmpty())
+        return mCopies.takeLast();
     // copy() detaches, so the borrower may paint on it while others draw the image.
     return mImage.copy();
 }

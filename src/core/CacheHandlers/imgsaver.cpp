@@ -4,7 +4,8 @@
 
 ImgSaver::ImgSaver(HddCachableCont* const target, const QImage& image)
     : TmpSaver(target), mImage(image)
-{}
+{
+}
 
 void ImgSaver::sWriteImage(const QImage& image, kWriteStream& dst)
 {
@@ -15,11 +16,13 @@ void ImgSaver::sWriteImage(const QImage& image, kWriteStream& dst)
     const int width = rgba.width();
     const int height = rgba.height();
     dst << width << height;
-    if(width <= 0 || height <= 0) return;
+    if (width <= 0 || height <= 0)
+        return;
     const qint64 rowBytes = qint64(width) * 4;
-    if(rgba.bytesPerLine() == rowBytes) {
+    if (rgba.bytesPerLine() == rowBytes) {
         dst.write(rgba.constBits(), rowBytes * height);
     } else {
-        for(int y = 0; y < height; y++) dst.write(rgba.constScanLine(y), rowBytes);
+        for (int y = 0; y < height; y++)
+            dst.write(rgba.constScanLine(y), rowBytes);
     }
 }

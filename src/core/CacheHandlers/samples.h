@@ -31,8 +31,7 @@ public:
 
     // Buffers of zeros for the range, laid out for the format and layout.
     static std::shared_ptr<Samples> sCreateSilent(const iValueRange& sampleRange,
-                                                  const int sampleRate,
-                                                  const AVSampleFormat format,
+                                                  const int sampleRate, const AVSampleFormat format,
                                                   const quint64 channelLayout);
 
     void write(kWriteStream& dst) const;
@@ -45,7 +44,10 @@ public:
     quint64 channelLayout() const { return mChannelLayout; }
     uint channelCount() const { return mChannelCount; }
     const iValueRange& sampleRange() const { return mSampleRange; }
-    qint64 sampleCount() const { return mSampleRange.isValid() ? qint64(mSampleRange.max) - mSampleRange.min + 1 : 0; }
+    qint64 sampleCount() const
+    {
+        return mSampleRange.isValid() ? qint64(mSampleRange.max) - mSampleRange.min + 1 : 0;
+    }
     int bufferCount() const { return mPlanar ? int(mChannelCount) : 1; }
     // Bytes of one buffer.
     qint64 bufferSize() const;

@@ -7,7 +7,8 @@
 SoundCacheContainer::SoundCacheContainer(const iValueRange& range,
                                          HddCachableCacheHandler* const handler)
     : HddCachableRangeCont(range, handler)
-{}
+{
+}
 
 SoundCacheContainer::SoundCacheContainer(const std::shared_ptr<Samples>& samples,
                                          const iValueRange& range,

@@ -6,10 +6,12 @@
 SoundContainerTmpFileDataSaver::SoundContainerTmpFileDataSaver(
     const std::shared_ptr<Samples>& samples, SoundCacheContainer* const target)
     : TmpSaver(target), mSamples(samples)
-{}
+{
+}
 
 void SoundContainerTmpFileDataSaver::write(kWriteStream& dst)
 {
-    if(!mSamples) RuntimeThrow("No sound block to write");
+    if (!mSamples)
+        RuntimeThrow("No sound block to write");
     mSamples->write(dst);
 }

@@ -5,34 +5,40 @@
 
 void UsedRange::addIfInRange(HddCachableRangeCont* const cont)
 {
-    if(mRange.overlaps(cont->getRange())) cont->incInUse();
+    if (mRange.overlaps(cont->getRange()))
+        cont->incInUse();
 }
 
 void UsedRange::removeIfInRange(HddCachableRangeCont* const cont)
 {
-    if(mRange.overlaps(cont->getRange())) cont->decInUse();
+    if (mRange.overlaps(cont->getRange()))
+        cont->decInUse();
 }
 
 void UsedRange::countPiece(const iValueRange& piece, const iValueRange& skip, const Count count)
 {
-    if(piece.isEmpty()) return;
+    if (piece.isEmpty())
+        return;
     const auto end = mHandler->upperBound(piece.max);
     // Counting changes list membership only; the map stays as it is.
-    for(auto it = mHandler->lowerBound(piece.min); it != end; it++) {
+    for (auto it = mHandler->lowerBound(piece.min); it != end; it++) {
         const auto cont = it->second.get();
-        if(cont->getRange().overlaps(skip)) continue;
-        if(count == Count::inc) cont->incInUse();
-        else cont->decInUse();
+        if (cont->getRange().overlaps(skip))
+            continue;
+        if (count == Count::inc)
+            cont->incInUse();
+        else
+            cont->decInUse();
     }
 }
 
 void UsedRange::replaceRange(const iValueRange& range)
 {
     const iValueRange old = mRange;
-    for(const auto& piece : iValueRange::sDiff(range, old)) {
+    for (const auto& piece : iValueRange::sDiff(range, old)) {
         countPiece(piece, old, Count::inc);
     }
-    for(const auto& piece : iValueRange::sDiff(old, range)) {
+    for (const auto& piece : iValueRange::sDiff(old, range)) {
         countPiece(piece, range, Count::dec);
     }
     mRange = range;
@@ -40,10 +46,11 @@ void UsedRange::replaceRange(const iValueRange& range)
 
 void UsedRange::incRangeMax(const int inc)
 {
-    if(mRange.isEmpty() || inc == 0) return;
+    if (mRange.isEmpty() || inc == 0)
+        return;
     const iValueRange old = mRange;
     const int newMax = old.max + inc;
-    if(inc > 0) {
+    if (inc > 0) {
         countPiece({old.max + 1, newMax}, old, Count::inc);
         mRange.max = newMax;
     } else {
@@ -54,16 +61,19 @@ void UsedRange::incRangeMax(const int inc)
 
 void UsedRange::setRangeMax(const int max)
 {
-    if(mRange.isValid()) incRangeMax(max - mRange.max);
-    else replaceRange({max, max});
+    if (mRange.isValid())
+        incRangeMax(max - mRange.max);
+    else
+        replaceRange({max, max});
 }
 
 void UsedRange::incRangeMin(const int inc)
 {
-    if(mRange.isEmpty() || inc == 0) return;
+    if (mRange.isEmpty() || inc == 0)
+        return;
     const iValueRange old = mRange;
     const int newMin = old.min + inc;
-    if(inc < 0) {
+    if (inc < 0) {
         countPiece({newMin, old.min - 1}, old, Count::inc);
         mRange.min = newMin;
     } else {
@@ -74,6 +84,8 @@ void UsedRange::incRangeMin(const int inc)
 
 void UsedRange::setRangeMin(const int min)
 {
-    if(mRange.isValid()) incRangeMin(min - mRange.min);
-    else replaceRange({min, min});
+    if (mRange.isValid())
+        incRangeMin(min - mRange.min);
+    else
+        replaceRange({min, min});
 }

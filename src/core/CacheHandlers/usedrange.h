@@ -29,7 +29,11 @@ public:
     const iValueRange& range() const { return mRange; }
 
 private:
-    enum class Count { inc, dec };
+    enum class Count
+    {
+        inc,
+        dec
+    };
     // Counts the containers overlapping piece that do not overlap skip.
     void countPiece(const iValueRange& piece, const iValueRange& skip, const Count count);
 

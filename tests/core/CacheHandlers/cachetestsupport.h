@@ -21,18 +21,19 @@ inline QImage patternImage(const int width, const int height, const int seed = 0
                            const QImage::Format format = QImage::Format_RGBA8888_Premultiplied)
 {
     QImage image(width, height, format);
-    for(int y = 0; y < height; y++) {
-        for(int x = 0; x < width; x++) {
-            image.setPixel(x, y, qRgba((x * 7 + seed) & 255, (y * 13 + seed) & 255,
-                                       (x + y + seed) & 255, 255));
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            image.setPixel(
+                x, y,
+                qRgba((x * 7 + seed) & 255, (y * 13 + seed) & 255, (x + y + seed) & 255, 255));
         }
     }
     return image;
 }
 
 // An image container of range added to handler.
-inline ImageCacheContainer* addImageCont(HddCachableCacheHandler& handler,
-                                         const iValueRange& range, const QImage& image)
+inline ImageCacheContainer* addImageCont(HddCachableCacheHandler& handler, const iValueRange& range,
+                                         const QImage& image)
 {
     const auto cont = StdSelfRef::sCreate<ImageCacheContainer>(image, range, &handler);
     return handler.addContainer(cont) ? cont.get() : nullptr;

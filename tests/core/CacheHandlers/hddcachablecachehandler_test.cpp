@@ -26,10 +26,9 @@ TEST(HddCachableCacheHandlerTest, KeepsDisjointRangesAndFindsFrames)
         HddCachableRangeCont* at;
         HddCachableRangeCont* atOrBefore;
     };
-    const Case cases[] = {{-1, nullptr, nullptr}, {0, a, a},       {4, a, a},
-                          {5, nullptr, a},        {9, nullptr, a}, {10, b, b},
-                          {11, nullptr, b}};
-    for(const auto& c : cases) {
+    const Case cases[] = {{-1, nullptr, nullptr}, {0, a, a},  {4, a, a},       {5, nullptr, a},
+                          {9, nullptr, a},        {10, b, b}, {11, nullptr, b}};
+    for (const auto& c : cases) {
         EXPECT_EQ(handler.getContainerAtFrame(c.frame), c.at) << c.frame;
         EXPECT_EQ(handler.getContainerAtOrBeforeFrame(c.frame), c.atOrBefore) << c.frame;
     }
@@ -42,8 +41,8 @@ TEST(HddCachableCacheHandlerTest, FreedContainerLeavesOnlyItsOwnEntry)
     const QImage image = cachetest::patternImage(10, 10);
     const auto kept = cachetest::addImageCont(handler, {0, 4}, image);
     // Refused by the handler because it overlaps: freeing it must not remove kept.
-    const auto refused = StdSelfRef::sCreate<ImageCacheContainer>(image, iValueRange{2, 3},
-                                                                  &handler);
+    const auto refused =
+        StdSelfRef::sCreate<ImageCacheContainer>(image, iValueRange{2, 3}, &handler);
     ASSERT_FALSE(handler.addContainer(refused));
     EXPECT_EQ(refused->free_RAM_k(), 400);
     EXPECT_EQ(handler.getContainerAtFrame(2), kept);
@@ -79,7 +78,8 @@ TEST(HddCachableCacheHandlerTest, TimelineRectanglesTouchWithoutGaps)
 {
     HddCachableCacheHandler handler;
     const QImage image = cachetest::patternImage(1, 1);
-    for(int f = 0; f < 100; f += 5) cachetest::addImageCont(handler, {f, f + 4}, image);
+    for (int f = 0; f < 100; f += 5)
+        cachetest::addImageCont(handler, {f, f + 4}, image);
 
     struct Case
     {
@@ -89,10 +89,10 @@ TEST(HddCachableCacheHandlerTest, TimelineRectanglesTouchWithoutGaps)
     };
     // Fractional pixels per frame make every rounding choice show up.
     const Case cases[] = {{200, 0, 99}, {333, 0, 99}, {157.3, 3, 71}, {1000, 10, 40}};
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const Strip strip = paintStrip(handler, QRectF(0, 0, c.width, 4), c.start, c.end);
         const int right = qRound(c.width);
-        for(int x = 0; x < right - 1; x++) {
+        for (int x = 0; x < right - 1; x++) {
             // Plus composition doubles the alpha where two rectangles overlap.
             ASSERT_EQ(strip.alphaAt(x), 75) << "column " << x << " of width " << c.width;
         }
@@ -129,7 +129,8 @@ TEST(HddCachableCacheHandlerTest, TimelineColoursCutAndEmptyStrip)
     EXPECT_EQ(seconds.colourAt(10), qRgba(255, 0, 0, 75));
 
     const Strip reversed = paintStrip(handler, QRectF(0, 0, 40, 4), 10, 9);
-    for(int x = 0; x < 40; x++) ASSERT_EQ(reversed.alphaAt(x), 0);
+    for (int x = 0; x < 40; x++)
+        ASSERT_EQ(reversed.alphaAt(x), 0);
 }
 
 } // namespace

@@ -27,8 +27,9 @@ bool waitUntil(const std::function<bool()>& pred, const int timeoutMs = 5000)
 {
     QElapsedTimer timer;
     timer.start();
-    while(!pred()) {
-        if(timer.elapsed() > timeoutMs) return false;
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
     }
@@ -37,8 +38,9 @@ bool waitUntil(const std::function<bool()>& pred, const int timeoutMs = 5000)
 
 bool shownMessageContains(const QString& text)
 {
-    for(const auto& msg : kelotest::shownMessages()) {
-        if(msg.text.contains(text)) return true;
+    for (const auto& msg : kelotest::shownMessages()) {
+        if (msg.text.contains(text))
+            return true;
     }
     return false;
 }
@@ -65,7 +67,7 @@ protected:
     {
         mHandler.clearContainers();
         // Let the deleters run before the scheduler stops.
-        waitUntil([this]() { return mScheduler.allQuedHddTasksFinished(); });
+        waitUntil([this]() { return mScheduler.allQuedTasksFinished(); });
     }
 
     ImageCacheContainer* addImage(const int frame, const int seed = 0)
@@ -248,13 +250,14 @@ TEST_F(HddCachableContTest, FreeingUnsavedContainerDropsItFromItsHandler)
 
 TEST_F(HddCachableContTest, SoundBlockSwapsOutAndBack)
 {
-    const auto block = Samples::sCreateSilent({0, 999}, 44100, AV_SAMPLE_FMT_FLTP,
-                                              AV_CH_LAYOUT_STEREO);
-    for(int c = 0; c < 2; c++) {
-        for(qint64 i = 0; i < block->bufferSize(); i++) block->data()[c][i] = uint8_t(i + c);
+    const auto block =
+        Samples::sCreateSilent({0, 999}, 44100, AV_SAMPLE_FMT_FLTP, AV_CH_LAYOUT_STEREO);
+    for (int c = 0; c < 2; c++) {
+        for (qint64 i = 0; i < block->bufferSize(); i++)
+            block->data()[c][i] = uint8_t(i + c);
     }
-    const auto owned = StdSelfRef::sCreate<SoundCacheContainer>(block, iValueRange{0, 0},
-                                                                &mHandler);
+    const auto owned =
+        StdSelfRef::sCreate<SoundCacheContainer>(block, iValueRange{0, 0}, &mHandler);
     ASSERT_TRUE(mHandler.addContainer(owned));
     const auto cont = owned.get();
     ASSERT_NE(cont->scheduleSaveToTmpFile(), nullptr);
@@ -267,7 +270,7 @@ TEST_F(HddCachableContTest, SoundBlockSwapsOutAndBack)
     ASSERT_TRUE(back);
     EXPECT_NE(back, block);
     EXPECT_EQ(back->sampleRange(), block->sampleRange());
-    for(int c = 0; c < 2; c++) {
+    for (int c = 0; c < 2; c++) {
         EXPECT_EQ(std::memcmp(back->data()[c], block->data()[c], 4000), 0);
     }
 }

@@ -52,7 +52,8 @@ TEST(ImageDataHandlerTest, CountsPastTwoGigabytes)
     QImage big(4096, 4096, QImage::Format_RGBA8888_Premultiplied);
     ASSERT_FALSE(big.isNull());
     ImageDataHandler data(big);
-    for(int i = 0; i < 40; i++) data.addImageCopy(big);
+    for (int i = 0; i < 40; i++)
+        data.addImageCopy(big);
     EXPECT_EQ(data.getImageByteCount(), qint64(4096) * 4096 * 4 * 41);
 }
 
@@ -86,7 +87,7 @@ TEST(ImageRecordTest, RoundTripsWithExactSize)
                           {13, 7, QImage::Format_RGBA8888_Premultiplied},
                           {5, 3, QImage::Format_ARGB32_Premultiplied},
                           {3, 2, QImage::Format_RGB888}};
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const QImage image = cachetest::patternImage(c.width, c.height, 3, c.format);
         const QByteArray bytes = writeRecord(image);
         ASSERT_EQ(bytes.size(), 8 + c.width * c.height * 4);

@@ -21,8 +21,9 @@ std::shared_ptr<Samples> filledBlock(const iValueRange& range, const AVSampleFor
 {
     const auto samples = Samples::sCreateSilent(range, 44100, format, layout);
     int v = 1;
-    for(int b = 0; b < samples->bufferCount(); b++) {
-        for(qint64 i = 0; i < samples->bufferSize(); i++) samples->data()[b][i] = uint8_t(v++);
+    for (int b = 0; b < samples->bufferCount(); b++) {
+        for (qint64 i = 0; i < samples->bufferSize(); i++)
+            samples->data()[b][i] = uint8_t(v++);
     }
     return samples;
 }
@@ -66,7 +67,7 @@ TEST(SamplesTest, RecordsRoundTripWithExactSizes)
         {{0, 3}, AV_SAMPLE_FMT_DBLP, AV_CH_LAYOUT_5POINT1, 192, 33 + 192},
         {{5, 4}, AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO, 0, 33},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const auto block = filledBlock(c.range, c.format, c.layout);
         EXPECT_EQ(block->byteCount(), c.byteCount);
         const QByteArray bytes = writeRecord(*block);
@@ -79,7 +80,7 @@ TEST(SamplesTest, RecordsRoundTripWithExactSizes)
         EXPECT_EQ(back->channelCount(), block->channelCount());
         EXPECT_EQ(back->sampleRange(), c.range);
         ASSERT_EQ(back->bufferCount(), block->bufferCount());
-        for(int b = 0; b < block->bufferCount(); b++) {
+        for (int b = 0; b < block->bufferCount(); b++) {
             EXPECT_EQ(std::memcmp(back->data()[b], block->data()[b], block->bufferSize()), 0);
         }
     }
@@ -113,7 +114,7 @@ TEST(SamplesTest, DamagedRecordsFail)
     truncated.chop(1);
     QByteArray hugeRange = good;
     hugeRange[32] = 0x7f;
-    for(const auto& bytes : {badBytesPerSample, badChannels, badFormat, truncated, hugeRange}) {
+    for (const auto& bytes : {badBytesPerSample, badChannels, badFormat, truncated, hugeRange}) {
         EXPECT_THROW(readRecord(bytes), std::runtime_error);
     }
 }
@@ -121,10 +122,9 @@ TEST(SamplesTest, DamagedRecordsFail)
 TEST(SoundCacheContainerTest, CountsChannelsTimesBytesPerSample)
 {
     HddCachableCacheHandler handler;
-    const auto second = Samples::sCreateSilent({0, 44099}, 44100, AV_SAMPLE_FMT_FLT,
-                                               AV_CH_LAYOUT_STEREO);
-    const auto cont = StdSelfRef::sCreate<SoundCacheContainer>(second, iValueRange{0, 0},
-                                                               &handler);
+    const auto second =
+        Samples::sCreateSilent({0, 44099}, 44100, AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO);
+    const auto cont = StdSelfRef::sCreate<SoundCacheContainer>(second, iValueRange{0, 0}, &handler);
     ASSERT_TRUE(handler.addContainer(cont));
     EXPECT_TRUE(cont->storesDataInMemory());
     EXPECT_EQ(cont->getByteCount(), 44100 * 2 * 4);

@@ -30,7 +30,7 @@ TEST(ValueRangeDiffTest, PiecesOutsideTheSecondRange)
         {{0, 10}, inv, {{0, 10}}},
         {{5, 5}, {5, 5}, {{5, 4}, {6, 5}}},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         EXPECT_EQ(iValueRange::sDiff(c.a, c.b), c.expected)
             << testing::PrintToString(c.a) << " minus " << testing::PrintToString(c.b);
     }
@@ -45,7 +45,7 @@ protected:
         const QImage image = cachetest::patternImage(2, 2);
         int frame = -20;
         std::mt19937 gen(7);
-        while(frame < 120) {
+        while (frame < 120) {
             const int width = std::uniform_int_distribution<int>(1, 6)(gen);
             const int gap = std::uniform_int_distribution<int>(0, 2)(gen);
             mConts.push_back(cachetest::addImageCont(mHandler, {frame, frame + width - 1}, image));
@@ -56,7 +56,7 @@ protected:
     // Every container overlapping the range holds exactly one count, others none.
     void expectCounts(const iValueRange& range) const
     {
-        for(const auto cont : mConts) {
+        for (const auto cont : mConts) {
             EXPECT_EQ(cont->inUseCount(), range.overlaps(cont->getRange()) ? 1 : 0)
                 << "container " << testing::PrintToString(cont->getRange()) << " range "
                 << testing::PrintToString(range);
@@ -74,9 +74,9 @@ TEST_F(UsedRangeTest, MovingRangeCountsEachOverlappingContainerOnce)
     std::uniform_int_distribution<int> frame(-30, 130);
     std::uniform_int_distribution<int> delta(-15, 15);
     std::uniform_int_distribution<int> op(0, 6);
-    for(int i = 0; i < 3000; i++) {
+    for (int i = 0; i < 3000; i++) {
         iValueRange model = used.range();
-        switch(op(gen)) {
+        switch (op(gen)) {
         case 0: {
             const int a = frame(gen);
             const int b = a + delta(gen);
@@ -86,12 +86,14 @@ TEST_F(UsedRangeTest, MovingRangeCountsEachOverlappingContainerOnce)
         case 1: {
             const int d = delta(gen);
             used.incRangeMax(d);
-            if(model.isValid()) model.max += d;
+            if (model.isValid())
+                model.max += d;
         } break;
         case 2: {
             const int d = delta(gen);
             used.incRangeMin(d);
-            if(model.isValid()) model.min += d;
+            if (model.isValid())
+                model.min += d;
         } break;
         case 3: {
             const int v = frame(gen);
@@ -104,16 +106,18 @@ TEST_F(UsedRangeTest, MovingRangeCountsEachOverlappingContainerOnce)
             model = model.isValid() ? iValueRange{v, model.max} : iValueRange{v, v};
         } break;
         case 5:
-            if(i % 5 == 0) {
+            if (i % 5 == 0) {
                 used.clearRange();
                 model = iValueRange::INVALID;
             }
             break;
-        default: break;
+        default:
+            break;
         }
         ASSERT_EQ(used.range(), model);
         expectCounts(model);
-        if(HasFailure()) FAIL() << "after step " << i;
+        if (HasFailure())
+            FAIL() << "after step " << i;
     }
     used.clearRange();
     expectCounts(iValueRange::INVALID);
@@ -157,8 +161,8 @@ TEST(UsedRangeCases, EmptyRangeStartsAfreshAndLateContainersAreCountedByCaller)
     EXPECT_EQ(at20->inUseCount(), 0);
     used.setRangeMin(30);
     EXPECT_EQ(used.range(), (iValueRange{30, 30}));
-    const auto late = StdSelfRef::sCreate<ImageCacheContainer>(image, iValueRange{29, 31},
-                                                               &handler);
+    const auto late =
+        StdSelfRef::sCreate<ImageCacheContainer>(image, iValueRange{29, 31}, &handler);
     ASSERT_TRUE(handler.addContainer(late));
     used.addIfInRange(late.get());
     used.addIfInRange(at20);
