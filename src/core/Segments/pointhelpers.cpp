@@ -444,3 +444,54 @@ qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<Q
         seg, count, [&vs, minVs](int i) { return vs.at(minVs + i); },
         [range](int i) { return i / range; });
 }
+
+void gGetSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point,
+                                    const kPoint& next, kPoint& c0, kPoint& c2,
+                                    const float smoothness)
+{
+    const kPoint v = (next - prev) * 0.5f * smoothness;
+    kPoint c0Off = -v;
+    const float maxC0 = 0.5f * (point - prev).length();
+    if(c0Off.length() > maxC0) c0Off.setLength(maxC0);
+    kPoint c2Off = v;
+    const float maxC2 = 0.5f * (point - next).length();
+    if(c2Off.length() > maxC2) c2Off.setLength(maxC2);
+    c0 = point + c0Off;
+    c2 = point + c2Off;
+}
+
+void gGetMaxSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point,
+                                       const kPoint& next, kPoint& c0, kPoint& c2)
+{
+    kPoint u0 = prev - point;
+    u0.setLength(1);
+    kPoint u2 = next - point;
+    u2.setLength(1);
+    const kPoint b = (u0 + u2) * 0.5f;
+    kPoint dir(b.y, -b.x);
+    if((prev - point).dot(dir) > 0) dir = kPoint(-b.y, b.x);
+    kPoint c2Off = dir;
+    c2Off.setLength(0.5f * (point - next).length());
+    kPoint c0Off = -c2Off;
+    c0Off.setLength(0.5f * (point - prev).length());
+    c2 = point + c2Off;
+    c0 = point + c0Off;
+}
+
+void gSmoothyAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                  kPoint& c0, kPoint& c2, float smoothness)
+{
+    if(smoothness > 1.f) smoothness = 1.f;
+    if(smoothness < -1.f) {
+        c0 = point;
+        c2 = point;
+    } else if(smoothness <= 0.f) {
+        c0 = point + (c0 - point) * (1.f + smoothness);
+        c2 = point + (c2 - point) * (1.f + smoothness);
+    } else {
+        kPoint m0, m2;
+        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
+        c0 = point + (c0 - point) * (1.f - smoothness) + (m0 - point) * smoothness;
+        c2 = point + (c2 - point) * (1.f - smoothness) + (m2 - point) * smoothness;
+    }
+}

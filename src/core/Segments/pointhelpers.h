@@ -1,6 +1,7 @@
 #ifndef POINTHELPERS_H
 #define POINTHELPERS_H
 
+#include "Graphics/kpoint.h"
 #include "ctrlsmode.h"
 #include "qcubicsegment1d.h"
 #include "qcubicsegment2d.h"
@@ -48,6 +49,15 @@ void gGetCtrlsSymmetricPos(const QPointF& c0, const QPointF& node, const QPointF
 void gGetCtrlsSmoothPos(const QPointF& c0, const QPointF& node, const QPointF& c2,
                         QPointF& resultC0, QPointF& resultC2);
 
+// Controls along the chord from prev to next, each reaching at most half way to its
+// neighbour. Computed in single precision.
+void gGetSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point,
+                                    const kPoint& next, kPoint& c0, kPoint& c2,
+                                    const float smoothness);
+void gGetMaxSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point,
+                                       const kPoint& next, kPoint& c0, kPoint& c2);
+void gSmoothyAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                  kPoint& c0, kPoint& c2, float smoothness);
 void gGetMaxSmoothAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point,
                                        const QPointF& next, QPointF& c0, QPointF& c2);
 void gSmoothyAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point, const QPointF& next,
