@@ -22,11 +22,20 @@ Point2Struct* V2Negate(Point2Struct* v)
     return v;
 }
 
-double V2Dot(const Point2Struct* a, const Point2Struct* b) { return a->x * b->x + a->y * b->y; }
+double V2Dot(const Point2Struct* a, const Point2Struct* b)
+{
+    return a->x * b->x + a->y * b->y;
+}
 
-double V2SquaredLength(const Point2Struct* v) { return V2Dot(v, v); }
+double V2SquaredLength(const Point2Struct* v)
+{
+    return V2Dot(v, v);
+}
 
-double V2Length(const Point2Struct* v) { return std::sqrt(V2SquaredLength(v)); }
+double V2Length(const Point2Struct* v)
+{
+    return std::sqrt(V2SquaredLength(v));
+}
 
 double V2DistanceBetween2Points(const Point2Struct* a, const Point2Struct* b)
 {
@@ -37,7 +46,7 @@ double V2DistanceBetween2Points(const Point2Struct* a, const Point2Struct* b)
 Point2Struct* V2Normalize(Point2Struct* v)
 {
     const double len = V2Length(v);
-    if(len != 0.0) {
+    if (len != 0.0) {
         v->x /= len;
         v->y /= len;
     }
@@ -47,7 +56,7 @@ Point2Struct* V2Normalize(Point2Struct* v)
 Point2Struct* V2Scale(Point2Struct* v, const double newLen)
 {
     const double len = V2Length(v);
-    if(len != 0.0) {
+    if (len != 0.0) {
         v->x *= newLen / len;
         v->y *= newLen / len;
     }
@@ -64,17 +73,30 @@ Point2Struct rotatePoint(const double angle, const Point2Struct& p)
 namespace {
 using Piece = std::array<Point2Struct, 4>;
 
-Point2Struct add(const Point2Struct& a, const Point2Struct& b) { return {a.x + b.x, a.y + b.y}; }
-Point2Struct sub(const Point2Struct& a, const Point2Struct& b) { return {a.x - b.x, a.y - b.y}; }
-Point2Struct mul(const Point2Struct& a, const double s) { return {a.x * s, a.y * s}; }
-Point2Struct scaled(Point2Struct v, const double len) { return *V2Scale(&v, len); }
+Point2Struct add(const Point2Struct& a, const Point2Struct& b)
+{
+    return {a.x + b.x, a.y + b.y};
+}
+Point2Struct sub(const Point2Struct& a, const Point2Struct& b)
+{
+    return {a.x - b.x, a.y - b.y};
+}
+Point2Struct mul(const Point2Struct& a, const double s)
+{
+    return {a.x * s, a.y * s};
+}
+Point2Struct scaled(Point2Struct v, const double len)
+{
+    return *V2Scale(&v, len);
+}
 
 Point2Struct bezierAt(const int degree, const Point2Struct* v, const double t)
 {
     Point2Struct tmp[4];
-    for(int i = 0; i <= degree; i++) tmp[i] = v[i];
-    for(int i = 1; i <= degree; i++) {
-        for(int j = 0; j <= degree - i; j++) {
+    for (int i = 0; i <= degree; i++)
+        tmp[i] = v[i];
+    for (int i = 1; i <= degree; i++) {
+        for (int j = 0; j <= degree - i; j++) {
             tmp[j] = add(mul(tmp[j], 1 - t), mul(tmp[j + 1], t));
         }
     }
@@ -85,7 +107,9 @@ class Fitter
 {
 public:
     Fitter(const Point2Struct* d, const double error, const BezierCallback& callback)
-        : mD(d), mError(error), mCallback(callback) {}
+        : mD(d), mError(error), mCallback(callback)
+    {
+    }
 
     double fitWithEndTangents(const int first, const int last, const Point2Struct& t1,
                               const Point2Struct& t2, const bool splitAllowed);
@@ -99,8 +123,7 @@ private:
     double findMaxError(const int first, const int last, const Piece& piece,
                         const std::vector<double>& u, int& split) const;
     std::vector<double> refineParameters(const int first, const int last,
-                                         const std::vector<double>& u,
-                                         const Piece& piece) const;
+                                         const std::vector<double>& u, const Piece& piece) const;
     Piece twoSamplePiece(const int first, const int last, const Point2Struct& t1,
                          const Point2Struct& t2) const;
     void emit(Piece piece) const { mCallback(3, piece.data()); }
@@ -110,17 +133,18 @@ private:
     const BezierCallback& mCallback;
 };
 
-bool Fitter::chordLengthParameters(const int first, const int last,
-                                   std::vector<double>& u) const
+bool Fitter::chordLengthParameters(const int first, const int last, std::vector<double>& u) const
 {
     const int n = last - first;
     u.assign(n + 1, 0);
-    for(int i = 1; i <= n; i++) {
+    for (int i = 1; i <= n; i++) {
         u[i] = u[i - 1] + V2DistanceBetween2Points(&mD[first + i], &mD[first + i - 1]);
     }
     const double total = u[n];
-    if(!(total > 0)) return false;
-    for(int i = 1; i <= n; i++) u[i] /= total;
+    if (!(total > 0))
+        return false;
+    for (int i = 1; i <= n; i++)
+        u[i] /= total;
     return true;
 }
 
@@ -131,7 +155,7 @@ Piece Fitter::solveControlPoints(const int first, const int last, const std::vec
     const Point2Struct& start = mD[first];
     const Point2Struct& end = mD[last];
     double c00 = 0, c01 = 0, c11 = 0, x0 = 0, x1 = 0;
-    for(int i = 0; i <= n; i++) {
+    for (int i = 0; i <= n; i++) {
         const double v = u[i];
         const double s = 1 - v;
         const double b0 = s * s * s;
@@ -149,16 +173,15 @@ Piece Fitter::solveControlPoints(const int first, const int last, const std::vec
     }
     const double det = c00 * c11 - c01 * c01;
     double alphaL = 0, alphaR = 0;
-    if(det != 0) {
+    if (det != 0) {
         alphaL = (c11 * x0 - c01 * x1) / det;
         alphaR = (c00 * x1 - c01 * x0) / det;
     }
     const double segLen = V2DistanceBetween2Points(&end, &start);
     const double eps = 1e-6 * segLen;
-    if(!(alphaL >= eps) || !(alphaR >= eps)) {
+    if (!(alphaL >= eps) || !(alphaR >= eps)) {
         // The least-squares distances are unusable: fall back to a third of the chord.
-        return {start, add(start, scaled(t1, segLen / 3)), add(end, scaled(t2, segLen / 3)),
-                end};
+        return {start, add(start, scaled(t1, segLen / 3)), add(end, scaled(t2, segLen / 3)), end};
     }
     return {start, add(start, scaled(t1, alphaL)), add(end, scaled(t2, alphaR)), end};
 }
@@ -168,11 +191,11 @@ double Fitter::findMaxError(const int first, const int last, const Piece& piece,
 {
     split = (last - first + 1) / 2;
     double maxErr = 0;
-    for(int i = first + 1; i < last; i++) {
+    for (int i = first + 1; i < last; i++) {
         const Point2Struct p = bezierAt(3, piece.data(), u[i - first]);
         const Point2Struct v = sub(p, mD[i]);
         const double err = V2SquaredLength(&v);
-        if(err >= maxErr) {
+        if (err >= maxErr) {
             maxErr = err;
             split = i;
         }
@@ -181,14 +204,13 @@ double Fitter::findMaxError(const int first, const int last, const Piece& piece,
 }
 
 std::vector<double> Fitter::refineParameters(const int first, const int last,
-                                             const std::vector<double>& u,
-                                             const Piece& q) const
+                                             const std::vector<double>& u, const Piece& q) const
 {
     const Point2Struct q1[3] = {mul(sub(q[1], q[0]), 3), mul(sub(q[2], q[1]), 3),
                                 mul(sub(q[3], q[2]), 3)};
     const Point2Struct q2[2] = {mul(sub(q1[1], q1[0]), 2), mul(sub(q1[2], q1[1]), 2)};
     std::vector<double> result(u.size());
-    for(int i = first; i <= last; i++) {
+    for (int i = first; i <= last; i++) {
         const double v = u[i - first];
         const Point2Struct qv = bezierAt(3, q.data(), v);
         const Point2Struct q1v = bezierAt(2, q1, v);
@@ -205,19 +227,18 @@ Piece Fitter::twoSamplePiece(const int first, const int last, const Point2Struct
                              const Point2Struct& t2) const
 {
     const double dist = V2DistanceBetween2Points(&mD[last], &mD[first]) / 3;
-    return {mD[first], add(mD[first], scaled(t1, dist)), add(mD[last], scaled(t2, dist)),
-            mD[last]};
+    return {mD[first], add(mD[first], scaled(t1, dist)), add(mD[last], scaled(t2, dist)), mD[last]};
 }
 
 double Fitter::fitWithEndTangents(const int first, const int last, const Point2Struct& t1,
                                   const Point2Struct& t2, const bool splitAllowed)
 {
-    if(last - first == 1) {
+    if (last - first == 1) {
         emit(twoSamplePiece(first, last, t1, t2));
         return 0;
     }
     std::vector<double> u;
-    if(!chordLengthParameters(first, last, u)) {
+    if (!chordLengthParameters(first, last, u)) {
         // Every sample coincides: the piece is that single point.
         emit({mD[first], mD[first], mD[last], mD[last]});
         return 0;
@@ -225,19 +246,19 @@ double Fitter::fitWithEndTangents(const int first, const int last, const Point2S
     Piece piece = solveControlPoints(first, last, u, t1, t2);
     int split;
     double maxErr = findMaxError(first, last, piece, u, split);
-    if(!splitAllowed) {
+    if (!splitAllowed) {
         const auto uPrime = refineParameters(first, last, u, piece);
         piece = solveControlPoints(first, last, uPrime, t1, t2);
         maxErr = findMaxError(first, last, piece, uPrime, split);
         emit(piece);
         return maxErr;
     }
-    if(maxErr < 4 * mError) {
-        for(int i = 0; i < 8; i++) {
+    if (maxErr < 4 * mError) {
+        for (int i = 0; i < 8; i++) {
             auto uPrime = refineParameters(first, last, u, piece);
             piece = solveControlPoints(first, last, uPrime, t1, t2);
             maxErr = findMaxError(first, last, piece, uPrime, split);
-            if(maxErr < mError) {
+            if (maxErr < mError) {
                 emit(piece);
                 return maxErr;
             }
@@ -258,13 +279,13 @@ double Fitter::fitWithEndTangents(const int first, const int last, const Point2S
 double Fitter::fitWithTangentSearch(const int first, const int last, const bool splitAllowed)
 {
     const Point2Struct unitX{1, 0};
-    if(last - first == 1) {
+    if (last - first == 1) {
         // Every direction pair scores 0 here; the first tried (both along x) stays.
         emit(twoSamplePiece(first, last, unitX, unitX));
         return 0;
     }
     std::vector<double> u;
-    if(!chordLengthParameters(first, last, u)) {
+    if (!chordLengthParameters(first, last, u)) {
         emit({mD[first], mD[first], mD[last], mD[last]});
         return 0;
     }
@@ -274,18 +295,18 @@ double Fitter::fitWithTangentSearch(const int first, const int last, const bool 
     double bestA1 = 0, bestA2 = 0;
     int bestSplit = 0;
     double min1 = 0, max1 = 2 * M_PI, min2 = 0, max2 = 2 * M_PI;
-    for(int k = 1; k <= 4; k++) {
+    for (int k = 1; k <= 4; k++) {
         const double step = (M_PI / 4) / k;
-        for(double a1 = min1; a1 < max1; a1 += step) {
+        for (double a1 = min1; a1 < max1; a1 += step) {
             const Point2Struct t1 = rotatePoint(a1, unitX);
-            for(double a2 = min2; a2 < max2; a2 += step) {
+            for (double a2 = min2; a2 < max2; a2 += step) {
                 const Point2Struct t2 = rotatePoint(a2, unitX);
                 Piece piece = solveControlPoints(first, last, u, t1, t2);
                 const auto uPrime = refineParameters(first, last, u, piece);
                 piece = solveControlPoints(first, last, uPrime, t1, t2);
                 int split;
                 const double err = findMaxError(first, last, piece, uPrime, split);
-                if(err < bestErr) {
+                if (err < bestErr) {
                     found = true;
                     best = piece;
                     bestErr = err;
@@ -300,12 +321,12 @@ double Fitter::fitWithTangentSearch(const int first, const int last, const bool 
         min2 = bestA2 - step / 2;
         max2 = bestA2 + step;
     }
-    if(!found) {
+    if (!found) {
         // No direction pair gave a finite error: keep the chord.
         emit(twoSamplePiece(first, last, sub(mD[last], mD[first]), sub(mD[first], mD[last])));
         return bestErr;
     }
-    if(mError > bestErr || !splitAllowed) {
+    if (mError > bestErr || !splitAllowed) {
         emit(best);
         return bestErr;
     }
@@ -316,13 +337,14 @@ double Fitter::fitWithTangentSearch(const int first, const int last, const bool 
 } // namespace
 
 double FitCurve(Point2Struct* d, const double error, const BezierCallback& callback,
-                const int first, const int last, const bool useEndTangents,
-                const bool splitAllowed)
+                const int first, const int last, const bool useEndTangents, const bool splitAllowed)
 {
     // Fewer than two samples: nothing to fit.
-    if(!d || first < 0 || last <= first) return 0;
+    if (!d || first < 0 || last <= first)
+        return 0;
     Fitter fitter(d, error, callback);
-    if(!useEndTangents) return fitter.fitWithTangentSearch(first, last, splitAllowed);
+    if (!useEndTangents)
+        return fitter.fitWithTangentSearch(first, last, splitAllowed);
     Point2Struct t1 = sub(d[first + 1], d[first]);
     V2Normalize(&t1);
     Point2Struct t2 = sub(d[last - 1], d[last]);
@@ -334,15 +356,15 @@ double FitCurves::FitCurve(QVector<QPointF>& points, const double error,
                            const BezierCallback& callback, const bool useEndTangents,
                            const bool splitAllowed)
 {
-    return FitCurve(points, error, callback, 0, points.count() - 1, useEndTangents,
-                    splitAllowed);
+    return FitCurve(points, error, callback, 0, points.count() - 1, useEndTangents, splitAllowed);
 }
 
 double FitCurves::FitCurve(QVector<QPointF>& points, const double error,
                            const BezierCallback& callback, const int first, const int last,
                            const bool useEndTangents, const bool splitAllowed)
 {
-    if(first < 0 || last >= points.count() || last <= first) return 0;
+    if (first < 0 || last >= points.count() || last <= first)
+        return 0;
     // data() detaches, so the samples are our own while they are read.
     auto* const d = reinterpret_cast<Point2Struct*>(points.data());
     return ::FitCurve(d, error, callback, first, last, useEndTangents, splitAllowed);

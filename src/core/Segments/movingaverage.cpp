@@ -4,7 +4,9 @@
 
 MovingAverage::MovingAverage(const int window)
     : mWindow(std::max(1, window)), mSum(0, 0), mCurrentAverage(0, 0),
-      mSamples(mWindow, QPointF(0, 0)) {}
+      mSamples(mWindow, QPointF(0, 0))
+{
+}
 
 void MovingAverage::add(const QPointF& p)
 {
@@ -13,9 +15,9 @@ void MovingAverage::add(const QPointF& p)
     mSum -= mSamples[mRingIndex];
     mSamples[mRingIndex] = p;
     mSum += p;
-    if(mFull) {
+    if (mFull) {
         mCurrentAverage = mSum / mWindow;
-    } else if(mRingIndex + 1 == mWindow) {
+    } else if (mRingIndex + 1 == mWindow) {
         mFull = true;
         mCurrentAverage = mSum / mWindow;
     } else {

@@ -18,7 +18,7 @@ void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
 void expectSameSegments(const CubicList& got, const QList<qCubicSegment2D>& expected)
 {
     ASSERT_EQ(got.count(), expected.count());
-    for(int i = 0; i < got.count(); i++) {
+    for (int i = 0; i < got.count(); i++) {
         expectPoint(got.at(i).p0(), expected.at(i).p0());
         expectPoint(got.at(i).c1(), expected.at(i).c1());
         expectPoint(got.at(i).c2(), expected.at(i).c2());
@@ -26,7 +26,10 @@ void expectSameSegments(const CubicList& got, const QList<qCubicSegment2D>& expe
     }
 }
 
-qCubicSegment2D lineSeg(const QPointF& a, const QPointF& b) { return {a, a, b, b}; }
+qCubicSegment2D lineSeg(const QPointF& a, const QPointF& b)
+{
+    return {a, a, b, b};
+}
 
 // An open wavy contour of two curved segments.
 CubicList wavy()
@@ -40,7 +43,7 @@ CubicList randomPath(std::mt19937& gen, int count)
     std::uniform_real_distribution<double> val(-30, 30);
     QList<qCubicSegment2D> segs;
     QPointF p(0, 0);
-    for(int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++) {
         const QPointF c1 = p + QPointF(val(gen), val(gen));
         const QPointF e = p + QPointF(val(gen) + 40, val(gen));
         segs << qCubicSegment2D(p, c1, e + QPointF(val(gen), val(gen)), e);
@@ -52,11 +55,15 @@ CubicList randomPath(std::mt19937& gen, int count)
 
 TEST(CubicList, ClosedWhenEndsMeetWithinATenth)
 {
-    struct Case { double gap; bool closed; };
+    struct Case
+    {
+        double gap;
+        bool closed;
+    };
     const Case cases[] = {{0, true}, {0.09, true}, {0.1, false}, {5, false}};
-    for(const auto& c : cases) {
-        const CubicList list({lineSeg({0, 0}, {10, 0}), lineSeg({10, 0}, {10, 10}),
-                              lineSeg({10, 10}, {0, c.gap})});
+    for (const auto& c : cases) {
+        const CubicList list(
+            {lineSeg({0, 0}, {10, 0}), lineSeg({10, 0}, {10, 10}), lineSeg({10, 10}, {0, c.gap})});
         EXPECT_EQ(list.isClosed(), c.closed) << c.gap;
         const CubicList copy(list);
         EXPECT_EQ(copy.isClosed(), c.closed);
@@ -86,7 +93,11 @@ TEST(CubicList, BoundedFragments)
 TEST(CubicList, UnboundedFragmentsWrapOverTheEnd)
 {
     auto list = wavy();
-    struct Case { double min, max; QList<qCubicSegment2D> expected; };
+    struct Case
+    {
+        double min, max;
+        QList<qCubicSegment2D> expected;
+    };
     const auto whole = list.segments();
     const auto part = [&list](double a, double b) { return list.getFragment(a, b).segments(); };
     const Case cases[] = {
@@ -102,7 +113,7 @@ TEST(CubicList, UnboundedFragmentsWrapOverTheEnd)
         {-2, -0.5, whole + part(0, 0.5)},
         {2, 2, {}},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.min << " " << c.max);
         expectSameSegments(list.getFragmentUnbound(c.min, c.max), c.expected);
     }
@@ -172,16 +183,17 @@ TEST(CubicList, SmoothOut)
     open.opSmoothOut(1);
     expectPoint(open.at(0).c1(), {0, 0});
     expectPoint(open.at(2).c2(), {30, 10});
-    for(int i = 1; i < 3; i++) {
+    for (int i = 1; i < 3; i++) {
         EXPECT_TRUE(gIsSmooth(open.at(i - 1).c2(), open.at(i).p0(), open.at(i).c1(), 1e-6));
         EXPECT_GT(std::hypot(open.at(i).c1().x() - open.at(i).p0().x(),
-                             open.at(i).c1().y() - open.at(i).p0().y()), 1);
+                             open.at(i).c1().y() - open.at(i).p0().y()),
+                  1);
     }
 
     CubicList closed({lineSeg({0, 0}, {10, 0}), lineSeg({10, 0}, {10, 10}),
                       lineSeg({10, 10}, {0, 10}), lineSeg({0, 10}, {0, 0})});
     closed.opSmoothOut(1);
-    for(int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++) {
         const auto& prev = closed.at((i + 3) % 4);
         const auto& cur = closed.at(i);
         EXPECT_TRUE(gIsSmooth(prev.c2(), cur.p0(), cur.c1(), 1e-6)) << i;
@@ -200,22 +212,33 @@ TEST(CubicList, LineIntersections)
 
     // Points come sorted along the direction of the line.
     auto curve = wavy();
-    struct Case { QLineF line; bool ascendingX; };
+    struct Case
+    {
+        QLineF line;
+        bool ascendingX;
+    };
     const Case cases[] = {{QLineF(-5, 0.5, 70, 0.5), true}, {QLineF(70, 0.5, -5, 0.5), false}};
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         QList<QPointF> hits;
         const int n = curve.lineIntersections(c.line, hits);
         EXPECT_GE(n, 4);
-        for(int i = 1; i < hits.count(); i++) {
+        for (int i = 1; i < hits.count(); i++) {
             EXPECT_EQ(hits.at(i - 1).x() < hits.at(i).x(), c.ascendingX);
         }
-        for(const auto& p : hits) EXPECT_NEAR(p.y(), 0.5, 1e-6);
+        for (const auto& p : hits)
+            EXPECT_NEAR(p.y(), 0.5, 1e-6);
     }
 }
 
 TEST(CubicList, SegmentParallelToTheLineGivesNoInvalidPoints)
 {
-    struct Case { qCubicSegment2D seg; QLineF line; int count; QPointF hit; };
+    struct Case
+    {
+        qCubicSegment2D seg;
+        QLineF line;
+        int count;
+        QPointF hit;
+    };
     const Case cases[] = {
         // Evenly spaced controls on a line parallel to the line, beside it and on it.
         {{{0, 0}, {10, 0}, {20, 0}, {30, 0}}, QLineF(-5, 0, 40, 0), 0, {}},
@@ -228,34 +251,38 @@ TEST(CubicList, SegmentParallelToTheLineGivesNoInvalidPoints)
         // Straight, evenly spaced, crossing the line once.
         {{{0, -15}, {0, -5}, {0, 5}, {0, 15}}, QLineF(-5, 3, 40, 3), 1, {0, 3}},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         QList<QPointF> pts;
         EXPECT_EQ(cubicBezierLine(c.seg, c.line, pts), c.count);
         ASSERT_EQ(pts.count(), c.count);
-        for(const auto& p : pts) {
+        for (const auto& p : pts) {
             EXPECT_TRUE(std::isfinite(p.x()) && std::isfinite(p.y()));
             EXPECT_NEAR(p.y(), c.line.y1(), 1e-9); // the crossing lines are horizontal
         }
-        if(c.count == 1) expectPoint(pts.at(0), c.hit, 1e-9);
+        if (c.count == 1)
+            expectPoint(pts.at(0), c.hit, 1e-9);
     }
 }
 
 TEST(CubicList, CubicRoots)
 {
-    struct Case { double a, b, c; int n; double roots[3]; };
-    const Case cases[] = {
-        {-6, 11, -6, 3, {1, 2, 3}},
-        {0, 0, -8, 1, {2}},
-        {0, 0, 0, 3, {0, 0, 0}},
-        {-4, 5, -2, 3, {1, 1, 2}},   // (x-1)^2 (x-2)
-        {-5, 8, -4, 3, {1, 2, 2}},   // (x-1)(x-2)^2
-        {0, -7, 6, 3, {-3, 1, 2}},
-        {1, 1, 1, 1, {-1}},
+    struct Case
+    {
+        double a, b, c;
+        int n;
+        double roots[3];
     };
-    for(const auto& c : cases) {
+    const Case cases[] = {
+        {-6, 11, -6, 3, {1, 2, 3}}, {0, 0, -8, 1, {2}},
+        {0, 0, 0, 3, {0, 0, 0}},    {-4, 5, -2, 3, {1, 1, 2}}, // (x-1)^2 (x-2)
+        {-5, 8, -4, 3, {1, 2, 2}},                             // (x-1)(x-2)^2
+        {0, -7, 6, 3, {-3, 1, 2}},  {1, 1, 1, 1, {-1}},
+    };
+    for (const auto& c : cases) {
         double x[3] = {0, 0, 0};
         EXPECT_EQ(polySolveCubic(c.a, c.b, c.c, &x[0], &x[1], &x[2]), c.n);
-        for(int i = 0; i < c.n; i++) EXPECT_NEAR(x[i], c.roots[i], 1e-6) << c.a << " " << i;
+        for (int i = 0; i < c.n; i++)
+            EXPECT_NEAR(x[i], c.roots[i], 1e-6) << c.a << " " << i;
     }
 }
 
@@ -265,15 +292,15 @@ TEST(CubicList, ClosestPointMatchesEverySegmentSearched)
     std::mt19937 gen(17);
     auto path = randomPath(gen, 12);
     std::uniform_real_distribution<double> x(-20, 500), y(-80, 80);
-    for(int i = 0; i < 30; i++) {
+    for (int i = 0; i < 30; i++) {
         const QPointF p(x(gen), y(gen));
         double best = std::numeric_limits<double>::max(), bestT = 0;
         QPointF bestPos;
-        for(const auto& seg : path) {
+        for (const auto& seg : path) {
             double t;
             QPointF pos;
             const double d = seg.minDistanceTo(p, &t, &pos);
-            if(d < best) {
+            if (d < best) {
                 best = d;
                 bestT = t;
                 bestPos = pos;

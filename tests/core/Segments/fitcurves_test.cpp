@@ -19,15 +19,15 @@ Fit fit(QVector<QPointF> points, double tolerance, bool useEndTangents, bool spl
     Fit result;
     const auto collect = [&result](int degree, Point2Struct* p) {
         EXPECT_EQ(degree, 3);
-        result.pieces << qCubicSegment2D({p[0].x, p[0].y}, {p[1].x, p[1].y},
-                                         {p[2].x, p[2].y}, {p[3].x, p[3].y});
+        result.pieces << qCubicSegment2D({p[0].x, p[0].y}, {p[1].x, p[1].y}, {p[2].x, p[2].y},
+                                         {p[3].x, p[3].y});
     };
-    if(last < 0) {
-        result.error = FitCurves::FitCurve(points, tolerance, collect, useEndTangents,
-                                           splitAllowed);
+    if (last < 0) {
+        result.error =
+            FitCurves::FitCurve(points, tolerance, collect, useEndTangents, splitAllowed);
     } else {
-        result.error = FitCurves::FitCurve(points, tolerance, collect, first, last,
-                                           useEndTangents, splitAllowed);
+        result.error = FitCurves::FitCurve(points, tolerance, collect, first, last, useEndTangents,
+                                           splitAllowed);
     }
     return result;
 }
@@ -42,8 +42,8 @@ void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
 double squaredDistanceToPieces(const QVector<qCubicSegment2D>& pieces, const QPointF& p)
 {
     double best = 1e300;
-    for(const auto& piece : pieces) {
-        for(int i = 0; i <= 400; i++) {
+    for (const auto& piece : pieces) {
+        for (int i = 0; i <= 400; i++) {
             const QPointF d = piece.posAtT(i / 400.) - p;
             best = std::min(best, d.x() * d.x() + d.y() * d.y());
         }
@@ -54,7 +54,7 @@ double squaredDistanceToPieces(const QVector<qCubicSegment2D>& pieces, const QPo
 QVector<QPointF> wave(int count)
 {
     QVector<QPointF> points;
-    for(int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++) {
         const double x = i * 2.0;
         points << QPointF(x, 30 * std::sin(x / 15));
     }
@@ -66,7 +66,7 @@ void expectJoined(const Fit& f, const QVector<QPointF>& points, int first, int l
     ASSERT_FALSE(f.pieces.isEmpty());
     expectPoint(f.pieces.first().p0(), points.at(first), 0);
     expectPoint(f.pieces.last().p3(), points.at(last), 0);
-    for(int i = 1; i < f.pieces.count(); i++) {
+    for (int i = 1; i < f.pieces.count(); i++) {
         expectPoint(f.pieces.at(i).p0(), f.pieces.at(i - 1).p3(), 0);
     }
 }
@@ -90,7 +90,8 @@ TEST(FitCurves, TwoSamples)
 TEST(FitCurves, CollinearSamplesGiveOneStraightPiece)
 {
     QVector<QPointF> points;
-    for(int i = 0; i <= 10; i++) points << QPointF(i * 3, i * 4);
+    for (int i = 0; i <= 10; i++)
+        points << QPointF(i * 3, i * 4);
     const auto f = fit(points, 0.5, true, true);
     ASSERT_EQ(f.pieces.count(), 1);
     EXPECT_LT(f.error, 1e-9);
@@ -99,14 +100,18 @@ TEST(FitCurves, CollinearSamplesGiveOneStraightPiece)
 
 TEST(FitCurves, ErrorStaysUnderTolerance)
 {
-    struct Case { bool useEndTangents; double tolerance; };
+    struct Case
+    {
+        bool useEndTangents;
+        double tolerance;
+    };
     const Case cases[] = {{true, 1}, {true, 0.1}, {false, 1}, {false, 4}};
     const auto points = wave(60);
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const auto f = fit(points, c.tolerance, c.useEndTangents, true);
         expectJoined(f, points, 0, points.count() - 1);
         EXPECT_LT(f.error, c.tolerance);
-        for(const QPointF& p : points) {
+        for (const QPointF& p : points) {
             EXPECT_LT(squaredDistanceToPieces(f.pieces, p), c.tolerance + 1e-6);
         }
     }
@@ -120,7 +125,7 @@ TEST(FitCurves, SplitCountFollowsTheData)
     EXPECT_EQ(pairs.pieces.count(), points.count() - 1);
     expectJoined(pairs, points, 0, points.count() - 1);
 
-    for(const bool tangents : {true, false}) {
+    for (const bool tangents : {true, false}) {
         const auto single = fit(points, 0.0001, tangents, false);
         EXPECT_EQ(single.pieces.count(), 1);
         EXPECT_GT(single.error, 0.0001);
@@ -133,7 +138,7 @@ TEST(FitCurves, RangeAndDegenerateInput)
     const auto part = fit(points, 1, false, true, 10, 25);
     expectJoined(part, points, 10, 25);
 
-    for(const bool tangents : {true, false}) {
+    for (const bool tangents : {true, false}) {
         EXPECT_TRUE(fit({{1, 1}}, 1, tangents, true).pieces.isEmpty());
         EXPECT_TRUE(fit(points, 1, tangents, true, 5, 5).pieces.isEmpty());
         EXPECT_TRUE(fit(points, 1, tangents, true, 30, 45).pieces.isEmpty());

@@ -8,7 +8,7 @@ TEST(MovingAverage, AveragesTheLastWindow)
     MovingAverage average(3);
     const double expected[] = {1, 1.5, 2, 11. / 3, 5};
     const double xs[] = {1, 2, 3, 6, 6};
-    for(int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++) {
         average.add(QPointF(xs[i], 0));
         EXPECT_DOUBLE_EQ(average.average().x(), expected[i]) << i;
     }
@@ -17,7 +17,14 @@ TEST(MovingAverage, AveragesTheLastWindow)
 TEST(MovingAverage, SmoothsPolylines)
 {
     using Points = QVector<QPointF>;
-    struct Case { Points input; bool padStart; bool padEnd; int window; Points expected; };
+    struct Case
+    {
+        Points input;
+        bool padStart;
+        bool padEnd;
+        int window;
+        Points expected;
+    };
     const Points line{{0, 0}, {3, 0}, {6, 0}};
     const Case cases[] = {
         {line, true, true, 2, {{0, 0}, {1.5, 0}, {4.5, 0}, {6, 0}, {6, 0}}},
@@ -31,7 +38,7 @@ TEST(MovingAverage, SmoothsPolylines)
         {line, false, true, 5, {}},
         {line, true, true, 0, line},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         Points output{{9, 9}};
         SmoothCurves::movingAverage(c.input, output, c.padStart, c.padEnd, c.window);
         EXPECT_EQ(output, c.expected) << c.padStart << c.padEnd << c.window;

@@ -319,7 +319,7 @@ TEST(NodeInsertion, LeastSquaresRecoversControlsOfExactSamples)
 TEST(ControlModes, SinglePrecisionControlsMatchDoublePrecision)
 {
     const QPointF prev(-10, 0), p(0, 5), next(14, -3);
-    for(const double s : {-2., -0.5, 0., 0.3, 1., 1.5}) {
+    for (const double s : {-2., -0.5, 0., 0.3, 1., 1.5}) {
         QPointF c0(-1, 1), c2(2, 1);
         kPoint k0(-1, 1), k2(2, 1);
         gSmoothyAbsCtrlsForPtBetween(prev, p, next, c0, c2, s);
@@ -332,7 +332,12 @@ TEST(ControlModes, SinglePrecisionControlsMatchDoublePrecision)
 
 TEST(ControlModes, SmoothControlsAlongTheChord)
 {
-    struct Case { kPoint prev, p, next; float s; kPoint c0, c2; };
+    struct Case
+    {
+        kPoint prev, p, next;
+        float s;
+        kPoint c0, c2;
+    };
     const Case cases[] = {
         // Chord (20, 0) longer than the neighbour distances: half way to each neighbour.
         {{-10, 0}, {0, 0}, {10, 0}, 1, {-5, 0}, {5, 0}},
@@ -343,7 +348,7 @@ TEST(ControlModes, SmoothControlsAlongTheChord)
         // Each handle is cut to half of its own neighbour's distance.
         {{-2, 0}, {0, 0}, {10, 0}, 1, {-1, 0}, {5, 0}},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         kPoint c0, c2;
         gGetSmoothAbsCtrlsForPtBetween(c.prev, c.p, c.next, c0, c2, c.s);
         expectPoint(c0.toQPointF(), c.c0.toQPointF(), 1e-5);
