@@ -4,6 +4,57 @@
 
 #include <QVector>
 
+namespace {
+
+struct BlendModeName
+{
+    kBlendMode mode;
+    const char* text;
+};
+
+const BlendModeName gBlendModeNames[] = {
+    {kBlendMode::kSrcOver, "svg:src-over"},
+    {kBlendMode::kDstIn, "svg:dst-in"},
+    {kBlendMode::kDstOut, "svg:dst-out"},
+    {kBlendMode::kSrcATop, "svg:src-atop"},
+    {kBlendMode::kDstATop, "svg:dst-atop"},
+    {kBlendMode::kPlus, "svg:plus"},
+    {kBlendMode::kScreen, "svg:screen"},
+    {kBlendMode::kOverlay, "svg:overlay"},
+    {kBlendMode::kDarken, "svg:darken"},
+    {kBlendMode::kLighten, "svg:lighten"},
+    {kBlendMode::kColorDodge, "svg:color-dodge"},
+    {kBlendMode::kColorBurn, "svg:color-burn"},
+    {kBlendMode::kHardLight, "svg:hard-light"},
+    {kBlendMode::kSoftLight, "svg:soft-light"},
+    {kBlendMode::kDifference, "svg:difference"},
+    {kBlendMode::kMultiply, "svg:multiply"},
+    {kBlendMode::kHue, "svg:hue"},
+    {kBlendMode::kSaturation, "svg:saturation"},
+    {kBlendMode::kColor, "svg:color"},
+    {kBlendMode::kLuminosity, "svg:luminosity"},
+};
+
+} // namespace
+
+QString XmlExportHelpers::blendModeToString(const kBlendMode mode)
+{
+    for (const auto& name : gBlendModeNames) {
+        if (name.mode == mode)
+            return QString::fromLatin1(name.text);
+    }
+    return QStringLiteral("svg:src-over");
+}
+
+kBlendMode XmlExportHelpers::stringToBlendMode(const QString& text)
+{
+    for (const auto& name : gBlendModeNames) {
+        if (text == QLatin1String(name.text))
+            return name.mode;
+    }
+    return kBlendMode::kSrcOver;
+}
+
 QString XmlExportHelpers::matrixToString(const QTransform& m)
 {
     return QString("%1 %2 %3 %4 %5 %6")

@@ -1,6 +1,8 @@
 #ifndef XMLEXPORTHELPERS_H
 #define XMLEXPORTHELPERS_H
 
+#include "Graphics/kblendmode.h"
+
 #include <QString>
 #include <QStringRef>
 #include <QTransform>
@@ -8,6 +10,11 @@
 // Text forms of plain values in XML attributes. Parsing is strict: a text that is
 // not a number fails instead of reading as 0.
 namespace XmlExportHelpers {
+
+// The composite-operation names of layered image files; modes without one are
+// written as "svg:src-over", and unknown texts read as source-over.
+QString blendModeToString(const kBlendMode mode);
+kBlendMode stringToBlendMode(const QString& text);
 
 // "m11 m12 m21 m22 dx dy", six significant digits each.
 QString matrixToString(const QTransform& m);

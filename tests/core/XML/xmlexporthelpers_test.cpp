@@ -57,3 +57,39 @@ TEST(XmlExportHelpersTest, NumbersParseStrictlyAndIgnoreLocale)
     EXPECT_EQ(stringToInt(text.leftRef(1)), 7);
     EXPECT_DOUBLE_EQ(stringToDouble(text.midRef(2)), 8.5);
 }
+
+TEST(XmlExportHelpersTest, BlendModeTableRoundTripsAndFallsBackToSourceOver)
+{
+    const std::pair<int, const char*> named[] = {
+        {3, "svg:src-over"},    {6, "svg:dst-in"},       {8, "svg:dst-out"},
+        {9, "svg:src-atop"},    {10, "svg:dst-atop"},    {12, "svg:plus"},
+        {14, "svg:screen"},     {15, "svg:overlay"},     {16, "svg:darken"},
+        {17, "svg:lighten"},    {18, "svg:color-dodge"}, {19, "svg:color-burn"},
+        {20, "svg:hard-light"}, {21, "svg:soft-light"},  {22, "svg:difference"},
+        {24, "svg:multiply"},   {25, "svg:hue"},         {26, "svg:saturation"},
+        {27, "svg:color"},      {28, "svg:luminosity"},
+    };
+    QList<int> unnamed;
+    for (int code = 0; code <= static_cast<int>(kBlendMode::kLastMode); code++)
+        unnamed << code;
+    for (const auto& n : named) {
+        SCOPED_TRACE(n.second);
+        const auto mode = static_cast<kBlendMode>(n.first);
+        EXPECT_EQ(blendModeToString(mode), n.second);
+        EXPECT_EQ(stringToBlendMode(n.second), mode);
+        unnamed.removeAll(n.first);
+    }
+    // clear, source, destination, destination-over, source-in, source-out, xor,
+    // modulate and exclusion have no name of their own.
+    EXPECT_EQ(unnamed, QList<int>({0, 1, 2, 4, 5, 7, 11, 13, 23}));
+    for (const int code : unnamed) {
+        SCOPED_TRACE(code);
+        const QString text = blendModeToString(static_cast<kBlendMode>(code));
+        EXPECT_EQ(text, "svg:src-over");
+        EXPECT_EQ(stringToBlendMode(text), kBlendMode::kSrcOver);
+    }
+    for (const QString text : {"SVG:Multiply", "svg:multiply ", "", "svg:exclusion"}) {
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_EQ(stringToBlendMode(text), kBlendMode::kSrcOver);
+    }
+}
