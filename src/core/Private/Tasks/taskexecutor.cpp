@@ -8,12 +8,6 @@ TaskExecutor::TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks, ReportB
     : mUseCount(useCount), mTasks(tasks), mReports(reports)
 {}
 
-void TaskExecutor::report(const stdsptr<kTask>& task)
-{
-    sTaskFinishSignals++;
-    if(mReports.add(task)) emit reportsReady();
-}
-
 void TaskExecutor::start()
 {
     processLoop();
@@ -45,10 +39,17 @@ void TaskExecutor::processLoop()
             // Counted busy before the lock goes, so a task is never in neither place.
             mUseCount++;
         }
-        const bool report = runTask(*task);
-        if(report) this->report(task);
+        if(runTask(*task)) {
+            // Counted as on its way before it stops counting as busy, and no
+            // longer busy once the GUI thread can see it: whoever checks that
+            // all work is done never misses it.
+            sTaskFinishSignals++;
+            mUseCount--;
+            if(mReports.add(task)) emit reportsReady();
+        } else {
+            mUseCount--;
+        }
         task.reset();
-        mUseCount--;
     }
 }
 

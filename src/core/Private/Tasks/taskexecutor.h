@@ -45,7 +45,6 @@ protected:
 private:
     void spinForTasks();
     bool runTask(kTask& task);
-    void report(const stdsptr<kTask>& task);
 
     std::atomic<bool> mStop{false};
     std::atomic<int>& mUseCount;
