@@ -140,31 +140,64 @@ inline void fromPixel(quint32 p, float c[4])
 
 } // namespace
 
-void gCompositeImage(const QImage& src, QImage& dst, const QPoint& pos, kBlendMode mode)
+void gCompositeImage(const QImage& src, QImage& dst, const QPoint& pos, kBlendMode mode,
+                     const QImage* coverage)
 {
+    if(dst.format() != QImage::Format_ARGB32_Premultiplied)
+        dst = dst.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QRect area = QRect(pos, src.size()).intersected(dst.rect());
+    if(area.isEmpty()) return;
     QPainter::CompositionMode qtMode;
     if(gQtCompositionMode(mode, &qtMode)) {
-        QPainter p(&dst);
-        p.setCompositionMode(qtMode);
-        p.drawImage(pos, src);
+        if(!coverage) {
+            QPainter p(&dst);
+            p.setCompositionMode(qtMode);
+            p.drawImage(pos, src);
+            return;
+        }
+        // Blend a copy, then keep only the covered share of it.
+        QImage blended = dst.copy(area);
+        {
+            QPainter p(&blended);
+            p.setCompositionMode(qtMode);
+            p.drawImage(pos - area.topLeft(), src);
+        }
+        for(int y = area.top(); y <= area.bottom(); y++) {
+            const quint32* bl = reinterpret_cast<const quint32*>(blended.constScanLine(y - area.top()));
+            const quint32* cl = reinterpret_cast<const quint32*>(coverage->constScanLine(y - pos.y()));
+            quint32* dl = reinterpret_cast<quint32*>(dst.scanLine(y));
+            for(int x = area.left(); x <= area.right(); x++) {
+                const quint32 c = cl[x - pos.x()] >> 24;
+                if(c == 0) continue;
+                float b[4], d[4], out[4];
+                fromPixel(bl[x - area.left()], b);
+                fromPixel(dl[x], d);
+                const float cf = c / 255.f;
+                for(int i = 0; i < 4; i++) out[i] = cf * b[i] + (1 - cf) * d[i];
+                dl[x] = toPixel(out);
+            }
+        }
         return;
     }
     const QImage s = src.format() == QImage::Format_ARGB32_Premultiplied
                          ? src
                          : src.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    if(dst.format() != QImage::Format_ARGB32_Premultiplied)
-        dst = dst.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QRect area = QRect(pos, s.size()).intersected(dst.rect());
     for(int y = area.top(); y <= area.bottom(); y++) {
         const quint32* sl = reinterpret_cast<const quint32*>(s.constScanLine(y - pos.y()));
+        const quint32* cl = coverage
+            ? reinterpret_cast<const quint32*>(coverage->constScanLine(y - pos.y())) : nullptr;
         quint32* dl = reinterpret_cast<quint32*>(dst.scanLine(y));
         for(int x = area.left(); x <= area.right(); x++) {
-            const quint32 sp = sl[x - pos.x()];
-            if(mode != kBlendMode::modulate && (sp >> 24) == 0) continue;
+            const quint32 c = cl ? cl[x - pos.x()] >> 24 : 255;
+            if(c == 0) continue;
             float sc[4], dc[4], out[4];
-            fromPixel(sp, sc);
+            fromPixel(sl[x - pos.x()], sc);
             fromPixel(dl[x], dc);
             blendPixel(mode, sc, dc, out);
+            if(c < 255) {
+                const float cf = c / 255.f;
+                for(int i = 0; i < 4; i++) out[i] = cf * out[i] + (1 - cf) * dc[i];
+            }
             dl[x] = toPixel(out);
         }
     }

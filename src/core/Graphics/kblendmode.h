@@ -19,8 +19,11 @@ kBlendMode gBlendModeFromCode(int code);
 // saturation, color, luminosity), which gCompositeImage does pixel by pixel.
 bool gQtCompositionMode(kBlendMode mode, QPainter::CompositionMode* qtMode);
 
-// Composites src (premultiplied ARGB32) onto dst (premultiplied ARGB32) with its top
-// left corner at pos, for any mode. Pixels outside src are left alone, as with Qt.
-void gCompositeImage(const QImage& src, QImage& dst, const QPoint& pos, kBlendMode mode);
+// Composites src onto dst (premultiplied ARGB32) with its top left corner at pos, for
+// any mode. coverage, when given, is a mask of src's size whose alpha says how much of
+// each pixel the drawing covers: dst becomes coverage * blend + (1 - coverage) * dst.
+// Pixels outside src are left alone.
+void gCompositeImage(const QImage& src, QImage& dst, const QPoint& pos, kBlendMode mode,
+                     const QImage* coverage = nullptr);
 
 #endif // KBLENDMODE_H
