@@ -5,7 +5,7 @@
 
 kBlendMode gBlendModeFromCode(int code)
 {
-    if(code < 0 || code > static_cast<int>(kBlendMode::lastMode)) return kBlendMode::srcOver;
+    if(code < 0 || code > static_cast<int>(kBlendMode::kLastMode)) return kBlendMode::kSrcOver;
     return static_cast<kBlendMode>(code);
 }
 
@@ -13,30 +13,30 @@ bool gQtCompositionMode(kBlendMode mode, QPainter::CompositionMode* qtMode)
 {
     QPainter::CompositionMode m = QPainter::CompositionMode_SourceOver;
     switch(mode) {
-    case kBlendMode::clear: m = QPainter::CompositionMode_Clear; break;
-    case kBlendMode::src: m = QPainter::CompositionMode_Source; break;
-    case kBlendMode::dst: m = QPainter::CompositionMode_Destination; break;
-    case kBlendMode::srcOver: m = QPainter::CompositionMode_SourceOver; break;
-    case kBlendMode::dstOver: m = QPainter::CompositionMode_DestinationOver; break;
-    case kBlendMode::srcIn: m = QPainter::CompositionMode_SourceIn; break;
-    case kBlendMode::dstIn: m = QPainter::CompositionMode_DestinationIn; break;
-    case kBlendMode::srcOut: m = QPainter::CompositionMode_SourceOut; break;
-    case kBlendMode::dstOut: m = QPainter::CompositionMode_DestinationOut; break;
-    case kBlendMode::srcATop: m = QPainter::CompositionMode_SourceAtop; break;
-    case kBlendMode::dstATop: m = QPainter::CompositionMode_DestinationAtop; break;
-    case kBlendMode::xorMode: m = QPainter::CompositionMode_Xor; break;
-    case kBlendMode::plus: m = QPainter::CompositionMode_Plus; break;
-    case kBlendMode::screen: m = QPainter::CompositionMode_Screen; break;
-    case kBlendMode::overlay: m = QPainter::CompositionMode_Overlay; break;
-    case kBlendMode::darken: m = QPainter::CompositionMode_Darken; break;
-    case kBlendMode::lighten: m = QPainter::CompositionMode_Lighten; break;
-    case kBlendMode::colorDodge: m = QPainter::CompositionMode_ColorDodge; break;
-    case kBlendMode::colorBurn: m = QPainter::CompositionMode_ColorBurn; break;
-    case kBlendMode::hardLight: m = QPainter::CompositionMode_HardLight; break;
-    case kBlendMode::softLight: m = QPainter::CompositionMode_SoftLight; break;
-    case kBlendMode::difference: m = QPainter::CompositionMode_Difference; break;
-    case kBlendMode::exclusion: m = QPainter::CompositionMode_Exclusion; break;
-    case kBlendMode::multiply: m = QPainter::CompositionMode_Multiply; break;
+    case kBlendMode::kClear: m = QPainter::CompositionMode_Clear; break;
+    case kBlendMode::kSrc: m = QPainter::CompositionMode_Source; break;
+    case kBlendMode::kDst: m = QPainter::CompositionMode_Destination; break;
+    case kBlendMode::kSrcOver: m = QPainter::CompositionMode_SourceOver; break;
+    case kBlendMode::kDstOver: m = QPainter::CompositionMode_DestinationOver; break;
+    case kBlendMode::kSrcIn: m = QPainter::CompositionMode_SourceIn; break;
+    case kBlendMode::kDstIn: m = QPainter::CompositionMode_DestinationIn; break;
+    case kBlendMode::kSrcOut: m = QPainter::CompositionMode_SourceOut; break;
+    case kBlendMode::kDstOut: m = QPainter::CompositionMode_DestinationOut; break;
+    case kBlendMode::kSrcATop: m = QPainter::CompositionMode_SourceAtop; break;
+    case kBlendMode::kDstATop: m = QPainter::CompositionMode_DestinationAtop; break;
+    case kBlendMode::kXor: m = QPainter::CompositionMode_Xor; break;
+    case kBlendMode::kPlus: m = QPainter::CompositionMode_Plus; break;
+    case kBlendMode::kScreen: m = QPainter::CompositionMode_Screen; break;
+    case kBlendMode::kOverlay: m = QPainter::CompositionMode_Overlay; break;
+    case kBlendMode::kDarken: m = QPainter::CompositionMode_Darken; break;
+    case kBlendMode::kLighten: m = QPainter::CompositionMode_Lighten; break;
+    case kBlendMode::kColorDodge: m = QPainter::CompositionMode_ColorDodge; break;
+    case kBlendMode::kColorBurn: m = QPainter::CompositionMode_ColorBurn; break;
+    case kBlendMode::kHardLight: m = QPainter::CompositionMode_HardLight; break;
+    case kBlendMode::kSoftLight: m = QPainter::CompositionMode_SoftLight; break;
+    case kBlendMode::kDifference: m = QPainter::CompositionMode_Difference; break;
+    case kBlendMode::kExclusion: m = QPainter::CompositionMode_Exclusion; break;
+    case kBlendMode::kMultiply: m = QPainter::CompositionMode_Multiply; break;
     default: return false;
     }
     if(qtMode) *qtMode = m;
@@ -97,7 +97,7 @@ Rgb setSat(Rgb c, float s)
 void blendPixel(kBlendMode mode, const float s[4], const float d[4], float out[4])
 {
     const float sa = s[3], da = d[3];
-    if(mode == kBlendMode::modulate) {
+    if(mode == kBlendMode::kModulate) {
         for(int i = 0; i < 4; i++) out[i] = s[i] * d[i];
         return;
     }
@@ -108,10 +108,10 @@ void blendPixel(kBlendMode mode, const float s[4], const float d[4], float out[4
     const float a = sa * da;
     Rgb b{0, 0, 0};
     switch(mode) {
-    case kBlendMode::hue: b = setLum(setSat(sc, sat(dc)), a, lum(dc)); break;
-    case kBlendMode::saturation: b = setLum(setSat(dc, sat(sc)), a, lum(dc)); break;
-    case kBlendMode::color: b = setLum(sc, a, lum(dc)); break;
-    case kBlendMode::luminosity: b = setLum(dc, a, lum(sc)); break;
+    case kBlendMode::kHue: b = setLum(setSat(sc, sat(dc)), a, lum(dc)); break;
+    case kBlendMode::kSaturation: b = setLum(setSat(dc, sat(sc)), a, lum(dc)); break;
+    case kBlendMode::kColor: b = setLum(sc, a, lum(dc)); break;
+    case kBlendMode::kLuminosity: b = setLum(dc, a, lum(sc)); break;
     default: break;
     }
     out[0] = s[0] * (1 - da) + d[0] * (1 - sa) + b.r;

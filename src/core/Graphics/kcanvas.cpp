@@ -81,7 +81,7 @@ kIRect kCanvas::deviceClipBounds() const
 
 void kCanvas::clear(const QColor& color)
 {
-    drawColor(color, kBlendMode::src);
+    drawColor(color, kBlendMode::kSrc);
 }
 
 void kCanvas::drawColor(const QColor& color, kBlendMode mode)

@@ -43,7 +43,7 @@ public:
 
     // Replaces every pixel inside the clip by the colour.
     void clear(const QColor& color);
-    void drawColor(const QColor& color, kBlendMode mode = kBlendMode::srcOver);
+    void drawColor(const QColor& color, kBlendMode mode = kBlendMode::kSrcOver);
     // Fills the whole clip with the paint.
     void drawPaint(const kPaint& paint);
     void drawPath(const kPath& path, const kPaint& paint);

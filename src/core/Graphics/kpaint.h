@@ -107,7 +107,7 @@ private:
         s.width = 0.f;
         return s;
     }
-    kBlendMode mBlendMode = kBlendMode::srcOver;
+    kBlendMode mBlendMode = kBlendMode::kSrcOver;
     kFilterQuality mFilterQuality = kFilterQuality::none;
     kImageFilter mImageFilter;
     kColorMatrix mColorMatrix{};

@@ -1,10 +1,10 @@
-#include "ivaluerange.h"
+#include "framerange.h"
 
 #include <gtest/gtest.h>
 
 void PrintTo(const iValueRange& r, std::ostream* os)
 {
-    *os << "[" << r.fMin << ", " << r.fMax << "]";
+    *os << "[" << r.min << ", " << r.max << "]";
 }
 
 namespace {
@@ -34,7 +34,7 @@ TEST(ValueRangeDiffTest, PiecesOutsideTheSecondRange)
     for (const auto& c : cases) {
         const auto diff = iValueRange::sDiff(c.a, c.b);
         EXPECT_EQ(diff, c.expected)
-            << c.a.fMin << ".." << c.a.fMax << " minus " << c.b.fMin << ".." << c.b.fMax;
+            << c.a.min << ".." << c.a.max << " minus " << c.b.min << ".." << c.b.max;
     }
 }
 

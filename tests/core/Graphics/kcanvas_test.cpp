@@ -166,7 +166,7 @@ TEST(kCanvasTest, OwnBlendModesRespectClipAndEdgeCoverage)
         kCanvas canvas(&img);
         canvas.clipRect(kRect(0, 0, 5, 1));
         kPaint paint(QColor(0, 0, 255));
-        paint.setBlendMode(kBlendMode::luminosity);
+        paint.setBlendMode(kBlendMode::kLuminosity);
         paint.setAntiAlias(true);
         canvas.drawRect(kRect(2.5f, 0, 8, 1), paint);
     }

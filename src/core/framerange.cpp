@@ -1,11 +1,11 @@
-#include "ivaluerange.h"
+#include "framerange.h"
 
 QList<iValueRange> iValueRange::sDiff(const iValueRange& a, const iValueRange& b)
 {
     if (a.isEmpty() || b.isEmpty())
         return {a};
     if (a.contains(b))
-        return {{a.fMin, b.fMin - 1}, {b.fMax + 1, a.fMax}};
+        return {{a.min, b.min - 1}, {b.max + 1, a.max}};
     const iValueRange common = a * b;
     if (common.isEmpty())
         return {a};

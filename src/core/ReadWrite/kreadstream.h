@@ -1,0 +1,151 @@
+#ifndef KREADSTREAM_H
+#define KREADSTREAM_H
+
+#include "exceptions.h"
+#include "framerange.h"
+#include "kfuturepos.h"
+#include "kreadfuturetable.h"
+#include "runtimeidtowriteid.h"
+
+#include <QColor>
+#include <QDir>
+#include <QList>
+#include <QMap>
+#include <QMatrix>
+#include <QPointF>
+#include <QPointer>
+#include <QRectF>
+#include <QString>
+
+#include <cstring>
+#include <functional>
+#include <memory>
+
+class BoundingBox;
+class QIODevice;
+class SimpleBrushWrapper;
+
+// Reads back what kWriteStream wrote, for data of a given format version.
+//
+// The stream reads ahead from the device into a buffer of its own, so while
+// it reads it owns the device's position: move it only through seek(). Its
+// checkpoints, future positions and seek() notice when the caller moved the
+// device in between and go on from there; on destruction the device is put
+// back at the stream's position.
+//
+// Data from outside is never trusted: a value that the device cannot hold to
+// its end, and any count or size larger than what is left, fail with an
+// error before anything is allocated or sought.
+class kReadStream
+{
+public:
+    kReadStream(const int version, QIODevice* device);
+    // For data of the running program's own version (the clipboard).
+    explicit kReadStream(QIODevice* device);
+    kReadStream(const kReadStream&) = delete;
+    kReadStream& operator=(const kReadStream&) = delete;
+    // Runs the done tasks in registration order.
+    ~kReadStream();
+
+    int klFileVersion() const { return mVersion; }
+    // Relative file paths are resolved against the directory of this file.
+    void setPath(const QString& filePath);
+
+    QIODevice* device() const { return mDevice; }
+    // Position of the next byte read.
+    qint64 pos() const;
+    void seek(const qint64 pos);
+    // Bytes between the stream's position and the end of the device.
+    qint64 bytesLeft() const;
+    // Fails unless count items of itemSize bytes each can lie in what is left;
+    // `what` names them in the message. Use it before allocating for a count
+    // read from the stream.
+    void checkAvailable(const qint64 count, const qint64 itemSize, const QString& what) const;
+
+    void read(void* data, const qint64 size)
+    {
+        if (size <= mEnd - mPos && size >= 0) {
+            std::memcpy(data, mBuffer.get() + mPos, size_t(size));
+            mPos += size;
+        } else {
+            readLarge(data, size);
+        }
+    }
+
+    kReadStream& operator>>(bool& val);
+    kReadStream& operator>>(int& val) { return readValue(val); }
+    kReadStream& operator>>(unsigned int& val) { return readValue(val); }
+    kReadStream& operator>>(unsigned long& val) { return readValue(val); }
+    kReadStream& operator>>(double& val) { return readValue(val); }
+    kReadStream& operator>>(iValueRange& val);
+    kReadStream& operator>>(QPointF& val);
+    kReadStream& operator>>(QRectF& val);
+    kReadStream& operator>>(QMatrix& val);
+    kReadStream& operator>>(QColor& val);
+    kReadStream& operator>>(QString& val);
+    kReadStream& operator>>(QByteArray& val);
+    // Null when no loaded brush has the stored names.
+    kReadStream& operator>>(SimpleBrushWrapper*& brush);
+
+    QByteArray readCompressed();
+    // The stored path, or the file found at its relative form beside the
+    // stream's directory; an empty stored path stays empty.
+    QString readFilePath();
+
+    void addReadBox(const int writeId, BoundingBox* const box);
+    BoundingBox* getBoxByReadId(const int writeId) const;
+
+    // Called with the stream when it is destroyed, once every record exists.
+    // A failure of a task is reported and the remaining tasks still run.
+    void addReadStreamDoneTask(const std::function<void(kReadStream&)>& task);
+
+    // Fails when the reader is not where the writer was; `message` says what
+    // was being read.
+    void readCheckpoint(const QString& message);
+    // Reads the table of future positions; the stream must stand at its count.
+    void readFutureTable();
+    kFuturePos readFuturePos();
+    // Skips to the end of the record the entry was planned for.
+    void seek(const kFuturePos& pos);
+
+    // The widget ids of the tree views, registered while their state is read.
+    RuntimeIdToWriteId& widgetIds() { return mWidgetIds; }
+    const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
+
+private:
+    static constexpr qint64 sBufferSize = 64 * 1024;
+
+    template <typename T> kReadStream& readValue(T& val)
+    {
+        read(&val, sizeof(T));
+        return *this;
+    }
+    void readLarge(void* data, const qint64 size);
+    // Reads from the device until size bytes arrived or it has no more.
+    qint64 readFromDevice(char* data, const qint64 size);
+    void refill();
+    // Drops the buffer when the caller moved the device since our last read.
+    void followDevice();
+    [[noreturn]] void throwEndOfData(const qint64 size, const qint64 got) const;
+    void runDoneTasks();
+
+    QIODevice* const mDevice;
+    // Whether the device still exists when the stream ends.
+    const QPointer<QIODevice> mDeviceGuard;
+    const bool mSequential;
+    const int mVersion;
+    // Where the device stands after our last read from it.
+    qint64 mDevicePos = 0;
+    mutable qint64 mDeviceSize = 0;
+    std::unique_ptr<char[]> mBuffer;
+    qint64 mPos = 0;
+    qint64 mEnd = 0;
+
+    QDir mDir;
+    QMap<int, BoundingBox*> mReadBoxes;
+    QList<std::function<void(kReadStream&)>> mDoneTasks;
+    kReadFutureTable mFutureTable;
+    RuntimeIdToWriteId mWidgetIds;
+};
+
+#endif // KREADSTREAM_H

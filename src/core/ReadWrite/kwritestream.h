@@ -1,0 +1,122 @@
+#ifndef KWRITESTREAM_H
+#define KWRITESTREAM_H
+
+#include "exceptions.h"
+#include "framerange.h"
+#include "kwritefuturetable.h"
+#include "runtimeidtowriteid.h"
+
+#include <QColor>
+#include <QDir>
+#include <QMatrix>
+#include <QPointF>
+#include <QRectF>
+#include <QString>
+
+#include <cstring>
+#include <memory>
+
+class QFile;
+class QIODevice;
+class SimpleBrushWrapper;
+
+// Writes the values of the binary project format, in host byte order and
+// without alignment, to a device the caller opened.
+//
+// Values are gathered in a buffer of the stream and reach the device in large
+// pieces. flush() hands them over and fails when the device takes less than
+// all of them; the destructor flushes too, but can only log a failure there.
+// Call flush() before touching the device directly or before trusting that
+// everything arrived (writeFutureTable and FileFooter::sWrite flush already).
+class kWriteStream
+{
+public:
+    using FuturePosId = int;
+
+    explicit kWriteStream(QIODevice* device);
+    kWriteStream(const kWriteStream&) = delete;
+    kWriteStream& operator=(const kWriteStream&) = delete;
+    ~kWriteStream();
+
+    // File paths are written relative to the directory of this file too.
+    void setPath(const QString& filePath);
+
+    QIODevice* device() const { return mDevice; }
+    // Position of the next byte written, counting what is still buffered.
+    qint64 pos() const;
+
+    void write(const void* data, const qint64 size)
+    {
+        if (size <= mLimit - mFill) {
+            std::memcpy(mBuffer.get() + mFill, data, size_t(size));
+            mFill += size;
+        } else {
+            writeLarge(data, size);
+        }
+    }
+    // Hands every buffered byte to the device; throws on a short write.
+    void flush();
+
+    kWriteStream& operator<<(const bool val);
+    kWriteStream& operator<<(const int val) { return writeValue(val); }
+    kWriteStream& operator<<(const unsigned int val) { return writeValue(val); }
+    kWriteStream& operator<<(const unsigned long val) { return writeValue(val); }
+    kWriteStream& operator<<(const double val) { return writeValue(val); }
+    kWriteStream& operator<<(const iValueRange& val);
+    kWriteStream& operator<<(const QPointF& val);
+    kWriteStream& operator<<(const QRectF& val);
+    kWriteStream& operator<<(const QMatrix& val);
+    kWriteStream& operator<<(const QColor& val);
+    kWriteStream& operator<<(const QString& val);
+    kWriteStream& operator<<(const QByteArray& val);
+    // The collection name and the brush name; two empty strings for null.
+    kWriteStream& operator<<(const SimpleBrushWrapper* brush);
+    // Other pointers (string literals above all) would silently become a bool.
+    template <typename T> kWriteStream& operator<<(const T* ptr) = delete;
+
+    // Writes the block compressed as a byte array; returns the compressed size.
+    qint64 writeCompressed(const void* data, const qint64 size);
+    // The path as given, then relative to the stream's directory.
+    void writeFilePath(const QString& path);
+    // Copies the whole file without any framing; returns the bytes copied.
+    qint64 writeFile(QFile* file);
+
+    // Writes the current position, for the reader to check it is in step.
+    void writeCheckpoint();
+    FuturePosId planFuturePos();
+    // The planned entry gets the current position (the end of its record).
+    void assignFuturePos(const FuturePosId id);
+    // Writes the table of future positions and flushes.
+    void writeFutureTable();
+
+    // The tree views register their widget ids here while they write.
+    RuntimeIdToWriteId& widgetIds() { return mWidgetIds; }
+    const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
+
+private:
+    static constexpr qint64 sBufferSize = 64 * 1024;
+
+    template <typename T> kWriteStream& writeValue(const T& val)
+    {
+        write(&val, sizeof(T));
+        return *this;
+    }
+    void writeLarge(const void* data, const qint64 size);
+    void flushBuffer();
+    void writeToDevice(const char* data, const qint64 size);
+
+    QIODevice* const mDevice;
+    const bool mSequential;
+    // Where the device stands after our last write to it.
+    qint64 mDevicePos = 0;
+    std::unique_ptr<char[]> mBuffer;
+    qint64 mFill = 0;
+    // 0 until the first write after construction or flush(), which sends the
+    // next write the slow way to pick up the device's position again.
+    qint64 mLimit = 0;
+    QDir mDir;
+    kWriteFutureTable mFutureTable;
+    RuntimeIdToWriteId mWidgetIds;
+};
+
+#endif // KWRITESTREAM_H

@@ -1,0 +1,446 @@
+#include "pointhelpers.h"
+
+#include "exceptions.h"
+#include "simplemath.h"
+
+#include <cmath>
+#include <complex>
+#include <functional>
+#include <limits>
+
+namespace {
+// Past this many halvings the bisection range no longer changes; a target the curve
+// never reaches (or that is not finite) ends the search there.
+constexpr int kMaxBisectionSteps = 64;
+
+double clamp01(const double t)
+{
+    if (t > 1)
+        return 1;
+    if (t < 0)
+        return 0;
+    return t;
+}
+
+double dot(const QPointF& a, const QPointF& b)
+{
+    return a.x() * b.x() + a.y() * b.y();
+}
+} // namespace
+
+double gCubicValueAtT(const qCubicSegment1D& seg, const double t)
+{
+    const double s = 1 - t;
+    return seg.p0() * s * s * s + 3 * seg.c1() * s * s * t + 3 * seg.c2() * s * t * t +
+           seg.p1() * t * t * t;
+}
+
+QPointF gCubicValueAtT(const qCubicSegment2D& seg, const double t)
+{
+    return QPointF(gCubicValueAtT(xSeg(seg), t), gCubicValueAtT(ySeg(seg), t));
+}
+
+qCubicSegment1D xSeg(const qCubicSegment2D& seg)
+{
+    return seg.xSeg();
+}
+
+qCubicSegment1D ySeg(const qCubicSegment2D& seg)
+{
+    return seg.ySeg();
+}
+
+double gTFromX(const qCubicSegment1D& seg, const double x)
+{
+    double a = 0;
+    double b = 1;
+    double m = 0.5;
+    for (int i = 0; i < kMaxBisectionSteps; i++) {
+        m = (a + b) * 0.5;
+        const double v = gCubicValueAtT(seg, m);
+        if (x < v)
+            b = m;
+        else
+            a = m;
+        if (!(std::abs(v - x) > 0.0001))
+            break;
+    }
+    return m;
+}
+
+std::pair<qCubicSegment1D, qCubicSegment1D> gDividedAtX(const qCubicSegment1D& seg, const double x,
+                                                        double* const tOut)
+{
+    const double lo = qMin4(seg.p0(), seg.c1(), seg.c2(), seg.p1());
+    const double hi = qMax4(seg.p0(), seg.c1(), seg.c2(), seg.p1());
+    double t;
+    std::pair<qCubicSegment1D, qCubicSegment1D> result;
+    if (x < lo || isZero4Dec(x - lo)) {
+        t = 0;
+        const double p0 = seg.p0();
+        result = {qCubicSegment1D(p0, p0, p0, p0), seg};
+    } else if (x > hi || isZero4Dec(x - hi)) {
+        t = 1;
+        const double p1 = seg.p1();
+        result = {seg, qCubicSegment1D(p1, p1, p1, p1)};
+    } else {
+        t = gTFromX(seg, x);
+        result = seg.dividedAtT(t);
+    }
+    if (tOut)
+        *tOut = t;
+    return result;
+}
+
+double gSolveForP1(const double p0, const double p2, const double p3, const double t,
+                   const double value)
+{
+    if (isZero4Dec(t * t - t))
+        RuntimeThrow("Cannot solve with t*t == t.");
+    const double s = 1 - t;
+    return (value - p0 * s * s * s - 3 * p2 * s * t * t - p3 * t * t * t) / (3 * s * s * t);
+}
+
+double gSolveForP2(const double p0, const double p1, const double p3, const double t,
+                   const double value)
+{
+    if (isZero4Dec(t * t - t))
+        RuntimeThrow("Cannot solve with t*t == t.");
+    const double s = 1 - t;
+    return (value - p0 * s * s * s - 3 * p1 * s * s * t - p3 * t * t * t) / (3 * s * t * t);
+}
+
+double get1DAccuracyValue(const double x0, const double x1, const double x2, const double x3)
+{
+    return qMax4(x0, x1, x2, x3) - qMin4(x0, x1, x2, x3);
+}
+
+QPointF symmetricToPos(const QPointF& toMirror, const QPointF& mirrorCenter)
+{
+    return 2 * mirrorCenter - toMirror;
+}
+
+QPointF symmetricToPosNewLen(const QPointF& toMirror, const QPointF& mirrorCenter,
+                             const double newLen)
+{
+    return mirrorCenter - scalePointToNewLen(toMirror - mirrorCenter, newLen);
+}
+
+bool gIsSymmetric(const QPointF& c0, const QPointF& node, const QPointF& c2, const double tolerance)
+{
+    return pointToLen(symmetricToPos(c0, node) - c2) < tolerance;
+}
+
+bool gIsSmooth(const QPointF& c0, const QPointF& node, const QPointF& c2, const double tolerance)
+{
+    const QPointF mirrored = symmetricToPosNewLen(c0, node, pointToLen(c2 - node));
+    return pointToLen(mirrored - c2) < tolerance;
+}
+
+CtrlsMode gGuessCtrlsMode(const QPointF& c0, const QPointF& node, const QPointF& c2,
+                          const bool c0Enabled, const bool c2Enabled)
+{
+    if (!c0Enabled || !c2Enabled)
+        return CtrlsMode::corner;
+    if (isZero2Dec(pointToLen(c0 - node)))
+        return CtrlsMode::corner;
+    if (isZero2Dec(pointToLen(c2 - node)))
+        return CtrlsMode::corner;
+    if (gIsSymmetric(c0, node, c2, 0.01))
+        return CtrlsMode::symmetric;
+    if (gIsSmooth(c0, node, c2, 0.01))
+        return CtrlsMode::smooth;
+    return CtrlsMode::corner;
+}
+
+void gGetCtrlsSymmetricPos(const QPointF& c0, const QPointF& node, const QPointF& c2,
+                           QPointF& resultC0, QPointF& resultC2)
+{
+    const QPointF mirrored = 2 * node - c2;
+    const double d2 = pointToLen(mirrored - node);
+    const double d0 = pointToLen(c0 - node);
+    if (isZero4Dec(d0 + d2)) {
+        resultC0 = node;
+        resultC2 = node;
+        return;
+    }
+    // The longer control weighs more.
+    const QPointF newC0 = (d0 * c0 + d2 * mirrored) / (d0 + d2);
+    resultC0 = newC0;
+    resultC2 = 2 * node - newC0;
+}
+
+void gGetCtrlsSmoothPos(const QPointF& c0, const QPointF& node, const QPointF& c2,
+                        QPointF& resultC0, QPointF& resultC2)
+{
+    const QPointF mirrored = 2 * node - c2;
+    const double d2 = pointToLen(mirrored - node);
+    const double d0 = pointToLen(c0 - node);
+    if (isZero4Dec(d0 + d2)) {
+        resultC0 = node;
+        resultC2 = node;
+        return;
+    }
+    const QPointF dir = scalePointToNewLen((d0 * c0 + d2 * mirrored) / (d0 + d2) - node, 1);
+    const double a0 = std::abs(dot(c0 - node, dir));
+    const double a2 = std::abs(dot(c2 - node, dir));
+    resultC0 = node + a0 * dir;
+    resultC2 = node - a2 * dir;
+}
+
+void gGetMaxSmoothAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point,
+                                       const QPointF& next, QPointF& c0, QPointF& c2)
+{
+    const QPointF u0 = scalePointToNewLen(prev - point, 1);
+    const QPointF u2 = scalePointToNewLen(next - point, 1);
+    const QPointF b = (u0 + u2) * 0.5;
+    QPointF dir(b.y(), -b.x());
+    if (dot(prev - point, dir) > 0)
+        dir = QPointF(-b.y(), b.x());
+    // The first offset comes from the already scaled second one, so a node on its
+    // next neighbour gets both controls on the node.
+    const QPointF c2Off = scalePointToNewLen(dir, 0.5 * pointToLen(point - next));
+    const QPointF c0Off = scalePointToNewLen(-c2Off, 0.5 * pointToLen(point - prev));
+    c2 = point + c2Off;
+    c0 = point + c0Off;
+}
+
+void gSmoothyAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point, const QPointF& next,
+                                  QPointF& c0, QPointF& c2, double smoothness)
+{
+    if (smoothness > 1)
+        smoothness = 1;
+    if (smoothness < -1) {
+        c0 = point;
+        c2 = point;
+    } else if (smoothness <= 0) {
+        c0 = point + (c0 - point) * (1 + smoothness);
+        c2 = point + (c2 - point) * (1 + smoothness);
+    } else {
+        QPointF m0, m2;
+        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
+        c0 = point + (c0 - point) * (1 - smoothness) + (m0 - point) * smoothness;
+        c2 = point + (c2 - point) * (1 - smoothness) + (m2 - point) * smoothness;
+    }
+}
+
+namespace {
+struct CubicCoefficients
+{
+    double a; // t^3 coefficient
+    double L;
+    double K;
+    double G;
+    double M;
+};
+
+CubicCoefficients cubicCoefficients(const qCubicSegment1D& seg)
+{
+    const double p0 = seg.p0();
+    const double c1 = seg.c1();
+    const double c2 = seg.c2();
+    const double p1 = seg.p1();
+    CubicCoefficients k;
+    k.a = p1 - 3 * c2 + 3 * c1 - p0;
+    k.L = p0 - 2 * c1 + c2;
+    k.K = c1 - p0;
+    k.G = -k.a;
+    k.M = k.L * k.L - k.a * k.K;
+    return k;
+}
+
+void appendIfInside(const double t, QList<double>* const list)
+{
+    // Not-a-number and infinite candidates fail both tests.
+    if (t > 0 && t < 1)
+        list->append(t);
+}
+
+void appendRootCandidates(const qCubicSegment1D& seg, const double x, QList<double>* const list)
+{
+    using Complex = std::complex<double>;
+    const auto k = cubicCoefficients(seg);
+    const double W = 2 * k.L * k.L * k.L - 3 * k.a * k.L * k.K + k.a * k.a * (seg.p0() - x);
+    const Complex disc = std::sqrt(Complex(W * W - 4 * k.M * k.M * k.M, 0));
+    const Complex u3 = (Complex(-W, 0) + disc) * 0.5;
+    const Complex u = std::pow(u3, 1. / 3);
+    const Complex omega(-0.5, std::sqrt(3.) * 0.5);
+    Complex omegaK(1, 0);
+    for (int i = 0; i < 3; i++) {
+        const Complex wu = omegaK * u;
+        const Complex root = (Complex(-k.L, 0) + wu + Complex(k.M, 0) / wu) / k.a;
+        appendIfInside(root.real(), list);
+        omegaK *= omega;
+    }
+}
+} // namespace
+
+void solveOnSegmnet(const qCubicSegment1D& seg, const double x, QList<double>* const list)
+{
+    appendRootCandidates(seg, x, list);
+    list->append(0);
+    list->append(1);
+}
+
+void solveClosestToSegment(const qCubicSegment1D& seg, const double x, QList<double>* const list)
+{
+    using Complex = std::complex<double>;
+    const auto k = cubicCoefficients(seg);
+    const Complex E = std::sqrt(Complex(k.M, 0));
+    appendIfInside(((Complex(k.L, 0) - E) / k.G).real(), list);
+    appendIfInside(((Complex(k.L, 0) + E) / k.G).real(), list);
+    appendRootCandidates(seg, x, list);
+    list->append(0);
+    list->append(1);
+}
+
+double gGetClosestTValueOnBezier(const qCubicSegment1D& seg, const double x,
+                                 double* const bestValue, double* const error)
+{
+    QList<double> candidates;
+    solveClosestToSegment(seg, x, &candidates);
+    double bestDist = std::numeric_limits<double>::max();
+    double bestT = 0;
+    double bestVal = seg.p0();
+    for (const double t : candidates) {
+        const double v = gCubicValueAtT(seg, t);
+        const double d = std::abs(v - x);
+        if (d < bestDist) {
+            bestDist = d;
+            bestT = t;
+            bestVal = v;
+        }
+    }
+    if (bestValue)
+        *bestValue = bestVal;
+    if (error)
+        *error = bestDist;
+    return bestT;
+}
+
+QPointF gGetClosestPointOnLineSegment(const QPointF& a, const QPointF& b, const QPointF& p)
+{
+    const QPointF ab = b - a;
+    const double lenSq = dot(ab, ab);
+    // A zero-length segment has a single point.
+    if (lenSq <= 0)
+        return a;
+    const double r = dot(p - a, ab) / lenSq;
+    if (r < 0)
+        return a;
+    if (r > 1)
+        return b;
+    return a + r * ab;
+}
+
+QPointF gClosestPointOnRect(const QRectF& rect, const QPointF& point, double* const dist)
+{
+    const double left = rect.x();
+    const double top = rect.y();
+    const double right = rect.x() + rect.width();
+    const double bottom = rect.y() + rect.height();
+    QPointF best(0, 0);
+    double bestDist = std::numeric_limits<double>::max();
+    const auto consider = [&](const QPointF& a, const QPointF& b) {
+        const QPointF candidate = gGetClosestPointOnLineSegment(a, b, point);
+        const double d = pointToLen(candidate - point);
+        if (d < bestDist) {
+            bestDist = d;
+            best = candidate;
+        }
+    };
+    if (point.y() > bottom)
+        consider({left, bottom}, {right, bottom});
+    else if (point.y() < top)
+        consider({left, top}, {right, top});
+    if (point.x() > right)
+        consider({right, top}, {right, bottom});
+    else if (point.x() < left)
+        consider({left, bottom}, {left, top});
+    if (dist)
+        *dist = bestDist;
+    return best;
+}
+
+void gGetValuesForNodeInsertion(const QPointF& prevP, QPointF& prevC2, QPointF& c0, QPointF& p,
+                                QPointF& c2, QPointF& nextC0, const QPointF& nextP, double t)
+{
+    t = clamp01(t);
+    const double u = 1 - t;
+    const QPointF q1 = u * prevP + t * prevC2;
+    const QPointF q2 = u * prevC2 + t * nextC0;
+    const QPointF q3 = u * nextC0 + t * nextP;
+    const QPointF r1 = u * q1 + t * q2;
+    const QPointF r2 = u * q2 + t * q3;
+    const QPointF s = u * r1 + t * r2;
+    prevC2 = q1;
+    c0 = r1;
+    p = s;
+    c2 = r2;
+    nextC0 = q3;
+}
+
+void gGetValuesForNodeRemoval(const QPointF& prevP, QPointF& prevC2, const QPointF& c0,
+                              const QPointF& p, const QPointF& c2, QPointF& nextC0,
+                              const QPointF& nextP, double t)
+{
+    Q_UNUSED(p)
+    t = clamp01(t);
+    if (isZero6Dec(t)) {
+        prevC2 = c2;
+    } else if (isOne6Dec(t)) {
+        nextC0 = c0;
+    } else {
+        prevC2 = (prevC2 + (t - 1) * prevP) / t;
+        nextC0 = (t * nextP - nextC0) / (t - 1);
+    }
+}
+
+namespace {
+// One least-squares step for each control with the other held; a control whose
+// weights sum to zero (no usable sample) keeps its value.
+qCubicSegment2D leastSquareControls(const qCubicSegment2D& seg, const int count,
+                                    const std::function<QPointF(int)>& pointAt,
+                                    const std::function<double(int)>& tAt)
+{
+    const QPointF p0 = seg.p0();
+    const QPointF c1 = seg.c1();
+    const QPointF c2 = seg.c2();
+    const QPointF p3 = seg.p3();
+    QPointF num1(0, 0), num2(0, 0);
+    double den1 = 0, den2 = 0;
+    for (int i = 0; i < count; i++) {
+        const double t = tAt(i);
+        const QPointF P = pointAt(i);
+        const double s = 1 - t;
+        const double b0 = s * s * s;
+        const double b3 = t * t * t;
+        num1 += s * s * t * (P - p0 * b0 - 3 * c2 * s * t * t - p3 * b3);
+        den1 += 3 * t * t * s * s * s * s;
+        num2 += s * t * t * (P - p0 * b0 - 3 * c1 * s * s * t - p3 * b3);
+        den2 += 3 * s * s * t * t * t * t;
+    }
+    const QPointF newC1 = std::isfinite(den1) && den1 != 0 ? num1 / den1 : c1;
+    const QPointF newC2 = std::isfinite(den2) && den2 != 0 ? num2 / den2 : c2;
+    return qCubicSegment2D(p0, newC1, newC2, p3);
+}
+} // namespace
+
+qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<QPointF>& vs,
+                                       const QList<double>& ts)
+{
+    return leastSquareControls(
+        seg, vs.count(), [&vs](int i) { return vs.at(i); }, [&ts](int i) { return ts.at(i); });
+}
+
+qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<QPointF>& vs,
+                                       const int minVs, const int maxVs)
+{
+    const int count = maxVs - minVs + 1;
+    if (count < 2)
+        return qCubicSegment2D(seg.p0(), seg.c1(), seg.c2(), seg.p3());
+    const double range = maxVs - minVs;
+    return leastSquareControls(
+        seg, count, [&vs, minVs](int i) { return vs.at(minVs + i); },
+        [range](int i) { return i / range; });
+}

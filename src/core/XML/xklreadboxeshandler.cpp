@@ -1,0 +1,35 @@
+#include "xklreadboxeshandler.h"
+
+#include "exceptions.h"
+
+XklReadBoxesHandler::~XklReadBoxesHandler()
+{
+    // Tasks may add tasks of their own; those run too, after the earlier ones.
+    for (int i = 0; i < mDoneTasks.count(); i++) {
+        const DoneTask task = mDoneTasks.at(i);
+        try {
+            task(*this);
+        } catch (...) {
+            // A failure escaping a destructor would end the program; one broken
+            // link must not cost the rest of the project.
+            gPrintExceptionCritical(std::current_exception());
+        }
+    }
+    mDoneTasks.clear();
+    mReadBoxes.clear();
+}
+
+void XklReadBoxesHandler::addReadBox(const int writeId, BoundingBox* const box)
+{
+    mReadBoxes.insert(writeId, box);
+}
+
+BoundingBox* XklReadBoxesHandler::getBoxByReadId(const int writeId) const
+{
+    return mReadBoxes.value(writeId, nullptr);
+}
+
+void XklReadBoxesHandler::addXklImporterDoneTask(const DoneTask& task)
+{
+    mDoneTasks.append(task);
+}

@@ -1,0 +1,104 @@
+#include "xmlexporthelpers.h"
+
+#include "exceptions.h"
+
+#include <QVector>
+
+namespace {
+
+struct BlendModeName
+{
+    kBlendMode mode;
+    const char* text;
+};
+
+const BlendModeName gBlendModeNames[] = {
+    {kBlendMode::kSrcOver, "svg:src-over"},
+    {kBlendMode::kDstIn, "svg:dst-in"},
+    {kBlendMode::kDstOut, "svg:dst-out"},
+    {kBlendMode::kSrcATop, "svg:src-atop"},
+    {kBlendMode::kDstATop, "svg:dst-atop"},
+    {kBlendMode::kPlus, "svg:plus"},
+    {kBlendMode::kScreen, "svg:screen"},
+    {kBlendMode::kOverlay, "svg:overlay"},
+    {kBlendMode::kDarken, "svg:darken"},
+    {kBlendMode::kLighten, "svg:lighten"},
+    {kBlendMode::kColorDodge, "svg:color-dodge"},
+    {kBlendMode::kColorBurn, "svg:color-burn"},
+    {kBlendMode::kHardLight, "svg:hard-light"},
+    {kBlendMode::kSoftLight, "svg:soft-light"},
+    {kBlendMode::kDifference, "svg:difference"},
+    {kBlendMode::kMultiply, "svg:multiply"},
+    {kBlendMode::kHue, "svg:hue"},
+    {kBlendMode::kSaturation, "svg:saturation"},
+    {kBlendMode::kColor, "svg:color"},
+    {kBlendMode::kLuminosity, "svg:luminosity"},
+};
+
+} // namespace
+
+QString XmlExportHelpers::blendModeToString(const kBlendMode mode)
+{
+    for (const auto& name : gBlendModeNames) {
+        if (name.mode == mode)
+            return QString::fromLatin1(name.text);
+    }
+    return QStringLiteral("svg:src-over");
+}
+
+kBlendMode XmlExportHelpers::stringToBlendMode(const QString& text)
+{
+    for (const auto& name : gBlendModeNames) {
+        if (text == QLatin1String(name.text))
+            return name.mode;
+    }
+    return kBlendMode::kSrcOver;
+}
+
+QString XmlExportHelpers::matrixToString(const QTransform& m)
+{
+    return QString("%1 %2 %3 %4 %5 %6")
+        .arg(m.m11())
+        .arg(m.m12())
+        .arg(m.m21())
+        .arg(m.m22())
+        .arg(m.dx())
+        .arg(m.dy());
+}
+
+QTransform XmlExportHelpers::stringToMatrix(const QString& text)
+{
+    const QVector<QStringRef> parts = text.splitRef(' ', Qt::SkipEmptyParts);
+    if (parts.count() != 6)
+        RuntimeThrow("Invalid matrix value '" + text + "'");
+    return QTransform(stringToDouble(parts[0]), stringToDouble(parts[1]), stringToDouble(parts[2]),
+                      stringToDouble(parts[3]), stringToDouble(parts[4]), stringToDouble(parts[5]));
+}
+
+double XmlExportHelpers::stringToDouble(const QStringRef& text)
+{
+    bool ok = false;
+    const double result = text.toDouble(&ok);
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
+    return result;
+}
+
+double XmlExportHelpers::stringToDouble(const QString& text)
+{
+    return stringToDouble(QStringRef(&text));
+}
+
+int XmlExportHelpers::stringToInt(const QStringRef& text)
+{
+    bool ok = false;
+    const int result = text.toInt(&ok, 10);
+    if (!ok)
+        RuntimeThrow("Invalid value " + text.toString());
+    return result;
+}
+
+int XmlExportHelpers::stringToInt(const QString& text)
+{
+    return stringToInt(QStringRef(&text));
+}

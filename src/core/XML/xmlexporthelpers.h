@@ -1,0 +1,30 @@
+#ifndef XMLEXPORTHELPERS_H
+#define XMLEXPORTHELPERS_H
+
+#include "Graphics/kblendmode.h"
+
+#include <QString>
+#include <QStringRef>
+#include <QTransform>
+
+// Text forms of plain values in XML attributes. Parsing is strict: a text that is
+// not a number fails instead of reading as 0.
+namespace XmlExportHelpers {
+
+// The composite-operation names of layered image files; modes without one are
+// written as "svg:src-over", and unknown texts read as source-over.
+QString blendModeToString(const kBlendMode mode);
+kBlendMode stringToBlendMode(const QString& text);
+
+// "m11 m12 m21 m22 dx dy", six significant digits each.
+QString matrixToString(const QTransform& m);
+QTransform stringToMatrix(const QString& text);
+
+double stringToDouble(const QStringRef& text);
+double stringToDouble(const QString& text);
+int stringToInt(const QStringRef& text);
+int stringToInt(const QString& text);
+
+} // namespace XmlExportHelpers
+
+#endif // XMLEXPORTHELPERS_H

@@ -1,0 +1,47 @@
+#ifndef ZIPFILELOADER_H
+#define ZIPFILELOADER_H
+
+#include <QDir>
+#include <QString>
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
+
+#include <functional>
+
+class QIODevice;
+class QTextStream;
+
+// Reads named entries of a zip archive, each handed to a reader function.
+class ZipFileLoader
+{
+public:
+    // Entries declaring more than these many bytes are refused before anything is read,
+    // so a damaged or hostile archive cannot make a reader allocate without bound.
+    static const qint64 sMaxEntrySize;
+    static const qint64 sMaxTextEntrySize;
+
+    ZipFileLoader();
+    ~ZipFileLoader();
+
+    ZipFileLoader(const ZipFileLoader&) = delete;
+    ZipFileLoader& operator=(const ZipFileLoader&) = delete;
+
+    void setZipPath(const QString& path);
+
+    void process(const QString& file, const std::function<void(QIODevice*)>& func);
+    void processText(const QString& file, const std::function<void(QTextStream&)>& func);
+
+    QString relPathToAbsPath(const QString& relPath) const;
+
+    QString zipName() const { return mZip.getZipName(); }
+
+private:
+    void process(const QString& file, const std::function<void(QIODevice*)>& func,
+                 const qint64 maxSize);
+
+    QDir mDir;
+    QuaZip mZip;
+    QuaZipFile mFile;
+};
+
+#endif // ZIPFILELOADER_H

@@ -1,0 +1,371 @@
+#include "sampledocument.h"
+#include "streamtestutil.h"
+
+#include "Paint/brushcollectiondata.h"
+#include "Paint/simplebrushwrapper.h"
+#include "support/kelotest.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+using namespace streamtest;
+
+namespace {
+
+// A read stream over bytes it owns.
+class Reading
+{
+public:
+    explicit Reading(const QByteArray& bytes, const int version = FileFooter::sCurrentVersion)
+    {
+        mBuffer.setData(bytes);
+        mBuffer.open(QIODevice::ReadOnly);
+        stream.reset(new kReadStream(version, &mBuffer));
+    }
+
+private:
+    QBuffer mBuffer; // outlives the stream
+
+public:
+    std::unique_ptr<kReadStream> stream;
+};
+
+bool contains(const std::string& text, const char* part)
+{
+    return text.find(part) != std::string::npos;
+}
+
+} // namespace
+
+TEST(kReadStream, StringsMatchTheUtf16Decoding)
+{
+    // Whatever the units (lone surrogates, byte-order marks anywhere), the
+    // stream reads a string as QString::fromUtf16 decodes its units.
+    std::mt19937 random(7);
+    const ushort specials[] = {0xfeff, 0xfffe, 0xd800, 0xdc00, 0xdbff, 0x0000, 0xffff};
+    for (int i = 0; i < 500; i++) {
+        QVector<ushort> units(1 + int(random() % 12));
+        for (auto& unit : units) {
+            unit = random() % 3 == 0 ? specials[random() % 7] : ushort(random());
+        }
+        const QString original =
+            QString::fromRawData(reinterpret_cast<const QChar*>(units.data()), units.size());
+        Reading reading(written([&](kWriteStream& s) { s << original; }));
+        QString read;
+        *reading.stream >> read;
+        EXPECT_EQ(read, QString::fromUtf16(units.data(), units.size())) << i;
+    }
+}
+
+TEST(kReadStream, FilePathDependsOnVersion)
+{
+    const QByteArray bytes = written([](kWriteStream& s) {
+        s.setPath("/kelo-none/proj/a.kl");
+        s.writeFilePath("/kelo-none/proj/x.png");
+        s << 42;
+    });
+    struct Case
+    {
+        int version;
+        int followingInt; // what the next int reads as
+    };
+    // Version 20 stored the path alone: the relative string is left unread.
+    for (const Case c : {Case{20, 5}, Case{21, 42}, Case{25, 42}}) {
+        Reading reading(bytes, c.version);
+        EXPECT_EQ(reading.stream->readFilePath(), "/kelo-none/proj/x.png") << c.version;
+        int next;
+        *reading.stream >> next;
+        EXPECT_EQ(next, c.followingInt) << c.version;
+    }
+}
+
+TEST(kReadStream, FilePathPrefersTheFileBesideTheProject)
+{
+    // The project was written in old/ and moved with its media to new/.
+    QTemporaryDir dir;
+    QDir(dir.path()).mkpath("new/media");
+    QFile(dir.filePath("new/media/x.png")).open(QIODevice::WriteOnly);
+    const QString oldProject = dir.filePath("old/a.kl");
+    const QString newProject = dir.filePath("new/a.kl");
+    const QByteArray bytes = written([&](kWriteStream& s) {
+        s.setPath(oldProject);
+        s.writeFilePath(dir.filePath("old/media/x.png"));
+        s.writeFilePath(dir.filePath("old/media/gone.png"));
+    });
+    Reading reading(bytes);
+    reading.stream->setPath(newProject);
+    EXPECT_EQ(reading.stream->readFilePath(), dir.filePath("new/media/x.png"));
+    // Nothing beside the project: the stored path, though it does not exist either.
+    EXPECT_EQ(reading.stream->readFilePath(), dir.filePath("old/media/gone.png"));
+}
+
+class BrushReferences : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mSaved = BrushCollectionData::sData;
+        auto brush = [](const QString& collection, const QString& name) {
+            return BrushData{
+                name, std::make_shared<SimpleBrushWrapper>(collection, name, nullptr, QByteArray()),
+                QImage(), QByteArray()};
+        };
+        BrushCollectionData::sData = {
+            {"Classic", {brush("Classic", "Pen"), brush("Classic", "Pencil")}},
+            {"Extra", {brush("Extra", "Pen")}},
+            {"Classic", {brush("Classic", "Ink"), brush("Classic", "Pen")}},
+        };
+    }
+    void TearDown() override { BrushCollectionData::sData = mSaved; }
+
+    SimpleBrushWrapper* readBrush(const QString& collection, const QString& name)
+    {
+        Reading reading(stored(collection) + stored(name));
+        SimpleBrushWrapper* brush = nullptr;
+        *reading.stream >> brush;
+        return brush;
+    }
+    SimpleBrushWrapper* at(int collection, int brush)
+    {
+        return BrushCollectionData::sData[collection].fBrushes[brush].fWrapper.get();
+    }
+
+private:
+    QList<BrushCollectionData> mSaved;
+};
+
+TEST_F(BrushReferences, FindsTheFirstMatchInLoadOrder)
+{
+    EXPECT_EQ(readBrush("Classic", "Pen"), at(0, 0));
+    EXPECT_EQ(readBrush("Extra", "Pen"), at(1, 0));
+    // A later collection of the same name is searched when the first lacks the brush.
+    EXPECT_EQ(readBrush("Classic", "Ink"), at(2, 0));
+    EXPECT_EQ(readBrush("Classic", "Brush"), nullptr);
+    EXPECT_EQ(readBrush("", ""), nullptr);
+}
+
+TEST_F(BrushReferences, RoundTripsALoadedBrush)
+{
+    Reading reading(written([&](kWriteStream& s) { s << at(0, 1) << at(1, 0); }));
+    SimpleBrushWrapper* first = nullptr;
+    SimpleBrushWrapper* second = nullptr;
+    *reading.stream >> first >> second;
+    EXPECT_EQ(first, at(0, 1));
+    EXPECT_EQ(second, at(1, 0));
+}
+
+TEST(kReadStream, DoneTasksRunInOrderAtDestructionAndSurviveFailures)
+{
+    kelotest::clearShownMessages();
+    QStringList log;
+    auto box = reinterpret_cast<BoundingBox*>(0x10);
+    {
+        Reading reading(QByteArray(8, 0));
+        kReadStream& stream = *reading.stream;
+        stream.addReadStreamDoneTask([&](kReadStream& s) {
+            log << (s.getBoxByReadId(3) == box ? "first sees box" : "first misses box");
+            s.addReadStreamDoneTask([&](kReadStream&) { log << "added by first"; });
+        });
+        stream.addReadStreamDoneTask([&](kReadStream&) {
+            log << "second";
+            RuntimeThrow("the link target is gone");
+        });
+        stream.addReadStreamDoneTask([&](kReadStream&) { log << "third"; });
+        stream.addReadBox(3, box);
+        EXPECT_TRUE(log.isEmpty());
+    }
+    EXPECT_EQ(log, QStringList({"first sees box", "second", "third", "added by first"}));
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("the link target is gone"));
+}
+
+TEST(kReadStream, ReadBoxRegistryReplacesAndMisses)
+{
+    Reading reading{QByteArray()};
+    auto a = reinterpret_cast<BoundingBox*>(0x10);
+    auto b = reinterpret_cast<BoundingBox*>(0x20);
+    reading.stream->addReadBox(1, a);
+    reading.stream->addReadBox(1, b);
+    EXPECT_EQ(reading.stream->getBoxByReadId(1), b);
+    EXPECT_EQ(reading.stream->getBoxByReadId(2), nullptr);
+}
+
+TEST(kReadStream, DamagedCountsFailBeforeAllocating)
+{
+    struct Case
+    {
+        const char* name;
+        QByteArray bytes;
+        std::function<void(kReadStream&)> read;
+        const char* failure;
+    };
+    const auto readString = [](kReadStream& s) {
+        QString v;
+        s >> v;
+    };
+    const auto readBytes = [](kReadStream& s) {
+        QByteArray v;
+        s >> v;
+    };
+    const auto readBlock = [](kReadStream& s) { s.readCompressed(); };
+    const auto readColor = [](kReadStream& s) {
+        QColor v;
+        s >> v;
+    };
+    const auto readDouble = [](kReadStream& s) {
+        double v;
+        s >> v;
+    };
+    const QByteArray block = written([](kWriteStream& s) {
+        const QByteArray data(1000, 'z');
+        s.writeCompressed(data.constData(), data.size());
+    });
+    QByteArray flipped = block;
+    flipped[12] = char(flipped[12] ^ 0x55);
+    QByteArray claimsMore = block;
+    claimsMore[5] = 0x10; // header: 0x00100000 + ... bytes
+    const Case cases[] = {
+        {"huge string", hex("ffffff7f 4100"), readString, "Damaged data"},
+        {"string beyond the end", hex("03000000 41004200"), readString, "Damaged data: string"},
+        {"negative byte array", hex("ffffffff"), readBytes, "negative size"},
+        {"byte array beyond the end", hex("00000010 01020304"), readBytes,
+         "Damaged data: byte array"},
+        {"block claiming a gigabyte", hex("08000000 40000000 789c0300"), readBlock,
+         "Damaged compressed block"},
+        {"block with flipped bits", flipped, readBlock, "Damaged compressed block"},
+        {"block claiming more than it holds", claimsMore, readBlock, "Damaged compressed block"},
+        {"block without data", hex("04000000 00000005"), readBlock, "Damaged compressed block"},
+        {"block shorter than its header", hex("02000000 0000"), readBlock,
+         "Damaged compressed block"},
+        {"unknown colour specification", hex("09000000 ffff 0000 0000 0000 0000 0000"), readColor,
+         "Damaged colour"},
+        {"value cut short", hex("01020304"), readDouble, "Unexpected end of data"},
+    };
+    for (const auto& c : cases) {
+        Reading reading(c.bytes);
+        const std::string failure = failureOf([&] { c.read(*reading.stream); });
+        EXPECT_TRUE(contains(failure, c.failure)) << c.name << ": " << failure;
+    }
+}
+
+TEST(kReadStream, CheckAvailableGuardsAgainstOverflow)
+{
+    Reading reading(QByteArray(64, 0));
+    kReadStream& s = *reading.stream;
+    EXPECT_NO_THROW(s.checkAvailable(4, 16, "points"));
+    EXPECT_TRUE(contains(failureOf([&] { s.checkAvailable(5, 16, "points"); }),
+                         "Damaged data: points of 5 x 16 bytes"));
+    EXPECT_NE(failureOf([&] { s.checkAvailable(qint64(1) << 62, 16, "tiles"); }), "");
+    EXPECT_NE(failureOf([&] { s.checkAvailable(-1, 4, "items"); }), "");
+    int skip;
+    s >> skip;
+    EXPECT_EQ(s.bytesLeft(), 60);
+}
+
+TEST(kReadStream, LeavesTheDeviceWhereReadingEnded)
+{
+    QBuffer buffer;
+    buffer.setData(QByteArray(100, 1));
+    buffer.open(QIODevice::ReadOnly);
+    {
+        kReadStream stream(&buffer);
+        int value;
+        stream >> value;
+        EXPECT_EQ(stream.pos(), 4);
+    }
+    EXPECT_EQ(buffer.pos(), 4);
+}
+
+TEST(kReadStream, FollowsTheDeviceAtCheckpoints)
+{
+    // The application moves the device itself between reads of the stream.
+    const QByteArray bytes = written([](kWriteStream& s) {
+        s << 5;
+        s.writeCheckpoint();
+    });
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream stream(&buffer);
+    int value;
+    stream >> value;
+    buffer.seek(4);
+    EXPECT_NO_THROW(stream.readCheckpoint("after the value"));
+    EXPECT_EQ(stream.bytesLeft(), 0);
+}
+
+TEST(kReadStream, ReadsAcrossItsBufferAndLargeBlocks)
+{
+    const QByteArray big(150 * 1024, 'q');
+    const QByteArray bytes = written([&](kWriteStream& s) {
+        for (int i = 0; i < 30000; i++) {
+            s << double(i);
+            if (i % 9000 == 1)
+                s.write(big.constData(), big.size());
+        }
+    });
+    Reading reading(bytes);
+    for (int i = 0; i < 30000; i++) {
+        double value;
+        *reading.stream >> value;
+        ASSERT_EQ(value, double(i));
+        if (i % 9000 == 1) {
+            QByteArray block(big.size(), Qt::Uninitialized);
+            reading.stream->read(block.data(), block.size());
+            ASSERT_TRUE(block == big);
+        }
+    }
+    EXPECT_EQ(reading.stream->bytesLeft(), 0);
+}
+
+TEST(kReadStream, DamagedStreamsEndCleanly)
+{
+    // Truncated and bit-flipped copies of a valid file must read fully or fail
+    // with an error, never crash, hang or run away with memory.
+    QByteArray valid;
+    {
+        QBuffer buffer(&valid);
+        buffer.open(QIODevice::WriteOnly);
+        kWriteStream stream(&buffer);
+        sampledoc::writeDocument(stream);
+    }
+    {
+        QBuffer buffer(&valid);
+        buffer.open(QIODevice::ReadOnly);
+        ASSERT_EQ(sampledoc::readDocument(buffer).records.count(), 3);
+    }
+    // Every skipped record logs its failure; thousands of them only hide the result.
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    std::mt19937 random(20261214);
+    int failures = 0;
+    int reads = 0;
+    for (int i = 0; i < 3000; i++) {
+        QByteArray damaged = valid;
+        if (i % 3 == 0) {
+            damaged.truncate(int(random() % valid.size()));
+        } else {
+            const int flips = 1 + int(random() % 6);
+            for (int f = 0; f < flips; f++) {
+                const int at = int(random() % damaged.size());
+                damaged[at] = char(damaged[at] ^ (1 << (random() % 8)));
+            }
+        }
+        QBuffer buffer(&damaged);
+        buffer.open(QIODevice::ReadOnly);
+        try {
+            sampledoc::readDocument(buffer);
+            reads++;
+        } catch (const std::exception&) {
+            failures++;
+        }
+    }
+    qInstallMessageHandler(previous);
+    kelotest::clearShownMessages();
+    EXPECT_GT(failures, 0);
+    EXPECT_EQ(failures + reads, 3000);
+}

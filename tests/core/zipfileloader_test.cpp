@@ -1,0 +1,130 @@
+#include "zipfileloader.h"
+#include "zipfilesaver.h"
+
+#include "core/ziptestutils.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTextStream>
+
+#include <gtest/gtest.h>
+
+using namespace ziptest;
+
+namespace {
+
+class ZipFileLoaderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        mFile = mDir.filePath("sub/a.zip");
+        ASSERT_TRUE(QDir(mDir.path()).mkpath("sub"));
+        ZipFileSaver saver;
+        saver.setZipPath(mFile);
+        saver.processText(
+            "Doc.xml", [](QTextStream& s) { s << "<Doc/>"; }, true);
+        saver.process(
+            "stored", [](QIODevice* dst) { dst->write("0123456789"); }, false);
+        saver.close();
+    }
+
+    QString read(ZipFileLoader& loader, const QString& entry)
+    {
+        QString text;
+        loader.processText(entry, [&](QTextStream& s) { text = s.readAll(); });
+        return text;
+    }
+
+    QTemporaryDir mDir;
+    QString mFile;
+};
+
+} // namespace
+
+TEST_F(ZipFileLoaderTest, LookupIsCaseSensitive)
+{
+    ZipFileLoader loader;
+    loader.setZipPath(mFile);
+    EXPECT_EQ(read(loader, "Doc.xml"), "<Doc/>");
+    EXPECT_EQ(chainOf([&] { read(loader, "doc.xml"); }),
+              QStringList({"No doc.xml found in " + mFile}));
+}
+
+TEST_F(ZipFileLoaderTest, ThrowingReaderIsNestedAndLoaderStaysUsable)
+{
+    ZipFileLoader loader;
+    loader.setZipPath(mFile);
+    const auto chain = chainOf([&] {
+        loader.process("stored", [](QIODevice* src) {
+            src->read(3);
+            RuntimeThrow("Unexpected element");
+        });
+    });
+    EXPECT_EQ(chain, QStringList({"Could not parse stored from " + mFile, "Unexpected element"}));
+    EXPECT_EQ(read(loader, "Doc.xml"), "<Doc/>");
+    EXPECT_EQ(read(loader, "stored"), "0123456789");
+}
+
+TEST_F(ZipFileLoaderTest, MissingOrBrokenArchiveFails)
+{
+    const QString missing = mDir.filePath("none.zip");
+    ZipFileLoader loader;
+    EXPECT_EQ(chainOf([&] { loader.setZipPath(missing); }).value(0), "Could not open " + missing);
+
+    const QString junk = mDir.filePath("junk.zip");
+    ASSERT_TRUE(writeFileBytes(junk, QByteArray(300, 'j')));
+    EXPECT_EQ(chainOf([&] { loader.setZipPath(junk); }).value(0), "Could not open " + junk);
+
+    // An unopened loader finds nothing instead of crashing.
+    EXPECT_EQ(chainOf([&] { read(loader, "Doc.xml"); }).value(0), "No Doc.xml found in " + junk);
+}
+
+TEST_F(ZipFileLoaderTest, OversizedDeclaredEntryIsRefusedBeforeReading)
+{
+    QByteArray data = fileBytes(mFile);
+    const int record = centralRecord(data, "stored");
+    ASSERT_GE(record, 0);
+    writeLE32(data, record + 24, 0xF0000000u);
+    const QString damaged = mDir.filePath("huge.zip");
+    ASSERT_TRUE(writeFileBytes(damaged, data));
+
+    ZipFileLoader loader;
+    loader.setZipPath(damaged);
+    bool called = false;
+    const auto chain =
+        chainOf([&] { loader.process("stored", [&](QIODevice*) { called = true; }); });
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain[0], "Could not open stored from " + damaged);
+    EXPECT_TRUE(chain[1].contains("exceeds the limit")) << chain[1].toStdString();
+    EXPECT_FALSE(called);
+    EXPECT_EQ(read(loader, "Doc.xml"), "<Doc/>");
+}
+
+TEST_F(ZipFileLoaderTest, DamagedEntryDataFailsWhenRead)
+{
+    QByteArray data = fileBytes(mFile);
+    const auto entries = localEntries(data);
+    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(entries[1].name, "stored");
+    data[entries[1].dataOffset + 4] = 'X';
+    const QString damaged = mDir.filePath("crc.zip");
+    ASSERT_TRUE(writeFileBytes(damaged, data));
+
+    ZipFileLoader loader;
+    loader.setZipPath(damaged);
+    const auto chain = chainOf([&] { read(loader, "stored"); });
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain[0], "Could not parse stored from " + damaged);
+    EXPECT_TRUE(chain[1].startsWith("Damaged entry")) << chain[1].toStdString();
+}
+
+TEST_F(ZipFileLoaderTest, RelativePathsResolveAgainstArchiveFolder)
+{
+    ZipFileLoader loader;
+    loader.setZipPath(mFile);
+    const QString root = QFileInfo(mDir.path()).absoluteFilePath();
+    EXPECT_EQ(loader.relPathToAbsPath("../img.png"), root + "/img.png");
+    EXPECT_EQ(loader.relPathToAbsPath("media/./img.png"), root + "/sub/media/img.png");
+    EXPECT_EQ(loader.relPathToAbsPath("/abs/img.png"), "/abs/img.png");
+}
