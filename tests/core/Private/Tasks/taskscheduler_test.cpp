@@ -340,23 +340,30 @@ TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
 TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
 {
     makeScheduler(1);
+    Gate gate;
+    const auto blocker = cpuTask([&]() { gate.pass(); });
+    blocker->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
     mScheduler->enterCriticalMemoryState();
     QList<stdsptr<CpuTask>> tasks;
     for(int i = 0; i < 10; i++) {
         tasks << cpuTask();
         tasks.last()->queTask();
     }
-    // Ready tasks still go out at once, up to the cap; nothing more follows.
-    ASSERT_TRUE(waitUntil([&]() { return mScheduler->allQuedCpuTasksFinished() ||
-                                         (TaskExecutor::sTaskFinishSignals == 0 &&
-                                          CpuTaskExecutor::sWaitingTasks() == 0 &&
-                                          tasks.at(2)->finished()); }));
+    // Ready tasks still go out at once, up to the cap.
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
+    gate.open();
+    // Their reports come back, but the rest is not drained.
+    ASSERT_TRUE(waitUntil([&]() {
+        return tasks.at(2)->finished() && TaskExecutor::sTaskFinishSignals == 0;
+    }));
     QThread::msleep(50);
     QCoreApplication::processEvents();
     int processed = 0;
     for(const auto& t : tasks) processed += t->processed();
     EXPECT_EQ(processed, 3);
     EXPECT_EQ(mScheduler->queHandler().countQued(), 7);
+    EXPECT_FALSE(mScheduler->allQuedTasksFinished());
 
     int scenePasses = 0;
     mScheduler->setSceneQueFunc([&]() { scenePasses++; });
