@@ -2,8 +2,8 @@
 
 #include "Animators/qrealanimator.h"
 
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -129,7 +129,8 @@ TEST_F(GraphFixture, FrameConstraintsOfDraggedPoints)
 TEST_F(GraphFixture, SelectedSegmentsAndPointsNearby)
 {
     QList<std::shared_ptr<QrealKey>> keys;
-    for(int i = 0; i < 5; i++) keys << addKey(i, i * 10);
+    for (int i = 0; i < 5; i++)
+        keys << addKey(i, i * 10);
     anim->anim_addKeyToSelected(keys[1].get());
     anim->anim_addKeyToSelected(keys[2].get());
     anim->anim_addKeyToSelected(keys[4].get());
