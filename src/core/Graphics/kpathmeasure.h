@@ -7,8 +7,8 @@
 #include <vector>
 
 // Measures the contours of a path: length, closed flag, and the position and unit
-// tangent at an arc length. Curves are flattened into short chords, but positions and
-// tangents are taken from the curves themselves. Contours of zero or non-finite length
+// tangent at an arc length. Curves are split into nearly straight pieces whose lengths
+// are integrated; positions and tangents are taken from the curves themselves. Contours of zero or non-finite length
 // are skipped. The measure copies what it needs; the path may change afterwards.
 class kPathMeasure
 {
