@@ -1,231 +1,198 @@
 #include "kpathmeasure.h"
 
+#include "Segments/qcubicsegment2d.h"
+
+#include <QVector>
+
 #include <algorithm>
 #include <cmath>
 
+struct kPathMeasure::Contour
+{
+    QVector<qCubicSegment2D> segments;
+    QVector<bool> lines;  // whether each segment is a straight line
+    QVector<double> ends; // arc length at the end of each segment
+    bool closed = false;
+    double length() const { return ends.isEmpty() ? 0 : ends.last(); }
+};
+
 namespace {
-constexpr int kMaxDepth = 10;
 
-double dist(double x0, double y0, double x1, double y1)
+QPointF toQ(const kPoint& p)
 {
-    return std::hypot(x1 - x0, y1 - y0);
+    return QPointF(p.x, p.y);
 }
 
-bool isFlat(const double x[4], const double y[4], double tol)
+qCubicSegment2D lineSegment(const QPointF& a, const QPointF& b)
 {
-    const double ax = (2 * x[0] + x[3]) / 3, ay = (2 * y[0] + y[3]) / 3;
-    const double bx = (x[0] + 2 * x[3]) / 3, by = (y[0] + 2 * y[3]) / 3;
-    return dist(x[1], y[1], ax, ay) <= tol && dist(x[2], y[2], bx, by) <= tol;
+    return qCubicSegment2D(a, a + (b - a) / 3, a + (b - a) * 2 / 3, b);
 }
 
-void halve(const double v[4], double a[4], double b[4])
+// The segment index holding an arc length and the length within it.
+int locate(const QVector<double>& ends, double d, double* local)
 {
-    const double q0 = (v[0] + v[1]) * 0.5, q1 = (v[1] + v[2]) * 0.5, q2 = (v[2] + v[3]) * 0.5;
-    const double r0 = (q0 + q1) * 0.5, r1 = (q1 + q2) * 0.5;
-    const double s = (r0 + r1) * 0.5;
-    a[0] = v[0], a[1] = q0, a[2] = r0, a[3] = s;
-    b[0] = s, b[1] = r1, b[2] = q2, b[3] = v[3];
+    const int i = std::min(int(std::lower_bound(ends.begin(), ends.end(), d) - ends.begin()),
+                           ends.count() - 1);
+    *local = d - (i > 0 ? ends.at(i - 1) : 0.0);
+    return i;
 }
 
-double cubicAt(const double v[4], double t)
-{
-    const double u = 1 - t;
-    return u * u * u * v[0] + 3 * u * u * t * v[1] + 3 * u * t * t * v[2] + t * t * t * v[3];
-}
-
-double cubicDerivAt(const double v[4], double t)
-{
-    const double u = 1 - t;
-    return 3 * (u * u * (v[1] - v[0]) + 2 * u * t * (v[2] - v[1]) + t * t * (v[3] - v[2]));
-}
 } // namespace
 
-kPathMeasure::kPathMeasure(const kPath& path, bool forceClosed, float resScale)
+kPathMeasure::kPathMeasure() = default;
+
+kPathMeasure::kPathMeasure(const kPath& path, bool forceClosed)
 {
-    setPath(path, forceClosed, resScale);
+    setPath(path, forceClosed);
 }
 
-void kPathMeasure::setPath(const kPath& path, bool forceClosed, float resScale)
+kPathMeasure::~kPathMeasure()
 {
+    qDeleteAll(mContours);
+}
+
+void kPathMeasure::setPath(const kPath& path, bool forceClosed)
+{
+    qDeleteAll(mContours);
     mContours.clear();
     mCurrent = 0;
-    mTolerance = resScale > 0.f && std::isfinite(resScale) ? 0.5 / resScale : 0.5;
-
-    std::vector<Segment> segs;
-    kPoint start;
-    kPoint last;
-    bool closed = false;
-    const auto finish = [&]() {
-        if (forceClosed && last != start) {
-            segs.push_back({{last.x, 0, 0, start.x}, {last.y, 0, 0, start.y}, true});
+    Contour* current = nullptr;
+    QPointF start;
+    auto finish = [&](bool closed) {
+        if (!current)
+            return;
+        if (closed && !current->segments.isEmpty()) {
+            const QPointF last = current->segments.last().p3();
+            if (last != start) {
+                current->segments << lineSegment(last, start);
+                current->lines << true;
+            }
         }
-        buildContour(segs, closed || forceClosed);
-        segs.clear();
-        closed = false;
+        current->closed = closed;
+        double total = 0;
+        for (const auto& s : current->segments) {
+            total += s.length();
+            current->ends << total;
+        }
+        // Contours of no length have nothing to measure.
+        if (total > 0)
+            mContours << current;
+        else
+            delete current;
+        current = nullptr;
     };
-
-    kPath::Iter iter(path);
-    kPoint p[4];
-    for (;;) {
-        const kPath::Verb verb = iter.next(p);
-        if (verb == kPath::Verb::done)
-            break;
-        switch (verb) {
+    kPath::Iter it(path);
+    kPoint pts[4];
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+        switch (v) {
         case kPath::Verb::move:
-            finish();
-            start = last = p[0];
+            finish(forceClosed);
+            current = new Contour;
+            start = toQ(pts[0]);
             break;
         case kPath::Verb::line:
-            segs.push_back({{p[0].x, 0, 0, p[1].x}, {p[0].y, 0, 0, p[1].y}, true});
-            last = p[1];
+            current->segments << lineSegment(toQ(pts[0]), toQ(pts[1]));
+            current->lines << true;
             break;
         case kPath::Verb::quad: {
-            // A quadratic is the cubic with controls two thirds of the way to its control.
-            const kPoint c1 = p[0] + (p[1] - p[0]) * (2.f / 3.f);
-            const kPoint c2 = p[2] + (p[1] - p[2]) * (2.f / 3.f);
-            segs.push_back({{p[0].x, c1.x, c2.x, p[2].x}, {p[0].y, c1.y, c2.y, p[2].y}, false});
-            last = p[2];
+            const QPointF p0 = toQ(pts[0]), q = toQ(pts[1]), p2 = toQ(pts[2]);
+            current->segments << qCubicSegment2D(p0, p0 + (q - p0) * 2 / 3, p2 + (q - p2) * 2 / 3,
+                                                 p2);
+            current->lines << false;
             break;
         }
         case kPath::Verb::cubic:
-            segs.push_back(
-                {{p[0].x, p[1].x, p[2].x, p[3].x}, {p[0].y, p[1].y, p[2].y, p[3].y}, false});
-            last = p[3];
+            current->segments << qCubicSegment2D(toQ(pts[0]), toQ(pts[1]), toQ(pts[2]),
+                                                 toQ(pts[3]));
+            current->lines << false;
             break;
         case kPath::Verb::close:
-            closed = true;
+            finish(true);
             break;
-        case kPath::Verb::done:
+        default:
             break;
         }
     }
-    finish();
-}
-
-void kPathMeasure::buildContour(std::vector<Segment>& segs, bool closed)
-{
-    if (segs.empty())
-        return;
-    Contour c;
-    c.closed = closed;
-    c.segments.swap(segs);
-    c.pieces.reserve(c.segments.size() * 4);
-    for (int i = 0; i < static_cast<int>(c.segments.size()); i++) {
-        const Segment& s = c.segments[i];
-        for (int j = 0; j < 4; j++) {
-            if (j != 0 && j != 3 && s.line)
-                continue;
-            if (!std::isfinite(s.x[j]) || !std::isfinite(s.y[j]))
-                return;
-        }
-        if (s.line) {
-            const double d = dist(s.x[0], s.y[0], s.x[3], s.y[3]);
-            if (d > 0) {
-                c.length += d;
-                c.pieces.push_back({c.length, 0, 1, i});
-            }
-        } else {
-            flatten(c, i, s.x, s.y, 0, 1, 0);
-        }
-    }
-    if (!(c.length > 0) || !std::isfinite(c.length))
-        return;
-    mContours.push_back(std::move(c));
-}
-
-void kPathMeasure::flatten(Contour& c, int seg, const double x[4], const double y[4], double t0,
-                           double t1, int depth)
-{
-    if (depth < kMaxDepth && !isFlat(x, y, mTolerance)) {
-        double ax[4], ay[4], bx[4], by[4];
-        halve(x, ax, bx);
-        halve(y, ay, by);
-        const double tm = (t0 + t1) * 0.5;
-        flatten(c, seg, ax, ay, t0, tm, depth + 1);
-        flatten(c, seg, bx, by, tm, t1, depth + 1);
-        return;
-    }
-    // The piece is nearly straight, so a few speed samples give its arc length.
-    static const double gx[] = {-0.7745966692414834, 0, 0.7745966692414834};
-    static const double gw[] = {0.5555555555555556, 0.8888888888888888, 0.5555555555555556};
-    double d = 0;
-    for (int i = 0; i < 3; i++) {
-        const double t = 0.5 + 0.5 * gx[i];
-        d += gw[i] * std::hypot(cubicDerivAt(x, t), cubicDerivAt(y, t));
-    }
-    d *= 0.5;
-    if (!(d > 0))
-        return;
-    c.length += d;
-    c.pieces.push_back({c.length, t0, t1, seg});
-}
-
-float kPathMeasure::getLength() const
-{
-    if (mCurrent >= contourCount())
-        return 0.f;
-    return static_cast<float>(mContours[mCurrent].length);
-}
-
-bool kPathMeasure::isClosed() const
-{
-    if (mCurrent >= contourCount())
-        return false;
-    return mContours[mCurrent].closed;
+    finish(forceClosed);
 }
 
 bool kPathMeasure::nextContour()
 {
-    if (mCurrent >= contourCount())
+    if (mCurrent >= mContours.count())
         return false;
     mCurrent++;
-    return mCurrent < contourCount();
+    return mCurrent < mContours.count();
 }
 
-bool kPathMeasure::getPosTan(float distance, kPoint* pos, kPoint* tan) const
+float kPathMeasure::getLength() const
 {
-    if (mCurrent >= contourCount() || std::isnan(distance))
-        return false;
-    const Contour& c = mContours[mCurrent];
-    const double d = std::clamp(static_cast<double>(distance), 0., c.length);
-    const auto it = std::lower_bound(c.pieces.begin(), c.pieces.end(), d,
-                                     [](const Piece& p, double v) { return p.distEnd < v; });
-    const int idx =
-        std::min(static_cast<int>(it - c.pieces.begin()), static_cast<int>(c.pieces.size()) - 1);
-    const Piece& piece = c.pieces[idx];
-    const double dStart = idx > 0 ? c.pieces[idx - 1].distEnd : 0;
-    const double span = piece.distEnd - dStart;
-    const double frac = span > 0 ? std::clamp((d - dStart) / span, 0., 1.) : 1.;
-    const double t = piece.t0 + (piece.t1 - piece.t0) * frac;
-    const Segment& s = c.segments[piece.segment];
+    if (mCurrent >= mContours.count())
+        return 0.f;
+    return static_cast<float>(mContours.at(mCurrent)->length());
+}
 
-    double px, py, tx, ty;
-    if (s.line) {
-        px = s.x[0] + (s.x[3] - s.x[0]) * t;
-        py = s.y[0] + (s.y[3] - s.y[0]) * t;
-        tx = s.x[3] - s.x[0];
-        ty = s.y[3] - s.y[0];
-    } else {
-        px = cubicAt(s.x, t);
-        py = cubicAt(s.y, t);
-        tx = cubicDerivAt(s.x, t);
-        ty = cubicDerivAt(s.y, t);
-        // Controls on their node leave no derivative there: look further along.
-        if (std::hypot(tx, ty) < 1e-12) {
-            if (t < 0.5) {
-                tx = s.x[2] - s.x[0], ty = s.y[2] - s.y[0];
-            } else {
-                tx = s.x[3] - s.x[1], ty = s.y[3] - s.y[1];
-            }
-            if (std::hypot(tx, ty) < 1e-12)
-                tx = s.x[3] - s.x[0], ty = s.y[3] - s.y[0];
+bool kPathMeasure::isClosed() const
+{
+    return mCurrent < mContours.count() && mContours.at(mCurrent)->closed;
+}
+
+bool kPathMeasure::getPosTan(float distance, kPoint* position, kPoint* tangent) const
+{
+    if (mCurrent >= mContours.count() || std::isnan(distance))
+        return false;
+    const Contour& c = *mContours.at(mCurrent);
+    const double d = std::clamp(double(distance), 0.0, c.length());
+    double local = 0;
+    const qCubicSegment2D& seg = c.segments.at(locate(c.ends, d, &local));
+    const double t = seg.tAtLength(std::clamp(local, 0.0, seg.length()));
+    const auto pt = seg.posAndTanAtT(t);
+    if (position)
+        *position = kPoint::fromQPointF(pt.first);
+    if (tangent) {
+        kPoint tan = kPoint::fromQPointF(pt.second);
+        // A control point on an end gives no direction there: look a little inside.
+        if (!tan.setLength(1.f)) {
+            tan = kPoint::fromQPointF(seg.tanAtT(std::clamp(t, 1e-3, 1 - 1e-3)));
+            tan.setLength(1.f);
         }
+        *tangent = tan;
     }
-    if (pos)
-        *pos = kPoint(static_cast<float>(px), static_cast<float>(py));
-    if (tan) {
-        const double l = std::hypot(tx, ty);
-        *tan = l > 0 ? kPoint(static_cast<float>(tx / l), static_cast<float>(ty / l)) : kPoint();
+    return true;
+}
+
+bool kPathMeasure::getSegment(float startD, float stopD, kPath* dst, bool startWithMoveTo) const
+{
+    if (!dst || mCurrent >= mContours.count())
+        return false;
+    const Contour& c = *mContours.at(mCurrent);
+    const double length = c.length();
+    double from = std::max(0.0, double(startD));
+    double to = std::min(length, double(stopD));
+    if (!(from <= to))
+        return false;
+    double localFrom = 0, localTo = 0;
+    const int first = locate(c.ends, from, &localFrom);
+    const int last = locate(c.ends, to, &localTo);
+    for (int i = first; i <= last; i++) {
+        const qCubicSegment2D& seg = c.segments.at(i);
+        const double segLen = seg.length();
+        const double a = i == first ? std::clamp(localFrom, 0.0, segLen) : 0.0;
+        const double b = i == last ? std::clamp(localTo, 0.0, segLen) : segLen;
+        const qCubicSegment2D part = seg.tFragment(seg.tAtLength(a), seg.tAtLength(b));
+        if (i == first) {
+            const kPoint p = kPoint::fromQPointF(part.p0());
+            kPoint lastPt;
+            if (startWithMoveTo)
+                dst->moveTo(p);
+            else if (!dst->lastPoint(&lastPt) || lastPt != p)
+                dst->lineTo(p);
+        }
+        if (c.lines.at(i)) {
+            dst->lineTo(kPoint::fromQPointF(part.p3()));
+        } else {
+            dst->cubicTo(kPoint::fromQPointF(part.c1()), kPoint::fromQPointF(part.c2()),
+                         kPoint::fromQPointF(part.p3()));
+        }
     }
     return true;
 }

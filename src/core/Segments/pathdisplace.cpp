@@ -423,9 +423,8 @@ void displaceResampled(kPath* dst, const kPath& src, float maxDev, float segLen,
     if (!validSegLen(segLen))
         return;
     maxDev = finiteDeviation(maxDev);
-    kPathMeasure walk(src, false, 1.f);
-    if (walk.contourCount() == 0)
-        return;
+    kPathMeasure walk(src, false);
+    // Without a contour the measure reports an open one of length 0, which is dropped.
     int contour = 0;
     do {
         const double seed = seedOf(contour++);

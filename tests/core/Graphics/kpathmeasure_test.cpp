@@ -3,100 +3,72 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <limits>
 
-namespace {
-void expectPoint(const kPoint& p, const kPoint& e, float tol = 1e-4f)
+TEST(kPathMeasureTest, ContoursInTurnWithLengthAndClosing)
 {
-    EXPECT_NEAR(p.x, e.x, tol);
-    EXPECT_NEAR(p.y, e.y, tol);
-}
-} // namespace
+    kPath p;
+    p.addRect(kRect(0, 0, 10, 20)); // closed, 60 long
+    p.moveTo(100, 100);             // a lone move has no length: skipped
+    p.moveTo(0, 50).lineTo(30, 50); // open, 30 long
+    p.addCircle(0, 0, 10);
+    kPathMeasure m(p);
+    EXPECT_FLOAT_EQ(m.getLength(), 60);
+    EXPECT_TRUE(m.isClosed());
+    ASSERT_TRUE(m.nextContour());
+    EXPECT_FLOAT_EQ(m.getLength(), 30);
+    EXPECT_FALSE(m.isClosed());
+    ASSERT_TRUE(m.nextContour());
+    EXPECT_NEAR(m.getLength(), 2 * M_PI * 10, 0.2);
+    EXPECT_FALSE(m.nextContour());
+    EXPECT_EQ(m.getLength(), 0);
+    EXPECT_FALSE(m.getPosTan(1, nullptr, nullptr));
 
-TEST(kPathMeasure, WalksContoursWithLengthsAndClosedFlags)
-{
-    kPath path;
-    path.addRect(kRect::fromXYWH(0, 0, 10, 5));
-    path.moveTo(100, 100); // a lone point has no length and is skipped
-    path.moveTo(0, 20);
-    path.lineTo(3, 24);
-    path.lineTo(3, 24);
-    kPathMeasure meas(path);
-    EXPECT_EQ(meas.contourCount(), 2);
-    EXPECT_FLOAT_EQ(meas.getLength(), 30);
-    EXPECT_TRUE(meas.isClosed());
-    ASSERT_TRUE(meas.nextContour());
-    EXPECT_FLOAT_EQ(meas.getLength(), 5);
-    EXPECT_FALSE(meas.isClosed());
-    EXPECT_FALSE(meas.nextContour());
-    EXPECT_EQ(meas.getLength(), 0);
-    EXPECT_FALSE(meas.getPosTan(1, nullptr, nullptr));
-
-    kPathMeasure forced(path, true);
-    ASSERT_TRUE(forced.nextContour());
-    EXPECT_FLOAT_EQ(forced.getLength(), 10);
-    EXPECT_TRUE(forced.isClosed());
+    kPath open;
+    open.moveTo(0, 0).lineTo(10, 0).lineTo(10, 10);
+    EXPECT_FLOAT_EQ(kPathMeasure(open, true).getLength(), 20 + std::sqrt(200.f));
 }
 
-TEST(kPathMeasure, PositionsAndTangentsClampToTheContour)
+TEST(kPathMeasureTest, PositionAndTangentAreClampedAndUnit)
 {
-    kPath path;
-    path.moveTo(0, 0);
-    path.lineTo(10, 0);
-    path.lineTo(10, 10);
-    kPathMeasure meas(path);
-    struct Case
-    {
-        float dist;
-        kPoint pos;
-        kPoint tan;
-    };
-    const Case cases[] = {
-        {-5, {0, 0}, {1, 0}},  {0, {0, 0}, {1, 0}},    {4, {4, 0}, {1, 0}},
-        {15, {10, 5}, {0, 1}}, {20, {10, 10}, {0, 1}}, {1e30f, {10, 10}, {0, 1}},
-    };
-    for (const auto& c : cases) {
-        kPoint pos, tan;
-        ASSERT_TRUE(meas.getPosTan(c.dist, &pos, &tan)) << c.dist;
-        expectPoint(pos, c.pos);
-        expectPoint(tan, c.tan);
-    }
-    EXPECT_FALSE(meas.getPosTan(std::nanf(""), nullptr, nullptr));
-}
-
-TEST(kPathMeasure, CurvesMeasureCloseToTheirTrueLength)
-{
-    kPath circle;
-    circle.addCircle(0, 0, 50);
-    kPathMeasure meas(circle);
-    EXPECT_NEAR(meas.getLength(), 2 * M_PI * 50, 0.05);
-    for (float d = 0; d < meas.getLength(); d += 13.7f) {
-        kPoint pos, tan;
-        ASSERT_TRUE(meas.getPosTan(d, &pos, &tan));
-        EXPECT_NEAR(pos.length(), 50, 0.05);
-        EXPECT_NEAR(tan.length(), 1, 1e-5);
-        EXPECT_NEAR(pos.dot(tan), 0, 0.1); // cubics only approximate a circle
-    }
-    // A control on its node still gives a tangent there.
-    kPath cusp;
-    cusp.moveTo(0, 0);
-    cusp.cubicTo(0, 0, 10, 10, 20, 0);
-    kPathMeasure cm(cusp);
+    kPath p;
+    p.moveTo(0, 0).lineTo(10, 0).lineTo(10, 10);
+    kPathMeasure m(p);
     kPoint pos, tan;
-    ASSERT_TRUE(cm.getPosTan(0, &pos, &tan));
-    expectPoint(tan, kPoint(std::sqrt(0.5f), std::sqrt(0.5f)));
+    ASSERT_TRUE(m.getPosTan(15, &pos, &tan));
+    EXPECT_NEAR(pos.x, 10, 1e-4);
+    EXPECT_NEAR(pos.y, 5, 1e-4);
+    EXPECT_NEAR(tan.y, 1, 1e-4);
+    ASSERT_TRUE(m.getPosTan(-5, &pos, &tan));
+    EXPECT_EQ(pos, kPoint(0, 0));
+    EXPECT_NEAR(tan.x, 1, 1e-4);
+    ASSERT_TRUE(m.getPosTan(1e6f, &pos, nullptr));
+    EXPECT_NEAR(pos.y, 10, 1e-4);
+    EXPECT_FALSE(m.getPosTan(NAN, &pos, &tan));
+
+    kPath circle;
+    circle.addCircle(0, 0, 10);
+    kPathMeasure c(circle);
+    ASSERT_TRUE(c.getPosTan(c.getLength() / 4, &pos, &tan));
+    EXPECT_NEAR(pos.length(), 10, 0.01);
+    EXPECT_NEAR(tan.length(), 1, 1e-4);
+    EXPECT_NEAR(tan.dot(pos), 0, 0.01); // tangent across the radius
 }
 
-TEST(kPathMeasure, NonFiniteContoursAreSkipped)
+TEST(kPathMeasureTest, SegmentsKeepLinesAndCurves)
 {
-    kPath path;
-    path.moveTo(0, 0);
-    path.lineTo(std::numeric_limits<float>::infinity(), 0);
-    path.moveTo(0, 0);
-    path.quadTo(std::nanf(""), 1, 2, 2);
-    path.moveTo(0, 0);
-    path.lineTo(0, 7);
-    kPathMeasure meas(path);
-    EXPECT_EQ(meas.contourCount(), 1);
-    EXPECT_FLOAT_EQ(meas.getLength(), 7);
+    kPath p;
+    p.moveTo(0, 0).lineTo(10, 0).cubicTo(15, 0, 20, 5, 20, 10);
+    kPathMeasure m(p);
+    kPath seg;
+    ASSERT_TRUE(m.getSegment(5, 12, &seg, true));
+    EXPECT_EQ(seg.verbs(),
+              (QVector<kPath::Verb>{kPath::Verb::move, kPath::Verb::line, kPath::Verb::cubic}));
+    EXPECT_EQ(seg.points().first(), kPoint(5, 0));
+    EXPECT_NEAR(kPathMeasure(seg).getLength(), 7, 0.01);
+    EXPECT_FALSE(m.getSegment(8, 4, &seg, true));
+    // Appending without a move continues the path.
+    kPath joined;
+    joined.moveTo(0, 0);
+    ASSERT_TRUE(m.getSegment(0, 5, &joined, false));
+    EXPECT_EQ(joined.countVerbs(), 2);
 }

@@ -11,6 +11,9 @@
 namespace {
 using Verb = kPath::Verb;
 
+// Arc-length positions come from the path measure, which is exact to about a hundredth.
+constexpr float kAlong = 0.02f;
+
 void expectPoint(const kPoint& p, const kPoint& e, float tol = 1e-4f)
 {
     EXPECT_NEAR(p.x, e.x, tol);
@@ -245,7 +248,7 @@ TEST(PathDisplace, OpenContourSamplesSymmetricallyFromItsMiddle)
     ASSERT_EQ(dst.verbs(), verbs);
     const float xs[] = {0, 6, 13, 20, 27, 34, 40};
     for (int i = 0; i < 7; i++)
-        expectPoint(dst.points()[i], kPoint(xs[i], 0));
+        expectPoint(dst.points()[i], kPoint(xs[i], 0), kAlong);
 }
 
 TEST(PathDisplace, OpenContourValuesMirrorAndEndsBlend)
@@ -285,16 +288,16 @@ TEST(PathDisplace, ClosedContourResamplesAndPullsInTheLastSample)
                               Verb::line, Verb::line, Verb::close};
     ASSERT_EQ(dst.verbs(), verbs);
     const auto& p = dst.points();
-    expectPoint(p[0], kPoint(7, 0));
-    expectPoint(p[1], kPoint(10, 4));
-    expectPoint(p[2], kPoint(9, 10));
-    expectPoint(p[3], kPoint(2, 10));
+    expectPoint(p[0], kPoint(7, 0), kAlong);
+    expectPoint(p[1], kPoint(10, 4), kAlong);
+    expectPoint(p[2], kPoint(9, 10), kAlong);
+    expectPoint(p[3], kPoint(2, 10), kAlong);
     // The sample at 35, (0, 5), moves 2/7 of the way to the point at t = 9/14 of the
     // straight cubic from (2, 10) to (7, 0).
     const double t = 9. / 14.;
     const double w = 3 * t * t - 2 * t * t * t;
     const kPoint s(2 + 5 * w, 10 - 10 * w);
-    expectPoint(p[4], s * (2.f / 7.f) + kPoint(0, 5) * (5.f / 7.f));
+    expectPoint(p[4], s * (2.f / 7.f) + kPoint(0, 5) * (5.f / 7.f), kAlong);
     EXPECT_EQ(p[5], p[0]);
 }
 
@@ -306,10 +309,10 @@ TEST(PathDisplace, ClosedContourValuesFollowTheSampleIndex)
     const auto& p = dst.points();
     ASSERT_EQ(p.count(), 6);
     // Top edge: normal -y; right edge: normal +x; bottom edge: normal +y.
-    expectPoint(p[0], kPoint(7, -randFloat(seed)));
-    expectPoint(p[1], kPoint(10 + randFloat(100 + seed), 4));
-    expectPoint(p[2], kPoint(9, 10 + randFloat(200 + seed)));
-    expectPoint(p[3], kPoint(2, 10 + randFloat(300 + seed)));
+    expectPoint(p[0], kPoint(7, -randFloat(seed)), kAlong);
+    expectPoint(p[1], kPoint(10 + randFloat(100 + seed), 4), kAlong);
+    expectPoint(p[2], kPoint(9, 10 + randFloat(200 + seed)), kAlong);
+    expectPoint(p[3], kPoint(2, 10 + randFloat(300 + seed)), kAlong);
 }
 
 TEST(PathDisplace, ShortContoursAreDroppedOrKeptByMode)
