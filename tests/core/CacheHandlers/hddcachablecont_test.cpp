@@ -276,3 +276,25 @@ TEST_F(HddCachableContTest, SoundBlockSwapsOutAndBack)
 }
 
 } // namespace
+
+namespace {
+
+TEST(HddCachableContWithoutMemoryList, SwapsBeforeTheMemoryHandlerExists)
+{
+    ASSERT_EQ(MemoryDataHandler::sInstance, nullptr);
+    TaskScheduler scheduler(1);
+    HddCachableCacheHandler handler;
+    const QImage original = cachetest::patternImage(16, 16, 4);
+    const auto cont = cachetest::addImageCont(handler, {0, 0}, original);
+    ASSERT_NE(cont->scheduleSaveToTmpFile(), nullptr);
+    ASSERT_TRUE(waitUntil([cont]() { return !cont->savingTask(); }));
+    EXPECT_EQ(cont->free_RAM_k(), 16 * 16 * 4);
+    ASSERT_NE(cont->scheduleLoadFromTmpFile(), nullptr);
+    ASSERT_TRUE(waitUntil([cont]() { return !cont->loadingTask(); }));
+    EXPECT_EQ(cont->getImage(), original);
+    EXPECT_FALSE(cont->inMemoryManagment());
+    handler.clearContainers();
+    EXPECT_TRUE(waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+}
+
+} // namespace
