@@ -2,3 +2,4 @@
 
 std::atomic<int> CpuTaskExecutor::sUseCount{0};
 TaskQueue CpuTaskExecutor::sTasks;
+ReportBox CpuTaskExecutor::sReports;

@@ -6,7 +6,7 @@ ExecController::ExecController(TaskExecutor* const executor, QObject* const pare
     : QObject(parent), mExecutor(executor), mThread(new QThread(this))
 {
     qRegisterMetaType<stdsptr<kTask>>("stdsptr<kTask>");
-    connect(mExecutor, &TaskExecutor::finishedTask, this, &ExecController::finishedTask,
+    connect(mExecutor, &TaskExecutor::reportsReady, this, &ExecController::takeReports,
             Qt::QueuedConnection);
 }
 
@@ -17,9 +17,12 @@ ExecController::~ExecController()
     delete mExecutor;
 }
 
-void ExecController::finishedTask(const stdsptr<kTask>& task)
+void ExecController::takeReports()
 {
-    emit finishedTaskSignal(task, this);
+    const auto tasks = mExecutor->takeReports();
+    if(tasks.empty()) return;
+    for(const auto& task : tasks) emit finishedTaskSignal(task, this);
+    emit finishedTasksSignal(tasks, this);
 }
 
 void ExecController::start()

@@ -25,9 +25,11 @@ public:
 
 signals:
     void finishedTaskSignal(const stdsptr<kTask>& task, ExecController* controller);
+    // All the reports that arrived together, after their finishedTaskSignal.
+    void finishedTasksSignal(const TaskBatch& tasks, ExecController* controller);
 
 private:
-    void finishedTask(const stdsptr<kTask>& task);
+    void takeReports();
 
     TaskExecutor* const mExecutor;
     QThread* const mThread;

@@ -11,6 +11,7 @@
 
 std::atomic<int> GpuTaskExecutor::sUseCount{0};
 TaskQueue GpuTaskExecutor::sTasks;
+ReportBox GpuTaskExecutor::sReports;
 
 #define GL33_HINT "Make sure your GPU drivers support OpenGL 3.3 core."
 
@@ -86,9 +87,7 @@ void GpuTaskExecutor::initializeContext()
 
 void GpuTaskExecutor::sTakeAll(QList<stdsptr<kTask>>& tasks)
 {
-    std::lock_guard<std::mutex> lock(sTasks.mutex());
-    tasks.append(sTasks.list());
-    sTasks.list().clear();
+    tasks.append(sTasks.takeAll());
 }
 
 void GpuTaskExecutor::processTask(kTask& task)

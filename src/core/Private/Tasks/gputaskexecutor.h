@@ -12,7 +12,7 @@ class QThread;
 class GpuTaskExecutor : public TaskExecutor, public OffscreenQGL33c
 {
 public:
-    GpuTaskExecutor() : TaskExecutor(sUseCount, sTasks) {}
+    GpuTaskExecutor() : TaskExecutor(sUseCount, sTasks, sReports) {}
 
     // GUI thread: creates the context and hands it to the thread.
     void initialize(QThread* const thread);
@@ -25,8 +25,14 @@ public:
 
     static void sAddTask(const stdsptr<kTask>& task) { sTasks.append(task); }
     static void sAddTasks(const QList<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
+    static void sAddTasks(const std::vector<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     static int sWaitingTasks() { return sTasks.count(); }
-    static void sClear() { sTasks.clear(); }
+    static void sClear()
+    {
+        sTasks.clear();
+        sReports.clear();
+    }
+    static ReportBox& sReportBox() { return sReports; }
     static int sUsageCount() { return sUseCount; }
     // Empties the queue into tasks.
     static void sTakeAll(QList<stdsptr<kTask>>& tasks);
@@ -40,6 +46,7 @@ private:
 
     static std::atomic<int> sUseCount;
     static TaskQueue sTasks;
+    static ReportBox sReports;
 
     SwitchableContext mContextSwitch;
     GLuint mTexturedSquareVAO = 0;

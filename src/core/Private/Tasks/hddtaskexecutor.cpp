@@ -2,3 +2,4 @@
 
 std::atomic<int> HddTaskExecutor::sUseCount{0};
 TaskQueue HddTaskExecutor::sTasks;
+ReportBox HddTaskExecutor::sReports;

@@ -1,5 +1,7 @@
 #include "ktask.h"
 
+#include "taskque.h"
+
 void kTask::queTask()
 {
     const auto state = getState();
@@ -7,6 +9,20 @@ void kTask::queTask()
     setState(QUED);
     afterQued();
     queTaskNow();
+}
+
+void kTask::dependenciesReleased()
+{
+    if(mQue && readyToBeProcessed()) mQue->taskReady(this);
+}
+
+void kTask::leaveQues()
+{
+    // Queued again by its own cancel callbacks: its entry stays.
+    if(!isCanceled() || !mFiled) return;
+    // Last: leaving the pass may drop the last reference to this task.
+    if(mQue) mQue->taskLeaves(this);
+    else if(mFiled) noteCanceledWhileQued();
 }
 
 void kTask::aboutToProcess(const Hardware hardware)

@@ -8,8 +8,11 @@ class QOpenGLFunctions_3_3_Core;
 class SwitchableContext;
 
 // A unit of work that the scheduler hands to an executor thread.
+class TaskQue;
+
 class kTask : public StdSelfRef, public kTaskBase
 {
+    friend class kTaskBase;
     friend class TaskScheduler;
     friend class TaskQue;
 
@@ -36,8 +39,17 @@ public:
     // Whether the task sits in one of the scheduler's lists now.
     bool isFiled() const { return mFiled; }
 
+protected:
+    void leaveQues() override;
+
 private:
+    // Its pass tracks which of its tasks are ready.
+    void dependenciesReleased();
+
     bool mFiled = false;
+    TaskQue* mQue = nullptr;
+    int mQueList = 0;
+    quint64 mFileSeq = 0;
 };
 
 #endif // KTASK_H

@@ -45,10 +45,10 @@ void kTaskBase::cancel()
         mCancelRequested = true;
         return;
     }
-    if(mState == QUED) sCanceledQued++;
     mState = CANCELED;
     cancelDependent();
     afterCanceled();
+    leaveQues();
 }
 
 void kTaskBase::addDependent(kTask* const task)
@@ -96,7 +96,10 @@ void kTaskBase::tellDependentThatFinished()
     const auto tasks = std::move(mDependent);
     mDependent.clear();
     for(const auto& dep : tasks) {
-        if(const auto task = dep.get()) task->decDependencies();
+        if(const auto task = dep.get()) {
+            task->decDependencies();
+            task->dependenciesReleased();
+        }
     }
     const auto callbacks = std::move(mDependentF);
     mDependentF.clear();

@@ -63,6 +63,13 @@ public:
     static void sResetCanceledWhileQued() { sCanceledQued = 0; }
 
 protected:
+    // Called last in cancel(): a canceled task leaves the scheduler's lists,
+    // which may release the task.
+    virtual void leaveQues() {}
+    static void noteCanceledWhileQued() { sCanceledQued++; }
+
+public:
+protected:
     void setState(const State state) { mState = state; }
     void tellDependentThatFinished();
     void cancelDependent();

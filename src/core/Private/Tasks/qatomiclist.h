@@ -3,7 +3,9 @@
 
 #include <QList>
 
+#include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 
 // The shared queue of one kind of executor: a list with the mutex and condition
@@ -16,27 +18,38 @@ public:
     {
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            mList.append(value);
+            mList.push_back(value);
+            mSize = static_cast<int>(mList.size());
         }
-        mCondition.notify_one();
+        wake(1);
     }
 
-    void append(const QList<T>& values)
+    template<typename List>
+    void append(const List& values)
     {
+        if(values.empty()) return;
         {
             std::lock_guard<std::mutex> lock(mMutex);
-            mList.append(values);
+            for(const auto& value : values) mList.push_back(value);
+            mSize = static_cast<int>(mList.size());
         }
-        // One waiter per task is enough; waking more only makes them race.
-        if(values.count() == 1) mCondition.notify_one();
-        else mCondition.notify_all();
+        wake(static_cast<int>(values.size()));
     }
+
+    // A thread about to wait looks at the queue for a moment first; while it
+    // does, new tasks need no wake-up for it. Checked again under the lock
+    // before it sleeps, so no task is missed.
+    void beginSpin() { mSpinning++; }
+    void endSpin() { mSpinning--; }
 
     int count()
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        return mList.count();
+        return static_cast<int>(mList.size());
     }
+
+    // Without the lock: only a hint for threads about to wait.
+    int countHint() const { return mSize.load(std::memory_order_relaxed); }
 
     void notifyAll()
     {
@@ -47,17 +60,52 @@ public:
 
     void clear()
     {
+        std::deque<T> old;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            std::swap(old, mList);
+            mSize = 0;
+        }
+    }
+
+    QList<T> takeAll()
+    {
+        QList<T> result;
         std::lock_guard<std::mutex> lock(mMutex);
+        for(auto& value : mList) result.append(std::move(value));
         mList.clear();
+        mSize = 0;
+        return result;
     }
 
     std::mutex& mutex() { return mMutex; }
     std::condition_variable& condition() { return mCondition; }
+
     // Only with mutex() held.
-    QList<T>& list() { return mList; }
+    bool isEmptyLocked() const { return mList.empty(); }
+    T takeFirstLocked()
+    {
+        T result = std::move(mList.front());
+        mList.pop_front();
+        mSize = static_cast<int>(mList.size());
+        return result;
+    }
 
 private:
-    QList<T> mList;
+    // One sleeping thread per task beyond those already looking; a wake-up is a
+    // system call, and waking more threads than tasks only makes them race.
+    void wake(const int tasks)
+    {
+        const int toWake = tasks - mSpinning.load();
+        if(toWake <= 0) return;
+        if(toWake == 1) return mCondition.notify_one();
+        if(toWake >= 4) return mCondition.notify_all();
+        for(int i = 0; i < toWake; i++) mCondition.notify_one();
+    }
+
+    std::deque<T> mList;
+    std::atomic<int> mSpinning{0};
+    std::atomic<int> mSize{0};
     std::mutex mMutex;
     std::condition_variable mCondition;
 };

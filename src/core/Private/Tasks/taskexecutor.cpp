@@ -4,8 +4,8 @@
 
 std::atomic<int> TaskExecutor::sTaskFinishSignals{0};
 
-TaskExecutor::TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks)
-    : mUseCount(useCount), mTasks(tasks)
+TaskExecutor::TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks, ReportBox& reports)
+    : mUseCount(useCount), mTasks(tasks), mReports(reports)
 {}
 
 void TaskExecutor::start()
@@ -28,25 +28,47 @@ void TaskExecutor::processLoop()
 {
     while(!mStop) {
         stdsptr<kTask> task;
+        spinForTasks();
         {
             std::unique_lock<std::mutex> lock(mTasks.mutex());
-            auto& list = mTasks.list();
-            while(list.isEmpty()) {
+            while(mTasks.isEmptyLocked()) {
                 mTasks.condition().wait_for(lock, std::chrono::seconds(1));
                 if(mStop) return;
             }
-            task = list.takeFirst();
+            task = mTasks.takeFirstLocked();
             // Counted busy before the lock goes, so a task is never in neither place.
             mUseCount++;
         }
-        const bool report = runTask(*task);
-        if(report) {
+        if(runTask(*task)) {
+            // Counted as on its way before it stops counting as busy, and no
+            // longer busy once the GUI thread can see it: whoever checks that
+            // all work is done never misses it.
             sTaskFinishSignals++;
-            emit finishedTask(task);
+            mUseCount--;
+            if(mReports.add(task)) emit reportsReady();
+        } else {
+            mUseCount--;
         }
         task.reset();
-        mUseCount--;
     }
+}
+
+// Short tasks come back to the GUI thread and their followers arrive a moment
+// later: a brief look before sleeping saves a sleep and a wake-up per burst.
+void TaskExecutor::spinForTasks()
+{
+    if(mTasks.countHint() > 0) return;
+    mTasks.beginSpin();
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    while(mTasks.countHint() == 0 && !mStop) {
+        for(int i = 0; i < 32; i++) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        if(std::chrono::steady_clock::now() > end) break;
+    }
+    mTasks.endSpin();
 }
 
 // Returns whether the task is to be reported. No exception leaves this function:

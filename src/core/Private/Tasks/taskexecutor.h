@@ -3,6 +3,7 @@
 
 #include "ktask.h"
 #include "qatomiclist.h"
+#include "reportbox.h"
 
 #include <QObject>
 
@@ -10,13 +11,14 @@
 
 using TaskQueue = QAtomicList<stdsptr<kTask>>;
 
+
 // The loop of one worker thread: takes tasks from its kind's shared queue one at
 // a time, processes them and reports each finished task back to the GUI thread.
 class TaskExecutor : public QObject
 {
     Q_OBJECT
 public:
-    TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks);
+    TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks, ReportBox& reports);
 
     virtual void start();
     // Any thread. The loop ends at its next check; a stop requested before the
@@ -29,19 +31,25 @@ public:
     // Finish reports emitted and not yet handled on the GUI thread.
     static std::atomic<int> sTaskFinishSignals;
 
+    // GUI thread: the reports waiting, in the order they were made.
+    TaskBatch takeReports() { return mReports.take(); }
+
 signals:
-    void finishedTask(const stdsptr<kTask>& task);
+    // Reports are waiting; emitted once until they are taken.
+    void reportsReady();
 
 protected:
     void processLoop();
     virtual void processTask(kTask& task);
 
 private:
+    void spinForTasks();
     bool runTask(kTask& task);
 
     std::atomic<bool> mStop{false};
     std::atomic<int>& mUseCount;
     TaskQueue& mTasks;
+    ReportBox& mReports;
 };
 
 #endif // TASKEXECUTOR_H

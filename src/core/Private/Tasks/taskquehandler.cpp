@@ -35,8 +35,9 @@ stdsptr<kTask> TaskQueHandler::take(const Take& take)
     for(int i = 0; i < mQues.count(); i++) {
         TaskQue* const que = mQues.at(i).get();
         const auto task = take(que);
-        // A pass emptied by dropping canceled tasks goes as well.
         if(que->allDone() && que != mCurrentQue) {
+            // Kept alive until the task is out: the pass may hold its last reference.
+            const auto keep = mQues.at(i);
             queDone(que, i);
             i--;
         }
@@ -62,11 +63,10 @@ void TaskQueHandler::queDone(const TaskQue* const que, const int index)
     mQues.removeAt(index);
 }
 
-void TaskQueHandler::removeCanceled()
+void TaskQueHandler::removeEmpty()
 {
     for(int i = mQues.count() - 1; i >= 0; i--) {
-        TaskQue* const que = mQues.at(i).get();
-        que->removeCanceled();
+        const TaskQue* const que = mQues.at(i).get();
         if(que->allDone()) queDone(que, i);
     }
 }
@@ -75,7 +75,16 @@ void TaskQueHandler::cancelGpuOnly()
 {
     const auto ques = mQues;
     for(const auto& que : ques) que->cancelGpuOnly();
-    removeCanceled();
+    removeEmpty();
+}
+
+int TaskQueHandler::countQues() const
+{
+    int result = 0;
+    for(const auto& que : mQues) {
+        if(que.get() == mCurrentQue || !que->allDone()) result++;
+    }
+    return result;
 }
 
 int TaskQueHandler::countQued() const

@@ -18,14 +18,14 @@ public:
     stdsptr<kTask> takeQuedForCpuProcessing();
 
     void queDone(const TaskQue* const que, const int index);
-    // Drops the canceled tasks of every pass and the passes that end up empty.
-    void removeCanceled();
+    // Drops the passes that canceled tasks have left empty.
+    void removeEmpty();
     void cancelGpuOnly();
 
-    int countQues() const { return mQues.count(); }
-    bool isEmpty() const { return mQues.isEmpty(); }
+    // Passes still holding tasks, and the open one.
+    int countQues() const;
+    bool isEmpty() const { return countQues() == 0; }
     int countQued() const;
-    const TaskQue* que(const int index) const { return mQues.at(index).get(); }
 
     void clear();
 

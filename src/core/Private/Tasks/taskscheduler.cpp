@@ -10,6 +10,8 @@
 #include "Private/ksettings.h"
 
 #include <QEventLoop>
+
+#include <chrono>
 #include <QThread>
 
 TaskScheduler* TaskScheduler::sInstance = nullptr;
@@ -23,16 +25,16 @@ TaskScheduler::TaskScheduler(const int cpuThreads)
     const int count = qMax(1, cpuThreads);
     for(int i = 0; i < count; i++) {
         const auto exec = std::make_shared<CpuExecController>(this);
-        connect(exec.get(), &ExecController::finishedTaskSignal, this,
-                &TaskScheduler::afterCpuGpuTaskFinished);
+        connect(exec.get(), &ExecController::finishedTasksSignal, this,
+                &TaskScheduler::afterCpuGpuTasksFinished);
         mCpuExecutors.append(exec);
     }
     mHddExecutor = std::make_shared<HddExecController>(this);
-    connect(mHddExecutor.get(), &ExecController::finishedTaskSignal, this,
-            &TaskScheduler::afterHddTaskFinished);
+    connect(mHddExecutor.get(), &ExecController::finishedTasksSignal, this,
+            &TaskScheduler::afterHddTasksFinished);
     mGpuExecutor = std::make_shared<GpuExecController>(this);
-    connect(mGpuExecutor.get(), &ExecController::finishedTaskSignal, this,
-            &TaskScheduler::afterCpuGpuTaskFinished);
+    connect(mGpuExecutor.get(), &ExecController::finishedTasksSignal, this,
+            &TaskScheduler::afterCpuGpuTasksFinished);
     connect(mGpuExecutor->thread(), &QThread::finished, this, &TaskScheduler::gpuThreadEnded);
 }
 
@@ -102,6 +104,11 @@ int TaskScheduler::cpuThreadsCap() const
 void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
 {
     if(task->isFiled()) return;
+    if(mGpuEnded && task->hardwareSupport() == HardwareSupport::gpuOnly) {
+        // No GPU thread will ever take it.
+        task->cancel();
+        return;
+    }
     mQueHandler.addTask(task, accPreference());
     if(!task->readyToBeProcessed()) return;
     if(task->hardwareSupport() != HardwareSupport::cpuOnly) {
@@ -184,15 +191,16 @@ void TaskScheduler::processNextQuedCpuTask()
 {
     const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingTasks();
     if(cap >= 1) {
-        QList<stdsptr<kTask>> batch;
+        std::vector<stdsptr<kTask>> batch;
+        batch.reserve(cap);
         bool rerun = false;
-        while(batch.count() < cap) {
-            const auto task = mQueHandler.takeQuedForCpuProcessing();
+        while(static_cast<int>(batch.size()) < cap) {
+            auto task = mQueHandler.takeQuedForCpuProcessing();
             if(!task) break;
-            if(startProcessing(task, Hardware::cpu)) batch << task;
+            if(startProcessing(task, Hardware::cpu)) batch.push_back(std::move(task));
             else rerun = true;
         }
-        if(!batch.isEmpty()) CpuTaskExecutor::sAddTasks(batch);
+        CpuTaskExecutor::sAddTasks(batch);
         if(rerun) processNextTasks();
     }
     emit cpuUsageChanged(busyCpuThreads());
@@ -203,20 +211,20 @@ bool TaskScheduler::processNextQuedGpuTask()
     // Tasks handed to a GPU thread that is not running would never come back.
     if(!mGpuAvailable) return false;
     const int cap = 3 - GpuTaskExecutor::sWaitingTasks();
-    QList<stdsptr<kTask>> batch;
+    std::vector<stdsptr<kTask>> batch;
     if(cap >= 1) {
         bool rerun = false;
-        while(batch.count() < cap) {
-            const auto task = mQueHandler.takeQuedForGpuProcessing();
+        while(static_cast<int>(batch.size()) < cap) {
+            auto task = mQueHandler.takeQuedForGpuProcessing();
             if(!task) break;
-            if(startProcessing(task, Hardware::gpu)) batch << task;
+            if(startProcessing(task, Hardware::gpu)) batch.push_back(std::move(task));
             else rerun = true;
         }
-        if(!batch.isEmpty()) GpuTaskExecutor::sAddTasks(batch);
+        GpuTaskExecutor::sAddTasks(batch);
         if(rerun) processNextTasks();
     }
     emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
-    return !batch.isEmpty();
+    return !batch.empty();
 }
 
 void TaskScheduler::processNextQuedHddTask()
@@ -263,17 +271,64 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
 
 void TaskScheduler::afterCpuGpuTaskFinished(const stdsptr<kTask>& task)
 {
-    TaskExecutor::sTaskFinishSignals--;
-    finishTask(task);
-    processNextTasks();
-    if(!cpuTasksBeingProcessed()) queTasks();
-    callAllTasksFinishedFunc();
+    afterCpuGpuTasksFinished({task});
 }
 
 void TaskScheduler::afterHddTaskFinished(const stdsptr<kTask>& task)
 {
-    TaskExecutor::sTaskFinishSignals--;
-    finishTask(task);
+    afterHddTasksFinished({task});
+}
+
+void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
+{
+    // Every report is handled before the next dispatch, so one dispatch refills
+    // the queues for the whole burst.
+    for(const auto& task : tasks) {
+        TaskExecutor::sTaskFinishSignals--;
+        finishTask(task);
+    }
+    processNextTasks();
+    lingerForCpuReports();
+    if(!cpuTasksBeingProcessed()) queTasks();
+    callAllTasksFinishedFunc();
+}
+
+// Short CPU tasks come back within microseconds, far sooner than the event
+// loop would wake up again: while some are on their way, their reports are
+// waited for here, for a few milliseconds at most so the interface stays lively.
+void TaskScheduler::lingerForCpuReports()
+{
+    auto& box = CpuTaskExecutor::sReportBox();
+    const auto start = std::chrono::steady_clock::now();
+    const auto budgetEnd = start + std::chrono::milliseconds(4);
+    while(!mCriticalMemoryState) {
+        if(CpuTaskExecutor::sUsageCount() == 0 && CpuTaskExecutor::sWaitingTasks() == 0 &&
+           !box.hasReports()) {
+            return;
+        }
+        const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
+        while(!box.hasReports()) {
+            const auto now = std::chrono::steady_clock::now();
+            if(now > waitEnd || now > budgetEnd) return;
+#if defined(__x86_64__) || defined(__i386__)
+            for(int i = 0; i < 16; i++) __builtin_ia32_pause();
+#endif
+        }
+        for(const auto& task : box.take()) {
+            TaskExecutor::sTaskFinishSignals--;
+            finishTask(task);
+        }
+        processNextTasks();
+        if(std::chrono::steady_clock::now() > budgetEnd) return;
+    }
+}
+
+void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
+{
+    for(const auto& task : tasks) {
+        TaskExecutor::sTaskFinishSignals--;
+        finishTask(task);
+    }
     processNextTasks();
     if(!hddTaskBeingProcessed()) queTasks();
     callAllTasksFinishedFunc();
@@ -316,19 +371,24 @@ bool TaskScheduler::shouldQueMoreHddTasks() const
     return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < 2;
 }
 
+// Tasks handed to an executor queue and not yet taken count as unfinished too,
+// so "all finished" is never reported while work still waits there.
 bool TaskScheduler::allQuedCpuTasksFinished() const
 {
-    return mQueHandler.isEmpty() && !cpuTasksBeingProcessed();
+    return mQueHandler.isEmpty() && !cpuTasksBeingProcessed() &&
+           CpuTaskExecutor::sWaitingTasks() == 0;
 }
 
 bool TaskScheduler::allQuedGpuTasksFinished() const
 {
-    return mQueHandler.isEmpty() && GpuTaskExecutor::sUsageCount() == 0;
+    return mQueHandler.isEmpty() && GpuTaskExecutor::sUsageCount() == 0 &&
+           GpuTaskExecutor::sWaitingTasks() == 0;
 }
 
 bool TaskScheduler::allQuedHddTasksFinished() const
 {
-    return mHddTasks.isEmpty() && !hddTaskBeingProcessed();
+    return mHddTasks.isEmpty() && !hddTaskBeingProcessed() &&
+           HddTaskExecutor::sWaitingTasks() == 0;
 }
 
 bool TaskScheduler::allQuedTasksFinished() const
@@ -378,9 +438,9 @@ void TaskScheduler::clearTasks()
 
 void TaskScheduler::removeCanceled()
 {
+    mQueHandler.removeEmpty();
     if(kTaskBase::sCanceledWhileQued() == 0) return;
     kTaskBase::sResetCanceledWhileQued();
-    mQueHandler.removeCanceled();
     for(int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
         if(task->isCanceled()) {

@@ -2,6 +2,7 @@
 #define TASKSCHEDULER_H
 
 #include "smartPointers/selfref.h"
+#include "reportbox.h"
 #include "taskquehandler.h"
 
 #include <QObject>
@@ -45,6 +46,8 @@ public:
 
     void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
     void afterHddTaskFinished(const stdsptr<kTask>& task);
+    void afterCpuGpuTasksFinished(const TaskBatch& tasks);
+    void afterHddTasksFinished(const TaskBatch& tasks);
 
     int busyCpuThreads() const;
     int busyHddThreads() const;
@@ -112,6 +115,7 @@ private:
     void finishTask(const stdsptr<kTask>& task);
     bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
     void removeCanceled();
+    void lingerForCpuReports();
     void gpuThreadEnded();
 
     bool mCriticalMemoryState = false;

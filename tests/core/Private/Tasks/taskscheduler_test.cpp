@@ -21,12 +21,7 @@ protected:
 
     bool waitAllFinished(const int timeoutMs = 5000)
     {
-        return waitUntil(
-            [this]() {
-                return mScheduler->allQuedTasksFinished() &&
-                       CpuTaskExecutor::sWaitingTasks() == 0;
-            },
-            timeoutMs);
+        return waitUntil([this]() { return mScheduler->allQuedTasksFinished(); }, timeoutMs);
     }
 
     static stdsptr<CpuTask> cpuTask(const std::function<void()>& work = nullptr)
@@ -43,9 +38,9 @@ enum class In { cpuOnly, cpuPreffered, gpuPreffered, gpuOnly };
 
 In listOf(const TaskQue& que)
 {
-    if(!que.cpuOnly().empty()) return In::cpuOnly;
-    if(!que.cpuPreffered().empty()) return In::cpuPreffered;
-    if(!que.gpuPreffered().empty()) return In::gpuPreffered;
+    if(que.countIn(TaskQue::cpuOnlyList)) return In::cpuOnly;
+    if(que.countIn(TaskQue::cpuPrefferedList)) return In::cpuPreffered;
+    if(que.countIn(TaskQue::gpuPrefferedList)) return In::gpuPreffered;
     return In::gpuOnly;
 }
 
@@ -96,11 +91,9 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     const auto ready = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
     const auto gpu = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered);
     source->addDependent(waiting.get());
-    for(const auto& t : {waiting, canceled, ready, gpu}) {
-        que.addTask(t, 2);
-        t->queTask(); // not owned by a scheduler here: only sets the state
-    }
+    for(const auto& t : {waiting, canceled, ready, gpu}) que.addTask(t, 2);
     canceled->cancel();
+    EXPECT_EQ(que.countQued(), 3);
     EXPECT_EQ(que.takeQuedForGpuProcessing(), gpu);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), ready);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
@@ -347,23 +340,30 @@ TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
 TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
 {
     makeScheduler(1);
+    Gate gate;
+    const auto blocker = cpuTask([&]() { gate.pass(); });
+    blocker->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
     mScheduler->enterCriticalMemoryState();
     QList<stdsptr<CpuTask>> tasks;
     for(int i = 0; i < 10; i++) {
         tasks << cpuTask();
         tasks.last()->queTask();
     }
-    // Ready tasks still go out at once, up to the cap; nothing more follows.
-    ASSERT_TRUE(waitUntil([&]() { return mScheduler->allQuedCpuTasksFinished() ||
-                                         (TaskExecutor::sTaskFinishSignals == 0 &&
-                                          CpuTaskExecutor::sWaitingTasks() == 0 &&
-                                          tasks.at(2)->finished()); }));
+    // Ready tasks still go out at once, up to the cap.
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
+    gate.open();
+    // Their reports come back, but the rest is not drained.
+    ASSERT_TRUE(waitUntil([&]() {
+        return tasks.at(2)->finished() && TaskExecutor::sTaskFinishSignals == 0;
+    }));
     QThread::msleep(50);
     QCoreApplication::processEvents();
     int processed = 0;
     for(const auto& t : tasks) processed += t->processed();
     EXPECT_EQ(processed, 3);
     EXPECT_EQ(mScheduler->queHandler().countQued(), 7);
+    EXPECT_FALSE(mScheduler->allQuedTasksFinished());
 
     int scenePasses = 0;
     mScheduler->setSceneQueFunc([&]() { scenePasses++; });

@@ -1,0 +1,123 @@
+#include "Private/Tasks/kcputask.h"
+#include "Private/Tasks/taskscheduler.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRunnable>
+#include <QThreadPool>
+
+#include <benchmark/benchmark.h>
+
+#include <numeric>
+#include <vector>
+
+namespace {
+
+constexpr int kTaskCount = 100000;
+constexpr int kSummed = 1000;
+
+const std::vector<int>& summedValues()
+{
+    static const std::vector<int> values = []() {
+        std::vector<int> v(kSummed);
+        std::iota(v.begin(), v.end(), 1);
+        return v;
+    }();
+    return values;
+}
+
+long long sumValues()
+{
+    const auto& v = summedValues();
+    return std::accumulate(v.begin(), v.end(), 0LL);
+}
+
+class SumTask : public kCpuTask
+{
+public:
+    explicit SumTask(int& finished) : mFinished(finished) {}
+    void process() override
+    {
+        mSum = sumValues();
+        benchmark::DoNotOptimize(mSum);
+    }
+
+protected:
+    void afterProcessing() override { mFinished++; }
+    void afterCanceled() override { mFinished++; }
+
+private:
+    int& mFinished;
+    long long mSum = 0;
+};
+
+// Every tenth task waits for the one before it.
+void BM_SchedulerThroughput(benchmark::State& state)
+{
+    TaskScheduler scheduler;
+    for(auto _ : state) {
+        QElapsedTimer c; c.start();
+        int finished = 0;
+        std::vector<stdsptr<SumTask>> tasks;
+        tasks.reserve(kTaskCount);
+        for(int i = 0; i < kTaskCount; i++) {
+            tasks.push_back(StdSelfRef::sCreate<SumTask>(finished));
+            if(i % 10 == 9) tasks[i - 1]->addDependent(tasks[i].get());
+        }
+        fprintf(stderr, "create %lld ms ", c.elapsed());
+        QElapsedTimer t; t.start();
+        for(const auto& task : tasks) task->queTask();
+        const auto q = t.elapsed();
+        int loops = 0;
+        while(finished < kTaskCount) {
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+            loops++;
+        }
+        fprintf(stderr, "queue %lld ms, drain %lld ms, loops %d\n", q, t.elapsed() - q, loops);
+    }
+    state.SetItemsProcessed(state.iterations() * kTaskCount);
+}
+BENCHMARK(BM_SchedulerThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+class SumRunnable : public QRunnable
+{
+public:
+    SumRunnable(QThreadPool& pool, SumRunnable* const next) : mPool(pool), mNext(next)
+    {
+        setAutoDelete(true);
+    }
+    void run() override
+    {
+        mSum = sumValues();
+        benchmark::DoNotOptimize(mSum);
+        // The waiting task starts once this one is done.
+        if(mNext) mPool.start(mNext);
+    }
+
+private:
+    QThreadPool& mPool;
+    SumRunnable* const mNext;
+    long long mSum = 0;
+};
+
+void BM_ThreadPoolBaseline(benchmark::State& state)
+{
+    QThreadPool pool;
+    pool.setMaxThreadCount(QThread::idealThreadCount());
+    for(auto _ : state) {
+        std::vector<SumRunnable*> runnables(kTaskCount, nullptr);
+        // Built back to front, so each waited-for task knows its waiting one.
+        for(int i = kTaskCount - 1; i >= 0; i--) {
+            SumRunnable* const next = i % 10 == 8 ? runnables[i + 1] : nullptr;
+            runnables[i] = new SumRunnable(pool, next);
+        }
+        for(int i = 0; i < kTaskCount; i++) {
+            if(i % 10 != 9) pool.start(runnables[i]);
+        }
+        pool.waitForDone();
+    }
+    state.SetItemsProcessed(state.iterations() * kTaskCount);
+}
+BENCHMARK(BM_ThreadPoolBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

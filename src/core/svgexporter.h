@@ -1,0 +1,39 @@
+#ifndef SVGEXPORTER_H
+#define SVGEXPORTER_H
+
+#include "framerange.h"
+#include "smartPointers/stdselfref.h"
+
+#include <QDomDocument>
+#include <QDomElement>
+#include <QList>
+
+class kTask;
+
+// The SVG export of one scene: the document being written, its shared
+// definitions, the exported frames, and the tasks that still fill elements in.
+class SvgExporter
+{
+public:
+    explicit SvgExporter(const iValueRange& absRange);
+
+    QDomDocument& doc() { return mDoc; }
+    QDomElement& svg() { return mSvg; }
+    QDomElement& defs() { return mDefs; }
+    const iValueRange& absRange() const { return mAbsRange; }
+
+    QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
+
+    // Kept alive while the export runs.
+    void addNextTask(const stdsptr<kTask>& task);
+    int taskCount() const { return mTasks.count(); }
+
+private:
+    QDomDocument mDoc;
+    QDomElement mSvg;
+    QDomElement mDefs;
+    const iValueRange mAbsRange;
+    QList<stdsptr<kTask>> mTasks;
+};
+
+#endif // SVGEXPORTER_H
