@@ -39,6 +39,14 @@ void ZipFileLoader::process(const QString& file, const std::function<void(QIODev
                             const qint64 maxSize)
 {
     const QString zipName = mZip.getZipName();
+    if (mFile.isOpen()) {
+        // One entry at a time: selecting another would pull the open one from under its reader.
+        try {
+            RuntimeThrow("Another entry is being read");
+        } catch (...) {
+            RuntimeThrow("Could not open " + file + " from " + zipName);
+        }
+    }
     if (!mZip.isOpen() || !mZip.setCurrentFile(file, QuaZip::csSensitive))
         RuntimeThrow("No " + file + " found in " + zipName);
     QuaZipFileInfo64 info;

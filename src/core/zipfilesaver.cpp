@@ -77,6 +77,14 @@ void ZipFileSaver::process(const QString& file, const std::function<void(QIODevi
 {
     if (!isOpen())
         RuntimeThrow("No archive to write " + file + " to");
+    if (mFile.isOpen()) {
+        // One entry at a time: a nested entry would corrupt the one being written.
+        try {
+            RuntimeThrow("Another entry is being written");
+        } catch (...) {
+            RuntimeThrow("Could not open " + file + " in " + mZipName);
+        }
+    }
     QuaZipNewInfo info(file);
     info.dateTime = QDateTime::currentDateTime();
     const int method = compress ? Z_DEFLATED : 0;

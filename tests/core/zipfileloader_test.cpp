@@ -128,3 +128,43 @@ TEST_F(ZipFileLoaderTest, RelativePathsResolveAgainstArchiveFolder)
     EXPECT_EQ(loader.relPathToAbsPath("media/./img.png"), root + "/sub/media/img.png");
     EXPECT_EQ(loader.relPathToAbsPath("/abs/img.png"), "/abs/img.png");
 }
+
+// Entries are handled one at a time; a nested request must not disturb the open one.
+TEST_F(ZipFileLoaderTest, NestedEntriesAreRefusedOnBothSides)
+{
+    ZipFileLoader loader;
+    loader.setZipPath(mFile);
+    QByteArray outer;
+    QStringList innerChain;
+    loader.process("stored", [&](QIODevice* src) {
+        outer = src->read(4);
+        innerChain = chainOf([&] { read(loader, "Doc.xml"); });
+        outer += src->readAll();
+    });
+    EXPECT_EQ(outer, QByteArray("0123456789"));
+    EXPECT_EQ(innerChain,
+              QStringList({"Could not open Doc.xml from " + mFile, "Another entry is being read"}));
+
+    const QString file = mDir.filePath("nested.zip");
+    {
+        ZipFileSaver saver;
+        saver.setZipPath(file);
+        saver.process(
+            "outer",
+            [&](QIODevice* dst) {
+                dst->write("abc");
+                innerChain = chainOf([&] {
+                    saver.process(
+                        "inner", [](QIODevice* d) { d->write("x"); }, true);
+                });
+                dst->write("def");
+            },
+            true);
+    }
+    EXPECT_EQ(innerChain,
+              QStringList({"Could not open inner in " + file, "Another entry is being written"}));
+    ZipFileLoader check;
+    check.setZipPath(file);
+    EXPECT_EQ(read(check, "outer"), "abcdef");
+    EXPECT_EQ(chainOf([&] { read(check, "inner"); }).value(0), "No inner found in " + file);
+}

@@ -1,9 +1,26 @@
 #include "xklexporthelpers.h"
 
+#include "Paint/brushcollectiondata.h"
+#include "Paint/simplebrushwrapper.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 
 #include <QFileInfo>
+
+QDomElement XklExportHelpers::brushToElement(const SimpleBrushWrapper* const brush,
+                                             QDomDocument& doc)
+{
+    QDomElement element = doc.createElement("Brush");
+    element.setAttribute("collection", brush ? brush->getCollectionName() : QString());
+    element.setAttribute("name", brush ? brush->getBrushName() : QString());
+    return element;
+}
+
+SimpleBrushWrapper* XklExportHelpers::brushFromElement(const QDomElement& element)
+{
+    return BrushCollectionData::sFindBrush(element.attribute("collection"),
+                                           element.attribute("name"));
+}
 
 void XklExportHelpers::setAbsAndRelFileSrc(const QString& absPath, QDomElement& element,
                                            const XklExporter& exporter)

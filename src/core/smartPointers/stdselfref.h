@@ -36,6 +36,9 @@ public:
         return std::static_pointer_cast<T>(std::shared_ptr<StdSelfRef>(mThisWeak));
     }
 
+    // The self-reference itself, for guarded pointers that must not throw.
+    const std::weak_ptr<StdSelfRef>& weakSelf() const { return mThisWeak; }
+
 protected:
     StdSelfRef() = default;
 

@@ -1,8 +1,13 @@
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 #include "Segments/qcubicsegment1d.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -167,25 +172,93 @@ TEST(CubicSegment1D, TAtLengthInvertsLengthAtT)
 
 TEST(CubicSegment1D, NonFiniteInputsEnd)
 {
+    // Each of these used to loop for ever; now each ends with a defined answer.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const qCubicSegment1D seg(0, 3, -2, 1);
     EXPECT_EQ(seg.tAtLength(nan), 0);
     EXPECT_EQ(seg.tAtLength(inf), 1);
     EXPECT_EQ(seg.tAtLength(-inf), 0);
-    // Bisection towards a length that is never met ends after its bounded steps.
-    const double t = seg.tAtLength(0.5, 0, 0, 1);
-    EXPECT_GE(t, 0);
-    EXPECT_LE(t, 1);
+    // A bisection whose accuracy can never be met ends on its best t.
+    const double t = seg.tAtLength(1, 0, 0, 1);
+    EXPECT_NEAR(seg.lengthAtT(t), 1, 1e-6);
 
     const qCubicSegment1D broken(0, nan, 1, 2);
     const double bt = broken.tAtLength(0.5);
-    EXPECT_GE(bt, 0);
-    EXPECT_LE(bt, 1);
-    broken.minDistanceTo(0.5);
-    seg.minDistanceTo(nan);
-    seg.minDistanceTo(inf);
+    EXPECT_TRUE(bt >= 0 && bt <= 1);
+    for(const double value : {nan, inf}) {
+        double vt = -1, v = -1;
+        EXPECT_EQ(seg.minDistanceTo(value, &vt, &v), std::numeric_limits<double>::max());
+        EXPECT_EQ(vt, 0);
+        EXPECT_EQ(v, 0);
+    }
     const qCubicSegment1D huge(0, 1e300, -1e300, 1e300);
-    huge.minDistanceTo(5);
-    SUCCEED();
+    double ht = -1;
+    huge.minDistanceTo(5, &ht);
+    EXPECT_TRUE(ht >= 0 && ht <= 1);
+}
+
+namespace {
+QByteArray written(const qCubicSegment1D& seg)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        kWriteStream dst(&buffer);
+        dst << seg;
+    }
+    return bytes;
+}
+
+qCubicSegment1D readBack(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream src(&buffer);
+    qCubicSegment1D seg;
+    src >> seg;
+    return seg;
+}
+
+template <typename T> void put(QByteArray& bytes, int offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+} // namespace
+
+TEST(CubicSegment1D, BinaryRecord)
+{
+    qCubicSegment1D seg(1, 2, 3, 4);
+    QByteArray bytes = written(seg);
+    ASSERT_EQ(bytes.size(), 48);
+    EXPECT_EQ(bytes.at(0), 0);
+    double value;
+    std::memcpy(&value, bytes.constData() + 16, 8);
+    EXPECT_EQ(value, 1);
+    std::memcpy(&value, bytes.constData() + 40, 8);
+    EXPECT_EQ(value, 4);
+
+    seg.length();
+    bytes = written(seg);
+    EXPECT_EQ(bytes.at(0), 1);
+    // A valid stored length is used as it is, without measuring.
+    put(bytes, 8, 123.0);
+    auto read = readBack(bytes);
+    EXPECT_TRUE(read.lengthUpToDate());
+    EXPECT_EQ(read.length(), 123);
+    EXPECT_EQ(read.c2(), 3);
+
+    // A damaged flag or length is not trusted: the length is measured again.
+    for (const auto& damage :
+         {std::make_pair(0, 7.0), std::make_pair(8, -5.0), std::make_pair(8, std::nan(""))}) {
+        QByteArray broken = bytes;
+        if (damage.first == 0)
+            broken[0] = char(7);
+        else
+            put(broken, damage.first, damage.second);
+        read = readBack(broken);
+        EXPECT_FALSE(read.lengthUpToDate());
+        EXPECT_NEAR(read.length(), 3, 1e-6);
+    }
 }

@@ -1,0 +1,612 @@
+#include "animator.h"
+
+#include "complexanimator.h"
+#include "complexkey.h"
+#include "typemenu.h"
+#include "Private/ksettings.h"
+#include "simplemath.h"
+
+#include <QPainter>
+#include <cmath>
+
+int KEY_RECT_SIZE = 12;
+
+Animator::Animator(const QString& name) : Property(name), mKeys(this) {}
+
+Animator::~Animator() = default;
+
+// recording
+
+void Animator::anim_setRecordingValue(bool rec)
+{
+    if(rec == mIsRecording) return;
+    prp_pushUndoRedoName("Set Recording");
+    UndoRedo ur;
+    const bool oldValue = mIsRecording;
+    ur.fUndo = [this, oldValue]() { anim_setRecordingValue(oldValue); };
+    ur.fRedo = [this, rec]() { anim_setRecordingValue(rec); };
+    prp_addUndoRedo(ur);
+    mIsRecording = rec;
+    emit anim_isRecordingChanged();
+}
+
+void Animator::anim_setRecording(bool rec)
+{
+    if(rec == mIsRecording) return;
+    if(rec) {
+        anim_setRecordingWithoutChangingKeys(true);
+        anim_saveCurrentValueAsKey();
+    } else {
+        anim_removeAllKeys();
+        anim_setRecordingWithoutChangingKeys(false);
+    }
+}
+
+// current frame
+
+void Animator::anim_setAbsFrame(int frame)
+{
+    mCurrentAbsFrame = frame;
+    anim_updateRelFrame();
+}
+
+void Animator::anim_updateRelFrame()
+{
+    mCurrentRelFrame = mCurrentAbsFrame - prp_getTotalFrameShift();
+    anim_updateKeyOnCurrrentFrame();
+}
+
+void Animator::anim_updateKeyOnCurrrentFrame()
+{
+    anim_setKeyOnCurrentFrame(anim_getKeyAtRelFrame(mCurrentRelFrame));
+}
+
+Key* Animator::anim_getKeyOnCurrentFrame() const
+{
+    if(mKeyOnCurrentFrame.expired()) return nullptr;
+    return mKeyOnCurrentFramePtr;
+}
+
+void Animator::anim_setKeyOnCurrentFrame(Key* key)
+{
+    if(key == anim_getKeyOnCurrentFrame()) return;
+    mKeyOnCurrentFrame.reset();
+    mKeyOnCurrentFramePtr = nullptr;
+    if(key) {
+        try {
+            mKeyOnCurrentFrame = key->ref<Key>();
+            mKeyOnCurrentFramePtr = key;
+        } catch(...) {}
+    }
+    anim_afterKeyOnCurrentFrameChanged(key);
+    emit anim_changedKeyOnCurrentFrame(key);
+}
+
+void Animator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                          const iValueRange& newAbsRange)
+{
+    anim_updateRelFrame();
+    Property::prp_afterFrameShiftChanged(oldAbsRange, newAbsRange);
+}
+
+void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
+{
+    if(range.inRange(mCurrentAbsFrame)) emit prp_currentFrameChanged(UpdateReason::userChange);
+    emit prp_absFrameRangeChanged(range, clip);
+}
+
+// keys without undo
+
+void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
+{
+    if(toComplexAnimator()) {
+        mKeys.add(key);
+        if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(key.get());
+    } else {
+        anim_setRecordingValue(true);
+        mKeys.add(key);
+        if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(key.get());
+        anim_updateAfterChangedKey(key.get());
+    }
+    emit anim_addedKey(key.get());
+}
+
+void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
+{
+    anim_updateAfterChangedKey(key.get());
+    mKeys.remove(key);
+    if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(nullptr);
+    emit anim_removedKey(key.get());
+}
+
+void Animator::anim_removeKey(const std::shared_ptr<Key>& key)
+{
+    anim_removeKeyFromSelected(key.get());
+    removeKeyWithoutDeselecting(key);
+}
+
+void Animator::anim_moveKeyToRelFrame(Key* key, int relFrame)
+{
+    const auto keySPtr = key->ref<Key>();
+    removeKeyWithoutDeselecting(keySPtr);
+    key->setRelFrame(relFrame);
+    anim_appendKey(keySPtr);
+}
+
+void Animator::anim_updateAfterChangedKey(Key* key)
+{
+    if(!key || toComplexAnimator()) return;
+    const int frame = key->getRelFrame();
+    const int prev = anim_getPrevKeyRelFrame(key);
+    const int next = anim_getNextKeyRelFrame(key);
+    const iValueRange neighbours{prev == iValueRange::EMIN ? prev : prev + 1,
+                                 next == iValueRange::EMAX ? next : next - 1};
+    const iValueRange identical = prp_getIdenticalRelRange(frame);
+    iValueRange range;
+    if(!neighbours.isValid()) range = identical;
+    else if(!identical.isValid()) range = neighbours;
+    else range = {qMin(neighbours.min, identical.min), qMax(neighbours.max, identical.max)};
+    prp_afterChangedRelRange(range, true);
+}
+
+// undoable
+
+void Animator::anim_appendKeyAction(const std::shared_ptr<Key>& key)
+{
+    anim_appendKey(key);
+    prp_pushUndoRedoName("Add Key");
+    UndoRedo ur;
+    ur.fUndo = [this, key]() { anim_removeKey(key); };
+    ur.fRedo = [this, key]() { anim_appendKey(key); };
+    prp_addUndoRedo(ur);
+}
+
+void Animator::anim_removeKeyAction(std::shared_ptr<Key> key)
+{
+    anim_removeKey(key);
+    prp_pushUndoRedoName("Remove Key");
+    UndoRedo ur;
+    ur.fUndo = [this, key]() { anim_appendKey(key); };
+    ur.fRedo = [this, key]() { anim_removeKey(key); };
+    prp_addUndoRedo(ur);
+}
+
+void Animator::anim_deleteCurrentKeyAction()
+{
+    const auto key = anim_getKeyOnCurrentFrame();
+    if(!key || toComplexAnimator()) return;
+    anim_removeKeyAction(key->ref<Key>());
+}
+
+void Animator::anim_removeAllKeys()
+{
+    if(mKeys.isEmpty()) return;
+    const auto keys = mKeys.keysCopy();
+    for(const auto& key : keys) anim_removeKeyAction(key);
+}
+
+void Animator::anim_removeKeys(const iValueRange& relRange, bool action)
+{
+    int last = relRange.min == iValueRange::EMIN ? relRange.min : relRange.min - 1;
+    while(true) {
+        const int nextId = anim_getNextKeyId(last);
+        const auto key = anim_getKeyAtIndex<Key>(nextId);
+        if(!key) break;
+        const int frame = key->getRelFrame();
+        if(frame > relRange.max) break;
+        const auto keySPtr = key->ref<Key>();
+        if(action) anim_removeKeyAction(keySPtr);
+        else anim_removeKey(keySPtr);
+        last = frame;
+        if(last >= relRange.max) break;
+    }
+}
+
+void Animator::anim_saveCurrentValueAsKey()
+{
+    anim_addKeyAtRelFrame(mCurrentRelFrame);
+}
+
+void Animator::anim_addKeysWhereOtherHasKeys(const Animator* other)
+{
+    const auto keys = other->mKeys.keysCopy();
+    for(const auto& key : keys) {
+        const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
+        if(anim_getKeyAtRelFrame(relFrame)) continue;
+        anim_addKeyAtRelFrame(relFrame);
+    }
+}
+
+void Animator::anim_coordinateKeysWith(Animator* other)
+{
+    anim_addKeysWhereOtherHasKeys(other);
+    other->anim_addKeysWhereOtherHasKeys(this);
+}
+
+void Animator::anim_addAllKeysToComplexAnimator(ComplexAnimator* target)
+{
+    for(const auto key : mKeys) target->ca_addDescendantsKey(key);
+}
+
+void Animator::anim_removeAllKeysFromComplexAnimator(ComplexAnimator* target)
+{
+    const auto keys = mKeys.keysCopy();
+    for(const auto& key : keys) target->ca_removeDescendantsKey(key.get());
+}
+
+void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
+{
+    const auto keys = mKeys.keysCopy();
+    for(const auto& key : keys) {
+        key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, false);
+    }
+}
+
+void Animator::anim_shiftAllKeys(int shift)
+{
+    const auto keys = mKeys.keysCopy();
+    for(const auto& key : keys) key->moveToRelFrameAction(key->getRelFrame() + shift);
+}
+
+// selection and drags
+
+void Animator::anim_addKeyToSelected(Key* key)
+{
+    if(key->isSelected()) return;
+    mSelectedKeys.append(key);
+    key->setSelected(true);
+}
+
+void Animator::anim_removeKeyFromSelected(Key* key)
+{
+    if(!key->isSelected()) return;
+    key->setSelected(false);
+    mSelectedKeys.removeOne(key);
+}
+
+void Animator::anim_selectAllKeys()
+{
+    for(const auto key : mKeys) anim_addKeyToSelected(key);
+}
+
+void Animator::anim_deselectAllKeys()
+{
+    for(const auto key : mSelectedKeys) key->setSelected(false);
+    mSelectedKeys.clear();
+}
+
+int Animator::anim_getLowestAbsFrameForSelectedKey() const
+{
+    int lowest = iValueRange::EMAX;
+    for(const auto key : mSelectedKeys) lowest = qMin(lowest, key->getAbsFrame());
+    return lowest;
+}
+
+void Animator::anim_startSelectedKeysTransform()
+{
+    for(const auto key : mSelectedKeys) key->startFrameTransform();
+}
+
+void Animator::anim_incSelectedKeysFrame(int inc)
+{
+    const auto keys = mSelectedKeys;
+    for(const auto key : keys) anim_moveKeyToRelFrame(key, key->getRelFrame() + inc);
+}
+
+void Animator::anim_scaleSelectedKeysFrame(int pivotAbsFrame, qreal ratio)
+{
+    const auto keys = mSelectedKeys;
+    for(const auto key : keys) key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, true);
+}
+
+void Animator::anim_cancelSelectedKeysTransform()
+{
+    const auto keys = mSelectedKeys;
+    for(const auto key : keys) key->cancelFrameTransform();
+}
+
+void Animator::anim_finishSelectedKeysTransform()
+{
+    const auto keys = mSelectedKeys;
+    for(const auto key : keys) key->finishFrameTransform();
+    anim_mergeKeysIfNeeded();
+}
+
+void Animator::anim_mergeKeysIfNeeded()
+{
+    auto& groups = mKeys.groups();
+    for(size_t i = 0; i < groups.size(); i++) groups[i].merge();
+}
+
+void Animator::anim_deleteSelectedKeys()
+{
+    const auto keys = mSelectedKeys;
+    for(const auto key : keys) anim_removeKeyAction(key->ref<Key>());
+    mSelectedKeys.clear();
+}
+
+// lookups
+
+Key* Animator::anim_getKeyAtRelFrame(int relFrame) const
+{
+    const int id = mKeys.idAtFrame(relFrame);
+    if(id == -1) return nullptr;
+    const auto key = mKeys.atId(id);
+    if(key->getRelFrame() != relFrame) return nullptr;
+    return key;
+}
+
+int Animator::anim_getKeyIndex(const Key* key) const
+{
+    int id = -1;
+    if(mKeys.hasKey(key, &id)) return id;
+    return -1;
+}
+
+bool Animator::anim_hasPrevKey(const Key* key) const
+{
+    return anim_getKeyIndex(key) > 0;
+}
+
+bool Animator::anim_hasNextKey(const Key* key) const
+{
+    return anim_getKeyIndex(key) < mKeys.count() - 1;
+}
+
+int Animator::anim_getPrevKeyRelFrame(const Key* key) const
+{
+    if(!key) return iValueRange::EMIN;
+    const auto prev = key->getPrevKey();
+    if(!prev) return iValueRange::EMIN;
+    return prev->getRelFrame();
+}
+
+int Animator::anim_getNextKeyRelFrame(const Key* key) const
+{
+    if(!key) return iValueRange::EMAX;
+    const auto next = key->getNextKey();
+    if(!next) return iValueRange::EMAX;
+    return next->getRelFrame();
+}
+
+std::pair<int, int> Animator::anim_getPrevAndNextKeyId(int relFrame) const
+{
+    return mKeys.prevAndNextId(relFrame);
+}
+
+std::pair<int, int> Animator::anim_getPrevAndNextKeyIdF(qreal relFrame) const
+{
+    if(isInteger4Dec(relFrame)) return anim_getPrevAndNextKeyId(qRound(relFrame));
+    const int prev = anim_getPrevKeyId(static_cast<int>(std::ceil(relFrame)));
+    const int next = anim_getNextKeyId(static_cast<int>(std::floor(relFrame)));
+    return {prev, next};
+}
+
+int Animator::anim_getPrevKeyRelFrame(int relFrame) const
+{
+    const auto key = anim_getKeyAtIndex<Key>(anim_getPrevKeyId(relFrame));
+    return key ? key->getRelFrame() : iValueRange::EMIN;
+}
+
+int Animator::anim_getNextKeyRelFrame(int relFrame) const
+{
+    const auto key = anim_getKeyAtIndex<Key>(anim_getNextKeyId(relFrame));
+    return key ? key->getRelFrame() : iValueRange::EMAX;
+}
+
+bool Animator::anim_prevRelFrameWithKey(int relFrame, int& prevRelFrame)
+{
+    const auto key = anim_getKeyAtIndex<Key>(anim_getPrevKeyId(relFrame));
+    if(!key) return false;
+    prevRelFrame = key->getRelFrame();
+    return true;
+}
+
+bool Animator::anim_nextRelFrameWithKey(int relFrame, int& nextRelFrame)
+{
+    const auto key = anim_getKeyAtIndex<Key>(anim_getNextKeyId(relFrame));
+    if(!key) return false;
+    nextRelFrame = key->getRelFrame();
+    return true;
+}
+
+bool Animator::anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest)
+{
+    int prev;
+    int next;
+    const bool hasPrev = anim_prevRelFrameWithKey(relFrame, prev);
+    const bool hasNext = anim_nextRelFrameWithKey(relFrame, next);
+    if(hasPrev && hasNext) {
+        closest = relFrame - prev < next - relFrame ? prev : next;
+    } else if(hasPrev) closest = prev;
+    else if(hasNext) closest = next;
+    else return false;
+    return true;
+}
+
+iValueRange Animator::anim_frameRangeToKeyIdRange(const iValueRange& relRange) const
+{
+    if(mKeys.isEmpty()) return {0, -1};
+    int min = anim_getPrevKeyId(relRange.min + 1);
+    if(min == -1) min = 0;
+    int max = anim_getNextKeyId(relRange.max - 1);
+    if(max == -1) max = mKeys.count() - 1;
+    return {min, max};
+}
+
+iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
+{
+    if(mKeys.count() < 2) return iValueRange::EMINMAX;
+    const auto ids = anim_getPrevAndNextKeyId(relFrame);
+    int prevId = ids.first;
+    int nextId = ids.second;
+    const auto onKey = anim_getKeyAtRelFrame(relFrame);
+    Key* const downRef = onKey ? onKey : anim_getKeyAtIndex<Key>(nextId);
+    Key* const upRef = onKey ? onKey : anim_getKeyAtIndex<Key>(prevId);
+
+    int lower;
+    Key* prevKey = anim_getKeyAtIndex<Key>(prevId);
+    if(!prevKey) lower = iValueRange::EMIN;
+    else {
+        lower = relFrame;
+        if(!downRef || !prevKey->differsFromKey(downRef)) {
+            while(true) {
+                lower = prevKey->getRelFrame();
+                Key* const before = anim_getKeyAtIndex<Key>(--prevId);
+                if(!before) {
+                    lower = iValueRange::EMIN;
+                    break;
+                }
+                if(before->differsFromKey(prevKey)) break;
+                prevKey = before;
+            }
+        }
+    }
+
+    int upper;
+    Key* nextKey = anim_getKeyAtIndex<Key>(nextId);
+    if(!nextKey) upper = iValueRange::EMAX;
+    else {
+        upper = relFrame;
+        if(!upRef || !nextKey->differsFromKey(upRef)) {
+            while(true) {
+                upper = nextKey->getRelFrame();
+                Key* const after = anim_getKeyAtIndex<Key>(++nextId);
+                if(!after) {
+                    upper = iValueRange::EMAX;
+                    break;
+                }
+                if(after->differsFromKey(nextKey)) break;
+                nextKey = after;
+            }
+        }
+    }
+    return {lower, upper};
+}
+
+iValueRange Animator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
+{
+    if(mKeys.count() < 2) return iValueRange::EMINMAX;
+    const auto ids = anim_getPrevAndNextKeyId(relFrame);
+    Key* const onKey = anim_getKeyAtRelFrame(relFrame);
+    Key* earlier = onKey ? onKey : anim_getKeyAtIndex<Key>(ids.first);
+    int laterId = ids.second;
+    Key* later = anim_getKeyAtIndex<Key>(laterId);
+    if(!later) return prp_getIdenticalRelRange(earlier->getRelFrame());
+    while(later) {
+        if(earlier && !later->differsFromKey(earlier)) {
+            return prp_getIdenticalRelRange(earlier->getRelFrame());
+        }
+        earlier = later;
+        later = anim_getKeyAtIndex<Key>(++laterId);
+    }
+    return prp_getIdenticalRelRange(mKeys.last()->getRelFrame());
+}
+
+// timeline
+
+void anim_drawKey(QPainter* p, Key* key, qreal pixelsPerFrame, int minFrame, int rowHeight,
+                  const QColor& keyColor, const QColor& selectedColor, qreal radius,
+                  KeyFrameType type)
+{
+    p->setBrush(key->isSelected() ? selectedColor : keyColor);
+    QPen pen(Qt::black, key->isHovered() ? 1.5 : 0.5);
+    p->setPen(pen);
+    const QPointF center((key->getRelFrame() - minFrame + 0.5) * pixelsPerFrame,
+                         0.5 * rowHeight);
+    const QRectF rect(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
+    if(type == KeyFrameType::property) p->drawRect(rect);
+    else p->drawEllipse(rect);
+}
+
+void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                        const iValueRange& absFrameRange, int rowHeight)
+{
+    p->translate(prp_getTotalFrameShift() * pixelsPerFrame, 0);
+    const auto relRange = prp_absRangeToRelRange(absFrameRange);
+    const auto idRange = anim_frameRangeToKeyIdRange(relRange);
+    const auto settings = kSettings::sInstance;
+    QColor keyColor;
+    KeyFrameType type;
+    qreal radius;
+    if(toBoundingBox()) {
+        keyColor = settings ? settings->objectKeyframeColor : QColor(0, 125, 255);
+        type = KeyFrameType::box;
+        radius = 0.3 * rowHeight;
+    } else if(toComplexAnimator()) {
+        keyColor = settings ? settings->propertyGroupKeyframeColor : QColor(0, 255, 0);
+        type = KeyFrameType::complex;
+        radius = 0.21 * rowHeight;
+    } else {
+        keyColor = settings ? settings->propertyKeyframeColor : QColor(255, 0, 0);
+        type = KeyFrameType::property;
+        radius = 0.21 * rowHeight;
+    }
+    const QColor selectedColor = settings ? settings->selectedKeyframeColor :
+                                            QColor(255, 255, 0);
+    for(int i = idRange.min; i <= idRange.max; i++) {
+        if(i < 0 || i >= mKeys.count()) continue;
+        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.min, rowHeight,
+                     keyColor, selectedColor, radius, type);
+    }
+}
+
+Key* Animator::anim_getKeyAtPos(qreal relX, int minViewedFrame, qreal pixelsPerFrame,
+                                int keyRectSize)
+{
+    qreal size = keyRectSize;
+    if(toComplexAnimator()) size *= 0.75;
+    if(pixelsPerFrame > size) {
+        const int slot = qRound(relX / pixelsPerFrame - 0.5);
+        if(2 * std::abs(relX - (slot + 0.5) * pixelsPerFrame) > size) return nullptr;
+    }
+    const qreal f = minViewedFrame + relX / pixelsPerFrame - 0.5;
+    const qreal x = minViewedFrame * pixelsPerFrame + relX;
+    const qreal h = 0.5 * size / pixelsPerFrame;
+    const int maxI = static_cast<int>(std::ceil(f + h));
+    const int minI = static_cast<int>(std::floor(f - h));
+    for(int i = maxI; i >= minI; i--) {
+        if(2 * std::abs(x - (i + 0.5) * pixelsPerFrame) > size) continue;
+        const auto key = anim_getKeyAtRelFrame(prp_absFrameToRelFrame(i));
+        if(key) return key;
+    }
+    return nullptr;
+}
+
+void Animator::anim_getKeysInRect(const QRectF& frameRect, qreal pixelsPerFrame,
+                                  QList<Key*>& keys, int keyRectSize)
+{
+    const qreal x = frameRect.x();
+    const qreal w = frameRect.width();
+    int first = qRound(x);
+    if(x - first * pixelsPerFrame > (keyRectSize + pixelsPerFrame) / 2) first++;
+    int last = qRound(x + w);
+    if((pixelsPerFrame - keyRectSize) / 2 > (x + w) - last * pixelsPerFrame) last--;
+    for(int i = first; i <= last; i++) {
+        const auto key = anim_getKeyAtRelFrame(prp_absFrameToRelFrame(i));
+        if(key) keys.append(key);
+    }
+}
+
+TimelineMovable* Animator::anim_getTimelineMovable(int, int, qreal)
+{
+    return nullptr;
+}
+
+void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if(menu->hasActionsForType<Animator>()) return;
+    menu->addedActionsForType<Animator>();
+    const auto addKey = menu->addAction("Add Key(s)");
+    addKey->setEnabled(!anim_getKeyOnCurrentFrame());
+    menu->connectAction<Property>(this, addKey, [](Property* prop) {
+        if(const auto anim = prop->toAnimator()) anim->anim_saveCurrentValueAsKey();
+    });
+    const auto deleteKey = menu->addAction("Delete Key(s)");
+    deleteKey->setEnabled(anim_getKeyOnCurrentFrame());
+    menu->connectAction<Property>(this, deleteKey, [](Property* prop) {
+        if(const auto anim = prop->toAnimator()) anim->anim_deleteCurrentKeyAction();
+    });
+    menu->addSeparator();
+    Property::prp_setupTreeViewMenu(menu);
+}

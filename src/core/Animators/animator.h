@@ -1,0 +1,160 @@
+#ifndef ANIMATOR_H
+#define ANIMATOR_H
+
+#include "property.h"
+#include "overlappingkeylist.h"
+
+#include <QColor>
+#include <QRectF>
+
+class TimelineMovable;
+
+enum class KeyFrameType { box, complex, property };
+
+// Size in pixels of a key's hit area in the timeline.
+extern int KEY_RECT_SIZE;
+
+void anim_drawKey(QPainter* p, Key* key, qreal pixelsPerFrame, int minFrame, int rowHeight,
+                  const QColor& keyColor, const QColor& selectedColor, qreal radius,
+                  KeyFrameType type);
+
+// A property that can hold keys.
+class Animator : public Property
+{
+    Q_OBJECT
+    friend class OverlappingKeys;
+protected:
+    explicit Animator(const QString& name);
+public:
+    ~Animator() override;
+
+    Animator* toAnimator() override { return this; }
+
+    virtual void anim_afterKeyOnCurrentFrameChanged(Key* key) { Q_UNUSED(key) }
+    virtual std::shared_ptr<Key> anim_createKey() = 0;
+    virtual void anim_addKeyAtRelFrame(int relFrame) = 0;
+    virtual void anim_scaleTime(int pivotAbsFrame, qreal ratio);
+    virtual bool anim_prevRelFrameWithKey(int relFrame, int& prevRelFrame);
+    virtual bool anim_nextRelFrameWithKey(int relFrame, int& nextRelFrame);
+    virtual Key* anim_getKeyAtPos(qreal relX, int minViewedFrame, qreal pixelsPerFrame,
+                                  int keyRectSize);
+    virtual void anim_setAbsFrame(int frame);
+    virtual bool anim_isDescendantRecording() const { return mIsRecording; }
+    virtual TimelineMovable* anim_getTimelineMovable(int pressX, int minViewedFrame,
+                                                     qreal pixelsPerFrame);
+    virtual void anim_removeAllKeys();
+    virtual void anim_shiftAllKeys(int shift);
+    virtual void anim_getKeysInRect(const QRectF& frameRect, qreal pixelsPerFrame,
+                                    QList<Key*>& keys, int keyRectSize);
+    virtual void anim_setRecording(bool rec);
+
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    iValueRange prp_nextNonUnaryIdenticalRelRange(int relFrame) const override;
+    void prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                  const iValueRange& absFrameRange, int rowHeight) override;
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
+    void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                    const iValueRange& newAbsRange) override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+
+    // recording
+    bool anim_isRecording() const { return mIsRecording; }
+    void anim_setRecordingValue(bool rec);
+    void anim_setRecordingWithoutChangingKeys(bool rec) { anim_setRecordingValue(rec); }
+    void anim_switchRecording() { anim_setRecording(!mIsRecording); }
+
+    // current frame
+    void anim_updateRelFrame();
+    void anim_updateKeyOnCurrrentFrame();
+    void anim_setKeyOnCurrentFrame(Key* key);
+    int anim_getCurrentAbsFrame() const { return mCurrentAbsFrame; }
+    int anim_getCurrentRelFrame() const { return mCurrentRelFrame; }
+    Key* anim_getKeyOnCurrentFrame() const;
+    template<class T> T* anim_getKeyOnCurrentFrame() const
+    { return static_cast<T*>(anim_getKeyOnCurrentFrame()); }
+
+    // keys without undo
+    void anim_appendKey(const std::shared_ptr<Key>& key);
+    void removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key);
+    void anim_removeKey(const std::shared_ptr<Key>& key);
+    void anim_moveKeyToRelFrame(Key* key, int relFrame);
+    void anim_updateAfterChangedKey(Key* key);
+
+    // undoable
+    void anim_appendKeyAction(const std::shared_ptr<Key>& key);
+    void anim_removeKeyAction(std::shared_ptr<Key> key);
+    void anim_deleteCurrentKeyAction();
+    void anim_removeKeys(const iValueRange& relRange, bool action);
+    void anim_saveCurrentValueAsKey();
+    void anim_addKeysWhereOtherHasKeys(const Animator* other);
+    void anim_coordinateKeysWith(Animator* other);
+    void anim_addAllKeysToComplexAnimator(ComplexAnimator* target);
+    void anim_removeAllKeysFromComplexAnimator(ComplexAnimator* target);
+
+    // selection and drags
+    bool anim_hasSelectedKeys() const { return !mSelectedKeys.isEmpty(); }
+    const QList<Key*>& anim_getSelectedKeys() const { return mSelectedKeys; }
+    void anim_addKeyToSelected(Key* key);
+    void anim_removeKeyFromSelected(Key* key);
+    void anim_selectAllKeys();
+    void anim_deselectAllKeys();
+    int anim_getLowestAbsFrameForSelectedKey() const;
+    void anim_startSelectedKeysTransform();
+    void anim_incSelectedKeysFrame(int inc);
+    void anim_scaleSelectedKeysFrame(int pivotAbsFrame, qreal ratio);
+    void anim_cancelSelectedKeysTransform();
+    void anim_finishSelectedKeysTransform();
+    void anim_mergeKeysIfNeeded();
+    void anim_deleteSelectedKeys();
+    void anim_writeSelectedKeys(kWriteStream& dst);
+
+    // lookups
+    bool anim_hasKeys() const { return !mKeys.isEmpty(); }
+    int anim_getKeyCount() const { return mKeys.count(); }
+    const OverlappingKeyList& anim_getKeys() const { return mKeys; }
+    int anim_getKeyIndex(const Key* key) const;
+    bool anim_hasPrevKey(const Key* key) const;
+    bool anim_hasNextKey(const Key* key) const;
+    int anim_getPrevKeyRelFrame(const Key* key) const;
+    int anim_getNextKeyRelFrame(const Key* key) const;
+    std::pair<int, int> anim_getPrevAndNextKeyId(int relFrame) const;
+    int anim_getPrevKeyId(int relFrame) const { return anim_getPrevAndNextKeyId(relFrame).first; }
+    int anim_getNextKeyId(int relFrame) const { return anim_getPrevAndNextKeyId(relFrame).second; }
+    std::pair<int, int> anim_getPrevAndNextKeyIdF(qreal relFrame) const;
+    int anim_getPrevKeyRelFrame(int relFrame) const;
+    int anim_getNextKeyRelFrame(int relFrame) const;
+    bool anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest);
+    iValueRange anim_frameRangeToKeyIdRange(const iValueRange& relRange) const;
+    Key* anim_getKeyAtRelFrame(int relFrame) const;
+    template<class T> T* anim_getKeyAtRelFrame(int relFrame) const
+    { return static_cast<T*>(anim_getKeyAtRelFrame(relFrame)); }
+    template<class T> T* anim_getKeyAtIndex(int id) const
+    {
+        if(id < 0 || id >= mKeys.count()) return nullptr;
+        return static_cast<T*>(mKeys.atId(id));
+    }
+    template<class T> std::pair<T*, T*> anim_getPrevAndNextKey(int relFrame) const
+    {
+        const auto ids = anim_getPrevAndNextKeyId(relFrame);
+        return {anim_getKeyAtIndex<T>(ids.first), anim_getKeyAtIndex<T>(ids.second)};
+    }
+
+    // records
+    void anim_writeKeys(kWriteStream& dst) const;
+    void anim_readKeys(kReadStream& src);
+signals:
+    void anim_isRecordingChanged();
+    void anim_changedKeyOnCurrentFrame(Key*);
+    void anim_removedKey(Key*);
+    void anim_addedKey(Key*);
+private:
+    bool mIsRecording = false;
+    int mCurrentAbsFrame = 0;
+    int mCurrentRelFrame = 0;
+    std::weak_ptr<Key> mKeyOnCurrentFrame;
+    Key* mKeyOnCurrentFramePtr = nullptr;
+    QList<Key*> mSelectedKeys;
+    OverlappingKeyList mKeys;
+};
+
+#endif // ANIMATOR_H

@@ -1,0 +1,88 @@
+#ifndef COMPLEXANIMATOR_H
+#define COMPLEXANIMATOR_H
+
+#include "animator.h"
+
+class ComplexKey;
+
+// An inner node of the property tree: an animator with an ordered list of children,
+// whose keys mirror the keys of its descendants.
+class ComplexAnimator : public Animator
+{
+    Q_OBJECT
+protected:
+    explicit ComplexAnimator(const QString& name);
+public:
+    ~ComplexAnimator() override;
+
+    void SWT_setupAbstraction(SWT_Abstraction* abstraction, const UpdateFuncs& updateFuncs,
+                              int widgetId) override;
+    void SWT_setChildrenAncestorDisabled(bool disabled) override;
+    ComplexAnimator* toComplexAnimator() override { return this; }
+
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    iValueRange prp_nextNonUnaryIdenticalRelRange(int relFrame) const override;
+    void prp_cancelTransform() override;
+    void prp_startTransform() override;
+    void prp_finishTransform() override;
+    void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                    const iValueRange& newAbsRange) override;
+    bool prp_dependsOn(const Property* prop) const override;
+
+    std::shared_ptr<Key> anim_createKey() override { return nullptr; }
+    void anim_addKeyAtRelFrame(int relFrame) override;
+    void anim_setAbsFrame(int frame) override;
+    bool anim_isDescendantRecording() const override { return mDescendantRecording; }
+    void anim_shiftAllKeys(int shift) override;
+    void anim_setRecording(bool rec) override;
+
+    virtual void ca_childIsRecordingChanged();
+    virtual void ca_removeAllChildren();
+    virtual Property* ca_findPropertyWithPath(int id, const QStringList& path,
+                                              QStringList* completions) const;
+
+    void ca_addChild(const qsptr<Property>& child);
+    void ca_insertChild(const qsptr<Property>& child, int index);
+    void ca_prependChild(Property* before, const qsptr<Property>& child);
+    void ca_replaceChild(const qsptr<Property>& oldChild, const qsptr<Property>& newChild);
+    void ca_removeChild(qsptr<Property> child);
+    void ca_moveChildInList(Property* child, int from, int to);
+    void ca_moveChildInList(Property* child, int to);
+    void ca_moveChildAbove(Property* child, Property* other);
+    void ca_moveChildBelow(Property* child, Property* other);
+    void ca_swapChildren(Property* a, Property* b);
+    void ca_swapChildren(int i, int j);
+    Property* ca_getChildAt(int index) const;
+    template<class T> T* ca_getChildAt(int index) const
+    { return static_cast<T*>(ca_getChildAt(index)); }
+    int ca_getNumberOfChildren() const { return mChildren.count(); }
+    bool ca_hasChildren() const { return !mChildren.isEmpty(); }
+    int ca_getChildPropertyIndex(Property* child) const;
+    const QList<qsptr<Property>>& ca_getChildren() const { return mChildren; }
+    void ca_setDisabledWhenEmpty(bool disabled);
+    void ca_setHiddenWhenEmpty(bool hidden);
+    void ca_execOnDescendants(const std::function<void(Property*)>& fn) const;
+    Property* ca_findPropertyWithPathRec(int id, const QStringList& path,
+                                         QStringList* completions) const;
+
+    void ca_addDescendantsKey(Key* key);
+    void ca_removeDescendantsKey(Key* key);
+    void ca_updateDescendatKeyFrame(Key* key);
+signals:
+    void ca_childAdded(Property*);
+    void ca_childRemoved(Property*);
+    void ca_childMoved(Property*);
+private:
+    bool reportsChildRange(Property* child);
+    ComplexKey* complexKeyAtRelFrame(int relFrame) const;
+    void removeComplexKeyIfEmpty(ComplexKey* key);
+
+    bool mDisabledWhenEmpty = true;
+    bool mHiddenWhenEmpty = false;
+    bool mDescendantRecording = false;
+    QList<qsptr<Property>> mChildren;
+    // connections made for each child, dropped when it leaves
+    std::map<Property*, std::shared_ptr<ConnContext>> mChildConns;
+};
+
+#endif // COMPLEXANIMATOR_H

@@ -1,0 +1,158 @@
+#include "overlappingkeylist.h"
+
+#include "complexanimator.h"
+#include "complexkey.h"
+
+#include <algorithm>
+
+OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner)
+    : mOwner(owner)
+{
+    mKeys.push_back(key);
+}
+
+Key* OverlappingKeys::getKey() const
+{
+    if(mKeys.empty()) return nullptr;
+    if(mKeys.size() == 1) return mKeys.front().get();
+    for(const auto& key : mKeys) {
+        if(key->isDescendantSelected()) return key.get();
+    }
+    return mKeys.back().get();
+}
+
+int OverlappingKeys::getFrame() const
+{
+    const auto key = getKey();
+    return key ? key->getRelFrame() : 0;
+}
+
+bool OverlappingKeys::hasKey(const Key* key) const
+{
+    for(const auto& k : mKeys) {
+        if(k.get() == key) return true;
+    }
+    return false;
+}
+
+void OverlappingKeys::addKey(const std::shared_ptr<Key>& key)
+{
+    mKeys.push_back(key);
+}
+
+void OverlappingKeys::removeKey(const std::shared_ptr<Key>& key)
+{
+    const auto it = std::find(mKeys.begin(), mKeys.end(), key);
+    if(it != mKeys.end()) mKeys.erase(it);
+}
+
+void OverlappingKeys::merge()
+{
+    if(mKeys.size() < 2) return;
+    Key* const survivor = getKey();
+    const auto complexOwner = mOwner->toComplexAnimator();
+    size_t i = 0;
+    while(i < mKeys.size()) {
+        const auto key = mKeys[i];
+        if(key.get() == survivor) {
+            i++;
+            continue;
+        }
+        if(complexOwner) {
+            const auto cKey = static_cast<ComplexKey*>(key.get());
+            cKey->moveAllKeysTo(static_cast<ComplexKey*>(survivor));
+        }
+        const size_t before = mKeys.size();
+        mOwner->anim_removeKeyAction(key);
+        // the removal takes the key out of this very group
+        if(mKeys.size() == before) i++;
+    }
+}
+
+bool OKeyFrameLess(const OverlappingKeys& group, int frame)
+{
+    return group.getFrame() < frame;
+}
+
+bool OKeyFrameMore(int frame, const OverlappingKeys& group)
+{
+    return frame < group.getFrame();
+}
+
+OverlappingKeyList::Groups::const_iterator OverlappingKeyList::lowerBound(int relFrame) const
+{
+    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameLess);
+}
+
+OverlappingKeyList::Groups::iterator OverlappingKeyList::lowerBound(int relFrame)
+{
+    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameLess);
+}
+
+OverlappingKeyList::Groups::const_iterator OverlappingKeyList::upperBound(int relFrame) const
+{
+    return std::upper_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameMore);
+}
+
+OverlappingKeyList::Groups::iterator OverlappingKeyList::upperBound(int relFrame)
+{
+    return std::upper_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameMore);
+}
+
+int OverlappingKeyList::idAtFrame(int relFrame) const
+{
+    const auto it = lowerBound(relFrame);
+    if(it == mGroups.end() || it->getFrame() != relFrame) return -1;
+    return static_cast<int>(it - mGroups.begin());
+}
+
+std::pair<int, int> OverlappingKeyList::prevAndNextId(int relFrame) const
+{
+    if(mGroups.empty()) return {-1, -1};
+    const auto it = lowerBound(relFrame);
+    const int d = static_cast<int>(it - mGroups.begin());
+    if(it == mGroups.end()) return {count() - 1, -1};
+    if(it->getFrame() != relFrame) return {d - 1, d};
+    if(d == count() - 1) return {d - 1, -1};
+    return {d - 1, d + 1};
+}
+
+bool OverlappingKeyList::hasKey(const Key* key, int* id) const
+{
+    const int groupId = idAtFrame(key->getRelFrame());
+    if(id) *id = groupId;
+    if(groupId == -1) return false;
+    return mGroups[groupId].hasKey(key);
+}
+
+void OverlappingKeyList::add(const std::shared_ptr<Key>& key)
+{
+    const int frame = key->getRelFrame();
+    const auto it = lowerBound(frame);
+    if(it == mGroups.end()) mGroups.emplace_back(key, mOwner);
+    else if(it->getFrame() == frame) it->addKey(key);
+    else mGroups.insert(it, OverlappingKeys(key, mOwner));
+}
+
+void OverlappingKeyList::remove(const std::shared_ptr<Key>& key)
+{
+    const int id = idAtFrame(key->getRelFrame());
+    if(id == -1) return;
+    auto& group = mGroups[id];
+    group.removeKey(key);
+    if(group.isEmpty()) mGroups.erase(mGroups.begin() + id);
+}
+
+QList<std::shared_ptr<Key>> OverlappingKeyList::keysCopy() const
+{
+    QList<std::shared_ptr<Key>> result;
+    for(const auto& group : mGroups) {
+        for(const auto& key : group.getKeys()) {
+            if(key.get() == group.getKey()) {
+                result << key;
+                break;
+            }
+        }
+    }
+    return result;
+}

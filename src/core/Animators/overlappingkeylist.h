@@ -1,0 +1,88 @@
+#ifndef OVERLAPPINGKEYLIST_H
+#define OVERLAPPINGKEYLIST_H
+
+#include "key.h"
+
+#include <vector>
+
+// The keys of an animator standing on one frame.
+class OverlappingKeys
+{
+public:
+    OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner);
+
+    Key* getKey() const;
+    int getFrame() const;
+    bool hasKey(const Key* key) const;
+    bool hasMultiple() const { return mKeys.size() > 1; }
+    bool isEmpty() const { return mKeys.empty(); }
+    void addKey(const std::shared_ptr<Key>& key);
+    void removeKey(const std::shared_ptr<Key>& key);
+    void merge();
+    const std::vector<std::shared_ptr<Key>>& getKeys() const { return mKeys; }
+private:
+    Animator* mOwner;
+    std::vector<std::shared_ptr<Key>> mKeys;
+};
+
+bool OKeyFrameLess(const OverlappingKeys& group, int frame);
+bool OKeyFrameMore(int frame, const OverlappingKeys& group);
+
+// The keys of an animator as groups sorted by relative frame; a key id is a group index.
+class OverlappingKeyList
+{
+public:
+    using Groups = std::vector<OverlappingKeys>;
+
+    explicit OverlappingKeyList(Animator* owner) : mOwner(owner) {}
+
+    class iterator
+    {
+    public:
+        iterator(int id, const OverlappingKeyList* list) : mList(list) { setId(id); }
+        void setId(int id)
+        {
+            mId = id;
+            mKey = id >= 0 && id < mList->count() ? mList->atId(id) : nullptr;
+        }
+        Key* operator*() const { return mKey; }
+        iterator& operator++() { setId(mId + 1); return *this; }
+        bool operator!=(const iterator& other) const { return mId != other.mId; }
+        int id() const { return mId; }
+    private:
+        int mId = 0;
+        const OverlappingKeyList* mList;
+        Key* mKey = nullptr;
+    };
+
+    iterator begin() const { return iterator(0, this); }
+    iterator end() const { return iterator(count(), this); }
+
+    Groups::const_iterator lowerBound(int relFrame) const;
+    Groups::iterator lowerBound(int relFrame);
+    Groups::const_iterator upperBound(int relFrame) const;
+    Groups::iterator upperBound(int relFrame);
+
+    int idAtFrame(int relFrame) const;
+    std::pair<int, int> prevAndNextId(int relFrame) const;
+    bool hasKey(const Key* key, int* id = nullptr) const;
+    bool isDuplicateAtIdex(int id) const { return mGroups.at(id).hasMultiple(); }
+
+    void add(const std::shared_ptr<Key>& key);
+    void remove(const std::shared_ptr<Key>& key);
+
+    int count() const { return static_cast<int>(mGroups.size()); }
+    bool isEmpty() const { return mGroups.empty(); }
+    Key* atId(int id) const { return mGroups[id].getKey(); }
+    Key* first() const { return mGroups.front().getKey(); }
+    Key* last() const { return mGroups.back().getKey(); }
+    Groups& groups() { return mGroups; }
+    const Groups& groups() const { return mGroups; }
+    // representative keys, strong references, ascending frames
+    QList<std::shared_ptr<Key>> keysCopy() const;
+private:
+    Animator* mOwner;
+    Groups mGroups;
+};
+
+#endif // OVERLAPPINGKEYLIST_H

@@ -1,0 +1,327 @@
+#include "property.h"
+
+#include "complexanimator.h"
+#include "canvas.h"
+#include "typemenu.h"
+
+#include <QJSEngine>
+#include <QRegularExpression>
+
+Property::Property(const QString& name) : mName(name)
+{
+    connect(this, &Property::prp_ancestorChanged, this, &Property::updateParentScene);
+}
+
+Property::~Property() = default;
+
+void Property::updateParentScene()
+{
+    Canvas* const newScene = mParent ? mParent->getParentScene() : nullptr;
+    if(newScene == mParentScene) {
+        emit prp_pathChanged();
+        return;
+    }
+    Canvas* const oldScene = mParentScene;
+    mParentScene = newScene;
+    emit prp_sceneChanged(oldScene, newScene);
+    emit prp_pathChanged();
+}
+
+void Property::prp_updateCanvasProps()
+{
+    if(mParent) mParent->prp_updateCanvasProps();
+}
+
+void Property::prp_readProperty_impl(kReadStream&) {}
+
+void Property::prp_writeProperty_impl(kWriteStream&) const {}
+
+QJSValue Property::prp_getBaseJSValue(QJSEngine&) const { return QJSValue::NullValue; }
+
+QJSValue Property::prp_getBaseJSValue(QJSEngine&, qreal) const { return QJSValue::NullValue; }
+
+QJSValue Property::prp_getEffectiveJSValue(QJSEngine&) const { return QJSValue::NullValue; }
+
+QJSValue Property::prp_getEffectiveJSValue(QJSEngine&, qreal) const
+{
+    return QJSValue::NullValue;
+}
+
+iValueRange Property::prp_getIdenticalRelRange(int) const { return iValueRange::EMINMAX; }
+
+iValueRange Property::prp_nextNonUnaryIdenticalRelRange(int) const
+{
+    return iValueRange::EMINMAX;
+}
+
+void Property::prp_drawTimelineControls(QPainter*, qreal, const iValueRange&, int) {}
+
+int Property::prp_getTotalFrameShift() const
+{
+    return prp_getRelFrameShift() + prp_getInheritedFrameShift();
+}
+
+void Property::prp_setInheritedFrameShift(int shift, ComplexAnimator*)
+{
+    if(shift == mInheritedFrameShift) return;
+    const auto oldRange = prp_absInfluenceRange();
+    mInheritedFrameShift = shift;
+    const auto newRange = prp_absInfluenceRange();
+    prp_afterFrameShiftChanged(oldRange, newRange);
+}
+
+void Property::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                          const iValueRange& newAbsRange)
+{
+    iValueRange range;
+    if(!oldAbsRange.isValid()) range = newAbsRange;
+    else if(!newAbsRange.isValid()) range = oldAbsRange;
+    else range = {qMin(oldAbsRange.min, newAbsRange.min),
+                  qMax(oldAbsRange.max, newAbsRange.max)};
+    if(!range.isValid()) return;
+    if(range.min != iValueRange::EMIN) range.min--;
+    if(range.max != iValueRange::EMAX) range.max++;
+    prp_afterChangedAbsRange(range, false);
+}
+
+BasicTransformAnimator* Property::getTransformAnimator() const
+{
+    if(mParent) return mParent->getTransformAnimator();
+    return nullptr;
+}
+
+void Property::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
+{
+    emit prp_currentFrameChanged(UpdateReason::userChange);
+    emit prp_absFrameRangeChanged(range, clip);
+}
+
+void Property::prp_setName(const QString& name)
+{
+    if(name == mName) return;
+    mName = name;
+    emit prp_nameChanged(name);
+    emit prp_pathChanged();
+}
+
+void Property::prp_setNameAction(const QString& newName)
+{
+    if(newName == mName) return;
+    prp_pushUndoRedoName("Rename");
+    const QString oldName = mName;
+    UndoRedo ur;
+    ur.fUndo = [this, oldName]() { prp_setName(oldName); };
+    ur.fRedo = [this, newName]() { prp_setName(newName); };
+    prp_addUndoRedo(ur);
+    prp_setName(newName);
+}
+
+QString Property::prp_sFixName(const QString& name)
+{
+    QString result = name.trimmed();
+    result.remove(QRegularExpression("[^A-Za-z0-9 _]"));
+    while(!result.isEmpty() && (result.at(0) == ' ' || result.at(0).isDigit())) {
+        result.remove(0, 1);
+    }
+    if(result.isEmpty()) return "Object 0";
+    return result;
+}
+
+bool Property::prp_sValidateName(const QString& name, QString* error)
+{
+    if(name.isEmpty()) {
+        *error = "Name cannot be empty";
+        return false;
+    }
+    const QChar first = name.at(0);
+    const bool asciiLetter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
+    if(!asciiLetter && !(first.unicode() > 127 && first.isLetter())) {
+        *error = "Name has to start with a letter";
+        return false;
+    }
+    if(name.at(name.count() - 1) == ' ') {
+        *error = "Name cannot end with a space";
+        return false;
+    }
+    static const QRegularExpression valid("^[A-Za-z0-9_ ]*$");
+    if(!valid.match(name).hasMatch()) {
+        *error = "Invalid characters used";
+        return false;
+    }
+    return true;
+}
+
+void Property::prp_getFullPath(QStringList& path) const
+{
+    if(mParent) mParent->prp_getFullPath(path);
+    path << mName;
+}
+
+void Property::setParent(ComplexAnimator* parent)
+{
+    if(parent == mParent.data()) return;
+    mParent = parent;
+    mParentConnections.clear();
+    if(parent) {
+        mParentConnections << connect(parent, &Property::prp_ancestorChanged,
+                                      this, &Property::prp_ancestorChanged);
+        mParentConnections << connect(parent, &Property::prp_pathChanged,
+                                      this, &Property::prp_pathChanged);
+    }
+    emit prp_parentChanged(parent);
+    emit prp_ancestorChanged();
+}
+
+bool Property::prp_isParentBoxSelected() const
+{
+    // boxes and sounds answer their own selection; none exist below the scene yet
+    return false;
+}
+
+void Property::prp_setSelected(bool selected)
+{
+    if(mSelected == selected) return;
+    mSelected = selected;
+    emit prp_selectionChanged(selected);
+}
+
+void Property::prp_selectionChangeTriggered(bool shiftPressed)
+{
+    if(!mParentScene) return;
+    Canvas* const scene = mParentScene;
+    if(shiftPressed) {
+        if(mSelected) {
+            scene->removeFromSelectedProps(this);
+            prp_setSelected(false);
+        } else {
+            scene->addToSelectedProps(this);
+            prp_setSelected(true);
+        }
+    } else {
+        const auto selected = scene->getSelectedProps();
+        for(const auto& prop : selected) {
+            scene->removeFromSelectedProps(prop);
+            prop->prp_setSelected(false);
+        }
+        scene->addToSelectedProps(this);
+        prp_setSelected(true);
+    }
+}
+
+void Property::prp_setDrawingOnCanvasEnabled(bool enabled)
+{
+    mDrawingOnCanvas = enabled;
+    if(mParent) mParent->prp_updateCanvasProps();
+}
+
+int Property::prp_absFrameToRelFrame(int absFrame) const
+{
+    if(absFrame == iValueRange::EMIN || absFrame == iValueRange::EMAX) return absFrame;
+    return absFrame - prp_getTotalFrameShift();
+}
+
+int Property::prp_relFrameToAbsFrame(int relFrame) const
+{
+    if(relFrame == iValueRange::EMIN || relFrame == iValueRange::EMAX) return relFrame;
+    return relFrame + prp_getTotalFrameShift();
+}
+
+qreal Property::prp_absFrameToRelFrameF(qreal absFrame) const
+{
+    const int rounded = qRound(absFrame);
+    if(rounded == iValueRange::EMIN || rounded == iValueRange::EMAX) return rounded;
+    return absFrame - prp_getTotalFrameShift();
+}
+
+qreal Property::prp_relFrameToAbsFrameF(qreal relFrame) const
+{
+    const int rounded = qRound(relFrame);
+    if(rounded == iValueRange::EMIN || rounded == iValueRange::EMAX) return rounded;
+    return relFrame + prp_getTotalFrameShift();
+}
+
+iValueRange Property::prp_absRangeToRelRange(const iValueRange& absRange) const
+{
+    return {prp_absFrameToRelFrame(absRange.min), prp_absFrameToRelFrame(absRange.max)};
+}
+
+iValueRange Property::prp_relRangeToAbsRange(const iValueRange& relRange) const
+{
+    return {prp_relFrameToAbsFrame(relRange.min), prp_relFrameToAbsFrame(relRange.max)};
+}
+
+iValueRange Property::prp_absInfluenceRange() const
+{
+    return prp_relRangeToAbsRange(prp_relInfluenceRange());
+}
+
+iValueRange Property::prp_getIdenticalAbsRange(int relFrame) const
+{
+    return prp_relRangeToAbsRange(prp_getIdenticalRelRange(relFrame));
+}
+
+iValueRange Property::prp_nextNonUnaryIdenticalAbsRange(int relFrame) const
+{
+    return prp_relRangeToAbsRange(prp_nextNonUnaryIdenticalRelRange(relFrame));
+}
+
+bool Property::prp_differencesBetweenRelFrames(int relFrame1, int relFrame2) const
+{
+    return !prp_getIdenticalRelRange(relFrame1).inRange(relFrame2);
+}
+
+void Property::prp_afterChangedRelRange(const iValueRange& range, bool clip)
+{
+    prp_afterChangedAbsRange(prp_relRangeToAbsRange(range), clip);
+}
+
+void Property::prp_afterWholeInfluenceRangeChanged()
+{
+    prp_afterChangedAbsRange(prp_absInfluenceRange(), true);
+}
+
+void Property::prp_pushUndoRedoName(const QString& name) const
+{
+    if(!mParentScene) return;
+    mParentScene->pushUndoRedoName(name);
+}
+
+void Property::prp_addUndoRedo(const UndoRedo& undoRedo)
+{
+    if(!mParentScene) return;
+    const QPointer<Property> guard(this);
+    const auto undo = undoRedo.fUndo;
+    const auto redo = undoRedo.fRedo;
+    const auto undoWrapper = [guard, undo]() { if(guard) undo(); };
+    const auto redoWrapper = [guard, redo]() { if(guard) redo(); };
+    mParentScene->addUndoRedo(mName + " Change", undoWrapper, redoWrapper);
+}
+
+QString Property::prp_tagNameXKL() const
+{
+    QString result;
+    bool capitalize = true;
+    for(const QChar c : mName) {
+        if(c == ' ') {
+            capitalize = true;
+            continue;
+        }
+        if(capitalize) {
+            result.append(c.toUpper());
+            capitalize = false;
+        } else result.append(c);
+    }
+    return result;
+}
+
+void Property::prp_setupTreeViewMenu(TypeMenu<Property>*) {}
+
+void Property::prp_readProperty(kReadStream& src)
+{
+    prp_readProperty_impl(src);
+}
+
+void Property::prp_writeProperty(kWriteStream& dst) const
+{
+    prp_writeProperty_impl(dst);
+}

@@ -1,0 +1,133 @@
+#ifndef PROPERTY_H
+#define PROPERTY_H
+
+#include "singlewidgettarget.h"
+#include "framerange.h"
+#include "conncontext.h"
+#include "undoredo.h"
+
+#include <QJSValue>
+#include <QPointer>
+
+class QJSEngine;
+class QPainter;
+class QDomElement;
+class ComplexAnimator;
+class BasicTransformAnimator;
+template<class T> class TypeMenu;
+
+enum class UpdateReason { frameChange, userChange };
+
+// A named node of the animated property tree.
+class Property : public SingleWidgetTarget
+{
+    Q_OBJECT
+protected:
+    explicit Property(const QString& name);
+public:
+    ~Property() override;
+
+    Property* toProperty() override { return this; }
+
+    virtual void prp_updateCanvasProps();
+    virtual QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const = 0;
+    virtual void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) = 0;
+    virtual void prp_readProperty_impl(kReadStream& src);
+    virtual void prp_writeProperty_impl(kWriteStream& dst) const;
+    virtual QJSValue prp_getBaseJSValue(QJSEngine& e) const;
+    virtual QJSValue prp_getBaseJSValue(QJSEngine& e, qreal relFrame) const;
+    virtual QJSValue prp_getEffectiveJSValue(QJSEngine& e) const;
+    virtual QJSValue prp_getEffectiveJSValue(QJSEngine& e, qreal relFrame) const;
+    virtual int prp_getRelFrameShift() const { return 0; }
+    virtual iValueRange prp_relInfluenceRange() const { return iValueRange::EMINMAX; }
+    virtual iValueRange prp_getIdenticalRelRange(int relFrame) const;
+    virtual iValueRange prp_nextNonUnaryIdenticalRelRange(int relFrame) const;
+    virtual void prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                          const iValueRange& absFrameRange, int rowHeight);
+    virtual void prp_setupTreeViewMenu(TypeMenu<Property>* menu);
+    virtual void prp_cancelTransform() {}
+    virtual void prp_startTransform() {}
+    virtual void prp_finishTransform() {}
+    virtual int prp_getTotalFrameShift() const;
+    virtual int prp_getInheritedFrameShift() const { return mInheritedFrameShift; }
+    virtual void prp_setInheritedFrameShift(int shift, ComplexAnimator* parentAnimator);
+    virtual void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                            const iValueRange& newAbsRange);
+    virtual BasicTransformAnimator* getTransformAnimator() const;
+    virtual void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true);
+    virtual bool prp_dependsOn(const Property* prop) const { return prop == this; }
+    virtual void prp_readProperty(kReadStream& src);
+
+    // identity
+    const QString& prp_getName() const { return mName; }
+    void prp_setName(const QString& name);
+    void prp_setNameAction(const QString& newName);
+    static QString prp_sFixName(const QString& name);
+    static bool prp_sValidateName(const QString& name, QString* error);
+    void prp_getFullPath(QStringList& path) const;
+
+    void setParent(ComplexAnimator* parent);
+    ComplexAnimator* getParent() const { return mParent.data(); }
+    Canvas* getParentScene() const { return mParentScene; }
+    bool prp_isParentBoxSelected() const;
+
+    bool prp_isSelected() const { return mSelected; }
+    void prp_setSelected(bool selected);
+    void prp_selectionChangeTriggered(bool shiftPressed);
+
+    bool prp_drawingOnCanvasEnabled() const { return mDrawingOnCanvas; }
+    void prp_setDrawingOnCanvasEnabled(bool enabled);
+    void prp_enabledDrawingOnCanvas() { prp_setDrawingOnCanvasEnabled(true); }
+    void prp_disableDrawingOnCanvas() { prp_setDrawingOnCanvasEnabled(false); }
+
+    // frames
+    int prp_absFrameToRelFrame(int absFrame) const;
+    int prp_relFrameToAbsFrame(int relFrame) const;
+    qreal prp_absFrameToRelFrameF(qreal absFrame) const;
+    qreal prp_relFrameToAbsFrameF(qreal relFrame) const;
+    iValueRange prp_absRangeToRelRange(const iValueRange& absRange) const;
+    iValueRange prp_relRangeToAbsRange(const iValueRange& relRange) const;
+
+    iValueRange prp_absInfluenceRange() const;
+    iValueRange prp_getIdenticalAbsRange(int relFrame) const;
+    iValueRange prp_nextNonUnaryIdenticalAbsRange(int relFrame) const;
+    bool prp_differencesBetweenRelFrames(int relFrame1, int relFrame2) const;
+
+    void prp_afterChangedRelRange(const iValueRange& range, bool clip = true);
+    void prp_afterWholeInfluenceRangeChanged();
+
+    // undo
+    void prp_pushUndoRedoName(const QString& name) const;
+    void prp_addUndoRedo(const UndoRedo& undoRedo);
+
+    // persistence
+    void prp_writeProperty(kWriteStream& dst) const;
+    QDomElement prp_writePropertyXKL(const XklExporter& exp) const;
+    void prp_readPropertyXKL(const QDomElement& ele, const XklImporter& imp);
+    QDomElement prp_writeNamedPropertyXKL(const QString& tagName, const XklExporter& exp) const;
+    QString prp_tagNameXKL() const;
+signals:
+    void prp_currentFrameChanged(UpdateReason);
+    void prp_absFrameRangeChanged(const iValueRange& range, bool clip);
+    void prp_nameChanged(const QString&);
+    void prp_selectionChanged(bool);
+    void prp_parentChanged(ComplexAnimator*);
+    void prp_ancestorChanged();
+    void prp_pathChanged();
+    void prp_sceneChanged(Canvas* oldScene, Canvas* newScene);
+protected:
+    // a scene is its own scene
+    void setParentSceneSelf(Canvas* scene) { mParentScene = scene; }
+private:
+    void updateParentScene();
+
+    bool mSelected = false;
+    bool mDrawingOnCanvas = false;
+    int mInheritedFrameShift = 0;
+    QString mName;
+    ConnContext mParentConnections;
+    QPointer<ComplexAnimator> mParent;
+    Canvas* mParentScene = nullptr;
+};
+
+#endif // PROPERTY_H

@@ -1,0 +1,9 @@
+#include "cpuexeccontroller.h"
+
+#include "cputaskexecutor.h"
+
+CpuExecController::CpuExecController(QObject* const parent)
+    : ExecController(new CpuTaskExecutor, parent)
+{
+    start();
+}

@@ -1,0 +1,4 @@
+#include "cputaskexecutor.h"
+
+std::atomic<int> CpuTaskExecutor::sUseCount{0};
+TaskQueue CpuTaskExecutor::sTasks;

@@ -1,0 +1,97 @@
+#include "gputaskexecutor.h"
+
+#include "glhelpers.h"
+
+#include <QCoreApplication>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QThread>
+
+#include <iostream>
+
+std::atomic<int> GpuTaskExecutor::sUseCount{0};
+TaskQueue GpuTaskExecutor::sTasks;
+
+#define GL33_HINT "Make sure your GPU drivers support OpenGL 3.3 core."
+
+void GpuTaskExecutor::initialize(QThread* const thread)
+{
+    mOffscreenSurface = new QOffscreenSurface(nullptr);
+    mOffscreenSurface->create();
+    mContext = new QOpenGLContext();
+    mContext->setFormat(QSurfaceFormat::defaultFormat());
+    mContext->setShareContext(QOpenGLContext::globalShareContext());
+    if(!mContext->create()) PlainThrow("Creating OpenGL context failed.\n " GL33_HINT);
+    mContext->moveToThread(thread);
+}
+
+std::exception_ptr GpuTaskExecutor::handleException()
+{
+    std::exception_ptr result;
+    std::swap(result, mException);
+    return result;
+}
+
+void GpuTaskExecutor::start()
+{
+    // Every set-up failure ends only this thread; the controller prints it on the
+    // GUI thread once the thread has finished.
+    try {
+        if(!mContext || !mContext->makeCurrent(mOffscreenSurface))
+            PlainThrow("Making OpenGL context current failed.\n" GL33_HINT);
+        if(!mInitialized) {
+            if(!initializeOpenGLFunctions())
+                PlainThrow("Initializing OpenGL 3.3 core functions failed.\n" GL33_HINT);
+            mInitialized = true;
+        }
+        if(!mContextInitialized) {
+            initializeContext();
+            mContextInitialized = true;
+        }
+    } catch(...) {
+        setException(std::current_exception());
+        releaseContext();
+        thread()->quit();
+        return;
+    }
+    processLoop();
+    releaseContext();
+}
+
+void GpuTaskExecutor::releaseContext()
+{
+    if(!mContext) return;
+    if(QOpenGLContext::currentContext() == mContext) mContext->doneCurrent();
+    // Back to the GUI thread, where it is deleted later.
+    if(const auto app = QCoreApplication::instance()) mContext->moveToThread(app->thread());
+}
+
+void GpuTaskExecutor::initializeContext()
+{
+    std::cout << "Entered GpuTaskExecutor::initializeContext" << std::endl;
+    // The application's own set-up makes the shared square buffer; a context
+    // set up without it makes it here.
+    if(GL_TEXTURED_SQUARE_VBO == 0) iniTexturedVShaderVBO(this);
+    iniTexturedVShaderVAO(this, mTexturedSquareVAO);
+    std::cout << "iniTexturedVShaderVAO" << std::endl;
+    mContextSwitch.setContext(mContext, mTexturedSquareVAO);
+    std::cout << "SwitchableContext set" << std::endl;
+    glClearColor(0, 0, 0, 0);
+    glEnable(GL_BLEND);
+    glDisable(GL_DEPTH_TEST);
+    glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    checkGLErrors(this, "Error initializing GPU context.");
+    std::cout << "Done GpuTaskExecutor::initializeContext" << std::endl;
+}
+
+void GpuTaskExecutor::sTakeAll(QList<stdsptr<kTask>>& tasks)
+{
+    std::lock_guard<std::mutex> lock(sTasks.mutex());
+    tasks.append(sTasks.list());
+    sTasks.list().clear();
+}
+
+void GpuTaskExecutor::processTask(kTask& task)
+{
+    task.processGpu(this, mContextSwitch);
+}

@@ -1,0 +1,9 @@
+#include "hddexeccontroller.h"
+
+#include "hddtaskexecutor.h"
+
+HddExecController::HddExecController(QObject* const parent)
+    : ExecController(new HddTaskExecutor, parent)
+{
+    start();
+}

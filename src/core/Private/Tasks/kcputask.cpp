@@ -1,0 +1,8 @@
+#include "kcputask.h"
+
+#include "taskscheduler.h"
+
+void kCpuTask::queTaskNow()
+{
+    TaskScheduler::sInstance->queCpuTask(ref<kTask>());
+}

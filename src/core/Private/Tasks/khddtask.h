@@ -1,0 +1,21 @@
+#ifndef KHDDTASK_H
+#define KHDDTASK_H
+
+#include "ktask.h"
+
+// A task that runs on the single disk thread.
+class kHddTask : public kTask
+{
+protected:
+    void queTaskNow() override;
+
+public:
+    HardwareSupport hardwareSupport() const override { return HardwareSupport::cpuOnly; }
+    void processGpu(QOpenGLFunctions_3_3_Core* const gl, SwitchableContext& context) override
+    {
+        Q_UNUSED(gl)
+        Q_UNUSED(context)
+    }
+};
+
+#endif // KHDDTASK_H

@@ -1,0 +1,402 @@
+#include "taskscheduler.h"
+
+#include "complextask.h"
+#include "cpuexeccontroller.h"
+#include "cputaskexecutor.h"
+#include "gpuexeccontroller.h"
+#include "gputaskexecutor.h"
+#include "hddexeccontroller.h"
+#include "hddtaskexecutor.h"
+#include "Private/ksettings.h"
+
+#include <QEventLoop>
+#include <QThread>
+
+TaskScheduler* TaskScheduler::sInstance = nullptr;
+
+TaskScheduler::TaskScheduler() : TaskScheduler(QThread::idealThreadCount()) {}
+
+TaskScheduler::TaskScheduler(const int cpuThreads)
+{
+    sInstance = this;
+    qRegisterMetaType<stdsptr<kTask>>("stdsptr<kTask>");
+    const int count = qMax(1, cpuThreads);
+    for(int i = 0; i < count; i++) {
+        const auto exec = std::make_shared<CpuExecController>(this);
+        connect(exec.get(), &ExecController::finishedTaskSignal, this,
+                &TaskScheduler::afterCpuGpuTaskFinished);
+        mCpuExecutors.append(exec);
+    }
+    mHddExecutor = std::make_shared<HddExecController>(this);
+    connect(mHddExecutor.get(), &ExecController::finishedTaskSignal, this,
+            &TaskScheduler::afterHddTaskFinished);
+    mGpuExecutor = std::make_shared<GpuExecController>(this);
+    connect(mGpuExecutor.get(), &ExecController::finishedTaskSignal, this,
+            &TaskScheduler::afterCpuGpuTaskFinished);
+    connect(mGpuExecutor->thread(), &QThread::finished, this, &TaskScheduler::gpuThreadEnded);
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    // Ask every thread first, so they all wind down together, then wait.
+    for(const auto& exec : mCpuExecutors) exec->stop();
+    mHddExecutor->stop();
+    mGpuExecutor->stop();
+    for(const auto& exec : mCpuExecutors) exec->stopAndWait();
+    mHddExecutor->stopAndWait();
+    mGpuExecutor->stopAndWait();
+    // Reports still on their way died with the controllers, and nothing takes
+    // what is left in the queues any more.
+    TaskExecutor::sTaskFinishSignals = 0;
+    CpuTaskExecutor::sClear();
+    HddTaskExecutor::sClear();
+    GpuTaskExecutor::sClear();
+    mQueHandler.clear();
+    mHddTasks.clear();
+    mComplexTasks.clear();
+    if(sInstance == this) sInstance = nullptr;
+}
+
+void TaskScheduler::initializeGpu()
+{
+    try {
+        mGpuExecutor->initialize();
+    } catch(...) {
+        RuntimeThrow("Failed to initialize GPU execution controler.");
+    }
+    mGpuAvailable = true;
+    mGpuEnded = false;
+    processNextTasks();
+}
+
+void TaskScheduler::gpuThreadEnded()
+{
+    mGpuAvailable = false;
+    mGpuEnded = true;
+    // Nothing takes these any more: they end canceled instead of waiting forever.
+    QList<stdsptr<kTask>> stranded;
+    GpuTaskExecutor::sTakeAll(stranded);
+    for(const auto& task : stranded) {
+        task->cancel();
+        finishTask(task);
+    }
+    mQueHandler.cancelGpuOnly();
+    processNextTasks();
+    callAllTasksFinishedFunc();
+}
+
+int TaskScheduler::accPreference() const
+{
+    // Without a GPU thread, tasks that can run on the CPU go there.
+    if(mGpuEnded) return 0;
+    const auto settings = kSettings::sInstance;
+    return qBound(0, settings ? settings->accPreference : 2, 4);
+}
+
+int TaskScheduler::cpuThreadsCap() const
+{
+    const auto settings = kSettings::sInstance;
+    return settings ? settings->cpuThreadsCap : 0;
+}
+
+void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
+{
+    if(task->isFiled()) return;
+    mQueHandler.addTask(task, accPreference());
+    if(!task->readyToBeProcessed()) return;
+    if(task->hardwareSupport() != HardwareSupport::cpuOnly) {
+        if(processNextQuedGpuTask()) return;
+    }
+    processNextQuedCpuTask();
+}
+
+void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
+{
+    if(task->isFiled()) return;
+    mHddTasks.append(task);
+    task->mFiled = true;
+    processNextQuedHddTask();
+}
+
+void TaskScheduler::queTasks()
+{
+    queScheduledCpuTasks();
+    processNextQuedHddTask();
+}
+
+void TaskScheduler::queScheduledCpuTasks()
+{
+    removeCanceled();
+    if(!mAlwaysQue && !shouldQueMoreCpuTasks()) return;
+    mQueuing = true;
+    mQueHandler.beginQue();
+    try {
+        if(mSceneQueFunc) mSceneQueFunc();
+    } catch(const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+    mQueHandler.endQue();
+    mQueuing = false;
+    if(!mQueHandler.isEmpty()) processNextTasks();
+}
+
+void TaskScheduler::addComplexTask(const qsptr<ComplexTask>& task)
+{
+    if(!task || task->done() || task->getValue() >= task->finishValue()) return;
+    mComplexTasks.append(task);
+    emit complexTaskAdded(task.get());
+    const auto remove = [this, ptr = task.get()]() {
+        for(int i = 0; i < mComplexTasks.count(); i++) {
+            if(mComplexTasks.at(i).get() != ptr) continue;
+            mComplexTasks.removeAt(i);
+            break;
+        }
+    };
+    connect(task.get(), &ComplexTask::canceled, this, remove);
+    connect(task.get(), &ComplexTask::finishedAll, this, remove);
+}
+
+bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware hardware)
+{
+    try {
+        task->aboutToProcess(hardware);
+    } catch(...) {
+        task->setException(std::current_exception());
+        finishTask(task);
+        return false;
+    }
+    return task->getState() <= kTaskBase::PROCESSING;
+}
+
+void TaskScheduler::processNextTasks()
+{
+    if(mCriticalMemoryState) return;
+    removeCanceled();
+    processNextQuedHddTask();
+    processNextQuedGpuTask();
+    processNextQuedCpuTask();
+    if(mTaskUnderflowFunc && (shouldQueMoreCpuTasks() || shouldQueMoreHddTasks())) {
+        mTaskUnderflowFunc();
+    }
+}
+
+void TaskScheduler::processNextQuedCpuTask()
+{
+    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingTasks();
+    if(cap >= 1) {
+        QList<stdsptr<kTask>> batch;
+        bool rerun = false;
+        while(batch.count() < cap) {
+            const auto task = mQueHandler.takeQuedForCpuProcessing();
+            if(!task) break;
+            if(startProcessing(task, Hardware::cpu)) batch << task;
+            else rerun = true;
+        }
+        if(!batch.isEmpty()) CpuTaskExecutor::sAddTasks(batch);
+        if(rerun) processNextTasks();
+    }
+    emit cpuUsageChanged(busyCpuThreads());
+}
+
+bool TaskScheduler::processNextQuedGpuTask()
+{
+    // Tasks handed to a GPU thread that is not running would never come back.
+    if(!mGpuAvailable) return false;
+    const int cap = 3 - GpuTaskExecutor::sWaitingTasks();
+    QList<stdsptr<kTask>> batch;
+    if(cap >= 1) {
+        bool rerun = false;
+        while(batch.count() < cap) {
+            const auto task = mQueHandler.takeQuedForGpuProcessing();
+            if(!task) break;
+            if(startProcessing(task, Hardware::gpu)) batch << task;
+            else rerun = true;
+        }
+        if(!batch.isEmpty()) GpuTaskExecutor::sAddTasks(batch);
+        if(rerun) processNextTasks();
+    }
+    emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
+    return !batch.isEmpty();
+}
+
+void TaskScheduler::processNextQuedHddTask()
+{
+    QList<stdsptr<kTask>> ready;
+    for(int i = 0; i < mHddTasks.count();) {
+        const auto& task = mHddTasks.at(i);
+        if(task->isCanceled()) {
+            task->mFiled = false;
+            mHddTasks.removeAt(i);
+        } else if(task->readyToBeProcessed()) {
+            task->mFiled = false;
+            ready << mHddTasks.takeAt(i);
+        } else {
+            i++;
+        }
+    }
+    // Started only once the list is settled: their callbacks may queue more.
+    QList<stdsptr<kTask>> batch;
+    bool rerun = false;
+    for(const auto& task : ready) {
+        if(startProcessing(task, Hardware::hdd)) batch << task;
+        else rerun = true;
+    }
+    if(!batch.isEmpty()) HddTaskExecutor::sAddTasks(batch);
+    if(rerun) processNextTasks();
+    emit hddUsageChanged(busyHddThreads() > 0);
+}
+
+void TaskScheduler::finishTask(const stdsptr<kTask>& task)
+{
+    // Callbacks run in the event loop: a failure there is reported and ends the
+    // task canceled instead of leaving the GUI thread's loop.
+    try {
+        task->finishedProcessing();
+    } catch(const std::exception& e) {
+        gPrintExceptionCritical(e);
+        if(!task->isCanceled()) task->cancel();
+    } catch(...) {
+        gPrintException(false, "0) Unknown error");
+        if(!task->isCanceled()) task->cancel();
+    }
+}
+
+void TaskScheduler::afterCpuGpuTaskFinished(const stdsptr<kTask>& task)
+{
+    TaskExecutor::sTaskFinishSignals--;
+    finishTask(task);
+    processNextTasks();
+    if(!cpuTasksBeingProcessed()) queTasks();
+    callAllTasksFinishedFunc();
+}
+
+void TaskScheduler::afterHddTaskFinished(const stdsptr<kTask>& task)
+{
+    TaskExecutor::sTaskFinishSignals--;
+    finishTask(task);
+    processNextTasks();
+    if(!hddTaskBeingProcessed()) queTasks();
+    callAllTasksFinishedFunc();
+}
+
+int TaskScheduler::busyCpuThreads() const
+{
+    return CpuTaskExecutor::sUsageCount();
+}
+
+int TaskScheduler::busyHddThreads() const
+{
+    return HddTaskExecutor::sUsageCount();
+}
+
+int TaskScheduler::availableCpuThreads() const
+{
+    const int n = mCpuExecutors.count() - busyCpuThreads();
+    const int cap = cpuThreadsCap();
+    if(cap > 0 && cap <= n) return cap;
+    return n;
+}
+
+bool TaskScheduler::overflowed() const
+{
+    const int limit = mAlwaysQue ? mCpuExecutors.count() : 1;
+    return mQueHandler.countQues() >= limit;
+}
+
+bool TaskScheduler::shouldQueMoreCpuTasks() const
+{
+    if(mQueuing || overflowed() || availableCpuThreads() < 1) return false;
+    if(mAlwaysQue) return true;
+    return GpuTaskExecutor::sUsageCount() == 0;
+}
+
+bool TaskScheduler::shouldQueMoreHddTasks() const
+{
+    if(mQueuing || overflowed()) return false;
+    return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < 2;
+}
+
+bool TaskScheduler::allQuedCpuTasksFinished() const
+{
+    return mQueHandler.isEmpty() && !cpuTasksBeingProcessed();
+}
+
+bool TaskScheduler::allQuedGpuTasksFinished() const
+{
+    return mQueHandler.isEmpty() && GpuTaskExecutor::sUsageCount() == 0;
+}
+
+bool TaskScheduler::allQuedHddTasksFinished() const
+{
+    return mHddTasks.isEmpty() && !hddTaskBeingProcessed();
+}
+
+bool TaskScheduler::allQuedTasksFinished() const
+{
+    return allQuedCpuTasksFinished() && allQuedGpuTasksFinished() && allQuedHddTasksFinished() &&
+           TaskExecutor::sTaskFinishSignals == 0;
+}
+
+void TaskScheduler::sClearAllFinishedFuncs()
+{
+    sSetTaskUnderflowFunc(nullptr);
+    sSetAllTasksFinishedFunc(nullptr);
+}
+
+void TaskScheduler::callAllTasksFinishedFunc()
+{
+    if(!allQuedTasksFinished()) return;
+    if(mAllTasksFinishedFunc) mAllTasksFinishedFunc();
+    emit finishedAllQuedTasks();
+}
+
+void TaskScheduler::enterCriticalMemoryState()
+{
+    mCriticalMemoryState = true;
+}
+
+void TaskScheduler::finishCriticalMemoryState()
+{
+    if(!mCriticalMemoryState) return;
+    mCriticalMemoryState = false;
+    queTasks();
+    processNextTasks();
+}
+
+void TaskScheduler::clearTasks()
+{
+    mQueHandler.clear();
+    const auto hddTasks = std::move(mHddTasks);
+    mHddTasks.clear();
+    for(const auto& task : hddTasks) {
+        task->mFiled = false;
+        if(task->getState() == kTaskBase::QUED) task->cancel();
+    }
+    kTaskBase::sResetCanceledWhileQued();
+    callAllTasksFinishedFunc();
+}
+
+void TaskScheduler::removeCanceled()
+{
+    if(kTaskBase::sCanceledWhileQued() == 0) return;
+    kTaskBase::sResetCanceledWhileQued();
+    mQueHandler.removeCanceled();
+    for(int i = 0; i < mHddTasks.count();) {
+        const auto& task = mHddTasks.at(i);
+        if(task->isCanceled()) {
+            task->mFiled = false;
+            mHddTasks.removeAt(i);
+        } else {
+            i++;
+        }
+    }
+}
+
+void TaskScheduler::waitTillFinished()
+{
+    if(allQuedTasksFinished()) return;
+    QEventLoop loop;
+    connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
+            Qt::QueuedConnection);
+    loop.exec();
+}

@@ -1,0 +1,136 @@
+#ifndef TASKSCHEDULER_H
+#define TASKSCHEDULER_H
+
+#include "smartPointers/selfref.h"
+#include "taskquehandler.h"
+
+#include <QObject>
+
+#include <functional>
+
+class ComplexTask;
+class CpuExecController;
+class GpuExecController;
+class HddExecController;
+class ExecController;
+
+// The one dispatcher: decides on the GUI thread which ready task goes to which
+// executor queue and when, and tells the application when all work is done.
+class TaskScheduler : public QObject
+{
+    Q_OBJECT
+public:
+    TaskScheduler();
+    // At least one CPU thread is made whatever the count.
+    explicit TaskScheduler(const int cpuThreads);
+    ~TaskScheduler() override;
+
+    static TaskScheduler* sInstance;
+
+    // Throws when the GPU thread's context cannot be made; fatal for the application.
+    void initializeGpu();
+    // True while the GPU thread runs and can take tasks.
+    bool gpuAvailable() const { return mGpuAvailable; }
+
+    void queCpuTask(const stdsptr<kTask>& task);
+    void queHddTask(const stdsptr<kTask>& task);
+    void queTasks();
+    void queScheduledCpuTasks();
+    void addComplexTask(const qsptr<ComplexTask>& task);
+
+    void processNextTasks();
+    void processNextQuedCpuTask();
+    bool processNextQuedGpuTask();
+    void processNextQuedHddTask();
+
+    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
+    void afterHddTaskFinished(const stdsptr<kTask>& task);
+
+    int busyCpuThreads() const;
+    int busyHddThreads() const;
+    bool cpuTasksBeingProcessed() const { return busyCpuThreads() > 0; }
+    bool hddTaskBeingProcessed() const { return busyHddThreads() > 0; }
+    int cpuThreadCount() const { return mCpuExecutors.count(); }
+    int availableCpuThreads() const;
+
+    bool overflowed() const;
+    bool shouldQueMoreCpuTasks() const;
+    bool shouldQueMoreHddTasks() const;
+
+    bool allQuedCpuTasksFinished() const;
+    bool allQuedGpuTasksFinished() const;
+    bool allQuedHddTasksFinished() const;
+    bool allQuedTasksFinished() const;
+
+    static bool sAllQuedCpuTasksFinished() { return sInstance->allQuedCpuTasksFinished(); }
+    static bool sAllTasksFinished() { return sInstance->allQuedTasksFinished(); }
+    static void sClearTasks() { sInstance->clearTasks(); }
+    static void sSetTaskUnderflowFunc(const std::function<void()>& func)
+    {
+        sInstance->setTaskUnderflowFunc(func);
+    }
+    static void sSetAllTasksFinishedFunc(const std::function<void()>& func)
+    {
+        sInstance->setAllTasksFinishedFunc(func);
+    }
+    static void sClearAllFinishedFuncs();
+
+    void setTaskUnderflowFunc(const std::function<void()>& func) { mTaskUnderflowFunc = func; }
+    void setAllTasksFinishedFunc(const std::function<void()>& func) { mAllTasksFinishedFunc = func; }
+    // How the visible scenes queue their tasks during a scheduling pass; set by the document.
+    void setSceneQueFunc(const std::function<void()>& func) { mSceneQueFunc = func; }
+    void callAllTasksFinishedFunc();
+
+    void setAlwaysQue(const bool alwaysQue) { mAlwaysQue = alwaysQue; }
+    bool alwaysQue() const { return mAlwaysQue; }
+
+    void enterCriticalMemoryState();
+    void finishCriticalMemoryState();
+    bool criticalMemoryState() const { return mCriticalMemoryState; }
+
+    void clearTasks();
+    void waitTillFinished();
+
+    // The settings followed (defaults without a settings object): the cap on
+    // idle CPU threads used (0 or less: none) and the acceleration preference,
+    // clamped into 0 to 4 since it comes from a hand-editable file.
+    int cpuThreadsCap() const;
+    int accPreference() const;
+
+    const TaskQueHandler& queHandler() const { return mQueHandler; }
+    int hddTaskCount() const { return mHddTasks.count(); }
+    const QList<qsptr<ComplexTask>>& complexTasks() const { return mComplexTasks; }
+
+signals:
+    void finishedAllQuedTasks();
+    void hddUsageChanged(bool used);
+    void gpuUsageChanged(bool used);
+    void cpuUsageChanged(int used);
+    void complexTaskAdded(ComplexTask* task);
+
+private:
+    void finishTask(const stdsptr<kTask>& task);
+    bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
+    void removeCanceled();
+    void gpuThreadEnded();
+
+    bool mCriticalMemoryState = false;
+    bool mAlwaysQue = false;
+    bool mQueuing = false;
+    bool mGpuAvailable = false;
+    bool mGpuEnded = false;
+
+    QList<qsptr<ComplexTask>> mComplexTasks;
+    TaskQueHandler mQueHandler;
+    QList<stdsptr<kTask>> mHddTasks;
+
+    QList<stdsptr<CpuExecController>> mCpuExecutors;
+    stdsptr<GpuExecController> mGpuExecutor;
+    stdsptr<HddExecController> mHddExecutor;
+
+    std::function<void()> mTaskUnderflowFunc;
+    std::function<void()> mAllTasksFinishedFunc;
+    std::function<void()> mSceneQueFunc;
+};
+
+#endif // TASKSCHEDULER_H

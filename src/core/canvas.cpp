@@ -1,0 +1,58 @@
+#include "canvas.h"
+
+#include <QDomElement>
+
+Canvas::Canvas(const QString& name) : ComplexAnimator(name)
+{
+    setParentSceneSelf(this);
+    mUndoRedoStack = SelfRef::sCreate<UndoRedoStack>([this](int frame) {
+        if(!mFrameChangeFunc) return false;
+        return mFrameChangeFunc(frame);
+    });
+}
+
+Canvas::~Canvas() = default;
+
+QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
+{
+    return QDomElement();
+}
+
+void Canvas::prp_readPropertyXKL_impl(const QDomElement&, const XklImporter&) {}
+
+void Canvas::anim_setAbsFrame(int frame)
+{
+    ComplexAnimator::anim_setAbsFrame(frame);
+    mUndoRedoStack->setFrame(frame);
+}
+
+void Canvas::addUndoRedo(const QString& name, const std::function<void()>& undo,
+                         const std::function<void()>& redo)
+{
+    mUndoRedoStack->addUndoRedo(name, undo, redo);
+}
+
+void Canvas::pushUndoRedoName(const QString& name) const
+{
+    mUndoRedoStack->pushName(name);
+}
+
+void Canvas::addToSelectedProps(Property* prop)
+{
+    const auto conn = std::make_shared<ConnContext>();
+    mSelectedProps << prop;
+    mSelectedPropsConns << conn;
+    *conn << connect(prop, &Property::prp_parentChanged, this, [this, prop]() {
+        if(!mSelectedProps.contains(prop)) return;
+        removeFromSelectedProps(prop);
+        prop->prp_setSelected(false);
+    });
+}
+
+void Canvas::removeFromSelectedProps(Property* prop)
+{
+    const int id = mSelectedProps.indexOf(prop);
+    if(id == -1) return;
+    mSelectedProps.removeAt(id);
+    mSelectedPropsConns.removeAt(id);
+}

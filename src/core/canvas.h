@@ -1,0 +1,48 @@
+#ifndef CANVAS_H
+#define CANVAS_H
+
+#include "Animators/complexanimator.h"
+#include "undoredostack.h"
+
+#include <memory>
+
+// One scene: the root of its property tree, its undo history and its selected
+// properties.
+class Canvas : public ComplexAnimator
+{
+    Q_OBJECT
+public:
+    explicit Canvas(const QString& name = "Scene");
+    ~Canvas() override;
+
+    Canvas* toCanvas() override { return this; }
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
+    void anim_setAbsFrame(int frame) override;
+    int getCurrentFrame() const { return anim_getCurrentAbsFrame(); }
+
+    // shows a frame before undo or redo acts; true when the frame changed
+    void setFrameChangeFunc(const std::function<bool(int)>& func) { mFrameChangeFunc = func; }
+
+    UndoRedoStack* getUndoRedoStack() const { return mUndoRedoStack.get(); }
+    bool newUndoRedoSet() { return mUndoRedoStack->newCollection(); }
+    void undo() { mUndoRedoStack->undo(); }
+    void redo() { mUndoRedoStack->redo(); }
+    UndoBlockGuard blockUndoRedo() { return mUndoRedoStack->blockUndoRedo(); }
+    void addUndoRedo(const QString& name, const std::function<void()>& undo,
+                     const std::function<void()>& redo);
+    void pushUndoRedoName(const QString& name) const;
+
+    const QList<Property*>& getSelectedProps() const { return mSelectedProps; }
+    void addToSelectedProps(Property* prop);
+    void removeFromSelectedProps(Property* prop);
+private:
+    std::function<bool(int)> mFrameChangeFunc;
+    QSharedPointer<UndoRedoStack> mUndoRedoStack;
+    QList<Property*> mSelectedProps;
+    QList<std::shared_ptr<ConnContext>> mSelectedPropsConns;
+};
+
+#endif // CANVAS_H

@@ -1,0 +1,112 @@
+#include "singlewidgettarget.h"
+
+SingleWidgetTarget::SingleWidgetTarget() = default;
+
+SingleWidgetTarget::~SingleWidgetTarget() = default;
+
+void SingleWidgetTarget::SWT_setupAbstraction(SWT_Abstraction*, const UpdateFuncs&, int) {}
+
+bool SingleWidgetTarget::SWT_shouldBeVisible(const SWT_RulesCollection&, bool parentSatisfies,
+                                             bool parentMainTarget) const
+{
+    return parentSatisfies && !parentMainTarget;
+}
+
+SWT_Abstraction* SingleWidgetTarget::SWT_getAbstractionForWidget(int widgetId) const
+{
+    const auto it = mAbstractions.find(widgetId);
+    if(it == mAbstractions.end()) return nullptr;
+    return it->second.get();
+}
+
+SWT_Abstraction* SingleWidgetTarget::SWT_abstractionForWidget(const UpdateFuncs& updateFuncs,
+                                                              int widgetId)
+{
+    const auto abs = SWT_getAbstractionForWidget(widgetId);
+    if(abs) return abs;
+    return SWT_createAbstraction(updateFuncs, widgetId);
+}
+
+SWT_Abstraction* SingleWidgetTarget::SWT_createAbstraction(const UpdateFuncs& updateFuncs,
+                                                           int widgetId)
+{
+    const auto existing = SWT_getAbstractionForWidget(widgetId);
+    if(existing) return existing;
+    const auto abs = (new SWT_Abstraction(this, updateFuncs, widgetId))->
+            iniRef<SWT_Abstraction>();
+    SWT_setupAbstraction(abs.get(), updateFuncs, widgetId);
+    mAbstractions[widgetId] = abs;
+    return abs.get();
+}
+
+void SingleWidgetTarget::SWT_removeAbstractionForWidget(int widgetId)
+{
+    const auto it = mAbstractions.find(widgetId);
+    if(it == mAbstractions.end()) return;
+    // keep the node alive until the map no longer refers to it
+    const auto abs = it->second;
+    mAbstractions.erase(it);
+}
+
+void SingleWidgetTarget::SWT_addChild(SingleWidgetTarget* child)
+{
+    for(const auto& abs : mAbstractions) abs.second->addChild(child);
+}
+
+void SingleWidgetTarget::SWT_addChildAt(SingleWidgetTarget* child, int index)
+{
+    for(const auto& abs : mAbstractions) abs.second->addChildAt(child, index);
+}
+
+void SingleWidgetTarget::SWT_removeChild(SingleWidgetTarget* child)
+{
+    for(const auto& abs : mAbstractions) abs.second->removeChild(child);
+}
+
+void SingleWidgetTarget::SWT_moveChildTo(SingleWidgetTarget* child, int index)
+{
+    for(const auto& abs : mAbstractions) abs.second->moveChildTo(child, index);
+}
+
+void SingleWidgetTarget::SWT_scheduleContentUpdate(SWT_BoxRule rule)
+{
+    for(const auto& abs : mAbstractions) abs.second->scheduleContentUpdate(rule);
+}
+
+void SingleWidgetTarget::SWT_scheduleSearchContentUpdate()
+{
+    for(const auto& abs : mAbstractions) abs.second->scheduleSearchContentUpdate();
+}
+
+void SingleWidgetTarget::SWT_setVisible(bool visible)
+{
+    if(mVisible == visible) return;
+    mVisible = visible;
+    for(const auto& abs : mAbstractions) abs.second->afterContentVisibilityChanged();
+}
+
+void SingleWidgetTarget::SWT_setDisabled(bool disabled)
+{
+    if(mDisabled == disabled) return;
+    mDisabled = disabled;
+    SWT_setChildrenAncestorDisabled(SWT_isDisabled());
+    emit SWT_changedDisabled(SWT_isDisabled());
+}
+
+void SingleWidgetTarget::SWT_setAncestorDisabled(bool disabled)
+{
+    if(mAncestorDisabled == disabled) return;
+    mAncestorDisabled = disabled;
+    SWT_setChildrenAncestorDisabled(SWT_isDisabled());
+    emit SWT_changedDisabled(SWT_isDisabled());
+}
+
+void SingleWidgetTarget::expandWriteIds(const QList<int>& writeIds,
+                                        const QList<int>& table) const
+{
+    for(const auto& abs : mAbstractions) {
+        const int writeId = table.indexOf(abs.first);
+        if(writeId == -1) continue;
+        if(writeIds.contains(writeId)) abs.second->setContentVisible(true);
+    }
+}

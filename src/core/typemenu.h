@@ -1,0 +1,85 @@
+#ifndef TYPEMENU_H
+#define TYPEMENU_H
+
+#include "exceptions.h"
+
+#include <QMenu>
+#include <QPointer>
+#include <typeindex>
+#include <functional>
+
+class Canvas;
+class Property;
+
+QObject* gTypeMenuSceneObject(Canvas* scene);
+
+// The context menu built for the selected objects of a scene. Each class adds its
+// entries once; an entry acts on every selected object of the entry's class.
+template<class T>
+class TypeMenu
+{
+public:
+    TypeMenu(QMenu* menu, Canvas* scene, QWidget* parentWidget)
+        : mQMenu(menu), mScene(scene), mParentWidget(parentWidget)
+    {}
+
+    QMenu* getQMenu() const { return mQMenu; }
+    Canvas* getScene() const { return mScene; }
+    QWidget* getParentWidget() const { return mParentWidget; }
+
+    template<class U>
+    bool hasActionsForType() const
+    { return mTypes.contains(std::type_index(typeid(U))); }
+
+    template<class U>
+    void addedActionsForType()
+    { mTypes << std::type_index(typeid(U)); }
+
+    QAction* addAction(const QString& text) { return mQMenu->addAction(text); }
+    QAction* addSeparator() { return mQMenu->addSeparator(); }
+
+    // runs fn on every selected object that casts to U, in selection order
+    template<class U>
+    void connectAction(QObject* context, QAction* action, const std::function<void(U*)>& fn)
+    {
+        const QPointer<QObject> scene = gTypeMenuSceneObject(mScene);
+        QObject::connect(action, &QAction::triggered, context, [scene, fn]() {
+            if(!scene) return;
+            const auto objects = sSelected(scene.data());
+            for(const auto& obj : objects) {
+                U* const target = dynamic_cast<U*>(obj.data());
+                if(!target) continue;
+                try {
+                    fn(target);
+                } catch(const std::exception& e) {
+                    gPrintExceptionCritical(e);
+                    break;
+                }
+            }
+        });
+    }
+
+    // a plain action runs once
+    void connectAction(QObject* context, QAction* action, const std::function<void()>& fn)
+    {
+        QObject::connect(action, &QAction::triggered, context, [fn]() {
+            try {
+                fn();
+            } catch(const std::exception& e) {
+                gPrintExceptionCritical(e);
+            }
+        });
+    }
+private:
+    static QList<QPointer<T>> sSelected(QObject* scene);
+
+    QMenu* const mQMenu;
+    Canvas* const mScene;
+    QWidget* const mParentWidget;
+    QList<std::type_index> mTypes;
+};
+
+template<>
+QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);
+
+#endif // TYPEMENU_H

@@ -1,0 +1,190 @@
+#include "testanimators.h"
+
+#include "Animators/complexkey.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QList<Property*> childList(const ComplexAnimator& group)
+{
+    QList<Property*> result;
+    for(const auto& child : group.ca_getChildren()) result << child.get();
+    return result;
+}
+
+TEST(ComplexAnimator, DisabledWhileEmpty)
+{
+    ShiftedGroup group("group");
+    EXPECT_TRUE(group.SWT_isDisabled());
+    const auto child = SelfRef::sCreate<ValAnimator>("a");
+    group.ca_addChild(child);
+    EXPECT_FALSE(group.SWT_isDisabled());
+    group.ca_removeChild(child);
+    EXPECT_TRUE(group.SWT_isDisabled());
+
+    ShiftedGroup box("box");
+    box.ca_setDisabledWhenEmpty(false);
+    EXPECT_FALSE(box.SWT_isDisabled());
+    box.ca_addChild(child);
+    box.ca_removeChild(child);
+    EXPECT_FALSE(box.SWT_isDisabled());
+}
+
+TEST(ComplexAnimator, ChildOrder)
+{
+    ShiftedGroup group("group");
+    QList<qsptr<ValAnimator>> c;
+    for(const auto name : {"W", "X", "Y", "Z"}) {
+        c << SelfRef::sCreate<ValAnimator>(name);
+        group.ca_addChild(c.last());
+    }
+    group.ca_insertChild(c[0], 3);
+    EXPECT_EQ(childList(group), (QList<Property*>{c[1].get(), c[2].get(), c[0].get(), c[3].get()}));
+    group.ca_moveChildAbove(c[0].get(), c[2].get());
+    EXPECT_EQ(childList(group), (QList<Property*>{c[1].get(), c[2].get(), c[0].get(), c[3].get()}));
+    group.ca_moveChildBelow(c[3].get(), c[1].get());
+    EXPECT_EQ(childList(group), (QList<Property*>{c[3].get(), c[1].get(), c[2].get(), c[0].get()}));
+    group.ca_moveChildInList(c[3].get(), 0, 99);
+    EXPECT_EQ(group.ca_getChildPropertyIndex(c[3].get()), 3);
+    EXPECT_THROW(group.ca_swapChildren(0, 5), std::runtime_error);
+    EXPECT_THROW(group.ca_getChildAt(-1), std::runtime_error);
+}
+
+TEST(ComplexAnimator, ComplexKeysFollowChildKeys)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    a->addKey(1, 5);
+    a->addKey(2, 10);
+    group->ca_addChild(a);
+    EXPECT_EQ(complexKeyFrames(group.get()), (QList<int>{5, 10}));
+    const auto b = SelfRef::sCreate<ValAnimator>("b");
+    b->addKey(3, 10);
+    group->ca_addChild(b);
+    ASSERT_EQ(complexKeyFrames(group.get()), (QList<int>{5, 10}));
+    const auto at10 = group->anim_getKeyAtRelFrame<ComplexKey>(10);
+    EXPECT_EQ(at10->getChildKeysCount(), 2);
+    group->ca_removeChild(b);
+    EXPECT_EQ(at10->getChildKeysCount(), 1);
+    group->ca_removeChild(a);
+    EXPECT_FALSE(group->anim_hasKeys());
+}
+
+// Keys of children below groups with own frame shifts land in every complex
+// animator above at the right scene frame, and go when the child goes.
+TEST(ComplexAnimator, NestedShiftedGroupsMirrorAtAbsoluteFrames)
+{
+    const auto outer = SelfRef::sCreate<ShiftedGroup>("outer", 100);
+    const auto middle = SelfRef::sCreate<ShiftedGroup>("middle", 10);
+    const auto inner = SelfRef::sCreate<ShiftedGroup>("inner");
+    const auto leaf = SelfRef::sCreate<ValAnimator>("leaf");
+    leaf->addKey(1, 3);
+    leaf->addKey(2, 7);
+    inner->ca_addChild(leaf);
+    middle->ca_addChild(inner);
+    outer->ca_addChild(middle);
+
+    EXPECT_EQ(leaf->anim_getKeys().first()->getAbsFrame(), 113);
+    EXPECT_EQ(complexKeyFrames(inner.get()), (QList<int>{3, 7}));
+    EXPECT_EQ(complexKeyFrames(middle.get()), (QList<int>{3, 7}));
+    // the outer group's relative frames are 100 before the scene's
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{13, 17}));
+    for(const auto key : outer->anim_getKeys()) {
+        EXPECT_EQ(key->getAbsFrame(), leaf->anim_getKeys().atId(0)->getAbsFrame() +
+                                          (key->getRelFrame() == 13 ? 0 : 4));
+    }
+
+    // a key added later below mirrors too, and moving it moves its mirrors
+    const auto key = leaf->addKey(3, 20);
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{13, 17, 30}));
+    key->moveToRelFrame(4);
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{13, 14, 17}));
+    EXPECT_EQ(complexKeyFrames(middle.get()), (QList<int>{3, 4, 7}));
+
+    inner->ca_removeChild(leaf);
+    EXPECT_FALSE(inner->anim_hasKeys());
+    EXPECT_FALSE(middle->anim_hasKeys());
+    EXPECT_FALSE(outer->anim_hasKeys());
+}
+
+TEST(ComplexAnimator, RecordingFollowsChildren)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    const auto b = SelfRef::sCreate<ValAnimator>("b");
+    group->ca_addChild(a);
+    group->ca_addChild(b);
+    int signals_ = 0;
+    QObject::connect(group.get(), &Animator::anim_isRecordingChanged, [&]() { signals_++; });
+    a->addKey(1, 1);
+    EXPECT_FALSE(group->anim_isRecording());
+    EXPECT_TRUE(group->anim_isDescendantRecording());
+    EXPECT_EQ(signals_, 1);
+    b->addKey(1, 1);
+    EXPECT_TRUE(group->anim_isRecording());
+}
+
+TEST(ComplexAnimator, ChildRangesTravelUp)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
+    QList<std::pair<iValueRange, bool>> reports;
+    QObject::connect(group.get(), &Property::prp_absFrameRangeChanged,
+                     [&](const iValueRange& r, bool clip) { reports << std::make_pair(r, clip); });
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    group->ca_addChild(a);
+    ASSERT_EQ(reports.count(), 1);
+    EXPECT_EQ(reports.last().first, iValueRange::EMINMAX);
+    EXPECT_TRUE(reports.last().second);
+    a->addKey(1, 5);
+    a->addKey(2, 10);
+    reports.clear();
+    a->keyAt(10)->mValue = 3;
+    a->keyAt(10)->afterKeyChanged();
+    ASSERT_EQ(reports.count(), 1);
+    EXPECT_EQ(reports.last().first, (iValueRange{6, iValueRange::EMAX}));
+}
+
+TEST(ComplexAnimator, IdenticalRangesIntersectChildren)
+{
+    ShiftedGroup group("group");
+    EXPECT_EQ(group.prp_getIdenticalRelRange(3), iValueRange::EMINMAX);
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    const auto b = SelfRef::sCreate<ValAnimator>("b");
+    a->addKey(1, 0);
+    a->addKey(2, 10);
+    b->addKey(1, 4);
+    b->addKey(1, 8);
+    b->addKey(2, 20);
+    group.ca_addChild(a);
+    group.ca_addChild(b);
+    EXPECT_EQ(group.prp_getIdenticalRelRange(12), (iValueRange{12, 12}));
+    EXPECT_EQ(group.prp_getIdenticalRelRange(30), (iValueRange{20, iValueRange::EMAX}));
+    EXPECT_EQ(group.prp_nextNonUnaryIdenticalRelRange(12), (iValueRange{20, iValueRange::EMAX}));
+}
+
+TEST(ComplexAnimator, FindByPath)
+{
+    const auto root = SelfRef::sCreate<ShiftedGroup>("root");
+    const auto transform = SelfRef::sCreate<ShiftedGroup>("transform");
+    const auto x = SelfRef::sCreate<ValAnimator>("x");
+    const auto y = SelfRef::sCreate<ValAnimator>("y");
+    const auto hidden = SelfRef::sCreate<ValAnimator>("hidden");
+    const auto opacity = SelfRef::sCreate<ValAnimator>("opacity");
+    transform->ca_addChild(x);
+    transform->ca_addChild(y);
+    transform->ca_addChild(hidden);
+    hidden->SWT_setVisible(false);
+    root->ca_addChild(transform);
+    root->ca_addChild(opacity);
+    EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "y"}, nullptr), y.get());
+    EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "hidden"}, nullptr), nullptr);
+    // from inside the transform, siblings of the ancestors are found too
+    EXPECT_EQ(x->getParent()->ca_findPropertyWithPathRec(0, {"opacity"}, nullptr),
+              opacity.get());
+    QStringList completions;
+    transform->ca_findPropertyWithPathRec(0, {"q"}, &completions);
+    EXPECT_EQ(completions, (QStringList{"x", "y", "transform", "opacity"}));
+}
+
+} // namespace

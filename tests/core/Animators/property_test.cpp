@@ -1,0 +1,161 @@
+#include "testanimators.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(PropertyNames, FixName)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"  12 ab$c ", "abc"},
+        {"123", "Object 0"},
+        {"$%", "Object 0"},
+        {"Fill color", "Fill color"},
+        {"a $b", "a b"},
+    };
+    for(const auto& c : cases) EXPECT_EQ(Property::prp_sFixName(c.first), c.second) << c.first;
+}
+
+TEST(PropertyNames, ValidateName)
+{
+    const QList<std::pair<QString, QString>> failures = {
+        {"", "Name cannot be empty"},
+        {"1st", "Name has to start with a letter"},
+        {"a b ", "Name cannot end with a space"},
+        {"a-b", "Invalid characters used"},
+        {QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "Invalid characters used"},
+    };
+    for(const auto& c : failures) {
+        QString error = "unchanged";
+        EXPECT_FALSE(Property::prp_sValidateName(c.first, &error)) << c.first;
+        EXPECT_EQ(error, c.second) << c.first;
+    }
+    QString error = "unchanged";
+    EXPECT_TRUE(Property::prp_sValidateName("Fill color", &error));
+    EXPECT_EQ(error, "unchanged");
+}
+
+TEST(PropertyNames, TagNames)
+{
+    const QList<std::pair<QString, QString>> cases = {
+        {"fill color", "FillColor"}, {"transform", "Transform"}, {"a  b", "AB"},
+        {"2d scale", "2dScale"}, {"", ""}, {"gradient points", "GradientPoints"},
+    };
+    for(const auto& c : cases) {
+        ValAnimator prop(c.first);
+        EXPECT_EQ(prop.prp_tagNameXKL(), c.second) << c.first;
+    }
+}
+
+TEST(PropertyFrames, ShiftConversions)
+{
+    ShiftedGroup group("group", 10);
+    EXPECT_EQ(group.prp_absFrameToRelFrame(25), 15);
+    EXPECT_EQ(group.prp_relFrameToAbsFrame(iValueRange::EMAX), iValueRange::EMAX);
+    EXPECT_EQ(group.prp_absFrameToRelFrame(iValueRange::EMIN), iValueRange::EMIN);
+    EXPECT_DOUBLE_EQ(group.prp_absFrameToRelFrameF(2.5), -7.5);
+    EXPECT_DOUBLE_EQ(group.prp_relFrameToAbsFrameF(iValueRange::EMAX - 0.2), iValueRange::EMAX);
+}
+
+TEST(PropertyFrames, InheritedShiftReportsTheUnion)
+{
+    const auto anim = SelfRef::sCreate<ValAnimator>("value");
+    QList<iValueRange> reported;
+    QObject::connect(anim.get(), &Property::prp_absFrameRangeChanged,
+                     [&](const iValueRange& r, bool) { reported << r; });
+    anim->prp_setInheritedFrameShift(0, nullptr);
+    EXPECT_TRUE(reported.isEmpty());
+    anim->prp_setInheritedFrameShift(5, nullptr);
+    ASSERT_EQ(reported.count(), 1);
+    EXPECT_EQ(reported.first(), iValueRange::EMINMAX);
+}
+
+struct SceneFixture : public ::testing::Test
+{
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    UndoRedoStack* stack() { return scene->getUndoRedoStack(); }
+};
+
+TEST_F(SceneFixture, RenameIsOneUndoStepNamedRename)
+{
+    const auto prop = SelfRef::sCreate<ValAnimator>("opacity");
+    int nameSignals = 0;
+    QObject::connect(prop.get(), &Property::prp_nameChanged, [&]() { nameSignals++; });
+
+    // without a scene nothing is recorded, the rename still happens
+    prop->prp_setNameAction("alpha");
+    EXPECT_EQ(prop->prp_getName(), "alpha");
+    EXPECT_FALSE(stack()->recording());
+
+    scene->ca_addChild(prop);
+    EXPECT_EQ(prop->getParentScene(), scene.get());
+    prop->prp_setNameAction("alpha");
+    EXPECT_FALSE(stack()->recording());
+    prop->prp_setNameAction("beta");
+    scene->newUndoRedoSet();
+    EXPECT_EQ(stack()->undoText(), "Undo Rename");
+    scene->undo();
+    EXPECT_EQ(prop->prp_getName(), "alpha");
+    scene->redo();
+    EXPECT_EQ(prop->prp_getName(), "beta");
+    EXPECT_EQ(nameSignals, 4);
+}
+
+TEST_F(SceneFixture, UndoOfADestroyedPropertyDoesNothing)
+{
+    auto prop = SelfRef::sCreate<ValAnimator>("opacity");
+    scene->ca_addChild(prop);
+    prop->prp_setNameAction("other");
+    scene->newUndoRedoSet();
+    scene->ca_removeChild(prop);
+    prop.reset();
+    scene->undo();
+    EXPECT_FALSE(stack()->canUndo());
+    EXPECT_TRUE(stack()->canRedo());
+}
+
+TEST_F(SceneFixture, SelectionByRowClicks)
+{
+    QList<qsptr<ValAnimator>> props;
+    for(int i = 0; i < 4; i++) {
+        props << SelfRef::sCreate<ValAnimator>(QString("p%1").arg(i));
+        scene->ca_addChild(props.last());
+    }
+    props[0]->prp_selectionChangeTriggered(false);
+    props[1]->prp_selectionChangeTriggered(true);
+    props[2]->prp_selectionChangeTriggered(true);
+    EXPECT_EQ(scene->getSelectedProps().count(), 3);
+
+    props[1]->prp_selectionChangeTriggered(true);
+    EXPECT_EQ(scene->getSelectedProps(), (QList<Property*>{props[0].get(), props[2].get()}));
+    EXPECT_FALSE(props[1]->prp_isSelected());
+
+    props[3]->prp_selectionChangeTriggered(false);
+    EXPECT_EQ(scene->getSelectedProps(), QList<Property*>{props[3].get()});
+    EXPECT_FALSE(props[0]->prp_isSelected());
+    EXPECT_TRUE(props[3]->prp_isSelected());
+
+    // leaving the tree leaves the selection
+    scene->ca_removeChild(props[3]);
+    EXPECT_TRUE(scene->getSelectedProps().isEmpty());
+    EXPECT_FALSE(props[3]->prp_isSelected());
+}
+
+TEST_F(SceneFixture, SceneAndPathFollowTheAncestry)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
+    const auto child = SelfRef::sCreate<ValAnimator>("child");
+    group->ca_addChild(child);
+    QList<Canvas*> scenes;
+    QObject::connect(child.get(), &Property::prp_sceneChanged,
+                     [&](Canvas*, Canvas* newScene) { scenes << newScene; });
+    scene->ca_addChild(group);
+    EXPECT_EQ(scenes, QList<Canvas*>{scene.get()});
+    QStringList path;
+    child->prp_getFullPath(path);
+    EXPECT_EQ(path, (QStringList{"Scene", "group", "child"}));
+    scene->ca_removeChild(group);
+    EXPECT_EQ(child->getParentScene(), nullptr);
+}
+
+} // namespace

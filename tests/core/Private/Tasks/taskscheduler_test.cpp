@@ -1,0 +1,461 @@
+#include "tasktestutils.h"
+
+#include "Private/Tasks/cputaskexecutor.h"
+#include "Private/ksettings.h"
+#include "Private/Tasks/taskque.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "support/kelotest.h"
+
+#include <gtest/gtest.h>
+
+using namespace taskstest;
+
+namespace {
+
+class TaskSchedulerTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { kelotest::clearShownMessages(); }
+
+    void makeScheduler(const int threads) { mScheduler.reset(new TaskScheduler(threads)); }
+
+    bool waitAllFinished(const int timeoutMs = 5000)
+    {
+        return waitUntil(
+            [this]() {
+                return mScheduler->allQuedTasksFinished() &&
+                       CpuTaskExecutor::sWaitingTasks() == 0;
+            },
+            timeoutMs);
+    }
+
+    static stdsptr<CpuTask> cpuTask(const std::function<void()>& work = nullptr)
+    {
+        return StdSelfRef::sCreate<CpuTask>(work);
+    }
+
+    kSettings mSettings{8, intKB(1024 * 1024), GpuVendor::unrecognized};
+    std::unique_ptr<TaskScheduler> mScheduler;
+};
+
+// Which list of a pass a task ends in.
+enum class In { cpuOnly, cpuPreffered, gpuPreffered, gpuOnly };
+
+In listOf(const TaskQue& que)
+{
+    if(!que.cpuOnly().empty()) return In::cpuOnly;
+    if(!que.cpuPreffered().empty()) return In::cpuPreffered;
+    if(!que.gpuPreffered().empty()) return In::gpuPreffered;
+    return In::gpuOnly;
+}
+
+} // namespace
+
+TEST(TaskQue, FilesByHardwareSupportAndPreference)
+{
+    using S = HardwareSupport;
+    struct Case
+    {
+        int preference;
+        S support;
+        In expected;
+    };
+    const Case cases[] = {
+        {0, S::cpuOnly, In::cpuOnly},           {0, S::cpuPreffered, In::cpuOnly},
+        {0, S::gpuPreffered, In::cpuOnly},      {0, S::gpuOnly, In::gpuOnly},
+        {1, S::cpuPreffered, In::cpuOnly},      {1, S::gpuPreffered, In::gpuPreffered},
+        {2, S::cpuOnly, In::cpuOnly},           {2, S::cpuPreffered, In::cpuPreffered},
+        {2, S::gpuPreffered, In::gpuPreffered}, {2, S::gpuOnly, In::gpuOnly},
+        {3, S::cpuPreffered, In::cpuPreffered}, {3, S::gpuPreffered, In::gpuOnly},
+        {4, S::cpuOnly, In::cpuOnly},           {4, S::cpuPreffered, In::gpuOnly},
+        {4, S::gpuPreffered, In::gpuOnly},
+        // Out of range, as a hand-edited settings file may have it: clamped.
+        {-3, S::gpuPreffered, In::cpuOnly},     {-3, S::gpuOnly, In::gpuOnly},
+        {9, S::cpuPreffered, In::gpuOnly},      {9, S::cpuOnly, In::cpuOnly},
+        {5, S::gpuPreffered, In::gpuOnly},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "preference " << c.preference << " support "
+                                        << static_cast<int>(c.support));
+        TaskQue que;
+        const auto task = StdSelfRef::sCreate<SupportTask>(c.support);
+        que.addTask(task, c.preference);
+        EXPECT_EQ(que.countQued(), 1);
+        EXPECT_EQ(listOf(que), c.expected);
+        que.takeQuedForCpuProcessing();
+        que.takeQuedForGpuProcessing();
+    }
+}
+
+TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
+{
+    TaskQue que;
+    const auto source = StdSelfRef::sCreate<CpuTask>();
+    const auto waiting = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
+    const auto canceled = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
+    const auto ready = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
+    const auto gpu = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered);
+    source->addDependent(waiting.get());
+    for(const auto& t : {waiting, canceled, ready, gpu}) {
+        que.addTask(t, 2);
+        t->queTask(); // not owned by a scheduler here: only sets the state
+    }
+    canceled->cancel();
+    EXPECT_EQ(que.takeQuedForGpuProcessing(), gpu);
+    EXPECT_EQ(que.takeQuedForCpuProcessing(), ready);
+    EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
+    EXPECT_EQ(que.countQued(), 1);
+}
+
+TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
+{
+    makeScheduler(1);
+    for(const auto& [set, read] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 2}, {7, 4}}) {
+        mSettings.accPreference = set;
+        EXPECT_EQ(mScheduler->accPreference(), read);
+    }
+}
+
+TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
+{
+    makeScheduler(4);
+    Gate gate;
+    std::atomic<int> blocked{0};
+    QList<stdsptr<CpuTask>> blockers;
+    for(int i = 0; i < 4; i++) {
+        blockers << cpuTask([&]() {
+            blocked++;
+            gate.pass();
+        });
+        blockers.last()->queTask();
+    }
+    ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
+
+    QList<stdsptr<kTask>> direct;
+    for(int i = 0; i < 5; i++) {
+        const auto t = cpuTask();
+        t->aboutToProcess(Hardware::cpu);
+        direct << t;
+    }
+    CpuTaskExecutor::sAddTasks(direct);
+    ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
+
+    QList<stdsptr<CpuTask>> tasks;
+    for(int i = 0; i < 10; i++) {
+        tasks << cpuTask();
+        tasks.last()->queTask();
+    }
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 12);
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 3);
+
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    for(const auto& t : tasks) {
+        EXPECT_EQ(t->processed(), 1);
+        EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
+    }
+}
+
+TEST_F(TaskSchedulerTest, WaitingTaskRunsAfterItsSource)
+{
+    makeScheduler(4);
+    CpuTask::sFinishOrder = 0;
+    const auto source = cpuTask([]() { QThread::msleep(30); });
+    const auto waiting = cpuTask();
+    source->addDependent(waiting.get());
+    waiting->queTask();
+    source->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(source->finishOrder(), 1);
+    EXPECT_EQ(waiting->finishOrder(), 2);
+    EXPECT_EQ(waiting->processed(), 1);
+}
+
+TEST_F(TaskSchedulerTest, WaitingTaskIsNotBlockingTheOnesAfterIt)
+{
+    makeScheduler(2);
+    Gate gate;
+    const auto source = cpuTask([&]() { gate.pass(); });
+    source->queTask();
+    const auto waiting = cpuTask();
+    source->addDependent(waiting.get());
+    const auto ready = cpuTask();
+    waiting->queTask();
+    ready->queTask();
+    ASSERT_TRUE(waitUntil([&]() { return ready->processed() == 1; }));
+    EXPECT_EQ(waiting->processed(), 0);
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(waiting->processed(), 1);
+}
+
+TEST_F(TaskSchedulerTest, CancelPropagatesAlongDependentsAndNothingCanceledRuns)
+{
+    makeScheduler(2);
+    Gate gate;
+    const auto running = cpuTask([&]() { gate.pass(); });
+    running->queTask();
+    // a waits for running, b for a, c for b: canceling a takes b and c along.
+    const auto a = cpuTask();
+    const auto b = cpuTask();
+    const auto c = cpuTask();
+    running->addDependent(a.get());
+    a->addDependent(b.get());
+    b->addDependent(c.get());
+    for(const auto& t : {c, b, a}) t->queTask();
+    ASSERT_EQ(mScheduler->queHandler().countQued(), 3);
+
+    a->cancel();
+    for(const auto& t : {a, b, c}) {
+        EXPECT_EQ(t->getState(), kTaskBase::CANCELED);
+        EXPECT_EQ(t->afterCanceledCalls(), 1);
+    }
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    for(const auto& t : {a, b, c}) EXPECT_EQ(t->processed(), 0);
+    // The canceled tasks left their pass: the scheduler takes new passes again.
+    EXPECT_TRUE(mScheduler->queHandler().isEmpty());
+    EXPECT_FALSE(mScheduler->overflowed());
+}
+
+TEST_F(TaskSchedulerTest, TaskCanceledInTheExecutorQueueIsNotProcessed)
+{
+    makeScheduler(1);
+    Gate gate;
+    const auto running = cpuTask([&]() { gate.pass(); });
+    running->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+    const auto queued = cpuTask();
+    queued->queTask();
+    ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 1);
+    queued->cancel();
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(queued->processed(), 0);
+    EXPECT_EQ(queued->getState(), kTaskBase::CANCELED);
+    EXPECT_EQ(queued->afterCanceledCalls(), 1);
+}
+
+TEST_F(TaskSchedulerTest, QueuingTwiceRunsOnce)
+{
+    makeScheduler(1);
+    Gate gate;
+    const auto blocker = cpuTask([&]() { gate.pass(); });
+    blocker->queTask();
+    const auto source = cpuTask();
+    const auto task = cpuTask();
+    source->addDependent(task.get());
+    task->queTask();
+    task->queTask();
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 1);
+    // Canceled and queued again while its old entry still sits in the pass.
+    task->cancel();
+    task->queTask();
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 1);
+    source->queTask();
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(task->processed(), 1);
+    EXPECT_EQ(task->afterProcessingCalls(), 1);
+}
+
+TEST_F(TaskSchedulerTest, ThrowingTaskEndsCanceledAndReportedOnce)
+{
+    makeScheduler(2);
+    struct Case
+    {
+        const char* name;
+        std::function<void()> work;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"runtime error", []() { RuntimeThrow("worker failure"); }, "worker failure"},
+        {"not a std::exception", []() { throw 7; }, "Unknown error"},
+    };
+    for(const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        const auto task = cpuTask(c.work);
+        const auto waiting = cpuTask();
+        task->addDependent(waiting.get());
+        waiting->queTask();
+        task->queTask();
+        ASSERT_TRUE(waitAllFinished());
+        EXPECT_EQ(task->getState(), kTaskBase::CANCELED);
+        EXPECT_EQ(waiting->getState(), kTaskBase::CANCELED);
+        EXPECT_EQ(waiting->processed(), 0);
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_TRUE(kelotest::shownMessages().first().text.contains(c.text));
+    }
+    // The workers survived.
+    const auto after = cpuTask();
+    after->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(after->getState(), kTaskBase::FINISHED);
+}
+
+TEST_F(TaskSchedulerTest, ThrowingNextStepIsReportedOnce)
+{
+    makeScheduler(1);
+    class StepThrows : public CpuTask
+    {
+    public:
+        bool nextStep() override { RuntimeThrow("next step failed"); }
+    };
+    const auto task = StdSelfRef::sCreate<StepThrows>();
+    task->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(task->getState(), kTaskBase::CANCELED);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("next step failed"));
+}
+
+TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
+{
+    makeScheduler(2);
+    const auto never = cpuTask();
+    int passes = 0;
+    QList<stdsptr<CpuTask>> stuck;
+    mScheduler->setSceneQueFunc([&]() {
+        passes++;
+        stuck << cpuTask();
+        never->addDependent(stuck.last().get());
+        stuck.last()->queTask();
+    });
+    mScheduler->queScheduledCpuTasks();
+    EXPECT_EQ(passes, 1);
+    EXPECT_TRUE(mScheduler->overflowed());
+    mScheduler->queScheduledCpuTasks();
+    EXPECT_EQ(passes, 1);
+
+    // Rendering mode: passes always run, and more are asked for until one per
+    // CPU thread is pending.
+    mScheduler->setAlwaysQue(true);
+    EXPECT_FALSE(mScheduler->overflowed());
+    EXPECT_TRUE(mScheduler->shouldQueMoreCpuTasks());
+    mScheduler->queScheduledCpuTasks();
+    EXPECT_EQ(passes, 2);
+    EXPECT_EQ(mScheduler->queHandler().countQues(), 2);
+    EXPECT_TRUE(mScheduler->overflowed());
+    EXPECT_FALSE(mScheduler->shouldQueMoreCpuTasks());
+
+    mScheduler->clearTasks();
+    for(const auto& t : stuck) EXPECT_EQ(t->afterCanceledCalls(), 1);
+    EXPECT_TRUE(mScheduler->queHandler().isEmpty());
+}
+
+TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
+{
+    makeScheduler(1);
+    mScheduler->enterCriticalMemoryState();
+    QList<stdsptr<CpuTask>> tasks;
+    for(int i = 0; i < 10; i++) {
+        tasks << cpuTask();
+        tasks.last()->queTask();
+    }
+    // Ready tasks still go out at once, up to the cap; nothing more follows.
+    ASSERT_TRUE(waitUntil([&]() { return mScheduler->allQuedCpuTasksFinished() ||
+                                         (TaskExecutor::sTaskFinishSignals == 0 &&
+                                          CpuTaskExecutor::sWaitingTasks() == 0 &&
+                                          tasks.at(2)->finished()); }));
+    QThread::msleep(50);
+    QCoreApplication::processEvents();
+    int processed = 0;
+    for(const auto& t : tasks) processed += t->processed();
+    EXPECT_EQ(processed, 3);
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 7);
+
+    int scenePasses = 0;
+    mScheduler->setSceneQueFunc([&]() { scenePasses++; });
+    mScheduler->finishCriticalMemoryState();
+    ASSERT_TRUE(waitAllFinished());
+    for(const auto& t : tasks) EXPECT_EQ(t->processed(), 1);
+    EXPECT_GE(scenePasses, 1);
+}
+
+TEST_F(TaskSchedulerTest, AvailableThreadsFollowTheCap)
+{
+    makeScheduler(8);
+    Gate gate;
+    const auto busy = cpuTask([&]() { gate.pass(); });
+    busy->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+    mSettings.cpuThreadsCap = 2;
+    EXPECT_EQ(mScheduler->availableCpuThreads(), 2);
+    mSettings.cpuThreadsCap = 0;
+    EXPECT_EQ(mScheduler->availableCpuThreads(), 7);
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+}
+
+TEST_F(TaskSchedulerTest, ClearTasksCancelsOnlyWhatIsStillQueued)
+{
+    makeScheduler(1);
+    Gate gate;
+    const auto running = cpuTask([&]() { gate.pass(); });
+    running->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+    const auto source = cpuTask();
+    const auto queued = cpuTask();
+    source->addDependent(queued.get());
+    queued->queTask();
+    const auto hdd = StdSelfRef::sCreate<HddTask>();
+    source->addDependent(hdd.get());
+    hdd->queTask();
+    int finishedReports = 0;
+    mScheduler->setAllTasksFinishedFunc([&]() { finishedReports++; });
+
+    mScheduler->clearTasks();
+    EXPECT_EQ(queued->afterCanceledCalls(), 1);
+    EXPECT_EQ(hdd->afterCanceledCalls(), 1);
+    EXPECT_EQ(running->afterCanceledCalls(), 0);
+    EXPECT_EQ(finishedReports, 0); // one still runs
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(running->getState(), kTaskBase::FINISHED);
+    EXPECT_GE(finishedReports, 1);
+}
+
+TEST_F(TaskSchedulerTest, DiskTasksRunOnTheirOwnThread)
+{
+    makeScheduler(2);
+    std::atomic<QThread*> hddThread{nullptr};
+    const auto hdd = StdSelfRef::sCreate<HddTask>([&]() { hddThread = QThread::currentThread(); });
+    const auto cpu = cpuTask();
+    hdd->addDependent(cpu.get());
+    cpu->queTask();
+    hdd->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(hdd->getState(), kTaskBase::FINISHED);
+    EXPECT_EQ(cpu->processed(), 1);
+    EXPECT_NE(hddThread.load(), QThread::currentThread());
+}
+
+TEST_F(TaskSchedulerTest, ShouldQueMoreHddTasksCountsQueuedDiskWork)
+{
+    makeScheduler(1);
+    const auto never = cpuTask();
+    const auto a = StdSelfRef::sCreate<HddTask>();
+    const auto b = StdSelfRef::sCreate<HddTask>();
+    never->addDependent(a.get());
+    never->addDependent(b.get());
+    EXPECT_TRUE(mScheduler->shouldQueMoreHddTasks());
+    a->queTask();
+    EXPECT_TRUE(mScheduler->shouldQueMoreHddTasks());
+    b->queTask();
+    EXPECT_FALSE(mScheduler->shouldQueMoreHddTasks());
+    mScheduler->clearTasks();
+}
+
+TEST_F(TaskSchedulerTest, WaitTillFinishedReturnsWhenAllIsDone)
+{
+    makeScheduler(2);
+    QList<stdsptr<CpuTask>> tasks;
+    for(int i = 0; i < 20; i++) {
+        tasks << cpuTask([]() { QThread::usleep(500); });
+        tasks.last()->queTask();
+    }
+    mScheduler->waitTillFinished();
+    ASSERT_TRUE(waitAllFinished());
+    for(const auto& t : tasks) EXPECT_EQ(t->processed(), 1);
+}
