@@ -14,7 +14,7 @@ static_assert(sizeof(int) == 4 && sizeof(unsigned long) == 8 && sizeof(double) =
 static_assert(sizeof(QColor) == 16, "a colour is stored as the 16-byte image of QColor");
 
 kWriteStream::kWriteStream(QIODevice* device)
-    : mDevice(device), mSequential(device && device->isSequential()),
+    : mDevice(device), mDeviceGuard(device), mSequential(device && device->isSequential()),
       mBuffer(new char[sBufferSize]), mBufferStart(mBuffer.get()), mCur(mBufferStart),
       mLimit(mBufferStart)
 {
@@ -23,17 +23,32 @@ kWriteStream::kWriteStream(QIODevice* device)
     if (!mDevice->isWritable())
         RuntimeThrow("The device is not open for writing");
     mDevicePos = mSequential ? 0 : mDevice->pos();
+    // Writers often close the device right after their last value.
+    mCloseConnection =
+        QObject::connect(mDevice, &QIODevice::aboutToClose, [this]() { flushLogged(); });
 }
 
 kWriteStream::~kWriteStream()
 {
+    QObject::disconnect(mCloseConnection);
     if (mDeflater)
         deflateEnd(mDeflater.get());
+    if (mDeviceGuard && mDevice->isOpen())
+        flushLogged();
+    else if (mCur != mBufferStart)
+        qCritical() << "kWriteStream lost" << (mCur - mBufferStart)
+                    << "bytes: the device went away before them";
+}
+
+void kWriteStream::flushLogged() noexcept
+{
     try {
-        flushBuffer();
+        flush();
     } catch (const std::exception& e) {
         // Nothing can be thrown from here; callers that must know call flush().
         qCritical() << "kWriteStream lost its last bytes:" << e.what();
+    } catch (...) {
+        qCritical() << "kWriteStream lost its last bytes";
     }
 }
 

@@ -9,7 +9,9 @@
 #include <QColor>
 #include <QDir>
 #include <QMatrix>
+#include <QMetaObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
@@ -27,9 +29,10 @@ struct z_stream_s;
 //
 // Values are gathered in a buffer of the stream and reach the device in large
 // pieces. flush() hands them over and fails when the device takes less than
-// all of them; the destructor flushes too, but can only log a failure there.
-// Call flush() before touching the device directly or before trusting that
-// everything arrived (writeFutureTable and FileFooter::sWrite flush already).
+// all of them. Closing the device and destroying the stream flush too, but can
+// only log a failure. Call flush() before touching the device directly and
+// wherever a lost write must be known (writeFutureTable and FileFooter::sWrite
+// flush already).
 class kWriteStream
 {
 public:
@@ -129,9 +132,13 @@ private:
     qint64 syncedPos() const;
     void writeLarge(const void* data, const qint64 size);
     void flushBuffer();
+    void flushLogged() noexcept;
     void writeToDevice(const char* data, const qint64 size);
 
     QIODevice* const mDevice;
+    // Whether the device still exists when the stream ends.
+    const QPointer<QIODevice> mDeviceGuard;
+    QMetaObject::Connection mCloseConnection;
     const bool mSequential;
     // Where the device stands after our last write to it.
     qint64 mDevicePos = 0;

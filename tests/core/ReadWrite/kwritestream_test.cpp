@@ -311,3 +311,16 @@ TEST(kWriteStream, CompressedBlocksMatchQCompress)
     for (const auto& block : blocks)
         EXPECT_TRUE(stream.readCompressed() == block);
 }
+
+TEST(kWriteStream, ClosingTheDeviceHandsOverEverything)
+{
+    // Writers commonly close the device while their stream still exists.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("closed.kl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    kWriteStream stream(&file);
+    stream << 1 << QString("last");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), hex("01000000") + stored("last"));
+}
