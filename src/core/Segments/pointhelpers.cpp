@@ -3,6 +3,8 @@
 #include "exceptions.h"
 #include "simplemath.h"
 
+#include <QPainter>
+
 #include <cmath>
 #include <complex>
 #include <functional>
@@ -443,4 +445,268 @@ qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<Q
     return leastSquareControls(
         seg, count, [&vs, minVs](int i) { return vs.at(minVs + i); },
         [range](int i) { return i / range; });
+}
+
+void gGetSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                    kPoint& c0, kPoint& c2, const float smoothness)
+{
+    const kPoint v = (next - prev) * 0.5f * smoothness;
+    kPoint c0Off = -v;
+    const float maxC0 = 0.5f * (point - prev).length();
+    if (c0Off.length() > maxC0)
+        c0Off.setLength(maxC0);
+    kPoint c2Off = v;
+    const float maxC2 = 0.5f * (point - next).length();
+    if (c2Off.length() > maxC2)
+        c2Off.setLength(maxC2);
+    c0 = point + c0Off;
+    c2 = point + c2Off;
+}
+
+void gGetMaxSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                       kPoint& c0, kPoint& c2)
+{
+    kPoint u0 = prev - point;
+    u0.setLength(1);
+    kPoint u2 = next - point;
+    u2.setLength(1);
+    const kPoint b = (u0 + u2) * 0.5f;
+    kPoint dir(b.y, -b.x);
+    if ((prev - point).dot(dir) > 0)
+        dir = kPoint(-b.y, b.x);
+    kPoint c2Off = dir;
+    c2Off.setLength(0.5f * (point - next).length());
+    kPoint c0Off = -c2Off;
+    c0Off.setLength(0.5f * (point - prev).length());
+    c2 = point + c2Off;
+    c0 = point + c0Off;
+}
+
+void gSmoothyAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                  kPoint& c0, kPoint& c2, float smoothness)
+{
+    if (smoothness > 1.f)
+        smoothness = 1.f;
+    if (smoothness < -1.f) {
+        c0 = point;
+        c2 = point;
+    } else if (smoothness <= 0.f) {
+        c0 = point + (c0 - point) * (1.f + smoothness);
+        c2 = point + (c2 - point) * (1.f + smoothness);
+    } else {
+        kPoint m0, m2;
+        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
+        c0 = point + (c0 - point) * (1.f - smoothness) + (m0 - point) * smoothness;
+        c2 = point + (c2 - point) * (1.f - smoothness) + (m2 - point) * smoothness;
+    }
+}
+
+namespace {
+qCubicSegment2D quadToCubic(const QPointF& p0, const QPointF& q, const QPointF& p2)
+{
+    return qCubicSegment2D(p0, p0 + (q - p0) * 2 / 3, p2 + (q - p2) * 2 / 3, p2);
+}
+} // namespace
+
+kPath gPathToPolyline(const kPath& path)
+{
+    kPath result;
+    kPath::Iter iter(path);
+    kPoint pts[4];
+    for (;;) {
+        const auto verb = iter.next(pts);
+        qCubicSegment2D seg;
+        switch (verb) {
+        case kPath::Verb::move:
+            result.moveTo(pts[0]);
+            continue;
+        case kPath::Verb::line:
+            result.lineTo(pts[1]);
+            continue;
+        case kPath::Verb::close:
+            result.close();
+            continue;
+        case kPath::Verb::done:
+            return result;
+        case kPath::Verb::quad:
+            seg = quadToCubic(pts[0].toQPointF(), pts[1].toQPointF(), pts[2].toQPointF());
+            break;
+        case kPath::Verb::cubic:
+            seg = qCubicSegment2D(pts[0].toQPointF(), pts[1].toQPointF(), pts[2].toQPointF(),
+                                  pts[3].toQPointF());
+            break;
+        }
+        if (!seg.isLine()) {
+            const double length = seg.length();
+            for (double d = 10; length > d; d += 10) {
+                result.lineTo(kPoint::fromQPointF(seg.posAtLength(d)));
+            }
+        }
+        result.lineTo(kPoint::fromQPointF(seg.p3()));
+    }
+}
+
+void gForEverySegmentInPath(const kPath& path,
+                            const std::function<void(const qCubicSegment2D&)>& func)
+{
+    kPath::Iter iter(path);
+    kPoint pts[4];
+    QPointF start;
+    QPointF current;
+    for (;;) {
+        switch (iter.next(pts)) {
+        case kPath::Verb::move:
+            start = current = pts[0].toQPointF();
+            break;
+        case kPath::Verb::line: {
+            const QPointF end = pts[1].toQPointF();
+            func(qCubicSegment2D(current, current, end, end));
+            current = end;
+        } break;
+        case kPath::Verb::quad: {
+            const QPointF end = pts[2].toQPointF();
+            func(quadToCubic(current, pts[1].toQPointF(), end));
+            current = end;
+        } break;
+        case kPath::Verb::cubic: {
+            const QPointF end = pts[3].toQPointF();
+            func(qCubicSegment2D(current, pts[1].toQPointF(), pts[2].toQPointF(), end));
+            current = end;
+        } break;
+        case kPath::Verb::close:
+            if (!isZero2Dec(pointToLen(current - start))) {
+                func(qCubicSegment2D(current, current, start, start));
+                current = start;
+            }
+            break;
+        case kPath::Verb::done:
+            return;
+        }
+    }
+}
+
+void gForEverySegmentInPath(const kPath& path, const std::function<void(const kPath&)>& func)
+{
+    kPath::Iter iter(path);
+    kPoint pts[4];
+    kPoint start;
+    kPoint current;
+    for (;;) {
+        kPath seg;
+        switch (iter.next(pts)) {
+        case kPath::Verb::move:
+            start = current = pts[0];
+            continue;
+        case kPath::Verb::line:
+            seg.moveTo(current);
+            seg.lineTo(pts[1]);
+            current = pts[1];
+            break;
+        case kPath::Verb::quad:
+            seg.moveTo(current);
+            seg.quadTo(pts[1], pts[2]);
+            current = pts[2];
+            break;
+        case kPath::Verb::cubic:
+            seg.moveTo(current);
+            seg.cubicTo(pts[1], pts[2], pts[3]);
+            current = pts[3];
+            break;
+        case kPath::Verb::close:
+            if (isZero2Dec(kDistance(current, start)))
+                continue;
+            seg.moveTo(current);
+            seg.lineTo(start);
+            current = start;
+            break;
+        case kPath::Verb::done:
+            return;
+        }
+        func(seg);
+    }
+}
+
+QList<kPath> gBreakApart(const kPath& src)
+{
+    // Walks the stored verbs, so every piece is its contour exactly as stored.
+    QList<kPath> result;
+    kPath current;
+    const auto& pts = src.points();
+    int pt = 0;
+    for (const auto verb : src.verbs()) {
+        switch (verb) {
+        case kPath::Verb::move:
+            if (!current.isEmpty()) {
+                result << current;
+                current = kPath();
+            }
+            current.moveTo(pts.at(pt++));
+            break;
+        case kPath::Verb::line:
+            current.lineTo(pts.at(pt++));
+            break;
+        case kPath::Verb::quad:
+            current.quadTo(pts.at(pt), pts.at(pt + 1));
+            pt += 2;
+            break;
+        case kPath::Verb::cubic:
+            current.cubicTo(pts.at(pt), pts.at(pt + 1), pts.at(pt + 2));
+            pt += 3;
+            break;
+        case kPath::Verb::close:
+            current.close();
+            break;
+        case kPath::Verb::done:
+            break;
+        }
+    }
+    if (!current.isEmpty())
+        result << current;
+    return result;
+}
+
+bool gIsClockwise(const QList<qCubicSegment2D>& segs)
+{
+    if (segs.isEmpty())
+        return false;
+    QPointF prev = segs.first().p0();
+    double sum = 0;
+    for (const auto& seg : segs) {
+        const QPointF& c1 = seg.c1();
+        const QPointF& c2 = seg.c2();
+        const QPointF& p3 = seg.p3();
+        sum += (c1.x() - prev.x()) * (prev.y() + c1.y()) + (c2.x() - c1.x()) * (c1.y() + c2.y()) +
+               (p3.x() - c2.x()) * (c2.y() + p3.y());
+        prev = p3;
+    }
+    return sum > 0;
+}
+
+double gMapTToFragment(const double minAbsT, const double maxAbsT, const double absT)
+{
+    const double range = maxAbsT - minAbsT;
+    if (isZero6Dec(range))
+        RuntimeThrow("Cannot map to zero range");
+    if (range < 0)
+        RuntimeThrow("Cannot map to negative range");
+    return (absT - minAbsT) / range;
+}
+
+double gMapTFromFragment(const double minAbsT, const double maxAbsT, const double relT)
+{
+    const double range = maxAbsT - minAbsT;
+    if (isZero6Dec(range))
+        return minAbsT;
+    if (range < 0)
+        RuntimeThrow("Cannot map to negative range");
+    return minAbsT + range * relT;
+}
+
+void gDrawCosmeticEllipse(QPainter* const p, const QPointF& absPos, const double rX,
+                          const double rY)
+{
+    const QTransform& transform = p->transform();
+    const double sx = transform.m11();
+    const double sy = transform.m22();
+    p->drawEllipse(QRectF(absPos.x() - rX / sx, absPos.y() - rY / sy, 2 * rX / sx, 2 * rY / sy));
 }

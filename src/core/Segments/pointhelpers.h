@@ -1,6 +1,8 @@
 #ifndef POINTHELPERS_H
 #define POINTHELPERS_H
 
+#include "Graphics/kpath.h"
+#include "Graphics/kpoint.h"
 #include "ctrlsmode.h"
 #include "qcubicsegment1d.h"
 #include "qcubicsegment2d.h"
@@ -9,7 +11,10 @@
 #include <QPointF>
 #include <QRectF>
 
+#include <functional>
 #include <utility>
+
+class QPainter;
 
 // Stateless helpers for cubic Bezier values, node controls and closest points.
 // They run on any thread.
@@ -48,6 +53,14 @@ void gGetCtrlsSymmetricPos(const QPointF& c0, const QPointF& node, const QPointF
 void gGetCtrlsSmoothPos(const QPointF& c0, const QPointF& node, const QPointF& c2,
                         QPointF& resultC0, QPointF& resultC2);
 
+// Controls along the chord from prev to next, each reaching at most half way to its
+// neighbour. Computed in single precision.
+void gGetSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                    kPoint& c0, kPoint& c2, const float smoothness);
+void gGetMaxSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                       kPoint& c0, kPoint& c2);
+void gSmoothyAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
+                                  kPoint& c0, kPoint& c2, float smoothness);
 void gGetMaxSmoothAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point,
                                        const QPointF& next, QPointF& c0, QPointF& c2);
 void gSmoothyAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point, const QPointF& next,
@@ -72,5 +85,22 @@ qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<Q
                                        const QList<double>& ts);
 qCubicSegment2D gBezierLeastSquareV1V2(const qCubicSegment2D& seg, const QList<QPointF>& vs,
                                        const int minVs, const int maxVs);
+
+// Path walks. Curves are sampled every 10 units of arc length.
+kPath gPathToPolyline(const kPath& path);
+void gForEverySegmentInPath(const kPath& path,
+                            const std::function<void(const qCubicSegment2D&)>& func);
+void gForEverySegmentInPath(const kPath& path, const std::function<void(const kPath&)>& func);
+// One path per contour.
+QList<kPath> gBreakApart(const kPath& src);
+bool gIsClockwise(const QList<qCubicSegment2D>& segs);
+
+// t relative to the sub-range [min, max] of a segment, and back.
+double gMapTToFragment(const double minAbsT, const double maxAbsT, const double absT);
+double gMapTFromFragment(const double minAbsT, const double maxAbsT, const double relT);
+
+// An ellipse whose radii stay rx and ry device pixels at any zoom.
+void gDrawCosmeticEllipse(QPainter* const p, const QPointF& absPos, const double rX,
+                          const double rY);
 
 #endif // POINTHELPERS_H

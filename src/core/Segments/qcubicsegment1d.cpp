@@ -1,5 +1,7 @@
 #include "qcubicsegment1d.h"
 
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 #include "exceptions.h"
 #include "simplemath.h"
 
@@ -290,4 +292,25 @@ qCubicSegment1D qCubicSegment1D::tFragment(double minT, double maxT) const
     if (isZero6Dec(maxT - 1))
         return second;
     return second.dividedAtT((maxT - minT) / (1 - minT)).first;
+}
+
+kWriteStream& operator<<(kWriteStream& dst, const qCubicSegment1D& seg)
+{
+    // The 48-byte image of the record: flag, 7 bytes of padding, length and values.
+    const char flag[8] = {seg.mLengthUpToDate ? char(1) : char(0), 0, 0, 0, 0, 0, 0, 0};
+    dst.write(flag, sizeof(flag));
+    dst << seg.mCachedLength << seg.mP0 << seg.mC1 << seg.mC2 << seg.mP1;
+    return dst;
+}
+
+kReadStream& operator>>(kReadStream& src, qCubicSegment1D& seg)
+{
+    char flag[8];
+    src.read(flag, sizeof(flag));
+    double cachedLength;
+    src >> cachedLength >> seg.mP0 >> seg.mC1 >> seg.mC2 >> seg.mP1;
+    // A stored length is trusted only when it can be one; otherwise it is measured again.
+    seg.mLengthUpToDate = flag[0] == 1 && std::isfinite(cachedLength) && cachedLength >= 0;
+    seg.mCachedLength = seg.mLengthUpToDate ? cachedLength : 0;
+    return src;
 }

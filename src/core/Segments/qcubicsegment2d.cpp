@@ -72,6 +72,14 @@ qCubicSegment1D qCubicSegment2D::ySeg() const
     return qCubicSegment1D(mP0.y(), mC1.y(), mC2.y(), mP3.y());
 }
 
+kPath qCubicSegment2D::toSkPath() const
+{
+    kPath path;
+    path.moveTo(kPoint::fromQPointF(mP0));
+    path.cubicTo(kPoint::fromQPointF(mC1), kPoint::fromQPointF(mC2), kPoint::fromQPointF(mP3));
+    return path;
+}
+
 QPointF qCubicSegment2D::posAtT(const double t) const
 {
     const double s = 1 - t;

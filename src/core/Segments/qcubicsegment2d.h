@@ -1,6 +1,7 @@
 #ifndef QCUBICSEGMENT2D_H
 #define QCUBICSEGMENT2D_H
 
+#include "Graphics/kpath.h"
 #include "qcubicsegment1d.h"
 
 #include <QPointF>
@@ -8,7 +9,6 @@
 #include <utility>
 
 class QMatrix;
-class SkPath;
 
 // One cubic Bezier segment in the plane. Its arc length is cached on demand.
 class qCubicSegment2D
@@ -30,6 +30,9 @@ public:
 
     qCubicSegment1D xSeg() const;
     qCubicSegment1D ySeg() const;
+
+    // The segment as a path: a move to p0 and one cubic, in single precision.
+    kPath toSkPath() const;
 
     QPointF posAtT(const double t) const;
     QPointF tanAtT(const double t) const;

@@ -315,3 +315,43 @@ TEST(NodeInsertion, LeastSquaresRecoversControlsOfExactSamples)
     const auto moved = gBezierLeastSquareV1V2(off, points, ts);
     EXPECT_LT(std::hypot(moved.c1().x() - 10, moved.c1().y() - 40), std::hypot(30 - 10., 30 - 40.));
 }
+
+TEST(ControlModes, SinglePrecisionControlsMatchDoublePrecision)
+{
+    const QPointF prev(-10, 0), p(0, 5), next(14, -3);
+    for (const double s : {-2., -0.5, 0., 0.3, 1., 1.5}) {
+        QPointF c0(-1, 1), c2(2, 1);
+        kPoint k0(-1, 1), k2(2, 1);
+        gSmoothyAbsCtrlsForPtBetween(prev, p, next, c0, c2, s);
+        gSmoothyAbsCtrlsForPtBetween(kPoint::fromQPointF(prev), kPoint::fromQPointF(p),
+                                     kPoint::fromQPointF(next), k0, k2, float(s));
+        expectPoint(k0.toQPointF(), c0, 1e-4);
+        expectPoint(k2.toQPointF(), c2, 1e-4);
+    }
+}
+
+TEST(ControlModes, SmoothControlsAlongTheChord)
+{
+    struct Case
+    {
+        kPoint prev, p, next;
+        float s;
+        kPoint c0, c2;
+    };
+    const Case cases[] = {
+        // Chord (20, 0) longer than the neighbour distances: half way to each neighbour.
+        {{-10, 0}, {0, 0}, {10, 0}, 1, {-5, 0}, {5, 0}},
+        // Short handles keep their length.
+        {{-10, 0}, {0, 0}, {10, 0}, 0.2f, {-2, 0}, {2, 0}},
+        // The tangent follows the chord, not the node.
+        {{0, 0}, {5, 5}, {10, 0}, 0.1f, {4.5f, 5}, {5.5f, 5}},
+        // Each handle is cut to half of its own neighbour's distance.
+        {{-2, 0}, {0, 0}, {10, 0}, 1, {-1, 0}, {5, 0}},
+    };
+    for (const auto& c : cases) {
+        kPoint c0, c2;
+        gGetSmoothAbsCtrlsForPtBetween(c.prev, c.p, c.next, c0, c2, c.s);
+        expectPoint(c0.toQPointF(), c.c0.toQPointF(), 1e-5);
+        expectPoint(c2.toQPointF(), c.c2.toQPointF(), 1e-5);
+    }
+}

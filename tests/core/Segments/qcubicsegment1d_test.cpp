@@ -1,8 +1,13 @@
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 #include "Segments/qcubicsegment1d.h"
+
+#include <QBuffer>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <random>
 
@@ -188,4 +193,69 @@ TEST(CubicSegment1D, NonFiniteInputsEnd)
     const qCubicSegment1D huge(0, 1e300, -1e300, 1e300);
     huge.minDistanceTo(5);
     SUCCEED();
+}
+
+namespace {
+QByteArray written(const qCubicSegment1D& seg)
+{
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        kWriteStream dst(&buffer);
+        dst << seg;
+    }
+    return bytes;
+}
+
+qCubicSegment1D readBack(QByteArray bytes)
+{
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream src(&buffer);
+    qCubicSegment1D seg;
+    src >> seg;
+    return seg;
+}
+
+template <typename T> void put(QByteArray& bytes, int offset, T value)
+{
+    std::memcpy(bytes.data() + offset, &value, sizeof(T));
+}
+} // namespace
+
+TEST(CubicSegment1D, BinaryRecord)
+{
+    qCubicSegment1D seg(1, 2, 3, 4);
+    QByteArray bytes = written(seg);
+    ASSERT_EQ(bytes.size(), 48);
+    EXPECT_EQ(bytes.at(0), 0);
+    double value;
+    std::memcpy(&value, bytes.constData() + 16, 8);
+    EXPECT_EQ(value, 1);
+    std::memcpy(&value, bytes.constData() + 40, 8);
+    EXPECT_EQ(value, 4);
+
+    seg.length();
+    bytes = written(seg);
+    EXPECT_EQ(bytes.at(0), 1);
+    // A valid stored length is used as it is, without measuring.
+    put(bytes, 8, 123.0);
+    auto read = readBack(bytes);
+    EXPECT_TRUE(read.lengthUpToDate());
+    EXPECT_EQ(read.length(), 123);
+    EXPECT_EQ(read.c2(), 3);
+
+    // A damaged flag or length is not trusted: the length is measured again.
+    for (const auto& damage :
+         {std::make_pair(0, 7.0), std::make_pair(8, -5.0), std::make_pair(8, std::nan(""))}) {
+        QByteArray broken = bytes;
+        if (damage.first == 0)
+            broken[0] = char(7);
+        else
+            put(broken, damage.first, damage.second);
+        read = readBack(broken);
+        EXPECT_FALSE(read.lengthUpToDate());
+        EXPECT_NEAR(read.length(), 3, 1e-6);
+    }
 }

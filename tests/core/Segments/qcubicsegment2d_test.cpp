@@ -208,3 +208,13 @@ TEST(CubicSegment2D, NonFiniteInputsEnd)
     huge.minDistanceTo({1, 1});
     SUCCEED();
 }
+
+TEST(CubicSegment2D, AsPath)
+{
+    const kPath path = kCurve.toSkPath();
+    ASSERT_EQ(path.countVerbs(), 2);
+    EXPECT_EQ(path.verbs().at(0), kPath::Verb::move);
+    EXPECT_EQ(path.verbs().at(1), kPath::Verb::cubic);
+    ASSERT_EQ(path.countPoints(), 4);
+    expectPoint(path.points().at(2).toQPointF(), {100, 50}, 0);
+}
