@@ -118,6 +118,11 @@ TEST(CubicList, UnboundedFragmentsWrapOverTheEnd)
         expectSameSegments(list.getFragmentUnbound(c.min, c.max), c.expected);
     }
     EXPECT_TRUE(list.getFragmentUnbound(0.8, 0.2).isEmpty());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    EXPECT_TRUE(list.getFragmentUnbound(nan, 0.5).isEmpty());
+    EXPECT_TRUE(list.getFragmentUnbound(0, inf).isEmpty());
+    EXPECT_TRUE(list.getFragment(nan, 0.5).isEmpty());
 }
 
 TEST(CubicList, FromPath)

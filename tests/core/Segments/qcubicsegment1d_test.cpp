@@ -172,27 +172,30 @@ TEST(CubicSegment1D, TAtLengthInvertsLengthAtT)
 
 TEST(CubicSegment1D, NonFiniteInputsEnd)
 {
+    // Each of these used to loop for ever; now each ends with a defined answer.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     const qCubicSegment1D seg(0, 3, -2, 1);
     EXPECT_EQ(seg.tAtLength(nan), 0);
     EXPECT_EQ(seg.tAtLength(inf), 1);
     EXPECT_EQ(seg.tAtLength(-inf), 0);
-    // Bisection towards a length that is never met ends after its bounded steps.
-    const double t = seg.tAtLength(0.5, 0, 0, 1);
-    EXPECT_GE(t, 0);
-    EXPECT_LE(t, 1);
+    // A bisection whose accuracy can never be met ends on its best t.
+    const double t = seg.tAtLength(1, 0, 0, 1);
+    EXPECT_NEAR(seg.lengthAtT(t), 1, 1e-6);
 
     const qCubicSegment1D broken(0, nan, 1, 2);
     const double bt = broken.tAtLength(0.5);
-    EXPECT_GE(bt, 0);
-    EXPECT_LE(bt, 1);
-    broken.minDistanceTo(0.5);
-    seg.minDistanceTo(nan);
-    seg.minDistanceTo(inf);
+    EXPECT_TRUE(bt >= 0 && bt <= 1);
+    for(const double value : {nan, inf}) {
+        double vt = -1, v = -1;
+        EXPECT_EQ(seg.minDistanceTo(value, &vt, &v), std::numeric_limits<double>::max());
+        EXPECT_EQ(vt, 0);
+        EXPECT_EQ(v, 0);
+    }
     const qCubicSegment1D huge(0, 1e300, -1e300, 1e300);
-    huge.minDistanceTo(5);
-    SUCCEED();
+    double ht = -1;
+    huge.minDistanceTo(5, &ht);
+    EXPECT_TRUE(ht >= 0 && ht <= 1);
 }
 
 namespace {

@@ -195,18 +195,30 @@ TEST(CubicSegment2D, RotationAndTransform)
 
 TEST(CubicSegment2D, NonFiniteInputsEnd)
 {
+    // Each of these used to loop for ever; now each ends with a defined answer.
     const double nan = std::numeric_limits<double>::quiet_NaN();
     const double inf = std::numeric_limits<double>::infinity();
     EXPECT_EQ(kCurve.tAtLength(nan), 0);
     EXPECT_EQ(kCurve.tAtLength(inf), 1);
-    kCurve.minDistanceTo({nan, 0});
-    kCurve.minDistanceTo({inf, inf});
+    const double t = kCurve.tAtLength(50, 0, 0, 1);
+    EXPECT_NEAR(kCurve.lengthAtT(t), 50, 1e-6);
+
+    for(const QPointF& p : {QPointF(nan, 0), QPointF(inf, inf), QPointF(-inf, 3)}) {
+        double t = -1;
+        QPointF pos(-1, -1);
+        EXPECT_EQ(kCurve.minDistanceTo(p, &t, &pos), std::numeric_limits<double>::max());
+        EXPECT_EQ(t, 0);
+        expectPoint(pos, kCurve.p0(), 0);
+    }
     const qCubicSegment2D broken({0, 0}, {nan, 1}, {1, 1}, {2, 2});
-    broken.tAtLength(1);
-    broken.minDistanceTo({1, 1});
+    const double bt = broken.tAtLength(1);
+    EXPECT_TRUE(bt >= 0 && bt <= 1);
+    EXPECT_EQ(broken.minDistanceTo({1, 1}), std::numeric_limits<double>::max());
+    // Steps far smaller than the curve's length are lost in the sum.
     const qCubicSegment2D huge({0, 0}, {1e300, 1e300}, {-1e300, 1e300}, {1e300, 0});
-    huge.minDistanceTo({1, 1});
-    SUCCEED();
+    double ht = -1;
+    huge.minDistanceTo({1, 1}, &ht);
+    EXPECT_TRUE(ht >= 0 && ht <= 1);
 }
 
 TEST(CubicSegment2D, AsPath)
