@@ -1,6 +1,9 @@
 #ifndef KBLENDMODE_H
 #define KBLENDMODE_H
 
+#include <QImage>
+#include <QPainter>
+
 // How a drawn layer combines with what lies below it. The codes are stored in
 // files: keep them.
 enum class kBlendMode : int
@@ -36,5 +39,19 @@ enum class kBlendMode : int
     kLuminosity = 28,
     kLastMode = kLuminosity
 };
+
+// Codes outside 0 to 28 give srcOver.
+kBlendMode gBlendModeFromCode(int code);
+
+// Qt's composition mode for the mode; false for the modes Qt lacks (modulate, hue,
+// saturation, color, luminosity), which gCompositeImage does pixel by pixel.
+bool gQtCompositionMode(kBlendMode mode, QPainter::CompositionMode* qtMode);
+
+// Composites src onto dst (premultiplied ARGB32) with its top left corner at pos, for
+// any mode. coverage, when given, is a mask of src's size whose alpha says how much of
+// each pixel the drawing covers: dst becomes coverage * blend + (1 - coverage) * dst.
+// Pixels outside src are left alone.
+void gCompositeImage(const QImage& src, QImage& dst, const QPoint& pos, kBlendMode mode,
+                     const QImage* coverage = nullptr);
 
 #endif // KBLENDMODE_H

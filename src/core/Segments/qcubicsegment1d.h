@@ -1,6 +1,8 @@
 #ifndef QCUBICSEGMENT1D_H
 #define QCUBICSEGMENT1D_H
 
+#include <QMetaType>
+
 #include <utility>
 
 class kWriteStream;
@@ -68,5 +70,8 @@ private:
     double mC2 = 0;
     double mP1 = 0;
 };
+
+// Travels in signals and variants by value.
+Q_DECLARE_METATYPE(qCubicSegment1D)
 
 #endif // QCUBICSEGMENT1D_H

@@ -3,6 +3,7 @@
 #include "Segments/qcubicsegment1d.h"
 
 #include <QBuffer>
+#include <QVariant>
 
 #include <gtest/gtest.h>
 
@@ -186,7 +187,7 @@ TEST(CubicSegment1D, NonFiniteInputsEnd)
     const qCubicSegment1D broken(0, nan, 1, 2);
     const double bt = broken.tAtLength(0.5);
     EXPECT_TRUE(bt >= 0 && bt <= 1);
-    for(const double value : {nan, inf}) {
+    for (const double value : {nan, inf}) {
         double vt = -1, v = -1;
         EXPECT_EQ(seg.minDistanceTo(value, &vt, &v), std::numeric_limits<double>::max());
         EXPECT_EQ(vt, 0);
@@ -261,4 +262,11 @@ TEST(CubicSegment1D, BinaryRecord)
         EXPECT_FALSE(read.lengthUpToDate());
         EXPECT_NEAR(read.length(), 3, 1e-6);
     }
+}
+
+TEST(CubicSegment1D, TravelsInAVariant)
+{
+    const QVariant var = QVariant::fromValue(qCubicSegment1D(1, 2, 3, 4));
+    ASSERT_TRUE(var.canConvert<qCubicSegment1D>());
+    EXPECT_EQ(var.value<qCubicSegment1D>().c2(), 3);
 }

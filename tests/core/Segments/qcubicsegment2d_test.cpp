@@ -203,7 +203,7 @@ TEST(CubicSegment2D, NonFiniteInputsEnd)
     const double t = kCurve.tAtLength(50, 0, 0, 1);
     EXPECT_NEAR(kCurve.lengthAtT(t), 50, 1e-6);
 
-    for(const QPointF& p : {QPointF(nan, 0), QPointF(inf, inf), QPointF(-inf, 3)}) {
+    for (const QPointF& p : {QPointF(nan, 0), QPointF(inf, inf), QPointF(-inf, 3)}) {
         double t = -1;
         QPointF pos(-1, -1);
         EXPECT_EQ(kCurve.minDistanceTo(p, &t, &pos), std::numeric_limits<double>::max());
