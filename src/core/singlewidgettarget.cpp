@@ -1,5 +1,13 @@
 #include "singlewidgettarget.h"
 
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "XML/xklexporter.h"
+#include "XML/xklimporter.h"
+#include "XML/xmlexporthelpers.h"
+
+#include <QDomElement>
+
 SingleWidgetTarget::SingleWidgetTarget() = default;
 
 SingleWidgetTarget::~SingleWidgetTarget() = default;
@@ -102,11 +110,68 @@ void SingleWidgetTarget::SWT_setAncestorDisabled(bool disabled)
 }
 
 void SingleWidgetTarget::expandWriteIds(const QList<int>& writeIds,
-                                        const QList<int>& table) const
+                                        const RuntimeIdToWriteId& table) const
 {
     for(const auto& abs : mAbstractions) {
-        const int writeId = table.indexOf(abs.first);
+        const int writeId = table.runtimeIdToWriteId(abs.first);
         if(writeId == -1) continue;
         if(writeIds.contains(writeId)) abs.second->setContentVisible(true);
     }
+}
+
+// write ids of the views in which this row is expanded, ascending widget id
+static QList<int> expandedWriteIds(
+        const std::map<int, std::shared_ptr<SWT_Abstraction>>& abstractions,
+        const RuntimeIdToWriteId& table)
+{
+    QList<int> result;
+    for(const auto& abs : abstractions) {
+        const int writeId = table.runtimeIdToWriteId(abs.first);
+        if(writeId == -1) continue;
+        if(abs.second->contentVisible()) result << writeId;
+    }
+    return result;
+}
+
+void SingleWidgetTarget::SWT_writeAbstraction(kWriteStream& dst) const
+{
+    const auto ids = expandedWriteIds(mAbstractions, dst.widgetIds());
+    dst << ids.count();
+    for(const int id : ids) dst << id;
+}
+
+void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const
+{
+    int count;
+    src >> count;
+    if(count <= 0) return;
+    src.checkAvailable(count, sizeof(int), "expanded rows");
+    QList<int> ids;
+    for(int i = 0; i < count; i++) {
+        int id;
+        src >> id;
+        ids << id;
+    }
+    expandWriteIds(ids, src.widgetIds());
+}
+
+void SingleWidgetTarget::SWT_writeAbstractionXKL(QDomElement& ele,
+                                                 const XklExporter& exp) const
+{
+    const auto ids = expandedWriteIds(mAbstractions, exp.getObjectListIdConv());
+    if(ids.isEmpty()) return;
+    QStringList parts;
+    for(const int id : ids) parts << QString::number(id);
+    ele.setAttribute("open", parts.join(' '));
+}
+
+void SingleWidgetTarget::SWT_readAbstractionXKL(const QDomElement& ele,
+                                                const XklImporter& imp) const
+{
+    const QString value = ele.attribute("open");
+    if(value.isEmpty()) return;
+    const auto parts = value.split(' ');
+    QList<int> ids;
+    for(const auto& part : parts) ids << XmlExportHelpers::stringToInt(part);
+    expandWriteIds(ids, imp.getObjectListIdConv());
 }

@@ -12,6 +12,7 @@ class kWriteStream;
 class kReadStream;
 class XklExporter;
 class XklImporter;
+class RuntimeIdToWriteId;
 
 class Property;
 class Animator;
@@ -97,7 +98,7 @@ public:
 signals:
     void SWT_changedDisabled(bool);
 private:
-    void expandWriteIds(const QList<int>& writeIds, const QList<int>& table) const;
+    void expandWriteIds(const QList<int>& writeIds, const RuntimeIdToWriteId& table) const;
 
     bool mAncestorDisabled = false;
     bool mVisible = true;

@@ -5,6 +5,8 @@
 #include "typemenu.h"
 #include "Private/ksettings.h"
 #include "simplemath.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 
 #include <QPainter>
 #include <cmath>
@@ -609,4 +611,28 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     });
     menu->addSeparator();
     Property::prp_setupTreeViewMenu(menu);
+}
+
+void Animator::anim_writeKeys(kWriteStream& dst) const
+{
+    dst << mKeys.count();
+    for(const auto key : mKeys) key->writeKey(dst);
+}
+
+void Animator::anim_readKeys(kReadStream& src)
+{
+    int count;
+    src >> count;
+    if(count < 0 || count > 10000) RuntimeThrow("Invalid key count " + QString::number(count));
+    for(int i = 0; i < count; i++) {
+        const auto key = anim_createKey();
+        key->readKey(src);
+        anim_appendKey(key);
+    }
+}
+
+void Animator::anim_writeSelectedKeys(kWriteStream& dst)
+{
+    dst << mSelectedKeys.count();
+    for(const auto key : mSelectedKeys) key->writeKey(dst);
 }

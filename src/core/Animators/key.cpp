@@ -2,6 +2,8 @@
 
 #include "animator.h"
 #include "canvas.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 
 #include <cmath>
 
@@ -174,7 +176,17 @@ void Key::addUndoRedo(const UndoRedo& undoRedo)
                        [weak, redo]() { if(!weak.expired()) redo(); });
 }
 
-// STREAM-PENDING: replaced by the records once the binary stream is available
-void Key::writeKey(kWriteStream&) { RuntimeThrow("Key records are not available yet"); }
+void Key::writeKey(kWriteStream& dst)
+{
+    dst << mRelFrame;
+}
 
-void Key::readKey(kReadStream&) { RuntimeThrow("Key records are not available yet"); }
+void Key::readKey(kReadStream& src)
+{
+    src >> mRelFrame;
+}
+
+Animator* Key::getParentAnimator() const
+{
+    return mParentAnimator.data();
+}

@@ -60,9 +60,9 @@ public:
 
     void afterKeyChanged();
 
-    Animator* getParentAnimator() const { return mParentAnimator.data(); }
+    Animator* getParentAnimator() const;
     template<class T> T* getParentAnimator() const
-    { return static_cast<T*>(mParentAnimator.data()); }
+    { return static_cast<T*>(getParentAnimator()); }
 
     void setSelected(bool selected) { mIsSelected = selected; }
     bool isHovered() const { return mHovered; }

@@ -11,20 +11,13 @@ OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owne
     mKeys.push_back(key);
 }
 
-Key* OverlappingKeys::getKey() const
+Key* OverlappingKeys::getKeyOfMany() const
 {
     if(mKeys.empty()) return nullptr;
-    if(mKeys.size() == 1) return mKeys.front().get();
     for(const auto& key : mKeys) {
         if(key->isDescendantSelected()) return key.get();
     }
     return mKeys.back().get();
-}
-
-int OverlappingKeys::getFrame() const
-{
-    const auto key = getKey();
-    return key ? key->getRelFrame() : 0;
 }
 
 bool OverlappingKeys::hasKey(const Key* key) const
@@ -81,12 +74,14 @@ bool OKeyFrameMore(int frame, const OverlappingKeys& group)
 
 OverlappingKeyList::Groups::const_iterator OverlappingKeyList::lowerBound(int relFrame) const
 {
-    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameLess);
+    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame,
+                            [](const OverlappingKeys& g, int f) { return g.getFrame() < f; });
 }
 
 OverlappingKeyList::Groups::iterator OverlappingKeyList::lowerBound(int relFrame)
 {
-    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameLess);
+    return std::lower_bound(mGroups.begin(), mGroups.end(), relFrame,
+                            [](const OverlappingKeys& g, int f) { return g.getFrame() < f; });
 }
 
 OverlappingKeyList::Groups::const_iterator OverlappingKeyList::upperBound(int relFrame) const

@@ -11,8 +11,13 @@ class OverlappingKeys
 public:
     OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner);
 
-    Key* getKey() const;
-    int getFrame() const;
+    Key* getKey() const
+    {
+        if(mKeys.size() == 1) return mKeys.front().get();
+        return getKeyOfMany();
+    }
+    // every key of a group stands on the group's frame while the list is consulted
+    int getFrame() const { return mKeys.empty() ? 0 : mKeys.front()->getRelFrame(); }
     bool hasKey(const Key* key) const;
     bool hasMultiple() const { return mKeys.size() > 1; }
     bool isEmpty() const { return mKeys.empty(); }
@@ -21,6 +26,8 @@ public:
     void merge();
     const std::vector<std::shared_ptr<Key>>& getKeys() const { return mKeys; }
 private:
+    Key* getKeyOfMany() const;
+
     Animator* mOwner;
     std::vector<std::shared_ptr<Key>> mKeys;
 };

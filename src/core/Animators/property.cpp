@@ -3,6 +3,12 @@
 #include "complexanimator.h"
 #include "canvas.h"
 #include "typemenu.h"
+#include "document.h"
+#include "propertyclipboard.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+
+#include <QDomElement>
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -314,14 +320,71 @@ QString Property::prp_tagNameXKL() const
     return result;
 }
 
-void Property::prp_setupTreeViewMenu(TypeMenu<Property>*) {}
+void Property::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    const auto clipboard = Document::sInstance ? Document::sInstance->getPropertyClipboard() :
+                                                 nullptr;
+    const auto paste = menu->addAction("Paste");
+    paste->setEnabled(clipboard && clipboard->compatibleTarget(this));
+    menu->connectAction(this, paste, [this]() { prp_pasteAction(); });
+    const auto copy = menu->addAction("Copy");
+    menu->connectAction(this, copy, [this]() {
+        if(!Document::sInstance) return;
+        Document::sInstance->replaceClipboard(PropertyClipboard::sCreate(this));
+    });
+}
+
+bool Property::prp_pasteAction()
+{
+    const auto clipboard = Document::sInstance ? Document::sInstance->getPropertyClipboard() :
+                                                 nullptr;
+    if(!clipboard || !clipboard->compatibleTarget(this)) return false;
+    // a paste is an edit like any other: keep the record it replaces for undo
+    const auto before = PropertyClipboard::sCreate(this);
+    if(!clipboard->paste(this)) return false;
+    prp_pushUndoRedoName("Paste");
+    const auto pasted = clipboard->ref<PropertyClipboard>();
+    UndoRedo ur;
+    ur.fUndo = [this, before]() { before->paste(this); };
+    ur.fRedo = [this, pasted]() { pasted->paste(this); };
+    prp_addUndoRedo(ur);
+    return true;
+}
 
 void Property::prp_readProperty(kReadStream& src)
 {
     prp_readProperty_impl(src);
+    if(src.klFileVersion() > 18) SWT_readAbstraction(src);
 }
 
 void Property::prp_writeProperty(kWriteStream& dst) const
 {
     prp_writeProperty_impl(dst);
+    SWT_writeAbstraction(dst);
+}
+
+QDomElement Property::prp_writePropertyXKL(const XklExporter& exp) const
+{
+    auto ele = prp_writePropertyXKL_impl(exp);
+    if(!ele.isNull()) SWT_writeAbstractionXKL(ele, exp);
+    return ele;
+}
+
+void Property::prp_readPropertyXKL(const QDomElement& ele, const XklImporter& imp)
+{
+    prp_readPropertyXKL_impl(ele, imp);
+    SWT_readAbstractionXKL(ele, imp);
+}
+
+QDomElement Property::prp_writeNamedPropertyXKL(const QString& tagName,
+                                                const XklExporter& exp) const
+{
+    auto ele = prp_writePropertyXKL(exp);
+    if(!ele.isNull()) ele.setTagName(tagName);
+    return ele;
+}
+
+ComplexAnimator* Property::getParent() const
+{
+    return mParent.data();
 }

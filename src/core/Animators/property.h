@@ -67,7 +67,7 @@ public:
     void prp_getFullPath(QStringList& path) const;
 
     void setParent(ComplexAnimator* parent);
-    ComplexAnimator* getParent() const { return mParent.data(); }
+    ComplexAnimator* getParent() const;
     Canvas* getParentScene() const { return mParentScene; }
     bool prp_isParentBoxSelected() const;
 
@@ -102,6 +102,9 @@ public:
 
     // persistence
     void prp_writeProperty(kWriteStream& dst) const;
+    // reads the copied property into this one as one undo step; false when the
+    // clipboard holds no property of this exact class
+    bool prp_pasteAction();
     QDomElement prp_writePropertyXKL(const XklExporter& exp) const;
     void prp_readPropertyXKL(const QDomElement& ele, const XklImporter& imp);
     QDomElement prp_writeNamedPropertyXKL(const QString& tagName, const XklExporter& exp) const;

@@ -1,0 +1,45 @@
+#include "boolproperty.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "XML/xklexporter.h"
+
+#include <QDomElement>
+
+BoolProperty::BoolProperty(const QString& name) : Property(name) {}
+
+void BoolProperty::setValue(bool value)
+{
+    if(value == mValue) return;
+    prp_pushUndoRedoName(value ? "Enable Property" : "Disable Property");
+    const bool oldValue = mValue;
+    UndoRedo ur;
+    ur.fUndo = [this, oldValue]() { setValue(oldValue); };
+    ur.fRedo = [this, value]() { setValue(value); };
+    prp_addUndoRedo(ur);
+    mValue = value;
+    prp_afterWholeInfluenceRangeChanged();
+    emit valueChanged(value);
+}
+
+void BoolProperty::prp_writeProperty_impl(kWriteStream& dst) const
+{
+    dst << mValue;
+}
+
+void BoolProperty::prp_readProperty_impl(kReadStream& src)
+{
+    src >> mValue;
+}
+
+QDomElement BoolProperty::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto ele = exp.createElement("Combo");
+    ele.setAttribute("value", mValue ? "true" : "false");
+    return ele;
+}
+
+void BoolProperty::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter&)
+{
+    mValue = ele.attribute("value") == "true";
+}

@@ -1,0 +1,73 @@
+#ifndef GRAPHANIMATOR_H
+#define GRAPHANIMATOR_H
+
+#include "animator.h"
+#include "graphkey.h"
+#include "Segments/qcubicsegment1d.h"
+
+#include <QPainterPath>
+#include <QDebug>
+
+// An animator whose value between keys follows the keys' Bezier graph.
+class GraphAnimator : public Animator
+{
+    Q_OBJECT
+protected:
+    explicit GraphAnimator(const QString& name);
+public:
+    struct GraphPath
+    {
+        QPainterPath fPath;
+        iValueRange fRange;
+    };
+
+    virtual void graph_getValueConstraints(GraphKey* key, QrealPointType type,
+                                           qreal& minValue, qreal& maxValue) const = 0;
+    virtual std::pair<qreal, qreal> graph_getMinAndMaxValues() const;
+    virtual std::pair<qreal, qreal> graph_getMinAndMaxValuesBetweenFrames(int startFrame,
+                                                                         int endFrame) const;
+    virtual qreal graph_clampGraphValue(qreal value) { return value; }
+    virtual QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
+                                                 const GraphKey* nextKey) const;
+
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+
+    std::pair<int, int> graph_relFrameRangeToGraphPathIdRange(const iValueRange& range) const;
+    void graph_updateKeysPath(const iValueRange& relFrameRange);
+    void graph_constrainCtrlsFrameValues();
+    void graph_adjustCtrlsForKeyAdd(GraphKey* key);
+    qreal graph_prevKeyWeight(const GraphKey* prevKey, const GraphKey* nextKey,
+                              qreal frame) const;
+    void graph_getFrameConstraints(GraphKey* key, QrealPointType type,
+                                   qreal& minMoveFrame, qreal& maxMoveFrame) const;
+    void graph_getFrameValueConstraints(GraphKey* key, QrealPointType type,
+                                        qreal& minMoveFrame, qreal& maxMoveFrame,
+                                        qreal& minMoveValue, qreal& maxMoveValue) const;
+    QrealPoint* graph_getPointAt(qreal value, qreal frame, qreal pixelsPerFrame,
+                                 qreal pixelsPerValue);
+    void gAddKeysInRectToList(const QRectF& frameValueRect, QList<GraphKey*>& keys);
+    void graph_getSelectedSegments(QList<QList<GraphKey*>>& segments);
+    void graph_drawKeysPath(QPainter* p, const QColor& paintColor, const iValueRange& absFrameRange);
+    void graph_setCtrlsModeForSelectedKeys(CtrlsMode mode);
+    void graph_enableCtrlPtsForSelected();
+    void graph_startSelectedKeysTransform();
+    void graph_finishSelectedKeysTransform();
+    void graph_cancelSelectedKeysTransform();
+    void graph_changeSelectedKeysFrameAndValueStart(const QPointF& frameValueChange);
+    void graph_changeSelectedKeysFrameAndValue(const QPointF& frameValueChange);
+
+    const QList<GraphPath>& graph_getPaths() const { return mKeyPaths; }
+private:
+    void graph_afterKeyAdded(Key* key);
+    void graph_afterKeyRemoved(Key* key);
+
+    QList<GraphPath> mKeyPaths;
+};
+
+qCubicSegment1D getGraphXSegment(const GraphKey* prevKey, const GraphKey* nextKey);
+qCubicSegment1D getGraphYSegment(const GraphKey* prevKey, const GraphKey* nextKey);
+QList<std::pair<qCubicSegment1D, qCubicSegment1D>> splitSegmentOnExtremas(
+        const qCubicSegment1D& xSeg, const qCubicSegment1D& ySeg);
+QDebug operator<<(QDebug out, const qCubicSegment1D& seg);
+
+#endif // GRAPHANIMATOR_H

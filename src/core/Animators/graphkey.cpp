@@ -1,0 +1,440 @@
+#include "graphkey.h"
+
+#include "animator.h"
+#include "simplemath.h"
+#include "Segments/pointhelpers.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+
+#include <QPainter>
+#include <limits>
+
+QPointF operator*(const QPointF& a, const QPointF& b)
+{
+    return {a.x() * b.x(), a.y() * b.y()};
+}
+
+GraphKey::GraphKey(Animator* parentAnimator) : GraphKey(0, parentAnimator) {}
+
+GraphKey::GraphKey(int relFrame, Animator* parentAnimator)
+    : Key(relFrame, parentAnimator),
+      mC0Clamped(relFrame - 5, 0), mC1Clamped(relFrame + 5, 0)
+{
+    mC1Point = StdSelfRef::sCreate<QrealPoint>(QrealPointType::c1Pt, this, 4);
+    mGraphPoint = StdSelfRef::sCreate<QrealPoint>(QrealPointType::keyPt, this, 6);
+    mC0Point = StdSelfRef::sCreate<QrealPoint>(QrealPointType::c0Pt, this, 4);
+}
+
+qreal GraphKey::getC0Frame() const
+{
+    if(!mC0Enabled) return mRelFrame;
+    if(!mC1Enabled) return mC0Clamped.getRawXValue();
+    return mC0Clamped.getClampedValue(getKeyPoint()).x();
+}
+
+qreal GraphKey::getC1Frame() const
+{
+    if(!mC1Enabled) return mRelFrame;
+    if(!mC0Enabled) return mC1Clamped.getRawXValue();
+    return mC1Clamped.getClampedValue(getKeyPoint()).x();
+}
+
+qreal GraphKey::getC0Value() const
+{
+    if(!mC0Enabled) return getValueForGraph();
+    return mC0Clamped.getClampedValue(getKeyPoint()).y();
+}
+
+qreal GraphKey::getC1Value() const
+{
+    if(!mC1Enabled) return getValueForGraph();
+    return mC1Clamped.getClampedValue(getKeyPoint()).y();
+}
+
+QPointF GraphKey::getC0Point() const
+{
+    const QPointF key = getKeyPoint();
+    if(!mC0Enabled) return key;
+    const QPointF clamped = mC0Clamped.getClampedValue(key);
+    if(!mC1Enabled) return {mC0Clamped.getRawXValue(), clamped.y()};
+    return clamped;
+}
+
+QPointF GraphKey::getC1Point() const
+{
+    const QPointF key = getKeyPoint();
+    if(!mC1Enabled) return key;
+    const QPointF clamped = mC1Clamped.getClampedValue(key);
+    if(!mC0Enabled) return {mC1Clamped.getRawXValue(), clamped.y()};
+    return clamped;
+}
+
+qreal GraphKey::getC0AbsFrame() const
+{
+    return relFrameToAbsFrameF(getC0Frame());
+}
+
+qreal GraphKey::getC1AbsFrame() const
+{
+    return relFrameToAbsFrameF(getC1Frame());
+}
+
+void GraphKey::setC0Frame(qreal frame)
+{
+    setC0FrameVar(frame);
+    afterKeyChanged();
+}
+
+void GraphKey::setC1Frame(qreal frame)
+{
+    setC1FrameVar(frame);
+    afterKeyChanged();
+}
+
+void GraphKey::setC0Value(qreal value)
+{
+    setC0ValueVar(value);
+    afterKeyChanged();
+}
+
+void GraphKey::setC1Value(qreal value)
+{
+    setC1ValueVar(value);
+    afterKeyChanged();
+}
+
+void GraphKey::setC0EnabledAction(bool enabled)
+{
+    if(enabled == mC0Enabled) return;
+    UndoRedo ur;
+    ur.fUndo = [this, enabled]() { setC0Enabled(!enabled); };
+    ur.fRedo = [this, enabled]() { setC0Enabled(enabled); };
+    addUndoRedo(ur);
+    setC0Enabled(enabled);
+}
+
+void GraphKey::setC1EnabledAction(bool enabled)
+{
+    if(enabled == mC1Enabled) return;
+    UndoRedo ur;
+    ur.fUndo = [this, enabled]() { setC1Enabled(!enabled); };
+    ur.fRedo = [this, enabled]() { setC1Enabled(enabled); };
+    addUndoRedo(ur);
+    setC1Enabled(enabled);
+}
+
+void GraphKey::setCtrlsModeAction(CtrlsMode mode)
+{
+    if(mode == mCtrlsMode) return;
+    const QPointF key = getKeyPoint();
+    QPointF c0(getC0Frame(), getC0Value());
+    QPointF c1(getC1Frame(), getC1Value());
+    if(mode == CtrlsMode::symmetric) gGetCtrlsSymmetricPos(c0, key, c1, c0, c1);
+    else if(mode == CtrlsMode::smooth) gGetCtrlsSmoothPos(c0, key, c1, c0, c1);
+    setC0Frame(c0.x());
+    setC0Value(c0.y());
+    setC1Frame(c1.x());
+    setC1Value(c1.y());
+    const CtrlsMode oldMode = mCtrlsMode;
+    UndoRedo ur;
+    ur.fUndo = [this, oldMode]() { setCtrlsMode(oldMode); };
+    ur.fRedo = [this, mode]() { setCtrlsMode(mode); };
+    addUndoRedo(ur);
+    setCtrlsMode(mode);
+}
+
+void GraphKey::setRelFrame(int frame)
+{
+    if(frame == mRelFrame) return;
+    const int diff = frame - mRelFrame;
+    mC0Clamped.setXValue(mC0Clamped.getRawXValue() + diff);
+    mC1Clamped.setXValue(mC1Clamped.getRawXValue() + diff);
+    mC0Clamped.setXMax(frame);
+    mC1Clamped.setXMin(frame);
+    Key::setRelFrame(frame);
+}
+
+void GraphKey::changeFrameAndValueBy(const QPointF& frameValueChange)
+{
+    const int newFrame = sRoundHalfUp(mSavedRelFrame + frameValueChange.x());
+    if(newFrame == mRelFrame) return;
+    if(const auto parent = getParentAnimator()) parent->anim_moveKeyToRelFrame(this, newFrame);
+    else setRelFrame(newFrame);
+}
+
+void GraphKey::startFrameTransform()
+{
+    Key::startFrameTransform();
+    mC0Clamped.saveValue();
+    mC1Clamped.saveValue();
+    mSavedC0Enabled = mC0Enabled;
+    mSavedC1Enabled = mC1Enabled;
+}
+
+void GraphKey::cancelFrameTransform()
+{
+    Key::cancelFrameTransform();
+    mC0Clamped.restoreSavedValue();
+    mC1Clamped.restoreSavedValue();
+    mC0Enabled = mSavedC0Enabled;
+    mC1Enabled = mSavedC1Enabled;
+}
+
+void GraphKey::finishFrameTransform()
+{
+    const int savedFrame = mSavedRelFrame;
+    const qreal savedC0Frame = mC0Clamped.getRawSavedXValue();
+    const qreal savedC1Frame = mC1Clamped.getRawSavedXValue();
+    const int frame = mRelFrame;
+    const qreal c0Frame = mC0Clamped.getRawXValue();
+    const qreal c1Frame = mC1Clamped.getRawXValue();
+    UndoRedo ur;
+    ur.fUndo = [this, savedFrame, savedC0Frame, savedC1Frame]() {
+        moveToRelFrame(savedFrame);
+        setC0FrameVar(savedC0Frame);
+        setC1FrameVar(savedC1Frame);
+    };
+    ur.fRedo = [this, frame, c0Frame, c1Frame]() {
+        moveToRelFrame(frame);
+        setC0FrameVar(c0Frame);
+        setC1FrameVar(c1Frame);
+    };
+    addUndoRedo(ur);
+}
+
+void GraphKey::startCtrlPointsValueTransform()
+{
+    mC0Clamped.saveYValue();
+    mC1Clamped.saveYValue();
+    mSavedC0Enabled = mC0Enabled;
+    mSavedC1Enabled = mC1Enabled;
+}
+
+void GraphKey::cancelCtrlPointsValueTransform()
+{
+    mC0Clamped.restoreSavedYValue();
+    mC1Clamped.restoreSavedYValue();
+}
+
+void GraphKey::finishCtrlPointsValueTransform()
+{
+    const bool savedC0Enabled = mSavedC0Enabled;
+    const bool savedC1Enabled = mSavedC1Enabled;
+    const qreal savedC0 = mC0Clamped.getRawSavedYValue();
+    const qreal savedC1 = mC1Clamped.getRawSavedYValue();
+    const bool c0Enabled = mC0Enabled;
+    const bool c1Enabled = mC1Enabled;
+    const qreal c0 = mC0Clamped.getRawYValue();
+    const qreal c1 = mC1Clamped.getRawYValue();
+    UndoRedo ur;
+    ur.fUndo = [this, savedC0Enabled, savedC1Enabled, savedC0, savedC1]() {
+        setC0Enabled(savedC0Enabled);
+        setC1Enabled(savedC1Enabled);
+        setC0Value(savedC0);
+        setC1Value(savedC1);
+    };
+    ur.fRedo = [this, c0Enabled, c1Enabled, c0, c1]() {
+        setC0Enabled(c0Enabled);
+        setC1Enabled(c1Enabled);
+        setC0Value(c0);
+        setC1Value(c1);
+    };
+    addUndoRedo(ur);
+}
+
+void GraphKey::startFrameAndValueTransform()
+{
+    startFrameTransform();
+    startValueTransform();
+    startCtrlPointsValueTransform();
+}
+
+void GraphKey::finishFrameAndValueTransform()
+{
+    finishFrameTransform();
+    finishValueTransform();
+    finishCtrlPointsValueTransform();
+}
+
+void GraphKey::cancelFrameAndValueTransform()
+{
+    cancelFrameTransform();
+    cancelValueTransform();
+    cancelCtrlPointsValueTransform();
+}
+
+void GraphKey::scaleFrameAndUpdateParentAnimator(int pivotAbsFrame, qreal multiplier,
+                                                 bool useSavedFrame)
+{
+    const int f = useSavedFrame ? mSavedRelFrame : mRelFrame;
+    const qreal x0 = useSavedFrame ? mC0Clamped.getRawSavedXValue() : mC0Clamped.getRawXValue();
+    const qreal x1 = useSavedFrame ? mC1Clamped.getRawSavedXValue() : mC1Clamped.getRawXValue();
+    const qreal y0 = useSavedFrame ? mC0Clamped.getRawSavedYValue() : mC0Clamped.getRawYValue();
+    const qreal y1 = useSavedFrame ? mC1Clamped.getRawSavedYValue() : mC1Clamped.getRawYValue();
+    const bool e0 = useSavedFrame ? mSavedC0Enabled : mC0Enabled;
+    const bool e1 = useSavedFrame ? mSavedC1Enabled : mC1Enabled;
+
+    const int p = absFrameToRelFrame(pivotAbsFrame);
+    const qreal x = multiplier * (f - p) + p;
+    const int n = sRoundHalfUp(x);
+    if(n == mRelFrame) {
+        if(const auto parent = getParentAnimator()) parent->anim_updateAfterChangedKey(this);
+    } else incFrameAndUpdateParentAnimator(n - mRelFrame);
+
+    // a key on the pivot keeps its handles scaled by the multiplier itself
+    const qreal r = f == p ? multiplier : qreal(n - p) / (f - p);
+    const qreal a0 = p + r * (x0 - p);
+    const qreal a1 = p + r * (x1 - p);
+    if(r < 0) {
+        mC0Enabled = e1;
+        mC1Enabled = e0;
+        setC0FrameVar(a1);
+        setC1FrameVar(a0);
+        setC0ValueVar(y1);
+        setC1ValueVar(y0);
+    } else {
+        mC0Enabled = e0;
+        mC1Enabled = e1;
+        setC0FrameVar(a0);
+        setC1FrameVar(a1);
+        setC0ValueVar(y0);
+        setC1ValueVar(y1);
+    }
+}
+
+qreal GraphKey::getPrevKeyValueForGraph() const
+{
+    const auto prev = getPrevKey<GraphKey>();
+    return prev ? prev->getValueForGraph() : getValueForGraph();
+}
+
+qreal GraphKey::getNextKeyValueForGraph() const
+{
+    const auto next = getNextKey<GraphKey>();
+    return next ? next->getValueForGraph() : getValueForGraph();
+}
+
+bool GraphKey::isInsideRect(const QRectF& valueFrameRect) const
+{
+    return valueFrameRect.contains(QPointF(getAbsFrame(), getValueForGraph()));
+}
+
+void GraphKey::updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame,
+                                  qreal pixelsPerValue)
+{
+    if(mCtrlsMode == CtrlsMode::corner) return;
+    const QPointF key = getKeyPoint();
+    const bool movedC0 = type == QrealPointType::c0Pt;
+    const QPointF c0(getC0Frame(), getC0Value());
+    const QPointF c1(getC1Frame(), getC1Value());
+    const QPointF moved = movedC0 ? c0 : c1;
+    const QPointF other = movedC0 ? c1 : c0;
+    QPointF newOther;
+    if(mCtrlsMode == CtrlsMode::symmetric) {
+        newOther = 2 * key - moved;
+    } else {
+        const QPointF scale(pixelsPerFrame, pixelsPerValue);
+        const qreal otherLen = pointToLen((other - key) * scale);
+        const QPointF movedVec = (moved - key) * scale;
+        const qreal movedLen = pointToLen(movedVec);
+        const QPointF unit = movedLen < 1e-4 ? QPointF(0, 0) : movedVec / movedLen;
+        const QPointF screen = key * scale - unit * otherLen;
+        newOther = QPointF(screen.x() / scale.x(), screen.y() / scale.y());
+    }
+    QrealPoint* const otherPt = movedC0 ? mC1Point.get() : mC0Point.get();
+    otherPt->setValue(newOther.y());
+    otherPt->setRelFrame(newOther.x());
+    afterKeyChanged();
+}
+
+void GraphKey::makeC0C1Smooth()
+{
+    qreal slope = 0;
+    const auto prev = getPrevKey<GraphKey>();
+    const auto next = getNextKey<GraphKey>();
+    if(prev && next && prev->getRelFrame() != mRelFrame && next->getRelFrame() != mRelFrame) {
+        slope = (next->getValueForGraph() - prev->getValueForGraph()) /
+                (next->getRelFrame() - prev->getRelFrame());
+    }
+    const qreal value = getValueForGraph();
+    setC0Value(value + slope * (getC0Frame() - mRelFrame));
+    setC1Value(value + slope * (getC1Frame() - mRelFrame));
+}
+
+void GraphKey::guessCtrlsMode()
+{
+    mCtrlsMode = gGuessCtrlsMode(QPointF(getC0Frame(), getC0Value()), getKeyPoint(),
+                                 QPointF(getC1Frame(), getC1Value()),
+                                 mC0Enabled, mC1Enabled);
+}
+
+QrealPoint* GraphKey::mousePress(qreal absFrame, qreal value, qreal pixelsPerFrame,
+                                 qreal pixelsPerValue)
+{
+    if(isSelected()) {
+        if(mC0Enabled && hasPrevKey() &&
+           mC0Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+            return mC0Point.get();
+        }
+        if(mC1Enabled && hasNextKey() &&
+           mC1Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+            return mC1Point.get();
+        }
+    }
+    if(mGraphPoint->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+        return mGraphPoint.get();
+    }
+    return nullptr;
+}
+
+void GraphKey::drawGraphKey(QPainter* p, const QColor& paintColor) const
+{
+    if(isSelected()) {
+        p->save();
+        const QPointF keyPt(getAbsFrame(), getValueForGraph());
+        QPen black(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        black.setCosmetic(true);
+        QPen white(Qt::white, 0.75, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        white.setCosmetic(true);
+        const auto drawHandle = [&](const QPointF& ctrl) {
+            p->setPen(black);
+            p->drawLine(keyPt, ctrl);
+            p->setPen(white);
+            p->drawLine(keyPt, ctrl);
+        };
+        if(mC0Enabled) drawHandle(QPointF(getC0AbsFrame(), getC0Value()));
+        if(mC1Enabled) drawHandle(QPointF(getC1AbsFrame(), getC1Value()));
+        p->restore();
+    }
+    mGraphPoint->draw(p, paintColor);
+    if(isSelected()) {
+        if(mC0Enabled && hasPrevKey()) mC0Point->draw(p, paintColor);
+        if(mC1Enabled && hasNextKey()) mC1Point->draw(p, paintColor);
+    }
+}
+
+void GraphKey::writeKey(kWriteStream& dst)
+{
+    Key::writeKey(dst);
+    dst << mC0Enabled;
+    dst.write(&mC0Clamped, sizeof(ClampedPoint));
+    dst << mC1Enabled;
+    dst.write(&mC1Clamped, sizeof(ClampedPoint));
+}
+
+void GraphKey::readGraphKeyHandles(kReadStream& src)
+{
+    src >> mC0Enabled;
+    src.read(&mC0Clamped, sizeof(ClampedPoint));
+    src >> mC1Enabled;
+    src.read(&mC1Clamped, sizeof(ClampedPoint));
+}
+
+void GraphKey::readKey(kReadStream& src)
+{
+    Key::readKey(src);
+    if(src.klFileVersion() <= 2) return;
+    readGraphKeyHandles(src);
+    // the record holds no mode: recover it from where the handles stand
+    guessCtrlsMode();
+}

@@ -1,0 +1,119 @@
+#ifndef QREALANIMATOR_H
+#define QREALANIMATOR_H
+
+#include "graphanimator.h"
+#include "qrealkey.h"
+
+// The texts of an expression attached to a number; kept whole through both file
+// formats.
+struct ExpressionTexts
+{
+    QString fBindings;
+    QString fDefinitions;
+    QString fScript;
+};
+
+// The animated real number.
+class QrealAnimator : public GraphAnimator
+{
+    Q_OBJECT
+public:
+    explicit QrealAnimator(const QString& name);
+    QrealAnimator(qreal iniVal, qreal minVal, qreal maxVal, qreal prefferdStep,
+                  const QString& name);
+    ~QrealAnimator() override;
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+    QJSValue prp_getBaseJSValue(QJSEngine& e) const override;
+    QJSValue prp_getBaseJSValue(QJSEngine& e, qreal relFrame) const override;
+    QJSValue prp_getEffectiveJSValue(QJSEngine& e) const override;
+    QJSValue prp_getEffectiveJSValue(QJSEngine& e, qreal relFrame) const override;
+    void prp_cancelTransform() override;
+    void prp_startTransform() override;
+    void prp_finishTransform() override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+
+    std::shared_ptr<Key> anim_createKey() override;
+    void anim_addKeyAtRelFrame(int relFrame) override;
+    void anim_setAbsFrame(int frame) override;
+    void anim_removeAllKeys() override;
+
+    void graph_getValueConstraints(GraphKey* key, QrealPointType type, qreal& minValue,
+                                   qreal& maxValue) const override;
+    std::pair<qreal, qreal> graph_getMinAndMaxValues() const override;
+    std::pair<qreal, qreal> graph_getMinAndMaxValuesBetweenFrames(int startFrame,
+                                                                 int endFrame) const override;
+    qreal graph_clampGraphValue(qreal value) override { return value; }
+    QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
+                                         const GraphKey* nextKey) const override;
+
+    qreal getCurrentBaseValue() const { return mCurrentBaseValue; }
+    qreal getBaseValue(qreal relFrame) const;
+    qreal getBaseValueAtAbsFrame(qreal absFrame) const;
+    qreal calculateBaseValueAtRelFrame(qreal relFrame) const;
+    qreal getEffectiveValue() const;
+    qreal getEffectiveValue(qreal relFrame) const;
+    qreal getEffectiveValueAtAbsFrame(qreal absFrame) const;
+    qreal getSavedBaseValue() const { return mSavedCurrentValue; }
+    qreal getMinPossibleValue() const { return mMinPossibleVal; }
+    qreal getMaxPossibleValue() const { return mMaxPossibleVal; }
+    qreal getPrefferedValueStep() const { return mPrefferedValueStep; }
+    void setPrefferedValueStep(qreal step) { mPrefferedValueStep = step; }
+    uint getNumberDecimals() const { return mDecimals; }
+
+    void setCurrentBaseValue(qreal newValue);
+    bool setCurrentBaseValueNoUpdate(qreal newValue);
+    bool incCurrentValueNoUpdate(qreal inc) { return setCurrentBaseValueNoUpdate(mCurrentBaseValue + inc); }
+    void incCurrentBaseValue(qreal inc) { setCurrentBaseValue(mCurrentBaseValue + inc); }
+    void multCurrentBaseValue(qreal mult) { setCurrentBaseValue(mCurrentBaseValue * mult); }
+    void incSavedValueToCurrentValue(qreal inc) { setCurrentBaseValue(mSavedCurrentValue + inc); }
+    void multSavedValueToCurrentValue(qreal mult) { setCurrentBaseValue(mSavedCurrentValue * mult); }
+    void incAllValues(qreal inc);
+    void setValueRange(qreal minVal, qreal maxVal);
+    void setMinValue(qreal minVal);
+    void setMaxValue(qreal maxVal);
+    void graphFixMinMaxValues() { mGraphMinMaxValuesFixed = true; }
+    bool updateCurrentBaseValue();
+    bool updateCurrentEffectiveValue();
+    void saveValueToKey(int absFrame, qreal value);
+
+    void startBaseValueTransform();
+    void finishBaseValueTransform();
+    bool transformRunning() const { return mTransformRunning; }
+
+    bool hasExpressionTexts() const { return mExpressionTexts != nullptr; }
+    bool hasValidExpression() const { return false; }
+    QString getExpressionBindingsString() const;
+    QString getExpressionDefinitionsString() const;
+    QString getExpressionScriptString() const;
+    // texts read from a file, kept until expressions can run them
+    void setExpressionTexts(const ExpressionTexts& texts);
+    void clearExpressionTexts();
+signals:
+    void baseValueChanged(qreal);
+    void effectiveValueChanged(qreal);
+    void expressionChanged();
+protected:
+    void setNumberDecimals(uint decimals) { mDecimals = decimals; }
+private:
+    qreal clamped(qreal value) const;
+    bool assignCurrentBaseValue(qreal value);
+    void readExpressionTexts(const QString& bindings, const QString& definitions,
+                             const QString& script);
+
+    bool mGraphMinMaxValuesFixed = false;
+    bool mTransformRunning = false;
+    uint mDecimals = 3;
+    qreal mMaxPossibleVal = 10000000;
+    qreal mMinPossibleVal = -10000000;
+    qreal mCurrentEffectiveValue = 0;
+    qreal mCurrentBaseValue = 0;
+    qreal mSavedCurrentValue = 0;
+    std::unique_ptr<ExpressionTexts> mExpressionTexts;
+    qreal mPrefferedValueStep = 1;
+};
+
+#endif // QREALANIMATOR_H

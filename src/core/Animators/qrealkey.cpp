@@ -1,0 +1,94 @@
+#include "qrealkey.h"
+
+#include "qrealanimator.h"
+#include "simplemath.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+
+QrealKey::QrealKey(QrealAnimator* parentAnimator) : QrealKey(0, 0, parentAnimator) {}
+
+QrealKey::QrealKey(qreal value, int frame, QrealAnimator* parentAnimator)
+    : GraphKey(frame, parentAnimator), mValue(value), mSavedValue(value)
+{
+    setC0ValueVar(value);
+    setC1ValueVar(value);
+    // handle images start with saved copies equal to the values
+    startCtrlPointsValueTransform();
+}
+
+QrealAnimator* QrealKey::getParentQrealAnimator() const
+{
+    return getParentAnimator<QrealAnimator>();
+}
+
+void QrealKey::setValue(qreal value)
+{
+    const qreal diff = value - mValue;
+    setC0ValueVar(getC0Clamped().getRawYValue() + diff);
+    setC1ValueVar(getC1Clamped().getRawYValue() + diff);
+    mValue = value;
+    afterKeyChanged();
+}
+
+void QrealKey::startValueTransform()
+{
+    mSavedValue = mValue;
+    startCtrlPointsValueTransform();
+}
+
+void QrealKey::cancelValueTransform()
+{
+    setValue(mSavedValue);
+    cancelCtrlPointsValueTransform();
+}
+
+void QrealKey::finishValueTransform()
+{
+    const qreal saved = mSavedValue;
+    const qreal value = mValue;
+    UndoRedo ur;
+    ur.fUndo = [this, saved]() { setValue(saved); };
+    ur.fRedo = [this, value]() { setValue(value); };
+    addUndoRedo(ur);
+    finishCtrlPointsValueTransform();
+}
+
+void QrealKey::changeFrameAndValueBy(const QPointF& frameValueChange)
+{
+    setValue(mSavedValue + frameValueChange.y());
+    GraphKey::changeFrameAndValueBy(frameValueChange);
+}
+
+bool QrealKey::differsFromKey(Key* key) const
+{
+    if(key == this) return false;
+    const auto other = static_cast<QrealKey*>(key);
+    if(!isZero4Dec(other->mValue - mValue)) return true;
+    if(getRelFrame() < other->getRelFrame()) {
+        if(other->getC0Enabled()) return true;
+        return getC1Enabled();
+    }
+    if(other->getC1Enabled()) return true;
+    return getC0Enabled();
+}
+
+void QrealKey::writeKey(kWriteStream& dst)
+{
+    GraphKey::writeKey(dst);
+    dst << mValue;
+}
+
+void QrealKey::readKey(kReadStream& src)
+{
+    if(src.klFileVersion() <= 2) {
+        // older files keep the value before the handles
+        Key::readKey(src);
+        src >> mValue;
+        readGraphKeyHandles(src);
+    } else {
+        GraphKey::readKey(src);
+        src >> mValue;
+    }
+    mSavedValue = mValue;
+    guessCtrlsMode();
+}

@@ -1,0 +1,472 @@
+#include "testanimators.h"
+#include "recordhelpers.h"
+
+#include "Animators/qrealanimator.h"
+#include "Animators/intanimator.h"
+#include "Animators/boolanimator.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct QrealFixture : public ::testing::Test
+{
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    qsptr<QrealAnimator> anim = SelfRef::sCreate<QrealAnimator>("opacity");
+    void SetUp() override { scene->ca_addChild(anim); }
+
+    std::shared_ptr<QrealKey> addKey(qreal value, int frame)
+    {
+        const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, anim.get());
+        anim->anim_appendKey(key);
+        return key;
+    }
+    QrealKey* keyAt(int frame) { return anim->anim_getKeyAtRelFrame<QrealKey>(frame); }
+};
+
+TEST_F(QrealFixture, ValuesWithoutAndAroundKeys)
+{
+    anim->setCurrentBaseValue(3);
+    EXPECT_DOUBLE_EQ(anim->calculateBaseValueAtRelFrame(-50), 3);
+    addKey(2, 10);
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(-5), 2);
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(50), 2);
+    addKey(6, 20);
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(5), 2);
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(25.5), 6);
+    // handles disabled: linear between the keys
+    EXPECT_NEAR(anim->getBaseValue(15), 4, 1e-3);
+    EXPECT_NEAR(anim->getBaseValue(12.5), 3, 1e-3);
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(20.00005), 6);
+    EXPECT_NEAR(anim->getBaseValue(19.5), 5.8, 1e-3);
+}
+
+TEST_F(QrealFixture, InterpolatedValuesStayInRange)
+{
+    anim->setValueRange(0, 10);
+    const auto a = addKey(0, 0);
+    const auto b = addKey(10, 10);
+    a->setC1Enabled(true);
+    a->setC1ValueVar(40);
+    b->setC0Enabled(true);
+    b->setC0ValueVar(40);
+    for(qreal f = 0.5; f < 10; f += 0.5) {
+        const qreal v = anim->getBaseValue(f);
+        EXPECT_GE(v, 0);
+        EXPECT_LE(v, 10);
+    }
+    EXPECT_DOUBLE_EQ(anim->getBaseValue(5), 10);
+}
+
+TEST_F(QrealFixture, ClampingAndNoSignalOnEqualValue)
+{
+    anim->setCurrentBaseValue(5);
+    QList<qreal> base;
+    QList<qreal> effective;
+    int ranges = 0;
+    QObject::connect(anim.get(), &QrealAnimator::baseValueChanged, [&](qreal v) { base << v; });
+    QObject::connect(anim.get(), &QrealAnimator::effectiveValueChanged,
+                     [&](qreal v) { effective << v; });
+    QObject::connect(anim.get(), &Property::prp_absFrameRangeChanged, [&]() { ranges++; });
+    anim->setValueRange(0, 1);
+    EXPECT_EQ(base, QList<qreal>{1});
+    EXPECT_EQ(effective, QList<qreal>{1});
+    EXPECT_EQ(ranges, 1);
+    anim->setCurrentBaseValue(1.00005);
+    anim->setCurrentBaseValue(7);
+    EXPECT_EQ(base.count(), 1);
+    EXPECT_EQ(ranges, 1);
+    // a minimum above the maximum wins
+    anim->setValueRange(3, 2);
+    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 3);
+}
+
+TEST_F(QrealFixture, KeyInsertionKeepsTheCurve)
+{
+    const auto a = addKey(0, 0);
+    const auto b = addKey(10, 20);
+    a->setC1Enabled(true);
+    a->setC1FrameVar(8);
+    a->setC1ValueVar(15);
+    b->setC0Enabled(true);
+    b->setC0FrameVar(14);
+    b->setC0ValueVar(-4);
+    anim->graph_constrainCtrlsFrameValues();
+    QList<qreal> before;
+    for(qreal f = 0; f <= 20; f += 0.25) before << anim->getBaseValue(f);
+    scene->newUndoRedoSet();
+
+    anim->anim_addKeyAtRelFrame(7);
+    ASSERT_EQ(anim->anim_getKeyCount(), 3);
+    const auto mid = keyAt(7);
+    EXPECT_TRUE(mid->getC0Enabled() && mid->getC1Enabled());
+    int i = 0;
+    for(qreal f = 0; f <= 20; f += 0.25, i++) {
+        EXPECT_NEAR(anim->getBaseValue(f), before.at(i), 2e-3) << f;
+    }
+    // one frame already holding a key changes nothing
+    anim->anim_addKeyAtRelFrame(7);
+    EXPECT_EQ(anim->anim_getKeyCount(), 3);
+
+    scene->newUndoRedoSet();
+    scene->undo();
+    EXPECT_EQ(anim->anim_getKeyCount(), 2);
+    i = 0;
+    for(qreal f = 0; f <= 20; f += 0.25, i++) EXPECT_NEAR(anim->getBaseValue(f), before.at(i), 1e-9);
+}
+
+TEST_F(QrealFixture, KeyValueTransformRecordsTwoEntries)
+{
+    addKey(1, 0);
+    scene->newUndoRedoSet();
+    anim->prp_startTransform();
+    anim->incSavedValueToCurrentValue(2);
+    anim->incSavedValueToCurrentValue(4);
+    anim->prp_finishTransform();
+    EXPECT_DOUBLE_EQ(keyAt(0)->getValue(), 5);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo KeyFrame Change");
+    scene->undo();
+    EXPECT_DOUBLE_EQ(keyAt(0)->getValue(), 1);
+    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 1);
+}
+
+TEST_F(QrealFixture, PlainValueTransformAndCancel)
+{
+    anim->setCurrentBaseValue(2);
+    scene->newUndoRedoSet();
+    anim->prp_startTransform();
+    anim->multSavedValueToCurrentValue(3);
+    anim->prp_cancelTransform();
+    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 2);
+    EXPECT_FALSE(scene->newUndoRedoSet());
+    anim->prp_startTransform();
+    anim->multSavedValueToCurrentValue(3);
+    anim->prp_finishTransform();
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo opacity Change");
+    scene->undo();
+    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 2);
+}
+
+TEST_F(QrealFixture, RemovingAllKeysLeavesTheValueOfTheFrame)
+{
+    addKey(1, 0);
+    addKey(13, 12);
+    scene->anim_setAbsFrame(6);
+    EXPECT_NEAR(anim->getCurrentBaseValue(), 7, 1e-3);
+    scene->newUndoRedoSet();
+    anim->anim_removeAllKeys();
+    EXPECT_FALSE(anim->anim_hasKeys());
+    EXPECT_NEAR(anim->getCurrentBaseValue(), 7, 1e-3);
+    scene->newUndoRedoSet();
+    scene->undo();
+    EXPECT_EQ(anim->anim_getKeyCount(), 2);
+}
+
+TEST_F(QrealFixture, SaveValueToKeyUsesRelativeFrames)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("box", 10);
+    const auto value = SelfRef::sCreate<QrealAnimator>("x");
+    group->ca_addChild(value);
+    value->saveValueToKey(30, 4);
+    ASSERT_NE(value->anim_getKeyAtRelFrame(20), nullptr);
+    value->saveValueToKey(30, 5);
+    EXPECT_DOUBLE_EQ(value->anim_getKeyAtRelFrame<QrealKey>(20)->getValue(), 5);
+    EXPECT_EQ(value->anim_getKeyCount(), 1);
+}
+
+TEST_F(QrealFixture, KeyDifferences)
+{
+    const auto a = addKey(3, 0);
+    const auto b = addKey(3.00005, 10);
+    EXPECT_FALSE(a->differsFromKey(b.get()));
+    EXPECT_FALSE(b->differsFromKey(a.get()));
+    a->setC1Enabled(true);
+    EXPECT_TRUE(b->differsFromKey(a.get()));
+    EXPECT_TRUE(a->differsFromKey(b.get()));
+    EXPECT_FALSE(a->differsFromKey(a.get()));
+}
+
+TEST_F(QrealFixture, KeyHandlesFollowTheValue)
+{
+    const auto key = addKey(5, 10);
+    key->setC1Enabled(true);
+    EXPECT_DOUBLE_EQ(key->getC1Frame(), 15);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 5);
+    key->setC0Enabled(true);
+    key->setC0ValueVar(4);
+    key->setC1ValueVar(7);
+    key->setValue(10);
+    EXPECT_DOUBLE_EQ(key->getC0Value(), 9);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 12);
+}
+
+TEST_F(QrealFixture, GraphRange)
+{
+    anim->setCurrentBaseValue(4);
+    anim->setPrefferedValueStep(0.5);
+    EXPECT_EQ(anim->graph_getMinAndMaxValues(), std::make_pair(3.5, 4.5));
+    anim->setValueRange(0, 100);
+    anim->graphFixMinMaxValues();
+    EXPECT_EQ(anim->graph_getMinAndMaxValues(), std::make_pair(0., 100.));
+}
+
+TEST(IntAnimator, RoundsHalvesUp)
+{
+    IntAnimator anim("count");
+    const QList<std::pair<qreal, int>> cases = {{2.5, 3}, {-2.5, -2}, {-2.6, -3}, {7, 7}};
+    for(const auto& c : cases) {
+        anim.setCurrentBaseValue(c.first);
+        EXPECT_EQ(anim.getCurrentIntValue(), c.second) << c.first;
+    }
+    EXPECT_EQ(anim.getNumberDecimals(), 0u);
+    BoolAnimator flag("on");
+    flag.setCurrentBaseValue(0.5);
+    EXPECT_TRUE(flag.getBoolValue());
+    flag.setCurrentBaseValue(0.49);
+    EXPECT_FALSE(flag.getBoolValue());
+    flag.setCurrentBaseValue(3);
+    EXPECT_DOUBLE_EQ(flag.getCurrentBaseValue(), 1);
+}
+
+// records
+
+QByteArray keyRecordBytes(int frame, bool c0On, const ClampedPoint& c0, bool c1On,
+                          const ClampedPoint& c1)
+{
+    records::Bytes b;
+    b << qint32(frame) << char(c0On);
+    b.fData.append(reinterpret_cast<const char*>(&c0), 64);
+    b << char(c1On);
+    b.fData.append(reinterpret_cast<const char*>(&c1), 64);
+    return b.fData;
+}
+
+TEST_F(QrealFixture, GraphKeyRecordIsByteExact)
+{
+    const auto key = addKey(2.5, 7);
+    key->setC1Enabled(true);
+    key->setC1FrameVar(9.25);
+    key->setC1ValueVar(3.5);
+    anim->graph_constrainCtrlsFrameValues();
+    const auto data = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    ASSERT_EQ(data.size(), 142);
+
+    ClampedPoint c0(2, 2.5);
+    c0.setXRange(std::numeric_limits<qreal>::lowest(), 7);
+    // the handle was moved without a transform: its saved copy is where it started
+    ClampedPoint c1(12, 2.5);
+    c1.setXValue(9.25);
+    c1.setYValue(3.5);
+    c1.setXRange(7, std::numeric_limits<qreal>::max());
+    records::Bytes expected;
+    expected.fData = keyRecordBytes(7, false, c0, true, c1);
+    expected << 2.5;
+    EXPECT_EQ(data.toHex(), expected.fData.toHex());
+    EXPECT_EQ(data.size(), expected.fData.size());
+}
+
+TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
+{
+    const auto key = addKey(-1.5, 4);
+    key->setC0Enabled(true);
+    key->setC0FrameVar(2);
+    key->setC0ValueVar(-2.5);
+    key->setC1Enabled(true);
+    key->setC1FrameVar(6);
+    key->setC1ValueVar(-0.5);
+    const auto data = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+
+    const auto read = StdSelfRef::sCreate<QrealKey>(anim.get());
+    records::read(data, 25, [&](kReadStream& src) { read->readKey(src); });
+    EXPECT_EQ(read->getRelFrame(), 4);
+    EXPECT_DOUBLE_EQ(read->getValue(), -1.5);
+    EXPECT_DOUBLE_EQ(read->getC0Frame(), 2);
+    EXPECT_DOUBLE_EQ(read->getC1Value(), -0.5);
+    // the mode is not in the record: it comes back from the handle positions
+    EXPECT_EQ(read->getCtrlsMode(), CtrlsMode::symmetric);
+
+    // version 2: frame, value, then the handles
+    records::Bytes old;
+    old << qint32(4) << -1.5;
+    ClampedPoint c0(2, -2.5);
+    ClampedPoint c1(8, 0.5);
+    old << char(1);
+    old.fData.append(reinterpret_cast<const char*>(&c0), 64);
+    old << char(1);
+    old.fData.append(reinterpret_cast<const char*>(&c1), 64);
+    const auto oldKey = StdSelfRef::sCreate<QrealKey>(anim.get());
+    records::read(old.fData, 2, [&](kReadStream& src) { oldKey->readKey(src); });
+    EXPECT_DOUBLE_EQ(oldKey->getValue(), -1.5);
+    EXPECT_DOUBLE_EQ(oldKey->getC1Frame(), 8);
+    EXPECT_EQ(oldKey->getCtrlsMode(), CtrlsMode::smooth);
+    // written back in the current layout, value last
+    const auto rewritten = records::write([&](kWriteStream& dst) { oldKey->writeKey(dst); });
+    ASSERT_EQ(rewritten.size(), 142);
+    qreal last;
+    memcpy(&last, rewritten.constData() + 134, 8);
+    EXPECT_DOUBLE_EQ(last, -1.5);
+}
+
+TEST_F(QrealFixture, ControlModeSurvivesABinaryRoundTrip)
+{
+    const QList<CtrlsMode> modes = {CtrlsMode::smooth, CtrlsMode::symmetric, CtrlsMode::corner};
+    for(const auto mode : modes) {
+        const auto src = SelfRef::sCreate<QrealAnimator>("v");
+        const auto prev = StdSelfRef::sCreate<QrealKey>(0, 0, src.get());
+        const auto key = StdSelfRef::sCreate<QrealKey>(5, 10, src.get());
+        const auto next = StdSelfRef::sCreate<QrealKey>(0, 20, src.get());
+        src->anim_appendKey(prev);
+        src->anim_appendKey(key);
+        src->anim_appendKey(next);
+        key->setC0Enabled(true);
+        key->setC1Enabled(true);
+        key->setC0FrameVar(7);
+        key->setC0ValueVar(3);
+        key->setC1FrameVar(mode == CtrlsMode::smooth ? 16 : 13);
+        key->setC1ValueVar(mode == CtrlsMode::smooth ? 9 : mode == CtrlsMode::corner ? 2 : 7);
+        key->setCtrlsMode(mode);
+        const auto data = records::write([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
+        const auto dst = SelfRef::sCreate<QrealAnimator>("v");
+        records::read(data, 25, [&](kReadStream& s) { dst->prp_readProperty(s); });
+        EXPECT_EQ(dst->anim_getKeyAtRelFrame<QrealKey>(10)->getCtrlsMode(), mode)
+                << static_cast<int>(mode);
+    }
+}
+
+TEST_F(QrealFixture, NumberRecordsAndVersionGates)
+{
+    // no keys: count 0, the value, no expression, no expanded rows
+    anim->setCurrentBaseValue(0.25);
+    const auto plain = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
+    records::Bytes expected;
+    expected << qint32(0) << 0.25 << char(0) << qint32(0);
+    EXPECT_EQ(plain, expected.fData);
+
+    // expression texts travel whole
+    anim->setExpressionTexts({"a = x;", "function f() {}", "return a;"});
+    const auto withExpr = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
+    const auto back = SelfRef::sCreate<QrealAnimator>("opacity");
+    records::read(withExpr, 25, [&](kReadStream& src) { back->prp_readProperty(src); });
+    EXPECT_DOUBLE_EQ(back->getCurrentBaseValue(), 0.25);
+    EXPECT_EQ(back->getExpressionBindingsString(), "a = x;");
+    EXPECT_EQ(back->getExpressionDefinitionsString(), "function f() {}");
+    EXPECT_EQ(back->getExpressionScriptString(), "return a;");
+
+    // version 12: one string after the value, dropped; version 8: nothing more
+    const auto v12 = records::write([&](kWriteStream& dst) {
+        dst << 0 << 1.5 << QString("old expression") << 7;
+    });
+    const auto a12 = SelfRef::sCreate<QrealAnimator>("a");
+    int after = 0;
+    records::read(v12, 12, [&](kReadStream& src) {
+        a12->prp_readProperty_impl(src);
+        src >> after;
+    });
+    EXPECT_DOUBLE_EQ(a12->getCurrentBaseValue(), 1.5);
+    EXPECT_EQ(after, 7);
+    EXPECT_FALSE(a12->hasExpressionTexts());
+    const auto v8 = records::write([&](kWriteStream& dst) { dst << 0 << 2.5 << 9; });
+    const auto a8 = SelfRef::sCreate<QrealAnimator>("a");
+    records::read(v8, 8, [&](kReadStream& src) {
+        a8->prp_readProperty_impl(src);
+        src >> after;
+    });
+    EXPECT_EQ(after, 9);
+
+    // keyed: the value is not used
+    addKey(4, 0);
+    const auto keyed = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
+    const auto k = SelfRef::sCreate<QrealAnimator>("k");
+    records::read(keyed, 25, [&](kReadStream& src) { k->prp_readProperty(src); });
+    EXPECT_EQ(k->anim_getKeyCount(), 1);
+    EXPECT_TRUE(k->anim_isRecording());
+}
+
+TEST_F(QrealFixture, KeyCountLimits)
+{
+    for(const int count : {-1, 10001}) {
+        const auto data = records::write([&](kWriteStream& dst) { dst << count; });
+        const auto a = SelfRef::sCreate<QrealAnimator>("a");
+        try {
+            records::read(data, 25, [&](kReadStream& src) { a->anim_readKeys(src); });
+            FAIL() << count;
+        } catch(const std::exception& e) {
+            EXPECT_NE(QString(e.what()).indexOf("Invalid key count " + QString::number(count)), -1);
+        }
+    }
+}
+
+TEST_F(QrealFixture, XmlRoundTrip)
+{
+    records::XmlContext xml;
+    const auto a = addKey(1.5, 3);
+    const auto b = addKey(2, 9);
+    a->setC1Enabled(true);
+    a->setC1FrameVar(5);
+    a->setC1ValueVar(1.75);
+    a->setCtrlsMode(CtrlsMode::corner);
+    anim->setExpressionTexts({"b", "d", "s"});
+    const auto ele = anim->prp_writePropertyXKL(xml.exporter());
+    EXPECT_EQ(ele.tagName(), "Float");
+    EXPECT_EQ(ele.attribute("values"), "* 1.5 1.75;* 2 *");
+    EXPECT_EQ(ele.attribute("frames"), "* 3 5;* 9 *");
+    EXPECT_EQ(ele.attribute("ctrlModes"), "2;1");
+    const auto expr = ele.firstChildElement("Expression");
+    EXPECT_EQ(expr.firstChildElement().tagName(), "Definitions");
+
+    const auto back = SelfRef::sCreate<QrealAnimator>("opacity");
+    back->prp_readPropertyXKL(ele, xml.importer());
+    ASSERT_EQ(back->anim_getKeyCount(), 2);
+    const auto ra = back->anim_getKeyAtRelFrame<QrealKey>(3);
+    EXPECT_FALSE(ra->getC0Enabled());
+    EXPECT_TRUE(ra->getC1Enabled());
+    EXPECT_DOUBLE_EQ(ra->getC1Frame(), 5);
+    EXPECT_EQ(ra->getCtrlsMode(), CtrlsMode::corner);
+    EXPECT_EQ(back->getExpressionScriptString(), "s");
+}
+
+TEST(QrealAnimatorXml, ReadErrors)
+{
+    records::XmlContext xml;
+    struct Case { QString values, frames, modes, value, message; };
+    const QList<Case> cases = {
+        {"1 2 3;4 5 6", "1 2 3;4 5 6;7 8 9", "1;1;1", "",
+         "The values count does not match the frames count"},
+        {"1 2 3", "1 2 3", "1;1", "", "The ctrlModes count does not match the frames count"},
+        {"1 2", "1 2 3", "1", "", "Invalid values count 1 2"},
+        {"1 2 3", "1 2", "1", "", "Invalid frames count 1 2"},
+        {"1 x 3", "1 2 3", "1", "", "Invalid value x"},
+        {"1 2 3", "1 2 3", "7", "", "Value outside of enum value range"},
+        {"", "", "", "", "No values/frames and no value provided"},
+        {"", "", "", "abc", "Invalid value abc"},
+    };
+    for(const auto& c : cases) {
+        auto ele = xml.fDoc.createElement("Float");
+        if(!c.values.isEmpty()) ele.setAttribute("values", c.values);
+        if(!c.frames.isEmpty()) ele.setAttribute("frames", c.frames);
+        if(!c.modes.isEmpty()) ele.setAttribute("ctrlModes", c.modes);
+        if(!c.value.isEmpty()) ele.setAttribute("value", c.value);
+        QrealAnimator anim("a");
+        try {
+            anim.prp_readPropertyXKL(ele, xml.importer());
+            ADD_FAILURE() << c.message;
+        } catch(const std::exception& e) {
+            const QString text = e.what();
+            EXPECT_TRUE(text.endsWith(c.message)) << text;
+        }
+    }
+    // "* 5 *" in both lists gives a key with both handles on the key
+    auto ele = xml.fDoc.createElement("Float");
+    ele.setAttribute("values", "* 5 *");
+    ele.setAttribute("frames", "* 4 *");
+    ele.setAttribute("ctrlModes", "0");
+    QrealAnimator anim("a");
+    anim.prp_readPropertyXKL(ele, xml.importer());
+    const auto key = anim.anim_getKeyAtRelFrame<QrealKey>(4);
+    EXPECT_DOUBLE_EQ(key->getC0Frame(), 4);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 5);
+}
+
+} // namespace
