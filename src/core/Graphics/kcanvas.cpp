@@ -141,7 +141,7 @@ void kCanvas::drawShape(const QPainterPath& shape, const QPen* hairline, const k
     const qreal opacity = paint.hasShader() ? paint.color().alphaF() : 1.0;
     auto draw = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, paint.isAntiAlias());
-        p.setOpacity(opacity);
+        if(p.opacity() != opacity) p.setOpacity(opacity);
         if(hairline) {
             p.strokePath(shape, *hairline);
         } else {
@@ -151,10 +151,15 @@ void kCanvas::drawShape(const QPainterPath& shape, const QPen* hairline, const k
     QPainter::CompositionMode qtMode;
     const bool qtBlend = gQtCompositionMode(paint.blendMode(), &qtMode);
     if(qtBlend && paint.imageFilter().kind == kImageFilter::Kind::none && !paint.hasColorMatrix()) {
-        mPainter.save();
-        mPainter.setCompositionMode(qtMode);
+        // Only what draw() changes is put back: a full save() costs more than a small fill.
+        const QPainter::CompositionMode oldMode = mPainter.compositionMode();
+        const bool oldAntiAlias = mPainter.testRenderHint(QPainter::Antialiasing);
+        const qreal oldOpacity = mPainter.opacity();
+        if(oldMode != qtMode) mPainter.setCompositionMode(qtMode);
         draw(mPainter);
-        mPainter.restore();
+        if(oldMode != qtMode) mPainter.setCompositionMode(oldMode);
+        mPainter.setRenderHint(QPainter::Antialiasing, oldAntiAlias);
+        mPainter.setOpacity(oldOpacity);
         return;
     }
     const QRectF bounds = mPainter.worldTransform().map(shape).controlPointRect().adjusted(-2, -2, 2, 2);

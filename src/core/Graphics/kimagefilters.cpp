@@ -3,9 +3,12 @@
 #include <QPainter>
 #include <QThread>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -77,27 +80,26 @@ public:
     void run(Px* line, int length, std::vector<Px>& a, std::vector<Px>& b) const
     {
         const int padded = length + 2 * mPad;
-        a.assign(padded, Px{{0, 0, 0, 0}});
-        b.resize(padded);
-        std::copy(line, line + length, a.begin() + mPad);
         if(!mKernel.empty()) {
+            a.assign(padded, Px{{0, 0, 0, 0}});
+            std::copy(line, line + length, a.begin() + mPad);
             const int n = static_cast<int>(mKernel.size());
             for(int x = 0; x < length; x++) {
-                float s[4] = {0, 0, 0, 0};
+                __m128 sum = _mm_setzero_ps();
                 const Px* in = a.data() + x;
-                for(int j = 0; j < n; j++) {
-                    const float k = mKernel[j];
-                    s[0] += k * in[j].c[0];
-                    s[1] += k * in[j].c[1];
-                    s[2] += k * in[j].c[2];
-                    s[3] += k * in[j].c[3];
-                }
-                line[x] = Px{{s[0], s[1], s[2], s[3]}};
+                for(int j = 0; j < n; j++)
+                    sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(mKernel[j]), _mm_loadu_ps(in[j].c)));
+                _mm_storeu_ps(line[x].c, sum);
             }
             return;
         }
-        Px* src = a.data();
-        Px* dst = b.data();
+        // Zero guards of radius + 1 on both sides let the passes run without bounds tests.
+        const int guard = mBox.radius + 1;
+        a.assign(padded + 2 * guard, Px{{0, 0, 0, 0}});
+        b.assign(padded + 2 * guard, Px{{0, 0, 0, 0}});
+        std::copy(line, line + length, a.begin() + guard + mPad);
+        Px* src = a.data() + guard;
+        Px* dst = b.data() + guard;
         for(int pass = 0; pass < kBoxPasses; pass++) {
             box(src, dst, padded, mBox);
             std::swap(src, dst);
@@ -108,27 +110,20 @@ public:
     float sigma() const { return mSigma; }
 
 private:
-    // Running sum over the box; zero outside the line.
+    // Running sum over the box; in holds zeros for radius + 1 pixels before and after.
     static void box(const Px* in, Px* out, int n, const ExtendedBox& b)
     {
         const int r = b.radius;
-        double s[4] = {0, 0, 0, 0};
-        for(int i = 0; i < std::min(r, n); i++)
-            for(int c = 0; c < 4; c++) s[c] += in[i].c[c];
+        const __m128 scale = _mm_set1_ps(b.scale);
+        const __m128 endWeight = _mm_set1_ps(b.endWeight);
+        __m128 sum = _mm_setzero_ps();
+        for(int i = 0; i < r; i++) sum = _mm_add_ps(sum, _mm_loadu_ps(in[i].c));
         for(int i = 0; i < n; i++) {
-            const int add = i + r;
-            const int sub = i - r - 1;
-            if(add < n)
-                for(int c = 0; c < 4; c++) s[c] += in[add].c[c];
-            if(sub >= 0)
-                for(int c = 0; c < 4; c++) s[c] -= in[sub].c[c];
-            float ends[4] = {0, 0, 0, 0};
-            if(add + 1 < n)
-                for(int c = 0; c < 4; c++) ends[c] += in[add + 1].c[c];
-            if(sub >= 0)
-                for(int c = 0; c < 4; c++) ends[c] += in[sub].c[c];
-            for(int c = 0; c < 4; c++)
-                out[i].c[c] = static_cast<float>((s[c] + b.endWeight * ends[c]) * b.scale);
+            sum = _mm_add_ps(sum, _mm_loadu_ps(in[i + r].c));
+            const __m128 before = _mm_loadu_ps(in[i - r - 1].c);
+            sum = _mm_sub_ps(sum, before);
+            const __m128 ends = _mm_add_ps(before, _mm_loadu_ps(in[i + r + 1].c));
+            _mm_storeu_ps(out[i].c, _mm_mul_ps(_mm_add_ps(sum, _mm_mul_ps(ends, endWeight)), scale));
         }
     }
 
@@ -138,28 +133,39 @@ private:
     int mPad = 0;
 };
 
-void blurLines(std::vector<Px>& data, int length, int count, float sigma)
+void blurRows(Px* data, int width, int height, float sigma)
 {
     if(!(sigma > 0.f)) return;
     const LineBlur blur(sigma);
-    parallelFor(count, [&](int begin, int end) {
+    parallelFor(height, [&](int begin, int end) {
         std::vector<Px> a, b;
-        for(int l = begin; l < end; l++) blur.run(data.data() + size_t(l) * length, length, a, b);
+        for(int y = begin; y < end; y++) blur.run(data + size_t(y) * width, width, a, b);
     });
 }
 
-std::vector<Px> transposed(const std::vector<Px>& src, int width, int height)
+// Columns go through the line blur in strips gathered into a small block, so that the
+// image is read and written a cache line at a time.
+void blurColumns(Px* data, int width, int height, float sigma)
 {
-    std::vector<Px> dst(src.size());
-    constexpr int kBlock = 32;
-    parallelFor((height + kBlock - 1) / kBlock, [&](int begin, int end) {
-        for(int by = begin * kBlock; by < std::min(height, end * kBlock); by += kBlock)
-            for(int bx = 0; bx < width; bx += kBlock)
-                for(int y = by; y < std::min(height, by + kBlock); y++)
-                    for(int x = bx; x < std::min(width, bx + kBlock); x++)
-                        dst[size_t(x) * height + y] = src[size_t(y) * width + x];
+    if(!(sigma > 0.f)) return;
+    const LineBlur blur(sigma);
+    constexpr int kStrip = 16;
+    parallelFor((width + kStrip - 1) / kStrip, [&](int begin, int end) {
+        std::vector<Px> block(size_t(kStrip) * height), a, b;
+        for(int strip = begin; strip < end; strip++) {
+            const int x0 = strip * kStrip;
+            const int cols = std::min(kStrip, width - x0);
+            for(int y = 0; y < height; y++) {
+                const Px* row = data + size_t(y) * width + x0;
+                for(int c = 0; c < cols; c++) block[size_t(c) * height + y] = row[c];
+            }
+            for(int c = 0; c < cols; c++) blur.run(block.data() + size_t(c) * height, height, a, b);
+            for(int y = 0; y < height; y++) {
+                Px* row = data + size_t(y) * width + x0;
+                for(int c = 0; c < cols; c++) row[c] = block[size_t(c) * height + y];
+            }
+        }
     });
-    return dst;
 }
 
 } // namespace
@@ -171,11 +177,12 @@ void gGaussianBlur(QImage& image, float sigmaX, float sigmaY)
         image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int w = image.width();
     const int h = image.height();
-    std::vector<Px> data(size_t(w) * h);
+    std::unique_ptr<Px[]> buffer(new Px[size_t(w) * h]);
+    Px* const data = buffer.get();
     parallelFor(h, [&](int begin, int end) {
         for(int y = begin; y < end; y++) {
             const quint32* line = reinterpret_cast<const quint32*>(image.constScanLine(y));
-            Px* out = data.data() + size_t(y) * w;
+            Px* out = data + size_t(y) * w;
             for(int x = 0; x < w; x++) {
                 const quint32 p = line[x];
                 out[x] = Px{{float((p >> 16) & 0xff), float((p >> 8) & 0xff), float(p & 0xff),
@@ -185,16 +192,12 @@ void gGaussianBlur(QImage& image, float sigmaX, float sigmaY)
     });
     // Detach here: scanLine() from several threads would each try to.
     image.detach();
-    blurLines(data, w, h, sigmaX);
-    if(sigmaY > 0.f) {
-        std::vector<Px> cols = transposed(data, w, h);
-        blurLines(cols, h, w, sigmaY);
-        data = transposed(cols, h, w);
-    }
+    blurRows(data, w, h, sigmaX);
+    blurColumns(data, w, h, sigmaY);
     parallelFor(h, [&](int begin, int end) {
         for(int y = begin; y < end; y++) {
             quint32* line = reinterpret_cast<quint32*>(image.scanLine(y));
-            const Px* in = data.data() + size_t(y) * w;
+            const Px* in = data + size_t(y) * w;
             for(int x = 0; x < w; x++) {
                 auto ch = [](float v) { return quint32(std::clamp(std::lround(v), 0L, 255L)); };
                 const quint32 a = ch(in[x].c[3]);
