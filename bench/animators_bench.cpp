@@ -14,9 +14,9 @@ public:
 qsptr<QrealAnimator> keyedAnimator(int keyCount, int frameStep)
 {
     const auto anim = SelfRef::sCreate<QrealAnimator>("value");
-    for(int i = 0; i < keyCount; i++) {
+    for (int i = 0; i < keyCount; i++) {
         const auto key = StdSelfRef::sCreate<QrealKey>((i * 37) % 101, i * frameStep, anim.get());
-        if(i % 2) {
+        if (i % 2) {
             key->setC0Enabled(true);
             key->setC1Enabled(true);
         }
@@ -32,18 +32,18 @@ void BM_QrealValueAtFrame(benchmark::State& state)
 {
     const auto anim = keyedAnimator(1000, 10);
     const int evaluations = 1000000;
-    for(auto _ : state) {
+    for (auto _ : state) {
         double sum = 0;
-        for(int i = 0; i < evaluations; i++) {
+        for (int i = 0; i < evaluations; i++) {
             const double frame = (i % 9990) + 0.37;
             sum += anim->calculateBaseValueAtRelFrame(frame);
         }
         benchmark::DoNotOptimize(sum);
     }
     // seconds per evaluation, printed with its SI prefix ("170n" is 170 ns)
-    state.counters["per_eval"] = benchmark::Counter(
-            double(state.iterations()) * evaluations,
-            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["per_eval"] =
+        benchmark::Counter(double(state.iterations()) * evaluations,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_QrealValueAtFrame)->Unit(benchmark::kMillisecond);
 
@@ -51,8 +51,9 @@ BENCHMARK(BM_QrealValueAtFrame)->Unit(benchmark::kMillisecond);
 void BM_InsertChildWithKeys(benchmark::State& state)
 {
     BenchGroup group;
-    for(int i = 0; i < 100; i++) group.ca_addChild(keyedAnimator(100, 7 + i % 5));
-    for(auto _ : state) {
+    for (int i = 0; i < 100; i++)
+        group.ca_addChild(keyedAnimator(100, 7 + i % 5));
+    for (auto _ : state) {
         state.PauseTiming();
         const auto child = keyedAnimator(10000, 3);
         state.ResumeTiming();

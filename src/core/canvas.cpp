@@ -6,7 +6,8 @@ Canvas::Canvas(const QString& name) : ComplexAnimator(name)
 {
     setParentSceneSelf(this);
     mUndoRedoStack = SelfRef::sCreate<UndoRedoStack>([this](int frame) {
-        if(!mFrameChangeFunc) return false;
+        if (!mFrameChangeFunc)
+            return false;
         return mFrameChangeFunc(frame);
     });
 }
@@ -43,7 +44,8 @@ void Canvas::addToSelectedProps(Property* prop)
     mSelectedProps << prop;
     mSelectedPropsConns << conn;
     *conn << connect(prop, &Property::prp_parentChanged, this, [this, prop]() {
-        if(!mSelectedProps.contains(prop)) return;
+        if (!mSelectedProps.contains(prop))
+            return;
         removeFromSelectedProps(prop);
         prop->prp_setSelected(false);
     });
@@ -52,7 +54,8 @@ void Canvas::addToSelectedProps(Property* prop)
 void Canvas::removeFromSelectedProps(Property* prop)
 {
     const int id = mSelectedProps.indexOf(prop);
-    if(id == -1) return;
+    if (id == -1)
+        return;
     mSelectedProps.removeAt(id);
     mSelectedPropsConns.removeAt(id);
 }

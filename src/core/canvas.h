@@ -38,6 +38,7 @@ public:
     const QList<Property*>& getSelectedProps() const { return mSelectedProps; }
     void addToSelectedProps(Property* prop);
     void removeFromSelectedProps(Property* prop);
+
 private:
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;

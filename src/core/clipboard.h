@@ -9,7 +9,14 @@
 class kWriteStream;
 class kReadStream;
 
-enum class ClipboardType { boxes, keys, smartPath, property, dynamicProperties };
+enum class ClipboardType
+{
+    boxes,
+    keys,
+    smartPath,
+    property,
+    dynamicProperties
+};
 
 // Bytes of copied objects, written and read back through a binary stream of the
 // running version.
@@ -21,6 +28,7 @@ public:
     ClipboardType getType() const { return mType; }
     void write(const std::function<void(kWriteStream&)>& writer);
     void read(const std::function<void(kReadStream&)>& reader) const;
+
 private:
     const ClipboardType mType;
     QByteArray mData;

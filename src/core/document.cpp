@@ -11,7 +11,8 @@ Document::Document()
 
 Document::~Document()
 {
-    if(sInstance == this) sInstance = nullptr;
+    if (sInstance == this)
+        sInstance = nullptr;
 }
 
 void Document::replaceClipboard(const std::shared_ptr<Clipboard>& clipboard)
@@ -21,6 +22,7 @@ void Document::replaceClipboard(const std::shared_ptr<Clipboard>& clipboard)
 
 PropertyClipboard* Document::getPropertyClipboard() const
 {
-    if(!mClipboard || mClipboard->getType() != ClipboardType::property) return nullptr;
+    if (!mClipboard || mClipboard->getType() != ClipboardType::property)
+        return nullptr;
     return static_cast<PropertyClipboard*>(mClipboard.get());
 }

@@ -21,6 +21,7 @@ public:
     Clipboard* getClipboard() const { return mClipboard.get(); }
     PropertyClipboard* getPropertyClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
+
 private:
     std::shared_ptr<Clipboard> mClipboard;
 };

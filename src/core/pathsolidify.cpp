@@ -11,8 +11,9 @@
 
 void gSolidify(double width, const kPath& src, kPath* dst)
 {
-    if(!dst) return;
-    if(isZero4Dec(width)) {
+    if (!dst)
+        return;
+    if (isZero4Dec(width)) {
         *dst = src;
         return;
     }
@@ -28,7 +29,7 @@ void gSolidify(double width, const kPath& src, kPath* dst)
     stroke.setFillRule(Qt::WindingFill);
     const kPath band = kPath::fromQPainterPath(stroke.simplified());
     kPath result;
-    if(gPathOp(poly, band, width > 0 ? kPathOp::unite : kPathOp::difference, &result)) {
+    if (gPathOp(poly, band, width > 0 ? kPathOp::unite : kPathOp::difference, &result)) {
         *dst = result;
     }
     dst->setFillType(src.fillType());

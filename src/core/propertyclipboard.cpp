@@ -20,7 +20,8 @@ bool PropertyClipboard::compatibleTarget(const Property* target) const
 
 bool PropertyClipboard::paste(Property* target) const
 {
-    if(!compatibleTarget(target)) return false;
+    if (!compatibleTarget(target))
+        return false;
     read([target](kReadStream& src) { target->prp_readProperty(src); });
     return true;
 }

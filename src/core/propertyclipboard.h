@@ -16,6 +16,7 @@ public:
 
     bool compatibleTarget(const Property* target) const;
     bool paste(Property* target) const;
+
 private:
     const std::type_index mType;
 };

@@ -23,7 +23,8 @@ bool SingleWidgetTarget::SWT_shouldBeVisible(const SWT_RulesCollection&, bool pa
 SWT_Abstraction* SingleWidgetTarget::SWT_getAbstractionForWidget(int widgetId) const
 {
     const auto it = mAbstractions.find(widgetId);
-    if(it == mAbstractions.end()) return nullptr;
+    if (it == mAbstractions.end())
+        return nullptr;
     return it->second.get();
 }
 
@@ -31,7 +32,8 @@ SWT_Abstraction* SingleWidgetTarget::SWT_abstractionForWidget(const UpdateFuncs&
                                                               int widgetId)
 {
     const auto abs = SWT_getAbstractionForWidget(widgetId);
-    if(abs) return abs;
+    if (abs)
+        return abs;
     return SWT_createAbstraction(updateFuncs, widgetId);
 }
 
@@ -39,9 +41,9 @@ SWT_Abstraction* SingleWidgetTarget::SWT_createAbstraction(const UpdateFuncs& up
                                                            int widgetId)
 {
     const auto existing = SWT_getAbstractionForWidget(widgetId);
-    if(existing) return existing;
-    const auto abs = (new SWT_Abstraction(this, updateFuncs, widgetId))->
-            iniRef<SWT_Abstraction>();
+    if (existing)
+        return existing;
+    const auto abs = (new SWT_Abstraction(this, updateFuncs, widgetId))->iniRef<SWT_Abstraction>();
     SWT_setupAbstraction(abs.get(), updateFuncs, widgetId);
     mAbstractions[widgetId] = abs;
     return abs.get();
@@ -50,7 +52,8 @@ SWT_Abstraction* SingleWidgetTarget::SWT_createAbstraction(const UpdateFuncs& up
 void SingleWidgetTarget::SWT_removeAbstractionForWidget(int widgetId)
 {
     const auto it = mAbstractions.find(widgetId);
-    if(it == mAbstractions.end()) return;
+    if (it == mAbstractions.end())
+        return;
     // keep the node alive until the map no longer refers to it
     const auto abs = it->second;
     mAbstractions.erase(it);
@@ -58,44 +61,53 @@ void SingleWidgetTarget::SWT_removeAbstractionForWidget(int widgetId)
 
 void SingleWidgetTarget::SWT_addChild(SingleWidgetTarget* child)
 {
-    for(const auto& abs : mAbstractions) abs.second->addChild(child);
+    for (const auto& abs : mAbstractions)
+        abs.second->addChild(child);
 }
 
 void SingleWidgetTarget::SWT_addChildAt(SingleWidgetTarget* child, int index)
 {
-    for(const auto& abs : mAbstractions) abs.second->addChildAt(child, index);
+    for (const auto& abs : mAbstractions)
+        abs.second->addChildAt(child, index);
 }
 
 void SingleWidgetTarget::SWT_removeChild(SingleWidgetTarget* child)
 {
-    for(const auto& abs : mAbstractions) abs.second->removeChild(child);
+    for (const auto& abs : mAbstractions)
+        abs.second->removeChild(child);
 }
 
 void SingleWidgetTarget::SWT_moveChildTo(SingleWidgetTarget* child, int index)
 {
-    for(const auto& abs : mAbstractions) abs.second->moveChildTo(child, index);
+    for (const auto& abs : mAbstractions)
+        abs.second->moveChildTo(child, index);
 }
 
 void SingleWidgetTarget::SWT_scheduleContentUpdate(SWT_BoxRule rule)
 {
-    for(const auto& abs : mAbstractions) abs.second->scheduleContentUpdate(rule);
+    for (const auto& abs : mAbstractions)
+        abs.second->scheduleContentUpdate(rule);
 }
 
 void SingleWidgetTarget::SWT_scheduleSearchContentUpdate()
 {
-    for(const auto& abs : mAbstractions) abs.second->scheduleSearchContentUpdate();
+    for (const auto& abs : mAbstractions)
+        abs.second->scheduleSearchContentUpdate();
 }
 
 void SingleWidgetTarget::SWT_setVisible(bool visible)
 {
-    if(mVisible == visible) return;
+    if (mVisible == visible)
+        return;
     mVisible = visible;
-    for(const auto& abs : mAbstractions) abs.second->afterContentVisibilityChanged();
+    for (const auto& abs : mAbstractions)
+        abs.second->afterContentVisibilityChanged();
 }
 
 void SingleWidgetTarget::SWT_setDisabled(bool disabled)
 {
-    if(mDisabled == disabled) return;
+    if (mDisabled == disabled)
+        return;
     mDisabled = disabled;
     SWT_setChildrenAncestorDisabled(SWT_isDisabled());
     emit SWT_changedDisabled(SWT_isDisabled());
@@ -103,7 +115,8 @@ void SingleWidgetTarget::SWT_setDisabled(bool disabled)
 
 void SingleWidgetTarget::SWT_setAncestorDisabled(bool disabled)
 {
-    if(mAncestorDisabled == disabled) return;
+    if (mAncestorDisabled == disabled)
+        return;
     mAncestorDisabled = disabled;
     SWT_setChildrenAncestorDisabled(SWT_isDisabled());
     emit SWT_changedDisabled(SWT_isDisabled());
@@ -112,23 +125,27 @@ void SingleWidgetTarget::SWT_setAncestorDisabled(bool disabled)
 void SingleWidgetTarget::expandWriteIds(const QList<int>& writeIds,
                                         const RuntimeIdToWriteId& table) const
 {
-    for(const auto& abs : mAbstractions) {
+    for (const auto& abs : mAbstractions) {
         const int writeId = table.runtimeIdToWriteId(abs.first);
-        if(writeId == -1) continue;
-        if(writeIds.contains(writeId)) abs.second->setContentVisible(true);
+        if (writeId == -1)
+            continue;
+        if (writeIds.contains(writeId))
+            abs.second->setContentVisible(true);
     }
 }
 
 // write ids of the views in which this row is expanded, ascending widget id
-static QList<int> expandedWriteIds(
-        const std::map<int, std::shared_ptr<SWT_Abstraction>>& abstractions,
-        const RuntimeIdToWriteId& table)
+static QList<int>
+expandedWriteIds(const std::map<int, std::shared_ptr<SWT_Abstraction>>& abstractions,
+                 const RuntimeIdToWriteId& table)
 {
     QList<int> result;
-    for(const auto& abs : abstractions) {
+    for (const auto& abs : abstractions) {
         const int writeId = table.runtimeIdToWriteId(abs.first);
-        if(writeId == -1) continue;
-        if(abs.second->contentVisible()) result << writeId;
+        if (writeId == -1)
+            continue;
+        if (abs.second->contentVisible())
+            result << writeId;
     }
     return result;
 }
@@ -137,17 +154,19 @@ void SingleWidgetTarget::SWT_writeAbstraction(kWriteStream& dst) const
 {
     const auto ids = expandedWriteIds(mAbstractions, dst.widgetIds());
     dst << ids.count();
-    for(const int id : ids) dst << id;
+    for (const int id : ids)
+        dst << id;
 }
 
 void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const
 {
     int count;
     src >> count;
-    if(count <= 0) return;
+    if (count <= 0)
+        return;
     src.checkAvailable(count, sizeof(int), "expanded rows");
     QList<int> ids;
-    for(int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++) {
         int id;
         src >> id;
         ids << id;
@@ -155,13 +174,14 @@ void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const
     expandWriteIds(ids, src.widgetIds());
 }
 
-void SingleWidgetTarget::SWT_writeAbstractionXKL(QDomElement& ele,
-                                                 const XklExporter& exp) const
+void SingleWidgetTarget::SWT_writeAbstractionXKL(QDomElement& ele, const XklExporter& exp) const
 {
     const auto ids = expandedWriteIds(mAbstractions, exp.getObjectListIdConv());
-    if(ids.isEmpty()) return;
+    if (ids.isEmpty())
+        return;
     QStringList parts;
-    for(const int id : ids) parts << QString::number(id);
+    for (const int id : ids)
+        parts << QString::number(id);
     ele.setAttribute("open", parts.join(' '));
 }
 
@@ -169,9 +189,11 @@ void SingleWidgetTarget::SWT_readAbstractionXKL(const QDomElement& ele,
                                                 const XklImporter& imp) const
 {
     const QString value = ele.attribute("open");
-    if(value.isEmpty()) return;
+    if (value.isEmpty())
+        return;
     const auto parts = value.split(' ');
     QList<int> ids;
-    for(const auto& part : parts) ids << XmlExportHelpers::stringToInt(part);
+    for (const auto& part : parts)
+        ids << XmlExportHelpers::stringToInt(part);
     expandWriteIds(ids, imp.getObjectListIdConv());
 }

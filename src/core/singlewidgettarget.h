@@ -37,8 +37,8 @@ public:
     SingleWidgetTarget();
     ~SingleWidgetTarget() override;
 
-    virtual void SWT_setupAbstraction(SWT_Abstraction* abstraction,
-                                      const UpdateFuncs& updateFuncs, int widgetId);
+    virtual void SWT_setupAbstraction(SWT_Abstraction* abstraction, const UpdateFuncs& updateFuncs,
+                                      int widgetId);
     virtual bool SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
                                      bool parentMainTarget) const;
     virtual QMimeData* SWT_createMimeData() { return nullptr; }
@@ -65,13 +65,21 @@ public:
     virtual kIndependentSound* tokIndependentSound() { return nullptr; }
 
     const Property* toProperty() const
-    { return const_cast<SingleWidgetTarget*>(this)->toProperty(); }
+    {
+        return const_cast<SingleWidgetTarget*>(this)->toProperty();
+    }
     const Animator* toAnimator() const
-    { return const_cast<SingleWidgetTarget*>(this)->toAnimator(); }
+    {
+        return const_cast<SingleWidgetTarget*>(this)->toAnimator();
+    }
     const ComplexAnimator* toComplexAnimator() const
-    { return const_cast<SingleWidgetTarget*>(this)->toComplexAnimator(); }
+    {
+        return const_cast<SingleWidgetTarget*>(this)->toComplexAnimator();
+    }
     const BoundingBox* toBoundingBox() const
-    { return const_cast<SingleWidgetTarget*>(this)->toBoundingBox(); }
+    {
+        return const_cast<SingleWidgetTarget*>(this)->toBoundingBox();
+    }
 
     SWT_Abstraction* SWT_getAbstractionForWidget(int widgetId) const;
     SWT_Abstraction* SWT_abstractionForWidget(const UpdateFuncs& updateFuncs, int widgetId);
@@ -97,6 +105,7 @@ public:
     void SWT_readAbstractionXKL(const QDomElement& ele, const XklImporter& imp) const;
 signals:
     void SWT_changedDisabled(bool);
+
 private:
     void expandWriteIds(const QList<int>& writeIds, const RuntimeIdToWriteId& table) const;
 

@@ -5,13 +5,15 @@
 SWT_Abstraction::SWT_Abstraction(SingleWidgetTarget* target, const UpdateFuncs& updateFuncs,
                                  int widgetId)
     : mWidgetId(widgetId), mUpdateFuncs(updateFuncs), mTarget(target)
-{}
+{
+}
 
 SWT_Abstraction::~SWT_Abstraction() = default;
 
 SWT_Abstraction* SWT_Abstraction::getParent() const
 {
-    if(mParentWeak.expired()) return nullptr;
+    if (mParentWeak.expired())
+        return nullptr;
     return mParent;
 }
 
@@ -23,24 +25,30 @@ void SWT_Abstraction::setContentVisible(bool visible)
 
 void SWT_Abstraction::afterContentVisibilityChanged()
 {
-    if(mUpdateFuncs.fUpdateParentHeight) mUpdateFuncs.fUpdateParentHeight();
-    if(mUpdateFuncs.fUpdateVisibleWidgetsContent) mUpdateFuncs.fUpdateVisibleWidgetsContent();
+    if (mUpdateFuncs.fUpdateParentHeight)
+        mUpdateFuncs.fUpdateParentHeight();
+    if (mUpdateFuncs.fUpdateVisibleWidgetsContent)
+        mUpdateFuncs.fUpdateVisibleWidgetsContent();
 }
 
 void SWT_Abstraction::scheduleContentUpdate(SWT_BoxRule rule)
 {
-    if(mUpdateFuncs.fContentUpdateIfIsCurrentRule) mUpdateFuncs.fContentUpdateIfIsCurrentRule(rule);
+    if (mUpdateFuncs.fContentUpdateIfIsCurrentRule)
+        mUpdateFuncs.fContentUpdateIfIsCurrentRule(rule);
 }
 
 void SWT_Abstraction::scheduleSearchContentUpdate()
 {
-    if(mUpdateFuncs.fContentUpdateIfSearchNotEmpty) mUpdateFuncs.fContentUpdateIfSearchNotEmpty();
+    if (mUpdateFuncs.fContentUpdateIfSearchNotEmpty)
+        mUpdateFuncs.fContentUpdateIfSearchNotEmpty();
 }
 
 void SWT_Abstraction::callWidgetsAndHeightUpdate() const
 {
-    if(mUpdateFuncs.fUpdateVisibleWidgetsContent) mUpdateFuncs.fUpdateVisibleWidgetsContent();
-    if(mUpdateFuncs.fUpdateParentHeight) mUpdateFuncs.fUpdateParentHeight();
+    if (mUpdateFuncs.fUpdateVisibleWidgetsContent)
+        mUpdateFuncs.fUpdateVisibleWidgetsContent();
+    if (mUpdateFuncs.fUpdateParentHeight)
+        mUpdateFuncs.fUpdateParentHeight();
 }
 
 void SWT_Abstraction::addChild(SingleWidgetTarget* target)
@@ -59,8 +67,7 @@ void SWT_Abstraction::addChildAbstraction(const std::shared_ptr<SWT_Abstraction>
     addChildAbstractionAt(abs, mChildren.count());
 }
 
-void SWT_Abstraction::addChildAbstractionAt(const std::shared_ptr<SWT_Abstraction>& abs,
-                                            int index)
+void SWT_Abstraction::addChildAbstractionAt(const std::shared_ptr<SWT_Abstraction>& abs, int index)
 {
     mChildren.insert(index, abs);
     abs->mParent = this;
@@ -72,8 +79,8 @@ void SWT_Abstraction::addChildAbstractionAt(const std::shared_ptr<SWT_Abstractio
 void SWT_Abstraction::removeChild(const std::shared_ptr<SWT_Abstraction>& abs)
 {
     const int oldId = abs->mIdInParent;
-    if(mChildren.removeOne(abs)) {
-        if(abs->getParent() == this) {
+    if (mChildren.removeOne(abs)) {
+        if (abs->getParent() == this) {
             abs->mParent = nullptr;
             abs->mParentWeak.reset();
         }
@@ -85,19 +92,25 @@ void SWT_Abstraction::removeChild(const std::shared_ptr<SWT_Abstraction>& abs)
 void SWT_Abstraction::removeChild(const SingleWidgetTarget* target)
 {
     const auto abs = getChildAbsFor(target);
-    if(!abs) return;
+    if (!abs)
+        return;
     removeChild(abs->ref<SWT_Abstraction>());
 }
 
 void SWT_Abstraction::moveChildTo(SingleWidgetTarget* target, int index)
 {
     const auto abs = getChildAbsFor(target);
-    if(!abs) return;
+    if (!abs)
+        return;
     int from = -1;
-    for(int i = 0; i < mChildren.count(); i++) {
-        if(mChildren.at(i).get() == abs) { from = i; break; }
+    for (int i = 0; i < mChildren.count(); i++) {
+        if (mChildren.at(i).get() == abs) {
+            from = i;
+            break;
+        }
     }
-    if(from == -1) return;
+    if (from == -1)
+        return;
     const int to = qBound(0, index, mChildren.count() - 1);
     mChildren.move(from, to);
     updateChildrenIds(qMin(from, to), qMax(from, to));
@@ -106,15 +119,16 @@ void SWT_Abstraction::moveChildTo(SingleWidgetTarget* target, int index)
 
 SWT_Abstraction* SWT_Abstraction::getChildAbsFor(const SingleWidgetTarget* target) const
 {
-    for(const auto& child : mChildren) {
-        if(child->mTarget == target) return child.get();
+    for (const auto& child : mChildren) {
+        if (child->mTarget == target)
+            return child.get();
     }
     return nullptr;
 }
 
 void SWT_Abstraction::updateChildrenIds(int from, int to) const
 {
-    for(int i = qMax(0, from); i <= to && i < mChildren.count(); i++) {
+    for (int i = qMax(0, from); i <= to && i < mChildren.count(); i++) {
         mChildren.at(i)->mIdInParent = i;
     }
 }
@@ -122,7 +136,8 @@ void SWT_Abstraction::updateChildrenIds(int from, int to) const
 void SWT_Abstraction::removeAlongWithAllChildren_k()
 {
     const auto children = mChildren;
-    for(const auto& child : children) child->removeAlongWithAllChildren_k();
+    for (const auto& child : children)
+        child->removeAlongWithAllChildren_k();
     mChildren.clear();
     // may destroy this node
     mTarget->SWT_removeAbstractionForWidget(mWidgetId);
@@ -131,21 +146,20 @@ void SWT_Abstraction::removeAlongWithAllChildren_k()
 bool SWT_Abstraction::showsRow(const SWT_RulesCollection& rules, bool parentSatisfies,
                                bool parentMainTarget) const
 {
-    return !mIsMainTarget &&
-           mTarget->SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    return !mIsMainTarget && mTarget->SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
 }
 
 int SWT_Abstraction::updateHeight(const SWT_RulesCollection& rules, bool parentSatisfies,
                                   bool parentMainTarget, int rowHeight)
 {
     mHeight = 0;
-    if(!mTarget->SWT_isVisible()) return 0;
-    const bool satisfies = mTarget->SWT_shouldBeVisible(rules, parentSatisfies,
-                                                        parentMainTarget);
-    if(satisfies && !mIsMainTarget) mHeight += rowHeight;
-    const bool childrenSatisfy = satisfies ? (mContentExpanded || mIsMainTarget) :
-                                             mIsMainTarget;
-    for(const auto& child : mChildren) {
+    if (!mTarget->SWT_isVisible())
+        return 0;
+    const bool satisfies = mTarget->SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    if (satisfies && !mIsMainTarget)
+        mHeight += rowHeight;
+    const bool childrenSatisfy = satisfies ? (mContentExpanded || mIsMainTarget) : mIsMainTarget;
+    for (const auto& child : mChildren) {
         mHeight += child->updateHeight(rules, childrenSatisfy, mIsMainTarget, rowHeight);
     }
     return mHeight;
@@ -156,20 +170,22 @@ bool SWT_Abstraction::setAbstractions(int minY, int maxY, int& y, int x, int row
                                       const SWT_RulesCollection& rules, bool parentSatisfies,
                                       bool parentMainTarget)
 {
-    if(!mTarget->SWT_isVisible()) return false;
-    if(y > maxY) return true;
-    const bool satisfies = mTarget->SWT_shouldBeVisible(rules, parentSatisfies,
-                                                        parentMainTarget);
-    if(satisfies && !mIsMainTarget) {
-        if(y > minY) setter(this, x);
+    if (!mTarget->SWT_isVisible())
+        return false;
+    if (y > maxY)
+        return true;
+    const bool satisfies = mTarget->SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    if (satisfies && !mIsMainTarget) {
+        if (y > minY)
+            setter(this, x);
         x += rowHeight;
         y += rowHeight;
     }
-    const bool childrenSatisfy = satisfies ? (mContentExpanded || mIsMainTarget) :
-                                             mIsMainTarget;
-    for(const auto& child : mChildren) {
-        if(child->setAbstractions(minY, maxY, y, x, rowHeight, setter, rules,
-                                  childrenSatisfy, mIsMainTarget)) return true;
+    const bool childrenSatisfy = satisfies ? (mContentExpanded || mIsMainTarget) : mIsMainTarget;
+    for (const auto& child : mChildren) {
+        if (child->setAbstractions(minY, maxY, y, x, rowHeight, setter, rules, childrenSatisfy,
+                                   mIsMainTarget))
+            return true;
     }
     return false;
 }

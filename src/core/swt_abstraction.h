@@ -46,12 +46,13 @@ public:
 
     void removeAlongWithAllChildren_k();
 
-    int updateHeight(const SWT_RulesCollection& rules, bool parentSatisfies,
-                     bool parentMainTarget, int rowHeight);
+    int updateHeight(const SWT_RulesCollection& rules, bool parentSatisfies, bool parentMainTarget,
+                     int rowHeight);
     bool setAbstractions(int minY, int maxY, int& y, int x, int rowHeight,
                          const std::function<void(SWT_Abstraction*, int)>& setter,
                          const SWT_RulesCollection& rules, bool parentSatisfies,
                          bool parentMainTarget);
+
 private:
     bool showsRow(const SWT_RulesCollection& rules, bool parentSatisfies,
                   bool parentMainTarget) const;

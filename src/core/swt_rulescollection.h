@@ -7,23 +7,42 @@
 
 class SingleWidgetTarget;
 
-enum class SWT_BoxRule : short {
-    all, selected, visible, hidden, locked, unlocked, animated, notAnimated
+enum class SWT_BoxRule : short
+{
+    all,
+    selected,
+    visible,
+    hidden,
+    locked,
+    unlocked,
+    animated,
+    notAnimated
 };
 
-enum class SWT_Target : short { canvas, group, all };
+enum class SWT_Target : short
+{
+    canvas,
+    group,
+    all
+};
 
-enum class SWT_Type : short { all, graphics, sound };
+enum class SWT_Type : short
+{
+    all,
+    graphics,
+    sound
+};
 
 // The filter of one tree view.
 struct SWT_RulesCollection
 {
     SWT_RulesCollection() = default;
-    SWT_RulesCollection(SWT_BoxRule rule, bool alwaysShowChildren, SWT_Target target,
-                        SWT_Type type, const QString& searchString)
-        : fRule(rule), fAlwaysShowChildren(alwaysShowChildren), fTarget(target),
-          fType(type), fSearchString(searchString)
-    {}
+    SWT_RulesCollection(SWT_BoxRule rule, bool alwaysShowChildren, SWT_Target target, SWT_Type type,
+                        const QString& searchString)
+        : fRule(rule), fAlwaysShowChildren(alwaysShowChildren), fTarget(target), fType(type),
+          fSearchString(searchString)
+    {
+    }
 
     SWT_BoxRule fRule = SWT_BoxRule::all;
     bool fAlwaysShowChildren = false;

@@ -5,8 +5,8 @@
 
 #include <QMenu>
 #include <QPointer>
-#include <typeindex>
 #include <functional>
+#include <typeindex>
 
 class Canvas;
 class Property;
@@ -15,43 +15,44 @@ QObject* gTypeMenuSceneObject(Canvas* scene);
 
 // The context menu built for the selected objects of a scene. Each class adds its
 // entries once; an entry acts on every selected object of the entry's class.
-template<class T>
-class TypeMenu
+template <class T> class TypeMenu
 {
 public:
     TypeMenu(QMenu* menu, Canvas* scene, QWidget* parentWidget)
         : mQMenu(menu), mScene(scene), mParentWidget(parentWidget)
-    {}
+    {
+    }
 
     QMenu* getQMenu() const { return mQMenu; }
     Canvas* getScene() const { return mScene; }
     QWidget* getParentWidget() const { return mParentWidget; }
 
-    template<class U>
-    bool hasActionsForType() const
-    { return mTypes.contains(std::type_index(typeid(U))); }
+    template <class U> bool hasActionsForType() const
+    {
+        return mTypes.contains(std::type_index(typeid(U)));
+    }
 
-    template<class U>
-    void addedActionsForType()
-    { mTypes << std::type_index(typeid(U)); }
+    template <class U> void addedActionsForType() { mTypes << std::type_index(typeid(U)); }
 
     QAction* addAction(const QString& text) { return mQMenu->addAction(text); }
     QAction* addSeparator() { return mQMenu->addSeparator(); }
 
     // runs fn on every selected object that casts to U, in selection order
-    template<class U>
+    template <class U>
     void connectAction(QObject* context, QAction* action, const std::function<void(U*)>& fn)
     {
         const QPointer<QObject> scene = gTypeMenuSceneObject(mScene);
         QObject::connect(action, &QAction::triggered, context, [scene, fn]() {
-            if(!scene) return;
+            if (!scene)
+                return;
             const auto objects = sSelected(scene.data());
-            for(const auto& obj : objects) {
+            for (const auto& obj : objects) {
                 U* const target = dynamic_cast<U*>(obj.data());
-                if(!target) continue;
+                if (!target)
+                    continue;
                 try {
                     fn(target);
-                } catch(const std::exception& e) {
+                } catch (const std::exception& e) {
                     gPrintExceptionCritical(e);
                     break;
                 }
@@ -65,11 +66,12 @@ public:
         QObject::connect(action, &QAction::triggered, context, [fn]() {
             try {
                 fn();
-            } catch(const std::exception& e) {
+            } catch (const std::exception& e) {
                 gPrintExceptionCritical(e);
             }
         });
     }
+
 private:
     static QList<QPointer<T>> sSelected(QObject* scene);
 
@@ -79,7 +81,6 @@ private:
     QList<std::type_index> mTypes;
 };
 
-template<>
-QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);
+template <> QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);
 
 #endif // TYPEMENU_H

@@ -21,7 +21,8 @@ public:
     UndoRedo_priv(int frame, const QString& name, const std::function<void()>& undo,
                   const std::function<void()>& redo)
         : fFrame(frame), fName(name), fUndoFunc(undo), fRedoFunc(redo)
-    {}
+    {
+    }
     virtual ~UndoRedo_priv() = default;
 
     int fFrame;

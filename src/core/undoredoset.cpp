@@ -10,10 +10,12 @@ UndoRedoSet::UndoRedoSet(int frame, const QString& name)
 
 void UndoRedoSet::undo()
 {
-    for(int i = fEntries.count() - 1; i >= 0; i--) fEntries.at(i)->fUndoFunc();
+    for (int i = fEntries.count() - 1; i >= 0; i--)
+        fEntries.at(i)->fUndoFunc();
 }
 
 void UndoRedoSet::redo()
 {
-    for(const auto& entry : fEntries) entry->fRedoFunc();
+    for (const auto& entry : fEntries)
+        entry->fRedoFunc();
 }

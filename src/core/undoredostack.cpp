@@ -2,7 +2,8 @@
 
 UndoBlockGuard::UndoBlockGuard(UndoRedoStack* stack) : mStack(stack)
 {
-    if(mStack) mStack->mBlockCount++;
+    if (mStack)
+        mStack->mBlockCount++;
 }
 
 UndoBlockGuard::UndoBlockGuard(UndoBlockGuard&& other) : mStack(other.mStack)
@@ -12,25 +13,30 @@ UndoBlockGuard::UndoBlockGuard(UndoBlockGuard&& other) : mStack(other.mStack)
 
 UndoBlockGuard::~UndoBlockGuard()
 {
-    if(mStack) mStack->mBlockCount--;
+    if (mStack)
+        mStack->mBlockCount--;
 }
 
 UndoRedoStack::UndoRedoStack(const std::function<bool(int)>& frameChangeFunc)
     : mFrameChangeFunc(frameChangeFunc)
-{}
+{
+}
 
 void UndoRedoStack::addUndoRedo(const QString& name, const std::function<void()>& undo,
                                 const std::function<void()>& redo)
 {
-    if(mBlockCount > 0) return;
-    if(!undo) RuntimeThrow("Missing undo function.");
-    if(!redo) RuntimeThrow("Missing redo function.");
+    if (mBlockCount > 0)
+        return;
+    if (!undo)
+        RuntimeThrow("Missing undo function.");
+    if (!redo)
+        RuntimeThrow("Missing redo function.");
     addToSet(std::make_shared<UndoRedo_priv>(mCurrentFrame, name, undo, redo));
 }
 
 void UndoRedoStack::addToSet(const std::shared_ptr<UndoRedo_priv>& entry)
 {
-    if(!mCurrentSet) {
+    if (!mCurrentSet) {
         pushName(entry->fName);
         mCurrentSet = std::make_shared<UndoRedoSet>(mCurrentFrame, mPendingName);
     }
@@ -39,17 +45,19 @@ void UndoRedoStack::addToSet(const std::shared_ptr<UndoRedo_priv>& entry)
 
 void UndoRedoStack::pushName(const QString& name)
 {
-    if(!mPendingName.isEmpty()) return;
+    if (!mPendingName.isEmpty())
+        return;
     mPendingName = name;
 }
 
 bool UndoRedoStack::newCollection()
 {
     bool added = false;
-    if(mCurrentSet && !mCurrentSet->isEmpty()) {
+    if (mCurrentSet && !mCurrentSet->isEmpty()) {
         mRedoSets.clear();
         // checked before the append: the history keeps 51 sets
-        if(mUndoSets.count() > 50) mUndoSets.removeFirst();
+        if (mUndoSets.count() > 50)
+            mUndoSets.removeFirst();
         mUndoSets.append(mCurrentSet);
         checkUndoRedoChanged();
         added = true;
@@ -61,9 +69,11 @@ bool UndoRedoStack::newCollection()
 
 void UndoRedoStack::undo()
 {
-    if(mUndoSets.isEmpty()) return;
+    if (mUndoSets.isEmpty())
+        return;
     const auto set = mUndoSets.last();
-    if(mFrameChangeFunc && mFrameChangeFunc(set->fFrame)) return;
+    if (mFrameChangeFunc && mFrameChangeFunc(set->fFrame))
+        return;
     mUndoSets.removeLast();
     {
         const auto guard = blockUndoRedo();
@@ -75,9 +85,11 @@ void UndoRedoStack::undo()
 
 void UndoRedoStack::redo()
 {
-    if(mRedoSets.isEmpty()) return;
+    if (mRedoSets.isEmpty())
+        return;
     const auto set = mRedoSets.last();
-    if(mFrameChangeFunc && mFrameChangeFunc(set->fFrame)) return;
+    if (mFrameChangeFunc && mFrameChangeFunc(set->fFrame))
+        return;
     mRedoSets.removeLast();
     {
         const auto guard = blockUndoRedo();
@@ -89,13 +101,15 @@ void UndoRedoStack::redo()
 
 QString UndoRedoStack::undoText() const
 {
-    if(mUndoSets.isEmpty()) return "Undo";
+    if (mUndoSets.isEmpty())
+        return "Undo";
     return "Undo " + mUndoSets.last()->fName;
 }
 
 QString UndoRedoStack::redoText() const
 {
-    if(mRedoSets.isEmpty()) return "Redo";
+    if (mRedoSets.isEmpty())
+        return "Redo";
     return "Redo " + mRedoSets.last()->fName;
 }
 
@@ -126,7 +140,8 @@ void UndoRedoStack::checkCanUndoRedoChanged()
 void UndoRedoStack::checkCanUndoChanged()
 {
     const bool can = canUndo();
-    if(can == mLastCanUndo) return;
+    if (can == mLastCanUndo)
+        return;
     mLastCanUndo = can;
     emit canUndoChanged(can);
 }
@@ -134,7 +149,8 @@ void UndoRedoStack::checkCanUndoChanged()
 void UndoRedoStack::checkCanRedoChanged()
 {
     const bool can = canRedo();
-    if(can == mLastCanRedo) return;
+    if (can == mLastCanRedo)
+        return;
     mLastCanRedo = can;
     emit canRedoChanged(can);
 }
@@ -148,7 +164,8 @@ void UndoRedoStack::checkUndoRedoTextChanged()
 void UndoRedoStack::checkUndoTextChanged()
 {
     const QString text = undoText();
-    if(text == mLastUndoText) return;
+    if (text == mLastUndoText)
+        return;
     mLastUndoText = text;
     emit undoTextChanged(text);
 }
@@ -156,7 +173,8 @@ void UndoRedoStack::checkUndoTextChanged()
 void UndoRedoStack::checkRedoTextChanged()
 {
     const QString text = redoText();
-    if(text == mLastRedoText) return;
+    if (text == mLastRedoText)
+        return;
     mLastRedoText = text;
     emit redoTextChanged(text);
 }

@@ -25,6 +25,7 @@ class UndoRedoStack : public SelfRef
 {
     Q_OBJECT
     friend class UndoBlockGuard;
+
 public:
     explicit UndoRedoStack(const std::function<bool(int)>& frameChangeFunc);
 
@@ -59,6 +60,7 @@ signals:
     void canRedoChanged(bool);
     void undoTextChanged(const QString&);
     void redoTextChanged(const QString&);
+
 private:
     void checkUndoRedoChanged();
     void checkCanUndoRedoChanged();

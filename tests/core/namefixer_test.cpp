@@ -19,7 +19,8 @@ TEST(NameFixer, NumbersFromZeroAfterTheBaseName)
         };
     };
     EXPECT_EQ(NameFixer::makeNameUnique("Circle", inUse({"Rect"})), QString("Circle"));
-    EXPECT_EQ(NameFixer::makeNameUnique("Circle", inUse({"Circle", "Circle 0"})), QString("Circle 1"));
+    EXPECT_EQ(NameFixer::makeNameUnique("Circle", inUse({"Circle", "Circle 0"})),
+              QString("Circle 1"));
     EXPECT_EQ(NameFixer::makeNameUnique("Circle 3", inUse({"Circle 3"})), QString("Circle 0"));
     EXPECT_EQ(asked, QString("Circle"));
     EXPECT_EQ(NameFixer::makeNameUnique("12", inUse({})), QString("Object 0"));

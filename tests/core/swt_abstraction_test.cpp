@@ -9,13 +9,13 @@ namespace {
 class Row : public SingleWidgetTarget
 {
 public:
-    bool SWT_shouldBeVisible(const SWT_RulesCollection&, bool parentSatisfies,
-                             bool) const override
-    { return parentSatisfies; }
-    void SWT_setupAbstraction(SWT_Abstraction* abs, const UpdateFuncs& funcs,
-                              int widgetId) override
+    bool SWT_shouldBeVisible(const SWT_RulesCollection&, bool parentSatisfies, bool) const override
     {
-        for(const auto child : mChildren) {
+        return parentSatisfies;
+    }
+    void SWT_setupAbstraction(SWT_Abstraction* abs, const UpdateFuncs& funcs, int widgetId) override
+    {
+        for (const auto child : mChildren) {
             abs->addChildAbstraction(
                 child->SWT_abstractionForWidget(funcs, widgetId)->ref<SWT_Abstraction>());
         }
@@ -59,7 +59,9 @@ TEST_F(MirrorFixture, VisibleBandBinding)
 {
     absOf(b)->setContentVisible(true);
     QList<std::pair<SingleWidgetTarget*, int>> bound;
-    const auto setter = [&](SWT_Abstraction* abs, int x) { bound << std::make_pair(abs->getTarget(), x); };
+    const auto setter = [&](SWT_Abstraction* abs, int x) {
+        bound << std::make_pair(abs->getTarget(), x);
+    };
     int y = 10;
     EXPECT_TRUE(rootAbs->setAbstractions(0, 50, y, 0, 20, setter, rules, true, false));
     // rows a, b, b1 have their middles at 10, 30 and 50; b1 is indented
@@ -85,9 +87,11 @@ TEST_F(MirrorFixture, MovingAndRemovingChildren)
     ASSERT_EQ(rootAbs->getChildren().count(), 4);
     rootAbs->moveChildTo(&a, 2);
     QList<SingleWidgetTarget*> order;
-    for(const auto& child : rootAbs->getChildren()) order << child->getTarget();
+    for (const auto& child : rootAbs->getChildren())
+        order << child->getTarget();
     EXPECT_EQ(order, (QList<SingleWidgetTarget*>{&b, &c, &a, &d}));
-    for(int i = 0; i < 4; i++) EXPECT_EQ(rootAbs->getChildren().at(i)->getIdInParent(), i);
+    for (int i = 0; i < 4; i++)
+        EXPECT_EQ(rootAbs->getChildren().at(i)->getIdInParent(), i);
 
     Row stranger;
     const int calls = heightCalls;
@@ -106,8 +110,7 @@ TEST(SingleWidgetTarget, DisabledSignals)
 {
     Row row;
     QList<bool> emitted;
-    QObject::connect(&row, &SingleWidgetTarget::SWT_changedDisabled,
-                     [&](bool d) { emitted << d; });
+    QObject::connect(&row, &SingleWidgetTarget::SWT_changedDisabled, [&](bool d) { emitted << d; });
     row.SWT_setAncestorDisabled(true);
     row.SWT_setDisabled(true);
     row.SWT_setDisabled(false);

@@ -10,7 +10,8 @@ struct StackFixture : public ::testing::Test
     int shownFrame = 0;
     bool active = true;
     UndoRedoStack stack{[this](int frame) {
-        if(!active || frame == shownFrame) return false;
+        if (!active || frame == shownFrame)
+            return false;
         shownFrame = frame;
         return true;
     }};
@@ -18,20 +19,20 @@ struct StackFixture : public ::testing::Test
 
     void record(const QString& name, const QString& tag)
     {
-        stack.addUndoRedo(name, [this, tag]() { log << "undo " + tag; },
-                          [this, tag]() { log << "redo " + tag; });
+        stack.addUndoRedo(
+            name, [this, tag]() { log << "undo " + tag; }, [this, tag]() { log << "redo " + tag; });
     }
 };
 
 TEST_F(StackFixture, KeepsTheLast51Sets)
 {
-    for(int i = 0; i < 60; i++) {
+    for (int i = 0; i < 60; i++) {
         record(QString("Action %1").arg(i), QString::number(i));
         EXPECT_TRUE(stack.newCollection());
     }
     EXPECT_EQ(stack.undoSetCount(), 51);
     int undone = 0;
-    while(stack.canUndo()) {
+    while (stack.canUndo()) {
         stack.undo();
         undone++;
     }
@@ -138,8 +139,8 @@ TEST_F(StackFixture, SignalsComeInOrderAndOnlyOnChange)
 
 TEST_F(StackFixture, NothingIsRecordedWhileUndoOrRedoRuns)
 {
-    stack.addUndoRedo("A", [this]() { record("Inner", "i"); },
-                      [this]() { record("Inner", "i"); });
+    stack.addUndoRedo(
+        "A", [this]() { record("Inner", "i"); }, [this]() { record("Inner", "i"); });
     stack.newCollection();
     stack.undo();
     EXPECT_FALSE(stack.recording());
@@ -168,13 +169,16 @@ TEST_F(StackFixture, NestedGuardsBlockUntilBothAreGone)
 TEST_F(StackFixture, MissingFunctionsFail)
 {
     EXPECT_THROW(stack.addUndoRedo("A", nullptr, []() {}), std::runtime_error);
-    EXPECT_THROW(stack.addUndoRedo("A", []() {}, nullptr), std::runtime_error);
+    EXPECT_THROW(stack.addUndoRedo(
+                     "A", []() {}, nullptr),
+                 std::runtime_error);
     EXPECT_FALSE(stack.recording());
 }
 
 TEST_F(StackFixture, FailingEntryLeavesTheSetOffBothLists)
 {
-    stack.addUndoRedo("A", []() { throw std::runtime_error("x"); }, []() {});
+    stack.addUndoRedo(
+        "A", []() { throw std::runtime_error("x"); }, []() {});
     stack.newCollection();
     EXPECT_THROW(stack.undo(), std::runtime_error);
     EXPECT_FALSE(stack.canUndo());

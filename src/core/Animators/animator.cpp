@@ -1,12 +1,12 @@
 #include "animator.h"
 
-#include "complexanimator.h"
-#include "complexkey.h"
-#include "typemenu.h"
 #include "Private/ksettings.h"
-#include "simplemath.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "complexanimator.h"
+#include "complexkey.h"
+#include "simplemath.h"
+#include "typemenu.h"
 
 #include <QPainter>
 #include <cmath>
@@ -21,7 +21,8 @@ Animator::~Animator() = default;
 
 void Animator::anim_setRecordingValue(bool rec)
 {
-    if(rec == mIsRecording) return;
+    if (rec == mIsRecording)
+        return;
     prp_pushUndoRedoName("Set Recording");
     UndoRedo ur;
     const bool oldValue = mIsRecording;
@@ -34,8 +35,9 @@ void Animator::anim_setRecordingValue(bool rec)
 
 void Animator::anim_setRecording(bool rec)
 {
-    if(rec == mIsRecording) return;
-    if(rec) {
+    if (rec == mIsRecording)
+        return;
+    if (rec) {
         anim_setRecordingWithoutChangingKeys(true);
         anim_saveCurrentValueAsKey();
     } else {
@@ -65,20 +67,23 @@ void Animator::anim_updateKeyOnCurrrentFrame()
 
 Key* Animator::anim_getKeyOnCurrentFrame() const
 {
-    if(mKeyOnCurrentFrame.expired()) return nullptr;
+    if (mKeyOnCurrentFrame.expired())
+        return nullptr;
     return mKeyOnCurrentFramePtr;
 }
 
 void Animator::anim_setKeyOnCurrentFrame(Key* key)
 {
-    if(key == anim_getKeyOnCurrentFrame()) return;
+    if (key == anim_getKeyOnCurrentFrame())
+        return;
     mKeyOnCurrentFrame.reset();
     mKeyOnCurrentFramePtr = nullptr;
-    if(key) {
+    if (key) {
         try {
             mKeyOnCurrentFrame = key->ref<Key>();
             mKeyOnCurrentFramePtr = key;
-        } catch(...) {}
+        } catch (...) {
+        }
     }
     anim_afterKeyOnCurrentFrameChanged(key);
     emit anim_changedKeyOnCurrentFrame(key);
@@ -93,7 +98,8 @@ void Animator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
 
 void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
-    if(range.inRange(mCurrentAbsFrame)) emit prp_currentFrameChanged(UpdateReason::userChange);
+    if (range.inRange(mCurrentAbsFrame))
+        emit prp_currentFrameChanged(UpdateReason::userChange);
     emit prp_absFrameRangeChanged(range, clip);
 }
 
@@ -101,13 +107,15 @@ void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 
 void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
 {
-    if(toComplexAnimator()) {
+    if (toComplexAnimator()) {
         mKeys.add(key);
-        if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(key.get());
+        if (key->getRelFrame() == mCurrentRelFrame)
+            anim_setKeyOnCurrentFrame(key.get());
     } else {
         anim_setRecordingValue(true);
         mKeys.add(key);
-        if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(key.get());
+        if (key->getRelFrame() == mCurrentRelFrame)
+            anim_setKeyOnCurrentFrame(key.get());
         anim_updateAfterChangedKey(key.get());
     }
     emit anim_addedKey(key.get());
@@ -117,7 +125,8 @@ void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
 {
     anim_updateAfterChangedKey(key.get());
     mKeys.remove(key);
-    if(key->getRelFrame() == mCurrentRelFrame) anim_setKeyOnCurrentFrame(nullptr);
+    if (key->getRelFrame() == mCurrentRelFrame)
+        anim_setKeyOnCurrentFrame(nullptr);
     emit anim_removedKey(key.get());
 }
 
@@ -137,7 +146,8 @@ void Animator::anim_moveKeyToRelFrame(Key* key, int relFrame)
 
 void Animator::anim_updateAfterChangedKey(Key* key)
 {
-    if(!key || toComplexAnimator()) return;
+    if (!key || toComplexAnimator())
+        return;
     const int frame = key->getRelFrame();
     const int prev = anim_getPrevKeyRelFrame(key);
     const int next = anim_getNextKeyRelFrame(key);
@@ -145,9 +155,12 @@ void Animator::anim_updateAfterChangedKey(Key* key)
                                  next == iValueRange::EMAX ? next : next - 1};
     const iValueRange identical = prp_getIdenticalRelRange(frame);
     iValueRange range;
-    if(!neighbours.isValid()) range = identical;
-    else if(!identical.isValid()) range = neighbours;
-    else range = {qMin(neighbours.min, identical.min), qMax(neighbours.max, identical.max)};
+    if (!neighbours.isValid())
+        range = identical;
+    else if (!identical.isValid())
+        range = neighbours;
+    else
+        range = {qMin(neighbours.min, identical.min), qMax(neighbours.max, identical.max)};
     prp_afterChangedRelRange(range, true);
 }
 
@@ -176,31 +189,39 @@ void Animator::anim_removeKeyAction(std::shared_ptr<Key> key)
 void Animator::anim_deleteCurrentKeyAction()
 {
     const auto key = anim_getKeyOnCurrentFrame();
-    if(!key || toComplexAnimator()) return;
+    if (!key || toComplexAnimator())
+        return;
     anim_removeKeyAction(key->ref<Key>());
 }
 
 void Animator::anim_removeAllKeys()
 {
-    if(mKeys.isEmpty()) return;
+    if (mKeys.isEmpty())
+        return;
     const auto keys = mKeys.keysCopy();
-    for(const auto& key : keys) anim_removeKeyAction(key);
+    for (const auto& key : keys)
+        anim_removeKeyAction(key);
 }
 
 void Animator::anim_removeKeys(const iValueRange& relRange, bool action)
 {
     int last = relRange.min == iValueRange::EMIN ? relRange.min : relRange.min - 1;
-    while(true) {
+    while (true) {
         const int nextId = anim_getNextKeyId(last);
         const auto key = anim_getKeyAtIndex<Key>(nextId);
-        if(!key) break;
+        if (!key)
+            break;
         const int frame = key->getRelFrame();
-        if(frame > relRange.max) break;
+        if (frame > relRange.max)
+            break;
         const auto keySPtr = key->ref<Key>();
-        if(action) anim_removeKeyAction(keySPtr);
-        else anim_removeKey(keySPtr);
+        if (action)
+            anim_removeKeyAction(keySPtr);
+        else
+            anim_removeKey(keySPtr);
         last = frame;
-        if(last >= relRange.max) break;
+        if (last >= relRange.max)
+            break;
     }
 }
 
@@ -212,9 +233,10 @@ void Animator::anim_saveCurrentValueAsKey()
 void Animator::anim_addKeysWhereOtherHasKeys(const Animator* other)
 {
     const auto keys = other->mKeys.keysCopy();
-    for(const auto& key : keys) {
+    for (const auto& key : keys) {
         const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
-        if(anim_getKeyAtRelFrame(relFrame)) continue;
+        if (anim_getKeyAtRelFrame(relFrame))
+            continue;
         anim_addKeyAtRelFrame(relFrame);
     }
 }
@@ -227,19 +249,21 @@ void Animator::anim_coordinateKeysWith(Animator* other)
 
 void Animator::anim_addAllKeysToComplexAnimator(ComplexAnimator* target)
 {
-    for(const auto key : mKeys) target->ca_addDescendantsKey(key);
+    for (const auto key : mKeys)
+        target->ca_addDescendantsKey(key);
 }
 
 void Animator::anim_removeAllKeysFromComplexAnimator(ComplexAnimator* target)
 {
     const auto keys = mKeys.keysCopy();
-    for(const auto& key : keys) target->ca_removeDescendantsKey(key.get());
+    for (const auto& key : keys)
+        target->ca_removeDescendantsKey(key.get());
 }
 
 void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 {
     const auto keys = mKeys.keysCopy();
-    for(const auto& key : keys) {
+    for (const auto& key : keys) {
         key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, false);
     }
 }
@@ -247,83 +271,96 @@ void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 void Animator::anim_shiftAllKeys(int shift)
 {
     const auto keys = mKeys.keysCopy();
-    for(const auto& key : keys) key->moveToRelFrameAction(key->getRelFrame() + shift);
+    for (const auto& key : keys)
+        key->moveToRelFrameAction(key->getRelFrame() + shift);
 }
 
 // selection and drags
 
 void Animator::anim_addKeyToSelected(Key* key)
 {
-    if(key->isSelected()) return;
+    if (key->isSelected())
+        return;
     mSelectedKeys.append(key);
     key->setSelected(true);
 }
 
 void Animator::anim_removeKeyFromSelected(Key* key)
 {
-    if(!key->isSelected()) return;
+    if (!key->isSelected())
+        return;
     key->setSelected(false);
     mSelectedKeys.removeOne(key);
 }
 
 void Animator::anim_selectAllKeys()
 {
-    for(const auto key : mKeys) anim_addKeyToSelected(key);
+    for (const auto key : mKeys)
+        anim_addKeyToSelected(key);
 }
 
 void Animator::anim_deselectAllKeys()
 {
-    for(const auto key : mSelectedKeys) key->setSelected(false);
+    for (const auto key : mSelectedKeys)
+        key->setSelected(false);
     mSelectedKeys.clear();
 }
 
 int Animator::anim_getLowestAbsFrameForSelectedKey() const
 {
     int lowest = iValueRange::EMAX;
-    for(const auto key : mSelectedKeys) lowest = qMin(lowest, key->getAbsFrame());
+    for (const auto key : mSelectedKeys)
+        lowest = qMin(lowest, key->getAbsFrame());
     return lowest;
 }
 
 void Animator::anim_startSelectedKeysTransform()
 {
-    for(const auto key : mSelectedKeys) key->startFrameTransform();
+    for (const auto key : mSelectedKeys)
+        key->startFrameTransform();
 }
 
 void Animator::anim_incSelectedKeysFrame(int inc)
 {
     const auto keys = mSelectedKeys;
-    for(const auto key : keys) anim_moveKeyToRelFrame(key, key->getRelFrame() + inc);
+    for (const auto key : keys)
+        anim_moveKeyToRelFrame(key, key->getRelFrame() + inc);
 }
 
 void Animator::anim_scaleSelectedKeysFrame(int pivotAbsFrame, qreal ratio)
 {
     const auto keys = mSelectedKeys;
-    for(const auto key : keys) key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, true);
+    for (const auto key : keys)
+        key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, true);
 }
 
 void Animator::anim_cancelSelectedKeysTransform()
 {
     const auto keys = mSelectedKeys;
-    for(const auto key : keys) key->cancelFrameTransform();
+    for (const auto key : keys)
+        key->cancelFrameTransform();
 }
 
 void Animator::anim_finishSelectedKeysTransform()
 {
     const auto keys = mSelectedKeys;
-    for(const auto key : keys) key->finishFrameTransform();
+    for (const auto key : keys)
+        key->finishFrameTransform();
     anim_mergeKeysIfNeeded();
 }
 
 void Animator::anim_mergeKeysIfNeeded()
 {
     auto& groups = mKeys.groups();
-    for(size_t i = 0; i < groups.size(); i++) groups[i].merge();
+    for (size_t i = 0; i < groups.size(); i++)
+        groups[i].merge();
 }
 
 void Animator::anim_deleteSelectedKeys()
 {
     const auto keys = mSelectedKeys;
-    for(const auto key : keys) anim_removeKeyAction(key->ref<Key>());
+    for (const auto key : keys)
+        anim_removeKeyAction(key->ref<Key>());
     mSelectedKeys.clear();
 }
 
@@ -332,16 +369,19 @@ void Animator::anim_deleteSelectedKeys()
 Key* Animator::anim_getKeyAtRelFrame(int relFrame) const
 {
     const int id = mKeys.idAtFrame(relFrame);
-    if(id == -1) return nullptr;
+    if (id == -1)
+        return nullptr;
     const auto key = mKeys.atId(id);
-    if(key->getRelFrame() != relFrame) return nullptr;
+    if (key->getRelFrame() != relFrame)
+        return nullptr;
     return key;
 }
 
 int Animator::anim_getKeyIndex(const Key* key) const
 {
     int id = -1;
-    if(mKeys.hasKey(key, &id)) return id;
+    if (mKeys.hasKey(key, &id))
+        return id;
     return -1;
 }
 
@@ -357,17 +397,21 @@ bool Animator::anim_hasNextKey(const Key* key) const
 
 int Animator::anim_getPrevKeyRelFrame(const Key* key) const
 {
-    if(!key) return iValueRange::EMIN;
+    if (!key)
+        return iValueRange::EMIN;
     const auto prev = key->getPrevKey();
-    if(!prev) return iValueRange::EMIN;
+    if (!prev)
+        return iValueRange::EMIN;
     return prev->getRelFrame();
 }
 
 int Animator::anim_getNextKeyRelFrame(const Key* key) const
 {
-    if(!key) return iValueRange::EMAX;
+    if (!key)
+        return iValueRange::EMAX;
     const auto next = key->getNextKey();
-    if(!next) return iValueRange::EMAX;
+    if (!next)
+        return iValueRange::EMAX;
     return next->getRelFrame();
 }
 
@@ -378,7 +422,8 @@ std::pair<int, int> Animator::anim_getPrevAndNextKeyId(int relFrame) const
 
 std::pair<int, int> Animator::anim_getPrevAndNextKeyIdF(qreal relFrame) const
 {
-    if(isInteger4Dec(relFrame)) return anim_getPrevAndNextKeyId(qRound(relFrame));
+    if (isInteger4Dec(relFrame))
+        return anim_getPrevAndNextKeyId(qRound(relFrame));
     const int prev = anim_getPrevKeyId(static_cast<int>(std::ceil(relFrame)));
     const int next = anim_getNextKeyId(static_cast<int>(std::floor(relFrame)));
     return {prev, next};
@@ -399,7 +444,8 @@ int Animator::anim_getNextKeyRelFrame(int relFrame) const
 bool Animator::anim_prevRelFrameWithKey(int relFrame, int& prevRelFrame)
 {
     const auto key = anim_getKeyAtIndex<Key>(anim_getPrevKeyId(relFrame));
-    if(!key) return false;
+    if (!key)
+        return false;
     prevRelFrame = key->getRelFrame();
     return true;
 }
@@ -407,7 +453,8 @@ bool Animator::anim_prevRelFrameWithKey(int relFrame, int& prevRelFrame)
 bool Animator::anim_nextRelFrameWithKey(int relFrame, int& nextRelFrame)
 {
     const auto key = anim_getKeyAtIndex<Key>(anim_getNextKeyId(relFrame));
-    if(!key) return false;
+    if (!key)
+        return false;
     nextRelFrame = key->getRelFrame();
     return true;
 }
@@ -418,27 +465,34 @@ bool Animator::anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest)
     int next;
     const bool hasPrev = anim_prevRelFrameWithKey(relFrame, prev);
     const bool hasNext = anim_nextRelFrameWithKey(relFrame, next);
-    if(hasPrev && hasNext) {
+    if (hasPrev && hasNext) {
         closest = relFrame - prev < next - relFrame ? prev : next;
-    } else if(hasPrev) closest = prev;
-    else if(hasNext) closest = next;
-    else return false;
+    } else if (hasPrev)
+        closest = prev;
+    else if (hasNext)
+        closest = next;
+    else
+        return false;
     return true;
 }
 
 iValueRange Animator::anim_frameRangeToKeyIdRange(const iValueRange& relRange) const
 {
-    if(mKeys.isEmpty()) return {0, -1};
+    if (mKeys.isEmpty())
+        return {0, -1};
     int min = anim_getPrevKeyId(relRange.min + 1);
-    if(min == -1) min = 0;
+    if (min == -1)
+        min = 0;
     int max = anim_getNextKeyId(relRange.max - 1);
-    if(max == -1) max = mKeys.count() - 1;
+    if (max == -1)
+        max = mKeys.count() - 1;
     return {min, max};
 }
 
 iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 {
-    if(mKeys.count() < 2) return iValueRange::EMINMAX;
+    if (mKeys.count() < 2)
+        return iValueRange::EMINMAX;
     const auto ids = anim_getPrevAndNextKeyId(relFrame);
     int prevId = ids.first;
     int nextId = ids.second;
@@ -448,18 +502,20 @@ iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 
     int lower;
     Key* prevKey = anim_getKeyAtIndex<Key>(prevId);
-    if(!prevKey) lower = iValueRange::EMIN;
+    if (!prevKey)
+        lower = iValueRange::EMIN;
     else {
         lower = relFrame;
-        if(!downRef || !prevKey->differsFromKey(downRef)) {
-            while(true) {
+        if (!downRef || !prevKey->differsFromKey(downRef)) {
+            while (true) {
                 lower = prevKey->getRelFrame();
                 Key* const before = anim_getKeyAtIndex<Key>(--prevId);
-                if(!before) {
+                if (!before) {
                     lower = iValueRange::EMIN;
                     break;
                 }
-                if(before->differsFromKey(prevKey)) break;
+                if (before->differsFromKey(prevKey))
+                    break;
                 prevKey = before;
             }
         }
@@ -467,18 +523,20 @@ iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 
     int upper;
     Key* nextKey = anim_getKeyAtIndex<Key>(nextId);
-    if(!nextKey) upper = iValueRange::EMAX;
+    if (!nextKey)
+        upper = iValueRange::EMAX;
     else {
         upper = relFrame;
-        if(!upRef || !nextKey->differsFromKey(upRef)) {
-            while(true) {
+        if (!upRef || !nextKey->differsFromKey(upRef)) {
+            while (true) {
                 upper = nextKey->getRelFrame();
                 Key* const after = anim_getKeyAtIndex<Key>(++nextId);
-                if(!after) {
+                if (!after) {
                     upper = iValueRange::EMAX;
                     break;
                 }
-                if(after->differsFromKey(nextKey)) break;
+                if (after->differsFromKey(nextKey))
+                    break;
                 nextKey = after;
             }
         }
@@ -488,15 +546,17 @@ iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 
 iValueRange Animator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
 {
-    if(mKeys.count() < 2) return iValueRange::EMINMAX;
+    if (mKeys.count() < 2)
+        return iValueRange::EMINMAX;
     const auto ids = anim_getPrevAndNextKeyId(relFrame);
     Key* const onKey = anim_getKeyAtRelFrame(relFrame);
     Key* earlier = onKey ? onKey : anim_getKeyAtIndex<Key>(ids.first);
     int laterId = ids.second;
     Key* later = anim_getKeyAtIndex<Key>(laterId);
-    if(!later) return prp_getIdenticalRelRange(earlier->getRelFrame());
-    while(later) {
-        if(earlier && !later->differsFromKey(earlier)) {
+    if (!later)
+        return prp_getIdenticalRelRange(earlier->getRelFrame());
+    while (later) {
+        if (earlier && !later->differsFromKey(earlier)) {
             return prp_getIdenticalRelRange(earlier->getRelFrame());
         }
         earlier = later;
@@ -514,11 +574,12 @@ void anim_drawKey(QPainter* p, Key* key, qreal pixelsPerFrame, int minFrame, int
     p->setBrush(key->isSelected() ? selectedColor : keyColor);
     QPen pen(Qt::black, key->isHovered() ? 1.5 : 0.5);
     p->setPen(pen);
-    const QPointF center((key->getRelFrame() - minFrame + 0.5) * pixelsPerFrame,
-                         0.5 * rowHeight);
+    const QPointF center((key->getRelFrame() - minFrame + 0.5) * pixelsPerFrame, 0.5 * rowHeight);
     const QRectF rect(center.x() - radius, center.y() - radius, 2 * radius, 2 * radius);
-    if(type == KeyFrameType::property) p->drawRect(rect);
-    else p->drawEllipse(rect);
+    if (type == KeyFrameType::property)
+        p->drawRect(rect);
+    else
+        p->drawEllipse(rect);
 }
 
 void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
@@ -531,11 +592,11 @@ void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
     QColor keyColor;
     KeyFrameType type;
     qreal radius;
-    if(toBoundingBox()) {
+    if (toBoundingBox()) {
         keyColor = settings ? settings->objectKeyframeColor : QColor(0, 125, 255);
         type = KeyFrameType::box;
         radius = 0.3 * rowHeight;
-    } else if(toComplexAnimator()) {
+    } else if (toComplexAnimator()) {
         keyColor = settings ? settings->propertyGroupKeyframeColor : QColor(0, 255, 0);
         type = KeyFrameType::complex;
         radius = 0.21 * rowHeight;
@@ -544,12 +605,12 @@ void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
         type = KeyFrameType::property;
         radius = 0.21 * rowHeight;
     }
-    const QColor selectedColor = settings ? settings->selectedKeyframeColor :
-                                            QColor(255, 255, 0);
-    for(int i = idRange.min; i <= idRange.max; i++) {
-        if(i < 0 || i >= mKeys.count()) continue;
-        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.min, rowHeight,
-                     keyColor, selectedColor, radius, type);
+    const QColor selectedColor = settings ? settings->selectedKeyframeColor : QColor(255, 255, 0);
+    for (int i = idRange.min; i <= idRange.max; i++) {
+        if (i < 0 || i >= mKeys.count())
+            continue;
+        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.min, rowHeight, keyColor,
+                     selectedColor, radius, type);
     }
 }
 
@@ -557,36 +618,43 @@ Key* Animator::anim_getKeyAtPos(qreal relX, int minViewedFrame, qreal pixelsPerF
                                 int keyRectSize)
 {
     qreal size = keyRectSize;
-    if(toComplexAnimator()) size *= 0.75;
-    if(pixelsPerFrame > size) {
+    if (toComplexAnimator())
+        size *= 0.75;
+    if (pixelsPerFrame > size) {
         const int slot = qRound(relX / pixelsPerFrame - 0.5);
-        if(2 * std::abs(relX - (slot + 0.5) * pixelsPerFrame) > size) return nullptr;
+        if (2 * std::abs(relX - (slot + 0.5) * pixelsPerFrame) > size)
+            return nullptr;
     }
     const qreal f = minViewedFrame + relX / pixelsPerFrame - 0.5;
     const qreal x = minViewedFrame * pixelsPerFrame + relX;
     const qreal h = 0.5 * size / pixelsPerFrame;
     const int maxI = static_cast<int>(std::ceil(f + h));
     const int minI = static_cast<int>(std::floor(f - h));
-    for(int i = maxI; i >= minI; i--) {
-        if(2 * std::abs(x - (i + 0.5) * pixelsPerFrame) > size) continue;
+    for (int i = maxI; i >= minI; i--) {
+        if (2 * std::abs(x - (i + 0.5) * pixelsPerFrame) > size)
+            continue;
         const auto key = anim_getKeyAtRelFrame(prp_absFrameToRelFrame(i));
-        if(key) return key;
+        if (key)
+            return key;
     }
     return nullptr;
 }
 
-void Animator::anim_getKeysInRect(const QRectF& frameRect, qreal pixelsPerFrame,
-                                  QList<Key*>& keys, int keyRectSize)
+void Animator::anim_getKeysInRect(const QRectF& frameRect, qreal pixelsPerFrame, QList<Key*>& keys,
+                                  int keyRectSize)
 {
     const qreal x = frameRect.x();
     const qreal w = frameRect.width();
     int first = qRound(x);
-    if(x - first * pixelsPerFrame > (keyRectSize + pixelsPerFrame) / 2) first++;
+    if (x - first * pixelsPerFrame > (keyRectSize + pixelsPerFrame) / 2)
+        first++;
     int last = qRound(x + w);
-    if((pixelsPerFrame - keyRectSize) / 2 > (x + w) - last * pixelsPerFrame) last--;
-    for(int i = first; i <= last; i++) {
+    if ((pixelsPerFrame - keyRectSize) / 2 > (x + w) - last * pixelsPerFrame)
+        last--;
+    for (int i = first; i <= last; i++) {
         const auto key = anim_getKeyAtRelFrame(prp_absFrameToRelFrame(i));
-        if(key) keys.append(key);
+        if (key)
+            keys.append(key);
     }
 }
 
@@ -597,17 +665,20 @@ TimelineMovable* Animator::anim_getTimelineMovable(int, int, qreal)
 
 void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 {
-    if(menu->hasActionsForType<Animator>()) return;
+    if (menu->hasActionsForType<Animator>())
+        return;
     menu->addedActionsForType<Animator>();
     const auto addKey = menu->addAction("Add Key(s)");
     addKey->setEnabled(!anim_getKeyOnCurrentFrame());
     menu->connectAction<Property>(this, addKey, [](Property* prop) {
-        if(const auto anim = prop->toAnimator()) anim->anim_saveCurrentValueAsKey();
+        if (const auto anim = prop->toAnimator())
+            anim->anim_saveCurrentValueAsKey();
     });
     const auto deleteKey = menu->addAction("Delete Key(s)");
     deleteKey->setEnabled(anim_getKeyOnCurrentFrame());
     menu->connectAction<Property>(this, deleteKey, [](Property* prop) {
-        if(const auto anim = prop->toAnimator()) anim->anim_deleteCurrentKeyAction();
+        if (const auto anim = prop->toAnimator())
+            anim->anim_deleteCurrentKeyAction();
     });
     menu->addSeparator();
     Property::prp_setupTreeViewMenu(menu);
@@ -616,15 +687,17 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 void Animator::anim_writeKeys(kWriteStream& dst) const
 {
     dst << mKeys.count();
-    for(const auto key : mKeys) key->writeKey(dst);
+    for (const auto key : mKeys)
+        key->writeKey(dst);
 }
 
 void Animator::anim_readKeys(kReadStream& src)
 {
     int count;
     src >> count;
-    if(count < 0 || count > 10000) RuntimeThrow("Invalid key count " + QString::number(count));
-    for(int i = 0; i < count; i++) {
+    if (count < 0 || count > 10000)
+        RuntimeThrow("Invalid key count " + QString::number(count));
+    for (int i = 0; i < count; i++) {
         const auto key = anim_createKey();
         key->readKey(src);
         anim_appendKey(key);
@@ -634,5 +707,6 @@ void Animator::anim_readKeys(kReadStream& src)
 void Animator::anim_writeSelectedKeys(kWriteStream& dst)
 {
     dst << mSelectedKeys.count();
-    for(const auto key : mSelectedKeys) key->writeKey(dst);
+    for (const auto key : mSelectedKeys)
+        key->writeKey(dst);
 }

@@ -1,15 +1,20 @@
 #ifndef ANIMATOR_H
 #define ANIMATOR_H
 
-#include "property.h"
 #include "overlappingkeylist.h"
+#include "property.h"
 
 #include <QColor>
 #include <QRectF>
 
 class TimelineMovable;
 
-enum class KeyFrameType { box, complex, property };
+enum class KeyFrameType
+{
+    box,
+    complex,
+    property
+};
 
 // Size in pixels of a key's hit area in the timeline.
 extern int KEY_RECT_SIZE;
@@ -23,8 +28,10 @@ class Animator : public Property
 {
     Q_OBJECT
     friend class OverlappingKeys;
+
 protected:
     explicit Animator(const QString& name);
+
 public:
     ~Animator() override;
 
@@ -70,8 +77,10 @@ public:
     int anim_getCurrentAbsFrame() const { return mCurrentAbsFrame; }
     int anim_getCurrentRelFrame() const { return mCurrentRelFrame; }
     Key* anim_getKeyOnCurrentFrame() const;
-    template<class T> T* anim_getKeyOnCurrentFrame() const
-    { return static_cast<T*>(anim_getKeyOnCurrentFrame()); }
+    template <class T> T* anim_getKeyOnCurrentFrame() const
+    {
+        return static_cast<T*>(anim_getKeyOnCurrentFrame());
+    }
 
     // keys without undo
     void anim_appendKey(const std::shared_ptr<Key>& key);
@@ -126,14 +135,17 @@ public:
     bool anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest);
     iValueRange anim_frameRangeToKeyIdRange(const iValueRange& relRange) const;
     Key* anim_getKeyAtRelFrame(int relFrame) const;
-    template<class T> T* anim_getKeyAtRelFrame(int relFrame) const
-    { return static_cast<T*>(anim_getKeyAtRelFrame(relFrame)); }
-    template<class T> T* anim_getKeyAtIndex(int id) const
+    template <class T> T* anim_getKeyAtRelFrame(int relFrame) const
     {
-        if(id < 0 || id >= mKeys.count()) return nullptr;
+        return static_cast<T*>(anim_getKeyAtRelFrame(relFrame));
+    }
+    template <class T> T* anim_getKeyAtIndex(int id) const
+    {
+        if (id < 0 || id >= mKeys.count())
+            return nullptr;
         return static_cast<T*>(mKeys.atId(id));
     }
-    template<class T> std::pair<T*, T*> anim_getPrevAndNextKey(int relFrame) const
+    template <class T> std::pair<T*, T*> anim_getPrevAndNextKey(int relFrame) const
     {
         const auto ids = anim_getPrevAndNextKeyId(relFrame);
         return {anim_getKeyAtIndex<T>(ids.first), anim_getKeyAtIndex<T>(ids.second)};
@@ -147,6 +159,7 @@ signals:
     void anim_changedKeyOnCurrentFrame(Key*);
     void anim_removedKey(Key*);
     void anim_addedKey(Key*);
+
 private:
     bool mIsRecording = false;
     int mCurrentAbsFrame = 0;

@@ -10,7 +10,8 @@ BoolProperty::BoolProperty(const QString& name) : Property(name) {}
 
 void BoolProperty::setValue(bool value)
 {
-    if(value == mValue) return;
+    if (value == mValue)
+        return;
     prp_pushUndoRedoName(value ? "Enable Property" : "Disable Property");
     const bool oldValue = mValue;
     UndoRedo ur;

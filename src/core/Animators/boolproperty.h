@@ -19,6 +19,7 @@ public:
     void setValue(bool value);
 signals:
     void valueChanged(bool);
+
 private:
     bool mValue = false;
 };

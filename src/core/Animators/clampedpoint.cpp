@@ -12,10 +12,14 @@ QPointF ClampedPoint::sClampTowards(const QPointF& raw, const QPointF& clamped,
     const bool zeroX = isZero6Dec(dx);
     const bool zeroY = isZero6Dec(dy);
     qreal t;
-    if(zeroX && zeroY) t = 1;
-    else if(zeroX) t = qMin(1., (clamped.y() - anchor.y()) / dy);
-    else if(zeroY) t = qMin((clamped.x() - anchor.x()) / dx, 1.);
-    else t = qMin((clamped.x() - anchor.x()) / dx, (clamped.y() - anchor.y()) / dy);
+    if (zeroX && zeroY)
+        t = 1;
+    else if (zeroX)
+        t = qMin(1., (clamped.y() - anchor.y()) / dy);
+    else if (zeroY)
+        t = qMin((clamped.x() - anchor.x()) / dx, 1.);
+    else
+        t = qMin((clamped.x() - anchor.x()) / dx, (clamped.y() - anchor.y()) / dy);
     return anchor + (raw - anchor) * t;
 }
 
@@ -26,8 +30,8 @@ QPointF ClampedPoint::getClampedValue(const QPointF& anchor) const
 
 QPointF ClampedPoint::getClampedSavedValue(const QPointF& anchor) const
 {
-    return sClampTowards(getRawSavedValue(),
-                         {mX.getClampedSavedValue(), mY.getClampedSavedValue()}, anchor);
+    return sClampTowards(getRawSavedValue(), {mX.getClampedSavedValue(), mY.getClampedSavedValue()},
+                         anchor);
 }
 
 void ClampedPoint::read(QIODevice* src)

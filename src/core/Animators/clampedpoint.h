@@ -31,20 +31,36 @@ public:
     void setYMin(qreal min) { mY.setMin(min); }
     void setYMax(qreal max) { mY.setMax(max); }
 
-    void setValue(const QPointF& value) { mX.setValue(value.x()); mY.setValue(value.y()); }
+    void setValue(const QPointF& value)
+    {
+        mX.setValue(value.x());
+        mY.setValue(value.y());
+    }
     QPointF getRawValue() const { return {mX.getRawValue(), mY.getRawValue()}; }
     QPointF getRawSavedValue() const { return {mX.getRawSavedValue(), mY.getRawSavedValue()}; }
-    void saveValue() { mX.saveValue(); mY.saveValue(); }
-    void restoreSavedValue() { mX.restoreSavedValue(); mY.restoreSavedValue(); }
-    void clampValue() { mX.clampValue(); mY.clampValue(); }
+    void saveValue()
+    {
+        mX.saveValue();
+        mY.saveValue();
+    }
+    void restoreSavedValue()
+    {
+        mX.restoreSavedValue();
+        mY.restoreSavedValue();
+    }
+    void clampValue()
+    {
+        mX.clampValue();
+        mY.clampValue();
+    }
 
     QPointF getClampedValue(const QPointF& anchor) const;
     QPointF getClampedSavedValue(const QPointF& anchor) const;
 
     void read(QIODevice* src);
+
 private:
-    static QPointF sClampTowards(const QPointF& raw, const QPointF& clamped,
-                                 const QPointF& anchor);
+    static QPointF sClampTowards(const QPointF& raw, const QPointF& clamped, const QPointF& anchor);
 
     ClampedValue mX;
     ClampedValue mY;

@@ -21,14 +21,21 @@ public:
     qreal getRawSavedValue() const { return mSavedValue; }
     qreal getClampedSavedValue() const { return sClamp(mSavedValue, mMin, mMax); }
 
-    void setRange(qreal min, qreal max) { mMin = min; mMax = max; }
+    void setRange(qreal min, qreal max)
+    {
+        mMin = min;
+        mMax = max;
+    }
     void setMin(qreal min) { mMin = min; }
     void setMax(qreal max) { mMax = max; }
     qreal getMin() const { return mMin; }
     qreal getMax() const { return mMax; }
 
     static qreal sClamp(qreal value, qreal min, qreal max)
-    { return value > max ? max : qMax(min, value); }
+    {
+        return value > max ? max : qMax(min, value);
+    }
+
 private:
     // the order is the one of the 32-byte image in key records
     qreal mValue;

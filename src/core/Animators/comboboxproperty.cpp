@@ -9,17 +9,20 @@
 
 ComboBoxProperty::ComboBoxProperty(const QString& name, const QStringList& valueNames)
     : Property(name), mValueNames(valueNames)
-{}
+{
+}
 
 QString ComboBoxProperty::getCurrentValueName() const
 {
-    if(mCurrentValue < 0 || mCurrentValue >= mValueNames.count()) return "null";
+    if (mCurrentValue < 0 || mCurrentValue >= mValueNames.count())
+        return "null";
     return mValueNames.at(mCurrentValue);
 }
 
 void ComboBoxProperty::setCurrentValue(int value)
 {
-    if(value == mCurrentValue) return;
+    if (value == mCurrentValue)
+        return;
     prp_pushUndoRedoName("Set " + mValueNames.value(value));
     const int oldValue = mCurrentValue;
     UndoRedo ur;

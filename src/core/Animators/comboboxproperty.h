@@ -23,6 +23,7 @@ public:
     void setCurrentValue(int value);
 signals:
     void valueChanged(int);
+
 private:
     int mCurrentValue = 0;
     QStringList mValueNames;

@@ -14,7 +14,7 @@ ComplexAnimator::~ComplexAnimator() = default;
 void ComplexAnimator::SWT_setupAbstraction(SWT_Abstraction* abstraction,
                                            const UpdateFuncs& updateFuncs, int widgetId)
 {
-    for(const auto& child : mChildren) {
+    for (const auto& child : mChildren) {
         const auto childAbs = child->SWT_createAbstraction(updateFuncs, widgetId);
         abstraction->addChildAbstraction(childAbs->ref<SWT_Abstraction>());
     }
@@ -22,7 +22,8 @@ void ComplexAnimator::SWT_setupAbstraction(SWT_Abstraction* abstraction,
 
 void ComplexAnimator::SWT_setChildrenAncestorDisabled(bool disabled)
 {
-    for(const auto& child : mChildren) child->SWT_setAncestorDisabled(disabled);
+    for (const auto& child : mChildren)
+        child->SWT_setAncestorDisabled(disabled);
 }
 
 bool ComplexAnimator::reportsChildRange(Property* child)
@@ -32,7 +33,8 @@ bool ComplexAnimator::reportsChildRange(Property* child)
 
 static iValueRange intersectRanges(const iValueRange& a, const iValueRange& b)
 {
-    if(!a.isValid() || !b.isValid()) return iValueRange::INVALID;
+    if (!a.isValid() || !b.isValid())
+        return iValueRange::INVALID;
     return a * b;
 }
 
@@ -44,54 +46,57 @@ void ComplexAnimator::ca_addChild(const qsptr<Property>& child)
 void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
 {
     const int current = ca_getChildPropertyIndex(child.get());
-    if(current != -1) {
+    if (current != -1) {
         ca_moveChildInList(child.get(), current < index ? index - 1 : index);
         return;
     }
-    if(mChildren.isEmpty()) {
-        if(mDisabledWhenEmpty) SWT_setDisabled(false);
-        if(mHiddenWhenEmpty) SWT_setVisible(true);
+    if (mChildren.isEmpty()) {
+        if (mDisabledWhenEmpty)
+            SWT_setDisabled(false);
+        if (mHiddenWhenEmpty)
+            SWT_setVisible(true);
     }
     mChildren.insert(index, child);
     child->setParent(this);
     child->prp_setInheritedFrameShift(prp_getTotalFrameShift(), this);
-    if(child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
+    if (child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
         prp_updateCanvasProps();
     }
     const bool reports = reportsChildRange(child.get());
     const auto conns = std::make_shared<ConnContext>();
     mChildConns[child.get()] = conns;
-    if(const auto anim = child->toAnimator()) {
-        *conns << connect(anim, &Animator::anim_isRecordingChanged,
-                          this, &ComplexAnimator::ca_childIsRecordingChanged);
-        *conns << connect(anim, &Animator::anim_addedKey,
-                          this, &ComplexAnimator::ca_addDescendantsKey);
-        *conns << connect(anim, &Animator::anim_removedKey,
-                          this, &ComplexAnimator::ca_removeDescendantsKey);
+    if (const auto anim = child->toAnimator()) {
+        *conns << connect(anim, &Animator::anim_isRecordingChanged, this,
+                          &ComplexAnimator::ca_childIsRecordingChanged);
+        *conns << connect(anim, &Animator::anim_addedKey, this,
+                          &ComplexAnimator::ca_addDescendantsKey);
+        *conns << connect(anim, &Animator::anim_removedKey, this,
+                          &ComplexAnimator::ca_removeDescendantsKey);
         anim->anim_addAllKeysToComplexAnimator(this);
         ca_childIsRecordingChanged();
         anim->anim_setAbsFrame(anim_getCurrentAbsFrame());
     }
-    if(reports) {
-        *conns << connect(child.get(), &Property::prp_absFrameRangeChanged,
-                this, [this](const iValueRange& range, bool clip) {
-            prp_afterChangedAbsRange(range, clip);
-        });
+    if (reports) {
+        *conns << connect(
+            child.get(), &Property::prp_absFrameRangeChanged, this,
+            [this](const iValueRange& range, bool clip) { prp_afterChangedAbsRange(range, clip); });
     }
     child->SWT_setAncestorDisabled(SWT_isDisabled());
     SWT_addChildAt(child.get(), index);
-    if(reports) {
-        prp_afterChangedAbsRange(intersectRanges(child->prp_absInfluenceRange(),
-                                                 prp_absInfluenceRange()), true);
+    if (reports) {
+        prp_afterChangedAbsRange(
+            intersectRanges(child->prp_absInfluenceRange(), prp_absInfluenceRange()), true);
     }
     emit ca_childAdded(child.get());
 }
 
 void ComplexAnimator::ca_prependChild(Property* before, const qsptr<Property>& child)
 {
-    if(!child) return;
+    if (!child)
+        return;
     const int id = ca_getChildPropertyIndex(before);
-    if(id == -1) return;
+    if (id == -1)
+        return;
     ca_insertChild(child, id);
 }
 
@@ -99,46 +104,53 @@ void ComplexAnimator::ca_replaceChild(const qsptr<Property>& oldChild,
                                       const qsptr<Property>& newChild)
 {
     const int id = ca_getChildPropertyIndex(oldChild.get());
-    if(id == -1) return;
+    if (id == -1)
+        return;
     ca_removeChild(oldChild);
-    if(newChild) ca_insertChild(newChild, id);
+    if (newChild)
+        ca_insertChild(newChild, id);
 }
 
 void ComplexAnimator::ca_removeChild(qsptr<Property> child)
 {
     const bool reports = reportsChildRange(child.get());
     const auto childRange = child->prp_absInfluenceRange();
-    if(const auto anim = child->toAnimator()) {
+    if (const auto anim = child->toAnimator()) {
         anim->anim_removeAllKeysFromComplexAnimator(this);
     }
     mChildConns.erase(child.get());
     SWT_removeChild(child.get());
     child->setParent(nullptr);
     mChildren.removeOne(child);
-    if(child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
+    if (child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
         prp_updateCanvasProps();
     }
     ca_childIsRecordingChanged();
-    if(reports) {
+    if (reports) {
         prp_afterChangedAbsRange(intersectRanges(childRange, prp_absInfluenceRange()), true);
     }
-    if(mChildren.isEmpty()) {
-        if(mDisabledWhenEmpty) SWT_setDisabled(true);
-        if(mHiddenWhenEmpty) SWT_setVisible(false);
+    if (mChildren.isEmpty()) {
+        if (mDisabledWhenEmpty)
+            SWT_setDisabled(true);
+        if (mHiddenWhenEmpty)
+            SWT_setVisible(false);
     }
     emit ca_childRemoved(child.get());
 }
 
 void ComplexAnimator::ca_removeAllChildren()
 {
-    for(int i = mChildren.count() - 1; i >= 0; i--) ca_removeChild(mChildren.at(i));
+    for (int i = mChildren.count() - 1; i >= 0; i--)
+        ca_removeChild(mChildren.at(i));
 }
 
 void ComplexAnimator::ca_moveChildInList(Property* child, int from, int to)
 {
-    if(to == from) return;
+    if (to == from)
+        return;
     to = qBound(0, to, mChildren.count() - 1);
-    if(to == from) return;
+    if (to == from)
+        return;
     mChildren.move(from, to);
     SWT_moveChildTo(child, to);
     prp_afterWholeInfluenceRangeChanged();
@@ -148,7 +160,8 @@ void ComplexAnimator::ca_moveChildInList(Property* child, int from, int to)
 void ComplexAnimator::ca_moveChildInList(Property* child, int to)
 {
     const int from = ca_getChildPropertyIndex(child);
-    if(from == -1) return;
+    if (from == -1)
+        return;
     ca_moveChildInList(child, from, to);
 }
 
@@ -185,57 +198,67 @@ void ComplexAnimator::ca_swapChildren(int i, int j)
 
 Property* ComplexAnimator::ca_getChildAt(int index) const
 {
-    if(index < 0 || index >= mChildren.count()) RuntimeThrow("Index outside of range");
+    if (index < 0 || index >= mChildren.count())
+        RuntimeThrow("Index outside of range");
     return mChildren.at(index).get();
 }
 
 int ComplexAnimator::ca_getChildPropertyIndex(Property* child) const
 {
-    for(int i = 0; i < mChildren.count(); i++) {
-        if(mChildren.at(i).get() == child) return i;
+    for (int i = 0; i < mChildren.count(); i++) {
+        if (mChildren.at(i).get() == child)
+            return i;
     }
     return -1;
 }
 
 void ComplexAnimator::ca_setDisabledWhenEmpty(bool disabled)
 {
-    if(disabled == mDisabledWhenEmpty) return;
+    if (disabled == mDisabledWhenEmpty)
+        return;
     mDisabledWhenEmpty = disabled;
     SWT_setDisabled(disabled && mChildren.isEmpty());
 }
 
 void ComplexAnimator::ca_setHiddenWhenEmpty(bool hidden)
 {
-    if(hidden == mHiddenWhenEmpty) return;
+    if (hidden == mHiddenWhenEmpty)
+        return;
     mHiddenWhenEmpty = hidden;
     SWT_setVisible(!(hidden && mChildren.isEmpty()));
 }
 
 void ComplexAnimator::ca_execOnDescendants(const std::function<void(Property*)>& fn) const
 {
-    for(const auto& child : mChildren) {
+    for (const auto& child : mChildren) {
         fn(child.get());
-        if(const auto complex = child->toComplexAnimator()) complex->ca_execOnDescendants(fn);
+        if (const auto complex = child->toComplexAnimator())
+            complex->ca_execOnDescendants(fn);
     }
 }
 
 Property* ComplexAnimator::ca_findPropertyWithPath(int id, const QStringList& path,
                                                    QStringList* completions) const
 {
-    if(id >= path.count() || mChildren.isEmpty()) return nullptr;
+    if (id >= path.count() || mChildren.isEmpty())
+        return nullptr;
     const QString& name = path.at(id);
     const bool last = id == path.count() - 1;
     Property* result = nullptr;
-    for(const auto& child : mChildren) {
-        if(!child->SWT_isVisible()) continue;
-        if(child->prp_getName() == name) {
-            if(last) return child.get();
-            if(const auto complex = child->toComplexAnimator()) {
+    for (const auto& child : mChildren) {
+        if (!child->SWT_isVisible())
+            continue;
+        if (child->prp_getName() == name) {
+            if (last)
+                return child.get();
+            if (const auto complex = child->toComplexAnimator()) {
                 const auto found = complex->ca_findPropertyWithPath(id + 1, path, completions);
-                if(found && !result) result = found;
-                if(result && !completions) return result;
+                if (found && !result)
+                    result = found;
+                if (result && !completions)
+                    return result;
             }
-        } else if(last && completions) {
+        } else if (last && completions) {
             completions->append(child->prp_getName());
         }
     }
@@ -247,9 +270,10 @@ Property* ComplexAnimator::ca_findPropertyWithPathRec(int id, const QStringList&
 {
     Property* result = ca_findPropertyWithPath(id, path, completions);
     ComplexAnimator* parent = getParent();
-    while(parent && (completions || !result)) {
+    while (parent && (completions || !result)) {
         const auto found = parent->ca_findPropertyWithPath(id, path, completions);
-        if(!result) result = found;
+        if (!result)
+            result = found;
         parent = parent->getParent();
     }
     return result;
@@ -260,47 +284,56 @@ void ComplexAnimator::ca_childIsRecordingChanged()
     bool allRecording = true;
     bool anyRecording = false;
     bool hasAnimators = false;
-    for(const auto& child : mChildren) {
+    for (const auto& child : mChildren) {
         const auto anim = child->toAnimator();
-        if(!anim) continue;
+        if (!anim)
+            continue;
         hasAnimators = true;
-        if(!anim->anim_isRecording()) allRecording = false;
-        if(anim->anim_isDescendantRecording()) anyRecording = true;
+        if (!anim->anim_isRecording())
+            allRecording = false;
+        if (anim->anim_isDescendantRecording())
+            anyRecording = true;
     }
     const bool wanted = hasAnimators && allRecording && anyRecording;
-    if(anyRecording != mDescendantRecording) {
+    if (anyRecording != mDescendantRecording) {
         mDescendantRecording = anyRecording;
-        if(wanted == anim_isRecording()) emit anim_isRecordingChanged();
+        if (wanted == anim_isRecording())
+            emit anim_isRecordingChanged();
     }
-    if(wanted != anim_isRecording()) anim_setRecordingValue(wanted);
+    if (wanted != anim_isRecording())
+        anim_setRecordingValue(wanted);
 }
 
 void ComplexAnimator::anim_addKeyAtRelFrame(int relFrame)
 {
-    for(const auto& child : mChildren) {
-        if(const auto anim = child->toAnimator()) anim->anim_addKeyAtRelFrame(relFrame);
+    for (const auto& child : mChildren) {
+        if (const auto anim = child->toAnimator())
+            anim->anim_addKeyAtRelFrame(relFrame);
     }
 }
 
 void ComplexAnimator::anim_setAbsFrame(int frame)
 {
     Animator::anim_setAbsFrame(frame);
-    for(const auto& child : mChildren) {
-        if(const auto anim = child->toAnimator()) anim->anim_setAbsFrame(frame);
+    for (const auto& child : mChildren) {
+        if (const auto anim = child->toAnimator())
+            anim->anim_setAbsFrame(frame);
     }
 }
 
 void ComplexAnimator::anim_shiftAllKeys(int shift)
 {
-    for(const auto& child : mChildren) {
-        if(const auto anim = child->toAnimator()) anim->anim_shiftAllKeys(shift);
+    for (const auto& child : mChildren) {
+        if (const auto anim = child->toAnimator())
+            anim->anim_shiftAllKeys(shift);
     }
 }
 
 void ComplexAnimator::anim_setRecording(bool rec)
 {
-    for(const auto& child : mChildren) {
-        if(const auto anim = child->toAnimator()) anim->anim_setRecording(rec);
+    for (const auto& child : mChildren) {
+        if (const auto anim = child->toAnimator())
+            anim->anim_setRecording(rec);
     }
     anim_setRecordingValue(rec);
 }
@@ -308,9 +341,10 @@ void ComplexAnimator::anim_setRecording(bool rec)
 iValueRange ComplexAnimator::prp_getIdenticalRelRange(int relFrame) const
 {
     iValueRange range = iValueRange::EMINMAX;
-    for(const auto& child : mChildren) {
+    for (const auto& child : mChildren) {
         range = intersectRanges(range, child->prp_getIdenticalRelRange(relFrame));
-        if(range.min == range.max) return {range.min, range.min};
+        if (range.min == range.max)
+            return {range.min, range.min};
     }
     return range;
 }
@@ -318,34 +352,40 @@ iValueRange ComplexAnimator::prp_getIdenticalRelRange(int relFrame) const
 iValueRange ComplexAnimator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
 {
     int frame = relFrame;
-    while(true) {
-        if(frame >= iValueRange::EMAX) return iValueRange::EMINMAX;
+    while (true) {
+        if (frame >= iValueRange::EMAX)
+            return iValueRange::EMINMAX;
         iValueRange range = iValueRange::EMINMAX;
         int smallestMax = std::numeric_limits<int>::max();
-        for(const auto& child : mChildren) {
+        for (const auto& child : mChildren) {
             const auto childRange = child->prp_nextNonUnaryIdenticalRelRange(frame);
             range = intersectRanges(range, childRange);
             smallestMax = qMin(smallestMax, childRange.max);
         }
-        if(range.min != range.max) return range;
+        if (range.min != range.max)
+            return range;
         frame = smallestMax + 1;
-        if(frame >= iValueRange::EMAX) return iValueRange::EMINMAX;
+        if (frame >= iValueRange::EMAX)
+            return iValueRange::EMINMAX;
     }
 }
 
 void ComplexAnimator::prp_cancelTransform()
 {
-    for(const auto& child : mChildren) child->prp_cancelTransform();
+    for (const auto& child : mChildren)
+        child->prp_cancelTransform();
 }
 
 void ComplexAnimator::prp_startTransform()
 {
-    for(const auto& child : mChildren) child->prp_startTransform();
+    for (const auto& child : mChildren)
+        child->prp_startTransform();
 }
 
 void ComplexAnimator::prp_finishTransform()
 {
-    for(const auto& child : mChildren) child->prp_finishTransform();
+    for (const auto& child : mChildren)
+        child->prp_finishTransform();
 }
 
 void ComplexAnimator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
@@ -353,14 +393,17 @@ void ComplexAnimator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
 {
     Animator::prp_afterFrameShiftChanged(oldAbsRange, newAbsRange);
     const int shift = prp_getTotalFrameShift();
-    for(const auto& child : mChildren) child->prp_setInheritedFrameShift(shift, this);
+    for (const auto& child : mChildren)
+        child->prp_setInheritedFrameShift(shift, this);
 }
 
 bool ComplexAnimator::prp_dependsOn(const Property* prop) const
 {
-    if(prop == this) return true;
-    for(const auto& child : mChildren) {
-        if(child->prp_dependsOn(prop)) return true;
+    if (prop == this)
+        return true;
+    for (const auto& child : mChildren) {
+        if (child->prp_dependsOn(prop))
+            return true;
     }
     return false;
 }
@@ -373,7 +416,7 @@ ComplexKey* ComplexAnimator::complexKeyAtRelFrame(int relFrame) const
 void ComplexAnimator::ca_addDescendantsKey(Key* key)
 {
     const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
-    if(const auto cKey = complexKeyAtRelFrame(relFrame)) {
+    if (const auto cKey = complexKeyAtRelFrame(relFrame)) {
         cKey->addChildKey(key);
         return;
     }
@@ -384,7 +427,8 @@ void ComplexAnimator::ca_addDescendantsKey(Key* key)
 
 void ComplexAnimator::removeComplexKeyIfEmpty(ComplexKey* key)
 {
-    if(!key->isEmpty()) return;
+    if (!key->isEmpty())
+        return;
     anim_removeKey(key->ref<Key>());
 }
 
@@ -396,26 +440,29 @@ void ComplexAnimator::ca_removeDescendantsKey(Key* key)
     // while keys are dragged a frame may hold several complex keys
     ComplexKey* cKey = nullptr;
     const int id = anim_getKeys().idAtFrame(relFrame);
-    if(id != -1) {
-        for(const auto& k : anim_getKeys().groups()[id].getKeys()) {
+    if (id != -1) {
+        for (const auto& k : anim_getKeys().groups()[id].getKeys()) {
             const auto candidate = static_cast<ComplexKey*>(k.get());
-            if(candidate->hasKey(key)) {
+            if (candidate->hasKey(key)) {
                 cKey = candidate;
                 break;
             }
         }
-        if(!cKey) cKey = complexKeyAtRelFrame(relFrame);
+        if (!cKey)
+            cKey = complexKeyAtRelFrame(relFrame);
     }
-    if(!cKey) return;
+    if (!cKey)
+        return;
     cKey->removeChildKey(key);
     removeComplexKeyIfEmpty(cKey);
 }
 
 void ComplexAnimator::ca_updateDescendatKeyFrame(Key* key)
 {
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto cKey = static_cast<ComplexKey*>(k);
-        if(!cKey->hasKey(key)) continue;
+        if (!cKey->hasKey(key))
+            continue;
         cKey->removeChildKey(key);
         removeComplexKeyIfEmpty(cKey);
         ca_addDescendantsKey(key);

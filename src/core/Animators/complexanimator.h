@@ -12,6 +12,7 @@ class ComplexAnimator : public Animator
     Q_OBJECT
 protected:
     explicit ComplexAnimator(const QString& name);
+
 public:
     ~ComplexAnimator() override;
 
@@ -53,8 +54,10 @@ public:
     void ca_swapChildren(Property* a, Property* b);
     void ca_swapChildren(int i, int j);
     Property* ca_getChildAt(int index) const;
-    template<class T> T* ca_getChildAt(int index) const
-    { return static_cast<T*>(ca_getChildAt(index)); }
+    template <class T> T* ca_getChildAt(int index) const
+    {
+        return static_cast<T*>(ca_getChildAt(index));
+    }
     int ca_getNumberOfChildren() const { return mChildren.count(); }
     bool ca_hasChildren() const { return !mChildren.isEmpty(); }
     int ca_getChildPropertyIndex(Property* child) const;
@@ -72,6 +75,7 @@ signals:
     void ca_childAdded(Property*);
     void ca_childRemoved(Property*);
     void ca_childMoved(Property*);
+
 private:
     bool reportsChildRange(Property* child);
     ComplexKey* complexKeyAtRelFrame(int relFrame) const;

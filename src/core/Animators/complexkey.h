@@ -28,6 +28,7 @@ public:
     const QList<Key*>& getChildKeys() const { return mKeys; }
     bool hasSameKey(Key* key) const;
     void moveAllKeysTo(ComplexKey* target);
+
 private:
     QList<Key*> mKeys;
 };

@@ -23,13 +23,14 @@ void GraphAnimator::prp_afterChangedAbsRange(const iValueRange& range, bool clip
     graph_updateKeysPath(prp_absRangeToRelRange(range));
 }
 
-std::pair<int, int> GraphAnimator::graph_relFrameRangeToGraphPathIdRange(
-        const iValueRange& range) const
+std::pair<int, int>
+GraphAnimator::graph_relFrameRangeToGraphPathIdRange(const iValueRange& range) const
 {
-    const auto firstIt = std::lower_bound(mKeyPaths.begin(), mKeyPaths.end(), range.min,
-                                          [](const GraphPath& p, int v) { return p.fRange.max < v; });
+    const auto firstIt =
+        std::lower_bound(mKeyPaths.begin(), mKeyPaths.end(), range.min,
+                         [](const GraphPath& p, int v) { return p.fRange.max < v; });
     QList<GraphPath>::const_iterator lastIt;
-    if(range.max == iValueRange::EMAX) {
+    if (range.max == iValueRange::EMAX) {
         lastIt = std::lower_bound(mKeyPaths.begin(), mKeyPaths.end(), range.max,
                                   [](const GraphPath& p, int v) { return p.fRange.max < v; });
     } else {
@@ -39,23 +40,29 @@ std::pair<int, int> GraphAnimator::graph_relFrameRangeToGraphPathIdRange(
     const int count = mKeyPaths.count();
     int first = static_cast<int>(firstIt - mKeyPaths.begin());
     int last = static_cast<int>(lastIt - mKeyPaths.begin());
-    if(first >= count) first = -1;
-    if(last >= count) last = count - 1;
+    if (first >= count)
+        first = -1;
+    if (last >= count)
+        last = count - 1;
     return {first, last};
 }
 
 void GraphAnimator::graph_updateKeysPath(const iValueRange& relFrameRange)
 {
     const auto ids = graph_relFrameRangeToGraphPathIdRange(relFrameRange);
-    if(ids.first < 0 || ids.second < 0) return;
-    for(int i = ids.first; i <= ids.second; i++) mKeyPaths[i].fPath = QPainterPath();
+    if (ids.first < 0 || ids.second < 0)
+        return;
+    for (int i = ids.first; i <= ids.second; i++)
+        mKeyPaths[i].fPath = QPainterPath();
 }
 
 void GraphAnimator::graph_afterKeyAdded(Key* key)
 {
     const int id = anim_getKeyIndex(key);
-    if(id == -1 || anim_getKeys().isDuplicateAtIdex(id)) return;
-    if(id >= mKeyPaths.count()) return;
+    if (id == -1 || anim_getKeys().isDuplicateAtIdex(id))
+        return;
+    if (id >= mKeyPaths.count())
+        return;
     auto& path = mKeyPaths[id];
     const int oldMax = path.fRange.max;
     path.fPath = QPainterPath();
@@ -67,12 +74,15 @@ void GraphAnimator::graph_afterKeyAdded(Key* key)
 void GraphAnimator::graph_afterKeyRemoved(Key* key)
 {
     const int frame = key->getRelFrame();
-    if(anim_getKeys().idAtFrame(frame) != -1) return;
+    if (anim_getKeys().idAtFrame(frame) != -1)
+        return;
     int d = anim_getNextKeyId(frame);
-    if(d == -1) d = anim_getKeyCount();
-    if(d >= mKeyPaths.count()) return;
+    if (d == -1)
+        d = anim_getKeyCount();
+    if (d >= mKeyPaths.count())
+        return;
     mKeyPaths[d].fPath = QPainterPath();
-    if(d + 1 < mKeyPaths.count()) {
+    if (d + 1 < mKeyPaths.count()) {
         mKeyPaths[d].fRange.max = mKeyPaths[d + 1].fRange.max;
         mKeyPaths.removeAt(d + 1);
     }
@@ -82,13 +92,15 @@ void GraphAnimator::graph_constrainCtrlsFrameValues()
 {
     GraphKey* prevKey = nullptr;
     const int count = anim_getKeyCount();
-    for(int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++) {
         const auto key = anim_getKeyAtIndex<GraphKey>(i);
-        if(prevKey) {
+        if (prevKey) {
             prevKey->constrainC1MaxFrame(key->getRelFrame());
             key->constrainC0MinFrame(prevKey->getRelFrame());
-        } else key->constrainC0MinFrame(sLowest);
-        if(i == count - 1) key->constrainC1MaxFrame(sHighest);
+        } else
+            key->constrainC0MinFrame(sLowest);
+        if (i == count - 1)
+            key->constrainC1MaxFrame(sHighest);
         qreal minValue;
         qreal maxValue;
         graph_getValueConstraints(key, QrealPointType::c0Pt, minValue, maxValue);
@@ -104,9 +116,12 @@ void GraphAnimator::graph_adjustCtrlsForKeyAdd(GraphKey* key)
     const int frame = key->getRelFrame();
     const auto prev = anim_getKeyAtIndex<GraphKey>(anim_getPrevKeyId(frame));
     const auto next = anim_getKeyAtIndex<GraphKey>(anim_getNextKeyId(frame));
-    if(!prev || !next) return;
-    if(!(prev->getRelFrame() < frame && frame < next->getRelFrame())) return;
-    if(!prev->getC1Enabled() && !next->getC0Enabled()) return;
+    if (!prev || !next)
+        return;
+    if (!(prev->getRelFrame() < frame && frame < next->getRelFrame()))
+        return;
+    if (!prev->getC1Enabled() && !next->getC0Enabled())
+        return;
     const auto xSeg = getGraphXSegment(prev, next);
     const auto ySeg = getGraphYSegment(prev, next);
     double t;
@@ -145,7 +160,7 @@ qreal GraphAnimator::graph_prevKeyWeight(const GraphKey* prevKey, const GraphKey
 void GraphAnimator::graph_getFrameConstraints(GraphKey* key, QrealPointType type,
                                               qreal& minMoveFrame, qreal& maxMoveFrame) const
 {
-    if(type == QrealPointType::keyPt) {
+    if (type == QrealPointType::keyPt) {
         minMoveFrame = sLowest;
         maxMoveFrame = sHighest;
         return;
@@ -156,7 +171,7 @@ void GraphAnimator::graph_getFrameConstraints(GraphKey* key, QrealPointType type
     const int p = prev ? prev->getRelFrame() : d - 5000;
     const int n = next ? next->getRelFrame() : d + 5000;
     const bool symmetric = key->getCtrlsMode() == CtrlsMode::symmetric;
-    if(type == QrealPointType::c1Pt) {
+    if (type == QrealPointType::c1Pt) {
         minMoveFrame = d;
         maxMoveFrame = symmetric && key->getC0Enabled() ? qMin(2 * d - p, n) : n;
     } else {
@@ -167,8 +182,7 @@ void GraphAnimator::graph_getFrameConstraints(GraphKey* key, QrealPointType type
 
 void GraphAnimator::graph_getFrameValueConstraints(GraphKey* key, QrealPointType type,
                                                    qreal& minMoveFrame, qreal& maxMoveFrame,
-                                                   qreal& minMoveValue,
-                                                   qreal& maxMoveValue) const
+                                                   qreal& minMoveValue, qreal& maxMoveValue) const
 {
     graph_getFrameConstraints(key, type, minMoveFrame, maxMoveFrame);
     graph_getValueConstraints(key, type, minMoveValue, maxMoveValue);
@@ -176,12 +190,13 @@ void GraphAnimator::graph_getFrameValueConstraints(GraphKey* key, QrealPointType
 
 std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValues() const
 {
-    if(!anim_hasKeys()) return {0, 0};
+    if (!anim_hasKeys())
+        return {0, 0};
     qreal minVal = 100000;
     qreal maxVal = -100000;
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<GraphKey*>(k);
-        for(const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
+        for (const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
             minVal = qMin(minVal, v);
             maxVal = qMax(maxVal, v);
         }
@@ -190,25 +205,29 @@ std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValues() const
     return {minVal - margin, maxVal + margin};
 }
 
-std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(
-        int startFrame, int endFrame) const
+std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(int startFrame,
+                                                                             int endFrame) const
 {
-    if(!anim_hasKeys()) return {0, 0};
+    if (!anim_hasKeys())
+        return {0, 0};
     bool any = false;
     qreal minVal = 100000;
     qreal maxVal = -100000;
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<GraphKey*>(k);
         const int absFrame = key->getAbsFrame();
-        if(absFrame > endFrame) break;
-        if(absFrame < startFrame) continue;
+        if (absFrame > endFrame)
+            break;
+        if (absFrame < startFrame)
+            continue;
         any = true;
-        for(const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
+        for (const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
             minVal = qMin(minVal, v);
             maxVal = qMax(maxVal, v);
         }
     }
-    if(!any) return {99999, -99999};
+    if (!any)
+        return {99999, -99999};
     const qreal margin = qMax(0.01 * (maxVal - minVal), 1.);
     return {minVal - margin, maxVal + margin};
 }
@@ -217,15 +236,15 @@ QPainterPath GraphAnimator::graph_getPathForSegment(const GraphKey* prevKey,
                                                     const GraphKey* nextKey) const
 {
     QPainterPath path;
-    if(prevKey && nextKey) {
+    if (prevKey && nextKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
         path.cubicTo(QPointF(prevKey->getC1Frame(), prevKey->getC1Value()),
                      QPointF(nextKey->getC0Frame(), nextKey->getC0Value()),
                      QPointF(nextKey->getRelFrame(), nextKey->getValueForGraph()));
-    } else if(prevKey) {
+    } else if (prevKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
         path.lineTo(50000, 50000);
-    } else if(nextKey) {
+    } else if (nextKey) {
         path.moveTo(-50000, -50000);
         path.lineTo(nextKey->getRelFrame(), nextKey->getValueForGraph());
     } else {
@@ -238,34 +257,38 @@ QPainterPath GraphAnimator::graph_getPathForSegment(const GraphKey* prevKey,
 QrealPoint* GraphAnimator::graph_getPointAt(qreal value, qreal frame, qreal pixelsPerFrame,
                                             qreal pixelsPerValue)
 {
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<GraphKey*>(k);
         const auto point = key->mousePress(frame, value, pixelsPerFrame, pixelsPerValue);
-        if(point) return point;
+        if (point)
+            return point;
     }
     return nullptr;
 }
 
 void GraphAnimator::gAddKeysInRectToList(const QRectF& frameValueRect, QList<GraphKey*>& keys)
 {
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<GraphKey*>(k);
-        if(key->isInsideRect(frameValueRect)) keys.append(key);
+        if (key->isInsideRect(frameValueRect))
+            keys.append(key);
     }
 }
 
 void GraphAnimator::graph_getSelectedSegments(QList<QList<GraphKey*>>& segments)
 {
     QList<GraphKey*> run;
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         const auto key = static_cast<GraphKey*>(k);
-        if(!run.isEmpty() && run.last()->getNextKey() != key) {
-            if(run.count() > 1) segments.append(run);
+        if (!run.isEmpty() && run.last()->getNextKey() != key) {
+            if (run.count() > 1)
+                segments.append(run);
             run.clear();
         }
         run.append(key);
     }
-    if(run.count() > 1) segments.append(run);
+    if (run.count() > 1)
+        segments.append(run);
 }
 
 void GraphAnimator::graph_drawKeysPath(QPainter* p, const QColor& paintColor,
@@ -273,15 +296,16 @@ void GraphAnimator::graph_drawKeysPath(QPainter* p, const QColor& paintColor,
 {
     const auto relRange = prp_absRangeToRelRange(absFrameRange);
     const auto ids = graph_relFrameRangeToGraphPathIdRange(relRange);
-    if(ids.first == -1 || ids.second == -1) return;
+    if (ids.first == -1 || ids.second == -1)
+        return;
     p->save();
     p->translate(absFrameRange.min - relRange.min, 0);
     QPen pen(Qt::black, 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
     pen.setCosmetic(true);
     p->setPen(pen);
-    for(int j = ids.first; j <= ids.second; j++) {
+    for (int j = ids.first; j <= ids.second; j++) {
         auto& path = mKeyPaths[j];
-        if(path.fPath.isEmpty()) {
+        if (path.fPath.isEmpty()) {
             path.fPath = graph_getPathForSegment(anim_getKeyAtIndex<GraphKey>(j - 1),
                                                  anim_getKeyAtIndex<GraphKey>(j));
         }
@@ -290,18 +314,20 @@ void GraphAnimator::graph_drawKeysPath(QPainter* p, const QColor& paintColor,
     pen.setColor(paintColor);
     pen.setWidthF(2);
     p->setPen(pen);
-    for(int j = ids.first; j <= ids.second; j++) p->drawPath(mKeyPaths[j].fPath);
+    for (int j = ids.first; j <= ids.second; j++)
+        p->drawPath(mKeyPaths[j].fPath);
     p->restore();
     p->setPen(Qt::NoPen);
-    for(int j = ids.first; j < ids.second; j++) {
+    for (int j = ids.first; j < ids.second; j++) {
         const auto key = anim_getKeyAtIndex<GraphKey>(j);
-        if(key) key->drawGraphKey(p, paintColor);
+        if (key)
+            key->drawGraphKey(p, paintColor);
     }
 }
 
 void GraphAnimator::graph_setCtrlsModeForSelectedKeys(CtrlsMode mode)
 {
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         const auto key = static_cast<GraphKey*>(k);
         key->setCtrlsMode(mode);
         anim_updateAfterChangedKey(key);
@@ -310,7 +336,7 @@ void GraphAnimator::graph_setCtrlsModeForSelectedKeys(CtrlsMode mode)
 
 void GraphAnimator::graph_enableCtrlPtsForSelected()
 {
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         const auto key = static_cast<GraphKey*>(k);
         key->setC1Enabled(true);
         key->setC0Enabled(true);
@@ -320,21 +346,21 @@ void GraphAnimator::graph_enableCtrlPtsForSelected()
 
 void GraphAnimator::graph_startSelectedKeysTransform()
 {
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         static_cast<GraphKey*>(k)->startFrameAndValueTransform();
     }
 }
 
 void GraphAnimator::graph_finishSelectedKeysTransform()
 {
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         static_cast<GraphKey*>(k)->finishFrameAndValueTransform();
     }
 }
 
 void GraphAnimator::graph_cancelSelectedKeysTransform()
 {
-    for(const auto k : anim_getSelectedKeys()) {
+    for (const auto k : anim_getSelectedKeys()) {
         static_cast<GraphKey*>(k)->cancelFrameAndValueTransform();
     }
 }
@@ -342,7 +368,7 @@ void GraphAnimator::graph_cancelSelectedKeysTransform()
 void GraphAnimator::graph_changeSelectedKeysFrameAndValueStart(const QPointF& frameValueChange)
 {
     const auto keys = anim_getSelectedKeys();
-    for(const auto k : keys) {
+    for (const auto k : keys) {
         const auto key = static_cast<GraphKey*>(k);
         key->startFrameAndValueTransform();
         key->changeFrameAndValueBy(frameValueChange);
@@ -352,13 +378,14 @@ void GraphAnimator::graph_changeSelectedKeysFrameAndValueStart(const QPointF& fr
 void GraphAnimator::graph_changeSelectedKeysFrameAndValue(const QPointF& frameValueChange)
 {
     const auto keys = anim_getSelectedKeys();
-    for(const auto k : keys) static_cast<GraphKey*>(k)->changeFrameAndValueBy(frameValueChange);
+    for (const auto k : keys)
+        static_cast<GraphKey*>(k)->changeFrameAndValueBy(frameValueChange);
 }
 
 qCubicSegment1D getGraphXSegment(const GraphKey* prevKey, const GraphKey* nextKey)
 {
-    return qCubicSegment1D(prevKey->getRelFrame(), prevKey->getC1Frame(),
-                           nextKey->getC0Frame(), nextKey->getRelFrame());
+    return qCubicSegment1D(prevKey->getRelFrame(), prevKey->getC1Frame(), nextKey->getC0Frame(),
+                           nextKey->getRelFrame());
 }
 
 qCubicSegment1D getGraphYSegment(const GraphKey* prevKey, const GraphKey* nextKey)
@@ -367,8 +394,8 @@ qCubicSegment1D getGraphYSegment(const GraphKey* prevKey, const GraphKey* nextKe
                            nextKey->getC0Value(), nextKey->getValueForGraph());
 }
 
-QList<std::pair<qCubicSegment1D, qCubicSegment1D>> splitSegmentOnExtremas(
-        const qCubicSegment1D& xSeg, const qCubicSegment1D& ySeg)
+QList<std::pair<qCubicSegment1D, qCubicSegment1D>>
+splitSegmentOnExtremas(const qCubicSegment1D& xSeg, const qCubicSegment1D& ySeg)
 {
     const qreal lo = ySeg.minPointValue();
     const qreal hi = ySeg.maxPointValue();
@@ -377,18 +404,22 @@ QList<std::pair<qCubicSegment1D, qCubicSegment1D>> splitSegmentOnExtremas(
     const bool lower = lo < endLo;
     const bool higher = hi > endHi;
     QList<qreal> ts;
-    if(lower && higher) {
+    if (lower && higher) {
         qreal t1 = ySeg.tWithSmallestValue();
         qreal t2 = ySeg.tWithBiggestValue();
-        if(t1 > t2) std::swap(t1, t2);
+        if (t1 > t2)
+            std::swap(t1, t2);
         ts = {t1, t2};
-    } else if(lower) ts = {ySeg.tWithSmallestValue()};
-    else if(higher) ts = {ySeg.tWithBiggestValue()};
-    else return {{xSeg, ySeg}};
+    } else if (lower)
+        ts = {ySeg.tWithSmallestValue()};
+    else if (higher)
+        ts = {ySeg.tWithBiggestValue()};
+    else
+        return {{xSeg, ySeg}};
     QList<std::pair<qCubicSegment1D, qCubicSegment1D>> result;
     qreal prevT = 0;
     ts << 1;
-    for(const qreal t : ts) {
+    for (const qreal t : ts) {
         result << std::make_pair(xSeg.tFragment(prevT, t), ySeg.tFragment(prevT, t));
         prevT = t;
     }
@@ -398,7 +429,12 @@ QList<std::pair<qCubicSegment1D, qCubicSegment1D>> splitSegmentOnExtremas(
 QDebug operator<<(QDebug out, const qCubicSegment1D& seg)
 {
     QDebugStateSaver saver(out);
-    out.nospace() << QString("{ %1, %2, %3, %4 }").arg(seg.p0()).arg(seg.c1())
-                     .arg(seg.c2()).arg(seg.p1()).toUtf8().constData();
+    out.nospace() << QString("{ %1, %2, %3, %4 }")
+                         .arg(seg.p0())
+                         .arg(seg.c1())
+                         .arg(seg.c2())
+                         .arg(seg.p1())
+                         .toUtf8()
+                         .constData();
     return out;
 }

@@ -1,12 +1,12 @@
 #ifndef GRAPHANIMATOR_H
 #define GRAPHANIMATOR_H
 
+#include "Segments/qcubicsegment1d.h"
 #include "animator.h"
 #include "graphkey.h"
-#include "Segments/qcubicsegment1d.h"
 
-#include <QPainterPath>
 #include <QDebug>
+#include <QPainterPath>
 
 // An animator whose value between keys follows the keys' Bezier graph.
 class GraphAnimator : public Animator
@@ -14,6 +14,7 @@ class GraphAnimator : public Animator
     Q_OBJECT
 protected:
     explicit GraphAnimator(const QString& name);
+
 public:
     struct GraphPath
     {
@@ -21,11 +22,11 @@ public:
         iValueRange fRange;
     };
 
-    virtual void graph_getValueConstraints(GraphKey* key, QrealPointType type,
-                                           qreal& minValue, qreal& maxValue) const = 0;
+    virtual void graph_getValueConstraints(GraphKey* key, QrealPointType type, qreal& minValue,
+                                           qreal& maxValue) const = 0;
     virtual std::pair<qreal, qreal> graph_getMinAndMaxValues() const;
     virtual std::pair<qreal, qreal> graph_getMinAndMaxValuesBetweenFrames(int startFrame,
-                                                                         int endFrame) const;
+                                                                          int endFrame) const;
     virtual qreal graph_clampGraphValue(qreal value) { return value; }
     virtual QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
                                                  const GraphKey* nextKey) const;
@@ -36,18 +37,18 @@ public:
     void graph_updateKeysPath(const iValueRange& relFrameRange);
     void graph_constrainCtrlsFrameValues();
     void graph_adjustCtrlsForKeyAdd(GraphKey* key);
-    qreal graph_prevKeyWeight(const GraphKey* prevKey, const GraphKey* nextKey,
-                              qreal frame) const;
-    void graph_getFrameConstraints(GraphKey* key, QrealPointType type,
-                                   qreal& minMoveFrame, qreal& maxMoveFrame) const;
-    void graph_getFrameValueConstraints(GraphKey* key, QrealPointType type,
-                                        qreal& minMoveFrame, qreal& maxMoveFrame,
-                                        qreal& minMoveValue, qreal& maxMoveValue) const;
+    qreal graph_prevKeyWeight(const GraphKey* prevKey, const GraphKey* nextKey, qreal frame) const;
+    void graph_getFrameConstraints(GraphKey* key, QrealPointType type, qreal& minMoveFrame,
+                                   qreal& maxMoveFrame) const;
+    void graph_getFrameValueConstraints(GraphKey* key, QrealPointType type, qreal& minMoveFrame,
+                                        qreal& maxMoveFrame, qreal& minMoveValue,
+                                        qreal& maxMoveValue) const;
     QrealPoint* graph_getPointAt(qreal value, qreal frame, qreal pixelsPerFrame,
                                  qreal pixelsPerValue);
     void gAddKeysInRectToList(const QRectF& frameValueRect, QList<GraphKey*>& keys);
     void graph_getSelectedSegments(QList<QList<GraphKey*>>& segments);
-    void graph_drawKeysPath(QPainter* p, const QColor& paintColor, const iValueRange& absFrameRange);
+    void graph_drawKeysPath(QPainter* p, const QColor& paintColor,
+                            const iValueRange& absFrameRange);
     void graph_setCtrlsModeForSelectedKeys(CtrlsMode mode);
     void graph_enableCtrlPtsForSelected();
     void graph_startSelectedKeysTransform();
@@ -57,6 +58,7 @@ public:
     void graph_changeSelectedKeysFrameAndValue(const QPointF& frameValueChange);
 
     const QList<GraphPath>& graph_getPaths() const { return mKeyPaths; }
+
 private:
     void graph_afterKeyAdded(Key* key);
     void graph_afterKeyRemoved(Key* key);
@@ -66,8 +68,8 @@ private:
 
 qCubicSegment1D getGraphXSegment(const GraphKey* prevKey, const GraphKey* nextKey);
 qCubicSegment1D getGraphYSegment(const GraphKey* prevKey, const GraphKey* nextKey);
-QList<std::pair<qCubicSegment1D, qCubicSegment1D>> splitSegmentOnExtremas(
-        const qCubicSegment1D& xSeg, const qCubicSegment1D& ySeg);
+QList<std::pair<qCubicSegment1D, qCubicSegment1D>>
+splitSegmentOnExtremas(const qCubicSegment1D& xSeg, const qCubicSegment1D& ySeg);
 QDebug operator<<(QDebug out, const qCubicSegment1D& seg);
 
 #endif // GRAPHANIMATOR_H

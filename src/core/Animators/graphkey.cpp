@@ -1,10 +1,10 @@
 #include "graphkey.h"
 
-#include "animator.h"
-#include "simplemath.h"
-#include "Segments/pointhelpers.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Segments/pointhelpers.h"
+#include "animator.h"
+#include "simplemath.h"
 
 #include <QPainter>
 #include <limits>
@@ -17,8 +17,7 @@ QPointF operator*(const QPointF& a, const QPointF& b)
 GraphKey::GraphKey(Animator* parentAnimator) : GraphKey(0, parentAnimator) {}
 
 GraphKey::GraphKey(int relFrame, Animator* parentAnimator)
-    : Key(relFrame, parentAnimator),
-      mC0Clamped(relFrame - 5, 0), mC1Clamped(relFrame + 5, 0)
+    : Key(relFrame, parentAnimator), mC0Clamped(relFrame - 5, 0), mC1Clamped(relFrame + 5, 0)
 {
     mC1Point = StdSelfRef::sCreate<QrealPoint>(QrealPointType::c1Pt, this, 4);
     mGraphPoint = StdSelfRef::sCreate<QrealPoint>(QrealPointType::keyPt, this, 6);
@@ -27,45 +26,55 @@ GraphKey::GraphKey(int relFrame, Animator* parentAnimator)
 
 qreal GraphKey::getC0Frame() const
 {
-    if(!mC0Enabled) return mRelFrame;
-    if(!mC1Enabled) return mC0Clamped.getRawXValue();
+    if (!mC0Enabled)
+        return mRelFrame;
+    if (!mC1Enabled)
+        return mC0Clamped.getRawXValue();
     return mC0Clamped.getClampedValue(getKeyPoint()).x();
 }
 
 qreal GraphKey::getC1Frame() const
 {
-    if(!mC1Enabled) return mRelFrame;
-    if(!mC0Enabled) return mC1Clamped.getRawXValue();
+    if (!mC1Enabled)
+        return mRelFrame;
+    if (!mC0Enabled)
+        return mC1Clamped.getRawXValue();
     return mC1Clamped.getClampedValue(getKeyPoint()).x();
 }
 
 qreal GraphKey::getC0Value() const
 {
-    if(!mC0Enabled) return getValueForGraph();
+    if (!mC0Enabled)
+        return getValueForGraph();
     return mC0Clamped.getClampedValue(getKeyPoint()).y();
 }
 
 qreal GraphKey::getC1Value() const
 {
-    if(!mC1Enabled) return getValueForGraph();
+    if (!mC1Enabled)
+        return getValueForGraph();
     return mC1Clamped.getClampedValue(getKeyPoint()).y();
 }
 
 QPointF GraphKey::getC0Point() const
 {
     const QPointF key = getKeyPoint();
-    if(!mC0Enabled) return key;
+    if (!mC0Enabled)
+        return key;
     const QPointF clamped = mC0Clamped.getClampedValue(key);
-    if(!mC1Enabled) return {mC0Clamped.getRawXValue(), clamped.y()};
+    if (!mC1Enabled)
+        return {mC0Clamped.getRawXValue(), clamped.y()};
     return clamped;
 }
 
 QPointF GraphKey::getC1Point() const
 {
     const QPointF key = getKeyPoint();
-    if(!mC1Enabled) return key;
+    if (!mC1Enabled)
+        return key;
     const QPointF clamped = mC1Clamped.getClampedValue(key);
-    if(!mC0Enabled) return {mC1Clamped.getRawXValue(), clamped.y()};
+    if (!mC0Enabled)
+        return {mC1Clamped.getRawXValue(), clamped.y()};
     return clamped;
 }
 
@@ -105,7 +114,8 @@ void GraphKey::setC1Value(qreal value)
 
 void GraphKey::setC0EnabledAction(bool enabled)
 {
-    if(enabled == mC0Enabled) return;
+    if (enabled == mC0Enabled)
+        return;
     UndoRedo ur;
     ur.fUndo = [this, enabled]() { setC0Enabled(!enabled); };
     ur.fRedo = [this, enabled]() { setC0Enabled(enabled); };
@@ -115,7 +125,8 @@ void GraphKey::setC0EnabledAction(bool enabled)
 
 void GraphKey::setC1EnabledAction(bool enabled)
 {
-    if(enabled == mC1Enabled) return;
+    if (enabled == mC1Enabled)
+        return;
     UndoRedo ur;
     ur.fUndo = [this, enabled]() { setC1Enabled(!enabled); };
     ur.fRedo = [this, enabled]() { setC1Enabled(enabled); };
@@ -125,12 +136,15 @@ void GraphKey::setC1EnabledAction(bool enabled)
 
 void GraphKey::setCtrlsModeAction(CtrlsMode mode)
 {
-    if(mode == mCtrlsMode) return;
+    if (mode == mCtrlsMode)
+        return;
     const QPointF key = getKeyPoint();
     QPointF c0(getC0Frame(), getC0Value());
     QPointF c1(getC1Frame(), getC1Value());
-    if(mode == CtrlsMode::symmetric) gGetCtrlsSymmetricPos(c0, key, c1, c0, c1);
-    else if(mode == CtrlsMode::smooth) gGetCtrlsSmoothPos(c0, key, c1, c0, c1);
+    if (mode == CtrlsMode::symmetric)
+        gGetCtrlsSymmetricPos(c0, key, c1, c0, c1);
+    else if (mode == CtrlsMode::smooth)
+        gGetCtrlsSmoothPos(c0, key, c1, c0, c1);
     setC0Frame(c0.x());
     setC0Value(c0.y());
     setC1Frame(c1.x());
@@ -145,7 +159,8 @@ void GraphKey::setCtrlsModeAction(CtrlsMode mode)
 
 void GraphKey::setRelFrame(int frame)
 {
-    if(frame == mRelFrame) return;
+    if (frame == mRelFrame)
+        return;
     const int diff = frame - mRelFrame;
     mC0Clamped.setXValue(mC0Clamped.getRawXValue() + diff);
     mC1Clamped.setXValue(mC1Clamped.getRawXValue() + diff);
@@ -157,9 +172,12 @@ void GraphKey::setRelFrame(int frame)
 void GraphKey::changeFrameAndValueBy(const QPointF& frameValueChange)
 {
     const int newFrame = sRoundHalfUp(mSavedRelFrame + frameValueChange.x());
-    if(newFrame == mRelFrame) return;
-    if(const auto parent = getParentAnimator()) parent->anim_moveKeyToRelFrame(this, newFrame);
-    else setRelFrame(newFrame);
+    if (newFrame == mRelFrame)
+        return;
+    if (const auto parent = getParentAnimator())
+        parent->anim_moveKeyToRelFrame(this, newFrame);
+    else
+        setRelFrame(newFrame);
 }
 
 void GraphKey::startFrameTransform()
@@ -277,15 +295,17 @@ void GraphKey::scaleFrameAndUpdateParentAnimator(int pivotAbsFrame, qreal multip
     const int p = absFrameToRelFrame(pivotAbsFrame);
     const qreal x = multiplier * (f - p) + p;
     const int n = sRoundHalfUp(x);
-    if(n == mRelFrame) {
-        if(const auto parent = getParentAnimator()) parent->anim_updateAfterChangedKey(this);
-    } else incFrameAndUpdateParentAnimator(n - mRelFrame);
+    if (n == mRelFrame) {
+        if (const auto parent = getParentAnimator())
+            parent->anim_updateAfterChangedKey(this);
+    } else
+        incFrameAndUpdateParentAnimator(n - mRelFrame);
 
     // a key on the pivot keeps its handles scaled by the multiplier itself
     const qreal r = f == p ? multiplier : qreal(n - p) / (f - p);
     const qreal a0 = p + r * (x0 - p);
     const qreal a1 = p + r * (x1 - p);
-    if(r < 0) {
+    if (r < 0) {
         mC0Enabled = e1;
         mC1Enabled = e0;
         setC0FrameVar(a1);
@@ -319,10 +339,10 @@ bool GraphKey::isInsideRect(const QRectF& valueFrameRect) const
     return valueFrameRect.contains(QPointF(getAbsFrame(), getValueForGraph()));
 }
 
-void GraphKey::updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame,
-                                  qreal pixelsPerValue)
+void GraphKey::updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame, qreal pixelsPerValue)
 {
-    if(mCtrlsMode == CtrlsMode::corner) return;
+    if (mCtrlsMode == CtrlsMode::corner)
+        return;
     const QPointF key = getKeyPoint();
     const bool movedC0 = type == QrealPointType::c0Pt;
     const QPointF c0(getC0Frame(), getC0Value());
@@ -330,7 +350,7 @@ void GraphKey::updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame,
     const QPointF moved = movedC0 ? c0 : c1;
     const QPointF other = movedC0 ? c1 : c0;
     QPointF newOther;
-    if(mCtrlsMode == CtrlsMode::symmetric) {
+    if (mCtrlsMode == CtrlsMode::symmetric) {
         newOther = 2 * key - moved;
     } else {
         const QPointF scale(pixelsPerFrame, pixelsPerValue);
@@ -352,7 +372,7 @@ void GraphKey::makeC0C1Smooth()
     qreal slope = 0;
     const auto prev = getPrevKey<GraphKey>();
     const auto next = getNextKey<GraphKey>();
-    if(prev && next && prev->getRelFrame() != mRelFrame && next->getRelFrame() != mRelFrame) {
+    if (prev && next && prev->getRelFrame() != mRelFrame && next->getRelFrame() != mRelFrame) {
         slope = (next->getValueForGraph() - prev->getValueForGraph()) /
                 (next->getRelFrame() - prev->getRelFrame());
     }
@@ -364,24 +384,23 @@ void GraphKey::makeC0C1Smooth()
 void GraphKey::guessCtrlsMode()
 {
     mCtrlsMode = gGuessCtrlsMode(QPointF(getC0Frame(), getC0Value()), getKeyPoint(),
-                                 QPointF(getC1Frame(), getC1Value()),
-                                 mC0Enabled, mC1Enabled);
+                                 QPointF(getC1Frame(), getC1Value()), mC0Enabled, mC1Enabled);
 }
 
 QrealPoint* GraphKey::mousePress(qreal absFrame, qreal value, qreal pixelsPerFrame,
                                  qreal pixelsPerValue)
 {
-    if(isSelected()) {
-        if(mC0Enabled && hasPrevKey() &&
-           mC0Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+    if (isSelected()) {
+        if (mC0Enabled && hasPrevKey() &&
+            mC0Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
             return mC0Point.get();
         }
-        if(mC1Enabled && hasNextKey() &&
-           mC1Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+        if (mC1Enabled && hasNextKey() &&
+            mC1Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
             return mC1Point.get();
         }
     }
-    if(mGraphPoint->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+    if (mGraphPoint->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
         return mGraphPoint.get();
     }
     return nullptr;
@@ -389,7 +408,7 @@ QrealPoint* GraphKey::mousePress(qreal absFrame, qreal value, qreal pixelsPerFra
 
 void GraphKey::drawGraphKey(QPainter* p, const QColor& paintColor) const
 {
-    if(isSelected()) {
+    if (isSelected()) {
         p->save();
         const QPointF keyPt(getAbsFrame(), getValueForGraph());
         QPen black(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
@@ -402,14 +421,18 @@ void GraphKey::drawGraphKey(QPainter* p, const QColor& paintColor) const
             p->setPen(white);
             p->drawLine(keyPt, ctrl);
         };
-        if(mC0Enabled) drawHandle(QPointF(getC0AbsFrame(), getC0Value()));
-        if(mC1Enabled) drawHandle(QPointF(getC1AbsFrame(), getC1Value()));
+        if (mC0Enabled)
+            drawHandle(QPointF(getC0AbsFrame(), getC0Value()));
+        if (mC1Enabled)
+            drawHandle(QPointF(getC1AbsFrame(), getC1Value()));
         p->restore();
     }
     mGraphPoint->draw(p, paintColor);
-    if(isSelected()) {
-        if(mC0Enabled && hasPrevKey()) mC0Point->draw(p, paintColor);
-        if(mC1Enabled && hasNextKey()) mC1Point->draw(p, paintColor);
+    if (isSelected()) {
+        if (mC0Enabled && hasPrevKey())
+            mC0Point->draw(p, paintColor);
+        if (mC1Enabled && hasNextKey())
+            mC1Point->draw(p, paintColor);
     }
 }
 
@@ -433,7 +456,8 @@ void GraphKey::readGraphKeyHandles(kReadStream& src)
 void GraphKey::readKey(kReadStream& src)
 {
     Key::readKey(src);
-    if(src.klFileVersion() <= 2) return;
+    if (src.klFileVersion() <= 2)
+        return;
     readGraphKeyHandles(src);
     // the record holds no mode: recover it from where the handles stand
     guessCtrlsMode();

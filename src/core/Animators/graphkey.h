@@ -1,10 +1,10 @@
 #ifndef GRAPHKEY_H
 #define GRAPHKEY_H
 
-#include "key.h"
-#include "clampedpoint.h"
-#include "qrealpoint.h"
 #include "Segments/ctrlsmode.h"
+#include "clampedpoint.h"
+#include "key.h"
+#include "qrealpoint.h"
 
 class QPainter;
 class QColor;
@@ -15,6 +15,7 @@ class GraphKey : public Key
 protected:
     explicit GraphKey(Animator* parentAnimator);
     GraphKey(int relFrame, Animator* parentAnimator);
+
 public:
     virtual void setValueForGraph(qreal value) = 0;
     virtual qreal getValueForGraph() const = 0;
@@ -76,8 +77,7 @@ public:
     void updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame, qreal pixelsPerValue);
     void makeC0C1Smooth();
     void guessCtrlsMode();
-    QrealPoint* mousePress(qreal absFrame, qreal value, qreal pixelsPerFrame,
-                           qreal pixelsPerValue);
+    QrealPoint* mousePress(qreal absFrame, qreal value, qreal pixelsPerFrame, qreal pixelsPerValue);
     void drawGraphKey(QPainter* p, const QColor& paintColor) const;
 
     QrealPoint* getKeyGraphPoint() const { return mGraphPoint.get(); }
@@ -85,8 +85,10 @@ public:
     QrealPoint* getC1GraphPoint() const { return mC1Point.get(); }
     const ClampedPoint& getC0Clamped() const { return mC0Clamped; }
     const ClampedPoint& getC1Clamped() const { return mC1Clamped; }
+
 protected:
     void readGraphKeyHandles(kReadStream& src);
+
 private:
     bool mC0Enabled = false;
     bool mC1Enabled = false;

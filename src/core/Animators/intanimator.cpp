@@ -5,8 +5,7 @@ IntAnimator::IntAnimator(const QString& name) : QrealAnimator(name)
     setNumberDecimals(0);
 }
 
-IntAnimator::IntAnimator(int iniVal, int minVal, int maxVal, int prefferdStep,
-                         const QString& name)
+IntAnimator::IntAnimator(int iniVal, int minVal, int maxVal, int prefferdStep, const QString& name)
     : QrealAnimator(iniVal, minVal, maxVal, prefferdStep, name)
 {
     setNumberDecimals(0);

@@ -1,9 +1,9 @@
 #include "key.h"
 
-#include "animator.h"
-#include "canvas.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "animator.h"
+#include "canvas.h"
 
 #include <cmath>
 
@@ -11,13 +11,15 @@ Key::Key(Animator* parentAnimator) : Key(0, parentAnimator) {}
 
 Key::Key(int relFrame, Animator* parentAnimator)
     : mRelFrame(relFrame), mSavedRelFrame(relFrame), mParentAnimator(parentAnimator)
-{}
+{
+}
 
 Key::~Key() = default;
 
 int Key::sRoundHalfUp(qreal x)
 {
-    if(x >= 0) return static_cast<int>(x + 0.5);
+    if (x >= 0)
+        return static_cast<int>(x + 0.5);
     const int i = static_cast<int>(x - 1);
     return i + static_cast<int>(x - i + 0.5);
 }
@@ -29,7 +31,8 @@ void Key::startFrameTransform()
 
 void Key::cancelFrameTransform()
 {
-    if(mParentAnimator) mParentAnimator->anim_moveKeyToRelFrame(this, mSavedRelFrame);
+    if (mParentAnimator)
+        mParentAnimator->anim_moveKeyToRelFrame(this, mSavedRelFrame);
 }
 
 void Key::finishFrameTransform()
@@ -42,32 +45,38 @@ void Key::finishFrameTransform()
     addUndoRedo(ur);
 }
 
-void Key::scaleFrameAndUpdateParentAnimator(int pivotAbsFrame, qreal multiplier,
-                                            bool useSavedFrame)
+void Key::scaleFrameAndUpdateParentAnimator(int pivotAbsFrame, qreal multiplier, bool useSavedFrame)
 {
     const int f = useSavedFrame ? mSavedRelFrame : mRelFrame;
     const int p = absFrameToRelFrame(pivotAbsFrame);
     const qreal x = multiplier * (f - p) + p;
     const int n = sRoundHalfUp(x);
-    if(n != mRelFrame) setRelFrameAndUpdateParentAnimator(n);
+    if (n != mRelFrame)
+        setRelFrameAndUpdateParentAnimator(n);
 }
 
 void Key::addToSelection(QList<Animator*>& selectedAnimators)
 {
-    if(isSelected()) return;
+    if (isSelected())
+        return;
     const auto parent = getParentAnimator();
-    if(!parent) return;
-    if(!parent->anim_hasSelectedKeys()) selectedAnimators.append(parent);
+    if (!parent)
+        return;
+    if (!parent->anim_hasSelectedKeys())
+        selectedAnimators.append(parent);
     parent->anim_addKeyToSelected(this);
 }
 
 void Key::removeFromSelection(QList<Animator*>& selectedAnimators)
 {
-    if(!isSelected()) return;
+    if (!isSelected())
+        return;
     const auto parent = getParentAnimator();
-    if(!parent) return;
+    if (!parent)
+        return;
     parent->anim_removeKeyFromSelected(this);
-    if(!parent->anim_hasSelectedKeys()) selectedAnimators.append(parent);
+    if (!parent->anim_hasSelectedKeys())
+        selectedAnimators.append(parent);
 }
 
 int Key::getAbsFrame() const
@@ -77,25 +86,29 @@ int Key::getAbsFrame() const
 
 int Key::relFrameToAbsFrame(int relFrame) const
 {
-    if(!mParentAnimator) return relFrame;
+    if (!mParentAnimator)
+        return relFrame;
     return mParentAnimator->prp_relFrameToAbsFrame(relFrame);
 }
 
 int Key::absFrameToRelFrame(int absFrame) const
 {
-    if(!mParentAnimator) return absFrame;
+    if (!mParentAnimator)
+        return absFrame;
     return mParentAnimator->prp_absFrameToRelFrame(absFrame);
 }
 
 qreal Key::relFrameToAbsFrameF(qreal relFrame) const
 {
-    if(!mParentAnimator) return relFrame;
+    if (!mParentAnimator)
+        return relFrame;
     return mParentAnimator->prp_relFrameToAbsFrameF(relFrame);
 }
 
 qreal Key::absFrameToRelFrameF(qreal absFrame) const
 {
-    if(!mParentAnimator) return absFrame;
+    if (!mParentAnimator)
+        return absFrame;
     return mParentAnimator->prp_absFrameToRelFrameF(absFrame);
 }
 
@@ -106,8 +119,10 @@ void Key::setAbsFrame(int frame)
 
 void Key::moveToRelFrame(int frame)
 {
-    if(mParentAnimator) mParentAnimator->anim_moveKeyToRelFrame(this, frame);
-    else setRelFrame(frame);
+    if (mParentAnimator)
+        mParentAnimator->anim_moveKeyToRelFrame(this, frame);
+    else
+        setRelFrame(frame);
 }
 
 void Key::moveToRelFrameAction(int frame)
@@ -119,7 +134,8 @@ void Key::moveToRelFrameAction(int frame)
 
 void Key::setRelFrameAndUpdateParentAnimator(int frame)
 {
-    if(mParentAnimator) mParentAnimator->anim_moveKeyToRelFrame(this, frame);
+    if (mParentAnimator)
+        mParentAnimator->anim_moveKeyToRelFrame(this, frame);
 }
 
 void Key::incFrameAndUpdateParentAnimator(int inc)
@@ -129,51 +145,68 @@ void Key::incFrameAndUpdateParentAnimator(int inc)
 
 bool Key::hasPrevKey() const
 {
-    if(!mParentAnimator) return false;
+    if (!mParentAnimator)
+        return false;
     return mParentAnimator->anim_hasPrevKey(this);
 }
 
 bool Key::hasNextKey() const
 {
-    if(!mParentAnimator) return false;
+    if (!mParentAnimator)
+        return false;
     return mParentAnimator->anim_hasNextKey(this);
 }
 
 Key* Key::getPrevKey() const
 {
-    if(!mParentAnimator) return nullptr;
+    if (!mParentAnimator)
+        return nullptr;
     const int id = mParentAnimator->anim_getKeyIndex(this);
-    if(id < 0) return nullptr;
+    if (id < 0)
+        return nullptr;
     return mParentAnimator->anim_getKeyAtIndex<Key>(id - 1);
 }
 
 Key* Key::getNextKey() const
 {
-    if(!mParentAnimator) return nullptr;
+    if (!mParentAnimator)
+        return nullptr;
     const int id = mParentAnimator->anim_getKeyIndex(this);
-    if(id < 0) return nullptr;
+    if (id < 0)
+        return nullptr;
     return mParentAnimator->anim_getKeyAtIndex<Key>(id + 1);
 }
 
 void Key::afterKeyChanged()
 {
-    if(mParentAnimator) mParentAnimator->anim_updateAfterChangedKey(this);
+    if (mParentAnimator)
+        mParentAnimator->anim_updateAfterChangedKey(this);
 }
 
 void Key::addUndoRedo(const UndoRedo& undoRedo)
 {
-    if(!mParentAnimator) return;
+    if (!mParentAnimator)
+        return;
     const auto scene = mParentAnimator->getParentScene();
-    if(!scene) return;
+    if (!scene)
+        return;
     std::weak_ptr<Key> weak;
     try {
         weak = ref<Key>();
-    } catch(...) {}
+    } catch (...) {
+    }
     const auto undo = undoRedo.fUndo;
     const auto redo = undoRedo.fRedo;
-    scene->addUndoRedo("KeyFrame Change",
-                       [weak, undo]() { if(!weak.expired()) undo(); },
-                       [weak, redo]() { if(!weak.expired()) redo(); });
+    scene->addUndoRedo(
+        "KeyFrame Change",
+        [weak, undo]() {
+            if (!weak.expired())
+                undo();
+        },
+        [weak, redo]() {
+            if (!weak.expired())
+                redo();
+        });
 }
 
 void Key::writeKey(kWriteStream& dst)

@@ -17,6 +17,7 @@ class Key : public StdSelfRef
 protected:
     explicit Key(Animator* parentAnimator);
     Key(int relFrame, Animator* parentAnimator);
+
 public:
     ~Key() override;
 
@@ -55,14 +56,13 @@ public:
     bool hasNextKey() const;
     Key* getPrevKey() const;
     Key* getNextKey() const;
-    template<class T> T* getPrevKey() const { return static_cast<T*>(getPrevKey()); }
-    template<class T> T* getNextKey() const { return static_cast<T*>(getNextKey()); }
+    template <class T> T* getPrevKey() const { return static_cast<T*>(getPrevKey()); }
+    template <class T> T* getNextKey() const { return static_cast<T*>(getNextKey()); }
 
     void afterKeyChanged();
 
     Animator* getParentAnimator() const;
-    template<class T> T* getParentAnimator() const
-    { return static_cast<T*>(getParentAnimator()); }
+    template <class T> T* getParentAnimator() const { return static_cast<T*>(getParentAnimator()); }
 
     void setSelected(bool selected) { mIsSelected = selected; }
     bool isHovered() const { return mHovered; }
@@ -72,9 +72,11 @@ public:
 
     // halves go towards positive infinity: 2.5 gives 3, -2.5 gives -2
     static int sRoundHalfUp(qreal x);
+
 protected:
     int mRelFrame;
     int mSavedRelFrame = 0;
+
 private:
     QPointer<Animator> mParentAnimator;
     bool mIsSelected = false;

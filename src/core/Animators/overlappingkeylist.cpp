@@ -5,25 +5,27 @@
 
 #include <algorithm>
 
-OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner)
-    : mOwner(owner)
+OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner) : mOwner(owner)
 {
     mKeys.push_back(key);
 }
 
 Key* OverlappingKeys::getKeyOfMany() const
 {
-    if(mKeys.empty()) return nullptr;
-    for(const auto& key : mKeys) {
-        if(key->isDescendantSelected()) return key.get();
+    if (mKeys.empty())
+        return nullptr;
+    for (const auto& key : mKeys) {
+        if (key->isDescendantSelected())
+            return key.get();
     }
     return mKeys.back().get();
 }
 
 bool OverlappingKeys::hasKey(const Key* key) const
 {
-    for(const auto& k : mKeys) {
-        if(k.get() == key) return true;
+    for (const auto& k : mKeys) {
+        if (k.get() == key)
+            return true;
     }
     return false;
 }
@@ -36,29 +38,32 @@ void OverlappingKeys::addKey(const std::shared_ptr<Key>& key)
 void OverlappingKeys::removeKey(const std::shared_ptr<Key>& key)
 {
     const auto it = std::find(mKeys.begin(), mKeys.end(), key);
-    if(it != mKeys.end()) mKeys.erase(it);
+    if (it != mKeys.end())
+        mKeys.erase(it);
 }
 
 void OverlappingKeys::merge()
 {
-    if(mKeys.size() < 2) return;
+    if (mKeys.size() < 2)
+        return;
     Key* const survivor = getKey();
     const auto complexOwner = mOwner->toComplexAnimator();
     size_t i = 0;
-    while(i < mKeys.size()) {
+    while (i < mKeys.size()) {
         const auto key = mKeys[i];
-        if(key.get() == survivor) {
+        if (key.get() == survivor) {
             i++;
             continue;
         }
-        if(complexOwner) {
+        if (complexOwner) {
             const auto cKey = static_cast<ComplexKey*>(key.get());
             cKey->moveAllKeysTo(static_cast<ComplexKey*>(survivor));
         }
         const size_t before = mKeys.size();
         mOwner->anim_removeKeyAction(key);
         // the removal takes the key out of this very group
-        if(mKeys.size() == before) i++;
+        if (mKeys.size() == before)
+            i++;
     }
 }
 
@@ -97,26 +102,33 @@ OverlappingKeyList::Groups::iterator OverlappingKeyList::upperBound(int relFrame
 int OverlappingKeyList::idAtFrame(int relFrame) const
 {
     const auto it = lowerBound(relFrame);
-    if(it == mGroups.end() || it->getFrame() != relFrame) return -1;
+    if (it == mGroups.end() || it->getFrame() != relFrame)
+        return -1;
     return static_cast<int>(it - mGroups.begin());
 }
 
 std::pair<int, int> OverlappingKeyList::prevAndNextId(int relFrame) const
 {
-    if(mGroups.empty()) return {-1, -1};
+    if (mGroups.empty())
+        return {-1, -1};
     const auto it = lowerBound(relFrame);
     const int d = static_cast<int>(it - mGroups.begin());
-    if(it == mGroups.end()) return {count() - 1, -1};
-    if(it->getFrame() != relFrame) return {d - 1, d};
-    if(d == count() - 1) return {d - 1, -1};
+    if (it == mGroups.end())
+        return {count() - 1, -1};
+    if (it->getFrame() != relFrame)
+        return {d - 1, d};
+    if (d == count() - 1)
+        return {d - 1, -1};
     return {d - 1, d + 1};
 }
 
 bool OverlappingKeyList::hasKey(const Key* key, int* id) const
 {
     const int groupId = idAtFrame(key->getRelFrame());
-    if(id) *id = groupId;
-    if(groupId == -1) return false;
+    if (id)
+        *id = groupId;
+    if (groupId == -1)
+        return false;
     return mGroups[groupId].hasKey(key);
 }
 
@@ -124,26 +136,31 @@ void OverlappingKeyList::add(const std::shared_ptr<Key>& key)
 {
     const int frame = key->getRelFrame();
     const auto it = lowerBound(frame);
-    if(it == mGroups.end()) mGroups.emplace_back(key, mOwner);
-    else if(it->getFrame() == frame) it->addKey(key);
-    else mGroups.insert(it, OverlappingKeys(key, mOwner));
+    if (it == mGroups.end())
+        mGroups.emplace_back(key, mOwner);
+    else if (it->getFrame() == frame)
+        it->addKey(key);
+    else
+        mGroups.insert(it, OverlappingKeys(key, mOwner));
 }
 
 void OverlappingKeyList::remove(const std::shared_ptr<Key>& key)
 {
     const int id = idAtFrame(key->getRelFrame());
-    if(id == -1) return;
+    if (id == -1)
+        return;
     auto& group = mGroups[id];
     group.removeKey(key);
-    if(group.isEmpty()) mGroups.erase(mGroups.begin() + id);
+    if (group.isEmpty())
+        mGroups.erase(mGroups.begin() + id);
 }
 
 QList<std::shared_ptr<Key>> OverlappingKeyList::keysCopy() const
 {
     QList<std::shared_ptr<Key>> result;
-    for(const auto& group : mGroups) {
-        for(const auto& key : group.getKeys()) {
-            if(key.get() == group.getKey()) {
+    for (const auto& group : mGroups) {
+        for (const auto& key : group.getKeys()) {
+            if (key.get() == group.getKey()) {
                 result << key;
                 break;
             }

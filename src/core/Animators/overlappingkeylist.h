@@ -13,7 +13,8 @@ public:
 
     Key* getKey() const
     {
-        if(mKeys.size() == 1) return mKeys.front().get();
+        if (mKeys.size() == 1)
+            return mKeys.front().get();
         return getKeyOfMany();
     }
     // every key of a group stands on the group's frame while the list is consulted
@@ -25,6 +26,7 @@ public:
     void removeKey(const std::shared_ptr<Key>& key);
     void merge();
     const std::vector<std::shared_ptr<Key>>& getKeys() const { return mKeys; }
+
 private:
     Key* getKeyOfMany() const;
 
@@ -53,9 +55,14 @@ public:
             mKey = id >= 0 && id < mList->count() ? mList->atId(id) : nullptr;
         }
         Key* operator*() const { return mKey; }
-        iterator& operator++() { setId(mId + 1); return *this; }
+        iterator& operator++()
+        {
+            setId(mId + 1);
+            return *this;
+        }
         bool operator!=(const iterator& other) const { return mId != other.mId; }
         int id() const { return mId; }
+
     private:
         int mId = 0;
         const OverlappingKeyList* mList;
@@ -87,6 +94,7 @@ public:
     const Groups& groups() const { return mGroups; }
     // representative keys, strong references, ascending frames
     QList<std::shared_ptr<Key>> keysCopy() const;
+
 private:
     Animator* mOwner;
     Groups mGroups;

@@ -1,12 +1,12 @@
 #include "property.h"
 
-#include "complexanimator.h"
-#include "canvas.h"
-#include "typemenu.h"
-#include "document.h"
-#include "propertyclipboard.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "canvas.h"
+#include "complexanimator.h"
+#include "document.h"
+#include "propertyclipboard.h"
+#include "typemenu.h"
 
 #include <QDomElement>
 
@@ -23,7 +23,7 @@ Property::~Property() = default;
 void Property::updateParentScene()
 {
     Canvas* const newScene = mParent ? mParent->getParentScene() : nullptr;
-    if(newScene == mParentScene) {
+    if (newScene == mParentScene) {
         emit prp_pathChanged();
         return;
     }
@@ -35,25 +35,38 @@ void Property::updateParentScene()
 
 void Property::prp_updateCanvasProps()
 {
-    if(mParent) mParent->prp_updateCanvasProps();
+    if (mParent)
+        mParent->prp_updateCanvasProps();
 }
 
 void Property::prp_readProperty_impl(kReadStream&) {}
 
 void Property::prp_writeProperty_impl(kWriteStream&) const {}
 
-QJSValue Property::prp_getBaseJSValue(QJSEngine&) const { return QJSValue::NullValue; }
+QJSValue Property::prp_getBaseJSValue(QJSEngine&) const
+{
+    return QJSValue::NullValue;
+}
 
-QJSValue Property::prp_getBaseJSValue(QJSEngine&, qreal) const { return QJSValue::NullValue; }
+QJSValue Property::prp_getBaseJSValue(QJSEngine&, qreal) const
+{
+    return QJSValue::NullValue;
+}
 
-QJSValue Property::prp_getEffectiveJSValue(QJSEngine&) const { return QJSValue::NullValue; }
+QJSValue Property::prp_getEffectiveJSValue(QJSEngine&) const
+{
+    return QJSValue::NullValue;
+}
 
 QJSValue Property::prp_getEffectiveJSValue(QJSEngine&, qreal) const
 {
     return QJSValue::NullValue;
 }
 
-iValueRange Property::prp_getIdenticalRelRange(int) const { return iValueRange::EMINMAX; }
+iValueRange Property::prp_getIdenticalRelRange(int) const
+{
+    return iValueRange::EMINMAX;
+}
 
 iValueRange Property::prp_nextNonUnaryIdenticalRelRange(int) const
 {
@@ -69,7 +82,8 @@ int Property::prp_getTotalFrameShift() const
 
 void Property::prp_setInheritedFrameShift(int shift, ComplexAnimator*)
 {
-    if(shift == mInheritedFrameShift) return;
+    if (shift == mInheritedFrameShift)
+        return;
     const auto oldRange = prp_absInfluenceRange();
     mInheritedFrameShift = shift;
     const auto newRange = prp_absInfluenceRange();
@@ -80,19 +94,25 @@ void Property::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
                                           const iValueRange& newAbsRange)
 {
     iValueRange range;
-    if(!oldAbsRange.isValid()) range = newAbsRange;
-    else if(!newAbsRange.isValid()) range = oldAbsRange;
-    else range = {qMin(oldAbsRange.min, newAbsRange.min),
-                  qMax(oldAbsRange.max, newAbsRange.max)};
-    if(!range.isValid()) return;
-    if(range.min != iValueRange::EMIN) range.min--;
-    if(range.max != iValueRange::EMAX) range.max++;
+    if (!oldAbsRange.isValid())
+        range = newAbsRange;
+    else if (!newAbsRange.isValid())
+        range = oldAbsRange;
+    else
+        range = {qMin(oldAbsRange.min, newAbsRange.min), qMax(oldAbsRange.max, newAbsRange.max)};
+    if (!range.isValid())
+        return;
+    if (range.min != iValueRange::EMIN)
+        range.min--;
+    if (range.max != iValueRange::EMAX)
+        range.max++;
     prp_afterChangedAbsRange(range, false);
 }
 
 BasicTransformAnimator* Property::getTransformAnimator() const
 {
-    if(mParent) return mParent->getTransformAnimator();
+    if (mParent)
+        return mParent->getTransformAnimator();
     return nullptr;
 }
 
@@ -104,7 +124,8 @@ void Property::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 
 void Property::prp_setName(const QString& name)
 {
-    if(name == mName) return;
+    if (name == mName)
+        return;
     mName = name;
     emit prp_nameChanged(name);
     emit prp_pathChanged();
@@ -112,7 +133,8 @@ void Property::prp_setName(const QString& name)
 
 void Property::prp_setNameAction(const QString& newName)
 {
-    if(newName == mName) return;
+    if (newName == mName)
+        return;
     prp_pushUndoRedoName("Rename");
     const QString oldName = mName;
     UndoRedo ur;
@@ -126,31 +148,32 @@ QString Property::prp_sFixName(const QString& name)
 {
     QString result = name.trimmed();
     result.remove(QRegularExpression("[^A-Za-z0-9 _]"));
-    while(!result.isEmpty() && (result.at(0) == ' ' || result.at(0).isDigit())) {
+    while (!result.isEmpty() && (result.at(0) == ' ' || result.at(0).isDigit())) {
         result.remove(0, 1);
     }
-    if(result.isEmpty()) return "Object 0";
+    if (result.isEmpty())
+        return "Object 0";
     return result;
 }
 
 bool Property::prp_sValidateName(const QString& name, QString* error)
 {
-    if(name.isEmpty()) {
+    if (name.isEmpty()) {
         *error = "Name cannot be empty";
         return false;
     }
     const QChar first = name.at(0);
     const bool asciiLetter = (first >= 'a' && first <= 'z') || (first >= 'A' && first <= 'Z');
-    if(!asciiLetter && !(first.unicode() > 127 && first.isLetter())) {
+    if (!asciiLetter && !(first.unicode() > 127 && first.isLetter())) {
         *error = "Name has to start with a letter";
         return false;
     }
-    if(name.at(name.count() - 1) == ' ') {
+    if (name.at(name.count() - 1) == ' ') {
         *error = "Name cannot end with a space";
         return false;
     }
     static const QRegularExpression valid("^[A-Za-z0-9_ ]*$");
-    if(!valid.match(name).hasMatch()) {
+    if (!valid.match(name).hasMatch()) {
         *error = "Invalid characters used";
         return false;
     }
@@ -159,20 +182,22 @@ bool Property::prp_sValidateName(const QString& name, QString* error)
 
 void Property::prp_getFullPath(QStringList& path) const
 {
-    if(mParent) mParent->prp_getFullPath(path);
+    if (mParent)
+        mParent->prp_getFullPath(path);
     path << mName;
 }
 
 void Property::setParent(ComplexAnimator* parent)
 {
-    if(parent == mParent.data()) return;
+    if (parent == mParent.data())
+        return;
     mParent = parent;
     mParentConnections.clear();
-    if(parent) {
-        mParentConnections << connect(parent, &Property::prp_ancestorChanged,
-                                      this, &Property::prp_ancestorChanged);
-        mParentConnections << connect(parent, &Property::prp_pathChanged,
-                                      this, &Property::prp_pathChanged);
+    if (parent) {
+        mParentConnections << connect(parent, &Property::prp_ancestorChanged, this,
+                                      &Property::prp_ancestorChanged);
+        mParentConnections << connect(parent, &Property::prp_pathChanged, this,
+                                      &Property::prp_pathChanged);
     }
     emit prp_parentChanged(parent);
     emit prp_ancestorChanged();
@@ -186,17 +211,19 @@ bool Property::prp_isParentBoxSelected() const
 
 void Property::prp_setSelected(bool selected)
 {
-    if(mSelected == selected) return;
+    if (mSelected == selected)
+        return;
     mSelected = selected;
     emit prp_selectionChanged(selected);
 }
 
 void Property::prp_selectionChangeTriggered(bool shiftPressed)
 {
-    if(!mParentScene) return;
+    if (!mParentScene)
+        return;
     Canvas* const scene = mParentScene;
-    if(shiftPressed) {
-        if(mSelected) {
+    if (shiftPressed) {
+        if (mSelected) {
             scene->removeFromSelectedProps(this);
             prp_setSelected(false);
         } else {
@@ -205,7 +232,7 @@ void Property::prp_selectionChangeTriggered(bool shiftPressed)
         }
     } else {
         const auto selected = scene->getSelectedProps();
-        for(const auto& prop : selected) {
+        for (const auto& prop : selected) {
             scene->removeFromSelectedProps(prop);
             prop->prp_setSelected(false);
         }
@@ -217,32 +244,37 @@ void Property::prp_selectionChangeTriggered(bool shiftPressed)
 void Property::prp_setDrawingOnCanvasEnabled(bool enabled)
 {
     mDrawingOnCanvas = enabled;
-    if(mParent) mParent->prp_updateCanvasProps();
+    if (mParent)
+        mParent->prp_updateCanvasProps();
 }
 
 int Property::prp_absFrameToRelFrame(int absFrame) const
 {
-    if(absFrame == iValueRange::EMIN || absFrame == iValueRange::EMAX) return absFrame;
+    if (absFrame == iValueRange::EMIN || absFrame == iValueRange::EMAX)
+        return absFrame;
     return absFrame - prp_getTotalFrameShift();
 }
 
 int Property::prp_relFrameToAbsFrame(int relFrame) const
 {
-    if(relFrame == iValueRange::EMIN || relFrame == iValueRange::EMAX) return relFrame;
+    if (relFrame == iValueRange::EMIN || relFrame == iValueRange::EMAX)
+        return relFrame;
     return relFrame + prp_getTotalFrameShift();
 }
 
 qreal Property::prp_absFrameToRelFrameF(qreal absFrame) const
 {
     const int rounded = qRound(absFrame);
-    if(rounded == iValueRange::EMIN || rounded == iValueRange::EMAX) return rounded;
+    if (rounded == iValueRange::EMIN || rounded == iValueRange::EMAX)
+        return rounded;
     return absFrame - prp_getTotalFrameShift();
 }
 
 qreal Property::prp_relFrameToAbsFrameF(qreal relFrame) const
 {
     const int rounded = qRound(relFrame);
-    if(rounded == iValueRange::EMIN || rounded == iValueRange::EMAX) return rounded;
+    if (rounded == iValueRange::EMIN || rounded == iValueRange::EMAX)
+        return rounded;
     return relFrame + prp_getTotalFrameShift();
 }
 
@@ -288,18 +320,26 @@ void Property::prp_afterWholeInfluenceRangeChanged()
 
 void Property::prp_pushUndoRedoName(const QString& name) const
 {
-    if(!mParentScene) return;
+    if (!mParentScene)
+        return;
     mParentScene->pushUndoRedoName(name);
 }
 
 void Property::prp_addUndoRedo(const UndoRedo& undoRedo)
 {
-    if(!mParentScene) return;
+    if (!mParentScene)
+        return;
     const QPointer<Property> guard(this);
     const auto undo = undoRedo.fUndo;
     const auto redo = undoRedo.fRedo;
-    const auto undoWrapper = [guard, undo]() { if(guard) undo(); };
-    const auto redoWrapper = [guard, redo]() { if(guard) redo(); };
+    const auto undoWrapper = [guard, undo]() {
+        if (guard)
+            undo();
+    };
+    const auto redoWrapper = [guard, redo]() {
+        if (guard)
+            redo();
+    };
     mParentScene->addUndoRedo(mName + " Change", undoWrapper, redoWrapper);
 }
 
@@ -307,41 +347,45 @@ QString Property::prp_tagNameXKL() const
 {
     QString result;
     bool capitalize = true;
-    for(const QChar c : mName) {
-        if(c == ' ') {
+    for (const QChar c : mName) {
+        if (c == ' ') {
             capitalize = true;
             continue;
         }
-        if(capitalize) {
+        if (capitalize) {
             result.append(c.toUpper());
             capitalize = false;
-        } else result.append(c);
+        } else
+            result.append(c);
     }
     return result;
 }
 
 void Property::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 {
-    const auto clipboard = Document::sInstance ? Document::sInstance->getPropertyClipboard() :
-                                                 nullptr;
+    const auto clipboard =
+        Document::sInstance ? Document::sInstance->getPropertyClipboard() : nullptr;
     const auto paste = menu->addAction("Paste");
     paste->setEnabled(clipboard && clipboard->compatibleTarget(this));
     menu->connectAction(this, paste, [this]() { prp_pasteAction(); });
     const auto copy = menu->addAction("Copy");
     menu->connectAction(this, copy, [this]() {
-        if(!Document::sInstance) return;
+        if (!Document::sInstance)
+            return;
         Document::sInstance->replaceClipboard(PropertyClipboard::sCreate(this));
     });
 }
 
 bool Property::prp_pasteAction()
 {
-    const auto clipboard = Document::sInstance ? Document::sInstance->getPropertyClipboard() :
-                                                 nullptr;
-    if(!clipboard || !clipboard->compatibleTarget(this)) return false;
+    const auto clipboard =
+        Document::sInstance ? Document::sInstance->getPropertyClipboard() : nullptr;
+    if (!clipboard || !clipboard->compatibleTarget(this))
+        return false;
     // a paste is an edit like any other: keep the record it replaces for undo
     const auto before = PropertyClipboard::sCreate(this);
-    if(!clipboard->paste(this)) return false;
+    if (!clipboard->paste(this))
+        return false;
     prp_pushUndoRedoName("Paste");
     const auto pasted = clipboard->ref<PropertyClipboard>();
     UndoRedo ur;
@@ -354,7 +398,8 @@ bool Property::prp_pasteAction()
 void Property::prp_readProperty(kReadStream& src)
 {
     prp_readProperty_impl(src);
-    if(src.klFileVersion() > 18) SWT_readAbstraction(src);
+    if (src.klFileVersion() > 18)
+        SWT_readAbstraction(src);
 }
 
 void Property::prp_writeProperty(kWriteStream& dst) const
@@ -366,7 +411,8 @@ void Property::prp_writeProperty(kWriteStream& dst) const
 QDomElement Property::prp_writePropertyXKL(const XklExporter& exp) const
 {
     auto ele = prp_writePropertyXKL_impl(exp);
-    if(!ele.isNull()) SWT_writeAbstractionXKL(ele, exp);
+    if (!ele.isNull())
+        SWT_writeAbstractionXKL(ele, exp);
     return ele;
 }
 
@@ -380,7 +426,8 @@ QDomElement Property::prp_writeNamedPropertyXKL(const QString& tagName,
                                                 const XklExporter& exp) const
 {
     auto ele = prp_writePropertyXKL(exp);
-    if(!ele.isNull()) ele.setTagName(tagName);
+    if (!ele.isNull())
+        ele.setTagName(tagName);
     return ele;
 }
 

@@ -1,9 +1,9 @@
 #ifndef PROPERTY_H
 #define PROPERTY_H
 
-#include "singlewidgettarget.h"
-#include "framerange.h"
 #include "conncontext.h"
+#include "framerange.h"
+#include "singlewidgettarget.h"
 #include "undoredo.h"
 
 #include <QJSValue>
@@ -14,9 +14,13 @@ class QPainter;
 class QDomElement;
 class ComplexAnimator;
 class BasicTransformAnimator;
-template<class T> class TypeMenu;
+template <class T> class TypeMenu;
 
-enum class UpdateReason { frameChange, userChange };
+enum class UpdateReason
+{
+    frameChange,
+    userChange
+};
 
 // A named node of the animated property tree.
 class Property : public SingleWidgetTarget
@@ -24,6 +28,7 @@ class Property : public SingleWidgetTarget
     Q_OBJECT
 protected:
     explicit Property(const QString& name);
+
 public:
     ~Property() override;
 
@@ -118,9 +123,11 @@ signals:
     void prp_ancestorChanged();
     void prp_pathChanged();
     void prp_sceneChanged(Canvas* oldScene, Canvas* newScene);
+
 protected:
     // a scene is its own scene
     void setParentSceneSelf(Canvas* scene) { mParentScene = scene; }
+
 private:
     void updateParentScene();
 

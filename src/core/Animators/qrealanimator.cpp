@@ -1,12 +1,12 @@
 #include "qrealanimator.h"
 
-#include "complexanimator.h"
-#include "simplemath.h"
-#include "Segments/pointhelpers.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Segments/pointhelpers.h"
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
+#include "complexanimator.h"
+#include "simplemath.h"
 
 #include <QDomElement>
 #include <QJSEngine>
@@ -19,7 +19,8 @@ QrealAnimator::QrealAnimator(qreal iniVal, qreal minVal, qreal maxVal, qreal pre
     : GraphAnimator(name), mMaxPossibleVal(maxVal), mMinPossibleVal(minVal),
       mCurrentEffectiveValue(iniVal), mCurrentBaseValue(iniVal), mSavedCurrentValue(iniVal),
       mPrefferedValueStep(prefferdStep)
-{}
+{
+}
 
 QrealAnimator::~QrealAnimator() = default;
 
@@ -33,8 +34,7 @@ qreal QrealAnimator::clamped(qreal value) const
 static inline qreal sCubicAt(const qreal* p, qreal t)
 {
     const qreal mt = 1 - t;
-    return mt * mt * mt * p[0] + 3 * mt * mt * t * p[1] + 3 * mt * t * t * p[2] +
-           t * t * t * p[3];
+    return mt * mt * mt * p[0] + 3 * mt * mt * t * p[1] + 3 * mt * t * t * p[2] + t * t * t * p[3];
 }
 
 // t where the frame cubic reaches the frame, to the tolerance of gTFromX (1e-4);
@@ -46,17 +46,21 @@ static inline qreal sTFromX(const qreal* x, qreal frame)
     qreal b = 1;
     const qreal span = x[3] - x[0];
     qreal t = span > 0 ? qBound(0., (frame - x[0]) / span, 1.) : 0.5;
-    for(int i = 0; i < 64; i++) {
+    for (int i = 0; i < 64; i++) {
         const qreal v = sCubicAt(x, t);
         const qreal diff = v - frame;
-        if(!(std::abs(diff) > 0.0001)) return t;
-        if(diff > 0) b = t;
-        else a = t;
+        if (!(std::abs(diff) > 0.0001))
+            return t;
+        if (diff > 0)
+            b = t;
+        else
+            a = t;
         const qreal mt = 1 - t;
-        const qreal d = 3 * (mt * mt * (x[1] - x[0]) + 2 * mt * t * (x[2] - x[1]) +
-                             t * t * (x[3] - x[2]));
+        const qreal d =
+            3 * (mt * mt * (x[1] - x[0]) + 2 * mt * t * (x[2] - x[1]) + t * t * (x[3] - x[2]));
         qreal next = d != 0 ? t - diff / d : -1;
-        if(!(next > a && next < b)) next = 0.5 * (a + b);
+        if (!(next > a && next < b))
+            next = 0.5 * (a + b);
         t = next;
     }
     return t;
@@ -64,7 +68,8 @@ static inline qreal sTFromX(const qreal* x, qreal frame)
 
 qreal QrealAnimator::getBaseValue(qreal relFrame) const
 {
-    if(isZero4Dec(relFrame - anim_getCurrentRelFrame())) return mCurrentBaseValue;
+    if (isZero4Dec(relFrame - anim_getCurrentRelFrame()))
+        return mCurrentBaseValue;
     return calculateBaseValueAtRelFrame(relFrame);
 }
 
@@ -75,28 +80,33 @@ qreal QrealAnimator::getBaseValueAtAbsFrame(qreal absFrame) const
 
 qreal QrealAnimator::calculateBaseValueAtRelFrame(qreal relFrame) const
 {
-    if(!anim_hasKeys()) return mCurrentBaseValue;
+    if (!anim_hasKeys())
+        return mCurrentBaseValue;
     const auto ids = anim_getPrevAndNextKeyIdF(relFrame);
     const int prevId = ids.first;
     const int nextId = ids.second;
     const int keyCount = anim_getKeyCount();
-    if(nextId != prevId + 1) {
+    if (nextId != prevId + 1) {
         const auto onKey = anim_getKeyAtIndex<QrealKey>(prevId + 1);
-        if(onKey) return onKey->getValue();
+        if (onKey)
+            return onKey->getValue();
     }
     const auto prevKey = anim_getKeyAtIndex<QrealKey>(prevId);
     const auto nextKey = anim_getKeyAtIndex<QrealKey>(nextId);
-    if(prevId < 0 || prevId >= keyCount) {
+    if (prevId < 0 || prevId >= keyCount) {
         return nextKey ? nextKey->getValue() : mCurrentBaseValue;
     }
-    if(nextId < 0 || nextId >= keyCount) return prevKey->getValue();
-    if(!prevKey || !nextKey) {
-        if(prevKey) return prevKey->getValue();
-        if(nextKey) return nextKey->getValue();
+    if (nextId < 0 || nextId >= keyCount)
+        return prevKey->getValue();
+    if (!prevKey || !nextKey) {
+        if (prevKey)
+            return prevKey->getValue();
+        if (nextKey)
+            return nextKey->getValue();
         return mCurrentBaseValue;
     }
     qreal value;
-    if(!prevKey->getC1Enabled() && !nextKey->getC0Enabled()) {
+    if (!prevKey->getC1Enabled() && !nextKey->getC0Enabled()) {
         // both cubics keep their controls on their ends: the value is linear in frames
         const qreal x0 = prevKey->getRelFrame();
         const qreal x1 = nextKey->getRelFrame();
@@ -110,7 +120,8 @@ qreal QrealAnimator::calculateBaseValueAtRelFrame(qreal relFrame) const
         const qreal y[4] = {prevKey->getValue(), c1.y(), c2.y(), nextKey->getValue()};
         value = sCubicAt(y, sTFromX(x, relFrame));
     }
-    if(value > mMaxPossibleVal) return mMaxPossibleVal;
+    if (value > mMaxPossibleVal)
+        return mMaxPossibleVal;
     return qMax(value, mMinPossibleVal);
 }
 
@@ -121,7 +132,8 @@ qreal QrealAnimator::getEffectiveValue() const
 
 qreal QrealAnimator::getEffectiveValue(qreal relFrame) const
 {
-    if(isZero4Dec(relFrame - anim_getCurrentRelFrame())) return getEffectiveValue();
+    if (isZero4Dec(relFrame - anim_getCurrentRelFrame()))
+        return getEffectiveValue();
     return getBaseValue(relFrame);
 }
 
@@ -154,7 +166,8 @@ QJSValue QrealAnimator::prp_getEffectiveJSValue(QJSEngine&, qreal relFrame) cons
 
 bool QrealAnimator::assignCurrentBaseValue(qreal value)
 {
-    if(std::abs(value - mCurrentBaseValue) < 1e-4) return false;
+    if (std::abs(value - mCurrentBaseValue) < 1e-4)
+        return false;
     mCurrentBaseValue = value;
     emit baseValueChanged(value);
     mCurrentEffectiveValue = value;
@@ -170,10 +183,13 @@ bool QrealAnimator::updateCurrentEffectiveValue()
 void QrealAnimator::setCurrentBaseValue(qreal newValue)
 {
     const qreal value = clamped(newValue);
-    if(!assignCurrentBaseValue(value)) return;
+    if (!assignCurrentBaseValue(value))
+        return;
     const auto key = anim_getKeyOnCurrentFrame<QrealKey>();
-    if(key) key->setValue(value);
-    else prp_afterWholeInfluenceRangeChanged();
+    if (key)
+        key->setValue(value);
+    else
+        prp_afterWholeInfluenceRangeChanged();
 }
 
 bool QrealAnimator::setCurrentBaseValueNoUpdate(qreal newValue)
@@ -183,7 +199,8 @@ bool QrealAnimator::setCurrentBaseValueNoUpdate(qreal newValue)
 
 void QrealAnimator::incAllValues(qreal inc)
 {
-    for(const auto key : anim_getKeys()) static_cast<QrealKey*>(key)->incValue(inc);
+    for (const auto key : anim_getKeys())
+        static_cast<QrealKey*>(key)->incValue(inc);
     incCurrentBaseValue(inc);
 }
 
@@ -213,8 +230,10 @@ void QrealAnimator::saveValueToKey(int absFrame, qreal value)
 {
     const int relFrame = prp_absFrameToRelFrame(absFrame);
     const auto key = anim_getKeyAtRelFrame<QrealKey>(relFrame);
-    if(key) key->setValue(value);
-    else anim_appendKey(StdSelfRef::sCreate<QrealKey>(value, relFrame, this));
+    if (key)
+        key->setValue(value);
+    else
+        anim_appendKey(StdSelfRef::sCreate<QrealKey>(value, relFrame, this));
 }
 
 // frames
@@ -222,16 +241,18 @@ void QrealAnimator::saveValueToKey(int absFrame, qreal value)
 void QrealAnimator::anim_setAbsFrame(int frame)
 {
     Animator::anim_setAbsFrame(frame);
-    if(!updateCurrentBaseValue()) return;
+    if (!updateCurrentBaseValue())
+        return;
     emit prp_currentFrameChanged(UpdateReason::frameChange);
-    for(Property* parent = getParent(); parent; parent = parent->getParent()) {
+    for (Property* parent = getParent(); parent; parent = parent->getParent()) {
         emit parent->prp_currentFrameChanged(UpdateReason::frameChange);
     }
 }
 
 void QrealAnimator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
-    if(range.inRange(anim_getCurrentAbsFrame())) updateCurrentBaseValue();
+    if (range.inRange(anim_getCurrentAbsFrame()))
+        updateCurrentBaseValue();
     GraphAnimator::prp_afterChangedAbsRange(range, clip);
 }
 
@@ -239,14 +260,16 @@ void QrealAnimator::prp_afterChangedAbsRange(const iValueRange& range, bool clip
 
 void QrealAnimator::startBaseValueTransform()
 {
-    if(mTransformRunning) return;
+    if (mTransformRunning)
+        return;
     mTransformRunning = true;
     mSavedCurrentValue = mCurrentBaseValue;
 }
 
 void QrealAnimator::finishBaseValueTransform()
 {
-    if(!mTransformRunning) return;
+    if (!mTransformRunning)
+        return;
     mTransformRunning = false;
     const qreal saved = mSavedCurrentValue;
     const qreal value = mCurrentBaseValue;
@@ -258,29 +281,37 @@ void QrealAnimator::finishBaseValueTransform()
 
 void QrealAnimator::prp_startTransform()
 {
-    if(mTransformRunning) return;
-    if(anim_isRecording() && !anim_getKeyOnCurrentFrame()) anim_saveCurrentValueAsKey();
-    if(const auto key = anim_getKeyOnCurrentFrame()) key->startValueTransform();
+    if (mTransformRunning)
+        return;
+    if (anim_isRecording() && !anim_getKeyOnCurrentFrame())
+        anim_saveCurrentValueAsKey();
+    if (const auto key = anim_getKeyOnCurrentFrame())
+        key->startValueTransform();
     startBaseValueTransform();
 }
 
 void QrealAnimator::prp_finishTransform()
 {
     const auto key = anim_getKeyOnCurrentFrame();
-    if(key) {
-        if(!mTransformRunning) return;
+    if (key) {
+        if (!mTransformRunning)
+            return;
         mTransformRunning = false;
         key->finishValueTransform();
-    } else finishBaseValueTransform();
+    } else
+        finishBaseValueTransform();
 }
 
 void QrealAnimator::prp_cancelTransform()
 {
-    if(!mTransformRunning) return;
+    if (!mTransformRunning)
+        return;
     mTransformRunning = false;
     const auto key = anim_getKeyOnCurrentFrame();
-    if(key) key->cancelValueTransform();
-    else setCurrentBaseValue(mSavedCurrentValue);
+    if (key)
+        key->cancelValueTransform();
+    else
+        setCurrentBaseValue(mSavedCurrentValue);
 }
 
 // keys
@@ -292,7 +323,8 @@ std::shared_ptr<Key> QrealAnimator::anim_createKey()
 
 void QrealAnimator::anim_addKeyAtRelFrame(int relFrame)
 {
-    if(anim_getKeyAtRelFrame(relFrame)) return;
+    if (anim_getKeyAtRelFrame(relFrame))
+        return;
     const qreal value = getBaseValue(relFrame);
     const auto key = StdSelfRef::sCreate<QrealKey>(value, relFrame, this);
     graph_adjustCtrlsForKeyAdd(key.get());
@@ -301,7 +333,8 @@ void QrealAnimator::anim_addKeyAtRelFrame(int relFrame)
 
 void QrealAnimator::anim_removeAllKeys()
 {
-    if(!anim_hasKeys()) return;
+    if (!anim_hasKeys())
+        return;
     startBaseValueTransform();
     const qreal value = mCurrentBaseValue;
     Animator::anim_removeAllKeys();
@@ -314,7 +347,7 @@ void QrealAnimator::anim_removeAllKeys()
 void QrealAnimator::graph_getValueConstraints(GraphKey*, QrealPointType type, qreal& minValue,
                                               qreal& maxValue) const
 {
-    if(type == QrealPointType::keyPt) {
+    if (type == QrealPointType::keyPt) {
         minValue = mMinPossibleVal;
         maxValue = mMaxPossibleVal;
     } else {
@@ -325,15 +358,16 @@ void QrealAnimator::graph_getValueConstraints(GraphKey*, QrealPointType type, qr
 
 std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValues() const
 {
-    if(mGraphMinMaxValuesFixed) return {mMinPossibleVal, mMaxPossibleVal};
-    if(!anim_hasKeys()) {
+    if (mGraphMinMaxValuesFixed)
+        return {mMinPossibleVal, mMaxPossibleVal};
+    if (!anim_hasKeys()) {
         return {mCurrentBaseValue - mPrefferedValueStep, mCurrentBaseValue + mPrefferedValueStep};
     }
     qreal low = 10000000;
     qreal high = -10000000;
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<QrealKey*>(k);
-        for(const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
+        for (const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
             low = qMin(low, v);
             high = qMax(high, v);
         }
@@ -341,25 +375,28 @@ std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValues() const
     return {low - mPrefferedValueStep, high + mPrefferedValueStep};
 }
 
-std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValuesBetweenFrames(
-        int startFrame, int endFrame) const
+std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValuesBetweenFrames(int startFrame,
+                                                                             int endFrame) const
 {
-    if(!anim_hasKeys()) return {mCurrentBaseValue, mCurrentBaseValue};
+    if (!anim_hasKeys())
+        return {mCurrentBaseValue, mCurrentBaseValue};
     bool any = false;
     qreal low = 10000000;
     qreal high = -10000000;
-    for(const auto k : anim_getKeys()) {
+    for (const auto k : anim_getKeys()) {
         const auto key = static_cast<QrealKey*>(k);
         const int absFrame = key->getAbsFrame();
-        if(absFrame > endFrame) break;
-        if(absFrame < startFrame) continue;
+        if (absFrame > endFrame)
+            break;
+        if (absFrame < startFrame)
+            continue;
         any = true;
-        for(const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
+        for (const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
             low = qMin(low, v);
             high = qMax(high, v);
         }
     }
-    if(!any) {
+    if (!any) {
         const qreal value = getBaseValueAtAbsFrame((startFrame + endFrame) / 2);
         return {value, value};
     }
@@ -370,15 +407,15 @@ QPainterPath QrealAnimator::graph_getPathForSegment(const GraphKey* prevKey,
                                                     const GraphKey* nextKey) const
 {
     QPainterPath path;
-    if(prevKey && nextKey) {
+    if (prevKey && nextKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
         path.cubicTo(QPointF(prevKey->getC1Frame(), prevKey->getC1Value()),
                      QPointF(nextKey->getC0Frame(), nextKey->getC0Value()),
                      QPointF(nextKey->getRelFrame(), nextKey->getValueForGraph()));
-    } else if(prevKey) {
+    } else if (prevKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
         path.lineTo(50000, prevKey->getValueForGraph());
-    } else if(nextKey) {
+    } else if (nextKey) {
         path.moveTo(-50000, nextKey->getValueForGraph());
         path.lineTo(nextKey->getRelFrame(), nextKey->getValueForGraph());
     } else {
@@ -413,7 +450,8 @@ void QrealAnimator::setExpressionTexts(const ExpressionTexts& texts)
 
 void QrealAnimator::clearExpressionTexts()
 {
-    if(!mExpressionTexts) return;
+    if (!mExpressionTexts)
+        return;
     mExpressionTexts.reset();
     emit expressionChanged();
 }
@@ -431,7 +469,7 @@ void QrealAnimator::prp_writeProperty_impl(kWriteStream& dst) const
     anim_writeKeys(dst);
     dst << mCurrentBaseValue;
     dst << hasExpressionTexts();
-    if(mExpressionTexts) {
+    if (mExpressionTexts) {
         dst << mExpressionTexts->fBindings;
         dst << mExpressionTexts->fDefinitions;
         dst << mExpressionTexts->fScript;
@@ -444,21 +482,22 @@ void QrealAnimator::prp_readProperty_impl(kReadStream& src)
     qreal value;
     src >> value;
     const int version = src.klFileVersion();
-    if(version >= 15) {
+    if (version >= 15) {
         bool hasExpression;
         src >> hasExpression;
-        if(hasExpression) {
+        if (hasExpression) {
             QString bindings;
             QString definitions;
             QString script;
             src >> bindings >> definitions >> script;
             readExpressionTexts(bindings, definitions, script);
         }
-    } else if(version >= 9) {
+    } else if (version >= 9) {
         QString dropped;
         src >> dropped;
     }
-    if(!anim_hasKeys()) setCurrentBaseValue(value);
+    if (!anim_hasKeys())
+        setCurrentBaseValue(value);
 }
 
 // zipped XML
@@ -466,11 +505,11 @@ void QrealAnimator::prp_readProperty_impl(kReadStream& src)
 QDomElement QrealAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) const
 {
     auto ele = exp.createElement("Float");
-    if(anim_hasKeys()) {
+    if (anim_hasKeys()) {
         QStringList values;
         QStringList frames;
         QStringList ctrlModes;
-        for(const auto k : anim_getKeys()) {
+        for (const auto k : anim_getKeys()) {
             const auto key = static_cast<QrealKey*>(k);
             const bool c0 = key->getC0Enabled();
             const bool c1 = key->getC1Enabled();
@@ -488,7 +527,7 @@ QDomElement QrealAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) con
     } else {
         ele.setAttribute("value", mCurrentBaseValue);
     }
-    if(mExpressionTexts) {
+    if (mExpressionTexts) {
         auto expression = exp.createElement("Expression");
         const auto addText = [&](const QString& tag, const QString& text) {
             auto child = exp.createElement(tag);
@@ -506,30 +545,33 @@ QDomElement QrealAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) con
 static CtrlsMode ctrlsModeFromString(const QString& text)
 {
     const int value = XmlExportHelpers::stringToInt(text);
-    if(value < 0 || value > 2) RuntimeThrow("Value outside of enum value range");
+    if (value < 0 || value > 2)
+        RuntimeThrow("Value outside of enum value range");
     return static_cast<CtrlsMode>(value);
 }
 
 void QrealAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter&)
 {
     const QString valuesStr = ele.attribute("values");
-    if(!valuesStr.isEmpty()) {
+    if (!valuesStr.isEmpty()) {
         const auto values = valuesStr.split(';');
         const auto frames = ele.attribute("frames").split(';');
         const auto ctrlModes = ele.attribute("ctrlModes").split(';');
-        if(values.count() != frames.count()) {
+        if (values.count() != frames.count()) {
             RuntimeThrow("The values count does not match the frames count");
         }
-        if(ctrlModes.count() != frames.count()) {
+        if (ctrlModes.count() != frames.count()) {
             RuntimeThrow("The ctrlModes count does not match the frames count");
         }
-        for(int i = 0; i < values.count(); i++) {
+        for (int i = 0; i < values.count(); i++) {
             const auto& valuesItem = values.at(i);
             const auto& framesItem = frames.at(i);
             const auto valueParts = valuesItem.split(' ');
-            if(valueParts.count() != 3) RuntimeThrow("Invalid values count " + valuesItem);
+            if (valueParts.count() != 3)
+                RuntimeThrow("Invalid values count " + valuesItem);
             const auto frameParts = framesItem.split(' ');
-            if(frameParts.count() != 3) RuntimeThrow("Invalid frames count " + framesItem);
+            if (frameParts.count() != 3)
+                RuntimeThrow("Invalid frames count " + framesItem);
             const CtrlsMode mode = ctrlsModeFromString(ctrlModes.at(i));
             const qreal value = XmlExportHelpers::stringToDouble(valueParts.at(1));
             const int frame = XmlExportHelpers::stringToInt(frameParts.at(1));
@@ -547,11 +589,12 @@ void QrealAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklIm
         }
     } else {
         const QString valueStr = ele.attribute("value");
-        if(valueStr.isEmpty()) RuntimeThrow("No values/frames and no value provided");
+        if (valueStr.isEmpty())
+            RuntimeThrow("No values/frames and no value provided");
         setCurrentBaseValue(XmlExportHelpers::stringToDouble(valueStr));
     }
     const auto expression = ele.firstChildElement("Expression");
-    if(!expression.isNull()) {
+    if (!expression.isNull()) {
         const QString definitions = expression.firstChildElement("Definitions").text();
         const QString bindings = expression.firstChildElement("Bindings").text();
         const QString script = expression.firstChildElement("Script").text();

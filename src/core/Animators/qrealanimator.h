@@ -45,7 +45,7 @@ public:
                                    qreal& maxValue) const override;
     std::pair<qreal, qreal> graph_getMinAndMaxValues() const override;
     std::pair<qreal, qreal> graph_getMinAndMaxValuesBetweenFrames(int startFrame,
-                                                                 int endFrame) const override;
+                                                                  int endFrame) const override;
     qreal graph_clampGraphValue(qreal value) override { return value; }
     QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
                                          const GraphKey* nextKey) const override;
@@ -66,11 +66,17 @@ public:
 
     void setCurrentBaseValue(qreal newValue);
     bool setCurrentBaseValueNoUpdate(qreal newValue);
-    bool incCurrentValueNoUpdate(qreal inc) { return setCurrentBaseValueNoUpdate(mCurrentBaseValue + inc); }
+    bool incCurrentValueNoUpdate(qreal inc)
+    {
+        return setCurrentBaseValueNoUpdate(mCurrentBaseValue + inc);
+    }
     void incCurrentBaseValue(qreal inc) { setCurrentBaseValue(mCurrentBaseValue + inc); }
     void multCurrentBaseValue(qreal mult) { setCurrentBaseValue(mCurrentBaseValue * mult); }
     void incSavedValueToCurrentValue(qreal inc) { setCurrentBaseValue(mSavedCurrentValue + inc); }
-    void multSavedValueToCurrentValue(qreal mult) { setCurrentBaseValue(mSavedCurrentValue * mult); }
+    void multSavedValueToCurrentValue(qreal mult)
+    {
+        setCurrentBaseValue(mSavedCurrentValue * mult);
+    }
     void incAllValues(qreal inc);
     void setValueRange(qreal minVal, qreal maxVal);
     void setMinValue(qreal minVal);
@@ -96,8 +102,10 @@ signals:
     void baseValueChanged(qreal);
     void effectiveValueChanged(qreal);
     void expressionChanged();
+
 protected:
     void setNumberDecimals(uint decimals) { mDecimals = decimals; }
+
 private:
     qreal clamped(qreal value) const;
     bool assignCurrentBaseValue(qreal value);

@@ -1,9 +1,9 @@
 #include "qrealkey.h"
 
-#include "qrealanimator.h"
-#include "simplemath.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "qrealanimator.h"
+#include "simplemath.h"
 
 QrealKey::QrealKey(QrealAnimator* parentAnimator) : QrealKey(0, 0, parentAnimator) {}
 
@@ -61,14 +61,18 @@ void QrealKey::changeFrameAndValueBy(const QPointF& frameValueChange)
 
 bool QrealKey::differsFromKey(Key* key) const
 {
-    if(key == this) return false;
+    if (key == this)
+        return false;
     const auto other = static_cast<QrealKey*>(key);
-    if(!isZero4Dec(other->mValue - mValue)) return true;
-    if(getRelFrame() < other->getRelFrame()) {
-        if(other->getC0Enabled()) return true;
+    if (!isZero4Dec(other->mValue - mValue))
+        return true;
+    if (getRelFrame() < other->getRelFrame()) {
+        if (other->getC0Enabled())
+            return true;
         return getC1Enabled();
     }
-    if(other->getC1Enabled()) return true;
+    if (other->getC1Enabled())
+        return true;
     return getC0Enabled();
 }
 
@@ -80,7 +84,7 @@ void QrealKey::writeKey(kWriteStream& dst)
 
 void QrealKey::readKey(kReadStream& src)
 {
-    if(src.klFileVersion() <= 2) {
+    if (src.klFileVersion() <= 2) {
         // older files keep the value before the handles
         Key::readKey(src);
         src >> mValue;

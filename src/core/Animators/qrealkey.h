@@ -27,6 +27,7 @@ public:
     void incValue(qreal inc) { setValue(mValue + inc); }
     qreal getSavedValue() const { return mSavedValue; }
     QrealAnimator* getParentQrealAnimator() const;
+
 private:
     qreal mValue;
     qreal mSavedValue = 0;

@@ -9,7 +9,12 @@ class QPainter;
 class QColor;
 class GraphKey;
 
-enum class QrealPointType : short { c0Pt, keyPt, c1Pt };
+enum class QrealPointType : short
+{
+    c0Pt,
+    keyPt,
+    c1Pt
+};
 
 // A draggable point of the graph editor: the key point or a handle of a graph key.
 class QrealPoint : public StdSelfRef
@@ -34,8 +39,7 @@ public:
 
     void startTransform();
     void finishTransform();
-    void setFrameAndValue(qreal relFrame, qreal value, qreal pixelsPerFrame,
-                          qreal pixelsPerValue);
+    void setFrameAndValue(qreal relFrame, qreal value, qreal pixelsPerFrame, qreal pixelsPerValue);
     void moveTo(qreal absFrame, qreal value, qreal pixelsPerFrame, qreal pixelsPerValue);
     void moveBy(qreal frameInc, qreal valueInc, qreal pixelsPerFrame, qreal pixelsPerValue);
     bool isNear(qreal absFrame, qreal value, qreal pixelsPerFrame, qreal pixelsPerValue) const;
@@ -47,6 +51,7 @@ public:
     bool isKeyPoint() const { return mType == QrealPointType::keyPt; }
     bool isC0Pt() const { return mType == QrealPointType::c0Pt; }
     bool isC1Pt() const { return mType == QrealPointType::c1Pt; }
+
 private:
     bool mIsSelected = false;
     bool mHovered = false;

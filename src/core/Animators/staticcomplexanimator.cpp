@@ -10,12 +10,14 @@ StaticComplexAnimator::StaticComplexAnimator(const QString& name) : ComplexAnima
 
 void StaticComplexAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
-    for(const auto& child : ca_getChildren()) child->prp_writeProperty(dst);
+    for (const auto& child : ca_getChildren())
+        child->prp_writeProperty(dst);
 }
 
 void StaticComplexAnimator::prp_readProperty_impl(kReadStream& src)
 {
-    for(const auto& child : ca_getChildren()) child->prp_readProperty(src);
+    for (const auto& child : ca_getChildren())
+        child->prp_readProperty(src);
 }
 
 QDomElement StaticComplexAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) const
@@ -25,19 +27,17 @@ QDomElement StaticComplexAnimator::prp_writePropertyXKL_impl(const XklExporter& 
     return ele;
 }
 
-void StaticComplexAnimator::prp_readPropertyXKL_impl(const QDomElement& ele,
-                                                     const XklImporter& imp)
+void StaticComplexAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
 {
-    for(const auto& child : ca_getChildren()) {
+    for (const auto& child : ca_getChildren()) {
         const QString tag = child->prp_tagNameXKL();
         XklExportHelpers::readProperty(ele, imp.withAssetsPath(tag + "/"), tag, child.get());
     }
 }
 
-void StaticComplexAnimator::writeChildPropertiesXKL(QDomElement& ele,
-                                                    const XklExporter& exp) const
+void StaticComplexAnimator::writeChildPropertiesXKL(QDomElement& ele, const XklExporter& exp) const
 {
-    for(const auto& child : ca_getChildren()) {
+    for (const auto& child : ca_getChildren()) {
         const QString tag = child->prp_tagNameXKL();
         XklExportHelpers::writeProperty(ele, *exp.withAssetsPath(tag + "/"), tag, child.get());
     }

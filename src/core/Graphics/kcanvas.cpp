@@ -14,12 +14,13 @@ QPointF axisScales(const QTransform& m)
 
 QRectF filterMargins(const kImageFilter& f, const QTransform& m, QRectF bounds)
 {
-    if(f.kind == kImageFilter::Kind::none) return bounds;
+    if (f.kind == kImageFilter::Kind::none)
+        return bounds;
     const QPointF s = axisScales(m);
     const qreal mx = 3 * f.sigmaX * s.x() + 1;
     const qreal my = 3 * f.sigmaY * s.y() + 1;
     QRectF r = bounds;
-    if(f.kind == kImageFilter::Kind::dropShadow) {
+    if (f.kind == kImageFilter::Kind::dropShadow) {
         const QPointF off = m.map(QPointF(f.dx, f.dy)) - m.map(QPointF(0, 0));
         r = r.united(bounds.translated(off));
     }
@@ -30,7 +31,7 @@ QRectF filterMargins(const kImageFilter& f, const QTransform& m, QRectF bounds)
 
 kCanvas::kCanvas(QImage* target) : mTarget(target)
 {
-    if(mTarget->format() != QImage::Format_ARGB32_Premultiplied)
+    if (mTarget->format() != QImage::Format_ARGB32_Premultiplied)
         *mTarget = mTarget->convertToFormat(QImage::Format_ARGB32_Premultiplied);
     mPainter.begin(mTarget);
 }
@@ -43,21 +44,38 @@ int kCanvas::save()
 
 void kCanvas::restore()
 {
-    if(mSaveCount <= 1) return;
+    if (mSaveCount <= 1)
+        return;
     mPainter.restore();
     mSaveCount--;
 }
 
 void kCanvas::restoreToCount(int count)
 {
-    while(mSaveCount > std::max(1, count)) restore();
+    while (mSaveCount > std::max(1, count))
+        restore();
 }
 
-void kCanvas::translate(float dx, float dy) { mPainter.translate(dx, dy); }
-void kCanvas::scale(float sx, float sy) { mPainter.scale(sx, sy); }
-void kCanvas::rotate(float degrees) { mPainter.rotate(degrees); }
-void kCanvas::concat(const QTransform& matrix) { mPainter.setWorldTransform(matrix, true); }
-void kCanvas::setMatrix(const QTransform& matrix) { mPainter.setWorldTransform(matrix); }
+void kCanvas::translate(float dx, float dy)
+{
+    mPainter.translate(dx, dy);
+}
+void kCanvas::scale(float sx, float sy)
+{
+    mPainter.scale(sx, sy);
+}
+void kCanvas::rotate(float degrees)
+{
+    mPainter.rotate(degrees);
+}
+void kCanvas::concat(const QTransform& matrix)
+{
+    mPainter.setWorldTransform(matrix, true);
+}
+void kCanvas::setMatrix(const QTransform& matrix)
+{
+    mPainter.setWorldTransform(matrix);
+}
 
 void kCanvas::clipRect(const kRect& rect)
 {
@@ -72,8 +90,11 @@ void kCanvas::clipPath(const kPath& path)
 kIRect kCanvas::deviceClipBounds() const
 {
     QRect r = mTarget->rect();
-    if(mPainter.hasClipping()) {
-        r = mPainter.transform().map(mPainter.clipPath()).boundingRect().toAlignedRect()
+    if (mPainter.hasClipping()) {
+        r = mPainter.transform()
+                .map(mPainter.clipPath())
+                .boundingRect()
+                .toAlignedRect()
                 .intersected(r);
     }
     return kIRect::fromXYWH(r.x(), r.y(), r.width(), r.height());
@@ -102,7 +123,8 @@ void kCanvas::drawPaint(const kPaint& paint)
 
 QBrush kCanvas::brushFor(const kPaint& paint) const
 {
-    if(!paint.hasShader()) return QBrush(paint.color());
+    if (!paint.hasShader())
+        return QBrush(paint.color());
     return paint.shader();
 }
 
@@ -112,23 +134,24 @@ void kCanvas::drawPath(const kPath& path, const kPaint& paint)
     const bool stroke = paint.style() != kPaint::Style::fill;
     const bool fill = paint.style() != kPaint::Style::stroke;
     const bool hairline = stroke && !(paint.strokeWidth() > 0.f);
-    if(fill) {
+    if (fill) {
         shape = path.toQPainterPath();
-        if(path.isInverseFillType()) {
+        if (path.isInverseFillType()) {
             QPainterPath all;
-            all.addPolygon(mPainter.worldTransform().inverted().map(
-                QPolygonF(QRectF(mTarget->rect()))));
+            all.addPolygon(
+                mPainter.worldTransform().inverted().map(QPolygonF(QRectF(mTarget->rect()))));
             shape = all.subtracted(shape);
         }
     }
-    if(stroke && !hairline) {
+    if (stroke && !hairline) {
         const QPainterPath outline = gStrokePath(path, paint.strokeStyle()).toQPainterPath();
         shape = fill ? shape.united(outline) : outline;
     }
-    if(hairline) {
+    if (hairline) {
         QPen pen(brushFor(paint), 0);
         pen.setCosmetic(true);
-        if(fill) drawShape(shape, nullptr, paint);
+        if (fill)
+            drawShape(shape, nullptr, paint);
         drawShape(path.toQPainterPath(), &pen, paint);
         return;
     }
@@ -141,8 +164,9 @@ void kCanvas::drawShape(const QPainterPath& shape, const QPen* hairline, const k
     const qreal opacity = paint.hasShader() ? paint.color().alphaF() : 1.0;
     auto draw = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, paint.isAntiAlias());
-        if(p.opacity() != opacity) p.setOpacity(opacity);
-        if(hairline) {
+        if (p.opacity() != opacity)
+            p.setOpacity(opacity);
+        if (hairline) {
             p.strokePath(shape, *hairline);
         } else {
             p.fillPath(shape, brush);
@@ -150,32 +174,37 @@ void kCanvas::drawShape(const QPainterPath& shape, const QPen* hairline, const k
     };
     QPainter::CompositionMode qtMode;
     const bool qtBlend = gQtCompositionMode(paint.blendMode(), &qtMode);
-    if(qtBlend && paint.imageFilter().kind == kImageFilter::Kind::none && !paint.hasColorMatrix()) {
+    if (qtBlend && paint.imageFilter().kind == kImageFilter::Kind::none &&
+        !paint.hasColorMatrix()) {
         // Only what draw() changes is put back: a full save() costs more than a small fill.
         const QPainter::CompositionMode oldMode = mPainter.compositionMode();
         const bool oldAntiAlias = mPainter.testRenderHint(QPainter::Antialiasing);
         const qreal oldOpacity = mPainter.opacity();
-        if(oldMode != qtMode) mPainter.setCompositionMode(qtMode);
+        if (oldMode != qtMode)
+            mPainter.setCompositionMode(qtMode);
         draw(mPainter);
-        if(oldMode != qtMode) mPainter.setCompositionMode(oldMode);
+        if (oldMode != qtMode)
+            mPainter.setCompositionMode(oldMode);
         mPainter.setRenderHint(QPainter::Antialiasing, oldAntiAlias);
         mPainter.setOpacity(oldOpacity);
         return;
     }
-    const QRectF bounds = mPainter.worldTransform().map(shape).controlPointRect().adjusted(-2, -2, 2, 2);
-    if(paint.imageFilter().kind != kImageFilter::Kind::none || paint.hasColorMatrix()) {
+    const QRectF bounds =
+        mPainter.worldTransform().map(shape).controlPointRect().adjusted(-2, -2, 2, 2);
+    if (paint.imageFilter().kind != kImageFilter::Kind::none || paint.hasColorMatrix()) {
         drawThroughLayer(bounds, draw, DrawFunc(), paint);
         return;
     }
     // Blend modes of our own: the brush over the whole layer, the shape as coverage.
     auto source = [&](QPainter& p) {
         p.setOpacity(opacity);
-        const QRectF local = p.worldTransform().inverted().mapRect(QRectF(0, 0, p.device()->width(), p.device()->height()));
+        const QRectF local = p.worldTransform().inverted().mapRect(
+            QRectF(0, 0, p.device()->width(), p.device()->height()));
         p.fillRect(local, brush);
     };
     auto coverage = [&](QPainter& p) {
         p.setRenderHint(QPainter::Antialiasing, paint.isAntiAlias());
-        if(hairline) {
+        if (hairline) {
             QPen pen(*hairline);
             pen.setColor(Qt::white);
             p.strokePath(shape, pen);
@@ -195,11 +224,13 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
     // Content just off the image still blurs into it.
     const QRectF reach = filterMargins(filter, ctm, QRectF(mTarget->rect()));
     const QRect area = bounds.intersected(reach).toAlignedRect();
-    if(area.isEmpty()) return;
+    if (area.isEmpty())
+        return;
     const QTransform toLayer = ctm * QTransform::fromTranslate(-area.x(), -area.y());
     QPainterPath clip;
     const bool clipped = mPainter.hasClipping();
-    if(clipped) clip = ctm.map(mPainter.clipPath()).translated(-area.topLeft());
+    if (clipped)
+        clip = ctm.map(mPainter.clipPath()).translated(-area.topLeft());
 
     QImage layer(area.size(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
@@ -208,10 +239,11 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
         lp.setWorldTransform(toLayer);
         drawSource(lp);
     }
-    if(paint.hasColorMatrix()) gApplyColorMatrix(layer, paint.colorMatrix());
-    if(filter.kind != kImageFilter::Kind::none) {
+    if (paint.hasColorMatrix())
+        gApplyColorMatrix(layer, paint.colorMatrix());
+    if (filter.kind != kImageFilter::Kind::none) {
         const QPointF s = axisScales(ctm);
-        if(filter.kind == kImageFilter::Kind::blur) {
+        if (filter.kind == kImageFilter::Kind::blur) {
             gGaussianBlur(layer, filter.sigmaX * s.x(), filter.sigmaY * s.y());
         } else {
             const QPointF off = ctm.map(QPointF(filter.dx, filter.dy)) - ctm.map(QPointF(0, 0));
@@ -220,7 +252,7 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
         }
     }
     QPainter::CompositionMode qtMode;
-    if(!drawCoverage && gQtCompositionMode(paint.blendMode(), &qtMode)) {
+    if (!drawCoverage && gQtCompositionMode(paint.blendMode(), &qtMode)) {
         mPainter.save();
         mPainter.resetTransform();
         mPainter.setCompositionMode(qtMode);
@@ -232,8 +264,9 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
     coverage.fill(Qt::transparent);
     {
         QPainter cp(&coverage);
-        if(clipped) cp.setClipPath(clip);
-        if(drawCoverage) {
+        if (clipped)
+            cp.setClipPath(clip);
+        if (drawCoverage) {
             cp.setWorldTransform(toLayer);
             drawCoverage(cp);
         } else {
@@ -283,20 +316,21 @@ void kCanvas::drawImage(const QImage& image, float x, float y, const kPaint* pai
 void kCanvas::drawImageRect(const QImage& image, const kRect& src, const kRect& dst,
                             const kPaint* paint)
 {
-    if(image.isNull() || src.isEmpty() || dst.isEmpty()) return;
+    if (image.isNull() || src.isEmpty() || dst.isEmpty())
+        return;
     const kPaint defaultPaint;
     const kPaint& p = paint ? *paint : defaultPaint;
     QImage source = image;
     QRectF srcRect = src.toQRectF();
     const QRectF dstRect = dst.toQRectF();
     const kFilterQuality quality = p.filterQuality();
-    if(quality >= kFilterQuality::medium) {
+    if (quality >= kFilterQuality::medium) {
         // Shrinking past one half: bilinear sampling would skip pixels, so first scale
         // the source down by area averaging to about the size it will cover.
         const QPointF s = axisScales(mPainter.worldTransform());
         const qreal sx = dstRect.width() / srcRect.width() * s.x();
         const qreal sy = dstRect.height() / srcRect.height() * s.y();
-        if(sx < 0.5 || sy < 0.5) {
+        if (sx < 0.5 || sy < 0.5) {
             const QSize size(std::max(1, int(std::ceil(srcRect.width() * std::min(1.0, sx)))),
                              std::max(1, int(std::ceil(srcRect.height() * std::min(1.0, sy)))));
             source = image.copy(srcRect.toAlignedRect())
@@ -314,7 +348,7 @@ void kCanvas::drawImageRect(const QImage& image, const kRect& src, const kRect& 
     };
     QPainter::CompositionMode qtMode;
     const bool qtBlend = gQtCompositionMode(p.blendMode(), &qtMode);
-    if(qtBlend && p.imageFilter().kind == kImageFilter::Kind::none && !p.hasColorMatrix()) {
+    if (qtBlend && p.imageFilter().kind == kImageFilter::Kind::none && !p.hasColorMatrix()) {
         mPainter.save();
         mPainter.setCompositionMode(qtMode);
         draw(mPainter);
@@ -323,7 +357,7 @@ void kCanvas::drawImageRect(const QImage& image, const kRect& src, const kRect& 
     }
     const QRectF bounds = mPainter.worldTransform().mapRect(dstRect).adjusted(-2, -2, 2, 2);
     DrawFunc coverage;
-    if(!qtBlend && p.imageFilter().kind == kImageFilter::Kind::none) {
+    if (!qtBlend && p.imageFilter().kind == kImageFilter::Kind::none) {
         coverage = [&](QPainter& painter) {
             painter.setRenderHint(QPainter::Antialiasing, p.isAntiAlias());
             painter.fillRect(dstRect, Qt::white);

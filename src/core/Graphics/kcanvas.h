@@ -64,8 +64,8 @@ private:
     // Draws through an image of the device area `bounds`: for filters, colour matrices
     // and the blend modes Qt lacks. drawCoverage, when given, draws what the drawing
     // covers, and drawSource then fills the whole layer.
-    void drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
-                          const DrawFunc& drawCoverage, const kPaint& paint);
+    void drawThroughLayer(QRectF bounds, const DrawFunc& drawSource, const DrawFunc& drawCoverage,
+                          const kPaint& paint);
     QBrush brushFor(const kPaint& paint) const;
 
     QImage* mTarget;

@@ -21,15 +21,15 @@ struct Match
 
 // fontconfig's width for our 1 to 9 classes.
 const int kFcWidths[9] = {FC_WIDTH_ULTRACONDENSED, FC_WIDTH_EXTRACONDENSED, FC_WIDTH_CONDENSED,
-                          FC_WIDTH_SEMICONDENSED, FC_WIDTH_NORMAL, FC_WIDTH_SEMIEXPANDED,
-                          FC_WIDTH_EXPANDED, FC_WIDTH_EXTRAEXPANDED, FC_WIDTH_ULTRAEXPANDED};
+                          FC_WIDTH_SEMICONDENSED,  FC_WIDTH_NORMAL,         FC_WIDTH_SEMIEXPANDED,
+                          FC_WIDTH_EXPANDED,       FC_WIDTH_EXTRAEXPANDED,  FC_WIDTH_ULTRAEXPANDED};
 
 int widthClass(int fcWidth)
 {
     int best = 5, bestDist = 1 << 30;
-    for(int i = 0; i < 9; i++) {
+    for (int i = 0; i < 9; i++) {
         const int d = std::abs(kFcWidths[i] - fcWidth);
-        if(d < bestDist) {
+        if (d < bestDist) {
             bestDist = d;
             best = i + 1;
         }
@@ -46,11 +46,12 @@ Match findFont(const QString& family, const kFontStyle& style)
                         QString::number(style.width) + ' ' + QString::number(style.slant);
     QMutexLocker lock(&sMutex);
     const auto it = sCache.constFind(key);
-    if(it != sCache.constEnd()) return *it;
+    if (it != sCache.constEnd())
+        return *it;
 
     Match result;
     FcPattern* pattern = FcPatternCreate();
-    if(!family.isEmpty()) {
+    if (!family.isEmpty()) {
         const QByteArray name = family.toUtf8();
         FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.constData()));
     }
@@ -66,18 +67,18 @@ Match findFont(const QString& family, const kFontStyle& style)
     FcDefaultSubstitute(pattern);
     FcResult res = FcResultNoMatch;
     FcPattern* match = FcFontMatch(nullptr, pattern, &res);
-    if(match) {
+    if (match) {
         FcChar8* str = nullptr;
-        if(FcPatternGetString(match, FC_FILE, 0, &str) == FcResultMatch)
+        if (FcPatternGetString(match, FC_FILE, 0, &str) == FcResultMatch)
             result.file = QString::fromUtf8(reinterpret_cast<const char*>(str));
-        if(FcPatternGetString(match, FC_FAMILY, 0, &str) == FcResultMatch)
+        if (FcPatternGetString(match, FC_FAMILY, 0, &str) == FcResultMatch)
             result.family = QString::fromUtf8(reinterpret_cast<const char*>(str));
         int value = 0;
-        if(FcPatternGetInteger(match, FC_WEIGHT, 0, &value) == FcResultMatch)
+        if (FcPatternGetInteger(match, FC_WEIGHT, 0, &value) == FcResultMatch)
             result.style.weight = FcWeightToOpenType(value);
-        if(FcPatternGetInteger(match, FC_WIDTH, 0, &value) == FcResultMatch)
+        if (FcPatternGetInteger(match, FC_WIDTH, 0, &value) == FcResultMatch)
             result.style.width = widthClass(value);
-        if(FcPatternGetInteger(match, FC_SLANT, 0, &value) == FcResultMatch) {
+        if (FcPatternGetInteger(match, FC_SLANT, 0, &value) == FcResultMatch) {
             result.style.slant = value == FC_SLANT_ITALIC    ? kFontStyle::italic
                                  : value == FC_SLANT_OBLIQUE ? kFontStyle::oblique
                                                              : kFontStyle::upright;
@@ -91,7 +92,10 @@ Match findFont(const QString& family, const kFontStyle& style)
 
 } // namespace
 
-kFont::kFont() { resolve(); }
+kFont::kFont()
+{
+    resolve();
+}
 
 kFont::kFont(const QString& family, float size, const kFontStyle& style)
     : mFamily(family), mSize(size), mStyle(style)
@@ -111,7 +115,8 @@ void kFont::resolve()
 void kFont::setSize(float size)
 {
     mSize = size;
-    if(mRaw.isValid()) mRaw.setPixelSize(std::max(size, 0.01f));
+    if (mRaw.isValid())
+        mRaw.setPixelSize(std::max(size, 0.01f));
 }
 
 kFont kFont::makeWithSize(float size) const
@@ -128,13 +133,15 @@ QVector<quint32> kFont::glyphs(const QString& text) const
 
 QVector<QPointF> kFont::advances(const QVector<quint32>& glyphs) const
 {
-    if(!mRaw.isValid()) return QVector<QPointF>(glyphs.count());
+    if (!mRaw.isValid())
+        return QVector<QPointF>(glyphs.count());
     return mRaw.advancesForGlyphIndexes(glyphs, QRawFont::KernedAdvances);
 }
 
 kPath kFont::glyphPath(quint32 glyph) const
 {
-    if(!mRaw.isValid()) return kPath();
+    if (!mRaw.isValid())
+        return kPath();
     return kPath::fromQPainterPath(mRaw.pathForGlyph(glyph));
 }
 
@@ -144,7 +151,7 @@ kPath kFont::textToPath(const QString& text, float x, float y) const
     const QVector<quint32> ids = glyphs(text);
     const QVector<QPointF> adv = advances(ids);
     QPointF pen(x, y);
-    for(int i = 0; i < ids.count(); i++) {
+    for (int i = 0; i < ids.count(); i++) {
         result.addPath(glyphPath(ids.at(i)), pen.x(), pen.y());
         pen += adv.at(i);
     }
@@ -154,6 +161,7 @@ kPath kFont::textToPath(const QString& text, float x, float y) const
 float kFont::measureText(const QString& text) const
 {
     float width = 0;
-    for(const QPointF& a : advances(glyphs(text))) width += a.x();
+    for (const QPointF& a : advances(glyphs(text)))
+        width += a.x();
     return width;
 }

@@ -11,7 +11,12 @@
 // 1 italic, 2 oblique. The numbers are stored in files: keep them.
 struct kFontStyle
 {
-    enum Slant { upright = 0, italic = 1, oblique = 2 };
+    enum Slant
+    {
+        upright = 0,
+        italic = 1,
+        oblique = 2
+    };
     int weight = 400;
     int width = 5;
     int slant = upright;

@@ -12,13 +12,18 @@
 // A blur or a drop shadow applied to what a paint draws.
 struct kImageFilter
 {
-    enum class Kind { none, blur, dropShadow };
+    enum class Kind
+    {
+        none,
+        blur,
+        dropShadow
+    };
     Kind kind = Kind::none;
     float sigmaX = 0.f;
     float sigmaY = 0.f;
-    float dx = 0.f;          // shadow offset
+    float dx = 0.f; // shadow offset
     float dy = 0.f;
-    QColor color = Qt::black;  // shadow colour
+    QColor color = Qt::black; // shadow colour
     bool shadowOnly = false;
 
     static kImageFilter blur(float sx, float sy)
@@ -47,7 +52,12 @@ struct kImageFilter
 class kPaint
 {
 public:
-    enum class Style { fill, stroke, strokeAndFill };
+    enum class Style
+    {
+        fill,
+        stroke,
+        strokeAndFill
+    };
 
     kPaint() = default;
     explicit kPaint(const QColor& color) : mColor(color) {}

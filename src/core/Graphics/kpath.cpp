@@ -2,9 +2,9 @@
 
 #include <QPainterPath>
 
-#include <2geom/pathvector.h>
-#include <2geom/path-sink.h>
 #include <2geom/bezier-curve.h>
+#include <2geom/path-sink.h>
+#include <2geom/pathvector.h>
 #include <2geom/sbasis-to-bezier.h>
 
 #include <algorithm>
@@ -27,8 +27,10 @@ void kPath::toggleInverseFillType()
 
 bool kPath::lastPoint(kPoint* pt) const
 {
-    if(mPoints.isEmpty()) return false;
-    if(pt) *pt = mPoints.last();
+    if (mPoints.isEmpty())
+        return false;
+    if (pt)
+        *pt = mPoints.last();
     return true;
 }
 
@@ -52,7 +54,8 @@ kPath& kPath::moveTo(const kPoint& p)
 // A segment after a close, or on an empty path, continues from the last contour's start.
 void kPath::injectMoveIfNeeded()
 {
-    if(mOpenContour) return;
+    if (mOpenContour)
+        return;
     moveTo(mLastMove >= 0 ? mPoints.at(mLastMove) : kPoint());
 }
 
@@ -108,24 +111,28 @@ kPath& kPath::conicTo(const kPoint& c, const kPoint& p, float weight)
     kPoint start;
     injectMoveIfNeeded();
     lastPoint(&start);
-    if(!(weight > 0.f) || !std::isfinite(weight)) return lineTo(p);
-    if(weight == 1.f) return quadTo(c, p);
+    if (!(weight > 0.f) || !std::isfinite(weight))
+        return lineTo(p);
+    if (weight == 1.f)
+        return quadTo(c, p);
     // Split until each piece spans at most a quarter turn, where one cubic
     // stays within a few thousandths of the exact curve.
     QVector<Conic> todo{{start, c, p, weight}};
-    for(int depth = 0; depth < 5; depth++) {
+    for (int depth = 0; depth < 5; depth++) {
         bool wide = false;
-        for(const auto& k : todo) wide |= k.w < 0.707f;
-        if(!wide) break;
+        for (const auto& k : todo)
+            wide |= k.w < 0.707f;
+        if (!wide)
+            break;
         QVector<Conic> next;
-        for(const auto& k : todo) {
+        for (const auto& k : todo) {
             Conic a, b;
             splitConic(k, a, b);
             next << a << b;
         }
         todo = next;
     }
-    for(const auto& k : todo) {
+    for (const auto& k : todo) {
         const float f = 4.f * k.w / (3.f * (1.f + k.w));
         cubicTo(k.p0 + (k.p1 - k.p0) * f, k.p2 + (k.p1 - k.p2) * f, k.p2);
     }
@@ -134,7 +141,7 @@ kPath& kPath::conicTo(const kPoint& c, const kPoint& p, float weight)
 
 kPath& kPath::close()
 {
-    if(mOpenContour && !mVerbs.isEmpty() && mVerbs.last() != Verb::close) {
+    if (mOpenContour && !mVerbs.isEmpty() && mVerbs.last() != Verb::close) {
         mVerbs.append(Verb::close);
     }
     mOpenContour = false;
@@ -144,7 +151,7 @@ kPath& kPath::close()
 kPath& kPath::addRect(const kRect& r, Direction dir)
 {
     moveTo(r.left, r.top);
-    if(dir == Direction::clockwise) {
+    if (dir == Direction::clockwise) {
         lineTo(r.right, r.top);
         lineTo(r.right, r.bottom);
         lineTo(r.left, r.bottom);
@@ -170,26 +177,33 @@ kPath& kPath::addRoundRect(const kRect& r, float rx, float ry, Direction dir)
 {
     rx = std::min(std::max(rx, 0.f), r.width() * 0.5f);
     ry = std::min(std::max(ry, 0.f), r.height() * 0.5f);
-    if(rx <= 0.f || ry <= 0.f) return addRect(r, dir);
+    if (rx <= 0.f || ry <= 0.f)
+        return addRect(r, dir);
     const float w = std::sqrt(0.5f);
     // Corners clockwise from the top right, with where each corner's arc starts and ends.
-    const kPoint corners[4] = {{r.right, r.top}, {r.right, r.bottom},
-                               {r.left, r.bottom}, {r.left, r.top}};
-    const kPoint ends[4] = {{r.right, r.top + ry}, {r.right - rx, r.bottom},
-                            {r.left, r.bottom - ry}, {r.left + rx, r.top}};
-    const kPoint starts[4] = {{r.right - rx, r.top}, {r.right, r.bottom - ry},
-                              {r.left + rx, r.bottom}, {r.left, r.top + ry}};
+    const kPoint corners[4] = {
+        {r.right, r.top}, {r.right, r.bottom}, {r.left, r.bottom}, {r.left, r.top}};
+    const kPoint ends[4] = {{r.right, r.top + ry},
+                            {r.right - rx, r.bottom},
+                            {r.left, r.bottom - ry},
+                            {r.left + rx, r.top}};
+    const kPoint starts[4] = {{r.right - rx, r.top},
+                              {r.right, r.bottom - ry},
+                              {r.left + rx, r.bottom},
+                              {r.left, r.top + ry}};
     moveTo(starts[0]);
-    if(dir == Direction::clockwise) {
-        for(int i = 0; i < 4; i++) {
+    if (dir == Direction::clockwise) {
+        for (int i = 0; i < 4; i++) {
             conicTo(corners[i], ends[i], w);
-            if(i < 3 && starts[i + 1] != ends[i]) lineTo(starts[i + 1]);
+            if (i < 3 && starts[i + 1] != ends[i])
+                lineTo(starts[i + 1]);
         }
     } else {
-        for(int i = 3; i >= 0; i--) {
+        for (int i = 3; i >= 0; i--) {
             kPoint cur;
             lastPoint(&cur);
-            if(cur != ends[i]) lineTo(ends[i]);
+            if (cur != ends[i])
+                lineTo(ends[i]);
             conicTo(corners[i], starts[i], w);
         }
     }
@@ -198,10 +212,13 @@ kPath& kPath::addRoundRect(const kRect& r, float rx, float ry, Direction dir)
 
 kPath& kPath::addPolygon(const QVector<kPoint>& pts, bool closed)
 {
-    if(pts.isEmpty()) return *this;
+    if (pts.isEmpty())
+        return *this;
     moveTo(pts.first());
-    for(int i = 1; i < pts.count(); i++) lineTo(pts.at(i));
-    if(closed) close();
+    for (int i = 1; i < pts.count(); i++)
+        lineTo(pts.at(i));
+    if (closed)
+        close();
     return *this;
 }
 
@@ -210,17 +227,17 @@ kPath& kPath::addPath(const kPath& src, const QTransform& matrix)
     const int pointBase = mPoints.count();
     const int srcLastMove = src.mLastMove;
     mVerbs += src.mVerbs;
-    if(matrix.isIdentity()) {
+    if (matrix.isIdentity()) {
         mPoints += src.mPoints;
     } else {
         mPoints.reserve(mPoints.count() + src.mPoints.count());
-        for(const auto& p : src.mPoints) {
+        for (const auto& p : src.mPoints) {
             qreal x, y;
             matrix.map(p.x, p.y, &x, &y);
             mPoints.append(kPoint(x, y));
         }
     }
-    if(!src.mVerbs.isEmpty()) {
+    if (!src.mVerbs.isEmpty()) {
         mLastMove = srcLastMove >= 0 ? pointBase + srcLastMove : mLastMove;
         mOpenContour = src.mOpenContour;
     }
@@ -234,8 +251,9 @@ kPath& kPath::addPath(const kPath& src, float dx, float dy)
 
 void kPath::transform(const QTransform& matrix)
 {
-    if(matrix.isIdentity()) return;
-    for(auto& p : mPoints) {
+    if (matrix.isIdentity())
+        return;
+    for (auto& p : mPoints) {
         qreal x, y;
         matrix.map(p.x, p.y, &x, &y);
         p = kPoint(x, y);
@@ -244,7 +262,8 @@ void kPath::transform(const QTransform& matrix)
 
 void kPath::offset(float dx, float dy)
 {
-    for(auto& p : mPoints) p += kPoint(dx, dy);
+    for (auto& p : mPoints)
+        p += kPoint(dx, dy);
 }
 
 kPath kPath::transformed(const QTransform& matrix) const
@@ -256,9 +275,10 @@ kPath kPath::transformed(const QTransform& matrix) const
 
 kRect kPath::bounds() const
 {
-    if(mPoints.isEmpty()) return kRect();
+    if (mPoints.isEmpty())
+        return kRect();
     kRect r(mPoints.first().x, mPoints.first().y, mPoints.first().x, mPoints.first().y);
-    for(const auto& p : mPoints) {
+    for (const auto& p : mPoints) {
         r.left = std::min(r.left, p.x);
         r.top = std::min(r.top, p.y);
         r.right = std::max(r.right, p.x);
@@ -270,7 +290,7 @@ kRect kPath::bounds() const
 namespace {
 void includePoint(kRect& r, bool& any, const kPoint& p)
 {
-    if(!any) {
+    if (!any) {
         r = kRect(p.x, p.y, p.x, p.y);
         any = true;
         return;
@@ -305,14 +325,17 @@ int cubicExtrema(double a, double b, double c, double d, double t[2])
     const double C = b - a;
     int n = 0;
     auto add = [&](double r) {
-        if(r > 0 && r < 1) t[n++] = r;
+        if (r > 0 && r < 1)
+            t[n++] = r;
     };
-    if(std::abs(A) < 1e-12) {
-        if(std::abs(B) > 1e-12) add(-C / B);
+    if (std::abs(A) < 1e-12) {
+        if (std::abs(B) > 1e-12)
+            add(-C / B);
         return n;
     }
     const double disc = B * B - 4 * A * C;
-    if(disc < 0) return 0;
+    if (disc < 0)
+        return 0;
     const double s = std::sqrt(disc);
     add((-B + s) / (2 * A));
     add((-B - s) / (2 * A));
@@ -326,8 +349,8 @@ kRect kPath::computeTightBounds() const
     bool any = false;
     Iter it(*this);
     kPoint pts[4];
-    for(Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
+        switch (v) {
         case Verb::move:
             includePoint(r, any, pts[0]);
             break;
@@ -336,24 +359,27 @@ kRect kPath::computeTightBounds() const
             break;
         case Verb::quad: {
             includePoint(r, any, pts[2]);
-            for(int axis = 0; axis < 2; axis++) {
+            for (int axis = 0; axis < 2; axis++) {
                 const double a = axis ? pts[0].y : pts[0].x;
                 const double b = axis ? pts[1].y : pts[1].x;
                 const double c = axis ? pts[2].y : pts[2].x;
                 const double den = a - 2 * b + c;
-                if(std::abs(den) < 1e-12) continue;
+                if (std::abs(den) < 1e-12)
+                    continue;
                 const double t = (a - b) / den;
-                if(t > 0 && t < 1) includePoint(r, any, evalQuad(pts, t));
+                if (t > 0 && t < 1)
+                    includePoint(r, any, evalQuad(pts, t));
             }
             break;
         }
         case Verb::cubic: {
             includePoint(r, any, pts[3]);
-            for(int axis = 0; axis < 2; axis++) {
+            for (int axis = 0; axis < 2; axis++) {
                 double ts[2];
                 const int n = axis ? cubicExtrema(pts[0].y, pts[1].y, pts[2].y, pts[3].y, ts)
                                    : cubicExtrema(pts[0].x, pts[1].x, pts[2].x, pts[3].x, ts);
-                for(int i = 0; i < n; i++) includePoint(r, any, evalCubic(pts, ts[i]));
+                for (int i = 0; i < n; i++)
+                    includePoint(r, any, evalCubic(pts, ts[i]));
             }
             break;
         }
@@ -368,28 +394,32 @@ namespace {
 // Signed crossings of the ray from (x, y) towards +x with the line a-b, upward +1.
 int lineWinding(const kPoint& a, const kPoint& b, float x, float y)
 {
-    if(a.y == b.y) return 0;
+    if (a.y == b.y)
+        return 0;
     const bool up = a.y < b.y;
     const kPoint& lo = up ? a : b;
     const kPoint& hi = up ? b : a;
-    if(y < lo.y || y >= hi.y) return 0;
+    if (y < lo.y || y >= hi.y)
+        return 0;
     const double cx = lo.x + (double(y) - lo.y) * (double(hi.x) - lo.x) / (double(hi.y) - lo.y);
-    if(cx <= x) return 0;
+    if (cx <= x)
+        return 0;
     return up ? 1 : -1;
 }
 
 int cubicWinding(const kPoint* p, float x, float y, int depth)
 {
     float minY = p[0].y, maxY = p[0].y, minX = p[0].x, maxX = p[0].x;
-    for(int i = 1; i < 4; i++) {
+    for (int i = 1; i < 4; i++) {
         minY = std::min(minY, p[i].y);
         maxY = std::max(maxY, p[i].y);
         minX = std::min(minX, p[i].x);
         maxX = std::max(maxX, p[i].x);
     }
-    if(y < minY || y > maxY || maxX <= x) return 0;
+    if (y < minY || y > maxY || maxX <= x)
+        return 0;
     // Wholly right of the point: the curve crosses the ray like its chord does.
-    if(minX > x || depth > 16 || (maxX - minX < 1e-3f && maxY - minY < 1e-3f)) {
+    if (minX > x || depth > 16 || (maxX - minX < 1e-3f && maxY - minY < 1e-3f)) {
         return lineWinding(p[0], p[3], x, y);
     }
     const kPoint ab = (p[0] + p[1]) * 0.5f, bc = (p[1] + p[2]) * 0.5f, cd = (p[2] + p[3]) * 0.5f;
@@ -408,11 +438,12 @@ bool kPath::contains(float x, float y) const
     Iter it(*this);
     kPoint pts[4];
     auto closeContour = [&]() {
-        if(open) winding += lineWinding(last, start, x, y);
+        if (open)
+            winding += lineWinding(last, start, x, y);
         open = false;
     };
-    for(Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
+        switch (v) {
         case Verb::move:
             closeContour();
             start = last = pts[0];
@@ -442,7 +473,7 @@ bool kPath::contains(float x, float y) const
     }
     closeContour();
     bool inside = false;
-    switch(mFillType) {
+    switch (mFillType) {
     case FillType::winding:
     case FillType::inverseWinding:
         inside = winding != 0;
@@ -457,8 +488,9 @@ bool kPath::contains(float x, float y) const
 
 bool kPath::isFinite() const
 {
-    for(const auto& p : mPoints)
-        if(!p.isFinite()) return false;
+    for (const auto& p : mPoints)
+        if (!p.isFinite())
+            return false;
     return true;
 }
 
@@ -469,8 +501,8 @@ QPainterPath kPath::toQPainterPath() const
                            ? Qt::OddEvenFill
                            : Qt::WindingFill);
     int pi = 0;
-    for(const Verb v : mVerbs) {
-        switch(v) {
+    for (const Verb v : mVerbs) {
+        switch (v) {
         case Verb::move:
             result.moveTo(mPoints[pi].x, mPoints[pi].y);
             pi += 1;
@@ -501,19 +533,19 @@ QPainterPath kPath::toQPainterPath() const
 kPath kPath::fromQPainterPath(const QPainterPath& path)
 {
     kPath result;
-    result.setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd
-                                                           : FillType::winding);
+    result.setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd : FillType::winding);
     const int n = path.elementCount();
     kPoint start;
-    for(int i = 0; i < n; i++) {
+    for (int i = 0; i < n; i++) {
         const QPainterPath::Element& e = path.elementAt(i);
-        switch(e.type) {
+        switch (e.type) {
         case QPainterPath::MoveToElement:
             // A closed Qt contour ends with a line back to its start.
-            if(i > 0) {
+            if (i > 0) {
                 kPoint last;
                 result.lastPoint(&last);
-                if(kDistance(last, start) < 0.001f) result.close();
+                if (kDistance(last, start) < 0.001f)
+                    result.close();
             }
             start = kPoint(e.x, e.y);
             result.moveTo(start);
@@ -522,7 +554,7 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
             result.lineTo(e.x, e.y);
             break;
         case QPainterPath::CurveToElement:
-            if(i + 2 < n) {
+            if (i + 2 < n) {
                 const auto& c2 = path.elementAt(i + 1);
                 const auto& p = path.elementAt(i + 2);
                 result.cubicTo(e.x, e.y, c2.x, c2.y, p.x, p.y);
@@ -533,10 +565,11 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
             break;
         }
     }
-    if(n > 1) {
+    if (n > 1) {
         kPoint last;
         result.lastPoint(&last);
-        if(kDistance(last, start) < 0.001f) result.close();
+        if (kDistance(last, start) < 0.001f)
+            result.close();
     }
     return result;
 }
@@ -548,10 +581,11 @@ Geom::PathVector kPath::toGeom() const
     Iter it(*this);
     kPoint pts[4];
     auto pt = [](const kPoint& p) { return Geom::Point(p.x, p.y); };
-    for(Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
+        switch (v) {
         case Verb::move:
-            if(open) builder.flush();
+            if (open)
+                builder.flush();
             builder.moveTo(pt(pts[0]));
             open = true;
             break;
@@ -580,12 +614,12 @@ kPath kPath::fromGeom(const Geom::PathVector& paths)
 {
     kPath result;
     auto pt = [](const Geom::Point& p) { return kPoint(p[Geom::X], p[Geom::Y]); };
-    for(const Geom::Path& path : paths) {
+    for (const Geom::Path& path : paths) {
         result.moveTo(pt(path.initialPoint()));
-        for(auto it = path.begin(); it != path.end_open(); ++it) {
+        for (auto it = path.begin(); it != path.end_open(); ++it) {
             const Geom::Curve& c = *it;
-            if(const auto* b = dynamic_cast<const Geom::BezierCurve*>(&c)) {
-                switch(b->order()) {
+            if (const auto* b = dynamic_cast<const Geom::BezierCurve*>(&c)) {
+                switch (b->order()) {
                 case 1:
                     result.lineTo(pt(b->finalPoint()));
                     continue;
@@ -602,9 +636,9 @@ kPath kPath::fromGeom(const Geom::PathVector& paths)
             }
             // Arcs and higher orders become cubics.
             const Geom::Path cubics = Geom::cubicbezierpath_from_sbasis(c.toSBasis(), 0.01);
-            for(const Geom::Curve& part : cubics) {
+            for (const Geom::Curve& part : cubics) {
                 const auto* b = dynamic_cast<const Geom::BezierCurve*>(&part);
-                if(b && b->order() == 3) {
+                if (b && b->order() == 3) {
                     result.cubicTo(pt(b->controlPoint(1)), pt(b->controlPoint(2)),
                                    pt(b->finalPoint()));
                 } else {
@@ -612,7 +646,8 @@ kPath kPath::fromGeom(const Geom::PathVector& paths)
                 }
             }
         }
-        if(path.closed()) result.close();
+        if (path.closed())
+            result.close();
     }
     return result;
 }
@@ -621,9 +656,11 @@ kPath::Iter::Iter(const kPath& path) : mPath(&path) {}
 
 kPath::Verb kPath::Iter::peek() const
 {
-    if(mVerb >= mPath->mVerbs.count()) return Verb::done;
+    if (mVerb >= mPath->mVerbs.count())
+        return Verb::done;
     const Verb v = mPath->mVerbs.at(mVerb);
-    if(v == Verb::close && mLast != mStart) return Verb::line;
+    if (v == Verb::close && mLast != mStart)
+        return Verb::line;
     return v;
 }
 
@@ -631,9 +668,10 @@ kPath::Verb kPath::Iter::next(kPoint pts[4])
 {
     const auto& verbs = mPath->mVerbs;
     const auto& points = mPath->mPoints;
-    if(mVerb >= verbs.count()) return Verb::done;
+    if (mVerb >= verbs.count())
+        return Verb::done;
     const Verb v = verbs.at(mVerb);
-    switch(v) {
+    switch (v) {
     case Verb::move:
         mStart = mLast = pts[0] = points.at(mPoint++);
         mVerb++;
@@ -657,7 +695,7 @@ kPath::Verb kPath::Iter::next(kPoint pts[4])
         mVerb++;
         return v;
     case Verb::close:
-        if(mLast != mStart) {
+        if (mLast != mStart) {
             pts[0] = mLast;
             pts[1] = mStart;
             mLast = mStart;

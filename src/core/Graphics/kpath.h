@@ -17,9 +17,23 @@ class PathVector;
 class kPath
 {
 public:
-    enum class Verb : unsigned char { move, line, quad, cubic, close, done };
+    enum class Verb : unsigned char
+    {
+        move,
+        line,
+        quad,
+        cubic,
+        close,
+        done
+    };
     // The codes are stored in files: keep them.
-    enum class FillType { winding = 0, evenOdd = 1, inverseWinding = 2, inverseEvenOdd = 3 };
+    enum class FillType
+    {
+        winding = 0,
+        evenOdd = 1,
+        inverseWinding = 2,
+        inverseEvenOdd = 3
+    };
 
     kPath() = default;
 
@@ -56,7 +70,11 @@ public:
     kPath& conicTo(const kPoint& c, const kPoint& p, float weight);
     kPath& close();
 
-    enum class Direction { clockwise, counterClockwise };
+    enum class Direction
+    {
+        clockwise,
+        counterClockwise
+    };
     kPath& addRect(const kRect& r, Direction dir = Direction::clockwise);
     kPath& addOval(const kRect& r, Direction dir = Direction::clockwise);
     kPath& addCircle(float cx, float cy, float radius, Direction dir = Direction::clockwise);

@@ -10,15 +10,18 @@
 struct kPathMeasure::Contour
 {
     QVector<qCubicSegment2D> segments;
-    QVector<bool> lines;   // whether each segment is a straight line
-    QVector<double> ends;  // arc length at the end of each segment
+    QVector<bool> lines;  // whether each segment is a straight line
+    QVector<double> ends; // arc length at the end of each segment
     bool closed = false;
     double length() const { return ends.isEmpty() ? 0 : ends.last(); }
 };
 
 namespace {
 
-QPointF toQ(const kPoint& p) { return QPointF(p.x, p.y); }
+QPointF toQ(const kPoint& p)
+{
+    return QPointF(p.x, p.y);
+}
 
 qCubicSegment2D lineSegment(const QPointF& a, const QPointF& b)
 {
@@ -56,29 +59,32 @@ void kPathMeasure::setPath(const kPath& path, bool forceClosed)
     Contour* current = nullptr;
     QPointF start;
     auto finish = [&](bool closed) {
-        if(!current) return;
-        if(closed && !current->segments.isEmpty()) {
+        if (!current)
+            return;
+        if (closed && !current->segments.isEmpty()) {
             const QPointF last = current->segments.last().p3();
-            if(last != start) {
+            if (last != start) {
                 current->segments << lineSegment(last, start);
                 current->lines << true;
             }
         }
         current->closed = closed;
         double total = 0;
-        for(const auto& s : current->segments) {
+        for (const auto& s : current->segments) {
             total += s.length();
             current->ends << total;
         }
         // Contours of no length have nothing to measure.
-        if(total > 0) mContours << current;
-        else delete current;
+        if (total > 0)
+            mContours << current;
+        else
+            delete current;
         current = nullptr;
     };
     kPath::Iter it(path);
     kPoint pts[4];
-    for(auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+        switch (v) {
         case kPath::Verb::move:
             finish(forceClosed);
             current = new Contour;
@@ -90,12 +96,14 @@ void kPathMeasure::setPath(const kPath& path, bool forceClosed)
             break;
         case kPath::Verb::quad: {
             const QPointF p0 = toQ(pts[0]), q = toQ(pts[1]), p2 = toQ(pts[2]);
-            current->segments << qCubicSegment2D(p0, p0 + (q - p0) * 2 / 3, p2 + (q - p2) * 2 / 3, p2);
+            current->segments << qCubicSegment2D(p0, p0 + (q - p0) * 2 / 3, p2 + (q - p2) * 2 / 3,
+                                                 p2);
             current->lines << false;
             break;
         }
         case kPath::Verb::cubic:
-            current->segments << qCubicSegment2D(toQ(pts[0]), toQ(pts[1]), toQ(pts[2]), toQ(pts[3]));
+            current->segments << qCubicSegment2D(toQ(pts[0]), toQ(pts[1]), toQ(pts[2]),
+                                                 toQ(pts[3]));
             current->lines << false;
             break;
         case kPath::Verb::close:
@@ -110,14 +118,16 @@ void kPathMeasure::setPath(const kPath& path, bool forceClosed)
 
 bool kPathMeasure::nextContour()
 {
-    if(mCurrent >= mContours.count()) return false;
+    if (mCurrent >= mContours.count())
+        return false;
     mCurrent++;
     return mCurrent < mContours.count();
 }
 
 float kPathMeasure::getLength() const
 {
-    if(mCurrent >= mContours.count()) return 0.f;
+    if (mCurrent >= mContours.count())
+        return 0.f;
     return static_cast<float>(mContours.at(mCurrent)->length());
 }
 
@@ -128,18 +138,20 @@ bool kPathMeasure::isClosed() const
 
 bool kPathMeasure::getPosTan(float distance, kPoint* position, kPoint* tangent) const
 {
-    if(mCurrent >= mContours.count() || std::isnan(distance)) return false;
+    if (mCurrent >= mContours.count() || std::isnan(distance))
+        return false;
     const Contour& c = *mContours.at(mCurrent);
     const double d = std::clamp(double(distance), 0.0, c.length());
     double local = 0;
     const qCubicSegment2D& seg = c.segments.at(locate(c.ends, d, &local));
     const double t = seg.tAtLength(std::clamp(local, 0.0, seg.length()));
     const auto pt = seg.posAndTanAtT(t);
-    if(position) *position = kPoint::fromQPointF(pt.first);
-    if(tangent) {
+    if (position)
+        *position = kPoint::fromQPointF(pt.first);
+    if (tangent) {
         kPoint tan = kPoint::fromQPointF(pt.second);
         // A control point on an end gives no direction there: look a little inside.
-        if(!tan.setLength(1.f)) {
+        if (!tan.setLength(1.f)) {
             tan = kPoint::fromQPointF(seg.tanAtT(std::clamp(t, 1e-3, 1 - 1e-3)));
             tan.setLength(1.f);
         }
@@ -150,29 +162,32 @@ bool kPathMeasure::getPosTan(float distance, kPoint* position, kPoint* tangent) 
 
 bool kPathMeasure::getSegment(float startD, float stopD, kPath* dst, bool startWithMoveTo) const
 {
-    if(!dst || mCurrent >= mContours.count()) return false;
+    if (!dst || mCurrent >= mContours.count())
+        return false;
     const Contour& c = *mContours.at(mCurrent);
     const double length = c.length();
     double from = std::max(0.0, double(startD));
     double to = std::min(length, double(stopD));
-    if(!(from <= to)) return false;
+    if (!(from <= to))
+        return false;
     double localFrom = 0, localTo = 0;
     const int first = locate(c.ends, from, &localFrom);
     const int last = locate(c.ends, to, &localTo);
-    for(int i = first; i <= last; i++) {
+    for (int i = first; i <= last; i++) {
         const qCubicSegment2D& seg = c.segments.at(i);
         const double segLen = seg.length();
         const double a = i == first ? std::clamp(localFrom, 0.0, segLen) : 0.0;
         const double b = i == last ? std::clamp(localTo, 0.0, segLen) : segLen;
-        const qCubicSegment2D part =
-            seg.tFragment(seg.tAtLength(a), seg.tAtLength(b));
-        if(i == first) {
+        const qCubicSegment2D part = seg.tFragment(seg.tAtLength(a), seg.tAtLength(b));
+        if (i == first) {
             const kPoint p = kPoint::fromQPointF(part.p0());
             kPoint lastPt;
-            if(startWithMoveTo) dst->moveTo(p);
-            else if(!dst->lastPoint(&lastPt) || lastPt != p) dst->lineTo(p);
+            if (startWithMoveTo)
+                dst->moveTo(p);
+            else if (!dst->lastPoint(&lastPt) || lastPt != p)
+                dst->lineTo(p);
         }
-        if(c.lines.at(i)) {
+        if (c.lines.at(i)) {
             dst->lineTo(kPoint::fromQPointF(part.p3()));
         } else {
             dst->cubicTo(kPoint::fromQPointF(part.c1()), kPoint::fromQPointF(part.c2()),

@@ -1,8 +1,8 @@
 #include "kpathops.h"
 
+#include <2geom/exception.h>
 #include <2geom/intersection-graph.h>
 #include <2geom/pathvector.h>
-#include <2geom/exception.h>
 
 #include <QList>
 
@@ -18,26 +18,39 @@ namespace {
 Geom::PathVector regionFromTable(Geom::PathIntersectionGraph& graph, const Geom::PathVector& a,
                                  const Geom::PathVector& b, int table)
 {
-    switch(table) {
-    case 0: return Geom::PathVector();
-    case 1: return graph.getAminusB();
-    case 2: return graph.getBminusA();
-    case 3: return graph.getXOR();
-    case 4: return graph.getIntersection();
-    case 5: return a;
-    case 6: return b;
-    default: return graph.getUnion();
+    switch (table) {
+    case 0:
+        return Geom::PathVector();
+    case 1:
+        return graph.getAminusB();
+    case 2:
+        return graph.getBminusA();
+    case 3:
+        return graph.getXOR();
+    case 4:
+        return graph.getIntersection();
+    case 5:
+        return a;
+    case 6:
+        return b;
+    default:
+        return graph.getUnion();
     }
 }
 
 bool opTruth(kPathOp op, bool x, bool y)
 {
-    switch(op) {
-    case kPathOp::difference: return x && !y;
-    case kPathOp::intersect: return x && y;
-    case kPathOp::unite: return x || y;
-    case kPathOp::exclusiveOr: return x != y;
-    case kPathOp::reverseDifference: return y && !x;
+    switch (op) {
+    case kPathOp::difference:
+        return x && !y;
+    case kPathOp::intersect:
+        return x && y;
+    case kPathOp::unite:
+        return x || y;
+    case kPathOp::exclusiveOr:
+        return x != y;
+    case kPathOp::reverseDifference:
+        return y && !x;
     }
     return false;
 }
@@ -48,58 +61,85 @@ QList<kPath> splitContours(const kPath& path)
     kPath current;
     kPath::Iter it(path);
     kPoint pts[4];
-    for(auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+        switch (v) {
         case kPath::Verb::move:
-            if(!current.isEmpty()) result << current;
+            if (!current.isEmpty())
+                result << current;
             current.reset();
             current.moveTo(pts[0]);
             break;
-        case kPath::Verb::line: current.lineTo(pts[1]); break;
-        case kPath::Verb::quad: current.quadTo(pts[1], pts[2]); break;
-        case kPath::Verb::cubic: current.cubicTo(pts[1], pts[2], pts[3]); break;
-        case kPath::Verb::close: current.close(); break;
-        default: break;
+        case kPath::Verb::line:
+            current.lineTo(pts[1]);
+            break;
+        case kPath::Verb::quad:
+            current.quadTo(pts[1], pts[2]);
+            break;
+        case kPath::Verb::cubic:
+            current.cubicTo(pts[1], pts[2], pts[3]);
+            break;
+        case kPath::Verb::close:
+            current.close();
+            break;
+        default:
+            break;
         }
     }
-    if(!current.isEmpty()) result << current;
+    if (!current.isEmpty())
+        result << current;
     return result;
 }
 
 kPath reversedContour(const kPath& contour)
 {
-    struct Seg { kPath::Verb verb; kPoint pts[4]; };
+    struct Seg
+    {
+        kPath::Verb verb;
+        kPoint pts[4];
+    };
     QVector<Seg> segs;
     bool closed = false;
     kPath::Iter it(contour);
     kPoint pts[4];
     kPoint start;
-    for(auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
-        if(v == kPath::Verb::move) start = pts[0];
-        else if(v == kPath::Verb::close) closed = true;
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+        if (v == kPath::Verb::move)
+            start = pts[0];
+        else if (v == kPath::Verb::close)
+            closed = true;
         else {
             Seg s{v, {pts[0], pts[1], pts[2], pts[3]}};
             segs << s;
         }
     }
     kPath result;
-    if(segs.isEmpty()) {
+    if (segs.isEmpty()) {
         result.moveTo(start);
         return result;
     }
     const Seg& lastSeg = segs.last();
-    const int lastN = lastSeg.verb == kPath::Verb::line ? 1 : lastSeg.verb == kPath::Verb::quad ? 2 : 3;
+    const int lastN = lastSeg.verb == kPath::Verb::line   ? 1
+                      : lastSeg.verb == kPath::Verb::quad ? 2
+                                                          : 3;
     result.moveTo(lastSeg.pts[lastN]);
-    for(int i = segs.count() - 1; i >= 0; i--) {
+    for (int i = segs.count() - 1; i >= 0; i--) {
         const Seg& s = segs.at(i);
-        switch(s.verb) {
-        case kPath::Verb::line: result.lineTo(s.pts[0]); break;
-        case kPath::Verb::quad: result.quadTo(s.pts[1], s.pts[0]); break;
-        case kPath::Verb::cubic: result.cubicTo(s.pts[2], s.pts[1], s.pts[0]); break;
-        default: break;
+        switch (s.verb) {
+        case kPath::Verb::line:
+            result.lineTo(s.pts[0]);
+            break;
+        case kPath::Verb::quad:
+            result.quadTo(s.pts[1], s.pts[0]);
+            break;
+        case kPath::Verb::cubic:
+            result.cubicTo(s.pts[2], s.pts[1], s.pts[0]);
+            break;
+        default:
+            break;
         }
     }
-    if(closed) result.close();
+    if (closed)
+        result.close();
     return result;
 }
 
@@ -119,10 +159,11 @@ double gContourArea(const kPath& contour)
     };
     kPath::Iter it(contour);
     kPoint pts[4];
-    for(auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
-        switch(v) {
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+        switch (v) {
         case kPath::Verb::move:
-            if(open) area += lineArea(last, start);
+            if (open)
+                area += lineArea(last, start);
             start = last = pts[0];
             open = true;
             break;
@@ -133,38 +174,41 @@ double gContourArea(const kPath& contour)
         case kPath::Verb::quad:
         case kPath::Verb::cubic: {
             kPoint c[4];
-            if(v == kPath::Verb::quad) {
+            if (v == kPath::Verb::quad) {
                 c[0] = pts[0];
                 c[1] = pts[0] + (pts[1] - pts[0]) * (2.f / 3.f);
                 c[2] = pts[2] + (pts[1] - pts[2]) * (2.f / 3.f);
                 c[3] = pts[2];
             } else {
-                for(int i = 0; i < 4; i++) c[i] = pts[i];
+                for (int i = 0; i < 4; i++)
+                    c[i] = pts[i];
             }
-            for(int k = 0; k < 3; k++) {
+            for (int k = 0; k < 3; k++) {
                 const double t = nodes[k], mt = 1 - t;
                 const double x = mt * mt * mt * c[0].x + 3 * mt * mt * t * c[1].x +
                                  3 * mt * t * t * c[2].x + t * t * t * c[3].x;
                 const double y = mt * mt * mt * c[0].y + 3 * mt * mt * t * c[1].y +
                                  3 * mt * t * t * c[2].y + t * t * t * c[3].y;
-                const double dx = 3 * (mt * mt * (c[1].x - c[0].x) + 2 * mt * t * (c[2].x - c[1].x) +
-                                       t * t * (c[3].x - c[2].x));
-                const double dy = 3 * (mt * mt * (c[1].y - c[0].y) + 2 * mt * t * (c[2].y - c[1].y) +
-                                       t * t * (c[3].y - c[2].y));
+                const double dx = 3 * (mt * mt * (c[1].x - c[0].x) +
+                                       2 * mt * t * (c[2].x - c[1].x) + t * t * (c[3].x - c[2].x));
+                const double dy = 3 * (mt * mt * (c[1].y - c[0].y) +
+                                       2 * mt * t * (c[2].y - c[1].y) + t * t * (c[3].y - c[2].y));
                 area += weights[k] * 0.5 * (x * dy - y * dx);
             }
             last = c[3];
             break;
         }
         case kPath::Verb::close:
-            if(open) area += lineArea(last, start);
+            if (open)
+                area += lineArea(last, start);
             open = false;
             break;
         default:
             break;
         }
     }
-    if(open) area += lineArea(last, start);
+    if (open)
+        area += lineArea(last, start);
     return area;
 }
 
@@ -174,17 +218,18 @@ kPath gNormalizeContourOrientation(const kPath& path)
     kPath result;
     result.setFillType(path.fillType());
     // Nesting needs a test per pair; past a few hundred contours leave them as they are.
-    if(contours.count() > 300) {
+    if (contours.count() > 300) {
         result.addPath(path);
         return result;
     }
-    for(int i = 0; i < contours.count(); i++) {
+    for (int i = 0; i < contours.count(); i++) {
         const kPath& c = contours.at(i);
         kPoint probe;
         c.lastPoint(&probe);
         int depth = 0;
-        for(int j = 0; j < contours.count(); j++) {
-            if(j == i) continue;
+        for (int j = 0; j < contours.count(); j++) {
+            if (j == i)
+                continue;
             kPath other = contours.at(j);
             other.setFillType(kPath::FillType::evenOdd);
             // The midpoint of a contour's first segment lies on it, not on the others.
@@ -193,9 +238,11 @@ kPath gNormalizeContourOrientation(const kPath& path)
             it.next(pts);
             kPoint mid = probe;
             auto v = it.next(pts);
-            if(v == kPath::Verb::line) mid = (pts[0] + pts[1]) * 0.5f;
-            else if(v == kPath::Verb::quad) mid = (pts[0] + pts[1] * 2.f + pts[2]) * 0.25f;
-            else if(v == kPath::Verb::cubic)
+            if (v == kPath::Verb::line)
+                mid = (pts[0] + pts[1]) * 0.5f;
+            else if (v == kPath::Verb::quad)
+                mid = (pts[0] + pts[1] * 2.f + pts[2]) * 0.25f;
+            else if (v == kPath::Verb::cubic)
                 mid = (pts[0] + pts[1] * 3.f + pts[2] * 3.f + pts[3]) * 0.125f;
             depth += other.contains(mid.x, mid.y);
         }
@@ -213,9 +260,10 @@ kPath dropSlivers(const kPath& path, float epsilon)
 {
     kPath result;
     result.setFillType(path.fillType());
-    for(const kPath& c : splitContours(path)) {
+    for (const kPath& c : splitContours(path)) {
         const kRect r = c.computeTightBounds();
-        if(std::abs(gContourArea(c)) > 4 * epsilon * (r.width() + r.height())) result.addPath(c);
+        if (std::abs(gContourArea(c)) > 4 * epsilon * (r.width() + r.height()))
+            result.addPath(c);
     }
     return result;
 }
@@ -226,20 +274,23 @@ kPath dropSlivers(const kPath& path, float epsilon)
 bool outlinesTouch(const Geom::PathVector& a, const Geom::PathVector& b, double tolerance)
 {
     auto onOutline = [tolerance](const Geom::Point& p, const Geom::PathVector& to) {
-        for(const Geom::Path& path : to) {
-            for(const Geom::Curve& c : path) {
+        for (const Geom::Path& path : to) {
+            for (const Geom::Curve& c : path) {
                 Geom::Rect box = c.boundsFast();
                 box.expandBy(tolerance);
-                if(!box.contains(p)) continue;
-                if(Geom::distance(c.pointAt(c.nearestTime(p)), p) < tolerance) return true;
+                if (!box.contains(p))
+                    continue;
+                if (Geom::distance(c.pointAt(c.nearestTime(p)), p) < tolerance)
+                    return true;
             }
         }
         return false;
     };
     auto touches = [&](const Geom::PathVector& from, const Geom::PathVector& to) {
-        for(const Geom::Path& path : from) {
-            for(const Geom::Curve& c : path) {
-                if(onOutline(c.initialPoint(), to) && onOutline(c.pointAt(0.5), to)) return true;
+        for (const Geom::Path& path : from) {
+            for (const Geom::Curve& c : path) {
+                if (onOutline(c.initialPoint(), to) && onOutline(c.pointAt(0.5), to))
+                    return true;
             }
         }
         return false;
@@ -251,27 +302,33 @@ bool outlinesTouch(const Geom::PathVector& a, const Geom::PathVector& b, double 
 
 bool gPathOp(const kPath& a, const kPath& b, kPathOp op, kPath* result)
 {
-    if(!result || !a.isFinite() || !b.isFinite()) return false;
+    if (!result || !a.isFinite() || !b.isFinite())
+        return false;
     const bool ia = a.isInverseFillType();
     const bool ib = b.isInverseFillType();
     const bool outside = opTruth(op, ia, ib);
     int table = 0;
-    if(opTruth(op, !ia, ib) != outside) table |= 1;
-    if(opTruth(op, ia, !ib) != outside) table |= 2;
-    if(opTruth(op, !ia, !ib) != outside) table |= 4;
+    if (opTruth(op, !ia, ib) != outside)
+        table |= 1;
+    if (opTruth(op, ia, !ib) != outside)
+        table |= 2;
+    if (opTruth(op, !ia, !ib) != outside)
+        table |= 4;
     try {
         const Geom::PathVector ga = a.toGeom();
         Geom::PathVector gb = b.toGeom();
         Geom::PathVector region;
         float epsilon = 0.f;
-        if(table == 0) {
-        } else if(ga.empty() || gb.empty()) {
+        if (table == 0) {
+        } else if (ga.empty() || gb.empty()) {
             // With one side empty only the parts outside the other remain.
-            if(!gb.empty() && (table & 2)) region = gb;
-            if(!ga.empty() && (table & 1)) region = ga;
-        } else if(table == 5) {
+            if (!gb.empty() && (table & 2))
+                region = gb;
+            if (!ga.empty() && (table & 1))
+                region = ga;
+        } else if (table == 5) {
             region = ga;
-        } else if(table == 6) {
+        } else if (table == 6) {
             region = gb;
         } else {
             // Shared edges leave the intersection graph without a valid answer; then b is
@@ -280,26 +337,30 @@ bool gPathOp(const kPath& a, const kPath& b, kPathOp op, kPath* result)
             extent.join(b.bounds());
             const float size = std::max(extent.width(), extent.height());
             bool valid = false;
-            for(int attempt = 0; attempt < 3 && !valid; attempt++) {
+            for (int attempt = 0; attempt < 3 && !valid; attempt++) {
                 Geom::PathVector shifted = gb;
-                if(attempt > 0) {
+                if (attempt > 0) {
                     epsilon = std::max(size, 1.f) * 1e-5f * attempt;
                     shifted *= Geom::Translate(epsilon, epsilon * 0.618f);
                 }
                 Geom::PathIntersectionGraph graph(ga, shifted);
-                if(!graph.valid()) continue;
-                if(attempt == 0 && outlinesTouch(ga, gb, std::max(size, 1.f) * 1e-6)) continue;
+                if (!graph.valid())
+                    continue;
+                if (attempt == 0 && outlinesTouch(ga, gb, std::max(size, 1.f) * 1e-6))
+                    continue;
                 region = regionFromTable(graph, ga, shifted, table);
                 valid = true;
             }
-            if(!valid) return false;
+            if (!valid)
+                return false;
         }
         kPath out = gNormalizeContourOrientation(kPath::fromGeom(region));
-        if(epsilon > 0.f) out = dropSlivers(out, epsilon);
+        if (epsilon > 0.f)
+            out = dropSlivers(out, epsilon);
         out.setFillType(outside ? kPath::FillType::inverseWinding : kPath::FillType::winding);
         *result = out;
         return true;
-    } catch(const std::exception&) {
+    } catch (const std::exception&) {
         return false;
     }
 }

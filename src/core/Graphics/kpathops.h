@@ -4,12 +4,13 @@
 #include "kpath.h"
 
 // The codes are those callers store and pass around: keep them.
-enum class kPathOp {
-    difference = 0,        // a minus b
+enum class kPathOp
+{
+    difference = 0, // a minus b
     intersect = 1,
     unite = 2,
     exclusiveOr = 3,
-    reverseDifference = 4  // b minus a
+    reverseDifference = 4 // b minus a
 };
 
 // Combines the filled areas of a and b; curves stay curves. Inverse fill types take

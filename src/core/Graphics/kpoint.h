@@ -24,7 +24,7 @@ struct kPoint
     bool setLength(float len)
     {
         const float l = length();
-        if(!(l > 0.f) || !std::isfinite(l)) {
+        if (!(l > 0.f) || !std::isfinite(l)) {
             x = y = 0.f;
             return false;
         }
@@ -38,9 +38,24 @@ struct kPoint
     float dot(const kPoint& o) const { return x * o.x + y * o.y; }
     float cross(const kPoint& o) const { return x * o.y - y * o.x; }
 
-    kPoint& operator+=(const kPoint& o) { x += o.x; y += o.y; return *this; }
-    kPoint& operator-=(const kPoint& o) { x -= o.x; y -= o.y; return *this; }
-    kPoint& operator*=(float s) { x *= s; y *= s; return *this; }
+    kPoint& operator+=(const kPoint& o)
+    {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    kPoint& operator-=(const kPoint& o)
+    {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    kPoint& operator*=(float s)
+    {
+        x *= s;
+        y *= s;
+        return *this;
+    }
     friend kPoint operator+(kPoint a, const kPoint& b) { return a += b; }
     friend kPoint operator-(kPoint a, const kPoint& b) { return a -= b; }
     friend kPoint operator-(const kPoint& a) { return kPoint(-a.x, -a.y); }
@@ -50,6 +65,9 @@ struct kPoint
     friend bool operator!=(const kPoint& a, const kPoint& b) { return !(a == b); }
 };
 
-inline float kDistance(const kPoint& a, const kPoint& b) { return (a - b).length(); }
+inline float kDistance(const kPoint& a, const kPoint& b)
+{
+    return (a - b).length();
+}
 
 #endif // KPOINT_H

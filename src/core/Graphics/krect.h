@@ -21,12 +21,19 @@ struct kRect
     float width() const { return right - left; }
     float height() const { return bottom - top; }
     bool isEmpty() const { return !(left < right && top < bottom); }
-    bool contains(float x, float y) const { return x >= left && x < right && y >= top && y < bottom; }
+    bool contains(float x, float y) const
+    {
+        return x >= left && x < right && y >= top && y < bottom;
+    }
     QRectF toQRectF() const { return QRectF(left, top, right - left, bottom - top); }
     void join(const kRect& o)
     {
-        if(o.isEmpty()) return;
-        if(isEmpty()) { *this = o; return; }
+        if (o.isEmpty())
+            return;
+        if (isEmpty()) {
+            *this = o;
+            return;
+        }
         left = std::min(left, o.left);
         top = std::min(top, o.top);
         right = std::max(right, o.right);

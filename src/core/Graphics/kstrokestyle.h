@@ -9,8 +9,18 @@
 struct kStrokeStyle
 {
     // The codes are stored in files: keep them.
-    enum class Cap { butt = 0, round = 1, square = 2 };
-    enum class Join { miter = 0, round = 1, bevel = 2 };
+    enum class Cap
+    {
+        butt = 0,
+        round = 1,
+        square = 2
+    };
+    enum class Join
+    {
+        miter = 0,
+        round = 1,
+        bevel = 2
+    };
 
     float width = 1.f;
     Cap cap = Cap::butt;

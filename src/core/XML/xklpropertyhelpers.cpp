@@ -6,7 +6,8 @@ bool XklExportHelpers::writeProperty(QDomElement& parent, const XklExporter& exp
                                      const QString& tagName, const Property* property)
 {
     const auto ele = property->prp_writeNamedPropertyXKL(tagName, exp);
-    if(ele.isNull()) return false;
+    if (ele.isNull())
+        return false;
     parent.appendChild(ele);
     return true;
 }
@@ -15,7 +16,8 @@ bool XklExportHelpers::readProperty(const QDomElement& parent, const XklImporter
                                     const QString& tagName, Property* property)
 {
     const auto ele = parent.firstChildElement(tagName);
-    if(ele.isNull()) return false;
+    if (ele.isNull())
+        return false;
     property->prp_readPropertyXKL(ele, imp);
     return true;
 }

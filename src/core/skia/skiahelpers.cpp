@@ -17,13 +17,15 @@ ImageInfo getPremulRGBAInfo(int width, int height)
 
 QImage makeCopy(const QImage& src)
 {
-    if(src.isNull()) return QImage();
+    if (src.isNull())
+        return QImage();
     return src.copy();
 }
 
 QImage transferDataToSkImage(QImage& bitmap)
 {
-    if(bitmap.width() <= 0 || bitmap.height() <= 0) return QImage();
+    if (bitmap.width() <= 0 || bitmap.height() <= 0)
+        return QImage();
     QImage image = std::move(bitmap);
     bitmap = QImage();
     return image;
@@ -32,14 +34,15 @@ QImage transferDataToSkImage(QImage& bitmap)
 void writeBitmap(const QImage& bitmap, kWriteStream& dst)
 {
     // The record's byte order is R, G, B, A whatever the image's own layout.
-    const QImage rgba = bitmap.isNull() ? QImage()
-                            : bitmap.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const QImage rgba =
+        bitmap.isNull() ? QImage() : bitmap.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
     const int width = rgba.width();
     const int height = rgba.height();
     dst << width;
     dst << height;
     // Through the stream, never around it: the stream still holds bytes for the device.
-    for(int y = 0; y < height; y++) dst.write(rgba.constScanLine(y), qint64(width) * 4);
+    for (int y = 0; y < height; y++)
+        dst.write(rgba.constScanLine(y), qint64(width) * 4);
 }
 
 QImage readBitmap(kReadStream& src)
@@ -48,18 +51,20 @@ QImage readBitmap(kReadStream& src)
     int height = 0;
     src >> width;
     src >> height;
-    if(width < 0 || height < 0) {
+    if (width < 0 || height < 0) {
         RuntimeThrow("Damaged data: bitmap of " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels");
     }
     src.checkAvailable(qint64(width) * height, 4, "bitmap pixels");
-    if(width == 0 || height == 0) return QImage();
+    if (width == 0 || height == 0)
+        return QImage();
     QImage rgba(width, height, QImage::Format_RGBA8888_Premultiplied);
-    if(rgba.isNull()) {
+    if (rgba.isNull()) {
         RuntimeThrow("Not enough memory for a bitmap of " + std::to_string(width) + " x " +
                      std::to_string(height) + " pixels");
     }
-    for(int y = 0; y < height; y++) src.read(rgba.scanLine(y), qint64(width) * 4);
+    for (int y = 0; y < height; y++)
+        src.read(rgba.scanLine(y), qint64(width) * 4);
     return rgba.convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
@@ -80,7 +85,8 @@ void drawOutlineOverlay(kCanvas* canvas, const kPath& path, float invScale, bool
     kPaint paint;
     paint.setAntiAlias(true);
     paint.setStyle(kPaint::Style::stroke);
-    if(dashes) paint.setDash({dashLength * invScale, dashLength * invScale}, 0);
+    if (dashes)
+        paint.setDash({dashLength * invScale, dashLength * invScale}, 0);
     paint.setStrokeWidth(1.5f * invScale);
     paint.setColor(QColor(0, 0, 0, 255));
     canvas->drawPath(path, paint);
@@ -120,25 +126,26 @@ void saveImage(const QString& path, const QImage& image, const QByteArray& forma
         buffer.open(QIODevice::WriteOnly);
         QImageWriter writer(&buffer, format);
         writer.setQuality(quality);
-        if(!writer.write(image)) {
+        if (!writer.write(image)) {
             RuntimeThrow("Could not encode image as " + QString::fromLatin1(format) + ": " +
                          writer.errorString());
         }
     }
     QFile file(path);
-    if(!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         RuntimeThrow("Could not open file " + path);
     }
     const qint64 written = file.write(data);
     const bool flushed = file.flush();
     file.close();
-    if(written != data.size() || file.error() != QFileDevice::NoError) {
-        if(!flushed && written == data.size()) {
+    if (written != data.size() || file.error() != QFileDevice::NoError) {
+        if (!flushed && written == data.size()) {
             RuntimeThrow("Error while flushing buffered data to file " + path);
         }
         RuntimeThrow("Error while writing to file " + path);
     }
-    if(!flushed) RuntimeThrow("Error while flushing buffered data to file " + path);
+    if (!flushed)
+        RuntimeThrow("Error while flushing buffered data to file " + path);
 }
 
 } // namespace SkiaHelpers

@@ -35,10 +35,22 @@ QTransform toSkMatrix(const QMatrix& m)
     return QTransform(m.m11(), m.m12(), m.m21(), m.m22(), m.dx(), m.dy());
 }
 
-void switchSkQ(const QPointF& src, kPoint& dst) { dst = kPoint::fromQPointF(src); }
-void switchSkQ(const kPoint& src, QPointF& dst) { dst = src.toQPointF(); }
-void switchSkQ(double src, float& dst) { dst = static_cast<float>(src); }
-void switchSkQ(float src, double& dst) { dst = src; }
+void switchSkQ(const QPointF& src, kPoint& dst)
+{
+    dst = kPoint::fromQPointF(src);
+}
+void switchSkQ(const kPoint& src, QPointF& dst)
+{
+    dst = src.toQPointF();
+}
+void switchSkQ(double src, float& dst)
+{
+    dst = static_cast<float>(src);
+}
+void switchSkQ(float src, double& dst)
+{
+    dst = src;
+}
 
 QRgb toSkColor(const QColor& c)
 {
@@ -48,15 +60,19 @@ QRgb toSkColor(const QColor& c)
 
 kStrokeStyle::Cap QCapToSkCap(const Qt::PenCapStyle& cap)
 {
-    if(cap == Qt::RoundCap) return kStrokeStyle::Cap::round;
-    if(cap == Qt::SquareCap) return kStrokeStyle::Cap::square;
+    if (cap == Qt::RoundCap)
+        return kStrokeStyle::Cap::round;
+    if (cap == Qt::SquareCap)
+        return kStrokeStyle::Cap::square;
     return kStrokeStyle::Cap::butt;
 }
 
 kStrokeStyle::Join QJoinToSkJoin(const Qt::PenJoinStyle& join)
 {
-    if(join == Qt::RoundJoin) return kStrokeStyle::Join::round;
-    if(join == Qt::BevelJoin) return kStrokeStyle::Join::bevel;
+    if (join == Qt::RoundJoin)
+        return kStrokeStyle::Join::round;
+    if (join == Qt::BevelJoin)
+        return kStrokeStyle::Join::bevel;
     return kStrokeStyle::Join::miter;
 }
 
@@ -75,15 +91,19 @@ QPainterPath toQPainterPath(const kPath& path)
 
 QFont::Style toQStyle(int slant)
 {
-    if(slant == kFontStyle::italic) return QFont::StyleItalic;
-    if(slant == kFontStyle::oblique) return QFont::StyleOblique;
+    if (slant == kFontStyle::italic)
+        return QFont::StyleItalic;
+    if (slant == kFontStyle::oblique)
+        return QFont::StyleOblique;
     return QFont::StyleNormal;
 }
 
 int toSkSlant(const QFont::Style& style)
 {
-    if(style == QFont::StyleItalic) return kFontStyle::italic;
-    if(style == QFont::StyleOblique) return kFontStyle::oblique;
+    if (style == QFont::StyleItalic)
+        return kFontStyle::italic;
+    if (style == QFont::StyleOblique)
+        return kFontStyle::oblique;
     return kFontStyle::upright;
 }
 
@@ -101,29 +121,36 @@ int stretchForWidth(int width)
 
 int widthForStretch(int stretch)
 {
-    for(int i = 0; i < 8; i++)
-        if(stretch <= kStretches[i]) return i + 1;
+    for (int i = 0; i < 8; i++)
+        if (stretch <= kStretches[i])
+            return i + 1;
     return 9;
 }
 } // namespace
 
 int SkFontWeightToQFontWeight(int weight)
 {
-    for(int i = 0; i < 9; i++)
-        if(weight == kSkWeights[i]) return kQWeights[i];
+    for (int i = 0; i < 9; i++)
+        if (weight == kSkWeights[i])
+            return kQWeights[i];
     const int q = qRound(weight / 10.0);
-    if(q >= 0 && q <= 29) return std::max(0, q - 10);
-    if(q >= 45 && q <= 49) return q + 10;
+    if (q >= 0 && q <= 29)
+        return std::max(0, q - 10);
+    if (q >= 45 && q <= 49)
+        return q + 10;
     return std::max(0, q);
 }
 
 int QFontWeightToSkFontWeight(int weight)
 {
-    for(int i = 0; i < 9; i++)
-        if(weight == kQWeights[i]) return kSkWeights[i];
+    for (int i = 0; i < 9; i++)
+        if (weight == kQWeights[i])
+            return kSkWeights[i];
     int v = weight;
-    if(weight >= 0 && weight <= 29) v = weight + 10;
-    else if(weight >= 45 && weight <= 49) v = weight - 10;
+    if (weight >= 0 && weight <= 29)
+        v = weight + 10;
+    else if (weight >= 45 && weight <= 49)
+        v = weight - 10;
     return std::min(900, qRound(v / 10.0) * 100);
 }
 
@@ -139,7 +166,10 @@ QFont toQFont(const kFont& font, int a, int b)
     return result;
 }
 
-QFont toQFont(const kFont& font) { return toQFont(font, 72, 72); }
+QFont toQFont(const kFont& font)
+{
+    return toQFont(font, 72, 72);
+}
 
 kFont toSkFont(const QFont& font, int a, int b)
 {
@@ -150,7 +180,10 @@ kFont toSkFont(const QFont& font, int a, int b)
     return kFont(font.family(), static_cast<float>(font.pointSizeF() * a / b), style);
 }
 
-kFont toSkFont(const QFont& font) { return toSkFont(font, 72, 72); }
+kFont toSkFont(const QFont& font)
+{
+    return toSkFont(font, 72, 72);
+}
 
 quint16 floatToHalfFloat(float f)
 {
@@ -170,7 +203,7 @@ quint16 uint16ToHalfFloat(unsigned short v)
 
 QImage toSkImage(const QImage& image)
 {
-    switch(image.format()) {
+    switch (image.format()) {
     case QImage::Format_ARGB32:
         return image.convertToFormat(QImage::Format_RGBA8888);
     case QImage::Format_ARGB32_Premultiplied:

@@ -47,7 +47,7 @@ TEST_F(AnimatorFixture, OverlappingGroups)
 
     const QList<std::tuple<int, int, int>> cases = {
         {3, 0, 2}, {4, 1, 2}, {0, -1, 0}, {5, 1, -1}, {9, 2, -1}};
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const auto ids = anim->anim_getKeys().prevAndNextId(std::get<0>(c));
         EXPECT_EQ(ids.first, std::get<1>(c)) << std::get<0>(c);
         EXPECT_EQ(ids.second, std::get<2>(c)) << std::get<0>(c);
@@ -105,9 +105,10 @@ TEST_F(AnimatorFixture, IdenticalRanges)
         {{{0, 1}, {5, 1}, {10, 2}, {15, 3}}, 2, {E0, 5}, {E0, 5}},
         {{{0, 1}, {5, 1}, {10, 2}, {15, 3}}, 11, {11, 11}, {15, E1}},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         const auto a = SelfRef::sCreate<ValAnimator>("a");
-        for(const auto& k : c.keys) a->addKey(k.second, k.first);
+        for (const auto& k : c.keys)
+            a->addKey(k.second, k.first);
         EXPECT_EQ(a->prp_getIdenticalRelRange(c.frame), c.expected) << c.frame;
         EXPECT_EQ(a->prp_nextNonUnaryIdenticalRelRange(c.frame), c.expectedNext) << c.frame;
     }
@@ -115,9 +116,10 @@ TEST_F(AnimatorFixture, IdenticalRanges)
 
 TEST_F(AnimatorFixture, ScaledFramesRoundHalfUp)
 {
-    const QList<std::pair<qreal, int>> rounding = {
-        {2.5, 3}, {-2.5, -2}, {-2.6, -3}, {2.4, 2}, {-0.5, 0}, {0.5, 1}};
-    for(const auto& c : rounding) EXPECT_EQ(Key::sRoundHalfUp(c.first), c.second) << c.first;
+    const QList<std::pair<qreal, int>> rounding = {{2.5, 3}, {-2.5, -2}, {-2.6, -3},
+                                                   {2.4, 2}, {-0.5, 0},  {0.5, 1}};
+    for (const auto& c : rounding)
+        EXPECT_EQ(Key::sRoundHalfUp(c.first), c.second) << c.first;
 
     anim->addKey(1, 1);
     anim->addKey(2, 2);
@@ -256,7 +258,8 @@ TEST_F(AnimatorFixture, SelectionLists)
 
 TEST_F(AnimatorFixture, RemoveKeysInARange)
 {
-    for(const int f : {1, 3, 5, 7, 9}) anim->addKey(1, f);
+    for (const int f : {1, 3, 5, 7, 9})
+        anim->addKey(1, f);
     anim->anim_removeKeys({3, 7}, false);
     EXPECT_EQ(anim->frames(), (QList<int>{1, 9}));
 }
@@ -266,10 +269,10 @@ TEST_F(AnimatorFixture, RemoveKeysInARange)
 TEST_F(AnimatorFixture, TimelineHitTestAtKeyEdges)
 {
     const auto key = anim->addKey(1, 4);
-    const QList<std::pair<qreal, bool>> cases = {
-        {90, true}, {87, true}, {93, true}, {85, true}, {95, true},
-        {84, false}, {96, false}, {104, false}, {70, false}};
-    for(const auto& c : cases) {
+    const QList<std::pair<qreal, bool>> cases = {{90, true},  {87, true},   {93, true},
+                                                 {85, true},  {95, true},   {84, false},
+                                                 {96, false}, {104, false}, {70, false}};
+    for (const auto& c : cases) {
         EXPECT_EQ(anim->anim_getKeyAtPos(c.first, 0, 20, 10) == key.get(), c.second) << c.first;
     }
     // the row may start at another scene frame

@@ -9,7 +9,8 @@ namespace {
 QList<Property*> childList(const ComplexAnimator& group)
 {
     QList<Property*> result;
-    for(const auto& child : group.ca_getChildren()) result << child.get();
+    for (const auto& child : group.ca_getChildren())
+        result << child.get();
     return result;
 }
 
@@ -35,7 +36,7 @@ TEST(ComplexAnimator, ChildOrder)
 {
     ShiftedGroup group("group");
     QList<qsptr<ValAnimator>> c;
-    for(const auto name : {"W", "X", "Y", "Z"}) {
+    for (const auto name : {"W", "X", "Y", "Z"}) {
         c << SelfRef::sCreate<ValAnimator>(name);
         group.ca_addChild(c.last());
     }
@@ -90,9 +91,9 @@ TEST(ComplexAnimator, NestedShiftedGroupsMirrorAtAbsoluteFrames)
     EXPECT_EQ(complexKeyFrames(middle.get()), (QList<int>{3, 7}));
     // the outer group's relative frames are 100 before the scene's
     EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{13, 17}));
-    for(const auto key : outer->anim_getKeys()) {
-        EXPECT_EQ(key->getAbsFrame(), leaf->anim_getKeys().atId(0)->getAbsFrame() +
-                                          (key->getRelFrame() == 13 ? 0 : 4));
+    for (const auto key : outer->anim_getKeys()) {
+        EXPECT_EQ(key->getAbsFrame(),
+                  leaf->anim_getKeys().atId(0)->getAbsFrame() + (key->getRelFrame() == 13 ? 0 : 4));
     }
 
     // a key added later below mirrors too, and moving it moves its mirrors
@@ -180,8 +181,7 @@ TEST(ComplexAnimator, FindByPath)
     EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "y"}, nullptr), y.get());
     EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "hidden"}, nullptr), nullptr);
     // from inside the transform, siblings of the ancestors are found too
-    EXPECT_EQ(x->getParent()->ca_findPropertyWithPathRec(0, {"opacity"}, nullptr),
-              opacity.get());
+    EXPECT_EQ(x->getParent()->ca_findPropertyWithPathRec(0, {"opacity"}, nullptr), opacity.get());
     QStringList completions;
     transform->ca_findPropertyWithPathRec(0, {"q"}, &completions);
     EXPECT_EQ(completions, (QStringList{"x", "y", "transform", "opacity"}));

@@ -7,13 +7,11 @@ namespace {
 TEST(PropertyNames, FixName)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"  12 ab$c ", "abc"},
-        {"123", "Object 0"},
-        {"$%", "Object 0"},
-        {"Fill color", "Fill color"},
-        {"a $b", "a b"},
+        {"  12 ab$c ", "abc"},        {"123", "Object 0"}, {"$%", "Object 0"},
+        {"Fill color", "Fill color"}, {"a $b", "a b"},
     };
-    for(const auto& c : cases) EXPECT_EQ(Property::prp_sFixName(c.first), c.second) << c.first;
+    for (const auto& c : cases)
+        EXPECT_EQ(Property::prp_sFixName(c.first), c.second) << c.first;
 }
 
 TEST(PropertyNames, ValidateName)
@@ -25,7 +23,7 @@ TEST(PropertyNames, ValidateName)
         {"a-b", "Invalid characters used"},
         {QString::fromUtf8("\xc3\xa9t\xc3\xa9"), "Invalid characters used"},
     };
-    for(const auto& c : failures) {
+    for (const auto& c : failures) {
         QString error = "unchanged";
         EXPECT_FALSE(Property::prp_sValidateName(c.first, &error)) << c.first;
         EXPECT_EQ(error, c.second) << c.first;
@@ -38,10 +36,14 @@ TEST(PropertyNames, ValidateName)
 TEST(PropertyNames, TagNames)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"fill color", "FillColor"}, {"transform", "Transform"}, {"a  b", "AB"},
-        {"2d scale", "2dScale"}, {"", ""}, {"gradient points", "GradientPoints"},
+        {"fill color", "FillColor"},
+        {"transform", "Transform"},
+        {"a  b", "AB"},
+        {"2d scale", "2dScale"},
+        {"", ""},
+        {"gradient points", "GradientPoints"},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         ValAnimator prop(c.first);
         EXPECT_EQ(prop.prp_tagNameXKL(), c.second) << c.first;
     }
@@ -117,7 +119,7 @@ TEST_F(SceneFixture, UndoOfADestroyedPropertyDoesNothing)
 TEST_F(SceneFixture, SelectionByRowClicks)
 {
     QList<qsptr<ValAnimator>> props;
-    for(int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++) {
         props << SelfRef::sCreate<ValAnimator>(QString("p%1").arg(i));
         scene->ca_addChild(props.last());
     }

@@ -1,9 +1,9 @@
-#include "testanimators.h"
 #include "recordhelpers.h"
+#include "testanimators.h"
 
-#include "Animators/qrealanimator.h"
-#include "Animators/intanimator.h"
 #include "Animators/boolanimator.h"
+#include "Animators/intanimator.h"
+#include "Animators/qrealanimator.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +50,7 @@ TEST_F(QrealFixture, InterpolatedValuesStayInRange)
     a->setC1ValueVar(40);
     b->setC0Enabled(true);
     b->setC0ValueVar(40);
-    for(qreal f = 0.5; f < 10; f += 0.5) {
+    for (qreal f = 0.5; f < 10; f += 0.5) {
         const qreal v = anim->getBaseValue(f);
         EXPECT_GE(v, 0);
         EXPECT_LE(v, 10);
@@ -93,7 +93,8 @@ TEST_F(QrealFixture, KeyInsertionKeepsTheCurve)
     b->setC0ValueVar(-4);
     anim->graph_constrainCtrlsFrameValues();
     QList<qreal> before;
-    for(qreal f = 0; f <= 20; f += 0.25) before << anim->getBaseValue(f);
+    for (qreal f = 0; f <= 20; f += 0.25)
+        before << anim->getBaseValue(f);
     scene->newUndoRedoSet();
 
     anim->anim_addKeyAtRelFrame(7);
@@ -101,7 +102,7 @@ TEST_F(QrealFixture, KeyInsertionKeepsTheCurve)
     const auto mid = keyAt(7);
     EXPECT_TRUE(mid->getC0Enabled() && mid->getC1Enabled());
     int i = 0;
-    for(qreal f = 0; f <= 20; f += 0.25, i++) {
+    for (qreal f = 0; f <= 20; f += 0.25, i++) {
         EXPECT_NEAR(anim->getBaseValue(f), before.at(i), 2e-3) << f;
     }
     // one frame already holding a key changes nothing
@@ -112,7 +113,8 @@ TEST_F(QrealFixture, KeyInsertionKeepsTheCurve)
     scene->undo();
     EXPECT_EQ(anim->anim_getKeyCount(), 2);
     i = 0;
-    for(qreal f = 0; f <= 20; f += 0.25, i++) EXPECT_NEAR(anim->getBaseValue(f), before.at(i), 1e-9);
+    for (qreal f = 0; f <= 20; f += 0.25, i++)
+        EXPECT_NEAR(anim->getBaseValue(f), before.at(i), 1e-9);
 }
 
 TEST_F(QrealFixture, KeyValueTransformRecordsTwoEntries)
@@ -216,7 +218,7 @@ TEST(IntAnimator, RoundsHalvesUp)
 {
     IntAnimator anim("count");
     const QList<std::pair<qreal, int>> cases = {{2.5, 3}, {-2.5, -2}, {-2.6, -3}, {7, 7}};
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         anim.setCurrentBaseValue(c.first);
         EXPECT_EQ(anim.getCurrentIntValue(), c.second) << c.first;
     }
@@ -312,7 +314,7 @@ TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
 TEST_F(QrealFixture, ControlModeSurvivesABinaryRoundTrip)
 {
     const QList<CtrlsMode> modes = {CtrlsMode::smooth, CtrlsMode::symmetric, CtrlsMode::corner};
-    for(const auto mode : modes) {
+    for (const auto mode : modes) {
         const auto src = SelfRef::sCreate<QrealAnimator>("v");
         const auto prev = StdSelfRef::sCreate<QrealKey>(0, 0, src.get());
         const auto key = StdSelfRef::sCreate<QrealKey>(5, 10, src.get());
@@ -331,7 +333,7 @@ TEST_F(QrealFixture, ControlModeSurvivesABinaryRoundTrip)
         const auto dst = SelfRef::sCreate<QrealAnimator>("v");
         records::read(data, 25, [&](kReadStream& s) { dst->prp_readProperty(s); });
         EXPECT_EQ(dst->anim_getKeyAtRelFrame<QrealKey>(10)->getCtrlsMode(), mode)
-                << static_cast<int>(mode);
+            << static_cast<int>(mode);
     }
 }
 
@@ -355,9 +357,8 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
     EXPECT_EQ(back->getExpressionScriptString(), "return a;");
 
     // version 12: one string after the value, dropped; version 8: nothing more
-    const auto v12 = records::write([&](kWriteStream& dst) {
-        dst << 0 << 1.5 << QString("old expression") << 7;
-    });
+    const auto v12 = records::write(
+        [&](kWriteStream& dst) { dst << 0 << 1.5 << QString("old expression") << 7; });
     const auto a12 = SelfRef::sCreate<QrealAnimator>("a");
     int after = 0;
     records::read(v12, 12, [&](kReadStream& src) {
@@ -386,13 +387,13 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
 
 TEST_F(QrealFixture, KeyCountLimits)
 {
-    for(const int count : {-1, 10001}) {
+    for (const int count : {-1, 10001}) {
         const auto data = records::write([&](kWriteStream& dst) { dst << count; });
         const auto a = SelfRef::sCreate<QrealAnimator>("a");
         try {
             records::read(data, 25, [&](kReadStream& src) { a->anim_readKeys(src); });
             FAIL() << count;
-        } catch(const std::exception& e) {
+        } catch (const std::exception& e) {
             EXPECT_NE(QString(e.what()).indexOf("Invalid key count " + QString::number(count)), -1);
         }
     }
@@ -430,7 +431,10 @@ TEST_F(QrealFixture, XmlRoundTrip)
 TEST(QrealAnimatorXml, ReadErrors)
 {
     records::XmlContext xml;
-    struct Case { QString values, frames, modes, value, message; };
+    struct Case
+    {
+        QString values, frames, modes, value, message;
+    };
     const QList<Case> cases = {
         {"1 2 3;4 5 6", "1 2 3;4 5 6;7 8 9", "1;1;1", "",
          "The values count does not match the frames count"},
@@ -442,17 +446,21 @@ TEST(QrealAnimatorXml, ReadErrors)
         {"", "", "", "", "No values/frames and no value provided"},
         {"", "", "", "abc", "Invalid value abc"},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         auto ele = xml.fDoc.createElement("Float");
-        if(!c.values.isEmpty()) ele.setAttribute("values", c.values);
-        if(!c.frames.isEmpty()) ele.setAttribute("frames", c.frames);
-        if(!c.modes.isEmpty()) ele.setAttribute("ctrlModes", c.modes);
-        if(!c.value.isEmpty()) ele.setAttribute("value", c.value);
+        if (!c.values.isEmpty())
+            ele.setAttribute("values", c.values);
+        if (!c.frames.isEmpty())
+            ele.setAttribute("frames", c.frames);
+        if (!c.modes.isEmpty())
+            ele.setAttribute("ctrlModes", c.modes);
+        if (!c.value.isEmpty())
+            ele.setAttribute("value", c.value);
         QrealAnimator anim("a");
         try {
             anim.prp_readPropertyXKL(ele, xml.importer());
             ADD_FAILURE() << c.message;
-        } catch(const std::exception& e) {
+        } catch (const std::exception& e) {
             const QString text = e.what();
             EXPECT_TRUE(text.endsWith(c.message)) << text;
         }

@@ -23,7 +23,8 @@ inline QByteArray write(const std::function<void(kWriteStream&)>& writer,
     buffer.open(QIODevice::WriteOnly);
     {
         kWriteStream stream(&buffer);
-        for(const int id : widgetIds) stream.widgetIds().assign(id);
+        for (const int id : widgetIds)
+            stream.widgetIds().assign(id);
         writer(stream);
         stream.flush();
     }
@@ -36,7 +37,8 @@ inline void read(QByteArray data, int version, const std::function<void(kReadStr
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     kReadStream stream(version, &buffer);
-    for(const int id : widgetIds) stream.widgetIds().assign(id);
+    for (const int id : widgetIds)
+        stream.widgetIds().assign(id);
     reader(stream);
 }
 
@@ -44,7 +46,7 @@ inline void read(QByteArray data, int version, const std::function<void(kReadStr
 struct Bytes
 {
     QByteArray fData;
-    template<class T> Bytes& operator<<(T value)
+    template <class T> Bytes& operator<<(T value)
     {
         fData.append(reinterpret_cast<const char*>(&value), sizeof(T));
         return *this;

@@ -1,9 +1,9 @@
-#include "testanimators.h"
 #include "recordhelpers.h"
+#include "testanimators.h"
 
-#include "Animators/qrealanimator.h"
-#include "Animators/comboboxproperty.h"
 #include "Animators/boolproperty.h"
+#include "Animators/comboboxproperty.h"
+#include "Animators/qrealanimator.h"
 #include "document.h"
 #include "propertyclipboard.h"
 #include "typemenu.h"
@@ -26,8 +26,8 @@ public:
     qsptr<QrealAnimator> position = SelfRef::sCreate<QrealAnimator>("position");
     qsptr<QrealAnimator> scale = SelfRef::sCreate<QrealAnimator>("scale");
     qsptr<QrealAnimator> rotation = SelfRef::sCreate<QrealAnimator>("rotation");
-    qsptr<ComboBoxProperty> mode = SelfRef::sCreate<ComboBoxProperty>(
-            "blend mode", QStringList{"above", "below"});
+    qsptr<ComboBoxProperty> mode =
+        SelfRef::sCreate<ComboBoxProperty>("blend mode", QStringList{"above", "below"});
 };
 
 const UpdateFuncs sNoFuncs;
@@ -43,8 +43,8 @@ TEST(StaticComplexAnimator, BinaryRoundTripWithExpandedRows)
     src.SWT_abstractionForWidget(sNoFuncs, 3)->setContentVisible(true);
     src.scale->SWT_getAbstractionForWidget(3)->setContentVisible(true);
     src.SWT_abstractionForWidget(sNoFuncs, 99)->setContentVisible(true);
-    const auto data = records::write([&](kWriteStream& dst) { src.prp_writeProperty(dst); },
-                                     {7, 3});
+    const auto data =
+        records::write([&](kWriteStream& dst) { src.prp_writeProperty(dst); }, {7, 3});
     // own expanded-state record last: count 2, then write ids by ascending widget id
     records::Bytes tail;
     tail << qint32(2) << qint32(1) << qint32(0);
@@ -73,7 +73,8 @@ TEST(StaticComplexAnimator, Version18HasNoExpandedRecords)
     src.mode->setCurrentValue(1);
     // a version 18 record: each child's own data, nothing after
     const auto data = records::write([&](kWriteStream& dst) {
-        for(const auto& child : src.ca_getChildren()) child->prp_writeProperty_impl(dst);
+        for (const auto& child : src.ca_getChildren())
+            child->prp_writeProperty_impl(dst);
         dst << 12345;
     });
     Group dst("transform");
@@ -102,7 +103,7 @@ TEST(StaticComplexAnimator, XmlRoundTripWithOpenAttribute)
     EXPECT_EQ(ele.tagName(), "Transform");
     EXPECT_EQ(ele.attribute("open"), "1 0");
     QStringList tags;
-    for(auto c = ele.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
+    for (auto c = ele.firstChildElement(); !c.isNull(); c = c.nextSiblingElement()) {
         tags << c.tagName();
     }
     EXPECT_EQ(tags, (QStringList{"Position", "Scale", "Rotation", "BlendMode"}));
@@ -128,8 +129,8 @@ TEST(StaticComplexAnimator, XmlRoundTripWithOpenAttribute)
 TEST(ComboBoxProperty, ChoiceAndUndo)
 {
     const auto scene = SelfRef::sCreate<Canvas>();
-    const auto combo = SelfRef::sCreate<ComboBoxProperty>("position",
-                                                          QStringList{"above", "below"});
+    const auto combo =
+        SelfRef::sCreate<ComboBoxProperty>("position", QStringList{"above", "below"});
     scene->ca_addChild(combo);
     EXPECT_EQ(combo->getCurrentValueName(), "above");
     QList<int> values;
@@ -169,7 +170,7 @@ TEST(BoolProperty, ValueUndoAndXml)
     const auto ele = flag->prp_writePropertyXKL(xml.exporter());
     EXPECT_EQ(ele.tagName(), "Combo");
     EXPECT_EQ(ele.attribute("value"), "true");
-    for(const auto text : {"True", "1", ""}) {
+    for (const auto text : {"True", "1", ""}) {
         auto e = xml.fDoc.createElement("Combo");
         e.setAttribute("value", text);
         flag->prp_readPropertyXKL(e, xml.importer());
@@ -185,7 +186,9 @@ struct MenuFixture : public ::testing::Test
 
     QAction* action(const QString& text)
     {
-        for(const auto a : qmenu.actions()) if(a->text() == text) return a;
+        for (const auto a : qmenu.actions())
+            if (a->text() == text)
+                return a;
         return nullptr;
     }
 };
@@ -231,23 +234,26 @@ TEST_F(MenuFixture, PasteIsOneUndoStep)
 TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
 {
     QList<qsptr<QrealAnimator>> anims;
-    for(int i = 0; i < 3; i++) {
+    for (int i = 0; i < 3; i++) {
         anims << SelfRef::sCreate<QrealAnimator>(QString("v%1").arg(i));
         scene->ca_addChild(anims.last());
         anims.last()->prp_selectionChangeTriggered(i > 0);
     }
     TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
-    for(const auto& anim : anims) anim->prp_setupTreeViewMenu(&menu);
+    for (const auto& anim : anims)
+        anim->prp_setupTreeViewMenu(&menu);
     EXPECT_EQ(qmenu.actions().count(), 5);
     action("Add Key(s)")->trigger();
-    for(const auto& anim : anims) EXPECT_EQ(anim->anim_getKeyCount(), 1);
+    for (const auto& anim : anims)
+        EXPECT_EQ(anim->anim_getKeyCount(), 1);
 
     qmenu.clear();
     TypeMenu<Property> second(&qmenu, scene.get(), nullptr);
     anims.first()->prp_setupTreeViewMenu(&second);
     EXPECT_FALSE(action("Add Key(s)")->isEnabled());
     action("Delete Key(s)")->trigger();
-    for(const auto& anim : anims) EXPECT_FALSE(anim->anim_hasKeys());
+    for (const auto& anim : anims)
+        EXPECT_FALSE(anim->anim_hasKeys());
 }
 
 } // namespace

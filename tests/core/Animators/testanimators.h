@@ -13,7 +13,10 @@ inline std::ostream& operator<<(std::ostream& os, const QString& s)
     return os << s.toStdString();
 }
 
-inline void PrintTo(const QString& s, std::ostream* os) { *os << s.toStdString(); }
+inline void PrintTo(const QString& s, std::ostream* os)
+{
+    *os << s.toStdString();
+}
 
 inline void PrintTo(const iValueRange& r, std::ostream* os)
 {
@@ -26,7 +29,9 @@ class ValKey : public Key
 public:
     ValKey(int value, int relFrame, Animator* parent) : Key(relFrame, parent), mValue(value) {}
     bool differsFromKey(Key* key) const override
-    { return static_cast<ValKey*>(key)->mValue != mValue; }
+    {
+        return static_cast<ValKey*>(key)->mValue != mValue;
+    }
     int mValue;
 };
 
@@ -36,26 +41,33 @@ class ValAnimator : public Animator
 public:
     explicit ValAnimator(const QString& name) : Animator(name) {}
     QDomElement prp_writePropertyXKL_impl(const XklExporter&) const override
-    { return QDomElement(); }
+    {
+        return QDomElement();
+    }
     void prp_readPropertyXKL_impl(const QDomElement&, const XklImporter&) override {}
     std::shared_ptr<Key> anim_createKey() override
-    { return StdSelfRef::sCreate<ValKey>(0, 0, this); }
+    {
+        return StdSelfRef::sCreate<ValKey>(0, 0, this);
+    }
     void anim_addKeyAtRelFrame(int relFrame) override
     {
-        if(anim_getKeyAtRelFrame(relFrame)) return;
+        if (anim_getKeyAtRelFrame(relFrame))
+            return;
         anim_appendKeyAction(addKey(mNextValue, relFrame, false));
     }
     std::shared_ptr<ValKey> addKey(int value, int relFrame, bool append = true)
     {
         const auto key = StdSelfRef::sCreate<ValKey>(value, relFrame, this);
-        if(append) anim_appendKey(key);
+        if (append)
+            anim_appendKey(key);
         return key;
     }
     ValKey* keyAt(int relFrame) const { return anim_getKeyAtRelFrame<ValKey>(relFrame); }
     QList<int> frames() const
     {
         QList<int> result;
-        for(const auto key : anim_getKeys()) result << key->getRelFrame();
+        for (const auto key : anim_getKeys())
+            result << key->getRelFrame();
         return result;
     }
     int mNextValue = 0;
@@ -66,7 +78,9 @@ class ShiftedGroup : public StaticComplexAnimator
 {
 public:
     explicit ShiftedGroup(const QString& name, int shift = 0)
-        : StaticComplexAnimator(name), mShift(shift) {}
+        : StaticComplexAnimator(name), mShift(shift)
+    {
+    }
     int prp_getRelFrameShift() const override { return mShift; }
     void setShift(int shift)
     {
@@ -80,7 +94,8 @@ public:
 inline QList<int> complexKeyFrames(const Animator* anim)
 {
     QList<int> result;
-    for(const auto key : anim->anim_getKeys()) result << key->getRelFrame();
+    for (const auto key : anim->anim_getKeys())
+        result << key->getRelFrame();
     return result;
 }
 

@@ -9,7 +9,7 @@
 
 namespace {
 
-using Rgba = std::array<double, 4>;  // premultiplied, 0 to 1
+using Rgba = std::array<double, 4>; // premultiplied, 0 to 1
 
 Rgba premul(const QColor& c)
 {
@@ -17,15 +17,23 @@ Rgba premul(const QColor& c)
     return {c.redF() * a, c.greenF() * a, c.blueF() * a, a};
 }
 
-double lum(const Rgba& c) { return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2]; }
-double sat(const Rgba& c) { return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]}); }
+double lum(const Rgba& c)
+{
+    return 0.3 * c[0] + 0.59 * c[1] + 0.11 * c[2];
+}
+double sat(const Rgba& c)
+{
+    return std::max({c[0], c[1], c[2]}) - std::min({c[0], c[1], c[2]});
+}
 
 Rgba clipColor(Rgba c)
 {
     const double l = lum(c), n = std::min({c[0], c[1], c[2]}), x = std::max({c[0], c[1], c[2]});
-    for(int i = 0; i < 3; i++) {
-        if(n < 0) c[i] = l + (c[i] - l) * l / (l - n);
-        if(x > 1) c[i] = l + (c[i] - l) * (1 - l) / (x - l);
+    for (int i = 0; i < 3; i++) {
+        if (n < 0)
+            c[i] = l + (c[i] - l) * l / (l - n);
+        if (x > 1)
+            c[i] = l + (c[i] - l) * (1 - l) / (x - l);
     }
     return c;
 }
@@ -33,7 +41,8 @@ Rgba clipColor(Rgba c)
 Rgba setLum(Rgba c, double l)
 {
     const double d = l - lum(c);
-    for(int i = 0; i < 3; i++) c[i] += d;
+    for (int i = 0; i < 3; i++)
+        c[i] += d;
     return clipColor(c);
 }
 
@@ -43,7 +52,7 @@ Rgba setSat(Rgba c, double s)
     std::sort(idx, idx + 3, [&](int a, int b) { return c[a] < c[b]; });
     const double mn = c[idx[0]], mid = c[idx[1]], mx = c[idx[2]];
     Rgba r = c;
-    if(mx > mn) {
+    if (mx > mn) {
         r[idx[1]] = (mid - mn) * s / (mx - mn);
         r[idx[2]] = s;
     } else {
@@ -64,54 +73,109 @@ Rgba expected(int mode, const Rgba& s, const Rgba& d)
     const double sa = s[3], da = d[3];
     Rgba r{};
     auto pd = [&](double fs, double fd) {
-        for(int i = 0; i < 4; i++) r[i] = s[i] * fs + d[i] * fd;
+        for (int i = 0; i < 4; i++)
+            r[i] = s[i] * fs + d[i] * fd;
         return r;
     };
-    switch(mode) {
-    case 0: return {0, 0, 0, 0};
-    case 1: return s;
-    case 2: return d;
-    case 3: return pd(1, 1 - sa);
-    case 4: return pd(1 - da, 1);
-    case 5: return pd(da, 0);
-    case 6: return pd(0, sa);
-    case 7: return pd(1 - da, 0);
-    case 8: return pd(0, 1 - sa);
-    case 9: return pd(da, 1 - sa);
-    case 10: return pd(1 - da, sa);
-    case 11: return pd(1 - da, 1 - sa);
-    case 12: for(int i = 0; i < 4; i++) r[i] = std::min(1.0, s[i] + d[i]); return r;
-    case 13: for(int i = 0; i < 4; i++) r[i] = s[i] * d[i]; return r;
-    default: break;
+    switch (mode) {
+    case 0:
+        return {0, 0, 0, 0};
+    case 1:
+        return s;
+    case 2:
+        return d;
+    case 3:
+        return pd(1, 1 - sa);
+    case 4:
+        return pd(1 - da, 1);
+    case 5:
+        return pd(da, 0);
+    case 6:
+        return pd(0, sa);
+    case 7:
+        return pd(1 - da, 0);
+    case 8:
+        return pd(0, 1 - sa);
+    case 9:
+        return pd(da, 1 - sa);
+    case 10:
+        return pd(1 - da, sa);
+    case 11:
+        return pd(1 - da, 1 - sa);
+    case 12:
+        for (int i = 0; i < 4; i++)
+            r[i] = std::min(1.0, s[i] + d[i]);
+        return r;
+    case 13:
+        for (int i = 0; i < 4; i++)
+            r[i] = s[i] * d[i];
+        return r;
+    default:
+        break;
     }
     const Rgba cs{s[0] / sa, s[1] / sa, s[2] / sa, 1};
     const Rgba cd{d[0] / da, d[1] / da, d[2] / da, 1};
     Rgba b{};
     std::function<double(double, double)> f;
-    switch(mode) {
-    case 14: f = [](double x, double y) { return x + y - x * y; }; break;
-    case 15: f = [](double x, double y) { return hardLight(y, x); }; break;
-    case 16: f = [](double x, double y) { return std::min(x, y); }; break;
-    case 17: f = [](double x, double y) { return std::max(x, y); }; break;
-    case 18: f = [](double x, double y) { return y == 0 ? 0 : x >= 1 ? 1 : std::min(1.0, y / (1 - x)); }; break;
-    case 19: f = [](double x, double y) { return y >= 1 ? 1 : x <= 0 ? 0 : 1 - std::min(1.0, (1 - y) / x); }; break;
-    case 20: f = hardLight; break;
-    case 21: f = [](double x, double y) {
-            if(x <= 0.5) return y - (1 - 2 * x) * y * (1 - y);
+    switch (mode) {
+    case 14:
+        f = [](double x, double y) { return x + y - x * y; };
+        break;
+    case 15:
+        f = [](double x, double y) { return hardLight(y, x); };
+        break;
+    case 16:
+        f = [](double x, double y) { return std::min(x, y); };
+        break;
+    case 17:
+        f = [](double x, double y) { return std::max(x, y); };
+        break;
+    case 18:
+        f = [](double x, double y) { return y == 0 ? 0 : x >= 1 ? 1 : std::min(1.0, y / (1 - x)); };
+        break;
+    case 19:
+        f = [](double x, double y) {
+            return y >= 1 ? 1 : x <= 0 ? 0 : 1 - std::min(1.0, (1 - y) / x);
+        };
+        break;
+    case 20:
+        f = hardLight;
+        break;
+    case 21:
+        f = [](double x, double y) {
+            if (x <= 0.5)
+                return y - (1 - 2 * x) * y * (1 - y);
             const double dd = y <= 0.25 ? ((16 * y - 12) * y + 4) * y : std::sqrt(y);
             return y + (2 * x - 1) * (dd - y);
-        }; break;
-    case 22: f = [](double x, double y) { return std::abs(x - y); }; break;
-    case 23: f = [](double x, double y) { return x + y - 2 * x * y; }; break;
-    case 24: f = [](double x, double y) { return x * y; }; break;
-    case 25: b = setLum(setSat(cs, sat(cd)), lum(cd)); break;
-    case 26: b = setLum(setSat(cd, sat(cs)), lum(cd)); break;
-    case 27: b = setLum(cs, lum(cd)); break;
-    case 28: b = setLum(cd, lum(cs)); break;
+        };
+        break;
+    case 22:
+        f = [](double x, double y) { return std::abs(x - y); };
+        break;
+    case 23:
+        f = [](double x, double y) { return x + y - 2 * x * y; };
+        break;
+    case 24:
+        f = [](double x, double y) { return x * y; };
+        break;
+    case 25:
+        b = setLum(setSat(cs, sat(cd)), lum(cd));
+        break;
+    case 26:
+        b = setLum(setSat(cd, sat(cs)), lum(cd));
+        break;
+    case 27:
+        b = setLum(cs, lum(cd));
+        break;
+    case 28:
+        b = setLum(cd, lum(cs));
+        break;
     }
-    if(f)
-        for(int i = 0; i < 3; i++) b[i] = f(cs[i], cd[i]);
-    for(int i = 0; i < 3; i++) r[i] = s[i] * (1 - da) + d[i] * (1 - sa) + sa * da * b[i];
+    if (f)
+        for (int i = 0; i < 3; i++)
+            b[i] = f(cs[i], cd[i]);
+    for (int i = 0; i < 3; i++)
+        r[i] = s[i] * (1 - da) + d[i] * (1 - sa) + sa * da * b[i];
     r[3] = sa + da - sa * da;
     return r;
 }
@@ -133,15 +197,20 @@ QImage filled(int w, int h, const QColor& c)
 
 TEST(kCanvasTest, EveryBlendModeFollowsItsFormula)
 {
-    struct Pair { QColor src; QColor dst; };
+    struct Pair
+    {
+        QColor src;
+        QColor dst;
+    };
     const Pair pairs[] = {
         {QColor(200, 100, 50, 153), QColor(60, 120, 240, 204)},
         {QColor(30, 200, 120), QColor(180, 90, 40)},
         {QColor(250, 20, 140, 90), QColor(10, 230, 100, 255)},
     };
-    for(int mode = 0; mode <= 28; mode++) {
-        for(const auto& pair : pairs) {
-            SCOPED_TRACE(testing::Message() << "mode " << mode << " src " << pair.src.name(QColor::HexArgb).toStdString());
+    for (int mode = 0; mode <= 28; mode++) {
+        for (const auto& pair : pairs) {
+            SCOPED_TRACE(testing::Message() << "mode " << mode << " src "
+                                            << pair.src.name(QColor::HexArgb).toStdString());
             QImage img = filled(3, 3, pair.dst);
             {
                 kCanvas canvas(&img);
@@ -151,10 +220,12 @@ TEST(kCanvasTest, EveryBlendModeFollowsItsFormula)
             }
             const Rgba want = expected(mode, premul(pair.src), premul(pair.dst));
             const Rgba got = readPremul(img, 1, 1);
-            for(int i = 0; i < 4; i++) EXPECT_NEAR(got[i], want[i], 3.5 / 255) << "channel " << i;
+            for (int i = 0; i < 4; i++)
+                EXPECT_NEAR(got[i], want[i], 3.5 / 255) << "channel " << i;
             // Pixels outside the rectangle keep the destination, whatever the mode.
             const Rgba outside = readPremul(img, 0, 0);
-            for(int i = 0; i < 4; i++) EXPECT_NEAR(outside[i], premul(pair.dst)[i], 1.0 / 255);
+            for (int i = 0; i < 4; i++)
+                EXPECT_NEAR(outside[i], premul(pair.dst)[i], 1.0 / 255);
         }
     }
 }
@@ -171,7 +242,7 @@ TEST(kCanvasTest, OwnBlendModesRespectClipAndEdgeCoverage)
         canvas.drawRect(kRect(2.5f, 0, 8, 1), paint);
     }
     EXPECT_EQ(img.pixel(1, 0), qRgb(200, 200, 200));
-    EXPECT_EQ(img.pixel(7, 0), qRgb(200, 200, 200));  // clipped away
+    EXPECT_EQ(img.pixel(7, 0), qRgb(200, 200, 200)); // clipped away
     // Full luminosity of pure blue is 0.11: a dark grey.
     EXPECT_NEAR(qRed(img.pixel(3, 0)), 28, 2);
     // Half covered: halfway between.
@@ -182,11 +253,16 @@ TEST(kCanvasTest, FilterQualityChoosesHowImagesShrink)
 {
     // One-pixel checkerboard shrunk eight times.
     QImage checker(64, 64, QImage::Format_ARGB32_Premultiplied);
-    for(int y = 0; y < 64; y++)
-        for(int x = 0; x < 64; x++) checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
-    struct Case { kFilterQuality quality; bool averaged; };
-    for(const Case c : {Case{kFilterQuality::none, false}, Case{kFilterQuality::medium, true},
-                        Case{kFilterQuality::high, true}}) {
+    for (int y = 0; y < 64; y++)
+        for (int x = 0; x < 64; x++)
+            checker.setPixel(x, y, (x + y) % 2 ? qRgb(255, 255, 255) : qRgb(0, 0, 0));
+    struct Case
+    {
+        kFilterQuality quality;
+        bool averaged;
+    };
+    for (const Case c : {Case{kFilterQuality::none, false}, Case{kFilterQuality::medium, true},
+                         Case{kFilterQuality::high, true}}) {
         SCOPED_TRACE(static_cast<int>(c.quality));
         QImage img = filled(8, 8, Qt::transparent);
         {
@@ -197,8 +273,10 @@ TEST(kCanvasTest, FilterQualityChoosesHowImagesShrink)
             canvas.drawImage(checker, 0, 0, &paint);
         }
         const int red = qRed(img.pixel(4, 4));
-        if(c.averaged) EXPECT_NEAR(red, 128, 16);
-        else EXPECT_TRUE(red == 0 || red == 255) << red;
+        if (c.averaged)
+            EXPECT_NEAR(red, 128, 16);
+        else
+            EXPECT_TRUE(red == 0 || red == 255) << red;
     }
 }
 
@@ -241,6 +319,7 @@ TEST(kCanvasTest, InverseFillAndHairlineStroke)
     }
     // A hairline stays one pixel wide under scaling.
     int covered = 0;
-    for(int y = 0; y < 20; y++) covered += qAlpha(line.pixel(10, y)) > 0;
+    for (int y = 0; y < 20; y++)
+        covered += qAlpha(line.pixel(10, y)) > 0;
     EXPECT_EQ(covered, 1);
 }

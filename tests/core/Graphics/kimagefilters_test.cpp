@@ -19,9 +19,10 @@ QImage shapes(int w, int h)
     QPainter p(&img);
     std::mt19937 rng(7);
     std::uniform_int_distribution<int> pos(0, std::max(w, h)), ch(0, 255);
-    for(int i = 0; i < 12; i++) {
-        p.fillRect(QRect(pos(rng) % w, pos(rng) % h, 5 + pos(rng) % (w / 2), 5 + pos(rng) % (h / 2)),
-                   QColor(ch(rng), ch(rng), ch(rng), ch(rng)));
+    for (int i = 0; i < 12; i++) {
+        p.fillRect(
+            QRect(pos(rng) % w, pos(rng) % h, 5 + pos(rng) % (w / 2), 5 + pos(rng) % (h / 2)),
+            QColor(ch(rng), ch(rng), ch(rng), ch(rng)));
     }
     return img;
 }
@@ -33,31 +34,37 @@ QImage referenceBlur(const QImage& src, double sigma)
     const int r = static_cast<int>(std::ceil(5 * sigma));
     std::vector<double> k(2 * r + 1);
     double sum = 0;
-    for(int i = -r; i <= r; i++) sum += k[i + r] = std::exp(-0.5 * i * i / (sigma * sigma));
-    for(auto& v : k) v /= sum;
+    for (int i = -r; i <= r; i++)
+        sum += k[i + r] = std::exp(-0.5 * i * i / (sigma * sigma));
+    for (auto& v : k)
+        v /= sum;
     std::vector<double> a(size_t(w) * h * 4), b(a.size());
-    for(int y = 0; y < h; y++)
-        for(int x = 0; x < w; x++) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
             const QRgb p = reinterpret_cast<const QRgb*>(src.constScanLine(y))[x];
-            const double c[4] = {double(qRed(p)), double(qGreen(p)), double(qBlue(p)), double(qAlpha(p))};
-            for(int i = 0; i < 4; i++) a[(size_t(y) * w + x) * 4 + i] = c[i];
+            const double c[4] = {double(qRed(p)), double(qGreen(p)), double(qBlue(p)),
+                                 double(qAlpha(p))};
+            for (int i = 0; i < 4; i++)
+                a[(size_t(y) * w + x) * 4 + i] = c[i];
         }
-    for(int y = 0; y < h; y++)
-        for(int x = 0; x < w; x++)
-            for(int i = 0; i < 4; i++) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++)
+            for (int i = 0; i < 4; i++) {
                 double s = 0;
-                for(int j = -r; j <= r; j++)
-                    if(x + j >= 0 && x + j < w) s += k[j + r] * a[(size_t(y) * w + x + j) * 4 + i];
+                for (int j = -r; j <= r; j++)
+                    if (x + j >= 0 && x + j < w)
+                        s += k[j + r] * a[(size_t(y) * w + x + j) * 4 + i];
                 b[(size_t(y) * w + x) * 4 + i] = s;
             }
     QImage out(w, h, QImage::Format_ARGB32_Premultiplied);
-    for(int y = 0; y < h; y++)
-        for(int x = 0; x < w; x++) {
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
             double c[4];
-            for(int i = 0; i < 4; i++) {
+            for (int i = 0; i < 4; i++) {
                 double s = 0;
-                for(int j = -r; j <= r; j++)
-                    if(y + j >= 0 && y + j < h) s += k[j + r] * b[(size_t(y + j) * w + x) * 4 + i];
+                for (int j = -r; j <= r; j++)
+                    if (y + j >= 0 && y + j < h)
+                        s += k[j + r] * b[(size_t(y + j) * w + x) * 4 + i];
                 c[i] = s;
             }
             reinterpret_cast<QRgb*>(out.scanLine(y))[x] =
@@ -69,8 +76,8 @@ QImage referenceBlur(const QImage& src, double sigma)
 int maxChannelDifference(const QImage& a, const QImage& b)
 {
     int worst = 0;
-    for(int y = 0; y < a.height(); y++)
-        for(int x = 0; x < a.width(); x++) {
+    for (int y = 0; y < a.height(); y++)
+        for (int x = 0; x < a.width(); x++) {
             const QRgb p = reinterpret_cast<const QRgb*>(a.constScanLine(y))[x];
             const QRgb q = reinterpret_cast<const QRgb*>(b.constScanLine(y))[x];
             worst = std::max({worst, std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
@@ -83,7 +90,7 @@ int maxChannelDifference(const QImage& a, const QImage& b)
 
 TEST(gGaussianBlurTest, MatchesDirectConvolutionWithinTwoLevels)
 {
-    for(const float sigma : {0.8f, 2.f, 5.5f, 6.f, 9.f, 24.f}) {
+    for (const float sigma : {0.8f, 2.f, 5.5f, 6.f, 9.f, 24.f}) {
         SCOPED_TRACE(sigma);
         const QImage src = shapes(160, 120);
         QImage blurred = src;
@@ -101,7 +108,7 @@ TEST(gGaussianBlurTest, KeepsPremultipliedPixelsAndBlursOneAxis)
     // Only the middle row receives colour.
     EXPECT_EQ(qAlpha(img.pixel(20, 19)), 0);
     EXPECT_GT(qAlpha(img.pixel(23, 20)), 0);
-    for(int x = 0; x < 41; x++) {
+    for (int x = 0; x < 41; x++) {
         const QRgb p = reinterpret_cast<const QRgb*>(img.constScanLine(20))[x];
         EXPECT_LE(qRed(p), qAlpha(p));
     }
@@ -125,13 +132,13 @@ TEST(gDropShadowTest, ShadowIsTintedMovedAndUnderTheSource)
 TEST(gApplyColorMatrixTest, WorksOnUnpremultipliedColours)
 {
     QImage img(1, 1, QImage::Format_ARGB32_Premultiplied);
-    img.setPixel(0, 0, qRgba(100, 50, 0, 128));  // unpremultiplied (199, 100, 0)
+    img.setPixel(0, 0, qRgba(100, 50, 0, 128)); // unpremultiplied (199, 100, 0)
     // The shadow tint: colour only from the alpha column, alpha halved.
-    const kColorMatrix m = {0, 0, 0, 1, 0,  0, 0, 0, 0, 0,  0, 0, 0, 0, 1,  0, 0, 0, 0.5f, 0};
+    const kColorMatrix m = {0, 0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0.5f, 0};
     gApplyColorMatrix(img, m);
     const QRgb p = img.pixel(0, 0);
     EXPECT_NEAR(qAlpha(p), 64, 1);
-    EXPECT_NEAR(qRed(p), 32, 1);  // red = source alpha 0.5, premultiplied by 0.25
+    EXPECT_NEAR(qRed(p), 32, 1); // red = source alpha 0.5, premultiplied by 0.25
     EXPECT_EQ(qGreen(p), 0);
     EXPECT_NEAR(qBlue(p), 64, 1);
 }

@@ -15,11 +15,15 @@ QVector<Verb> iterate(const kPath& path, QVector<kPoint>* ends = nullptr)
     QVector<Verb> verbs;
     kPath::Iter it(path);
     kPoint pts[4];
-    for(Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
+    for (Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
         verbs << v;
-        if(!ends) continue;
-        const int n = v == Verb::move ? 0 : v == Verb::line ? 1 : v == Verb::quad ? 2 :
-                      v == Verb::cubic ? 3 : 0;
+        if (!ends)
+            continue;
+        const int n = v == Verb::move    ? 0
+                      : v == Verb::line  ? 1
+                      : v == Verb::quad  ? 2
+                      : v == Verb::cubic ? 3
+                                         : 0;
         ends->append(pts[n]);
     }
     return verbs;
@@ -55,8 +59,8 @@ TEST(kPathTest, SegmentAfterCloseContinuesFromContourStart)
 {
     kPath p;
     p.moveTo(5, 5).lineTo(10, 5).lineTo(10, 10).close().lineTo(0, 20);
-    EXPECT_EQ(p.verbs(), (QVector<Verb>{Verb::move, Verb::line, Verb::line, Verb::close,
-                                         Verb::move, Verb::line}));
+    EXPECT_EQ(p.verbs(), (QVector<Verb>{Verb::move, Verb::line, Verb::line, Verb::close, Verb::move,
+                                        Verb::line}));
     EXPECT_EQ(p.points().at(3), kPoint(5, 5));
     kPath empty;
     empty.lineTo(1, 1);
@@ -68,10 +72,18 @@ TEST(kPathTest, FillTypesDecideInsideOfNestedSquares)
     // Two squares in the same direction: the inner one has winding 2.
     kPath p = square(0, 0, 100);
     p.addPath(square(25, 25, 50));
-    struct Case { int fillType; bool outer; bool inner; bool outside; };
-    const Case cases[] = {{0, true, true, false}, {1, true, false, false},
-                          {2, false, false, true}, {3, false, true, true}};
-    for(const auto& c : cases) {
+    struct Case
+    {
+        int fillType;
+        bool outer;
+        bool inner;
+        bool outside;
+    };
+    const Case cases[] = {{0, true, true, false},
+                          {1, true, false, false},
+                          {2, false, false, true},
+                          {3, false, true, true}};
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.fillType);
         p.setFillType(c.fillType);
         EXPECT_EQ(p.contains(10, 10), c.outer);
@@ -103,7 +115,8 @@ TEST(kPathTest, CircleIsFourCubicsOnTheRadius)
     kPath circle;
     circle.addCircle(50, 50, 20);
     int cubics = 0;
-    for(Verb v : circle.verbs()) cubics += v == Verb::cubic;
+    for (Verb v : circle.verbs())
+        cubics += v == Verb::cubic;
     EXPECT_EQ(cubics, 4);
     const kRect tight = circle.computeTightBounds();
     EXPECT_NEAR(tight.left, 30, 1e-3);
@@ -130,9 +143,9 @@ TEST(kPathTest, QPainterPathContoursBackAtStartBecomeClosed)
     q.addRect(0, 0, 10, 10);
     q.addRect(20, 0, 10, 10);
     const kPath p = kPath::fromQPainterPath(q);
-    EXPECT_EQ(p.verbs(), (QVector<Verb>{Verb::move, Verb::line, Verb::line, Verb::line,
-                                         Verb::line, Verb::close, Verb::move, Verb::line, Verb::line,
-                                         Verb::line, Verb::line, Verb::close}));
+    EXPECT_EQ(p.verbs(), (QVector<Verb>{Verb::move, Verb::line, Verb::line, Verb::line, Verb::line,
+                                        Verb::close, Verb::move, Verb::line, Verb::line, Verb::line,
+                                        Verb::line, Verb::close}));
     EXPECT_TRUE(kPath::fromQPainterPath(QPainterPath()).isEmpty());
 
     kPath c;

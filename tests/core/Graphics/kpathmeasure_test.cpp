@@ -7,9 +7,9 @@
 TEST(kPathMeasureTest, ContoursInTurnWithLengthAndClosing)
 {
     kPath p;
-    p.addRect(kRect(0, 0, 10, 20));          // closed, 60 long
-    p.moveTo(100, 100);                      // a lone move has no length: skipped
-    p.moveTo(0, 50).lineTo(30, 50);          // open, 30 long
+    p.addRect(kRect(0, 0, 10, 20)); // closed, 60 long
+    p.moveTo(100, 100);             // a lone move has no length: skipped
+    p.moveTo(0, 50).lineTo(30, 50); // open, 30 long
     p.addCircle(0, 0, 10);
     kPathMeasure m(p);
     EXPECT_FLOAT_EQ(m.getLength(), 60);
@@ -51,7 +51,7 @@ TEST(kPathMeasureTest, PositionAndTangentAreClampedAndUnit)
     ASSERT_TRUE(c.getPosTan(c.getLength() / 4, &pos, &tan));
     EXPECT_NEAR(pos.length(), 10, 0.01);
     EXPECT_NEAR(tan.length(), 1, 1e-4);
-    EXPECT_NEAR(tan.dot(pos), 0, 0.01);  // tangent across the radius
+    EXPECT_NEAR(tan.dot(pos), 0, 0.01); // tangent across the radius
 }
 
 TEST(kPathMeasureTest, SegmentsKeepLinesAndCurves)
@@ -61,8 +61,8 @@ TEST(kPathMeasureTest, SegmentsKeepLinesAndCurves)
     kPathMeasure m(p);
     kPath seg;
     ASSERT_TRUE(m.getSegment(5, 12, &seg, true));
-    EXPECT_EQ(seg.verbs(), (QVector<kPath::Verb>{kPath::Verb::move, kPath::Verb::line,
-                                                 kPath::Verb::cubic}));
+    EXPECT_EQ(seg.verbs(),
+              (QVector<kPath::Verb>{kPath::Verb::move, kPath::Verb::line, kPath::Verb::cubic}));
     EXPECT_EQ(seg.points().first(), kPoint(5, 0));
     EXPECT_NEAR(kPathMeasure(seg).getLength(), 7, 0.01);
     EXPECT_FALSE(m.getSegment(8, 4, &seg, true));

@@ -18,7 +18,11 @@ kPath rect(float l, float t, float r, float b)
     return p;
 }
 
-struct Probe { float x; float y; };
+struct Probe
+{
+    float x;
+    float y;
+};
 
 // Circles of radius 10 at x = 0 and x = 12: probes only in a, in both, only in b, in neither.
 const Probe kOnlyA{-5, 0}, kBoth{6, 0}, kOnlyB{17, 0}, kNeither{6, 9};
@@ -29,19 +33,23 @@ TEST(gPathOpTest, OverlappingCirclesKeepTheExpectedRegions)
 {
     const kPath a = circle(0, 0, 10);
     const kPath b = circle(12, 0, 10);
-    struct Case { kPathOp op; bool onlyA; bool both; bool onlyB; };
+    struct Case
+    {
+        kPathOp op;
+        bool onlyA;
+        bool both;
+        bool onlyB;
+    };
     const Case cases[] = {
-        {kPathOp::unite, true, true, true},
-        {kPathOp::intersect, false, true, false},
-        {kPathOp::difference, true, false, false},
-        {kPathOp::reverseDifference, false, false, true},
+        {kPathOp::unite, true, true, true},        {kPathOp::intersect, false, true, false},
+        {kPathOp::difference, true, false, false}, {kPathOp::reverseDifference, false, false, true},
         {kPathOp::exclusiveOr, true, false, true},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.op));
         kPath r;
         ASSERT_TRUE(gPathOp(a, b, c.op, &r));
-        for(auto fill : {kPath::FillType::winding, kPath::FillType::evenOdd}) {
+        for (auto fill : {kPath::FillType::winding, kPath::FillType::evenOdd}) {
             r.setFillType(fill);
             EXPECT_EQ(r.contains(kOnlyA.x, kOnlyA.y), c.onlyA);
             EXPECT_EQ(r.contains(kBoth.x, kBoth.y), c.both);
@@ -59,7 +67,7 @@ TEST(gPathOpTest, UnionOfCirclesStaysAFewCubics)
     int cubics = 0, lines = 0;
     kPath::Iter it(r);
     kPoint pts[4];
-    for(auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
+    for (auto v = it.next(pts); v != kPath::Verb::done; v = it.next(pts)) {
         cubics += v == kPath::Verb::cubic;
         lines += v == kPath::Verb::line && kDistance(pts[0], pts[1]) > 1e-3f;
     }
@@ -75,7 +83,7 @@ TEST(gPathOpTest, SquareWithHoleFillsTheRingUnderBothFillRules)
 {
     kPath r;
     ASSERT_TRUE(gPathOp(rect(0, 0, 100, 100), rect(30, 30, 70, 70), kPathOp::difference, &r));
-    for(auto fill : {kPath::FillType::winding, kPath::FillType::evenOdd}) {
+    for (auto fill : {kPath::FillType::winding, kPath::FillType::evenOdd}) {
         r.setFillType(fill);
         EXPECT_TRUE(r.contains(10, 50));
         EXPECT_TRUE(r.contains(90, 90));

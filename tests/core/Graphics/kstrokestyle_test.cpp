@@ -19,17 +19,20 @@ kPath corner60()
 
 TEST(gStrokePathTest, MiterLimitIsTheMiterLengthOverTheWidth)
 {
-    struct Case { kStrokeStyle::Join join; float limit; float left; };
-    const float tip = -10 * std::cos(M_PI / 6);   // -8.66, the miter tip
-    const float bevel = -5 * std::cos(M_PI / 6);  // -4.33, the bevelled corner
+    struct Case
+    {
+        kStrokeStyle::Join join;
+        float limit;
+        float left;
+    };
+    const float tip = -10 * std::cos(M_PI / 6);  // -8.66, the miter tip
+    const float bevel = -5 * std::cos(M_PI / 6); // -4.33, the bevelled corner
     const Case cases[] = {
-        {kStrokeStyle::Join::miter, 1.9f, bevel},
-        {kStrokeStyle::Join::miter, 2.1f, tip},
-        {kStrokeStyle::Join::miter, 4.f, tip},
-        {kStrokeStyle::Join::bevel, 4.f, bevel},
+        {kStrokeStyle::Join::miter, 1.9f, bevel}, {kStrokeStyle::Join::miter, 2.1f, tip},
+        {kStrokeStyle::Join::miter, 4.f, tip},    {kStrokeStyle::Join::bevel, 4.f, bevel},
         {kStrokeStyle::Join::round, 4.f, -5.f},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.limit);
         kStrokeStyle style;
         style.width = 10;
@@ -44,9 +47,13 @@ TEST(gStrokePathTest, CapsExtendOpenEnds)
 {
     kPath line;
     line.moveTo(0, 0).lineTo(100, 0);
-    struct Case { kStrokeStyle::Cap cap; float right; };
-    for(const Case c : {Case{kStrokeStyle::Cap::butt, 100}, Case{kStrokeStyle::Cap::square, 104},
-                        Case{kStrokeStyle::Cap::round, 104}}) {
+    struct Case
+    {
+        kStrokeStyle::Cap cap;
+        float right;
+    };
+    for (const Case c : {Case{kStrokeStyle::Cap::butt, 100}, Case{kStrokeStyle::Cap::square, 104},
+                         Case{kStrokeStyle::Cap::round, 104}}) {
         kStrokeStyle style;
         style.width = 8;
         style.cap = c.cap;
@@ -84,6 +91,6 @@ TEST(gStrokePathTest, ClosedContourHasInnerHole)
     style.width = 10;
     const kPath stroke = gStrokePath(square, style);
     EXPECT_TRUE(stroke.contains(2, 50));
-    EXPECT_TRUE(stroke.contains(-4, -4));  // a mitred corner
+    EXPECT_TRUE(stroke.contains(-4, -4)); // a mitred corner
     EXPECT_FALSE(stroke.contains(50, 50));
 }

@@ -50,11 +50,14 @@ TEST(SkiaHelpers, BitmapRecordRoundTripsInRgbaByteOrder)
     bitmap.setPixel(0, 0, qRgba(128, 0, 0, 128));
     bitmap.setPixel(1, 0, qRgba(0, 255, 0, 255));
     const QByteArray bytes = written([&](kWriteStream& s) {
-        s << 7;  // something buffered before the record
+        s << 7; // something buffered before the record
         SkiaHelpers::writeBitmap(bitmap, s);
     });
     ASSERT_EQ(bytes.size(), 4 + 16);
-    EXPECT_EQ(bytes.mid(4), QByteArray::fromHex("02000000" "01000000" "80000080" "00ff00ff"));
+    EXPECT_EQ(bytes.mid(4), QByteArray::fromHex("02000000"
+                                                "01000000"
+                                                "80000080"
+                                                "00ff00ff"));
 
     QByteArray in = bytes;
     QBuffer buffer(&in);
@@ -72,8 +75,12 @@ TEST(SkiaHelpers, BitmapRecordRoundTripsInRgbaByteOrder)
 
 TEST(SkiaHelpers, DamagedRecordsFailBeforeAllocating)
 {
-    struct Case { int width; int height; };
-    for(const Case c : {Case{100000, 100000}, Case{-1, 4}, Case{2, 2}}) {
+    struct Case
+    {
+        int width;
+        int height;
+    };
+    for (const Case c : {Case{100000, 100000}, Case{-1, 4}, Case{2, 2}}) {
         SCOPED_TRACE(c.width);
         // A header claiming more pixels than follow (the 2 x 2 case has 4 bytes of 16).
         QByteArray bytes = written([&](kWriteStream& s) { s << c.width << c.height; });
@@ -96,13 +103,14 @@ TEST(SkiaHelpers, OutlineOverlayDrawsBlackUnderColourAtScreenWidth)
     img.fill(Qt::transparent);
     {
         kCanvas canvas(&img);
-        canvas.scale(4, 4);  // zoom 4: invScale 0.25 keeps 1.5 and 0.75 pixel strokes
+        canvas.scale(4, 4); // zoom 4: invScale 0.25 keeps 1.5 and 0.75 pixel strokes
         kPath line;
         line.moveTo(0, 5).lineTo(10, 5);
         SkiaHelpers::drawOutlineOverlay(&canvas, line, 0.25f, QColor(255, 0, 0));
     }
     int covered = 0;
-    for(int y = 0; y < 40; y++) covered += qAlpha(img.pixel(20, y)) > 0;
+    for (int y = 0; y < 40; y++)
+        covered += qAlpha(img.pixel(20, y)) > 0;
     EXPECT_LE(covered, 3);
     const QRgb middle = img.pixel(20, 20);
     EXPECT_GT(qRed(middle), qGreen(middle) + 60);
@@ -119,7 +127,7 @@ TEST(SkiaHelpers, SaveImageWritesOrNamesThePath)
     try {
         SkiaHelpers::saveImage(bad, img, "png", 100);
         FAIL();
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find(("Could not open file " + bad).toStdString()),
                   std::string::npos);
     }

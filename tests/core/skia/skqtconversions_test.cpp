@@ -36,13 +36,17 @@ TEST(SkQtConversions, CapsJoinsAndColours)
 
 TEST(SkQtConversions, FontWeightTables)
 {
-    struct Case { int from; int to; };
-    for(const Case c : {Case{100, 0}, Case{400, 50}, Case{700, 75}, Case{900, 87}, Case{450, 55},
-                        Case{150, 5}, Case{50, 0}, Case{1000, 100}, Case{620, 62}}) {
+    struct Case
+    {
+        int from;
+        int to;
+    };
+    for (const Case c : {Case{100, 0}, Case{400, 50}, Case{700, 75}, Case{900, 87}, Case{450, 55},
+                         Case{150, 5}, Case{50, 0}, Case{1000, 100}, Case{620, 62}}) {
         EXPECT_EQ(SkFontWeightToQFontWeight(c.from), c.to) << c.from;
     }
-    for(const Case c : {Case{0, 100}, Case{50, 400}, Case{75, 700}, Case{47, 400}, Case{5, 200},
-                        Case{30, 300}, Case{99, 900}, Case{87, 900}}) {
+    for (const Case c : {Case{0, 100}, Case{50, 400}, Case{75, 700}, Case{47, 400}, Case{5, 200},
+                         Case{30, 300}, Case{99, 900}, Case{87, 900}}) {
         EXPECT_EQ(QFontWeightToSkFontWeight(c.from), c.to) << c.from;
     }
     EXPECT_EQ(toQStyle(2), QFont::StyleOblique);
@@ -73,13 +77,14 @@ TEST(SkQtConversions, QtContoursBecomeClosedPaths)
     q.addRect(20, 0, 10, 10);
     int closes = 0;
     const kPath converted = toSkPath(q);
-    for(auto v : converted.verbs()) closes += v == kPath::Verb::close;
+    for (auto v : converted.verbs())
+        closes += v == kPath::Verb::close;
     EXPECT_EQ(closes, 2);
     EXPECT_TRUE(toSkPath(QPainterPath()).isEmpty());
     kPath p;
     p.moveTo(0, 0).quadTo(5, 5, 10, 0);
     const QPainterPath back = toQPainterPath(p);
-    EXPECT_EQ(back.elementCount(), 4);  // the quadratic becomes a cubic
+    EXPECT_EQ(back.elementCount(), 4); // the quadratic becomes a cubic
 }
 
 TEST(SkQtConversions, HalfFloats)
@@ -101,15 +106,15 @@ TEST(SkQtConversions, ImagesBecomeRgbaBytes)
     argb.setPixel(1, 0, qRgba(0, 255, 0, 255));
     const QImage rgba = toSkImage(argb);
     const uchar* b = rgba.constBits();
-    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b), 8),
-              QByteArray::fromHex("ff000080" "00ff00ff"));
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(b), 8), QByteArray::fromHex("ff000080"
+                                                                                   "00ff00ff"));
     QImage wide(1, 1, QImage::Format_RGBA64);
     wide.fill(QColor(0, 0, 0, 255));
     EXPECT_EQ(toSkImage(wide).format(), QImage::Format_RGBA64);
     EXPECT_THROW(toSkImage(QImage(2, 2, QImage::Format_Grayscale8)), std::runtime_error);
     try {
         toSkImage(QImage(2, 2, QImage::Format_Grayscale8));
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         EXPECT_NE(std::string(e.what()).find("Unsupported format"), std::string::npos);
     }
 }
