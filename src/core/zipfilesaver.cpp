@@ -46,6 +46,7 @@ void ZipFileSaver::setZipPath(const QString& path)
     // Sizes go into the local headers, so a reader of the first entry needs no descriptor.
     mZip.setDataDescriptorWritingEnabled(false);
     if (!mZip.open(QuaZip::mdCreate)) {
+        mZip.setIoDevice(nullptr);
         file->cancelWriting();
         RuntimeThrow("Could not create " + path);
     }

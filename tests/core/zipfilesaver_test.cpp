@@ -219,3 +219,35 @@ TEST_F(ZipFileSaverTest, CompletedSaveReplacesPreviousArchive)
     EXPECT_EQ(read, QByteArray("version two"));
     EXPECT_EQ(strayFiles("p.xkl"), QStringList());
 }
+
+// When the finished archive cannot take the place of the target, the failure is
+// reported (thrown by close(), shown by the destructor) and no temporary file stays.
+TEST_F(ZipFileSaverTest, FailedReplaceIsReportedAndCleanedUp)
+{
+    const QString file = path("p.xkl");
+    const auto blockTarget = [&] { ASSERT_TRUE(QDir(mDir.path()).mkpath("p.xkl/inside")); };
+    {
+        ZipFileSaver saver;
+        saver.setZipPath(file);
+        saver.process(
+            "a", [](QIODevice* dst) { dst->write("a"); }, true);
+        blockTarget();
+        const auto chain = chainOf([&] { saver.close(); });
+        ASSERT_EQ(chain.size(), 2);
+        EXPECT_EQ(chain[0], "Could not save " + file);
+        EXPECT_EQ(strayFiles("p.xkl"), QStringList());
+    }
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    ASSERT_TRUE(QDir(file).removeRecursively());
+
+    {
+        ZipFileSaver saver;
+        saver.setZipPath(file);
+        saver.process(
+            "a", [](QIODevice* dst) { dst->write("a"); }, true);
+        blockTarget();
+    }
+    ASSERT_EQ(kelotest::shownMessages().size(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Could not save " + file));
+    EXPECT_EQ(strayFiles("p.xkl"), QStringList());
+}

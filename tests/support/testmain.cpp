@@ -10,6 +10,13 @@
 
 #include <cstdlib>
 
+#if defined(__SANITIZE_ADDRESS__)
+// Under AddressSanitizer, libraries stay loaded until the end: once the OpenGL
+// driver is unloaded, the leak checker no longer sees its globals and reports
+// the driver's own caches as leaks.
+extern "C" int dlclose(void*) { return 0; }
+#endif
+
 namespace {
 QList<kelotest::ShownMessage> gMessages;
 QString gHome;

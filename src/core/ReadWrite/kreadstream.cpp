@@ -122,11 +122,12 @@ qint64 kReadStream::bytesLeft() const
     return qMax<qint64>(0, mDeviceSize - pos());
 }
 
-void kReadStream::checkAvailable(const qint64 count, const qint64 itemSize,
-                                 const QString& what) const
+void kReadStream::checkDeviceHolds(const qint64 count, const qint64 itemSize,
+                                   const char* what) const
 {
     if (count < 0 || itemSize < 0) {
-        RuntimeThrow("Damaged data: " + what + " with a negative count " + std::to_string(count));
+        RuntimeThrow("Damaged data: " + std::string(what) + " with a negative count " +
+                     std::to_string(count));
     }
     const auto fits = [&](const qint64 left) { return itemSize == 0 || count <= left / itemSize; };
     qint64 left = bytesLeft();
@@ -139,7 +140,7 @@ void kReadStream::checkAvailable(const qint64 count, const qint64 itemSize,
         if (fits(left))
             return;
     }
-    RuntimeThrow("Damaged data: " + what + " of " + std::to_string(count) + " x " +
+    RuntimeThrow("Damaged data: " + std::string(what) + " of " + std::to_string(count) + " x " +
                  std::to_string(itemSize) + " bytes at position " + std::to_string(pos()) +
                  ", but only " + std::to_string(left) + " bytes are left");
 }
@@ -196,30 +197,6 @@ void kReadStream::throwEndOfData(const qint64 size, const qint64 got) const
 {
     RuntimeThrow("Unexpected end of data: " + std::to_string(size) + " bytes needed at position " +
                  std::to_string(pos() - got) + ", only " + std::to_string(got) + " left");
-}
-
-kReadStream& kReadStream::operator>>(bool& val)
-{
-    char byte;
-    read(&byte, 1);
-    val = byte != 0;
-    return *this;
-}
-
-kReadStream& kReadStream::operator>>(iValueRange& val)
-{
-    qint32 data[2];
-    read(data, sizeof(data));
-    val = {data[0], data[1]};
-    return *this;
-}
-
-kReadStream& kReadStream::operator>>(QPointF& val)
-{
-    double data[2];
-    read(data, sizeof(data));
-    val = {data[0], data[1]};
-    return *this;
 }
 
 kReadStream& kReadStream::operator>>(QRectF& val)
@@ -306,16 +283,16 @@ kReadStream& kReadStream::operator>>(SimpleBrushWrapper*& brush)
 // Inflates a qCompress block: a big-endian 32-bit length, then a zlib stream.
 // The stated length is trusted only as an upper bound; memory grows with what
 // actually comes out.
-static QByteArray gUncompress(const QByteArray& data)
+static QByteArray gUncompress(const char* const data, const int dataSize)
 {
-    if (data.size() < 4) {
-        RuntimeThrow("Damaged compressed block: " + std::to_string(data.size()) +
+    if (dataSize < 4) {
+        RuntimeThrow("Damaged compressed block: " + std::to_string(dataSize) +
                      " bytes are shorter than its header");
     }
-    const auto header = reinterpret_cast<const uchar*>(data.constData());
+    const auto header = reinterpret_cast<const uchar*>(data);
     const quint32 expected = (quint32(header[0]) << 24) | (quint32(header[1]) << 16) |
                              (quint32(header[2]) << 8) | quint32(header[3]);
-    if (data.size() == 4) {
+    if (dataSize == 4) {
         if (expected == 0)
             return QByteArray();
         RuntimeThrow("Damaged compressed block: no data for " + std::to_string(expected) +
@@ -334,12 +311,12 @@ static QByteArray gUncompress(const QByteArray& data)
         ~Guard() { inflateEnd(&fZs); }
     } guard{zs};
     zs.next_in = const_cast<Bytef*>(header + 4);
-    zs.avail_in = uInt(data.size() - 4);
+    zs.avail_in = uInt(dataSize - 4);
 
     // One byte beyond the stated length shows a block that is longer.
     const qint64 limit = qint64(expected) + 1;
     QByteArray out;
-    out.resize(int(qMin<qint64>(limit, qMax<qint64>(64 * 1024, 4 * qint64(data.size())))));
+    out.resize(int(qMin<qint64>(limit, qMax<qint64>(64 * 1024, 4 * qint64(dataSize)))));
     qint64 produced = 0;
     while (true) {
         zs.next_out = reinterpret_cast<Bytef*>(out.data() + produced);
@@ -373,9 +350,16 @@ static QByteArray gUncompress(const QByteArray& data)
 
 QByteArray kReadStream::readCompressed()
 {
-    QByteArray data;
-    *this >> data;
-    return gUncompress(data);
+    qint32 size;
+    read(&size, sizeof(size));
+    if (size < 0) {
+        RuntimeThrow("Damaged compressed block: negative size " + std::to_string(size));
+    }
+    checkAvailable(size, 1, "compressed block");
+    if (mCompressed.size() < size_t(size))
+        mCompressed.resize(size_t(size));
+    read(mCompressed.data(), size);
+    return gUncompress(mCompressed.data(), size);
 }
 
 QString kReadStream::readFilePath()

@@ -17,9 +17,11 @@
 #include <QRectF>
 #include <QString>
 
+#include <climits>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class BoundingBox;
 class QIODevice;
@@ -60,25 +62,52 @@ public:
     // Fails unless count items of itemSize bytes each can lie in what is left;
     // `what` names them in the message. Use it before allocating for a count
     // read from the stream.
-    void checkAvailable(const qint64 count, const qint64 itemSize, const QString& what) const;
+    void checkAvailable(const qint64 count, const qint64 itemSize, const char* what) const
+    {
+        // Most counts fit in what is already buffered.
+        if (count >= 0 && count <= INT_MAX && itemSize >= 0 && itemSize <= INT_MAX &&
+            count * itemSize <= mEnd - mPos)
+            return;
+        checkDeviceHolds(count, itemSize, what);
+    }
 
     void read(void* data, const qint64 size)
     {
-        if (size <= mEnd - mPos && size >= 0) {
-            std::memcpy(data, mBuffer.get() + mPos, size_t(size));
-            mPos += size;
+        // Locals, so that nothing is re-read after the copy.
+        const qint64 pos = mPos;
+        if (size <= mEnd - pos && size >= 0) {
+            std::memcpy(data, mBuffer.get() + pos, size_t(size));
+            mPos = pos + size;
         } else {
             readLarge(data, size);
         }
     }
 
-    kReadStream& operator>>(bool& val);
+    kReadStream& operator>>(bool& val)
+    {
+        char byte;
+        read(&byte, 1);
+        val = byte != 0;
+        return *this;
+    }
     kReadStream& operator>>(int& val) { return readValue(val); }
     kReadStream& operator>>(unsigned int& val) { return readValue(val); }
     kReadStream& operator>>(unsigned long& val) { return readValue(val); }
     kReadStream& operator>>(double& val) { return readValue(val); }
-    kReadStream& operator>>(iValueRange& val);
-    kReadStream& operator>>(QPointF& val);
+    kReadStream& operator>>(iValueRange& val)
+    {
+        qint32 data[2];
+        read(data, sizeof(data));
+        val = {data[0], data[1]};
+        return *this;
+    }
+    kReadStream& operator>>(QPointF& val)
+    {
+        double data[2];
+        read(data, sizeof(data));
+        val = {data[0], data[1]};
+        return *this;
+    }
     kReadStream& operator>>(QRectF& val);
     kReadStream& operator>>(QMatrix& val);
     kReadStream& operator>>(QColor& val);
@@ -120,6 +149,7 @@ private:
         read(&val, sizeof(T));
         return *this;
     }
+    void checkDeviceHolds(const qint64 count, const qint64 itemSize, const char* what) const;
     void readLarge(void* data, const qint64 size);
     // Reads from the device until size bytes arrived or it has no more.
     qint64 readFromDevice(char* data, const qint64 size);
@@ -146,6 +176,8 @@ private:
     QList<std::function<void(kReadStream&)>> mDoneTasks;
     kReadFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;
+    // Reused for the compressed bytes of each block.
+    std::vector<char> mCompressed;
 };
 
 #endif // KREADSTREAM_H

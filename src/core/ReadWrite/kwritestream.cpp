@@ -7,27 +7,48 @@
 #include <QFileInfo>
 #include <QIODevice>
 
+#include <zlib.h>
+
 static_assert(sizeof(int) == 4 && sizeof(unsigned long) == 8 && sizeof(double) == 8,
               "the file format needs 32-bit int and 64-bit long and double");
 static_assert(sizeof(QColor) == 16, "a colour is stored as the 16-byte image of QColor");
 
 kWriteStream::kWriteStream(QIODevice* device)
-    : mDevice(device), mSequential(device && device->isSequential()), mBuffer(new char[sBufferSize])
+    : mDevice(device), mDeviceGuard(device), mSequential(device && device->isSequential()),
+      mBuffer(new char[sBufferSize]), mBufferStart(mBuffer.get()), mCur(mBufferStart),
+      mLimit(mBufferStart)
 {
     if (!mDevice)
         RuntimeThrow("No device to write to");
     if (!mDevice->isWritable())
         RuntimeThrow("The device is not open for writing");
     mDevicePos = mSequential ? 0 : mDevice->pos();
+    // Writers often close the device right after their last value.
+    mCloseConnection =
+        QObject::connect(mDevice, &QIODevice::aboutToClose, [this]() { flushLogged(); });
 }
 
 kWriteStream::~kWriteStream()
 {
+    QObject::disconnect(mCloseConnection);
+    if (mDeflater)
+        deflateEnd(mDeflater.get());
+    if (mDeviceGuard && mDevice->isOpen())
+        flushLogged();
+    else if (mCur != mBufferStart)
+        qCritical() << "kWriteStream lost" << (mCur - mBufferStart)
+                    << "bytes: the device went away before them";
+}
+
+void kWriteStream::flushLogged() noexcept
+{
     try {
-        flushBuffer();
+        flush();
     } catch (const std::exception& e) {
         // Nothing can be thrown from here; callers that must know call flush().
         qCritical() << "kWriteStream lost its last bytes:" << e.what();
+    } catch (...) {
+        qCritical() << "kWriteStream lost its last bytes";
     }
 }
 
@@ -36,17 +57,16 @@ void kWriteStream::setPath(const QString& filePath)
     mDir = QFileInfo(filePath).dir();
 }
 
-qint64 kWriteStream::pos() const
+qint64 kWriteStream::syncedPos() const
 {
-    if (mLimit == 0 && !mSequential)
-        return mDevice->pos();
-    return mDevicePos + mFill;
+    // Until the next write the device's own position is the truth.
+    return mSequential ? mDevicePos + (mCur - mBufferStart) : mDevice->pos();
 }
 
 void kWriteStream::flush()
 {
     flushBuffer();
-    mLimit = 0;
+    mLimit = mBufferStart;
     // Files keep small writes in a buffer of their own, whose failure would
     // otherwise show only when the file is closed.
     if (const auto file = qobject_cast<QFileDevice*>(mDevice)) {
@@ -59,32 +79,32 @@ void kWriteStream::flush()
 
 void kWriteStream::flushBuffer()
 {
-    if (mFill == 0)
+    const qint64 fill = mCur - mBufferStart;
+    if (fill == 0)
         return;
-    const qint64 fill = mFill;
-    mFill = 0;
-    writeToDevice(mBuffer.get(), fill);
+    mCur = mBufferStart;
+    writeToDevice(mBufferStart, fill);
 }
 
 void kWriteStream::writeLarge(const void* data, const qint64 size)
 {
     if (size < 0)
         RuntimeThrow("Negative write size " + std::to_string(size));
-    if (mLimit == 0) {
+    if (mLimit == mBufferStart) {
         // First write since construction or flush(): the caller may have moved
         // the device meanwhile.
         if (!mSequential)
             mDevicePos = mDevice->pos();
-        mLimit = sBufferSize;
-        if (size <= mLimit - mFill)
+        mLimit = mBufferStart + sBufferSize;
+        if (size <= mLimit - mCur)
             return write(data, size);
     }
     flushBuffer();
     if (size >= sBufferSize) {
         writeToDevice(static_cast<const char*>(data), size);
     } else {
-        std::memcpy(mBuffer.get(), data, size_t(size));
-        mFill = size;
+        std::memcpy(mBufferStart, data, size_t(size));
+        mCur = mBufferStart + size;
     }
 }
 
@@ -105,27 +125,6 @@ void kWriteStream::writeToDevice(const char* data, const qint64 size)
     }
 }
 
-kWriteStream& kWriteStream::operator<<(const bool val)
-{
-    const char byte = val ? 1 : 0;
-    write(&byte, 1);
-    return *this;
-}
-
-kWriteStream& kWriteStream::operator<<(const iValueRange& val)
-{
-    const qint32 data[2] = {val.min, val.max};
-    write(data, sizeof(data));
-    return *this;
-}
-
-kWriteStream& kWriteStream::operator<<(const QPointF& val)
-{
-    const double data[2] = {val.x(), val.y()};
-    write(data, sizeof(data));
-    return *this;
-}
-
 kWriteStream& kWriteStream::operator<<(const QRectF& val)
 {
     const double data[4] = {val.x(), val.y(), val.width(), val.height()};
@@ -136,17 +135,6 @@ kWriteStream& kWriteStream::operator<<(const QRectF& val)
 kWriteStream& kWriteStream::operator<<(const QMatrix& val)
 {
     const double data[6] = {val.m11(), val.m12(), val.m21(), val.m22(), val.dx(), val.dy()};
-    write(data, sizeof(data));
-    return *this;
-}
-
-kWriteStream& kWriteStream::operator<<(const QColor& val)
-{
-    // The colour's own memory image: specification, alpha and four fields.
-    // The trailing padding is zeroed so that equal colours give equal bytes.
-    char data[sizeof(QColor)];
-    std::memcpy(data, static_cast<const void*>(&val), sizeof(QColor));
-    data[14] = data[15] = 0;
     write(data, sizeof(data));
     return *this;
 }
@@ -184,13 +172,40 @@ qint64 kWriteStream::writeCompressed(const void* data, const qint64 size)
     if (size < 0 || size > std::numeric_limits<int>::max()) {
         RuntimeThrow("Cannot compress a block of " + std::to_string(size) + " bytes");
     }
-    const QByteArray compressed =
-        qCompress(static_cast<const uchar*>(data), static_cast<int>(size), -1);
-    if (compressed.isEmpty() && size > 0) {
+    // The layout of qCompress at the default level: the big-endian length,
+    // then one zlib stream; an empty block is the length alone.
+    if (size == 0) {
+        *this << QByteArray(4, '\0');
+        return 4;
+    }
+    if (mDeflater) {
+        deflateReset(mDeflater.get());
+    } else {
+        mDeflater.reset(new z_stream{});
+        if (deflateInit(mDeflater.get(), Z_DEFAULT_COMPRESSION) != Z_OK) {
+            mDeflater.reset();
+            RuntimeThrow("Could not start compressing");
+        }
+    }
+    z_stream& zs = *mDeflater;
+    const uLong bound = deflateBound(&zs, uLong(size));
+    mCompressed.resize(4 + bound);
+    uchar* const out = reinterpret_cast<uchar*>(mCompressed.data());
+    out[0] = uchar(size >> 24);
+    out[1] = uchar(size >> 16);
+    out[2] = uchar(size >> 8);
+    out[3] = uchar(size);
+    zs.next_in = static_cast<Bytef*>(const_cast<void*>(data));
+    zs.avail_in = uInt(size);
+    zs.next_out = out + 4;
+    zs.avail_out = uInt(bound);
+    if (deflate(&zs, Z_FINISH) != Z_STREAM_END) {
         RuntimeThrow("Could not compress a block of " + std::to_string(size) + " bytes");
     }
-    *this << compressed;
-    return compressed.size();
+    const qint32 compressedSize = qint32(4 + zs.total_out);
+    *this << compressedSize;
+    write(out, compressedSize);
+    return compressedSize;
 }
 
 void kWriteStream::writeFilePath(const QString& path)

@@ -9,25 +9,30 @@
 #include <QColor>
 #include <QDir>
 #include <QMatrix>
+#include <QMetaObject>
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 #include <QString>
 
 #include <cstring>
 #include <memory>
+#include <vector>
 
 class QFile;
 class QIODevice;
 class SimpleBrushWrapper;
+struct z_stream_s;
 
 // Writes the values of the binary project format, in host byte order and
 // without alignment, to a device the caller opened.
 //
 // Values are gathered in a buffer of the stream and reach the device in large
 // pieces. flush() hands them over and fails when the device takes less than
-// all of them; the destructor flushes too, but can only log a failure there.
-// Call flush() before touching the device directly or before trusting that
-// everything arrived (writeFutureTable and FileFooter::sWrite flush already).
+// all of them. Closing the device and destroying the stream flush too, but can
+// only log a failure. Call flush() before touching the device directly and
+// wherever a lost write must be known (writeFutureTable and FileFooter::sWrite
+// flush already).
 class kWriteStream
 {
 public:
@@ -43,13 +48,19 @@ public:
 
     QIODevice* device() const { return mDevice; }
     // Position of the next byte written, counting what is still buffered.
-    qint64 pos() const;
+    qint64 pos() const
+    {
+        return mLimit == mBufferStart ? syncedPos() : mDevicePos + (mCur - mBufferStart);
+    }
 
     void write(const void* data, const qint64 size)
     {
-        if (size <= mLimit - mFill) {
-            std::memcpy(mBuffer.get() + mFill, data, size_t(size));
-            mFill += size;
+        // The cursor is kept in a local: a member re-read after the copy
+        // would wait for the store before it.
+        char* const cur = mCur;
+        if (size <= mLimit - cur) {
+            std::memcpy(cur, data, size_t(size));
+            mCur = cur + size;
         } else {
             writeLarge(data, size);
         }
@@ -57,16 +68,33 @@ public:
     // Hands every buffered byte to the device; throws on a short write.
     void flush();
 
-    kWriteStream& operator<<(const bool val);
+    kWriteStream& operator<<(const bool val) { return writeValue(char(val ? 1 : 0)); }
     kWriteStream& operator<<(const int val) { return writeValue(val); }
     kWriteStream& operator<<(const unsigned int val) { return writeValue(val); }
     kWriteStream& operator<<(const unsigned long val) { return writeValue(val); }
     kWriteStream& operator<<(const double val) { return writeValue(val); }
-    kWriteStream& operator<<(const iValueRange& val);
-    kWriteStream& operator<<(const QPointF& val);
+    kWriteStream& operator<<(const iValueRange& val)
+    {
+        const qint32 data[2] = {val.min, val.max};
+        return writeValue(data);
+    }
+    kWriteStream& operator<<(const QPointF& val)
+    {
+        const double data[2] = {val.x(), val.y()};
+        return writeValue(data);
+    }
     kWriteStream& operator<<(const QRectF& val);
     kWriteStream& operator<<(const QMatrix& val);
-    kWriteStream& operator<<(const QColor& val);
+    kWriteStream& operator<<(const QColor& val)
+    {
+        // The colour's own memory image: specification, alpha and four
+        // fields. The trailing padding is zeroed so that equal colours give
+        // equal bytes.
+        quint64 data[2];
+        std::memcpy(data, static_cast<const void*>(&val), sizeof(QColor));
+        data[1] &= Q_UINT64_C(0x0000ffffffffffff);
+        return writeValue(data);
+    }
     kWriteStream& operator<<(const QString& val);
     kWriteStream& operator<<(const QByteArray& val);
     // The collection name and the brush name; two empty strings for null.
@@ -101,22 +129,34 @@ private:
         write(&val, sizeof(T));
         return *this;
     }
+    qint64 syncedPos() const;
     void writeLarge(const void* data, const qint64 size);
     void flushBuffer();
+    void flushLogged() noexcept;
     void writeToDevice(const char* data, const qint64 size);
 
     QIODevice* const mDevice;
+    // Whether the device still exists when the stream ends.
+    const QPointer<QIODevice> mDeviceGuard;
+    QMetaObject::Connection mCloseConnection;
     const bool mSequential;
     // Where the device stands after our last write to it.
     qint64 mDevicePos = 0;
-    std::unique_ptr<char[]> mBuffer;
-    qint64 mFill = 0;
-    // 0 until the first write after construction or flush(), which sends the
-    // next write the slow way to pick up the device's position again.
-    qint64 mLimit = 0;
+    const std::unique_ptr<char[]> mBuffer;
+    char* const mBufferStart;
+    // The next byte of the buffer to fill.
+    char* mCur;
+    // The buffer's start until the first write after construction or
+    // flush(), which sends the next write the slow way to pick up the
+    // device's position again; the buffer's end otherwise.
+    char* mLimit;
     QDir mDir;
     kWriteFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;
+    // Kept between compressed blocks: setting up a compressor for each block
+    // costs more than compressing a small one.
+    std::unique_ptr<z_stream_s> mDeflater;
+    std::vector<char> mCompressed;
 };
 
 #endif // KWRITESTREAM_H

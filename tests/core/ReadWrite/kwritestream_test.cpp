@@ -283,3 +283,44 @@ TEST(kWriteStream, EmbeddedFileFailures)
     EXPECT_NE(failureOf([&] { stream.writeFile(&missing); }).find("Could not open file"),
               std::string::npos);
 }
+
+TEST(kWriteStream, CompressedBlocksMatchQCompress)
+{
+    // Blocks written one after another share one compressor; each must still
+    // hold exactly what qCompress makes of it.
+    std::vector<QByteArray> blocks;
+    for (const int size : {1, 100, 70000, 300000, 5}) {
+        QByteArray block(size, Qt::Uninitialized);
+        for (int i = 0; i < size; i++)
+            block[i] = char((i * 31 / 7) ^ (i >> 9) ^ (size & 0xff));
+        blocks.push_back(block);
+    }
+    QByteArray expected;
+    for (const auto& block : blocks) {
+        const QByteArray compressed = qCompress(block);
+        const qint32 size = compressed.size();
+        expected += QByteArray(reinterpret_cast<const char*>(&size), 4) + compressed;
+    }
+    const QByteArray bytes = written([&](kWriteStream& s) {
+        for (const auto& block : blocks)
+            s.writeCompressed(block.constData(), block.size());
+    });
+    ASSERT_TRUE(bytes == expected);
+    QBuffer buffer;
+    kReadStream stream(openedOn(buffer, bytes));
+    for (const auto& block : blocks)
+        EXPECT_TRUE(stream.readCompressed() == block);
+}
+
+TEST(kWriteStream, ClosingTheDeviceHandsOverEverything)
+{
+    // Writers commonly close the device while their stream still exists.
+    QTemporaryDir dir;
+    QFile file(dir.filePath("closed.kl"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    kWriteStream stream(&file);
+    stream << 1 << QString("last");
+    file.close();
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), hex("01000000") + stored("last"));
+}

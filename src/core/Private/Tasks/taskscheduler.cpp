@@ -1,5 +1,7 @@
 #include "taskscheduler.h"
 
+#include <QTimer>
+
 #include "complextask.h"
 #include "cpuexeccontroller.h"
 #include "cputaskexecutor.h"
@@ -458,5 +460,12 @@ void TaskScheduler::waitTillFinished()
     QEventLoop loop;
     connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
             Qt::QueuedConnection);
+    // A worker may still count itself busy when the last finish report arrives, so the
+    // signal alone can be missed; look again now and then.
+    QTimer recheck;
+    connect(&recheck, &QTimer::timeout, &loop, [this, &loop]() {
+        if(allQuedTasksFinished()) loop.quit();
+    });
+    recheck.start(20);
     loop.exec();
 }
