@@ -283,8 +283,7 @@ TEST_F(TaskSchedulerTest, ThrowingTaskEndsCanceledAndReportedOnce)
     // The workers survived.
     const auto after = cpuTask();
     after->queTask();
-    ASSERT_TRUE(waitAllFinished());
-    EXPECT_EQ(after->getState(), kTaskBase::FINISHED);
+    EXPECT_TRUE(waitUntil([&after]() { return after->getState() == kTaskBase::FINISHED; }, 5000));
 }
 
 TEST_F(TaskSchedulerTest, ThrowingNextStepIsReportedOnce)
