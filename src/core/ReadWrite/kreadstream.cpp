@@ -221,9 +221,9 @@ kReadStream& kReadStream::operator>>(QColor& val)
     read(data, sizeof(data));
     qint32 spec;
     std::memcpy(&spec, data, sizeof(spec));
-    // A specification Qt does not know would make every use of the colour undefined.
+    // A colour model Qt does not know would make every use of the colour undefined.
     if (spec < QColor::Invalid || spec > QColor::ExtendedRgb) {
-        RuntimeThrow("Damaged colour: unknown colour specification " + std::to_string(spec));
+        RuntimeThrow("Damaged colour: unknown colour model " + std::to_string(spec));
     }
     std::memcpy(static_cast<void*>(&val), data, sizeof(QColor));
     return *this;

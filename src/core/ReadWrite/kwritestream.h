@@ -87,7 +87,7 @@ public:
     kWriteStream& operator<<(const QMatrix& val);
     kWriteStream& operator<<(const QColor& val)
     {
-        // The colour's own memory image: specification, alpha and four
+        // The colour's own memory image: colour model, alpha and four
         // fields. The trailing padding is zeroed so that equal colours give
         // equal bytes.
         quint64 data[2];

@@ -241,7 +241,7 @@ TEST(kReadStream, DamagedCountsFailBeforeAllocating)
         {"block without data", hex("04000000 00000005"), readBlock, "Damaged compressed block"},
         {"block shorter than its header", hex("02000000 0000"), readBlock,
          "Damaged compressed block"},
-        {"unknown colour specification", hex("09000000 ffff 0000 0000 0000 0000 0000"), readColor,
+        {"unknown colour model", hex("09000000 ffff 0000 0000 0000 0000 0000"), readColor,
          "Damaged colour"},
         {"value cut short", hex("01020304"), readDouble, "Unexpected end of data"},
     };
