@@ -1,12 +1,16 @@
 #include "qrealanimator.h"
 
+#include "Expressions/expression.h"
+#include "Private/Tasks/simpletask.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Segments/fitcurves.h"
 #include "Segments/pointhelpers.h"
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
 #include "complexanimator.h"
 #include "simplemath.h"
+#include "typemenu.h"
 
 #include <QDomElement>
 #include <QJSEngine>
@@ -127,13 +131,18 @@ qreal QrealAnimator::calculateBaseValueAtRelFrame(qreal relFrame) const
 
 qreal QrealAnimator::getEffectiveValue() const
 {
-    return mCurrentBaseValue;
+    return mExpression ? mCurrentEffectiveValue : mCurrentBaseValue;
 }
 
 qreal QrealAnimator::getEffectiveValue(qreal relFrame) const
 {
     if (isZero4Dec(relFrame - anim_getCurrentRelFrame()))
         return getEffectiveValue();
+    if (mExpression) {
+        const auto result = mExpression->evaluate(relFrame);
+        if (result.isNumber())
+            return clamped(result.toNumber());
+    }
     return getBaseValue(relFrame);
 }
 
@@ -170,14 +179,32 @@ bool QrealAnimator::assignCurrentBaseValue(qreal value)
         return false;
     mCurrentBaseValue = value;
     emit baseValueChanged(value);
-    mCurrentEffectiveValue = value;
-    emit effectiveValueChanged(value);
+    if (mExpression) {
+        updateCurrentEffectiveValue();
+    } else {
+        mCurrentEffectiveValue = value;
+        emit effectiveValueChanged(value);
+    }
     return true;
 }
 
 bool QrealAnimator::updateCurrentEffectiveValue()
 {
-    return false;
+    if (!mExpression)
+        return false;
+    const auto result = mExpression->evaluate();
+    qreal value;
+    if (result.isNumber())
+        value = clamped(result.toNumber());
+    else if (mExpression->timedOut())
+        value = mCurrentBaseValue; // a script that ran out of time no longer drives it
+    else
+        return false;
+    if (isZero4Dec(value - mCurrentEffectiveValue))
+        return false;
+    mCurrentEffectiveValue = value;
+    emit effectiveValueChanged(value);
+    return true;
 }
 
 void QrealAnimator::setCurrentBaseValue(qreal newValue)
@@ -241,12 +268,21 @@ void QrealAnimator::saveValueToKey(int absFrame, qreal value)
 void QrealAnimator::anim_setAbsFrame(int frame)
 {
     Animator::anim_setAbsFrame(frame);
-    if (!updateCurrentBaseValue())
+    const bool baseChanged = updateCurrentBaseValue();
+    const bool expressionChanged = updateExpressionRelFrame();
+    if (!baseChanged && !expressionChanged)
         return;
     emit prp_currentFrameChanged(UpdateReason::frameChange);
     for (Property* parent = getParent(); parent; parent = parent->getParent()) {
         emit parent->prp_currentFrameChanged(UpdateReason::frameChange);
     }
+}
+
+void QrealAnimator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                               const iValueRange& newAbsRange)
+{
+    GraphAnimator::prp_afterFrameShiftChanged(oldAbsRange, newAbsRange);
+    updateExpressionRelFrame();
 }
 
 void QrealAnimator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
@@ -425,41 +461,290 @@ QPainterPath QrealAnimator::graph_getPathForSegment(const GraphKey* prevKey,
     return path;
 }
 
-// expression texts
+// expression
+
+bool QrealAnimator::prp_dependsOn(const Property* prop) const
+{
+    if (prop == this)
+        return true;
+    return mExpression && mExpression->dependsOn(prop);
+}
+
+iValueRange QrealAnimator::getBaseIdenticalRelRange(int relFrame) const
+{
+    return Animator::prp_getIdenticalRelRange(relFrame);
+}
+
+iValueRange QrealAnimator::getBaseNextNonUnaryIdenticalRelRange(int relFrame) const
+{
+    // the key walk asks the identical ranges again, which must stay key-only here
+    const bool wasBaseOnly = mBaseRangesOnly;
+    mBaseRangesOnly = true;
+    const auto result = Animator::prp_nextNonUnaryIdenticalRelRange(relFrame);
+    mBaseRangesOnly = wasBaseOnly;
+    return result;
+}
+
+iValueRange QrealAnimator::prp_getIdenticalRelRange(int relFrame) const
+{
+    const auto keyRange = Animator::prp_getIdenticalRelRange(relFrame);
+    if (!mExpression || mBaseRangesOnly)
+        return keyRange;
+    const auto exprRange = mExpression->identicalRelRange(prp_relFrameToAbsFrame(relFrame));
+    if (!keyRange.isValid() || !exprRange.isValid())
+        return iValueRange::INVALID;
+    return {qMax(keyRange.min, exprRange.min), qMin(keyRange.max, exprRange.max)};
+}
+
+iValueRange QrealAnimator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
+{
+    if (!mExpression || mBaseRangesOnly)
+        return getBaseNextNonUnaryIdenticalRelRange(relFrame);
+    int frame = relFrame;
+    int absFrame = prp_relFrameToAbsFrame(relFrame);
+    while (frame < iValueRange::EMAX) {
+        auto keyRange = getBaseNextNonUnaryIdenticalRelRange(frame);
+        keyRange.min = qMax(keyRange.min, int(iValueRange::EMIN));
+        keyRange.max = qMin(keyRange.max, int(iValueRange::EMAX));
+        const auto exprRange = mExpression->nextNonUnaryIdenticalRelRange(absFrame);
+        iValueRange candidate = iValueRange::INVALID;
+        if (keyRange.isValid() && exprRange.isValid()) {
+            candidate = {qMax(keyRange.min, exprRange.min), qMin(keyRange.max, exprRange.max)};
+        }
+        if (candidate.min != candidate.max)
+            return candidate;
+        // always forwards, whatever the answers were
+        const int lowestMax = qMax(qMin(keyRange.max, exprRange.max), frame);
+        absFrame += lowestMax - frame + 1;
+        frame = lowestMax + 1;
+    }
+    return iValueRange::EMINMAX;
+}
+
+bool QrealAnimator::hasValidExpression() const
+{
+    return mExpression && mExpression->isValid();
+}
 
 QString QrealAnimator::getExpressionBindingsString() const
 {
-    return mExpressionTexts ? mExpressionTexts->fBindings : QString();
+    if (mExpression)
+        return mExpression->bindingsString();
+    return mUnbuiltExpression ? mUnbuiltExpression->fBindings : QString();
 }
 
 QString QrealAnimator::getExpressionDefinitionsString() const
 {
-    return mExpressionTexts ? mExpressionTexts->fDefinitions : QString();
+    if (mExpression)
+        return mExpression->definitionsString();
+    return mUnbuiltExpression ? mUnbuiltExpression->fDefinitions : QString();
 }
 
 QString QrealAnimator::getExpressionScriptString() const
 {
-    return mExpressionTexts ? mExpressionTexts->fScript : QString();
+    if (mExpression)
+        return mExpression->scriptString();
+    return mUnbuiltExpression ? mUnbuiltExpression->fScript : QString();
 }
 
-void QrealAnimator::setExpressionTexts(const ExpressionTexts& texts)
+void QrealAnimator::setExpression(const QSharedPointer<Expression>& expression)
 {
-    mExpressionTexts = std::make_unique<ExpressionTexts>(texts);
+    mUnbuiltExpression.reset();
+    mExpression = expression;
+    mExpressionConns.clear();
+    // the own value until the script gives a number
+    mCurrentEffectiveValue = mCurrentBaseValue;
+    if (expression) {
+        expression->setAbsFrame(anim_getCurrentAbsFrame());
+        mExpressionConns << connect(expression.get(), &Expression::currentValueChanged, this,
+                                    [this]() { updateCurrentEffectiveValue(); });
+        mExpressionConns << connect(expression.get(), &Expression::relRangeChanged, this,
+                                    [this](const iValueRange& range) {
+                                        prp_afterChangedRelRange(range, true);
+                                    });
+    }
+    updateCurrentEffectiveValue();
+    prp_afterWholeInfluenceRangeChanged();
     emit expressionChanged();
 }
 
-void QrealAnimator::clearExpressionTexts()
+void QrealAnimator::setExpressionAction(const QSharedPointer<Expression>& expression)
 {
-    if (!mExpressionTexts)
+    prp_pushUndoRedoName("Change Expression");
+    const auto previous = mExpression;
+    UndoRedo ur;
+    ur.fUndo = [this, previous]() { setExpression(previous); };
+    ur.fRedo = [this, expression]() { setExpression(expression); };
+    prp_addUndoRedo(ur);
+    setExpression(expression);
+}
+
+bool QrealAnimator::updateExpressionRelFrame()
+{
+    if (!mExpression)
+        return false;
+    return mExpression->setAbsFrame(anim_getCurrentAbsFrame());
+}
+
+void QrealAnimator::applyExpression(const iValueRange& relRange, qreal accuracy, bool action)
+{
+    const bool bake = hasValidExpression() && relRange.max >= relRange.min &&
+                      !isZero4Dec(accuracy) && accuracy > 0;
+    if (bake) {
+        const int sampleInc = qMax(1, qRound(1 / accuracy));
+        prp_pushUndoRedoName("Apply Expression");
+        if (mExpression->isStatic()) {
+            const qreal value = mExpression->evaluate(relRange.min).toNumber();
+            // a result that is no number leaves the value as it is
+            if (!std::isnan(value))
+                setCurrentBaseValue(value);
+        } else {
+            const int absMin = prp_relFrameToAbsFrame(relRange.min);
+            QList<iValueRange> ranges;
+            int f = relRange.min;
+            while (f < relRange.max) {
+                const auto n = mExpression->nextNonUnaryIdenticalRelRange(absMin + f -
+                                                                          relRange.min);
+                if (!n.isValid()) {
+                    // nothing known to stay the same: sample the rest
+                    ranges << iValueRange{f, relRange.max};
+                    break;
+                }
+                if (!n.inRange(f)) {
+                    if (n.max < f)
+                        ranges << iValueRange::INVALID;
+                    else
+                        ranges << iValueRange{qMax(relRange.min, f), qMin(relRange.max, n.min)};
+                }
+                // forwards on every pass, so the walk ends however the ranges come
+                f = qMax(f, n.max) + 1;
+            }
+            // every stretch is sampled before any is written: the keys written for one
+            // would change "$value" in the next
+            QList<QVector<QPointF>> samples;
+            for (const auto& range : ranges)
+                samples << sampleExpression(range, sampleInc);
+            for (int i = 0; i < ranges.count(); i++)
+                fitExpressionSamples(ranges.at(i), samples.at(i), action, accuracy);
+        }
+    }
+    if (action)
+        setExpressionAction(nullptr);
+    else
+        setExpression(nullptr);
+}
+
+void QrealAnimator::applyExpressionSub(const iValueRange& relRange, int sampleInc, bool action,
+                                       qreal accuracy)
+{
+    fitExpressionSamples(relRange, sampleExpression(relRange, sampleInc), action, accuracy);
+}
+
+QVector<QPointF> QrealAnimator::sampleExpression(const iValueRange& relRange,
+                                                 int sampleInc) const
+{
+    QVector<QPointF> points;
+    if (relRange.max < relRange.min || !mExpression)
+        return points;
+    const int count = (relRange.max - relRange.min + sampleInc) / sampleInc;
+    points.reserve(count);
+    for (int i = 0; i < count; i++) {
+        const int frame = relRange.min + i * sampleInc;
+        const qreal value = mExpression->evaluate(frame).toNumber();
+        // a sample that is no number would make a key of no number
+        if (std::isfinite(value))
+            points << QPointF(100. * frame, value);
+    }
+    return points;
+}
+
+void QrealAnimator::fitExpressionSamples(const iValueRange& relRange, QVector<QPointF> points,
+                                         bool action, qreal accuracy)
+{
+    if (points.isEmpty())
         return;
-    mExpressionTexts.reset();
-    emit expressionChanged();
+    anim_removeKeys(relRange, action);
+    const auto addKey = [this, action](const std::shared_ptr<QrealKey>& key) {
+        if (action)
+            anim_appendKeyAction(key);
+        else
+            anim_appendKey(key);
+    };
+    if (points.count() == 1) {
+        const QPointF& pt = points.first();
+        addKey(StdSelfRef::sCreate<QrealKey>(pt.y(), qRound(pt.x() * 0.01), this));
+        return;
+    }
+    qreal sum = 0;
+    for (const auto& pt : points)
+        sum += std::abs(pt.y());
+    const qreal mean = sum / points.count();
+    std::shared_ptr<QrealKey> prevKey;
+    const auto callback = [&](int, Point2Struct* bez) {
+        const int startFrame = qRound(bez[0].x * 0.01);
+        const int endFrame = qRound(bez[3].x * 0.01);
+        if (!prevKey) {
+            prevKey = StdSelfRef::sCreate<QrealKey>(bez[0].y, startFrame, this);
+            addKey(prevKey);
+        }
+        const auto newKey = StdSelfRef::sCreate<QrealKey>(bez[3].y, endFrame, this);
+        addKey(newKey);
+        prevKey->setC1Enabled(true);
+        prevKey->setC1FrameVar(bez[1].x * 0.01);
+        prevKey->setC1ValueVar(bez[1].y);
+        prevKey->guessCtrlsMode();
+        newKey->setC0Enabled(true);
+        newKey->setCtrlsMode(CtrlsMode::corner);
+        newKey->setC0FrameVar(bez[2].x * 0.01);
+        newKey->setC0ValueVar(bez[2].y);
+        prevKey = newKey;
+    };
+    FitCurves::FitCurve(points, (mean / accuracy + 0.01) * 0.01, callback, true, true);
+}
+
+void QrealAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if (menu->hasActionsForType<QrealAnimator>())
+        return;
+    menu->addedActionsForType<QrealAnimator>();
+    const auto clear = menu->addAction("Clear Expression");
+    clear->setEnabled(hasExpression());
+    menu->connectAction<QrealAnimator>(
+        this, clear, [](QrealAnimator* target) { target->setExpressionAction(nullptr); });
+    menu->addSeparator();
+    GraphAnimator::prp_setupTreeViewMenu(menu);
 }
 
 void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& definitions,
                                         const QString& script)
 {
-    setExpressionTexts({bindings, definitions, script});
+    mUnbuiltExpression = std::make_unique<ExpressionTexts>(
+        ExpressionTexts{bindings, definitions, script});
+    // built once the whole tree is read, so that binding paths resolve
+    const auto texts = mUnbuiltExpression.get();
+    SimpleTask::sScheduleContexted(this, [this, texts]() {
+        // replaced meanwhile by an expression or by newer texts
+        if (mUnbuiltExpression.get() != texts)
+            return;
+        try {
+            setExpression(Expression::sCreate(texts->fBindings, texts->fDefinitions,
+                                              texts->fScript, this,
+                                              Expression::sQrealAnimatorTester));
+        } catch (...) {
+            RuntimeThrow("Could not build the expression of " + prp_getName());
+        }
+    });
+}
+
+void QrealAnimator::writeExpressionTexts(kWriteStream& dst) const
+{
+    const bool has = mExpression || mUnbuiltExpression;
+    dst << has;
+    if (!has)
+        return;
+    dst << getExpressionBindingsString();
+    dst << getExpressionDefinitionsString();
+    dst << getExpressionScriptString();
 }
 
 // binary record
@@ -468,12 +753,7 @@ void QrealAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
     anim_writeKeys(dst);
     dst << mCurrentBaseValue;
-    dst << hasExpressionTexts();
-    if (mExpressionTexts) {
-        dst << mExpressionTexts->fBindings;
-        dst << mExpressionTexts->fDefinitions;
-        dst << mExpressionTexts->fScript;
-    }
+    writeExpressionTexts(dst);
 }
 
 void QrealAnimator::prp_readProperty_impl(kReadStream& src)
@@ -527,16 +807,16 @@ QDomElement QrealAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) con
     } else {
         ele.setAttribute("value", mCurrentBaseValue);
     }
-    if (mExpressionTexts) {
+    if (mExpression || mUnbuiltExpression) {
         auto expression = exp.createElement("Expression");
         const auto addText = [&](const QString& tag, const QString& text) {
             auto child = exp.createElement(tag);
             child.appendChild(exp.createTextNode(text));
             expression.appendChild(child);
         };
-        addText("Definitions", mExpressionTexts->fDefinitions);
-        addText("Bindings", mExpressionTexts->fBindings);
-        addText("Script", mExpressionTexts->fScript);
+        addText("Definitions", getExpressionDefinitionsString());
+        addText("Bindings", getExpressionBindingsString());
+        addText("Script", getExpressionScriptString());
         ele.appendChild(expression);
     }
     return ele;

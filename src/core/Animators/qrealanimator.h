@@ -1,17 +1,13 @@
 #ifndef QREALANIMATOR_H
 #define QREALANIMATOR_H
 
+#include "conncontext.h"
 #include "graphanimator.h"
 #include "qrealkey.h"
 
-// The texts of an expression attached to a number; kept whole through both file
-// formats.
-struct ExpressionTexts
-{
-    QString fBindings;
-    QString fDefinitions;
-    QString fScript;
-};
+#include <QSharedPointer>
+
+class Expression;
 
 // The animated real number.
 class QrealAnimator : public GraphAnimator
@@ -31,10 +27,16 @@ public:
     QJSValue prp_getBaseJSValue(QJSEngine& e, qreal relFrame) const override;
     QJSValue prp_getEffectiveJSValue(QJSEngine& e) const override;
     QJSValue prp_getEffectiveJSValue(QJSEngine& e, qreal relFrame) const override;
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    iValueRange prp_nextNonUnaryIdenticalRelRange(int relFrame) const override;
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void prp_cancelTransform() override;
     void prp_startTransform() override;
     void prp_finishTransform() override;
+    void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                    const iValueRange& newAbsRange) override;
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+    bool prp_dependsOn(const Property* prop) const override;
 
     std::shared_ptr<Key> anim_createKey() override;
     void anim_addKeyAtRelFrame(int relFrame) override;
@@ -90,14 +92,26 @@ public:
     void finishBaseValueTransform();
     bool transformRunning() const { return mTransformRunning; }
 
-    bool hasExpressionTexts() const { return mExpressionTexts != nullptr; }
-    bool hasValidExpression() const { return false; }
+    // the key-only ranges, without the expression
+    iValueRange getBaseIdenticalRelRange(int relFrame) const;
+    iValueRange getBaseNextNonUnaryIdenticalRelRange(int relFrame) const;
+
+    bool hasExpression() const { return !mExpression.isNull(); }
+    bool hasValidExpression() const;
+    const QSharedPointer<Expression>& getExpression() const { return mExpression; }
+    // texts of the attached expression, else of one read from a file that could not
+    // be built (kept so that saving loses nothing)
     QString getExpressionBindingsString() const;
     QString getExpressionDefinitionsString() const;
     QString getExpressionScriptString() const;
-    // texts read from a file, kept until expressions can run them
-    void setExpressionTexts(const ExpressionTexts& texts);
-    void clearExpressionTexts();
+    bool hasUnbuiltExpressionTexts() const { return mUnbuiltExpression != nullptr; }
+
+    void setExpression(const QSharedPointer<Expression>& expression);
+    void setExpressionAction(const QSharedPointer<Expression>& expression);
+    bool updateExpressionRelFrame();
+    void applyExpression(const iValueRange& relRange, qreal accuracy, bool action);
+    void applyExpressionSub(const iValueRange& relRange, int sampleInc, bool action,
+                            qreal accuracy);
 signals:
     void baseValueChanged(qreal);
     void effectiveValueChanged(qreal);
@@ -111,6 +125,17 @@ private:
     bool assignCurrentBaseValue(qreal value);
     void readExpressionTexts(const QString& bindings, const QString& definitions,
                              const QString& script);
+    void writeExpressionTexts(kWriteStream& dst) const;
+    QVector<QPointF> sampleExpression(const iValueRange& relRange, int sampleInc) const;
+    void fitExpressionSamples(const iValueRange& relRange, QVector<QPointF> points, bool action,
+                              qreal accuracy);
+
+    struct ExpressionTexts
+    {
+        QString fBindings;
+        QString fDefinitions;
+        QString fScript;
+    };
 
     bool mGraphMinMaxValuesFixed = false;
     bool mTransformRunning = false;
@@ -120,7 +145,11 @@ private:
     qreal mCurrentEffectiveValue = 0;
     qreal mCurrentBaseValue = 0;
     qreal mSavedCurrentValue = 0;
-    std::unique_ptr<ExpressionTexts> mExpressionTexts;
+    mutable bool mBaseRangesOnly = false;
+    ConnContext mExpressionConns;
+    QSharedPointer<Expression> mExpression;
+    // read from a file, waiting for the deferred build, or kept after it failed
+    std::unique_ptr<ExpressionTexts> mUnbuiltExpression;
     qreal mPrefferedValueStep = 1;
 };
 

@@ -346,16 +346,6 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
     expected << qint32(0) << 0.25 << char(0) << qint32(0);
     EXPECT_EQ(plain, expected.fData);
 
-    // expression texts travel whole
-    anim->setExpressionTexts({"a = x;", "function f() {}", "return a;"});
-    const auto withExpr = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
-    const auto back = SelfRef::sCreate<QrealAnimator>("opacity");
-    records::read(withExpr, 25, [&](kReadStream& src) { back->prp_readProperty(src); });
-    EXPECT_DOUBLE_EQ(back->getCurrentBaseValue(), 0.25);
-    EXPECT_EQ(back->getExpressionBindingsString(), "a = x;");
-    EXPECT_EQ(back->getExpressionDefinitionsString(), "function f() {}");
-    EXPECT_EQ(back->getExpressionScriptString(), "return a;");
-
     // version 12: one string after the value, dropped; version 8: nothing more
     const auto v12 = records::write(
         [&](kWriteStream& dst) { dst << 0 << 1.5 << QString("old expression") << 7; });
@@ -367,7 +357,7 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
     });
     EXPECT_DOUBLE_EQ(a12->getCurrentBaseValue(), 1.5);
     EXPECT_EQ(after, 7);
-    EXPECT_FALSE(a12->hasExpressionTexts());
+    EXPECT_FALSE(a12->hasUnbuiltExpressionTexts());
     const auto v8 = records::write([&](kWriteStream& dst) { dst << 0 << 2.5 << 9; });
     const auto a8 = SelfRef::sCreate<QrealAnimator>("a");
     records::read(v8, 8, [&](kReadStream& src) {
@@ -408,14 +398,12 @@ TEST_F(QrealFixture, XmlRoundTrip)
     a->setC1FrameVar(5);
     a->setC1ValueVar(1.75);
     a->setCtrlsMode(CtrlsMode::corner);
-    anim->setExpressionTexts({"b", "d", "s"});
     const auto ele = anim->prp_writePropertyXKL(xml.exporter());
     EXPECT_EQ(ele.tagName(), "Float");
     EXPECT_EQ(ele.attribute("values"), "* 1.5 1.75;* 2 *");
     EXPECT_EQ(ele.attribute("frames"), "* 3 5;* 9 *");
     EXPECT_EQ(ele.attribute("ctrlModes"), "2;1");
-    const auto expr = ele.firstChildElement("Expression");
-    EXPECT_EQ(expr.firstChildElement().tagName(), "Definitions");
+    EXPECT_TRUE(ele.firstChildElement("Expression").isNull());
 
     const auto back = SelfRef::sCreate<QrealAnimator>("opacity");
     back->prp_readPropertyXKL(ele, xml.importer());
@@ -425,7 +413,6 @@ TEST_F(QrealFixture, XmlRoundTrip)
     EXPECT_TRUE(ra->getC1Enabled());
     EXPECT_DOUBLE_EQ(ra->getC1Frame(), 5);
     EXPECT_EQ(ra->getCtrlsMode(), CtrlsMode::corner);
-    EXPECT_EQ(back->getExpressionScriptString(), "s");
 }
 
 TEST(QrealAnimatorXml, ReadErrors)
@@ -475,6 +462,270 @@ TEST(QrealAnimatorXml, ReadErrors)
     const auto key = anim.anim_getKeyAtRelFrame<QrealKey>(4);
     EXPECT_DOUBLE_EQ(key->getC0Frame(), 4);
     EXPECT_DOUBLE_EQ(key->getC1Value(), 5);
+}
+
+} // namespace
+
+// expressions driving a number
+
+#include "../Expressions/expressiontree.h"
+
+#include <cmath>
+
+namespace {
+
+using QrealExpression = ExpressionTree;
+
+TEST_F(QrealExpression, EffectiveValueFollowsTheScript)
+{
+    int effective = 0;
+    int base = 0;
+    int changed = 0;
+    QObject::connect(target.get(), &QrealAnimator::effectiveValueChanged, [&]() { effective++; });
+    QObject::connect(target.get(), &QrealAnimator::baseValueChanged, [&]() { base++; });
+    QObject::connect(target.get(), &QrealAnimator::expressionChanged, [&]() { changed++; });
+    target->setExpression(create("a = x;f = $frame", "return f == 7 ? 'no' : a * 100;"));
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 200);
+    EXPECT_DOUBLE_EQ(target->getCurrentBaseValue(), 1);
+    // clamped to the range of the number
+    x->setCurrentBaseValue(30);
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 1000);
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(3), 1000);
+    // a base change alone moves no effective value
+    effective = 0;
+    base = 0;
+    target->setCurrentBaseValue(4);
+    EXPECT_EQ(base, 1);
+    EXPECT_EQ(effective, 0);
+    // a result that is no number: the keyed value at other frames, the last number here
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(7), 4);
+    scene->anim_setAbsFrame(7);
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 1000);
+    // detached: the own value again, announced by expressionChanged
+    changed = 0;
+    target->setExpression(nullptr);
+    EXPECT_EQ(changed, 1);
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 4);
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(2), 4);
+    EXPECT_FALSE(target->prp_dependsOn(x.get()));
+}
+
+TEST_F(QrealExpression, BoundChangesReachTheNumber)
+{
+    addKey(x.get(), 0, 0);
+    addKey(x.get(), 10, 10);
+    target->setExpression(create("a = x", "return a + 0.5;"));
+    EXPECT_TRUE(target->prp_dependsOn(x.get()));
+    EXPECT_FALSE(target->prp_dependsOn(y.get()));
+    QList<iValueRange> reported;
+    QObject::connect(target.get(), &Property::prp_absFrameRangeChanged,
+                     [&](const iValueRange& range, bool) { reported << range; });
+    scene->anim_setAbsFrame(4);
+    EXPECT_NEAR(target->getEffectiveValue(), 4.5, 1e-6);
+    x->anim_getKeyAtRelFrame<QrealKey>(10)->setValue(20);
+    EXPECT_NEAR(target->getEffectiveValue(), 8.5, 1e-6);
+    EXPECT_FALSE(reported.isEmpty());
+    // identical ranges of the number include those of its script
+    EXPECT_EQ(target->prp_getIdenticalRelRange(4), (iValueRange{4, 4}));
+    EXPECT_EQ(target->prp_getIdenticalRelRange(30), (iValueRange{10, iValueRange::EMAX}));
+}
+
+TEST_F(QrealExpression, SettingAnExpressionIsOneUndoStep)
+{
+    const auto stack = scene->getUndoRedoStack();
+    scene->newUndoRedoSet();
+    target->setExpressionAction(create("", "return 9;"));
+    scene->newUndoRedoSet();
+    EXPECT_EQ(stack->undoText(), "Undo Change Expression");
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 9);
+    scene->undo();
+    EXPECT_FALSE(target->hasExpression());
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 1);
+    scene->redo();
+    EXPECT_DOUBLE_EQ(target->getEffectiveValue(), 9);
+
+    target->setExpressionAction(nullptr);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(stack->undoText(), "Undo Change Expression");
+    scene->undo();
+    EXPECT_EQ(target->getExpressionScriptString(), "return 9;");
+    scene->redo();
+    EXPECT_FALSE(target->hasExpression());
+}
+
+// keys of the number as (frame, value), in frame order
+QList<QPair<int, qreal>> keyValues(const QrealAnimator* anim)
+{
+    QList<QPair<int, qreal>> result;
+    for (const auto k : anim->anim_getKeys())
+        result << qMakePair(k->getRelFrame(), static_cast<QrealKey*>(k)->getValue());
+    return result;
+}
+
+TEST_F(QrealExpression, BakeIntoKeys)
+{
+    struct Case
+    {
+        QString bindings;
+        QString script;
+        qreal accuracy;
+        std::function<qreal(int)> expected; // at the sampled frames
+        bool keys;
+    };
+    // odd frames give no number: left out, never a key of no number
+    const auto evenOnly = "if (f % 2 == 1) return NaN; return f * f / 10;";
+    const QList<Case> cases = {
+        {"f = $frame", "return 2 * f;", 1, [](int f) { return 2. * f; }, true},
+        {"f = $frame", evenOnly, 0.5, [](int f) { return f * f / 10.; }, true},
+        {"f = $frame", evenOnly, 1, [](int f) { return f * f / 10.; }, true},
+        {"f = $frame", "return f < 100 ? 'x' : 1;", 1, nullptr, false},
+        {"", "return 42;", 1, [](int) { return 42.; }, false},
+        {"a = y", "return a + 1;", 1, [](int) { return 6.; }, false},
+    };
+    for (const auto& c : cases) {
+        const auto anim = SelfRef::sCreate<QrealAnimator>(0, -1000, 1000, 1, "baked");
+        box->ca_addChild(anim);
+        anim->setExpression(Expression::sCreate(c.bindings, "", c.script, anim.get(),
+                                                Expression::sQrealAnimatorTester));
+        anim->applyExpression({0, 10}, c.accuracy, false);
+        EXPECT_FALSE(anim->hasExpression()) << c.script;
+        EXPECT_EQ(anim->anim_hasKeys(), c.keys) << c.script;
+        for (const auto& key : keyValues(anim.get()))
+            EXPECT_TRUE(std::isfinite(key.second)) << c.script << " at " << key.first;
+        if (c.expected) {
+            for (int f = 0; f <= 10; f += 2) {
+                EXPECT_NEAR(anim->getEffectiveValue(f), c.expected(f), 0.5)
+                    << c.script << " at " << f;
+            }
+        }
+        box->ca_removeChild(anim);
+    }
+}
+
+TEST_F(QrealExpression, BakeOfTheKeyedValueIsNotStatic)
+{
+    addKey(target.get(), 0, 0);
+    addKey(target.get(), 10, 10);
+    target->setExpression(create("v = $value", "return v * 2;"));
+    scene->newUndoRedoSet();
+    target->applyExpression({0, 10}, 1, true);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Apply Expression");
+    EXPECT_FALSE(target->hasExpression());
+    EXPECT_NEAR(target->getEffectiveValue(5), 10, 0.2);
+    EXPECT_NEAR(target->getEffectiveValue(10), 20, 1e-6);
+    // undo brings back the expression and the keys it replaced
+    scene->undo();
+    EXPECT_TRUE(target->hasExpression());
+    EXPECT_EQ(keyValues(target.get()), (QList<QPair<int, qreal>>{{0, 0.}, {10, 10.}}));
+}
+
+TEST_F(QrealExpression, BakeEndsInAShiftedBox)
+{
+    // x stays the same on [0, 10], y on [10, 20]: together one frame, at 10
+    box->setShift(50);
+    for (const auto& k : QList<QPair<int, qreal>>{{-30, 0}, {0, 5}, {10, 5}, {40, 9}})
+        addKey(x.get(), k.second, k.first);
+    for (const auto& k : QList<QPair<int, qreal>>{{-30, 0}, {10, 3}, {20, 3}, {40, 8}})
+        addKey(y.get(), k.second, k.first);
+    target->setExpression(create("a = x;b = y", "return a + b;"));
+    const auto next = target->getExpression()->nextNonUnaryIdenticalRelRange(20);
+    EXPECT_NE(next.min, next.max);
+    target->applyExpression({-30, 40}, 1, false);
+    EXPECT_TRUE(target->anim_hasKeys());
+    for (const int f : {-30, 0, 5, 15, 40})
+        EXPECT_NEAR(target->getEffectiveValue(f), x->getEffectiveValue(f) + y->getEffectiveValue(f),
+                    0.5)
+            << f;
+}
+
+TEST_F(QrealExpression, BakeRefusedStillRemovesTheExpression)
+{
+    addKey(target.get(), 3, 5);
+    for (const auto& args : QList<QPair<iValueRange, qreal>>{
+             {{0, 10}, 0}, {{0, 10}, -1}, {{10, 0}, 1}, {{0, 10}, 0.00001}}) {
+        target->setExpression(create("f = $frame", "return f;"));
+        target->applyExpression(args.first, args.second, false);
+        EXPECT_FALSE(target->hasExpression());
+        EXPECT_EQ(keyValues(target.get()), (QList<QPair<int, qreal>>{{5, 3.}}));
+    }
+    // an invalid expression bakes nothing
+    target->setExpression(create("a = top left.x", "return a;"));
+    topLeft->ca_removeChild(topLeftX);
+    SimpleTask::sProcessAll();
+    target->applyExpression({0, 10}, 1, false);
+    EXPECT_FALSE(target->hasExpression());
+    EXPECT_EQ(keyValues(target.get()), (QList<QPair<int, qreal>>{{5, 3.}}));
+}
+
+TEST_F(QrealExpression, RoundTripsInBothFormats)
+{
+    target->setExpression(create("a = top left.x;f = $frame", "return a + f;", "var k = 1;"));
+    const auto copy = SelfRef::sCreate<QrealAnimator>(0, -1000, 1000, 1, "copy");
+    box->ca_addChild(copy);
+
+    const auto data = records::write([&](kWriteStream& dst) { target->prp_writeProperty(dst); });
+    records::Bytes head;
+    head << qint32(0) << 1. << char(1);
+    EXPECT_TRUE(data.startsWith(head.fData));
+    records::read(data, 25, [&](kReadStream& src) { copy->prp_readProperty(src); });
+    // built only by the deferred calls, once the whole tree is there
+    EXPECT_FALSE(copy->hasExpression());
+    SimpleTask::sProcessAll();
+    ASSERT_TRUE(copy->hasExpression());
+    scene->anim_setAbsFrame(3);
+    EXPECT_DOUBLE_EQ(copy->getEffectiveValue(), 10);
+    EXPECT_EQ(records::write([&](kWriteStream& dst) { copy->prp_writeProperty(dst); }), data);
+
+    records::XmlContext xml;
+    const auto ele = target->prp_writePropertyXKL(xml.exporter());
+    const auto expr = ele.firstChildElement("Expression");
+    QStringList tags;
+    for (auto child = expr.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
+        tags << child.tagName() + "=" + child.text();
+    EXPECT_EQ(tags, (QStringList{"Definitions=var k = 1;",
+                                 "Bindings=a = top left.x;\nf = $frame;\n",
+                                 "Script=return a + f;"}));
+    const auto xmlCopy = SelfRef::sCreate<QrealAnimator>(0, -1000, 1000, 1, "xml copy");
+    box->ca_addChild(xmlCopy);
+    xmlCopy->prp_readPropertyXKL(ele, xml.importer());
+    EXPECT_FALSE(xmlCopy->hasExpression());
+    SimpleTask::sProcessAll();
+    ASSERT_TRUE(xmlCopy->hasExpression());
+    EXPECT_DOUBLE_EQ(xmlCopy->getEffectiveValue(), 10);
+    QDomDocument a, b;
+    a.appendChild(a.importNode(ele, true));
+    b.appendChild(b.importNode(xmlCopy->prp_writePropertyXKL(xml.exporter()), true));
+    EXPECT_EQ(a.toString(), b.toString());
+}
+
+TEST_F(QrealExpression, TextsThatDoNotBuildAreReportedAndKept)
+{
+    // written by hand: keys, value, the flag and three texts, no expanded rows
+    const auto data = records::write([&](kWriteStream& dst) {
+        dst << 0 << 2.5 << true << QString("a = nowhere;\n") << QString("") << QString("return a;");
+        dst << 0;
+    });
+    const auto anim = SelfRef::sCreate<QrealAnimator>("broken");
+    box->ca_addChild(anim);
+    records::read(data, 25, [&](kReadStream& src) { anim->prp_readProperty(src); });
+    SimpleTask::sProcessAll();
+    EXPECT_FALSE(anim->hasExpression());
+    EXPECT_DOUBLE_EQ(anim->getEffectiveValue(), 2.5);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
+        "Binding could not be resolved:\n'nowhere'"));
+    // saving again loses nothing of what was read
+    EXPECT_EQ(records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); }), data);
+    // a deferred build for a property that is gone does not run
+    const auto data2 = data;
+    {
+        const auto gone = SelfRef::sCreate<QrealAnimator>("gone");
+        records::read(data2, 25, [&](kReadStream& src) { gone->prp_readProperty(src); });
+    }
+    kelotest::clearShownMessages();
+    SimpleTask::sProcessAll();
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 
 } // namespace

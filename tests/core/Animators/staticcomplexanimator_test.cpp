@@ -8,6 +8,8 @@
 #include "propertyclipboard.h"
 #include "typemenu.h"
 
+#include "Expressions/expression.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -240,9 +242,22 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
         anims.last()->prp_selectionChangeTriggered(i > 0);
     }
     TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
-    for (const auto& anim : anims)
+    for (const auto& anim : anims) {
+        anim->setExpression(Expression::sCreate("", "", "return 1;", anim.get(),
+                                                Expression::sQrealAnimatorTester));
         anim->prp_setupTreeViewMenu(&menu);
-    EXPECT_EQ(qmenu.actions().count(), 5);
+    }
+    // the expression entry and the key entries once, each with its separator
+    EXPECT_EQ(qmenu.actions().count(), 7);
+    scene->newUndoRedoSet();
+    action("Clear Expression")->trigger();
+    for (const auto& anim : anims)
+        EXPECT_FALSE(anim->hasExpression());
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Change Expression");
+    scene->undo();
+    for (const auto& anim : anims)
+        EXPECT_TRUE(anim->hasExpression());
     action("Add Key(s)")->trigger();
     for (const auto& anim : anims)
         EXPECT_EQ(anim->anim_getKeyCount(), 1);
