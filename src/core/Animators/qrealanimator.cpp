@@ -528,23 +528,23 @@ bool QrealAnimator::hasValidExpression() const
 
 QString QrealAnimator::getExpressionBindingsString() const
 {
-    if (mExpression)
-        return mExpression->bindingsString();
-    return mUnbuiltExpression ? mUnbuiltExpression->fBindings : QString();
+    if (mUnbuiltExpression)
+        return mUnbuiltExpression->fBindings;
+    return mExpression ? mExpression->bindingsString() : QString();
 }
 
 QString QrealAnimator::getExpressionDefinitionsString() const
 {
-    if (mExpression)
-        return mExpression->definitionsString();
-    return mUnbuiltExpression ? mUnbuiltExpression->fDefinitions : QString();
+    if (mUnbuiltExpression)
+        return mUnbuiltExpression->fDefinitions;
+    return mExpression ? mExpression->definitionsString() : QString();
 }
 
 QString QrealAnimator::getExpressionScriptString() const
 {
-    if (mExpression)
-        return mExpression->scriptString();
-    return mUnbuiltExpression ? mUnbuiltExpression->fScript : QString();
+    if (mUnbuiltExpression)
+        return mUnbuiltExpression->fScript;
+    return mExpression ? mExpression->scriptString() : QString();
 }
 
 void QrealAnimator::setExpression(const QSharedPointer<Expression>& expression)

@@ -99,8 +99,8 @@ public:
     bool hasExpression() const { return !mExpression.isNull(); }
     bool hasValidExpression() const;
     const QSharedPointer<Expression>& getExpression() const { return mExpression; }
-    // texts of the attached expression, else of one read from a file that could not
-    // be built (kept so that saving loses nothing)
+    // texts of an expression read and not built yet (or that failed to build, kept so
+    // that saving loses nothing), else of the attached one
     QString getExpressionBindingsString() const;
     QString getExpressionDefinitionsString() const;
     QString getExpressionScriptString() const;
