@@ -4,6 +4,7 @@
 #include "conncontext.h"
 #include "graphanimator.h"
 #include "qrealkey.h"
+#include "qrealsnapshot.h"
 
 #include <QSharedPointer>
 
@@ -87,6 +88,12 @@ public:
     bool updateCurrentBaseValue();
     bool updateCurrentEffectiveValue();
     void saveValueToKey(int absFrame, qreal value);
+
+    // frozen copies of the keys for worker threads; the ranged form keeps the keys
+    // from the one before minFrame to the one after maxFrame
+    QrealSnapshot makeSnapshot(qreal frameMultiplier, qreal valueMultiplier) const;
+    QrealSnapshot makeSnapshot(int minFrame, int maxFrame, qreal frameMultiplier,
+                               qreal valueMultiplier) const;
 
     void startBaseValueTransform();
     void finishBaseValueTransform();
