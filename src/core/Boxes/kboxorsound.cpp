@@ -198,6 +198,10 @@ void kBoxOrSound::setDurationRectangle(const qsptr<DurationRectangle>& rect, boo
     ur.fUndo = [this, oldRect]() { setDurationRectangle(oldRect, false); };
     ur.fRedo = [this, rect]() { setDurationRectangle(rect, false); };
     prp_addUndoRedo(ur);
+    // the shift of the keys is part of this step: its undo shifts them back, so
+    // the key moves must not be recorded on their own as well
+    Canvas* const scene = getParentScene();
+    const auto block = scene ? scene->blockUndoRedo() : UndoBlockGuard(nullptr);
     if (rect) {
         // keys stay where they were in the scene
         if (rect->getValue() != 0)

@@ -19,28 +19,32 @@ void FixedLenAnimationRect::setMinAnimRelFrame(int frame)
 
 void FixedLenAnimationRect::setMaxAnimRelFrame(int frame)
 {
-    if (mSetMaxFrameAtLeastOnce) {
-        // an end left at the source's end follows it; one moved inward stays
-        if (getMaxRelFrame() == mMaxAnimationFrame)
-            setMaxRelFrame(frame);
-    } else {
+    // an end left at the source's end follows it; one moved inward stays
+    const bool follow = !mSetMaxFrameAtLeastOnce || getMaxRelFrame() == mMaxAnimationFrame;
+    if (!mSetMaxFrameAtLeastOnce) {
         mSetMaxFrameAtLeastOnce = true;
-        setMaxRelFrame(frame);
         getMinFrame().setClampMax(frame);
     }
     mMaxAnimationFrame = frame;
+    // a bound end may not pass the old source end until the clamp moves with it
+    if (mBoundToAnimation)
+        getMaxFrame().setClampMax(frame);
+    if (follow)
+        setMaxRelFrame(frame);
     if (mBoundToAnimation)
         bindToAnimationFrameRange();
 }
 
 void FixedLenAnimationRect::bindToAnimationFrameRange()
 {
+    // the clamps first: one left from an earlier source range would hold an end
+    // back from the new one
+    getMinFrame().setClampMin(mMinAnimationFrame);
     if (getMinRelFrame() < mMinAnimationFrame || getMinRelFrame() >= mMaxAnimationFrame)
         setMinRelFrame(mMinAnimationFrame);
-    getMinFrame().setClampMin(mMinAnimationFrame);
+    getMaxFrame().setClampMax(mMaxAnimationFrame);
     if (getMaxRelFrame() > mMaxAnimationFrame || getMaxRelFrame() <= mMinAnimationFrame)
         setMaxRelFrame(mMaxAnimationFrame);
-    getMaxFrame().setClampMax(mMaxAnimationFrame);
 }
 
 void FixedLenAnimationRect::writeDurationRectangle(kWriteStream& dst)
