@@ -1,6 +1,7 @@
 #include "propertybinding.h"
 
 #include "Animators/complexanimator.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 
 PropertyBinding::PropertyBinding(const Validator& validator, const Property* context)
@@ -17,8 +18,8 @@ bool PropertyBinding::sBindable(const Property* property)
 {
     if (!property)
         return false;
-    // points bind through their class name, so no point type is needed here
-    return qobject_cast<const QrealAnimator*>(property) || property->inherits("QPointFAnimator");
+    return qobject_cast<const QrealAnimator*>(property) ||
+           qobject_cast<const QPointFAnimator*>(property);
 }
 
 QSharedPointer<PropertyBinding> PropertyBinding::sCreate(const QString& path,

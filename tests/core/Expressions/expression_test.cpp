@@ -25,6 +25,8 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         {"p = top left.x", "function twice(v) { return 2*v; }", "return twice(p);", 14., ""},
         {"", "var k = 3;", "return k\n+ 1;", 4., ""},
         {"v = $value", "", "return v * 10;", 10., ""},
+        {"p = pos", "", "return p[0] * 10 + p[1] + p.length;", 36., ""},
+        {"px = pos.x", "", "return px;", 3., ""},
         {"", "", "return 1; // done", QVariant(), "Uncaught exception in Script at line 1:\n"},
         {"", "", "return 1;}\n2;{", QVariant(), "Uncallable script."},
         {"", "", "return;", QVariant(), "Invalid return type"},

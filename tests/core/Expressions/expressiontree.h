@@ -4,6 +4,7 @@
 #include "../Animators/testanimators.h"
 
 #include "Animators/boolproperty.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Expressions/expression.h"
 #include "Private/Tasks/simpletask.h"
@@ -19,6 +20,7 @@
 //     flag                   (not a number)
 //     top left               (a group with an "x" inside, name with a space)
 //       x = 7
+//     pos = (3, 4)           (a point)
 struct ExpressionTree : public ::testing::Test
 {
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
@@ -30,6 +32,7 @@ struct ExpressionTree : public ::testing::Test
     qsptr<BoolProperty> flag = SelfRef::sCreate<BoolProperty>("flag");
     qsptr<ShiftedGroup> topLeft = SelfRef::sCreate<ShiftedGroup>("top left");
     qsptr<QrealAnimator> topLeftX = SelfRef::sCreate<QrealAnimator>(7, -1000, 1000, 1, "x");
+    qsptr<QPointFAnimator> pos = SelfRef::sCreate<QPointFAnimator>("pos");
 
     void SetUp() override
     {
@@ -41,6 +44,8 @@ struct ExpressionTree : public ::testing::Test
         box->ca_addChild(flag);
         box->ca_addChild(topLeft);
         topLeft->ca_addChild(topLeftX);
+        box->ca_addChild(pos);
+        pos->setBaseValue(QPointF(3, 4));
         kelotest::clearShownMessages();
     }
     void TearDown() override { SimpleTask::sProcessAll(); }
