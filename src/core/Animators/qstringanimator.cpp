@@ -3,8 +3,10 @@
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xmlexporthelpers.h"
+#include "svgexporter.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTextStream>
 
 QStringAnimator::QStringAnimator(const QString& name) : SteppedAnimator<QString>(name) {}
@@ -65,4 +67,22 @@ void QStringAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const Xkl
         const QString text = sReadText(imp, part.toString() + ".txt");
         anim_appendKey(StdSelfRef::sCreate<KeyT<QString>>(text, frame, this));
     }
+}
+
+QDomElement QStringAnimator::createTextElement(SvgExporter& exp, const QString& text)
+{
+    auto result = exp.createElement("text");
+    static const QRegularExpression sLineBreak("\n|\r\n|\r");
+    const QStringList lines = text.split(sLineBreak);
+    bool first = true;
+    for (const auto& line : lines) {
+        auto tspan = exp.createElement("tspan");
+        tspan.setAttribute("x", 0);
+        if (!first)
+            tspan.setAttribute("dy", "1.2em");
+        first = false;
+        tspan.appendChild(exp.doc().createTextNode(line));
+        result.appendChild(tspan);
+    }
+    return result;
 }

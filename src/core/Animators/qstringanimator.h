@@ -3,6 +3,8 @@
 
 #include "steppedanimator.h"
 
+class SvgExporter;
+
 // An animated text: each key's text holds until the next key.
 class QStringAnimator : public SteppedAnimator<QString>
 {
@@ -13,6 +15,8 @@ public:
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
+    // an SVG "text" element with one "tspan" per line, empty lines included
+    static QDomElement createTextElement(SvgExporter& exp, const QString& text);
     static void saveTextXKL(const QString& name, const XklExporter& exp, const QString& text);
 };
 

@@ -4,6 +4,7 @@
 #include "Animators/qstringanimator.h"
 #include "XML/xklzipfilesaver.h"
 #include "core/ziptestutils.h"
+#include "svgexporter.h"
 
 #include <QTemporaryDir>
 
@@ -241,4 +242,22 @@ TEST_F(TextFixture, XklPlainValueAndBadFrames)
     EXPECT_EQ(chain.last(), "No 0/assets/4.txt found in " + archive.file);
     bad.setAttribute("frames", "x");
     EXPECT_EQ(archive.read(*failed, bad).last(), "Invalid value x");
+}
+
+TEST_F(TextFixture, SvgTextLinesAsTspans)
+{
+    SvgExporter exp({0, 0});
+    const auto ele = QStringAnimator::createTextElement(exp, "first\n\nthird\r\nfourth\rfifth");
+    EXPECT_EQ(ele.tagName(), "text");
+    const auto tspans = ele.childNodes();
+    ASSERT_EQ(tspans.count(), 5);
+    const QStringList lines = {"first", "", "third", "fourth", "fifth"};
+    for (int i = 0; i < tspans.count(); i++) {
+        const auto tspan = tspans.at(i).toElement();
+        EXPECT_EQ(tspan.tagName(), "tspan");
+        EXPECT_EQ(tspan.attribute("x"), "0");
+        EXPECT_EQ(tspan.attribute("dy"), i == 0 ? "" : "1.2em") << i;
+        EXPECT_EQ(tspan.hasAttribute("dy"), i != 0);
+        EXPECT_EQ(tspan.text(), lines.at(i));
+    }
 }
