@@ -4,6 +4,7 @@
 #include "XML/xklimporter.h"
 #include "XML/xmlexporthelpers.h"
 #include "svgexporter.h"
+#include "svgexporthelpers.h"
 
 #include <QIODevice>
 #include <QRegularExpression>
@@ -85,4 +86,31 @@ QDomElement QStringAnimator::createTextElement(SvgExporter& exp, const QString& 
         result.appendChild(tspan);
     }
     return result;
+}
+
+void QStringAnimator::saveSVG(SvgExporter& exp, QDomElement& parent,
+                              const std::function<void(QDomElement&)>& decorate) const
+{
+    const iValueRange absRange = exp.absRange();
+    const iValueRange relRange = prp_absRangeToRelRange(absRange);
+    const iValueRange idRange = prp_getIdenticalRelRange(relRange.min);
+    if (idRange.contains(relRange) || absRange.isUnary()) {
+        auto ele = createTextElement(exp, getValueAtRelFrame(relRange.min));
+        decorate(ele);
+        parent.appendChild(ele);
+        return;
+    }
+    int relFrame = relRange.min;
+    while (true) {
+        const iValueRange visRange = prp_getIdenticalAbsRange(relFrame) * absRange;
+        auto ele = createTextElement(exp, getValueAtRelFrame(relFrame));
+        decorate(ele);
+        SvgExportHelpers::assignVisibility(exp, ele, visRange);
+        parent.appendChild(ele);
+        if (visRange.max >= absRange.max)
+            break;
+        const int end = prp_getIdenticalRelRange(relFrame).max;
+        // a range always reaches past its own frame; the guard keeps a wrong one finite
+        relFrame = end == iValueRange::EMAX ? iValueRange::EMAX : qMax(relFrame + 1, end + 1);
+    }
 }
