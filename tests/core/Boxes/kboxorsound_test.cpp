@@ -1,8 +1,15 @@
 #include "core/Animators/testanimators.h"
 #include "testbox.h"
 
+#include "Animators/customproperties.h"
 #include "Animators/qrealanimator.h"
+#include "ReadWrite/runtimeidtowriteid.h"
 #include "Timeline/durationrectangle.h"
+#include "XML/xklreadboxeshandler.h"
+#include "XML/xklzipfilesaver.h"
+#include "zipfileloader.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +108,50 @@ TEST_F(BoxFixture, SelectionThroughTheRange)
     DurationRectangle notOfABox(loose);
     notOfABox.selectionChangeTriggered(false);
     EXPECT_FALSE(notOfABox.isSelected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(kBoxOrSound, ArchiveRecordKeepsRangeAndProperties)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("project.xkl");
+    RuntimeIdToWriteId ids;
+    TestBox src("source");
+    src.createDurationRectangle();
+    src.getDurationRectangle()->setValues({3, 1, 8});
+    src.getCustomProperties()->addPropertyOfType<QrealAnimator>("gain")->setCurrentBaseValue(5);
+    TestBox plain("plain");
+    {
+        const auto saver = std::make_shared<XklZipFileSaver>();
+        saver->setPath(file);
+        src.writeBoxOrSoundXKL(saver, ids, "scene0/0/");
+        plain.writeBoxOrSoundXKL(saver, ids, "scene0/1/");
+    }
+    BoundingBox::sClearWriteBoxes();
+
+    ZipFileLoader loader;
+    loader.setZipPath(file);
+    TestBox read("read");
+    TestBox readPlain("read plain");
+    {
+        XklReadBoxesHandler handler;
+        read.readBoxOrSoundXKL(handler, loader, "scene0/0/", ids);
+        readPlain.readBoxOrSoundXKL(handler, loader, "scene0/1/", ids);
+        EXPECT_EQ(handler.getBoxByReadId(0), &read);
+        EXPECT_EQ(handler.getBoxByReadId(1), &readPlain);
+        EXPECT_THROW(TestBox().readBoxOrSoundXKL(handler, loader, "scene0/2/", ids),
+                     std::exception);
+    }
+    ASSERT_TRUE(read.hasDurationRectangle());
+    EXPECT_TRUE(read.getDurationRectangle()->getValues() == src.getDurationRectangle()->getValues());
+    EXPECT_FALSE(readPlain.hasDurationRectangle());
+    ASSERT_EQ(read.getCustomProperties()->ca_getNumberOfChildren(), 1);
+    const auto gain = read.getCustomProperties()->ca_getChildAt<QrealAnimator>(0);
+    EXPECT_EQ(gain->prp_getName(), "gain");
+    EXPECT_DOUBLE_EQ(gain->getCurrentBaseValue(), 5);
 }
 
 } // namespace
