@@ -155,3 +155,38 @@ TEST(kBoxOrSound, ArchiveRecordKeepsRangeAndProperties)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(BoxFixture, SelectedRangesAreDraggedTogether)
+{
+    const auto second = SelfRef::sCreate<TestBox>("second");
+    const auto unselected = SelfRef::sCreate<TestBox>("unselected");
+    scene->ca_addChild(second);
+    scene->ca_addChild(unselected);
+    for (const auto& b : {box, second, unselected}) {
+        b->createDurationRectangle();
+        b->getDurationRectangle()->setValues({0, 0, 10});
+    }
+    scene->addBoxToSelection(box.get());
+    scene->addBoxToSelection(second.get());
+    scene->newUndoRedoSet();
+
+    scene->startMaxFramePosTransformForAllSelected();
+    scene->moveMaxFrameForAllSelected(3);
+    scene->moveMaxFrameForAllSelected(2);
+    scene->finishMaxFramePosTransformForAllSelected();
+    scene->startDurationRectPosTransformForAllSelected();
+    scene->moveDurationRectForAllSelected(4);
+    scene->cancelDurationRectPosTransformForAllSelected();
+    EXPECT_EQ(box->getDurationRectangle()->getMaxRelFrame(), 15);
+    EXPECT_EQ(second->getDurationRectangle()->getMaxRelFrame(), 15);
+    EXPECT_EQ(unselected->getDurationRectangle()->getMaxRelFrame(), 10);
+    EXPECT_EQ(box->prp_getRelFrameShift(), 0);
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    scene->undo();
+    EXPECT_EQ(box->getDurationRectangle()->getMaxRelFrame(), 10);
+    EXPECT_EQ(second->getDurationRectangle()->getMaxRelFrame(), 10);
+}
+
+} // namespace
