@@ -15,6 +15,9 @@ public:
     static void sAddTasks(const QList<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     static void sAddTasks(const std::vector<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     static int sWaitingTasks() { return sTasks.count(); }
+    // Without the lock: the count of a moment ago, which the threads only lower
+    // meanwhile (a further step may add one, as it may right after a locked read).
+    static int sWaitingHint() { return sTasks.countHint(); }
     static int sUsageCount() { return sUseCount; }
     static ReportBox& sReportBox() { return sReports; }
     // Whether ready work was held back from the queue for now (see QAtomicList).

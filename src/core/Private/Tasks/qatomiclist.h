@@ -18,7 +18,7 @@ public:
     {
         int toWake;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            const auto lock = spinLock();
             mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             toWake = toWakeLocked(1);
@@ -32,7 +32,7 @@ public:
         if(values.empty()) return;
         int toWake;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            const auto lock = spinLock();
             for(const auto& value : values) mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             toWake = toWakeLocked(static_cast<int>(values.size()));
@@ -89,6 +89,19 @@ public:
     }
 
     std::mutex& mutex() { return mMutex; }
+
+    // The lock is held for a few instructions at a time, by several threads
+    // at a high rate: a short spin on it saves most sleeps and wake-ups.
+    std::unique_lock<std::mutex> spinLock()
+    {
+        for(int i = 0; i < 100; i++) {
+            if(mMutex.try_lock()) return std::unique_lock<std::mutex>(mMutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        return std::unique_lock<std::mutex>(mMutex);
+    }
     std::condition_variable& condition() { return mCondition; }
 
     // Only with mutex() held.

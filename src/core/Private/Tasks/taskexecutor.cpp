@@ -31,7 +31,7 @@ void TaskExecutor::processLoop()
         stdsptr<kTask> task;
         spinForTasks();
         {
-            std::unique_lock<std::mutex> lock(mTasks.mutex());
+            auto lock = mTasks.spinLock();
             while(mTasks.isEmptyLocked()) {
                 mTasks.waitLocked(lock, std::chrono::seconds(1));
                 if(mStop) return;

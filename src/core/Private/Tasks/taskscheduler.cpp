@@ -195,7 +195,7 @@ void TaskScheduler::processNextTasks()
 
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingTasks();
+    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
     if(cap >= 1) {
         // A member, so a dispatch costs no allocation; taken out while in use
         // because a re-run below dispatches again.
@@ -225,7 +225,7 @@ bool TaskScheduler::processNextQuedGpuTask()
 {
     // Tasks handed to a GPU thread that is not running would never come back.
     if(!mGpuAvailable) return false;
-    const int cap = 3 - GpuTaskExecutor::sWaitingTasks();
+    const int cap = 3 - GpuTaskExecutor::sWaitingHint();
     std::vector<stdsptr<kTask>> batch;
     if(cap >= 1) {
         bool rerun = false;
