@@ -1,5 +1,7 @@
 #include "canvas.h"
 
+#include "Boxes/boundingbox.h"
+
 #include <QDomElement>
 
 Canvas::Canvas(const QString& name) : ComplexAnimator(name)
@@ -58,4 +60,36 @@ void Canvas::removeFromSelectedProps(Property* prop)
         return;
     mSelectedProps.removeAt(id);
     mSelectedPropsConns.removeAt(id);
+}
+
+QList<BoundingBox*> Canvas::getSelectedBoxes() const
+{
+    QList<BoundingBox*> result;
+    for (const auto& box : mSelectedBoxes) {
+        if (box)
+            result << box.data();
+    }
+    return result;
+}
+
+void Canvas::clearBoxesSelection()
+{
+    const auto boxes = getSelectedBoxes();
+    mSelectedBoxes.clear();
+    for (const auto box : boxes)
+        box->deselect();
+}
+
+void Canvas::addBoxToSelection(BoundingBox* box)
+{
+    if (box->isSelected())
+        return;
+    mSelectedBoxes << box;
+    box->select();
+}
+
+void Canvas::removeBoxFromSelection(BoundingBox* box)
+{
+    mSelectedBoxes.removeAll(box);
+    box->deselect();
 }

@@ -4,7 +4,10 @@
 #include "Animators/complexanimator.h"
 #include "undoredostack.h"
 
+#include <QPointer>
 #include <memory>
+
+class BoundingBox;
 
 // One scene: the root of its property tree, its undo history and its selected
 // properties.
@@ -39,7 +42,17 @@ public:
     void addToSelectedProps(Property* prop);
     void removeFromSelectedProps(Property* prop);
 
+    qreal getFps() const { return mFps; }
+    void setFps(qreal fps) { mFps = fps; }
+
+    QList<BoundingBox*> getSelectedBoxes() const;
+    void clearBoxesSelection();
+    void addBoxToSelection(BoundingBox* box);
+    void removeBoxFromSelection(BoundingBox* box);
+
 private:
+    qreal mFps = 24;
+    QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;
     QList<Property*> mSelectedProps;

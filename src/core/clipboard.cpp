@@ -15,7 +15,8 @@ void Clipboard::write(const std::function<void(kWriteStream&)>& writer)
     {
         kWriteStream stream(&buffer);
         writer(stream);
-        stream.flush();
+        // lists inside the copied data skip broken records through it
+        stream.writeFutureTable();
     }
     buffer.close();
     mData = data;
@@ -27,5 +28,8 @@ void Clipboard::read(const std::function<void(kReadStream&)>& reader) const
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     kReadStream stream(&buffer);
+    stream.seek(data.size() - qint64(sizeof(int)));
+    stream.readFutureTable();
+    stream.seek(0);
     reader(stream);
 }

@@ -3,6 +3,8 @@
 
 #include <QColor>
 
+class ColorAnimator;
+
 enum class ColorMode : short
 {
     rgb,
@@ -58,6 +60,13 @@ public:
     // The setting's three values read back in another model through QColor,
     // as a target of that model receives them.
     void getValuesIn(ColorMode mode, double& value1, double& value2, double& value3) const;
+
+    // Carries the setting out on an animated colour: one undoable edit from its
+    // start to its finish.
+    void apply(ColorAnimator* target) const;
+    void startColorTransform(ColorAnimator* target) const;
+    void changeColor(ColorAnimator* target) const;
+    void finishColorTransform(ColorAnimator* target) const;
 
 private:
     ColorSettingType mType = ColorSettingType::apply;

@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPointer>
 #include <functional>
+#include <memory>
 #include <typeindex>
 
 class Canvas;
@@ -36,6 +37,37 @@ public:
 
     QAction* addAction(const QString& text) { return mQMenu->addAction(text); }
     QAction* addSeparator() { return mQMenu->addSeparator(); }
+
+    // a titled sub-menu acting on the same selection; owned by this menu
+    TypeMenu* addMenu(const QString& title)
+    {
+        QMenu* const qMenu = mQMenu->addMenu(title);
+        const auto child = std::make_shared<TypeMenu>(qMenu, mScene, mParentWidget);
+        mChildMenus << child;
+        return child.get();
+    }
+
+    TypeMenu* childMenu(const QString& title) const
+    {
+        for (const auto& child : mChildMenus) {
+            if (child->mQMenu->title() == title)
+                return child.get();
+        }
+        return nullptr;
+    }
+
+    // fn gets the opposite of the state shown when the menu was built
+    template <class U>
+    QAction* addCheckableAction(const QString& text, const bool checked,
+                                const std::function<void(U*, bool)>& fn)
+    {
+        QAction* const action = mQMenu->addAction(text);
+        action->setCheckable(true);
+        action->setChecked(checked);
+        const bool newState = !checked;
+        connectAction<U>(action, action, [fn, newState](U* target) { fn(target, newState); });
+        return action;
+    }
 
     // runs fn on every selected object that casts to U, in selection order
     template <class U>
@@ -79,6 +111,7 @@ private:
     Canvas* const mScene;
     QWidget* const mParentWidget;
     QList<std::type_index> mTypes;
+    QList<std::shared_ptr<TypeMenu>> mChildMenus;
 };
 
 template <> QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);

@@ -236,6 +236,33 @@ void QrealAnimator::saveValueToKey(int absFrame, qreal value)
         anim_appendKey(StdSelfRef::sCreate<QrealKey>(value, relFrame, this));
 }
 
+// snapshots
+
+QrealSnapshot QrealAnimator::makeSnapshot(qreal frameMultiplier, qreal valueMultiplier) const
+{
+    QrealSnapshot snapshot(mCurrentBaseValue, frameMultiplier, valueMultiplier);
+    for (const auto key : anim_getKeys())
+        snapshot.appendKey(static_cast<const QrealKey*>(key));
+    return snapshot;
+}
+
+QrealSnapshot QrealAnimator::makeSnapshot(int minFrame, int maxFrame, qreal frameMultiplier,
+                                          qreal valueMultiplier) const
+{
+    QrealSnapshot snapshot(mCurrentBaseValue, frameMultiplier, valueMultiplier);
+    const int lastId = anim_getKeyCount() - 1;
+    if (lastId < 0)
+        return snapshot;
+    // no key before the range starts at the first key, none after it ends at the last
+    const int prevId = anim_getPrevKeyId(minFrame);
+    const int nextId = anim_getNextKeyId(maxFrame);
+    const int firstId = prevId < 0 ? 0 : qMin(prevId, lastId);
+    const int endId = nextId < 0 ? lastId : qMin(nextId, lastId);
+    for (int id = firstId; id <= endId; id++)
+        snapshot.appendKey(anim_getKeyAtIndex<QrealKey>(id));
+    return snapshot;
+}
+
 // frames
 
 void QrealAnimator::anim_setAbsFrame(int frame)

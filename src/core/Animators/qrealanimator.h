@@ -3,6 +3,7 @@
 
 #include "graphanimator.h"
 #include "qrealkey.h"
+#include "qrealsnapshot.h"
 
 // The texts of an expression attached to a number; kept whole through both file
 // formats.
@@ -85,6 +86,12 @@ public:
     bool updateCurrentBaseValue();
     bool updateCurrentEffectiveValue();
     void saveValueToKey(int absFrame, qreal value);
+
+    // frozen copies of the keys for worker threads; the ranged form keeps the keys
+    // from the one before minFrame to the one after maxFrame
+    QrealSnapshot makeSnapshot(qreal frameMultiplier, qreal valueMultiplier) const;
+    QrealSnapshot makeSnapshot(int minFrame, int maxFrame, qreal frameMultiplier,
+                               qreal valueMultiplier) const;
 
     void startBaseValueTransform();
     void finishBaseValueTransform();

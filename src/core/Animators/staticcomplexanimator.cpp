@@ -5,6 +5,7 @@
 #include "XML/xklpropertyhelpers.h"
 
 #include <QDomElement>
+#include <QMap>
 
 StaticComplexAnimator::StaticComplexAnimator(const QString& name) : ComplexAnimator(name) {}
 
@@ -29,9 +30,19 @@ QDomElement StaticComplexAnimator::prp_writePropertyXKL_impl(const XklExporter& 
 
 void StaticComplexAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
 {
+    // children whose names give the same tag were written one after another under
+    // it: the n-th of them reads the n-th element of that tag
+    QMap<QString, QDomElement> nextOfTag;
     for (const auto& child : ca_getChildren()) {
         const QString tag = child->prp_tagNameXKL();
-        XklExportHelpers::readProperty(ele, imp.withAssetsPath(tag + "/"), tag, child.get());
+        const auto found = nextOfTag.find(tag);
+        const QDomElement childEle = found == nextOfTag.end()
+                                         ? ele.firstChildElement(tag)
+                                         : found->nextSiblingElement(tag);
+        nextOfTag[tag] = childEle;
+        if (childEle.isNull())
+            continue;
+        child->prp_readPropertyXKL(childEle, imp.withAssetsPath(tag + "/"));
     }
 }
 

@@ -6,6 +6,7 @@
 #include "simplemath.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 bool isSmoothing(float smoothness)
@@ -163,6 +164,33 @@ void genClosed(int n, QVector<kPoint>& pts, QVector<kPoint>& ctrls, const kPathM
                                    ctrls[2 * m + 1], smoothness);
 }
 
+// How many steps of segLen cover the length, at most maxSteps (segLen then grows to
+// fit them); 0 when none does.
+int stepsOver(const float length, float& segLen, const int maxSteps)
+{
+    float steps = std::ceil(length / segLen);
+    if (!(steps > 0.f))
+        return 0;
+    if (steps > maxSteps) {
+        steps = maxSteps;
+        segLen = length / steps;
+    }
+    return static_cast<int>(steps);
+}
+
+// The samples as lines, or as curves through their controls when smoothing.
+void addSamples(kPath* dst, const QVector<kPoint>& pts, const QVector<kPoint>& ctrls,
+                const int count, const bool smooth)
+{
+    dst->moveTo(pts[0]);
+    for (int k = 1; k < count; k++) {
+        if (smooth)
+            dst->cubicTo(ctrls[2 * k - 1], ctrls[2 * k], pts[k]);
+        else
+            dst->lineTo(pts[k]);
+    }
+}
+
 // The last placed sample sits (1 + remLen) segments before the closing one. It is pulled
 // onto the curve that would join its neighbours without it, in proportion to how short
 // the last piece is, and the controls around it follow.
@@ -221,11 +249,16 @@ float spatialValue(double baseSeed, double gridSize, const kPoint& pos)
 
 } // namespace
 
-void gAtomicDisplaceFilterPath(double baseSeed, kPath* dst, const kPath& src, float maxDev)
+namespace {
+// Copies src into dst with every verb moved by offsetOf(verb, points, next verb, maxDev);
+// a deviation of zero, or one that is not finite, copies src unchanged.
+using VerbOffset = std::function<kPoint(kPath::Verb, const kPoint*, kPath::Verb, float)>;
+
+void displaceVerbs(kPath* dst, const kPath& src, float maxDev, const VerbOffset& offsetOf)
 {
     if (dst == &src) {
         const kPath copy(src);
-        gAtomicDisplaceFilterPath(baseSeed, dst, copy, maxDev);
+        displaceVerbs(dst, copy, maxDev, offsetOf);
         return;
     }
     dst->reset();
@@ -238,70 +271,65 @@ void gAtomicDisplaceFilterPath(double baseSeed, kPath* dst, const kPath& src, fl
     kPath::Iter iter(src);
     kPoint p[4];
     kPoint prev;
-    // Offset of the contour's first point: its end returns there so closed stays closed.
-    kPoint start;
-    double contour = 0;
-    int i = 0;
     for (;;) {
         const kPath::Verb verb = iter.next(p);
-        const kPath::Verb next = iter.peek();
-        kPoint d;
-        if (verb == kPath::Verb::move) {
-            contour += 1000;
-            if (next == kPath::Verb::close) {
-                i = 0;
-                d = start;
-            } else {
-                d = randPt((0 + baseSeed) + contour, maxDev);
-                start = d;
-                i = 1;
-            }
-        } else if (next == kPath::Verb::close) {
-            d = start;
-        } else {
-            // A close or the end moves no point: skip drawing its value.
-            if (verb != kPath::Verb::close && verb != kPath::Verb::done) {
-                d = randPt((i + baseSeed) + contour, maxDev);
-            }
-            i++;
-        }
+        const kPoint d = offsetOf(verb, p, iter.peek(), maxDev);
         if (!addDisplaced(dst, verb, p, d, prev))
             break;
         prev = d;
     }
 }
+} // namespace
+
+void gAtomicDisplaceFilterPath(double baseSeed, kPath* dst, const kPath& src, float maxDev)
+{
+    // Offset of the contour's first point: its end returns there so closed stays closed.
+    kPoint start;
+    double contour = 0;
+    int i = 0;
+    displaceVerbs(
+        dst, src, maxDev,
+        [&](const kPath::Verb verb, const kPoint*, const kPath::Verb next, const float dev) {
+            kPoint d;
+            if (verb == kPath::Verb::move) {
+                contour += 1000;
+                if (next == kPath::Verb::close) {
+                    i = 0;
+                    d = start;
+                } else {
+                    d = randPt((0 + baseSeed) + contour, dev);
+                    start = d;
+                    i = 1;
+                }
+            } else if (next == kPath::Verb::close) {
+                d = start;
+            } else {
+                // A close or the end moves no point: skip drawing its value.
+                if (verb != kPath::Verb::close && verb != kPath::Verb::done)
+                    d = randPt((i + baseSeed) + contour, dev);
+                i++;
+            }
+            return d;
+        });
+}
 
 void gSpatialDisplaceFilterPath(double baseSeed, double gridSize, kPath* dst, const kPath& src,
                                 float maxDev)
 {
-    if (dst == &src) {
-        const kPath copy(src);
-        gSpatialDisplaceFilterPath(baseSeed, gridSize, dst, copy, maxDev);
-        return;
-    }
-    dst->reset();
-    dst->setFillType(src.fillType());
-    maxDev = finiteDeviation(maxDev);
-    if (isZero4Dec(maxDev)) {
-        *dst = src;
-        return;
-    }
-    kPath::Iter iter(src);
-    kPoint p[4];
-    kPoint prev;
-    for (;;) {
-        const kPath::Verb verb = iter.next(p);
-        kPoint d;
-        kPoint end;
-        if (endPoint(verb, p, &end)) {
-            const QPointF e = end.toQPointF();
-            d.x = static_cast<float>(gRandomGridValue(-1, 1, baseSeed, gridSize, e)) * maxDev;
-            d.y = static_cast<float>(gRandomGridValue(-1, 1, baseSeed + 100, gridSize, e)) * maxDev;
-        }
-        if (!addDisplaced(dst, verb, p, d, prev))
-            break;
-        prev = d;
-    }
+    displaceVerbs(
+        dst, src, maxDev,
+        [baseSeed, gridSize](const kPath::Verb verb, const kPoint* p, kPath::Verb,
+                             const float dev) {
+            kPoint d;
+            kPoint end;
+            if (endPoint(verb, p, &end)) {
+                const QPointF e = end.toQPointF();
+                d.x = static_cast<float>(gRandomGridValue(-1, 1, baseSeed, gridSize, e)) * dev;
+                d.y =
+                    static_cast<float>(gRandomGridValue(-1, 1, baseSeed + 100, gridSize, e)) * dev;
+            }
+            return d;
+        });
 }
 
 void genAtomicOpenedDisplData(double baseSeed, float halfLength, float remLen, int n,
@@ -348,15 +376,9 @@ void displaceOpenedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, f
     if (!validSegLen(segLen))
         return;
     const float halfLength = meas.getLength() * 0.5f;
-    float steps = std::ceil(halfLength / segLen);
-    if (!(steps > 0.f))
+    const int n = stepsOver(halfLength, segLen, (kMaxDisplaceSamples - 1) / 2);
+    if (n == 0)
         return;
-    constexpr int maxSteps = (kMaxDisplaceSamples - 1) / 2;
-    if (steps > maxSteps) {
-        steps = maxSteps;
-        segLen = halfLength / steps;
-    }
-    const int n = static_cast<int>(steps);
     const int count = 2 * n + 1;
     const float remLen = (halfLength - static_cast<float>(n - 1) * segLen) / segLen;
     const bool smooth = isSmoothing(smoothness);
@@ -368,13 +390,7 @@ void displaceOpenedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, f
         gGetSmoothAbsCtrlsForPtBetween(pts[count - 2], pts[count - 1], pts[count - 1],
                                        ctrls[2 * count - 2], ctrls[2 * count - 1], smoothness);
     }
-    dst->moveTo(pts[0]);
-    for (int k = 1; k < count; k++) {
-        if (smooth)
-            dst->cubicTo(ctrls[2 * k - 1], ctrls[2 * k], pts[k]);
-        else
-            dst->lineTo(pts[k]);
-    }
+    addSamples(dst, pts, ctrls, count, smooth);
 }
 
 void displaceClosedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, float segLen,
@@ -383,15 +399,10 @@ void displaceClosedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, f
     if (!validSegLen(segLen))
         return;
     const float length = meas.getLength();
-    float steps = std::ceil(length / segLen);
+    const int n = stepsOver(length, segLen, kMaxDisplaceSamples);
     // A loop of one segment or less has nothing to resample.
-    if (!(steps >= 2.f))
+    if (n < 2)
         return;
-    if (steps > kMaxDisplaceSamples) {
-        steps = kMaxDisplaceSamples;
-        segLen = length / steps;
-    }
-    const int n = static_cast<int>(steps);
     const float remLen = (length - static_cast<float>(n - 1) * segLen) / segLen;
     const bool smooth = isSmoothing(smoothness);
     QVector<kPoint> pts(n);
@@ -402,13 +413,7 @@ void displaceClosedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, f
                                        smoothness);
     }
     fitLongLastGap(n, remLen, pts, ctrls, smoothness);
-    dst->moveTo(pts[0]);
-    for (int k = 1; k < n; k++) {
-        if (smooth)
-            dst->cubicTo(ctrls[2 * k - 1], ctrls[2 * k], pts[k]);
-        else
-            dst->lineTo(pts[k]);
-    }
+    addSamples(dst, pts, ctrls, n, smooth);
     dst->close();
 }
 

@@ -1,5 +1,6 @@
 #include "pointhelpers.h"
 
+#include "cubicsegmentops.h"
 #include "exceptions.h"
 #include "simplemath.h"
 
@@ -11,18 +12,8 @@
 #include <limits>
 
 namespace {
-// Past this many halvings the bisection range no longer changes; a target the curve
-// never reaches (or that is not finite) ends the search there.
-constexpr int kMaxBisectionSteps = 64;
-
-double clamp01(const double t)
-{
-    if (t > 1)
-        return 1;
-    if (t < 0)
-        return 0;
-    return t;
-}
+using CubicSegmentOps::clamp01;
+using CubicSegmentOps::kMaxBisectionSteps;
 
 double dot(const QPointF& a, const QPointF& b)
 {
@@ -190,6 +181,30 @@ void gGetCtrlsSmoothPos(const QPointF& c0, const QPointF& node, const QPointF& c
     resultC2 = node - a2 * dir;
 }
 
+namespace {
+// Blends the controls towards none (smoothness -1), as they are (0) or the
+// smoothest ones (1), in the precision of the point type.
+template <class Point, class Scalar>
+void smoothyCtrls(const Point& prev, const Point& point, const Point& next, Point& c0, Point& c2,
+                  Scalar smoothness)
+{
+    if (smoothness > Scalar(1))
+        smoothness = Scalar(1);
+    if (smoothness < Scalar(-1)) {
+        c0 = point;
+        c2 = point;
+    } else if (smoothness <= Scalar(0)) {
+        c0 = point + (c0 - point) * (Scalar(1) + smoothness);
+        c2 = point + (c2 - point) * (Scalar(1) + smoothness);
+    } else {
+        Point m0, m2;
+        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
+        c0 = point + (c0 - point) * (Scalar(1) - smoothness) + (m0 - point) * smoothness;
+        c2 = point + (c2 - point) * (Scalar(1) - smoothness) + (m2 - point) * smoothness;
+    }
+}
+} // namespace
+
 void gGetMaxSmoothAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point,
                                        const QPointF& next, QPointF& c0, QPointF& c2)
 {
@@ -208,22 +223,9 @@ void gGetMaxSmoothAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point
 }
 
 void gSmoothyAbsCtrlsForPtBetween(const QPointF& prev, const QPointF& point, const QPointF& next,
-                                  QPointF& c0, QPointF& c2, double smoothness)
+                                  QPointF& c0, QPointF& c2, const double smoothness)
 {
-    if (smoothness > 1)
-        smoothness = 1;
-    if (smoothness < -1) {
-        c0 = point;
-        c2 = point;
-    } else if (smoothness <= 0) {
-        c0 = point + (c0 - point) * (1 + smoothness);
-        c2 = point + (c2 - point) * (1 + smoothness);
-    } else {
-        QPointF m0, m2;
-        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
-        c0 = point + (c0 - point) * (1 - smoothness) + (m0 - point) * smoothness;
-        c2 = point + (c2 - point) * (1 - smoothness) + (m2 - point) * smoothness;
-    }
+    smoothyCtrls(prev, point, next, c0, c2, smoothness);
 }
 
 namespace {
@@ -483,22 +485,9 @@ void gGetMaxSmoothAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, 
 }
 
 void gSmoothyAbsCtrlsForPtBetween(const kPoint& prev, const kPoint& point, const kPoint& next,
-                                  kPoint& c0, kPoint& c2, float smoothness)
+                                  kPoint& c0, kPoint& c2, const float smoothness)
 {
-    if (smoothness > 1.f)
-        smoothness = 1.f;
-    if (smoothness < -1.f) {
-        c0 = point;
-        c2 = point;
-    } else if (smoothness <= 0.f) {
-        c0 = point + (c0 - point) * (1.f + smoothness);
-        c2 = point + (c2 - point) * (1.f + smoothness);
-    } else {
-        kPoint m0, m2;
-        gGetMaxSmoothAbsCtrlsForPtBetween(prev, point, next, m0, m2);
-        c0 = point + (c0 - point) * (1.f - smoothness) + (m0 - point) * smoothness;
-        c2 = point + (c2 - point) * (1.f - smoothness) + (m2 - point) * smoothness;
-    }
+    smoothyCtrls(prev, point, next, c0, c2, smoothness);
 }
 
 namespace {
@@ -546,84 +535,73 @@ kPath gPathToPolyline(const kPath& path)
     }
 }
 
-void gForEverySegmentInPath(const kPath& path,
-                            const std::function<void(const qCubicSegment2D&)>& func)
-{
-    kPath::Iter iter(path);
-    kPoint pts[4];
-    QPointF start;
-    QPointF current;
-    for (;;) {
-        switch (iter.next(pts)) {
-        case kPath::Verb::move:
-            start = current = pts[0].toQPointF();
-            break;
-        case kPath::Verb::line: {
-            const QPointF end = pts[1].toQPointF();
-            func(qCubicSegment2D(current, current, end, end));
-            current = end;
-        } break;
-        case kPath::Verb::quad: {
-            const QPointF end = pts[2].toQPointF();
-            func(quadToCubic(current, pts[1].toQPointF(), end));
-            current = end;
-        } break;
-        case kPath::Verb::cubic: {
-            const QPointF end = pts[3].toQPointF();
-            func(qCubicSegment2D(current, pts[1].toQPointF(), pts[2].toQPointF(), end));
-            current = end;
-        } break;
-        case kPath::Verb::close:
-            if (!isZero2Dec(pointToLen(current - start))) {
-                func(qCubicSegment2D(current, current, start, start));
-                current = start;
-            }
-            break;
-        case kPath::Verb::done:
-            return;
-        }
-    }
-}
-
-void gForEverySegmentInPath(const kPath& path, const std::function<void(const kPath&)>& func)
+namespace {
+// Walks the drawn segments of a path, the line that closes a contour included;
+// func gets the verb and the segment's points, its start first.
+void forEveryDrawnSegment(const kPath& path,
+                          const std::function<void(kPath::Verb, const kPoint*)>& func)
 {
     kPath::Iter iter(path);
     kPoint pts[4];
     kPoint start;
     kPoint current;
     for (;;) {
-        kPath seg;
-        switch (iter.next(pts)) {
+        const auto verb = iter.next(pts);
+        switch (verb) {
         case kPath::Verb::move:
             start = current = pts[0];
-            continue;
+            break;
         case kPath::Verb::line:
-            seg.moveTo(current);
-            seg.lineTo(pts[1]);
-            current = pts[1];
-            break;
         case kPath::Verb::quad:
-            seg.moveTo(current);
-            seg.quadTo(pts[1], pts[2]);
-            current = pts[2];
-            break;
-        case kPath::Verb::cubic:
-            seg.moveTo(current);
-            seg.cubicTo(pts[1], pts[2], pts[3]);
-            current = pts[3];
-            break;
+        case kPath::Verb::cubic: {
+            const int last = verb == kPath::Verb::line ? 1 : verb == kPath::Verb::quad ? 2 : 3;
+            pts[0] = current;
+            func(verb, pts);
+            current = pts[last];
+        } break;
         case kPath::Verb::close:
-            if (isZero2Dec(kDistance(current, start)))
-                continue;
-            seg.moveTo(current);
-            seg.lineTo(start);
+            if (isZero2Dec(pointToLen(current.toQPointF() - start.toQPointF())))
+                break;
+            pts[0] = current;
+            pts[1] = start;
+            func(kPath::Verb::line, pts);
             current = start;
             break;
         case kPath::Verb::done:
             return;
         }
-        func(seg);
     }
+}
+} // namespace
+
+void gForEverySegmentInPath(const kPath& path,
+                            const std::function<void(const qCubicSegment2D&)>& func)
+{
+    forEveryDrawnSegment(path, [&func](const kPath::Verb verb, const kPoint* const pts) {
+        const QPointF p0 = pts[0].toQPointF();
+        const QPointF p1 = pts[1].toQPointF();
+        if (verb == kPath::Verb::line)
+            func(qCubicSegment2D(p0, p0, p1, p1));
+        else if (verb == kPath::Verb::quad)
+            func(quadToCubic(p0, p1, pts[2].toQPointF()));
+        else
+            func(qCubicSegment2D(p0, p1, pts[2].toQPointF(), pts[3].toQPointF()));
+    });
+}
+
+void gForEverySegmentInPath(const kPath& path, const std::function<void(const kPath&)>& func)
+{
+    forEveryDrawnSegment(path, [&func](const kPath::Verb verb, const kPoint* const pts) {
+        kPath seg;
+        seg.moveTo(pts[0]);
+        if (verb == kPath::Verb::line)
+            seg.lineTo(pts[1]);
+        else if (verb == kPath::Verb::quad)
+            seg.quadTo(pts[1], pts[2]);
+        else
+            seg.cubicTo(pts[1], pts[2], pts[3]);
+        func(seg);
+    });
 }
 
 QList<kPath> gBreakApart(const kPath& src)

@@ -2,6 +2,7 @@
 
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "cubicsegmentops.h"
 #include "exceptions.h"
 #include "simplemath.h"
 
@@ -11,21 +12,11 @@
 #include <limits>
 
 namespace {
-// Bisections halve a range of doubles; past this many steps nothing changes any more,
-// so a target that is never met (not a number, out of reach) ends here.
-constexpr int kMaxBisectionSteps = 64;
 // The closest-value walk moves at least 0.008 per step while it goes on; this bounds
 // the walk on absurdly long curves where such a step vanishes in the sum.
 constexpr int kMaxWalkSteps = 1000000;
 
-double clamp01(const double t)
-{
-    if (t > 1)
-        return 1;
-    if (t < 0)
-        return 0;
-    return t;
-}
+using CubicSegmentOps::clamp01;
 } // namespace
 
 qCubicSegment1D::qCubicSegment1D(const double p0, const double c1, const double c2, const double p1)
@@ -186,56 +177,25 @@ double qCubicSegment1D::length() const
     return mCachedLength;
 }
 
-double qCubicSegment1D::lengthAtT(double t) const
+double qCubicSegment1D::lengthAtT(const double t) const
 {
-    t = clamp01(t);
-    if (isZero6Dec(t))
-        return 0;
-    if (isZero6Dec(t - 1))
-        return length();
-    return dividedAtT(t).first.length();
+    return CubicSegmentOps::lengthAtT(*this, t);
 }
 
-double qCubicSegment1D::lengthFracAtT(double t) const
+double qCubicSegment1D::lengthFracAtT(const double t) const
 {
-    t = clamp01(t);
-    if (isZero6Dec(t))
-        return 0;
-    if (isZero6Dec(t - 1))
-        return 1;
-    const double len = length();
-    if (isZero6Dec(len))
-        return 1;
-    return lengthAtT(t) / len;
+    return CubicSegmentOps::lengthFracAtT(*this, t);
 }
 
 double qCubicSegment1D::tAtLength(const double length) const
 {
-    if (std::isnan(length))
-        return 0;
-    if (isZero6Dec(length) || length < 0)
-        return 0;
-    const double len = this->length();
-    if (isZero6Dec(length - len) || length > len)
-        return 1;
-    return tAtLength(length, 0.01, 0, 1);
+    return CubicSegmentOps::tAtLength(*this, length);
 }
 
-double qCubicSegment1D::tAtLength(const double length, const double accuracy, double minT,
-                                  double maxT) const
+double qCubicSegment1D::tAtLength(const double length, const double accuracy, const double minT,
+                                  const double maxT) const
 {
-    double t = (minT + maxT) * 0.5;
-    for (int i = 0; i < kMaxBisectionSteps; i++) {
-        t = (minT + maxT) * 0.5;
-        const double l = lengthAtT(t);
-        if (std::abs(l - length) < accuracy)
-            return t;
-        if (l > length)
-            maxT = t;
-        else
-            minT = t;
-    }
-    return t;
+    return CubicSegmentOps::tAtLength(*this, length, accuracy, minT, maxT);
 }
 
 double qCubicSegment1D::minDistanceTo(const double value, const double minT, const double maxT,
@@ -276,22 +236,10 @@ double qCubicSegment1D::minDistanceTo(const double value, double* const tOut,
     return minDistanceTo(value, 0, 1, tOut, valueOut);
 }
 
-qCubicSegment1D qCubicSegment1D::tFragment(double minT, double maxT) const
+qCubicSegment1D qCubicSegment1D::tFragment(const double minT, const double maxT) const
 {
-    minT = clamp01(minT);
-    maxT = clamp01(maxT);
-    if (isZero6Dec(minT - maxT)) {
-        const double val = valAtT(minT);
-        return qCubicSegment1D(val, val, val, val);
-    }
-    if (maxT < minT)
-        RuntimeThrow("Wrong t range. Min value larger than max.");
-    if (isZero6Dec(minT - 1))
-        return qCubicSegment1D(mP1, mP1, mP1, mP1);
-    const auto second = dividedAtT(minT).second;
-    if (isZero6Dec(maxT - 1))
-        return second;
-    return second.dividedAtT((maxT - minT) / (1 - minT)).first;
+    return CubicSegmentOps::tFragment(
+        *this, minT, maxT, [this](const double t) { return valAtT(t); }, mP1);
 }
 
 kWriteStream& operator<<(kWriteStream& dst, const qCubicSegment1D& seg)

@@ -1,5 +1,6 @@
 #include "qcubicsegment2d.h"
 
+#include "cubicsegmentops.h"
 #include "exceptions.h"
 #include "simplemath.h"
 
@@ -10,20 +11,10 @@
 #include <limits>
 
 namespace {
-// Past this many halvings a bisection range no longer changes; a length that is
-// never met (not a number, damaged segment) ends here.
-constexpr int kMaxBisectionSteps = 64;
 // Bound of the closest-point walk for curves so long that its steps vanish in the sum.
 constexpr int kMaxWalkSteps = 1000000;
 
-double clamp01(const double t)
-{
-    if (t > 1)
-        return 1;
-    if (t < 0)
-        return 0;
-    return t;
-}
+using CubicSegmentOps::clamp01;
 } // namespace
 
 qCubicSegment2D::qCubicSegment2D(const QPointF& p0, const QPointF& c1, const QPointF& c2,
@@ -211,56 +202,25 @@ double qCubicSegment2D::length() const
     return mCachedLength;
 }
 
-double qCubicSegment2D::lengthAtT(double t) const
+double qCubicSegment2D::lengthAtT(const double t) const
 {
-    t = clamp01(t);
-    if (isZero6Dec(t))
-        return 0;
-    if (isZero6Dec(t - 1))
-        return length();
-    return dividedAtT(t).first.length();
+    return CubicSegmentOps::lengthAtT(*this, t);
 }
 
-double qCubicSegment2D::lengthFracAtT(double t) const
+double qCubicSegment2D::lengthFracAtT(const double t) const
 {
-    t = clamp01(t);
-    if (isZero6Dec(t))
-        return 0;
-    if (isZero6Dec(t - 1))
-        return 1;
-    const double len = length();
-    if (isZero6Dec(len))
-        return 1;
-    return lengthAtT(t) / len;
+    return CubicSegmentOps::lengthFracAtT(*this, t);
 }
 
 double qCubicSegment2D::tAtLength(const double length) const
 {
-    if (std::isnan(length))
-        return 0;
-    if (isZero6Dec(length) || length < 0)
-        return 0;
-    const double len = this->length();
-    if (isZero6Dec(length - len) || length > len)
-        return 1;
-    return tAtLength(length, 0.01, 0, 1);
+    return CubicSegmentOps::tAtLength(*this, length);
 }
 
-double qCubicSegment2D::tAtLength(const double length, const double accuracy, double minT,
-                                  double maxT) const
+double qCubicSegment2D::tAtLength(const double length, const double accuracy, const double minT,
+                                  const double maxT) const
 {
-    double t = (minT + maxT) * 0.5;
-    for (int i = 0; i < kMaxBisectionSteps; i++) {
-        t = (minT + maxT) * 0.5;
-        const double l = lengthAtT(t);
-        if (std::abs(l - length) < accuracy)
-            return t;
-        if (l > length)
-            maxT = t;
-        else
-            minT = t;
-    }
-    return t;
+    return CubicSegmentOps::tAtLength(*this, length, accuracy, minT, maxT);
 }
 
 QPointF qCubicSegment2D::posAtLength(const double length) const
@@ -349,22 +309,10 @@ std::pair<double, QPointF> qCubicSegment2D::closestPosAndT(const QPointF& p) con
     return {t, pos};
 }
 
-qCubicSegment2D qCubicSegment2D::tFragment(double minT, double maxT) const
+qCubicSegment2D qCubicSegment2D::tFragment(const double minT, const double maxT) const
 {
-    minT = clamp01(minT);
-    maxT = clamp01(maxT);
-    if (isZero6Dec(minT - maxT)) {
-        const QPointF pos = posAtT(minT);
-        return qCubicSegment2D(pos, pos, pos, pos);
-    }
-    if (maxT < minT)
-        RuntimeThrow("Wrong t range. Min value larger than max.");
-    if (isZero6Dec(minT - 1))
-        return qCubicSegment2D(mP3, mP3, mP3, mP3);
-    const auto second = dividedAtT(minT).second;
-    if (isZero6Dec(maxT - 1))
-        return second;
-    return second.dividedAtT((maxT - minT) / (1 - minT)).first;
+    return CubicSegmentOps::tFragment(
+        *this, minT, maxT, [this](const double t) { return posAtT(t); }, mP3);
 }
 
 qCubicSegment2D qCubicSegment2D::lenFragment(const double minLen, const double maxLen) const

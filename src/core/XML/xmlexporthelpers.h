@@ -2,6 +2,7 @@
 #define XMLEXPORTHELPERS_H
 
 #include "Graphics/kblendmode.h"
+#include "exceptions.h"
 
 #include <QString>
 #include <QStringRef>
@@ -24,6 +25,16 @@ double stringToDouble(const QStringRef& text);
 double stringToDouble(const QString& text);
 int stringToInt(const QStringRef& text);
 int stringToInt(const QString& text);
+
+// The integer in the text as an enumeration value. The range is checked on the
+// integer itself, so a value that would wrap into the enumeration's type fails too.
+template <typename T, typename S> T stringToEnum(const S& text, const int min, const int max)
+{
+    const int value = stringToInt(text);
+    if (value < min || value > max)
+        RuntimeThrow("Value outside of enum value range");
+    return static_cast<T>(value);
+}
 
 } // namespace XmlExportHelpers
 

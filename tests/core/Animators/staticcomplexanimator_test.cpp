@@ -126,6 +126,42 @@ TEST(StaticComplexAnimator, XmlRoundTripWithOpenAttribute)
     EXPECT_THROW(dst.prp_readPropertyXKL(broken, xml.importer()), std::runtime_error);
 }
 
+TEST(StaticComplexAnimator, ChildrenSharingATagReadTheirOwnElements)
+{
+    // "left edge" and "Left Edge" both give the tag "LeftEdge"
+    StaticComplexAnimator src("edges");
+    const auto a = SelfRef::sCreate<QrealAnimator>("left edge");
+    const auto b = SelfRef::sCreate<QrealAnimator>("Left Edge");
+    const auto c = SelfRef::sCreate<QrealAnimator>("left  edge");
+    src.ca_addChild(a);
+    src.ca_addChild(b);
+    src.ca_addChild(c);
+    a->setCurrentBaseValue(1);
+    b->setCurrentBaseValue(2);
+    c->setCurrentBaseValue(3);
+    records::XmlContext xml;
+    const auto ele = src.prp_writePropertyXKL(xml.exporter());
+
+    StaticComplexAnimator dst("edges");
+    QList<qsptr<QrealAnimator>> read;
+    for (const auto& name : {"left edge", "Left Edge", "left  edge"}) {
+        read << SelfRef::sCreate<QrealAnimator>(name);
+        dst.ca_addChild(read.last());
+    }
+    dst.prp_readPropertyXKL(ele, xml.importer());
+    EXPECT_DOUBLE_EQ(read[0]->getCurrentBaseValue(), 1);
+    EXPECT_DOUBLE_EQ(read[1]->getCurrentBaseValue(), 2);
+    EXPECT_DOUBLE_EQ(read[2]->getCurrentBaseValue(), 3);
+
+    // an element missing at the end leaves the last of them as it was
+    auto shorter = ele.cloneNode(true).toElement();
+    shorter.removeChild(shorter.lastChildElement("LeftEdge"));
+    read[2]->setCurrentBaseValue(9);
+    dst.prp_readPropertyXKL(shorter, xml.importer());
+    EXPECT_DOUBLE_EQ(read[1]->getCurrentBaseValue(), 2);
+    EXPECT_DOUBLE_EQ(read[2]->getCurrentBaseValue(), 9);
+}
+
 TEST(ComboBoxProperty, ChoiceAndUndo)
 {
     const auto scene = SelfRef::sCreate<Canvas>();

@@ -409,6 +409,19 @@ TEST(PathDisplace, ClosedContoursStayClosedAndOpenOnesOpen)
     }
 }
 
+TEST(PathDisplace, FilteringInPlaceMatchesFilteringIntoAnotherPath)
+{
+    const kPath src = mixedPath();
+    for (const auto& f : allFilters()) {
+        kPath apart;
+        f.filter(&apart, src);
+        kPath inPlace = src;
+        f.filter(&inPlace, inPlace);
+        EXPECT_EQ(inPlace, apart) << f.name;
+        EXPECT_NE(inPlace, src) << f.name;
+    }
+}
+
 TEST(PathDisplace, SameSeedSameResultOnEveryCallAndThread)
 {
     const kPath src = mixedPath();

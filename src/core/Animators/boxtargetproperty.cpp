@@ -1,0 +1,130 @@
+#include "boxtargetproperty.h"
+
+#include "Boxes/boundingbox.h"
+#include "Private/Tasks/simpletask.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "XML/xklexporter.h"
+#include "XML/xklimporter.h"
+#include "XML/xklreadboxeshandler.h"
+#include "XML/xmlexporthelpers.h"
+#include "complexanimator.h"
+#include "kmimedata.h"
+
+#include <QDomElement>
+
+BoxTargetProperty::BoxTargetProperty(const QString& name) : Property(name) {}
+
+void BoxTargetProperty::setTarget(BoundingBox* box)
+{
+    if (box == mTarget.data())
+        return;
+    mTarget = box;
+    mTargetConn.clear();
+    if (box) {
+        mTargetConn << connect(box, &Property::prp_ancestorChanged, this, [this]() {
+            // the box may be only passing between groups: look once things settle
+            SimpleTask::sScheduleContexted(this, [this]() { checkTargetStillInScene(); });
+        });
+    }
+    prp_afterWholeInfluenceRangeChanged();
+    emit targetSet(box);
+}
+
+void BoxTargetProperty::checkTargetStillInScene()
+{
+    if (mTarget && mTarget->getParentScene())
+        return;
+    setTargetAction(nullptr);
+}
+
+void BoxTargetProperty::setTargetAction(BoundingBox* box)
+{
+    BoundingBox* const oldTarget = mTarget.data();
+    if (box == oldTarget)
+        return;
+    emit setActionStarted(oldTarget, box);
+    prp_pushUndoRedoName("Set Box Target");
+    const QPointer<BoundingBox> oldGuard(oldTarget);
+    const QPointer<BoundingBox> newGuard(box);
+    UndoRedo ur;
+    ur.fUndo = [this, oldGuard]() { setTarget(oldGuard.data()); };
+    ur.fRedo = [this, newGuard]() { setTarget(newGuard.data()); };
+    prp_addUndoRedo(ur);
+    setTarget(box);
+    emit setActionFinished(oldTarget, box);
+}
+
+bool BoxTargetProperty::SWT_dropSupport(const QMimeData* data)
+{
+    const auto boxes = kMimeData::sObjects<BoundingBox>(data);
+    if (boxes.count() != 1)
+        return false;
+    BoundingBox* const box = boxes.first();
+    if (mValidator && !mValidator(box))
+        return false;
+    // a box cannot follow itself
+    for (ComplexAnimator* parent = getParent(); parent; parent = parent->getParent()) {
+        if (const auto owner = parent->toBoundingBox())
+            return owner != box;
+    }
+    return true;
+}
+
+bool BoxTargetProperty::SWT_drop(const QMimeData* data)
+{
+    if (!SWT_dropSupport(data))
+        return false;
+    setTargetAction(kMimeData::sObjects<BoundingBox>(data).first());
+    return true;
+}
+
+void BoxTargetProperty::prp_writeProperty_impl(kWriteStream& dst) const
+{
+    BoundingBox* const target = mTarget.data();
+    dst << (target ? target->getWriteId() : -1);
+    dst << (target ? target->getDocumentId() : -1);
+}
+
+void BoxTargetProperty::prp_readProperty_impl(kReadStream& src)
+{
+    int writeId;
+    int documentId;
+    src >> writeId >> documentId;
+    if (writeId == -1 && documentId == -1)
+        return;
+    const QPointer<BoxTargetProperty> guard(this);
+    src.addReadStreamDoneTask([guard, writeId, documentId](kReadStream& stream) {
+        if (!guard)
+            return;
+        BoundingBox* box = nullptr;
+        if (writeId != -1)
+            box = stream.getBoxByReadId(writeId);
+        if (!box && documentId != -1)
+            box = BoundingBox::sGetBoxByDocumentId(documentId);
+        guard->setTarget(box);
+    });
+}
+
+QDomElement BoxTargetProperty::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto ele = exp.createElement("ObjectLink");
+    BoundingBox* const target = mTarget.data();
+    ele.setAttribute("targetId", target ? target->getWriteId() : -1);
+    return ele;
+}
+
+void BoxTargetProperty::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    const int targetId = XmlExportHelpers::stringToInt(ele.attribute("targetId"));
+    if (targetId == -1)
+        return;
+    const QPointer<BoxTargetProperty> guard(this);
+    imp.getXklHandler().addXklImporterDoneTask(
+        [guard, targetId](const XklReadBoxesHandler& handler) {
+            if (!guard)
+                return;
+            if (const auto box = handler.getBoxByReadId(targetId))
+                guard->setTarget(box);
+        });
+}

@@ -1,0 +1,53 @@
+#ifndef BOXTARGETPROPERTY_H
+#define BOXTARGETPROPERTY_H
+
+#include "property.h"
+
+#include <functional>
+
+// A link to another box of the scene. It survives saving in both formats, is
+// resolved once the whole project is read, and clears itself (undoably) when
+// the target leaves the scene.
+class BoxTargetProperty : public Property
+{
+    Q_OBJECT
+public:
+    explicit BoxTargetProperty(const QString& name);
+
+    bool SWT_dropSupport(const QMimeData* data) override;
+    bool SWT_drop(const QMimeData* data) override;
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
+    BoundingBox* getTarget() const { return mTarget.data(); }
+    // without undo: for readers and undo functions
+    void setTarget(BoundingBox* box);
+    void setTargetAction(BoundingBox* box);
+
+    // drops then accept only boxes that are T
+    template <class T> void setValidator()
+    {
+        mValidator = [](BoundingBox* box) { return sIsA<T>(box); };
+    }
+signals:
+    void targetSet(BoundingBox* target);
+    void setActionStarted(BoundingBox* oldTarget, BoundingBox* newTarget);
+    void setActionFinished(BoundingBox* oldTarget, BoundingBox* newTarget);
+
+private:
+    template <class T> static bool sIsA(BoundingBox* box);
+    void checkTargetStillInScene();
+
+    std::function<bool(BoundingBox*)> mValidator;
+    ConnContext mTargetConn;
+    QPointer<BoundingBox> mTarget;
+};
+
+template <class T> bool BoxTargetProperty::sIsA(BoundingBox* box)
+{
+    return dynamic_cast<T*>(box) != nullptr;
+}
+
+#endif // BOXTARGETPROPERTY_H

@@ -1,0 +1,46 @@
+#include "qcubicsegment1danimator.h"
+
+#include "XML/xklexporter.h"
+
+qCubicSegment1DAnimator::qCubicSegment1DAnimator(const QString& name)
+    : InterpolationAnimatorT<qCubicSegment1D, InterpolationKeyT<qCubicSegment1D>>(name)
+{
+}
+
+void qCubicSegment1DAnimator::afterValueChanged()
+{
+    emit currentValueChanged(getCurrentValue());
+}
+
+QString qCubicSegment1DAnimator::sToText(const qCubicSegment1D& seg)
+{
+    return QString("%1 %2 %3 %4")
+        .arg(QString::number(seg.p0(), 'g', 6))
+        .arg(QString::number(seg.c1(), 'g', 6))
+        .arg(QString::number(seg.c2(), 'g', 6))
+        .arg(QString::number(seg.p1(), 'g', 6));
+}
+
+void qCubicSegment1DAnimator::sFromText(const QStringRef& text, qCubicSegment1D& seg)
+{
+    const auto parts = text.split(' ', Qt::SkipEmptyParts);
+    if (parts.count() != 4)
+        RuntimeThrow("Invalid value count '" + text.toString() + "'");
+    seg = qCubicSegment1D(
+        XmlExportHelpers::stringToDouble(parts[0]), XmlExportHelpers::stringToDouble(parts[1]),
+        XmlExportHelpers::stringToDouble(parts[2]), XmlExportHelpers::stringToDouble(parts[3]));
+}
+
+QDomElement qCubicSegment1DAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto result = exp.createElement("CubicSegment1D");
+    writeValuesXKL(result, &sToText);
+    return result;
+}
+
+void qCubicSegment1DAnimator::prp_readPropertyXKL_impl(const QDomElement& ele,
+                                                       const XklImporter& imp)
+{
+    Q_UNUSED(imp)
+    readValuesXKL(ele, &sFromText);
+}

@@ -1,0 +1,28 @@
+#ifndef QCUBICSEGMENT1DANIMATOR_H
+#define QCUBICSEGMENT1DANIMATOR_H
+
+#include "Segments/qcubicsegment1d.h"
+#include "interpolationanimatort.h"
+#include "interpolationkeyt.h"
+
+// An animated response curve: a whole one-dimensional cubic keyed over time.
+class qCubicSegment1DAnimator
+    : public InterpolationAnimatorT<qCubicSegment1D, InterpolationKeyT<qCubicSegment1D>>
+{
+    Q_OBJECT
+public:
+    explicit qCubicSegment1DAnimator(const QString& name);
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
+    void afterValueChanged() override;
+
+    // "p0 c1 c2 p1", six significant digits each
+    static QString sToText(const qCubicSegment1D& seg);
+    static void sFromText(const QStringRef& text, qCubicSegment1D& seg);
+signals:
+    void currentValueChanged(const qCubicSegment1D&);
+};
+
+#endif // QCUBICSEGMENT1DANIMATOR_H

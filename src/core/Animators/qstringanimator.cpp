@@ -1,0 +1,68 @@
+#include "qstringanimator.h"
+
+#include "XML/xklexporter.h"
+#include "XML/xklimporter.h"
+#include "XML/xmlexporthelpers.h"
+
+#include <QIODevice>
+#include <QTextStream>
+
+QStringAnimator::QStringAnimator(const QString& name) : SteppedAnimator<QString>(name) {}
+
+// Texts are stored as UTF-8 whatever the locale, so no character is lost on a
+// system whose locale cannot encode it.
+static void sWriteText(QIODevice* dst, const QString& text)
+{
+    QTextStream stream(dst);
+    stream.setCodec("UTF-8");
+    stream << text;
+}
+
+static QString sReadText(const XklImporter& imp, const QString& name)
+{
+    QString text;
+    imp.processAsset(name, [&text](QIODevice* src) {
+        QTextStream stream(src);
+        stream.setCodec("UTF-8");
+        text = stream.readAll();
+    });
+    return text;
+}
+
+void QStringAnimator::saveTextXKL(const QString& name, const XklExporter& exp, const QString& text)
+{
+    exp.processAsset(
+        name, [&text](QIODevice* dst) { sWriteText(dst, text); }, false);
+}
+
+QDomElement QStringAnimator::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto result = exp.createElement("Text");
+    if (!anim_hasKeys()) {
+        saveTextXKL("value.txt", exp, getCurrentValue());
+        return result;
+    }
+    QStringList frames;
+    for (const auto k : anim_getKeys()) {
+        const auto key = static_cast<const KeyT<QString>*>(k);
+        const QString frame = QString::number(key->getRelFrame());
+        frames << frame;
+        saveTextXKL(frame + ".txt", exp, key->getValue());
+    }
+    result.setAttribute("frames", frames.join(' '));
+    return result;
+}
+
+void QStringAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    if (!ele.hasAttribute("frames")) {
+        setCurrentValue(sReadText(imp, "value.txt"));
+        return;
+    }
+    const QString framesStr = ele.attribute("frames");
+    for (const auto& part : framesStr.splitRef(' ', Qt::SkipEmptyParts)) {
+        const int frame = XmlExportHelpers::stringToInt(part);
+        const QString text = sReadText(imp, part.toString() + ".txt");
+        anim_appendKey(StdSelfRef::sCreate<KeyT<QString>>(text, frame, this));
+    }
+}

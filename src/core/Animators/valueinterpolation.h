@@ -1,0 +1,19 @@
+#ifndef VALUEINTERPOLATION_H
+#define VALUEINTERPOLATION_H
+
+#include <QString>
+
+class qCubicSegment1D;
+
+// Whether two values of keyed animators differ, so a value can change between
+// their keys; and the blend of two values by a weight from 0 to 1.
+bool gDiffers(const QString& a, const QString& b);
+bool gDiffers(bool a, bool b);
+// differences below 1e-6 in every value do not count
+bool gDiffers(const qCubicSegment1D& a, const qCubicSegment1D& b);
+
+void gInterpolate(double a, double b, double w, double& out);
+void gInterpolate(const qCubicSegment1D& a, const qCubicSegment1D& b, double w,
+                  qCubicSegment1D& out);
+
+#endif // VALUEINTERPOLATION_H

@@ -1,0 +1,311 @@
+#include "kboxorsound.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "Timeline/durationrectangle.h"
+#include "boundingbox.h"
+#include "canvas.h"
+#include "kmimedata.h"
+
+#include <QPainter>
+
+#include <cmath>
+
+static iValueRange widened(iValueRange range, int before, int after)
+{
+    if (range.min != iValueRange::EMIN)
+        range.min -= before;
+    if (range.max != iValueRange::EMAX)
+        range.max += after;
+    return range;
+}
+
+kBoxOrSound::kBoxOrSound(const QString& name) : StaticComplexAnimator(name)
+{
+    ca_setDisabledWhenEmpty(false);
+    connect(this, &Property::prp_nameChanged, this,
+            [this]() { SWT_scheduleSearchContentUpdate(); });
+}
+
+kBoxOrSound::~kBoxOrSound()
+{
+    mDurationRectangleConns.clear();
+}
+
+bool kBoxOrSound::isFrameInDurationRect(int relFrame) const
+{
+    if (!mDurationRectangle)
+        return true;
+    return relFrame <= mDurationRectangle->getMaxRelFrame() &&
+           relFrame >= mDurationRectangle->getMinRelFrame();
+}
+
+bool kBoxOrSound::isFrameFInDurationRect(double relFrame) const
+{
+    if (!mDurationRectangle)
+        return true;
+    return int(std::ceil(relFrame)) <= mDurationRectangle->getMaxRelFrame() &&
+           int(std::floor(relFrame)) >= mDurationRectangle->getMinRelFrame();
+}
+
+void kBoxOrSound::shiftAll(int by)
+{
+    if (mDurationRectangle)
+        mDurationRectangle->changeFramePosBy(by);
+    else
+        anim_shiftAllKeys(by);
+}
+
+QMimeData* kBoxOrSound::SWT_createMimeData()
+{
+    return new kMimeData({this});
+}
+
+void kBoxOrSound::prp_writeProperty_impl(kWriteStream& dst) const
+{
+    StaticComplexAnimator::prp_writeProperty_impl(dst);
+    dst << mVisible;
+    dst << mLocked;
+    dst << bool(mDurationRectangle);
+    if (mDurationRectangle)
+        mDurationRectangle->writeDurationRectangle(dst);
+    dst << prp_getName();
+}
+
+void kBoxOrSound::prp_readProperty_impl(kReadStream& src)
+{
+    StaticComplexAnimator::prp_readProperty_impl(src);
+    src >> mVisible;
+    src >> mLocked;
+    bool hasRect;
+    src >> hasRect;
+    if (hasRect) {
+        if (!mDurationRectangle)
+            createDurationRectangle();
+        mDurationRectangle->readDurationRectangle(src);
+    }
+    if (src.klFileVersion() > 9) {
+        QString name;
+        src >> name;
+        prp_setName(name);
+    }
+}
+
+int kBoxOrSound::prp_getRelFrameShift() const
+{
+    if (!mDurationRectangle)
+        return 0;
+    return mDurationRectangle->getValue();
+}
+
+iValueRange kBoxOrSound::prp_relInfluenceRange() const
+{
+    if (!mDurationRectangle)
+        return iValueRange::EMINMAX;
+    return mDurationRectangle->getRelFrameRange();
+}
+
+iValueRange kBoxOrSound::prp_getIdenticalRelRange(int relFrame) const
+{
+    if (!mVisible)
+        return iValueRange::EMINMAX;
+    const auto range = ComplexAnimator::prp_getIdenticalRelRange(relFrame);
+    if (!mDurationRectangle)
+        return range;
+    const int first = mDurationRectangle->getMinRelFrame();
+    const int last = mDurationRectangle->getMaxRelFrame();
+    if (relFrame > last)
+        return {last + 1, iValueRange::EMAX};
+    if (relFrame < first)
+        return {iValueRange::EMIN, first - 1};
+    if (!range.isValid())
+        return iValueRange::INVALID;
+    return range * iValueRange{first, last};
+}
+
+void kBoxOrSound::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                           const iValueRange& absFrameRange, int rowHeight)
+{
+    drawDurationRectangle(p, pixelsPerFrame, absFrameRange, rowHeight);
+    StaticComplexAnimator::prp_drawTimelineControls(p, pixelsPerFrame, absFrameRange, rowHeight);
+}
+
+void kBoxOrSound::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
+{
+    iValueRange passed = range;
+    if (clip) {
+        const auto influence = prp_absInfluenceRange();
+        passed = range.isValid() && influence.isValid() ? range * influence : iValueRange::INVALID;
+    }
+    StaticComplexAnimator::prp_afterChangedAbsRange(passed, true);
+}
+
+TimelineMovable* kBoxOrSound::anim_getTimelineMovable(int relX, int minViewedFrame,
+                                                      qreal pixelsPerFrame)
+{
+    if (!mDurationRectangle)
+        return nullptr;
+    return mDurationRectangle->getMovableAt(relX, pixelsPerFrame, minViewedFrame);
+}
+
+void kBoxOrSound::setSelected(bool selected)
+{
+    if (selected == mSelected)
+        return;
+    mSelected = selected;
+    SWT_scheduleContentUpdate(SWT_BoxRule::selected);
+    emit selectionChanged(selected);
+}
+
+void kBoxOrSound::selectionChangeTriggered(bool toggle)
+{
+    Canvas* const scene = getParentScene();
+    BoundingBox* const box = toBoundingBox();
+    if (!scene || !box)
+        return;
+    if (!toggle) {
+        scene->clearBoxesSelection();
+        scene->addBoxToSelection(box);
+    } else if (mSelected) {
+        scene->removeBoxFromSelection(box);
+    } else {
+        scene->addBoxToSelection(box);
+    }
+}
+
+void kBoxOrSound::createDurationRectangle()
+{
+    const auto rect = SelfRef::sCreate<DurationRectangle>(*this);
+    rect->setMinRelFrame(anim_getCurrentRelFrame() - 5);
+    rect->setFramesDuration(10);
+    setDurationRectangle(rect, false);
+}
+
+void kBoxOrSound::setDurationRectangle(const qsptr<DurationRectangle>& rect, bool lock)
+{
+    if (rect == mDurationRectangle || mDurationRectangleLocked)
+        return;
+    if (lock)
+        mDurationRectangleLocked = true;
+    const iValueRange oldRange = mDurationRectangle ? mDurationRectangle->getAbsFrameRange()
+                                                    : iValueRange::EMINMAX;
+    const iValueRange newRange = rect ? rect->getAbsFrameRange() : iValueRange::EMINMAX;
+    const auto oldRect = mDurationRectangle;
+    mDurationRectangle = rect;
+    mDurationRectangleConns.clear();
+    prp_afterFrameShiftChanged(oldRange, newRange);
+    UndoRedo ur;
+    ur.fUndo = [this, oldRect]() { setDurationRectangle(oldRect, false); };
+    ur.fRedo = [this, rect]() { setDurationRectangle(rect, false); };
+    prp_addUndoRedo(ur);
+    // the shift of the keys is part of this step: its undo shifts them back, so
+    // the key moves must not be recorded on their own as well
+    Canvas* const scene = getParentScene();
+    const auto block = scene ? scene->blockUndoRedo() : UndoBlockGuard(nullptr);
+    if (rect) {
+        // keys stay where they were in the scene
+        if (rect->getValue() != 0)
+            anim_shiftAllKeys(-rect->getValue());
+        mDurationRectangleConns << connect(
+            rect.get(), &DurationRectangle::shiftChanged, this, [this](int from, int to) {
+                const auto newAbs = prp_absInfluenceRange();
+                const auto oldAbs = widened(newAbs, to - from, from - to);
+                prp_afterFrameShiftChanged(oldAbs, newAbs);
+            });
+        const auto rangeChanged = [this](int a, int b) {
+            Property::prp_afterChangedRelRange(widened({qMin(a, b), qMax(a, b)}, 1, 1), false);
+        };
+        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::minRelFrameChanged,
+                                           this, rangeChanged);
+        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::maxRelFrameChanged,
+                                           this, rangeChanged);
+    } else if (oldRect) {
+        anim_shiftAllKeys(oldRect->getValue());
+    }
+}
+
+void kBoxOrSound::startDurationRectPosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->startPosTransform();
+}
+
+void kBoxOrSound::finishDurationRectPosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->finishPosTransform();
+}
+
+void kBoxOrSound::cancelDurationRectPosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->cancelPosTransform();
+}
+
+void kBoxOrSound::moveDurationRect(int by)
+{
+    if (mDurationRectangle)
+        mDurationRectangle->changeFramePosBy(by);
+}
+
+void kBoxOrSound::startMinFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->startMinFramePosTransform();
+}
+
+void kBoxOrSound::finishMinFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->finishMinFramePosTransform();
+}
+
+void kBoxOrSound::cancelMinFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->cancelMinFramePosTransform();
+}
+
+void kBoxOrSound::moveMinFrame(int by)
+{
+    if (mDurationRectangle)
+        mDurationRectangle->moveMinFrame(by);
+}
+
+void kBoxOrSound::startMaxFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->startMaxFramePosTransform();
+}
+
+void kBoxOrSound::finishMaxFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->finishMaxFramePosTransform();
+}
+
+void kBoxOrSound::cancelMaxFramePosTransform()
+{
+    if (mDurationRectangle)
+        mDurationRectangle->cancelMaxFramePosTransform();
+}
+
+void kBoxOrSound::moveMaxFrame(int by)
+{
+    if (mDurationRectangle)
+        mDurationRectangle->moveMaxFrame(by);
+}
+
+void kBoxOrSound::drawDurationRectangle(QPainter* p, double pixelsPerFrame,
+                                        const iValueRange& absFrameRange, int rowHeight) const
+{
+    if (!mDurationRectangle)
+        return;
+    const Canvas* const scene = getParentScene();
+    const double fps = scene ? scene->getFps() : 1;
+    const int frames = qMax(0, absFrameRange.max - absFrameRange.min + 1);
+    const QRect rowRect(0, 0, int(std::ceil(frames * pixelsPerFrame)), rowHeight);
+    p->save();
+    mDurationRectangle->draw(p, rowRect, fps, pixelsPerFrame, absFrameRange);
+    p->restore();
+}

@@ -1,0 +1,82 @@
+#ifndef KBOXORSOUND_H
+#define KBOXORSOUND_H
+
+#include "Animators/staticcomplexanimator.h"
+
+class DurationRectangle;
+
+// The base of everything that is a row of a scene's object tree: boxes and
+// sounds. It adds selection, visibility and the visibility range, which limits
+// the object in time and shifts its animation.
+class kBoxOrSound : public StaticComplexAnimator
+{
+    Q_OBJECT
+protected:
+    explicit kBoxOrSound(const QString& name);
+
+public:
+    ~kBoxOrSound() override;
+
+    virtual bool isLink() const { return false; }
+    virtual bool isFrameInDurationRect(int relFrame) const;
+    virtual bool isFrameFInDurationRect(double relFrame) const;
+    virtual void shiftAll(int by);
+
+    QMimeData* SWT_createMimeData() override;
+    kBoxOrSound* tokBoxOrSound() override { return this; }
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    int prp_getRelFrameShift() const override;
+    iValueRange prp_relInfluenceRange() const override;
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    void prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                  const iValueRange& absFrameRange, int rowHeight) override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+    TimelineMovable* anim_getTimelineMovable(int relX, int minViewedFrame,
+                                             qreal pixelsPerFrame) override;
+
+    void setSelected(bool selected);
+    void select() { setSelected(true); }
+    void deselect() { setSelected(false); }
+    bool isSelected() const { return mSelected; }
+    // a click on the object's row; with toggle it joins or leaves the selection
+    void selectionChangeTriggered(bool toggle);
+
+    bool isVisible() const { return mVisible; }
+    bool isLocked() const { return mLocked; }
+
+    bool hasDurationRectangle() const { return mDurationRectangle; }
+    DurationRectangle* getDurationRectangle() const { return mDurationRectangle.get(); }
+    bool durationRectangleLocked() const { return mDurationRectangleLocked; }
+    void createDurationRectangle();
+    // undoable; once set with lock the rectangle can no longer change
+    void setDurationRectangle(const qsptr<DurationRectangle>& rect, bool lock);
+
+    void startDurationRectPosTransform();
+    void finishDurationRectPosTransform();
+    void cancelDurationRectPosTransform();
+    void moveDurationRect(int by);
+    void startMinFramePosTransform();
+    void finishMinFramePosTransform();
+    void cancelMinFramePosTransform();
+    void moveMinFrame(int by);
+    void startMaxFramePosTransform();
+    void finishMaxFramePosTransform();
+    void cancelMaxFramePosTransform();
+    void moveMaxFrame(int by);
+
+    void drawDurationRectangle(QPainter* p, double pixelsPerFrame,
+                               const iValueRange& absFrameRange, int rowHeight) const;
+signals:
+    void selectionChanged(bool);
+
+private:
+    bool mSelected = false;
+    bool mVisible = true;
+    bool mLocked = false;
+    bool mDurationRectangleLocked = false;
+    ConnContext mDurationRectangleConns;
+    qsptr<DurationRectangle> mDurationRectangle;
+};
+
+#endif // KBOXORSOUND_H

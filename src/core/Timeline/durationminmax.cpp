@@ -1,0 +1,3 @@
+#include "durationminmax.h"
+
+DurationMinMax::DurationMinMax(Type type, Property& owner) : TimelineMovable(type, owner) {}
