@@ -2,7 +2,8 @@
 
 #include "Private/Tasks/ktask.h"
 
-SvgExporter::SvgExporter(const iValueRange& absRange) : mAbsRange(absRange)
+SvgExporter::SvgExporter(const iValueRange& absRange, const double fps, const bool loop)
+    : mAbsRange(absRange), mFps(fps), mLoop(loop)
 {
     mSvg = mDoc.createElement("svg");
     mSvg.setAttribute("xmlns", "http://www.w3.org/2000/svg");

@@ -15,12 +15,15 @@ class kTask;
 class SvgExporter
 {
 public:
-    explicit SvgExporter(const iValueRange& absRange);
+    explicit SvgExporter(const iValueRange& absRange, double fps = 24, bool loop = false);
 
     QDomDocument& doc() { return mDoc; }
     QDomElement& svg() { return mSvg; }
     QDomElement& defs() { return mDefs; }
     const iValueRange& absRange() const { return mAbsRange; }
+    double fps() const { return mFps; }
+    // whether animations repeat, or hold their last value
+    bool loop() const { return mLoop; }
 
     QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
 
@@ -33,6 +36,8 @@ private:
     QDomElement mSvg;
     QDomElement mDefs;
     const iValueRange mAbsRange;
+    const double mFps;
+    const bool mLoop;
     QList<stdsptr<kTask>> mTasks;
 };
 

@@ -6,8 +6,11 @@
 #include "complexanimator.h"
 #include "complexkey.h"
 #include "simplemath.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
 #include "typemenu.h"
 
+#include <QDomDocument>
 #include <QPainter>
 #include <cmath>
 
@@ -709,4 +712,99 @@ void Animator::anim_writeSelectedKeys(kWriteStream& dst)
     dst << mSelectedKeys.count();
     for (const auto key : mSelectedKeys)
         key->writeKey(dst);
+}
+
+// SVG
+
+void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                       const QString& attrName, const std::function<QString(int)>& valueAt,
+                       const QString& calcMode, QList<Animator*> influencers) const
+{
+    saveSVG(exp, parent, range, attrName, valueAt, false, QString(), calcMode, influencers);
+}
+
+void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                       const QString& attrName, const std::function<QString(int)>& valueAt,
+                       const bool transform, const QString& type, const QString& calcMode,
+                       QList<Animator*> influencers) const
+{
+    const iValueRange& absRange = exp.absRange();
+    // one frame less than the exported frames: key times are fractions of it
+    const int lastTime = absRange.span() - 1;
+
+    iValueRange identical = prp_getIdenticalRelRange(range.min);
+    for (const auto influencer : influencers)
+        identical = identical * influencer->prp_getIdenticalRelRange(range.min);
+    const bool constant = identical.inRange(range.min) && identical.inRange(range.max);
+    // an export of one frame (or none) has no time to animate over
+    if (constant || lastTime <= 0) {
+        QString text = valueAt(range.min);
+        if (transform)
+            text = parent.attribute(attrName) + " " + type + "(" + text + ")";
+        parent.setAttribute(attrName, text.trimmed());
+        return;
+    }
+
+    auto anim = exp.createElement(transform ? "animateTransform" : "animate");
+    anim.setAttribute("calcMode", calcMode);
+    anim.setAttribute("attributeName", attrName);
+    if (!type.isEmpty())
+        anim.setAttribute("type", type);
+    anim.setAttribute("dur", QString::number(lastTime / exp.fps(), 'g', 6) + "s");
+
+    const auto keyTime = [&](const int absFrame) {
+        return QString::number(qreal(absFrame - absRange.min) / lastTime, 'g', 6);
+    };
+    // The walk compares scene frames; a shifted animator still ends with the
+    // range it was given, and never runs past what is exported.
+    const int lastAbsFrame = qMin(prp_relFrameToAbsFrame(range.max), absRange.max);
+    QStringList values;
+    QStringList keyTimes;
+    int frame = range.min;
+    while (true) {
+        const QString text = valueAt(frame);
+        values << text;
+        iValueRange r = prp_getIdenticalAbsRange(frame) * absRange;
+        for (const auto influencer : influencers)
+            r = r * influencer->prp_getIdenticalAbsRange(frame);
+        if (r.isValid()) {
+            keyTimes << keyTime(r.min);
+            if (r.max != r.min) {
+                values << text;
+                keyTimes << keyTime(r.max);
+            }
+            if (r.max >= lastAbsFrame)
+                break;
+        } else {
+            values.removeLast();
+        }
+        const auto nextFrame = [frame](const iValueRange& identicalRange) {
+            if (identicalRange.max == iValueRange::EMAX)
+                return iValueRange::EMAX;
+            // an identical range always holds its own frame; never walk backwards
+            return qMax(identicalRange.max, frame) + 1;
+        };
+        int next = nextFrame(prp_getIdenticalRelRange(frame));
+        for (const auto influencer : influencers)
+            next = qMin(next, nextFrame(influencer->prp_getIdenticalRelRange(frame)));
+        if (next > range.max || next == iValueRange::EMAX)
+            break;
+        frame = next;
+    }
+    if (values.isEmpty()) {
+        values << valueAt(range.min);
+        keyTimes << "0";
+    }
+    if (keyTimes.last() != "1") {
+        values << values.last();
+        keyTimes << "1";
+    }
+    if (keyTimes.first() != "0") {
+        values.prepend(values.first());
+        keyTimes.prepend("0");
+    }
+    anim.setAttribute("values", values.join(';'));
+    anim.setAttribute("keyTimes", keyTimes.join(';'));
+    SvgExportHelpers::assignLoop(anim, exp.loop());
+    parent.appendChild(anim);
 }

@@ -7,7 +7,10 @@
 #include <QColor>
 #include <QRectF>
 
+#include <functional>
+
 class TimelineMovable;
+class SvgExporter;
 
 enum class KeyFrameType
 {
@@ -150,6 +153,16 @@ public:
         const auto ids = anim_getPrevAndNextKeyId(relFrame);
         return {anim_getKeyAtIndex<T>(ids.first), anim_getKeyAtIndex<T>(ids.second)};
     }
+
+    // SVG: a plain attribute when the value holds over the range, else an animation
+    // sampled where the value (or one of the influencers) changes
+    void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                 const QString& attrName, const std::function<QString(int)>& valueAt,
+                 bool transform, const QString& type, const QString& calcMode = "linear",
+                 QList<Animator*> influencers = {}) const;
+    void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                 const QString& attrName, const std::function<QString(int)>& valueAt,
+                 const QString& calcMode = "linear", QList<Animator*> influencers = {}) const;
 
     // records
     void anim_writeKeys(kWriteStream& dst) const;

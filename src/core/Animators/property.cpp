@@ -1,7 +1,9 @@
 #include "property.h"
 
+#include "MovablePoints/pointshandler.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "basictransformanimator.h"
 #include "canvas.h"
 #include "complexanimator.h"
 #include "document.h"
@@ -22,6 +24,9 @@ Property::~Property() = default;
 
 void Property::updateParentScene()
 {
+    // a move anywhere above can change the transform the handles map through
+    if (mPointsHandler)
+        mPointsHandler->setTransform(getTransformAnimator());
     Canvas* const newScene = mParent ? mParent->getParentScene() : nullptr;
     if (newScene == mParentScene) {
         emit prp_pathChanged();
@@ -199,6 +204,8 @@ void Property::setParent(ComplexAnimator* parent)
         mParentConnections << connect(parent, &Property::prp_pathChanged, this,
                                       &Property::prp_pathChanged);
     }
+    if (mPointsHandler)
+        mPointsHandler->setTransform(getTransformAnimator());
     emit prp_parentChanged(parent);
     emit prp_ancestorChanged();
 }
@@ -239,6 +246,37 @@ void Property::prp_selectionChangeTriggered(bool shiftPressed)
         scene->addToSelectedProps(this);
         prp_setSelected(true);
     }
+}
+
+QMatrix Property::getTransform() const
+{
+    const auto transform = getTransformAnimator();
+    return transform ? transform->getTotalTransform() : QMatrix();
+}
+
+QMatrix Property::getTransform(const qreal relFrame) const
+{
+    const auto transform = getTransformAnimator();
+    return transform ? transform->getTotalTransformAtFrame(relFrame) : QMatrix();
+}
+
+void Property::setPointsHandler(const std::shared_ptr<PointsHandler>& handler)
+{
+    mPointsHandler = handler;
+    if (!handler)
+        return;
+    prp_enabledDrawingOnCanvas();
+    handler->setTransform(getTransformAnimator());
+}
+
+void Property::prp_drawCanvasControls(kCanvas* canvas, const CanvasMode mode, const float invScale,
+                                      const bool ctrlShiftPressed)
+{
+    if (!mPointsHandler)
+        return;
+    const auto animator = toAnimator();
+    const bool keyOnCurrentFrame = animator && animator->anim_getKeyOnCurrentFrame();
+    mPointsHandler->drawPoints(canvas, invScale, keyOnCurrentFrame, mode, ctrlShiftPressed);
 }
 
 void Property::prp_setDrawingOnCanvasEnabled(bool enabled)

@@ -1,19 +1,25 @@
 #ifndef PROPERTY_H
 #define PROPERTY_H
 
+#include "canvasmode.h"
 #include "conncontext.h"
 #include "framerange.h"
 #include "singlewidgettarget.h"
 #include "undoredo.h"
 
 #include <QJSValue>
+#include <QMatrix>
 #include <QPointer>
+
+#include <memory>
 
 class QJSEngine;
 class QPainter;
 class QDomElement;
 class ComplexAnimator;
 class BasicTransformAnimator;
+class PointsHandler;
+class kCanvas;
 template <class T> class TypeMenu;
 
 enum class UpdateReason
@@ -49,6 +55,9 @@ public:
     virtual iValueRange prp_nextNonUnaryIdenticalRelRange(int relFrame) const;
     virtual void prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
                                           const iValueRange& absFrameRange, int rowHeight);
+    // draws the handles of the points handler, when there is one
+    virtual void prp_drawCanvasControls(kCanvas* canvas, CanvasMode mode, float invScale,
+                                        bool ctrlShiftPressed);
     virtual void prp_setupTreeViewMenu(TypeMenu<Property>* menu);
     virtual void prp_cancelTransform() {}
     virtual void prp_startTransform() {}
@@ -79,6 +88,12 @@ public:
     bool prp_isSelected() const { return mSelected; }
     void prp_setSelected(bool selected);
     void prp_selectionChangeTriggered(bool shiftPressed);
+
+    // transforms and canvas handles
+    QMatrix getTransform() const;
+    QMatrix getTransform(qreal relFrame) const;
+    const std::shared_ptr<PointsHandler>& getPointsHandler() const { return mPointsHandler; }
+    void setPointsHandler(const std::shared_ptr<PointsHandler>& handler);
 
     bool prp_drawingOnCanvasEnabled() const { return mDrawingOnCanvas; }
     void prp_setDrawingOnCanvasEnabled(bool enabled);
@@ -137,6 +152,7 @@ private:
     QString mName;
     ConnContext mParentConnections;
     QPointer<ComplexAnimator> mParent;
+    std::shared_ptr<PointsHandler> mPointsHandler;
     Canvas* mParentScene = nullptr;
 };
 

@@ -199,9 +199,12 @@ bool QrealAnimator::setCurrentBaseValueNoUpdate(qreal newValue)
 
 void QrealAnimator::incAllValues(qreal inc)
 {
+    // a key on the current frame already carries the current value along;
+    // incrementing that value again would move the key twice
+    const qreal target = mCurrentBaseValue + inc;
     for (const auto key : anim_getKeys())
         static_cast<QrealKey*>(key)->incValue(inc);
-    incCurrentBaseValue(inc);
+    setCurrentBaseValue(target);
 }
 
 void QrealAnimator::setValueRange(qreal minVal, qreal maxVal)

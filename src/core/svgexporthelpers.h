@@ -1,0 +1,17 @@
+#ifndef SVGEXPORTHELPERS_H
+#define SVGEXPORTHELPERS_H
+
+#include <QDomElement>
+#include <QString>
+
+// Small operations every SVG writer shares.
+namespace SvgExportHelpers {
+
+// An element id made from an object's address: "0x" and 16 lower-case hex digits.
+QString ptrToStr(const void* ptr);
+// Repeats the animation forever, or makes it keep its last value.
+void assignLoop(QDomElement& animation, bool loop);
+
+} // namespace SvgExportHelpers
+
+#endif // SVGEXPORTHELPERS_H
