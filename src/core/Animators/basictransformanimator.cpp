@@ -76,6 +76,16 @@ QPointF BasicTransformAnimator::mapRelPosToAbs(const QPointF& relPos) const
     return mTotalTransform.map(relPos);
 }
 
+kPoint BasicTransformAnimator::mapAbsPosToRel(const kPoint& absPos) const
+{
+    return kPoint::fromQPointF(mapAbsPosToRel(absPos.toQPointF()));
+}
+
+kPoint BasicTransformAnimator::mapRelPosToAbs(const kPoint& relPos) const
+{
+    return kPoint::fromQPointF(mapRelPosToAbs(relPos.toQPointF()));
+}
+
 QPointF BasicTransformAnimator::mapFromParent(const QPointF& parentRelPos) const
 {
     if (!mParentTransform)

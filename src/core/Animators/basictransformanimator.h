@@ -1,6 +1,7 @@
 #ifndef BASICTRANSFORMANIMATOR_H
 #define BASICTRANSFORMANIMATOR_H
 
+#include "Graphics/kpoint.h"
 #include "staticcomplexanimator.h"
 
 #include <QMatrix>
@@ -34,6 +35,8 @@ public:
 
     QPointF mapAbsPosToRel(const QPointF& absPos) const;
     QPointF mapRelPosToAbs(const QPointF& relPos) const;
+    kPoint mapAbsPosToRel(const kPoint& absPos) const;
+    kPoint mapRelPosToAbs(const kPoint& relPos) const;
     QPointF mapFromParent(const QPointF& parentRelPos) const;
     // the parent mirrors one axis, so screen rotations run the other way
     bool rotationFlipped() const;

@@ -20,6 +20,16 @@ MovablePoint::~MovablePoint()
         mRemoveFromSelection();
 }
 
+void MovablePoint::setTransform(BasicTransformAnimator* transform)
+{
+    mTransform = transform;
+}
+
+BasicTransformAnimator* MovablePoint::getTransform() const
+{
+    return mTransform;
+}
+
 void MovablePoint::scale(const qreal sx, const qreal sy)
 {
     scaleRelativeToSavedPivot(sx, sy);

@@ -5,6 +5,7 @@
 #include "smartPointers/stdselfref.h"
 
 #include <QPointF>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -50,7 +51,7 @@ public:
     virtual MovablePoint* getPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale);
     virtual void rectPointsSelection(const QRectF& absRect, CanvasMode mode,
                                      const std::function<void(MovablePoint*)>& select);
-    virtual void setTransform(BasicTransformAnimator* transform) { mTransform = transform; }
+    virtual void setTransform(BasicTransformAnimator* transform);
     virtual void updateRadius() { mRadius = 5; }
 
     void scale(qreal s) { scale(s, s); }
@@ -67,7 +68,7 @@ public:
 
     qreal getRadius() const { return mRadius; }
     void setRadius(qreal radius) { mRadius = radius; }
-    BasicTransformAnimator* getTransform() const { return mTransform; }
+    BasicTransformAnimator* getTransform() const;
     const QPointF& getSavedRelPos() const { return mSavedRelPos; }
 
     bool isPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale);
@@ -97,7 +98,8 @@ private:
     qreal mRadius = 5;
     QPointF mSavedPivot;
     QPointF mSavedRelPos;
-    BasicTransformAnimator* mTransform = nullptr;
+    // not owned; reads as none once the transform is gone
+    QPointer<BasicTransformAnimator> mTransform;
 };
 
 #endif // MOVABLEPOINT_H

@@ -2,6 +2,13 @@
 
 #include "movablepoint.h"
 
+#include "Animators/basictransformanimator.h"
+
+BasicTransformAnimator* PointsHandler::transform() const
+{
+    return mTransform;
+}
+
 void PointsHandler::setTransform(BasicTransformAnimator* transform)
 {
     if (transform == mTransform)

@@ -5,6 +5,7 @@
 #include "smartPointers/stdselfref.h"
 
 #include <QList>
+#include <QPointer>
 #include <QRectF>
 
 #include <functional>
@@ -21,7 +22,7 @@ class PointsHandler : public StdSelfRef
 public:
     PointsHandler() = default;
 
-    BasicTransformAnimator* transform() const { return mTransform; }
+    BasicTransformAnimator* transform() const;
     int count() const { return mPts.count(); }
     bool isEmpty() const { return mPts.isEmpty(); }
     MovablePoint* getPointAt(int index) const { return mPts.at(index).get(); }
@@ -48,7 +49,8 @@ public:
                     bool ctrlPressed) const;
 
 private:
-    BasicTransformAnimator* mTransform = nullptr;
+    // not owned; reads as none once the transform is gone
+    QPointer<BasicTransformAnimator> mTransform;
     QList<MovablePoint*> mSelectedPts;
     QList<std::shared_ptr<MovablePoint>> mPts;
 };

@@ -1,3 +1,4 @@
+#include "recordhelpers.h"
 #include "testanimators.h"
 
 #include "Animators/boxtransformanimator.h"
@@ -125,8 +126,8 @@ TEST_F(TransformFixture, ChildFollowsItsParent)
                      [&]() { inherited++; });
     parent->setPosition(5, 0);
     EXPECT_GE(inherited, 1);
-    expectPoint(child->mapRelPosToAbs({0, 0}), {6, 0});
-    expectPoint(child->mapAbsPosToRel({6, 0}), {0, 0});
+    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), {6, 0});
+    expectPoint(child->mapAbsPosToRel(QPointF(6, 0)), {0, 0});
     expectPoint(child->mapFromParent({1, 0}), {0, 0});
 
     // matrices at other frames go through the parent's matrices at the same frame
@@ -144,7 +145,28 @@ TEST_F(TransformFixture, ChildFollowsItsParent)
     scene->ca_removeChild(scene->ca_getChildren().first());
     EXPECT_EQ(child->getParentTransformAnimator(), nullptr);
     child->updateInheritedTransform(UpdateReason::userChange);
-    expectPoint(child->mapRelPosToAbs({0, 0}), {1, 0});
+    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), {1, 0});
+}
+
+TEST_F(TransformFixture, FrameChangesRefreshTheCachedMatrices)
+{
+    child->setParentTransformAnimator(parent.get());
+    const auto rot = parent->getRotAnimator();
+    rot->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0, 0, rot));
+    rot->anim_appendKey(StdSelfRef::sCreate<QrealKey>(90, 10, rot));
+    const auto scaleX = child->getScaleAnimator()->getXAnimator();
+    scaleX->anim_appendKey(StdSelfRef::sCreate<QrealKey>(1, 0, scaleX));
+    scaleX->anim_appendKey(StdSelfRef::sCreate<QrealKey>(3, 10, scaleX));
+    child->setPosition(4, 0);
+    for (const int frame : {5, 10, 3, 0}) {
+        scene->anim_setAbsFrame(frame);
+        expectMatrix(parent->getTotalTransform(), parent->getTotalTransformAtFrame(frame));
+        expectMatrix(child->getInheritedTransform(), parent->getTotalTransform());
+        expectMatrix(child->getTotalTransform(), child->getTotalTransformAtFrame(frame));
+    }
+    scene->anim_setAbsFrame(10);
+    // scaled by 3 along x, moved by 4, then turned a quarter by the parent
+    expectPoint(child->mapRelPosToAbs(QPointF(1, 0)), {0, 7});
 }
 
 TEST_F(TransformFixture, RotationAboutAPointAndMirroredParents)
@@ -191,11 +213,11 @@ TEST_F(TransformFixture, MoveByAbsFollowsThePointerInSceneSpace)
     parent->setRotation(90);
     child->setParentTransformAnimator(parent.get());
     child->setPosition(1, 1);
-    const QPointF before = child->mapRelPosToAbs({0, 0});
+    const QPointF before = child->mapRelPosToAbs(QPointF(0, 0));
     child->startPosTransform();
     child->moveByAbs({4, 0});
     child->moveByAbs({0, 6});
-    expectPoint(child->mapRelPosToAbs({0, 0}), before + QPointF(0, 6));
+    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), before + QPointF(0, 6));
     scene->newUndoRedoSet();
     child->getPosAnimator()->prp_finishTransform();
     scene->newUndoRedoSet();
@@ -382,6 +404,46 @@ TEST_F(TransformFixture, CanvasControlsDrawThroughTheHandler)
     kCanvas canvas(&image);
     child->getRotAnimator()->prp_drawCanvasControls(&canvas, CanvasMode::boxTransform, 1, false);
     EXPECT_EQ(qAlpha(image.pixel(20, 20)), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TransformRecords, RoundTripInBothFormats)
+{
+    const auto src = SelfRef::sCreate<BoxTransformAnimator>();
+    src->setPosition(3, -4);
+    src->setRotation(12.5);
+    src->setScale(2, 0.5);
+    src->setShear(0.25, 0);
+    src->setPivot(7, 8);
+    src->setOpacity(40);
+    const auto same = [&](const BoxTransformAnimator& dst) {
+        EXPECT_EQ(dst.pos(), QPointF(3, -4));
+        EXPECT_DOUBLE_EQ(dst.rot(), 12.5);
+        EXPECT_EQ(dst.getScaleAnimator()->getBaseValue(), QPointF(2, 0.5));
+        EXPECT_EQ(dst.getShearAnimator()->getBaseValue(), QPointF(0.25, 0));
+        EXPECT_EQ(dst.getPivot(), QPointF(7, 8));
+        EXPECT_DOUBLE_EQ(dst.getOpacity(), 40);
+        expectMatrix(dst.getTotalTransform(), src->getTotalTransform());
+    };
+
+    const auto data = records::write([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
+    const auto fromStream = SelfRef::sCreate<BoxTransformAnimator>();
+    records::read(data, 19, [&](kReadStream& s) { fromStream->prp_readProperty(s); });
+    same(*fromStream);
+
+    records::XmlContext xml;
+    const auto ele = src->prp_writePropertyXKL(xml.exporter());
+    EXPECT_EQ(ele.tagName(), "Transform");
+    QStringList tags;
+    for (auto c = ele.firstChildElement(); !c.isNull(); c = c.nextSiblingElement())
+        tags << c.tagName();
+    EXPECT_EQ(tags, (QStringList{"Translation", "Rotation", "Scale", "Shear", "Pivot", "Opacity"}));
+    const auto fromXml = SelfRef::sCreate<BoxTransformAnimator>();
+    fromXml->prp_readPropertyXKL(ele, xml.importer());
+    same(*fromXml);
 }
 
 } // namespace

@@ -66,6 +66,20 @@ TEST_F(PointFixture, TransformsStartFromTheSavedState)
     pt->finishTransform();
 }
 
+TEST_F(PointFixture, ADestroyedTransformReadsAsNone)
+{
+    const auto handler = StdSelfRef::sCreate<PointsHandler>();
+    handler->appendPt(pt);
+    handler->setTransform(transform.get());
+    transform->setPosition(5, 5);
+    value->setBaseValue({1, 2});
+    expectPoint(pt->getAbsolutePos(), {6, 7});
+    transform.reset();
+    EXPECT_EQ(handler->transform(), nullptr);
+    EXPECT_EQ(pt->getTransform(), nullptr);
+    expectPoint(pt->getAbsolutePos(), {1, 2});
+}
+
 TEST_F(PointFixture, SelectionFunctionRunsOnDeselectAndDestruction)
 {
     int removed = 0;
