@@ -65,4 +65,25 @@ void BM_InsertChildWithKeys(benchmark::State& state)
 }
 BENCHMARK(BM_InsertChildWithKeys)->Unit(benchmark::kMillisecond);
 
+// a minute of 48 kHz volume factors walked through a snapshot of a keyed volume
+// (a key every 10 frames at 24 fps), as the sound mixer walks it; the per-sample
+// time is the reported time divided by 2,880,000
+void BM_SnapshotVolumeWalk(benchmark::State& state)
+{
+    const auto anim = keyedAnimator(200, 10);
+    const auto snapshot = anim->makeSnapshot(48000 / 24., 0.01);
+    const int samples = 60 * 48000;
+    for (auto _ : state) {
+        QrealSnapshot::Iterator it(0, 1000, &snapshot);
+        double sum = 0;
+        for (int i = 0; i < samples; i++)
+            sum += it.getValueAndProgress(1);
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["per_sample"] =
+        benchmark::Counter(double(state.iterations()) * samples,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_SnapshotVolumeWalk)->Unit(benchmark::kMillisecond);
+
 } // namespace

@@ -1,5 +1,8 @@
 #include "svgexporthelpers.h"
 
+#include "simplemath.h"
+#include "svgexporter.h"
+
 QString SvgExportHelpers::ptrToStr(const void* ptr)
 {
     return "0x" + QString::number(reinterpret_cast<quintptr>(ptr), 16).rightJustified(16, '0');
@@ -11,4 +14,41 @@ void SvgExportHelpers::assignLoop(QDomElement& animation, const bool loop)
         animation.setAttribute("repeatCount", "indefinite");
     else
         animation.setAttribute("fill", "freeze");
+}
+
+void SvgExportHelpers::assignVisibility(SvgExporter& exp, QDomElement& ele,
+                                        const iValueRange& absRange)
+{
+    const iValueRange& expRange = exp.absRange();
+    if (absRange.inRange(expRange.min) && absRange.inRange(expRange.max))
+        return;
+    const int duration = expRange.span() - 1;
+    if (duration <= 0) {
+        // a single exported frame the element does not cover
+        ele.setAttribute("visibility", "hidden");
+        return;
+    }
+    // key times outside [0, 1] would make the animation invalid
+    const double begin = qBound(0., double(absRange.min - expRange.min) / duration, 1.);
+    const double end = qMin(1., double(absRange.max - expRange.min + 1) / duration);
+    QString values;
+    QString keyTimes;
+    if (!isZero6Dec(begin)) {
+        values = "hidden;";
+        keyTimes = "0;";
+    }
+    values += "visible;hidden";
+    keyTimes += QString::number(begin, 'g', 6) + ";" + QString::number(end, 'g', 6);
+    if (!isOne6Dec(end)) {
+        values += ";hidden";
+        keyTimes += ";1";
+    }
+    auto anim = exp.createElement("animate");
+    anim.setAttribute("attributeName", "visibility");
+    anim.setAttribute("keyTimes", keyTimes);
+    anim.setAttribute("values", values);
+    anim.setAttribute("dur", QString::number(duration / exp.fps(), 'g', 6) + "s");
+    assignLoop(anim, exp.loop());
+    ele.setAttribute("visibility", "hidden");
+    ele.appendChild(anim);
 }

@@ -4,6 +4,9 @@
 #include <QDomElement>
 #include <QString>
 
+class SvgExporter;
+struct iValueRange;
+
 // Small operations every SVG writer shares.
 namespace SvgExportHelpers {
 
@@ -11,6 +14,9 @@ namespace SvgExportHelpers {
 QString ptrToStr(const void* ptr);
 // Repeats the animation forever, or makes it keep its last value.
 void assignLoop(QDomElement& animation, bool loop);
+// Shows the element only over the given scene frames of the export; nothing when
+// they cover the whole export.
+void assignVisibility(SvgExporter& exp, QDomElement& ele, const iValueRange& absRange);
 
 } // namespace SvgExportHelpers
 

@@ -3,8 +3,11 @@
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xmlexporthelpers.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
 
 #include <QIODevice>
+#include <QRegularExpression>
 #include <QTextStream>
 
 QStringAnimator::QStringAnimator(const QString& name) : SteppedAnimator<QString>(name) {}
@@ -64,5 +67,50 @@ void QStringAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const Xkl
         const int frame = XmlExportHelpers::stringToInt(part);
         const QString text = sReadText(imp, part.toString() + ".txt");
         anim_appendKey(StdSelfRef::sCreate<KeyT<QString>>(text, frame, this));
+    }
+}
+
+QDomElement QStringAnimator::createTextElement(SvgExporter& exp, const QString& text)
+{
+    auto result = exp.createElement("text");
+    static const QRegularExpression sLineBreak("\n|\r\n|\r");
+    const QStringList lines = text.split(sLineBreak);
+    bool first = true;
+    for (const auto& line : lines) {
+        auto tspan = exp.createElement("tspan");
+        tspan.setAttribute("x", 0);
+        if (!first)
+            tspan.setAttribute("dy", "1.2em");
+        first = false;
+        tspan.appendChild(exp.doc().createTextNode(line));
+        result.appendChild(tspan);
+    }
+    return result;
+}
+
+void QStringAnimator::saveSVG(SvgExporter& exp, QDomElement& parent,
+                              const std::function<void(QDomElement&)>& decorate) const
+{
+    const iValueRange absRange = exp.absRange();
+    const iValueRange relRange = prp_absRangeToRelRange(absRange);
+    const iValueRange idRange = prp_getIdenticalRelRange(relRange.min);
+    if (idRange.contains(relRange) || absRange.isUnary()) {
+        auto ele = createTextElement(exp, getValueAtRelFrame(relRange.min));
+        decorate(ele);
+        parent.appendChild(ele);
+        return;
+    }
+    int relFrame = relRange.min;
+    while (true) {
+        const iValueRange visRange = prp_getIdenticalAbsRange(relFrame) * absRange;
+        auto ele = createTextElement(exp, getValueAtRelFrame(relFrame));
+        decorate(ele);
+        SvgExportHelpers::assignVisibility(exp, ele, visRange);
+        parent.appendChild(ele);
+        if (visRange.max >= absRange.max)
+            break;
+        const int end = prp_getIdenticalRelRange(relFrame).max;
+        // a range always reaches past its own frame; the guard keeps a wrong one finite
+        relFrame = end == iValueRange::EMAX ? iValueRange::EMAX : qMax(relFrame + 1, end + 1);
     }
 }

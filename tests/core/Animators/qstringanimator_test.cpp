@@ -4,6 +4,7 @@
 #include "Animators/qstringanimator.h"
 #include "XML/xklzipfilesaver.h"
 #include "core/ziptestutils.h"
+#include "svgexporter.h"
 
 #include <QTemporaryDir>
 
@@ -241,4 +242,75 @@ TEST_F(TextFixture, XklPlainValueAndBadFrames)
     EXPECT_EQ(chain.last(), "No 0/assets/4.txt found in " + archive.file);
     bad.setAttribute("frames", "x");
     EXPECT_EQ(archive.read(*failed, bad).last(), "Invalid value x");
+}
+
+TEST_F(TextFixture, SvgTextLinesAsTspans)
+{
+    SvgExporter exp({0, 0});
+    const auto ele = QStringAnimator::createTextElement(exp, "first\n\nthird\r\nfourth\rfifth");
+    EXPECT_EQ(ele.tagName(), "text");
+    const auto tspans = ele.childNodes();
+    ASSERT_EQ(tspans.count(), 5);
+    const QStringList lines = {"first", "", "third", "fourth", "fifth"};
+    for (int i = 0; i < tspans.count(); i++) {
+        const auto tspan = tspans.at(i).toElement();
+        EXPECT_EQ(tspan.tagName(), "tspan");
+        EXPECT_EQ(tspan.attribute("x"), "0");
+        EXPECT_EQ(tspan.attribute("dy"), i == 0 ? "" : "1.2em") << i;
+        EXPECT_EQ(tspan.hasAttribute("dy"), i != 0);
+        EXPECT_EQ(tspan.text(), lines.at(i));
+    }
+}
+
+TEST_F(TextFixture, SvgOneElementPerStretchOfEqualText)
+{
+    const auto decorate = [](QDomElement& ele) { ele.setAttribute("font-size", 12); };
+    addKey("a", 0);
+    addKey("a", 10);
+    addKey("b", 20);
+    addKey("c", 40);
+
+    // a single exported frame: one element, no timing
+    SvgExporter single({25, 25});
+    auto parent = single.createElement("g");
+    anim->saveSVG(single, parent, decorate);
+    ASSERT_EQ(parent.childNodes().count(), 1);
+    auto text = parent.firstChildElement();
+    EXPECT_EQ(text.text(), "b");
+    EXPECT_EQ(text.attribute("font-size"), "12");
+    EXPECT_FALSE(text.hasAttribute("visibility"));
+
+    // a range within one stretch: likewise
+    SvgExporter within({21, 39});
+    parent = within.createElement("g");
+    anim->saveSVG(within, parent, decorate);
+    ASSERT_EQ(parent.childNodes().count(), 1);
+    EXPECT_FALSE(parent.firstChildElement().hasAttribute("visibility"));
+
+    SvgExporter exp({5, 50});
+    parent = exp.createElement("g");
+    anim->saveSVG(exp, parent, decorate);
+    const auto texts = parent.childNodes();
+    ASSERT_EQ(texts.count(), 3);
+    const struct
+    {
+        QString text;
+        QString keyTimes;
+        QString values;
+    } expected[] = {
+        {"a", "0;0.333333;1", "visible;hidden;hidden"},
+        {"b", "0;0.333333;0.777778;1", "hidden;visible;hidden;hidden"},
+        {"c", "0;0.777778;1", "hidden;visible;hidden"},
+    };
+    for (int i = 0; i < 3; i++) {
+        const auto ele = texts.at(i).toElement();
+        EXPECT_EQ(ele.text(), expected[i].text);
+        EXPECT_EQ(ele.attribute("font-size"), "12");
+        EXPECT_EQ(ele.attribute("visibility"), "hidden");
+        const auto animate = ele.firstChildElement("animate");
+        ASSERT_FALSE(animate.isNull()) << i;
+        EXPECT_EQ(animate.attribute("attributeName"), "visibility");
+        EXPECT_EQ(animate.attribute("keyTimes"), expected[i].keyTimes) << i;
+        EXPECT_EQ(animate.attribute("values"), expected[i].values) << i;
+    }
 }
