@@ -309,6 +309,15 @@ QJSValue ColorAnimator::prp_getEffectiveJSValue(QJSEngine& e, const qreal relFra
     return toArray(e, getColor(relFrame));
 }
 
+void ColorAnimator::saveColorSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& visRange,
+                                 const QString& attrName) const
+{
+    // a plain "linear" would pick the transform form through its bool
+    saveSVG(exp, parent, visRange, attrName,
+            [this](const int relFrame) { return getColor(relFrame).name(); }, QString("linear"),
+            {});
+}
+
 void ColorAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 {
     if (menu->hasActionsForType<ColorAnimator>())

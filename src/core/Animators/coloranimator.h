@@ -7,6 +7,7 @@
 #include <QColor>
 
 class QrealAnimator;
+class SvgExporter;
 
 // The colour of nothing when the mode is unknown: an invalid QColor.
 QColor valuesToColor(qreal value1, qreal value2, qreal value3, qreal alpha, ColorMode mode);
@@ -49,6 +50,10 @@ public:
     void setCurrentVal2Value(qreal value);
     void setCurrentVal3Value(qreal value);
     void setCurrentAlphaValue(qreal value);
+
+    // the colour as "#rrggbb", a plain attribute or an animation over the range
+    void saveColorSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& visRange,
+                      const QString& attrName) const;
 
     QrealAnimator* getVal1Animator() const { return mVal1Animator.get(); }
     QrealAnimator* getVal2Animator() const { return mVal2Animator.get(); }

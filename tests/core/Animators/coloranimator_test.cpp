@@ -3,6 +3,7 @@
 
 #include "Animators/coloranimator.h"
 #include "Animators/qrealanimator.h"
+#include "svgexporter.h"
 #include "typemenu.h"
 
 #include <QJSEngine>
@@ -124,6 +125,19 @@ TEST_F(ColorFixture, ModeChangeKeysEveryChannelOnEveryKeyedFrame)
     }
     EXPECT_EQ(complexKeyFrames(color->getAlphaAnimator()), (QList<int>{0, 10}));
     EXPECT_DOUBLE_EQ(color->getAlphaAnimator()->getBaseValue(10), 0.5);
+}
+
+TEST(ColorShift, ConvertedKeysStayOnTheirFramesUnderAShiftedOwner)
+{
+    ShiftedGroup box("box", 5);
+    const auto color = SelfRef::sCreate<ColorAnimator>("fill");
+    box.ca_addChild(color);
+    const auto alpha = color->getAlphaAnimator();
+    alpha->anim_appendKey(StdSelfRef::sCreate<QrealKey>(1, 0, alpha));
+    alpha->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0.5, 10, alpha));
+    color->setColorMode(ColorMode::hsl);
+    EXPECT_EQ(complexKeyFrames(color->getVal1Animator()), (QList<int>{0, 10}));
+    EXPECT_EQ(complexKeyFrames(color.get()), (QList<int>{0, 10}));
 }
 
 TEST_F(ColorFixture, ModeChangesKeepTheColourOnEveryKeyedFrame)
@@ -253,6 +267,32 @@ TEST_F(ColorFixture, ScriptsSeeRgbaArrays)
     addKey(color->getVal3Animator(), 10, 0);
     EXPECT_NEAR(color->prp_getBaseJSValue(engine, 10).property(0).toNumber(), 0, 1e-4);
     EXPECT_NEAR(color->prp_getEffectiveJSValue(engine, 0).property(0).toNumber(), 1, 1e-4);
+}
+
+TEST_F(ColorFixture, SvgValueIsTheRgbNameWithoutAlpha)
+{
+    SvgExporter exp({0, 10}, 10);
+    color->setColor(QColor::fromRgbF(1, 0, 0, 0.5));
+    auto still = exp.createElement("rect");
+    color->saveColorSVG(exp, still, {0, 10}, "fill");
+    EXPECT_EQ(still.attribute("fill"), "#ff0000");
+    EXPECT_TRUE(still.firstChildElement().isNull());
+
+    // green rises from frame 0 to 10 in HSL: the values are RGB names per frame
+    color->setColorMode(ColorMode::hsl);
+    addKey(color->getVal1Animator(), 0, 0);
+    addKey(color->getVal1Animator(), 10, 1. / 3);
+    auto moving = exp.createElement("rect");
+    color->saveColorSVG(exp, moving, {0, 10}, "fill");
+    EXPECT_FALSE(moving.hasAttribute("fill"));
+    const auto anim = moving.firstChildElement("animate");
+    ASSERT_FALSE(anim.isNull());
+    EXPECT_EQ(anim.attribute("attributeName"), "fill");
+    EXPECT_EQ(anim.attribute("calcMode"), "linear");
+    const QStringList values = anim.attribute("values").split(";");
+    ASSERT_EQ(values.count(), 11);
+    EXPECT_EQ(values.first(), "#ff0000");
+    EXPECT_EQ(values.last(), "#00ff00");
 }
 
 TEST(ColorValues, ValuesToColorPerMode)

@@ -218,6 +218,13 @@ TEST_F(TextFixture, XklKeysAsTextAssets)
     ASSERT_EQ(read->anim_getKeyCount(), 2);
     EXPECT_EQ(read->anim_getKeyAtRelFrame<TextKey>(0)->getValue(), "Zażółć\ngęślą");
     EXPECT_EQ(read->anim_getKeyAtRelFrame<TextKey>(12)->getValue(), "");
+
+    // stored as UTF-8 whatever the locale
+    ZipFileLoader loader;
+    loader.setZipPath(archive.file);
+    QByteArray bytes;
+    loader.process("0/assets/0.txt", [&](QIODevice* src) { bytes = src->readAll(); });
+    EXPECT_EQ(bytes, QString("Zażółć\ngęślą").toUtf8());
 }
 
 TEST_F(TextFixture, XklPlainValueAndBadFrames)
