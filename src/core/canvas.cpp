@@ -93,3 +93,75 @@ void Canvas::removeBoxFromSelection(BoundingBox* box)
     mSelectedBoxes.removeAll(box);
     box->deselect();
 }
+
+void Canvas::startDurationRectPosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->startDurationRectPosTransform();
+}
+
+void Canvas::finishDurationRectPosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->finishDurationRectPosTransform();
+}
+
+void Canvas::cancelDurationRectPosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->cancelDurationRectPosTransform();
+}
+
+void Canvas::startMinFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->startMinFramePosTransform();
+}
+
+void Canvas::finishMinFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->finishMinFramePosTransform();
+}
+
+void Canvas::cancelMinFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->cancelMinFramePosTransform();
+}
+
+void Canvas::startMaxFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->startMaxFramePosTransform();
+}
+
+void Canvas::finishMaxFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->finishMaxFramePosTransform();
+}
+
+void Canvas::cancelMaxFramePosTransformForAllSelected()
+{
+    for (const auto box : getSelectedBoxes())
+        box->cancelMaxFramePosTransform();
+}
+
+void Canvas::moveDurationRectForAllSelected(int by)
+{
+    for (const auto box : getSelectedBoxes())
+        box->moveDurationRect(by);
+}
+
+void Canvas::moveMinFrameForAllSelected(int by)
+{
+    for (const auto box : getSelectedBoxes())
+        box->moveMinFrame(by);
+}
+
+void Canvas::moveMaxFrameForAllSelected(int by)
+{
+    for (const auto box : getSelectedBoxes())
+        box->moveMaxFrame(by);
+}

@@ -50,6 +50,21 @@ public:
     void addBoxToSelection(BoundingBox* box);
     void removeBoxFromSelection(BoundingBox* box);
 
+    // drags in the timeline of the visibility ranges of every selected box: the
+    // whole range, its first frame or its last frame
+    void startDurationRectPosTransformForAllSelected();
+    void finishDurationRectPosTransformForAllSelected();
+    void cancelDurationRectPosTransformForAllSelected();
+    void moveDurationRectForAllSelected(int by);
+    void startMinFramePosTransformForAllSelected();
+    void finishMinFramePosTransformForAllSelected();
+    void cancelMinFramePosTransformForAllSelected();
+    void moveMinFrameForAllSelected(int by);
+    void startMaxFramePosTransformForAllSelected();
+    void finishMaxFramePosTransformForAllSelected();
+    void cancelMaxFramePosTransformForAllSelected();
+    void moveMaxFrameForAllSelected(int by);
+
 private:
     qreal mFps = 24;
     QList<QPointer<BoundingBox>> mSelectedBoxes;

@@ -1,12 +1,15 @@
 #include "customproperties.h"
 
 #include "XML/xmlexporthelpers.h"
+#include "qpointfanimator.h"
 #include "qrealanimator.h"
 
 PropertyType cPropertyType(Animator* animator)
 {
     if (qobject_cast<QrealAnimator*>(animator))
         return PropertyType::number;
+    if (dynamic_cast<QPointFAnimator*>(animator))
+        return PropertyType::point;
     RuntimeThrow("Unsupported Type");
 }
 
@@ -15,6 +18,8 @@ qsptr<Animator> createCProperty(PropertyType type)
     switch (type) {
     case PropertyType::number:
         return SelfRef::sCreate<NamedProperty<QrealAnimator>>("");
+    case PropertyType::point:
+        return SelfRef::sCreate<NamedProperty<QPointFAnimator>>("");
     default:
         break;
     }
@@ -71,6 +76,9 @@ void CustomProperties::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     };
     addOfType("Add Single Value Property...", [](const QString& name) -> qsptr<Animator> {
         return SelfRef::sCreate<NamedProperty<QrealAnimator>>(name);
+    });
+    addOfType("Add Two Value Property...", [](const QString& name) -> qsptr<Animator> {
+        return SelfRef::sCreate<NamedProperty<QPointFAnimator>>(name);
     });
     menu->addSeparator();
     DynamicComplexAnimator::prp_setupTreeViewMenu(menu);

@@ -79,6 +79,8 @@ public:
                 RuntimeThrow("'" + child->prp_getName() + "' belongs to another group");
             list->removeChild(child);
         }
+        // a drop past the end of the list, counted before a move out of it, appends
+        index = qBound(0, index, ca_getNumberOfChildren());
         ca_insertChild(child, index);
         prp_pushUndoRedoName("Insert " + child->prp_getName());
         UndoRedo ur;

@@ -5,7 +5,14 @@
 #include "Timeline/durationrectangle.h"
 #include "boundingbox.h"
 #include "canvas.h"
+#include "XML/xklexporter.h"
+#include "XML/xklimporter.h"
+#include "XML/xklzipfilesaver.h"
 #include "kmimedata.h"
+#include "zipfileloader.h"
+
+#include <QDomDocument>
+#include <QTextStream>
 
 #include <QPainter>
 
@@ -54,6 +61,41 @@ void kBoxOrSound::shiftAll(int by)
         mDurationRectangle->changeFramePosBy(by);
     else
         anim_shiftAllKeys(by);
+}
+
+void kBoxOrSound::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                     const RuntimeIdToWriteId& objectListIdConv,
+                                     const QString& path) const
+{
+    QDomDocument doc;
+    const auto exp =
+        XklExporter::sCreate<XklExporter>(doc, fileSaver, objectListIdConv, path, QString());
+    auto ele = prp_writeNamedPropertyXKL("Object", *exp);
+    if (mDurationRectangle)
+        mDurationRectangle->writeDurationRectangleXKL(ele);
+    doc.appendChild(ele);
+    fileSaver->getZipSaver().processText(
+        path + "properties.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); },
+        true);
+}
+
+void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler,
+                                    ZipFileLoader& fileLoader, const QString& path,
+                                    const RuntimeIdToWriteId& objectListIdConv)
+{
+    QDomDocument doc;
+    fileLoader.process(path + "properties.xml",
+                       [&doc](QIODevice* const src) { doc.setContent(src); });
+    const auto ele = doc.firstChildElement("Object");
+    if (ele.isNull())
+        RuntimeThrow("No object in " + path + "properties.xml");
+    if (ele.hasAttribute("visFrameRange")) {
+        if (!mDurationRectangle)
+            createDurationRectangle();
+        mDurationRectangle->readDurationRectangleXKL(ele);
+    }
+    const XklImporter imp(boxReadHandler, fileLoader, objectListIdConv, path, QString());
+    prp_readPropertyXKL(ele, imp);
 }
 
 QMimeData* kBoxOrSound::SWT_createMimeData()

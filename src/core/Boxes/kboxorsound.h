@@ -4,6 +4,10 @@
 #include "Animators/staticcomplexanimator.h"
 
 class DurationRectangle;
+class XklZipFileSaver;
+class XklReadBoxesHandler;
+class ZipFileLoader;
+class RuntimeIdToWriteId;
 
 // The base of everything that is a row of a scene's object tree: boxes and
 // sounds. It adds selection, visibility and the visibility range, which limits
@@ -21,6 +25,14 @@ public:
     virtual bool isFrameInDurationRect(int relFrame) const;
     virtual bool isFrameFInDurationRect(double relFrame) const;
     virtual void shiftAll(int by);
+    // the object's own document "properties.xml" in its folder of the archive;
+    // path ends with the separator
+    virtual void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                    const RuntimeIdToWriteId& objectListIdConv,
+                                    const QString& path) const;
+    virtual void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler,
+                                   ZipFileLoader& fileLoader, const QString& path,
+                                   const RuntimeIdToWriteId& objectListIdConv);
 
     QMimeData* SWT_createMimeData() override;
     kBoxOrSound* tokBoxOrSound() override { return this; }

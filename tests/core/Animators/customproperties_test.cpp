@@ -3,6 +3,7 @@
 #include "testanimators.h"
 
 #include "Animators/customproperties.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "support/kelotest.h"
 
@@ -76,7 +77,7 @@ TEST_F(CustomFixture, AddedNamesAreUniqueAndNameTheUndoStep)
 TEST_F(CustomFixture, MenuAsksOncePerSelectedGroup)
 {
     NameReplies replies;
-    replies.replies = QStringList({"speed", ""});
+    replies.replies = QStringList({"speed", "", "", "where"});
     first->addPropertyOfType<QrealAnimator>("property 0");
     scene->addToSelectedProps(first.get());
     scene->addToSelectedProps(second.get());
@@ -94,6 +95,12 @@ TEST_F(CustomFixture, MenuAsksOncePerSelectedGroup)
     ASSERT_EQ(first->ca_getNumberOfChildren(), 2);
     EXPECT_EQ(first->ca_getChildAt(1)->prp_getName(), "speed");
     EXPECT_FALSE(second->ca_hasChildren());
+
+    findAction(qMenu, "Add Two Value Property...")->trigger();
+    EXPECT_EQ(first->ca_getNumberOfChildren(), 2);
+    ASSERT_EQ(second->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(second->ca_getChildAt(0)->prp_getName(), "where");
+    EXPECT_TRUE(dynamic_cast<QPointFAnimator*>(second->ca_getChildAt(0)));
 }
 
 TEST_F(CustomFixture, DeleteRemovesFromEachGroupAndUndoRestoresIndices)
@@ -190,15 +197,20 @@ TEST_F(CustomFixture, BinaryRoundTripSkipsDamagedChildren)
 TEST_F(CustomFixture, BinaryRoundTripAndOldFiles)
 {
     first->addPropertyOfType<QrealAnimator>("gain")->setCurrentBaseValue(0.5);
+    first->addPropertyOfType<QPointFAnimator>("offset")->setBaseValue({3, -4});
     first->SWT_setVisible(true);
     const auto data = tabled::write([&](kWriteStream& dst) { first->prp_writeProperty(dst); });
 
     CustomProperties read;
     read.SWT_setVisible(false);
     tabled::read(data, [&](kReadStream& src) { read.prp_readProperty(src); });
-    ASSERT_EQ(read.ca_getNumberOfChildren(), 1);
+    ASSERT_EQ(read.ca_getNumberOfChildren(), 2);
     EXPECT_EQ(read.ca_getChildAt(0)->prp_getName(), "gain");
     EXPECT_DOUBLE_EQ(read.ca_getChildAt<QrealAnimator>(0)->getCurrentBaseValue(), 0.5);
+    const auto offset = dynamic_cast<QPointFAnimator*>(read.ca_getChildAt(1));
+    ASSERT_TRUE(offset);
+    EXPECT_EQ(offset->prp_getName(), "offset");
+    EXPECT_EQ(offset->getBaseValue(), QPointF(3, -4));
     EXPECT_TRUE(read.SWT_isVisible());
 
     // files of version 10 and older hold no custom properties at all
@@ -217,14 +229,17 @@ TEST_F(CustomFixture, XmlKeepsNamesAndReadsOlderElements)
 {
     records::XmlContext ctx;
     first->addPropertyOfType<QrealAnimator>("gain")->setCurrentBaseValue(2);
-    first->addPropertyOfType<QrealAnimator>("bias");
+    first->addPropertyOfType<QPointFAnimator>("bias")->setBaseValue({1, 2});
     const auto ele = first->prp_writePropertyXKL(ctx.exporter());
     EXPECT_EQ(ele.tagName(), "Properties");
+    EXPECT_EQ(ele.lastChildElement().attribute("type"), "1");
     CustomProperties read;
     read.prp_readPropertyXKL(ele, ctx.importer());
     ASSERT_EQ(read.ca_getNumberOfChildren(), 2);
     EXPECT_EQ(read.ca_getChildAt(0)->prp_getName(), "gain");
     EXPECT_EQ(read.ca_getChildAt(1)->prp_getName(), "bias");
+    ASSERT_TRUE(dynamic_cast<QPointFAnimator*>(read.ca_getChildAt(1)));
+    EXPECT_EQ(static_cast<QPointFAnimator*>(read.ca_getChildAt(1))->getBaseValue(), QPointF(1, 2));
     EXPECT_DOUBLE_EQ(read.ca_getChildAt<QrealAnimator>(0)->getCurrentBaseValue(), 2);
 
     QDomDocument doc;

@@ -1,8 +1,15 @@
 #include "core/Animators/testanimators.h"
 #include "testbox.h"
 
+#include "Animators/customproperties.h"
 #include "Animators/qrealanimator.h"
+#include "ReadWrite/runtimeidtowriteid.h"
 #include "Timeline/durationrectangle.h"
+#include "XML/xklreadboxeshandler.h"
+#include "XML/xklzipfilesaver.h"
+#include "zipfileloader.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -101,6 +108,85 @@ TEST_F(BoxFixture, SelectionThroughTheRange)
     DurationRectangle notOfABox(loose);
     notOfABox.selectionChangeTriggered(false);
     EXPECT_FALSE(notOfABox.isSelected());
+}
+
+} // namespace
+
+namespace {
+
+TEST(kBoxOrSound, ArchiveRecordKeepsRangeAndProperties)
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("project.xkl");
+    RuntimeIdToWriteId ids;
+    TestBox src("source");
+    src.createDurationRectangle();
+    src.getDurationRectangle()->setValues({3, 1, 8});
+    src.getCustomProperties()->addPropertyOfType<QrealAnimator>("gain")->setCurrentBaseValue(5);
+    TestBox plain("plain");
+    {
+        const auto saver = std::make_shared<XklZipFileSaver>();
+        saver->setPath(file);
+        src.writeBoxOrSoundXKL(saver, ids, "scene0/0/");
+        plain.writeBoxOrSoundXKL(saver, ids, "scene0/1/");
+    }
+    BoundingBox::sClearWriteBoxes();
+
+    ZipFileLoader loader;
+    loader.setZipPath(file);
+    TestBox read("read");
+    TestBox readPlain("read plain");
+    {
+        XklReadBoxesHandler handler;
+        read.readBoxOrSoundXKL(handler, loader, "scene0/0/", ids);
+        readPlain.readBoxOrSoundXKL(handler, loader, "scene0/1/", ids);
+        EXPECT_EQ(handler.getBoxByReadId(0), &read);
+        EXPECT_EQ(handler.getBoxByReadId(1), &readPlain);
+        EXPECT_THROW(TestBox().readBoxOrSoundXKL(handler, loader, "scene0/2/", ids),
+                     std::exception);
+    }
+    ASSERT_TRUE(read.hasDurationRectangle());
+    EXPECT_TRUE(read.getDurationRectangle()->getValues() == src.getDurationRectangle()->getValues());
+    EXPECT_FALSE(readPlain.hasDurationRectangle());
+    ASSERT_EQ(read.getCustomProperties()->ca_getNumberOfChildren(), 1);
+    const auto gain = read.getCustomProperties()->ca_getChildAt<QrealAnimator>(0);
+    EXPECT_EQ(gain->prp_getName(), "gain");
+    EXPECT_DOUBLE_EQ(gain->getCurrentBaseValue(), 5);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(BoxFixture, SelectedRangesAreDraggedTogether)
+{
+    const auto second = SelfRef::sCreate<TestBox>("second");
+    const auto unselected = SelfRef::sCreate<TestBox>("unselected");
+    scene->ca_addChild(second);
+    scene->ca_addChild(unselected);
+    for (const auto& b : {box, second, unselected}) {
+        b->createDurationRectangle();
+        b->getDurationRectangle()->setValues({0, 0, 10});
+    }
+    scene->addBoxToSelection(box.get());
+    scene->addBoxToSelection(second.get());
+    scene->newUndoRedoSet();
+
+    scene->startMaxFramePosTransformForAllSelected();
+    scene->moveMaxFrameForAllSelected(3);
+    scene->moveMaxFrameForAllSelected(2);
+    scene->finishMaxFramePosTransformForAllSelected();
+    scene->startDurationRectPosTransformForAllSelected();
+    scene->moveDurationRectForAllSelected(4);
+    scene->cancelDurationRectPosTransformForAllSelected();
+    EXPECT_EQ(box->getDurationRectangle()->getMaxRelFrame(), 15);
+    EXPECT_EQ(second->getDurationRectangle()->getMaxRelFrame(), 15);
+    EXPECT_EQ(unselected->getDurationRectangle()->getMaxRelFrame(), 10);
+    EXPECT_EQ(box->prp_getRelFrameShift(), 0);
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    scene->undo();
+    EXPECT_EQ(box->getDurationRectangle()->getMaxRelFrame(), 10);
+    EXPECT_EQ(second->getDurationRectangle()->getMaxRelFrame(), 10);
 }
 
 } // namespace
