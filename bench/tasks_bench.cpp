@@ -2,7 +2,6 @@
 #include "Private/Tasks/taskscheduler.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QRunnable>
 #include <QThreadPool>
 
@@ -56,7 +55,6 @@ void BM_SchedulerThroughput(benchmark::State& state)
 {
     TaskScheduler scheduler;
     for(auto _ : state) {
-        QElapsedTimer c; c.start();
         int finished = 0;
         std::vector<stdsptr<SumTask>> tasks;
         tasks.reserve(kTaskCount);
@@ -64,16 +62,10 @@ void BM_SchedulerThroughput(benchmark::State& state)
             tasks.push_back(StdSelfRef::sCreate<SumTask>(finished));
             if(i % 10 == 9) tasks[i - 1]->addDependent(tasks[i].get());
         }
-        fprintf(stderr, "create %lld ms ", c.elapsed());
-        QElapsedTimer t; t.start();
         for(const auto& task : tasks) task->queTask();
-        const auto q = t.elapsed();
-        int loops = 0;
         while(finished < kTaskCount) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-            loops++;
         }
-        fprintf(stderr, "queue %lld ms, drain %lld ms, loops %d\n", q, t.elapsed() - q, loops);
     }
     state.SetItemsProcessed(state.iterations() * kTaskCount);
 }

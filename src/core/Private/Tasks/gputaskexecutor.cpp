@@ -9,10 +9,6 @@
 
 #include <iostream>
 
-std::atomic<int> GpuTaskExecutor::sUseCount{0};
-TaskQueue GpuTaskExecutor::sTasks;
-ReportBox GpuTaskExecutor::sReports;
-
 #define GL33_HINT "Make sure your GPU drivers support OpenGL 3.3 core."
 
 void GpuTaskExecutor::initialize(QThread* const thread)
@@ -83,11 +79,6 @@ void GpuTaskExecutor::initializeContext()
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     checkGLErrors(this, "Error initializing GPU context.");
     std::cout << "Done GpuTaskExecutor::initializeContext" << std::endl;
-}
-
-void GpuTaskExecutor::sTakeAll(QList<stdsptr<kTask>>& tasks)
-{
-    tasks.append(sTasks.takeAll());
 }
 
 void GpuTaskExecutor::processTask(kTask& task)

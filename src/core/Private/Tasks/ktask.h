@@ -47,6 +47,9 @@ private:
     void dependenciesReleased();
 
     bool mFiled = false;
+    // The kind of executor the scheduler handed it to, until its report is
+    // handled; -1 when it is not out.
+    qint8 mOutOn = -1;
     TaskQue* mQue = nullptr;
     int mQueList = 0;
     quint64 mFileSeq = 0;

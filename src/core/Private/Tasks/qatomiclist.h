@@ -16,24 +16,28 @@ class QAtomicList
 public:
     void append(const T& value)
     {
+        int toWake;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            const auto lock = spinLock();
             mList.push_back(value);
-            mSize = static_cast<int>(mList.size());
+            mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
+            toWake = toWakeLocked(1);
         }
-        wake(1);
+        wake(toWake);
     }
 
     template<typename List>
     void append(const List& values)
     {
         if(values.empty()) return;
+        int toWake;
         {
-            std::lock_guard<std::mutex> lock(mMutex);
+            const auto lock = spinLock();
             for(const auto& value : values) mList.push_back(value);
-            mSize = static_cast<int>(mList.size());
+            mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
+            toWake = toWakeLocked(static_cast<int>(values.size()));
         }
-        wake(static_cast<int>(values.size()));
+        wake(toWake);
     }
 
     // A thread about to wait looks at the queue for a moment first; while it
@@ -42,6 +46,12 @@ public:
     void beginSpin() { mSpinning++; }
     void endSpin() { mSpinning--; }
 
+    // Set by whoever fills the queue while it holds back more work that is
+    // ready: threads about to wait then look longer before they sleep, since
+    // a wake-up costs the filler a system call and the sleeper a delay.
+    void setBacklog(const bool backlog) { mBacklog.store(backlog, std::memory_order_relaxed); }
+    bool backlog() const { return mBacklog.load(std::memory_order_relaxed); }
+
     int count()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -49,7 +59,7 @@ public:
     }
 
     // Without the lock: only a hint for threads about to wait.
-    int countHint() const { return mSize.load(std::memory_order_relaxed); }
+    int countHint() const { return mSize.load(std::memory_order_acquire); }
 
     void notifyAll()
     {
@@ -79,6 +89,19 @@ public:
     }
 
     std::mutex& mutex() { return mMutex; }
+
+    // The lock is held for a few instructions at a time, by several threads
+    // at a high rate: a short spin on it saves most sleeps and wake-ups.
+    std::unique_lock<std::mutex> spinLock()
+    {
+        for(int i = 0; i < 100; i++) {
+            if(mMutex.try_lock()) return std::unique_lock<std::mutex>(mMutex, std::adopt_lock);
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+        }
+        return std::unique_lock<std::mutex>(mMutex);
+    }
     std::condition_variable& condition() { return mCondition; }
 
     // Only with mutex() held.
@@ -87,23 +110,34 @@ public:
     {
         T result = std::move(mList.front());
         mList.pop_front();
-        mSize = static_cast<int>(mList.size());
+        mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
         return result;
+    }
+    // Sleeps until woken or the time is up; lock holds mutex().
+    template<typename Duration>
+    void waitLocked(std::unique_lock<std::mutex>& lock, const Duration& timeout)
+    {
+        mSleeping++;
+        mCondition.wait_for(lock, timeout);
+        mSleeping--;
     }
 
 private:
-    // One sleeping thread per task beyond those already looking; a wake-up is a
-    // system call, and waking more threads than tasks only makes them race.
-    void wake(const int tasks)
+    // One sleeping thread per task beyond those already looking, and none when
+    // nobody sleeps: a wake-up is a system call, and waking more threads than
+    // tasks only makes them race.
+    int toWakeLocked(const int tasks) const
     {
-        const int toWake = tasks - mSpinning.load();
-        if(toWake <= 0) return;
-        if(toWake == 1) return mCondition.notify_one();
-        if(toWake >= 4) return mCondition.notify_all();
+        return qMin(tasks - mSpinning.load(), mSleeping);
+    }
+    void wake(const int toWake)
+    {
         for(int i = 0; i < toWake; i++) mCondition.notify_one();
     }
 
     std::deque<T> mList;
+    int mSleeping = 0;
+    std::atomic<bool> mBacklog{false};
     std::atomic<int> mSpinning{0};
     std::atomic<int> mSize{0};
     std::mutex mMutex;

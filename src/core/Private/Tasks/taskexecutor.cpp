@@ -1,6 +1,7 @@
 #include "taskexecutor.h"
 
 #include <chrono>
+#include <thread>
 
 std::atomic<int> TaskExecutor::sTaskFinishSignals{0};
 
@@ -30,9 +31,9 @@ void TaskExecutor::processLoop()
         stdsptr<kTask> task;
         spinForTasks();
         {
-            std::unique_lock<std::mutex> lock(mTasks.mutex());
+            auto lock = mTasks.spinLock();
             while(mTasks.isEmptyLocked()) {
-                mTasks.condition().wait_for(lock, std::chrono::seconds(1));
+                mTasks.waitLocked(lock, std::chrono::seconds(1));
                 if(mStop) return;
             }
             task = mTasks.takeFirstLocked();
@@ -55,18 +56,26 @@ void TaskExecutor::processLoop()
 
 // Short tasks come back to the GUI thread and their followers arrive a moment
 // later: a brief look before sleeping saves a sleep and a wake-up per burst.
+// While the scheduler holds back ready work the look lasts longer, giving the
+// processor away between looks so a busy machine loses nothing by it.
 void TaskExecutor::spinForTasks()
 {
     if(mTasks.countHint() > 0) return;
     mTasks.beginSpin();
-    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+    using Clock = std::chrono::steady_clock;
+    const auto start = Clock::now();
+    const auto shortEnd = start + std::chrono::microseconds(50);
+    const auto longEnd = start + std::chrono::milliseconds(2);
     while(mTasks.countHint() == 0 && !mStop) {
         for(int i = 0; i < 32; i++) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
-        if(std::chrono::steady_clock::now() > end) break;
+        const auto now = Clock::now();
+        if(now < shortEnd) continue;
+        if(!mTasks.backlog() || now > longEnd) break;
+        std::this_thread::yield();
     }
     mTasks.endSpin();
 }

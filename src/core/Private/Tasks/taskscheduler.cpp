@@ -53,6 +53,7 @@ TaskScheduler::~TaskScheduler()
     // what is left in the queues any more.
     TaskExecutor::sTaskFinishSignals = 0;
     CpuTaskExecutor::sClear();
+    CpuTaskExecutor::sSetBacklog(false);
     HddTaskExecutor::sClear();
     GpuTaskExecutor::sClear();
     mQueHandler.clear();
@@ -82,7 +83,7 @@ void TaskScheduler::gpuThreadEnded()
     GpuTaskExecutor::sTakeAll(stranded);
     for(const auto& task : stranded) {
         task->cancel();
-        finishTask(task);
+        taskReturned(task);
     }
     mQueHandler.cancelGpuOnly();
     processNextTasks();
@@ -174,7 +175,10 @@ bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware h
         finishTask(task);
         return false;
     }
-    return task->getState() <= kTaskBase::PROCESSING;
+    if(task->getState() > kTaskBase::PROCESSING) return false;
+    task->mOutOn = static_cast<qint8>(hardware);
+    mOut[static_cast<int>(hardware)]++;
+    return true;
 }
 
 void TaskScheduler::processNextTasks()
@@ -191,18 +195,27 @@ void TaskScheduler::processNextTasks()
 
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingTasks();
+    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
     if(cap >= 1) {
-        std::vector<stdsptr<kTask>> batch;
-        batch.reserve(cap);
+        // A member, so a dispatch costs no allocation; taken out while in use
+        // because a re-run below dispatches again.
+        auto batch = std::move(mBatch);
+        batch.clear();
         bool rerun = false;
+        bool more = true;
         while(static_cast<int>(batch.size()) < cap) {
             auto task = mQueHandler.takeQuedForCpuProcessing();
-            if(!task) break;
+            if(!task) {
+                more = false;
+                break;
+            }
             if(startProcessing(task, Hardware::cpu)) batch.push_back(std::move(task));
             else rerun = true;
         }
         CpuTaskExecutor::sAddTasks(batch);
+        CpuTaskExecutor::sSetBacklog(more);
+        batch.clear();
+        mBatch = std::move(batch);
         if(rerun) processNextTasks();
     }
     emit cpuUsageChanged(busyCpuThreads());
@@ -212,7 +225,7 @@ bool TaskScheduler::processNextQuedGpuTask()
 {
     // Tasks handed to a GPU thread that is not running would never come back.
     if(!mGpuAvailable) return false;
-    const int cap = 3 - GpuTaskExecutor::sWaitingTasks();
+    const int cap = 3 - GpuTaskExecutor::sWaitingHint();
     std::vector<stdsptr<kTask>> batch;
     if(cap >= 1) {
         bool rerun = false;
@@ -256,6 +269,15 @@ void TaskScheduler::processNextQuedHddTask()
     emit hddUsageChanged(busyHddThreads() > 0);
 }
 
+void TaskScheduler::taskReturned(const stdsptr<kTask>& task)
+{
+    if(task->mOutOn >= 0) {
+        mOut[task->mOutOn]--;
+        task->mOutOn = -1;
+    }
+    finishTask(task);
+}
+
 void TaskScheduler::finishTask(const stdsptr<kTask>& task)
 {
     // Callbacks run in the event loop: a failure there is reported and ends the
@@ -287,7 +309,7 @@ void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
     // the queues for the whole burst.
     for(const auto& task : tasks) {
         TaskExecutor::sTaskFinishSignals--;
-        finishTask(task);
+        taskReturned(task);
     }
     processNextTasks();
     lingerForCpuReports();
@@ -304,10 +326,7 @@ void TaskScheduler::lingerForCpuReports()
     const auto start = std::chrono::steady_clock::now();
     const auto budgetEnd = start + std::chrono::milliseconds(4);
     while(!mCriticalMemoryState) {
-        if(CpuTaskExecutor::sUsageCount() == 0 && CpuTaskExecutor::sWaitingTasks() == 0 &&
-           !box.hasReports()) {
-            return;
-        }
+        if(tasksOut(Hardware::cpu) == 0 && !box.hasReports()) return;
         const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
         while(!box.hasReports()) {
             const auto now = std::chrono::steady_clock::now();
@@ -318,7 +337,7 @@ void TaskScheduler::lingerForCpuReports()
         }
         for(const auto& task : box.take()) {
             TaskExecutor::sTaskFinishSignals--;
-            finishTask(task);
+            taskReturned(task);
         }
         processNextTasks();
         if(std::chrono::steady_clock::now() > budgetEnd) return;
@@ -329,7 +348,7 @@ void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
 {
     for(const auto& task : tasks) {
         TaskExecutor::sTaskFinishSignals--;
-        finishTask(task);
+        taskReturned(task);
     }
     processNextTasks();
     if(!hddTaskBeingProcessed()) queTasks();
@@ -373,24 +392,22 @@ bool TaskScheduler::shouldQueMoreHddTasks() const
     return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < 2;
 }
 
-// Tasks handed to an executor queue and not yet taken count as unfinished too,
-// so "all finished" is never reported while work still waits there.
+// A task handed out counts as unfinished until its report is handled, so "all
+// finished" is never seen while work waits in an executor queue, runs, goes on
+// to a further step or is on its way back; and the last report handled sees it.
 bool TaskScheduler::allQuedCpuTasksFinished() const
 {
-    return mQueHandler.isEmpty() && !cpuTasksBeingProcessed() &&
-           CpuTaskExecutor::sWaitingTasks() == 0;
+    return mQueHandler.isEmpty() && tasksOut(Hardware::cpu) == 0;
 }
 
 bool TaskScheduler::allQuedGpuTasksFinished() const
 {
-    return mQueHandler.isEmpty() && GpuTaskExecutor::sUsageCount() == 0 &&
-           GpuTaskExecutor::sWaitingTasks() == 0;
+    return mQueHandler.isEmpty() && tasksOut(Hardware::gpu) == 0;
 }
 
 bool TaskScheduler::allQuedHddTasksFinished() const
 {
-    return mHddTasks.isEmpty() && !hddTaskBeingProcessed() &&
-           HddTaskExecutor::sWaitingTasks() == 0;
+    return mHddTasks.isEmpty() && tasksOut(Hardware::hdd) == 0;
 }
 
 bool TaskScheduler::allQuedTasksFinished() const
@@ -460,8 +477,8 @@ void TaskScheduler::waitTillFinished()
     QEventLoop loop;
     connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
             Qt::QueuedConnection);
-    // A worker may still count itself busy when the last finish report arrives, so the
-    // signal alone can be missed; look again now and then.
+    // The signal comes when the last report is handled; the look now and then
+    // covers the last queued task leaving canceled, which no report follows.
     QTimer recheck;
     connect(&recheck, &QTimer::timeout, &loop, [this, &loop]() {
         if(allQuedTasksFinished()) loop.quit();

@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <functional>
+#include <vector>
 
 class ComplexTask;
 class CpuExecController;
@@ -102,6 +103,9 @@ public:
 
     const TaskQueHandler& queHandler() const { return mQueHandler; }
     int hddTaskCount() const { return mHddTasks.count(); }
+    // Tasks handed to executors of the kind and not yet back, whatever state
+    // the executors are in (queued, running, further steps, report on its way).
+    int tasksOut(const Hardware hardware) const { return mOut[static_cast<int>(hardware)]; }
     const QList<qsptr<ComplexTask>>& complexTasks() const { return mComplexTasks; }
 
 signals:
@@ -113,6 +117,7 @@ signals:
 
 private:
     void finishTask(const stdsptr<kTask>& task);
+    void taskReturned(const stdsptr<kTask>& task);
     bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
     void removeCanceled();
     void lingerForCpuReports();
@@ -127,6 +132,10 @@ private:
     QList<qsptr<ComplexTask>> mComplexTasks;
     TaskQueHandler mQueHandler;
     QList<stdsptr<kTask>> mHddTasks;
+    // Counted on the GUI thread only, when a task is handed out and when its
+    // report is handled, so no moment between the two escapes them.
+    int mOut[3] = {0, 0, 0};
+    std::vector<stdsptr<kTask>> mBatch;
 
     QList<stdsptr<CpuExecController>> mCpuExecutors;
     stdsptr<GpuExecController> mGpuExecutor;

@@ -153,15 +153,89 @@ TEST_F(TaskSchedulerTest, WaitingTaskRunsAfterItsSource)
 {
     makeScheduler(4);
     CpuTask::sFinishOrder = 0;
-    const auto source = cpuTask([]() { QThread::msleep(30); });
+    Gate gate;
+    std::atomic<bool> inside{false};
+    const auto source = cpuTask([&]() {
+        inside = true;
+        gate.pass();
+    });
     const auto waiting = cpuTask();
     source->addDependent(waiting.get());
     waiting->queTask();
     source->queTask();
-    ASSERT_TRUE(waitAllFinished());
+    ASSERT_TRUE(waitUntil([&]() { return inside.load(); }));
+    // Three threads are idle, yet the waiting task stays with the scheduler.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(waiting->processed(), 0);
+    EXPECT_EQ(waiting->getState(), kTaskBase::QUED);
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 1);
+    gate.open();
+    ASSERT_TRUE(waitUntil([&]() { return waiting->finished(); }));
     EXPECT_EQ(source->finishOrder(), 1);
     EXPECT_EQ(waiting->finishOrder(), 2);
     EXPECT_EQ(waiting->processed(), 1);
+    EXPECT_TRUE(mScheduler->allQuedTasksFinished());
+}
+
+// Every place a task can be between its dispatch and its handled report keeps
+// "all finished" false: the executor queue, a thread, a further step handed on
+// by the thread itself, and the report box.
+TEST_F(TaskSchedulerTest, AllFinishedIsNeverSeenWhileATaskIsOut)
+{
+    makeScheduler(4);
+    class TwoSteps : public CpuTask
+    {
+    public:
+        bool nextStep() override
+        {
+            if(mSteps++ > 0) return false;
+            CpuTaskExecutor::sAddTask(ref<kTask>());
+            return true;
+        }
+
+    private:
+        std::atomic<int> mSteps{0};
+    };
+    QList<stdsptr<CpuTask>> round;
+    const auto roundDone = [&round]() {
+        for(const auto& t : round) {
+            if(t->getState() != kTaskBase::FINISHED) return false;
+        }
+        return true;
+    };
+    int wrong = 0;
+    int reports = 0;
+    mScheduler->setAllTasksFinishedFunc([&]() {
+        reports++;
+        if(!roundDone()) wrong++;
+    });
+    for(int r = 0; r < 300; r++) {
+        round.clear();
+        const int count = 1 + r % 4;
+        for(int i = 0; i < count; i++) {
+            if(r % 3 == 0 && i == 0) round << StdSelfRef::sCreate<TwoSteps>();
+            else round << cpuTask();
+        }
+        // Every other round the last task waits for the first.
+        if(r % 2 && count > 1) round.first()->addDependent(round.last().get());
+        for(const auto& t : round) t->queTask();
+        QElapsedTimer timer;
+        timer.start();
+        while(true) {
+            // States change only here on this thread, so a task not finished
+            // after a "true" was out while it was said.
+            const bool done = roundDone();
+            for(int i = 0; i < 100; i++) {
+                if(mScheduler->allQuedTasksFinished() && !roundDone()) wrong++;
+            }
+            if(done) break;
+            ASSERT_LT(timer.elapsed(), 5000) << "round " << r << " stalled";
+            QCoreApplication::processEvents();
+        }
+        ASSERT_EQ(wrong, 0) << "round " << r;
+        ASSERT_TRUE(mScheduler->allQuedTasksFinished()) << "round " << r;
+    }
+    EXPECT_GE(reports, 300);
 }
 
 TEST_F(TaskSchedulerTest, WaitingTaskIsNotBlockingTheOnesAfterIt)
@@ -352,12 +426,16 @@ TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
     // Ready tasks still go out at once, up to the cap.
     EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
     gate.open();
-    // Their reports come back, but the rest is not drained.
+    // Their reports come back, but the rest is not drained: once nothing is out
+    // any more, nothing can start without the scheduler.
     ASSERT_TRUE(waitUntil([&]() {
-        return tasks.at(2)->finished() && TaskExecutor::sTaskFinishSignals == 0;
+        return blocker->finished() && tasks.at(2)->finished() &&
+               mScheduler->tasksOut(Hardware::cpu) == 0;
     }));
-    QThread::msleep(50);
     QCoreApplication::processEvents();
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 0);
+    EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
+    EXPECT_EQ(mScheduler->tasksOut(Hardware::cpu), 0);
     int processed = 0;
     for(const auto& t : tasks) processed += t->processed();
     EXPECT_EQ(processed, 3);
@@ -368,7 +446,10 @@ TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
     mScheduler->setSceneQueFunc([&]() { scenePasses++; });
     mScheduler->finishCriticalMemoryState();
     ASSERT_TRUE(waitAllFinished());
-    for(const auto& t : tasks) EXPECT_EQ(t->processed(), 1);
+    for(const auto& t : tasks) {
+        EXPECT_EQ(t->processed(), 1);
+        EXPECT_TRUE(t->finished());
+    }
     EXPECT_GE(scenePasses, 1);
 }
 
@@ -409,10 +490,14 @@ TEST_F(TaskSchedulerTest, ClearTasksCancelsOnlyWhatIsStillQueued)
     EXPECT_EQ(hdd->afterCanceledCalls(), 1);
     EXPECT_EQ(running->afterCanceledCalls(), 0);
     EXPECT_EQ(finishedReports, 0); // one still runs
+    EXPECT_FALSE(mScheduler->allQuedTasksFinished());
     gate.open();
-    ASSERT_TRUE(waitAllFinished());
+    // Reported when the running task's report is handled.
+    ASSERT_TRUE(waitUntil([&]() { return finishedReports >= 1; }));
     EXPECT_EQ(running->getState(), kTaskBase::FINISHED);
-    EXPECT_GE(finishedReports, 1);
+    EXPECT_TRUE(mScheduler->allQuedTasksFinished());
+    EXPECT_EQ(queued->processed(), 0);
+    EXPECT_EQ(hdd->processed(), 0);
 }
 
 TEST_F(TaskSchedulerTest, DiskTasksRunOnTheirOwnThread)

@@ -1,5 +1,0 @@
-#include "cputaskexecutor.h"
-
-std::atomic<int> CpuTaskExecutor::sUseCount{0};
-TaskQueue CpuTaskExecutor::sTasks;
-ReportBox CpuTaskExecutor::sReports;

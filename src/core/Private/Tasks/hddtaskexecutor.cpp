@@ -1,5 +1,0 @@
-#include "hddtaskexecutor.h"
-
-std::atomic<int> HddTaskExecutor::sUseCount{0};
-TaskQueue HddTaskExecutor::sTasks;
-ReportBox HddTaskExecutor::sReports;
