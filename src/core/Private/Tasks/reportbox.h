@@ -40,6 +40,16 @@ public:
     // Without the lock: only a hint.
     bool hasReports() const { return mCount.load(std::memory_order_relaxed) > 0; }
 
+    // GUI thread: like take(), into tasks, which must be empty; their storage
+    // goes back to the box, so a steady stream of reports allocates nothing.
+    void takeInto(TaskBatch& tasks)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        std::swap(tasks, mTasks);
+        mCount = 0;
+        mPosted = false;
+    }
+
     void clear() { take(); }
 
 private:

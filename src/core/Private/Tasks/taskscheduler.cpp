@@ -335,10 +335,17 @@ void TaskScheduler::lingerForCpuReports()
             for(int i = 0; i < 16; i++) __builtin_ia32_pause();
 #endif
         }
-        for(const auto& task : box.take()) {
+        // A member's storage, taken out while in use: the callbacks may open
+        // an event loop that comes back here.
+        auto reports = std::move(mReports);
+        reports.clear();
+        box.takeInto(reports);
+        for(const auto& task : reports) {
             TaskExecutor::sTaskFinishSignals--;
             taskReturned(task);
         }
+        reports.clear();
+        mReports = std::move(reports);
         processNextTasks();
         if(std::chrono::steady_clock::now() > budgetEnd) return;
     }

@@ -136,6 +136,7 @@ private:
     // report is handled, so no moment between the two escapes them.
     int mOut[3] = {0, 0, 0};
     std::vector<stdsptr<kTask>> mBatch;
+    TaskBatch mReports;
 
     QList<stdsptr<CpuExecController>> mCpuExecutors;
     stdsptr<GpuExecController> mGpuExecutor;
