@@ -163,6 +163,13 @@ public:
     void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
                  const QString& attrName, const std::function<QString(int)>& valueAt,
                  const QString& calcMode = "linear", QList<Animator*> influencers = {}) const;
+    // a literal calc mode would otherwise convert to the transform flag above
+    void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                 const QString& attrName, const std::function<QString(int)>& valueAt,
+                 const char* calcMode, QList<Animator*> influencers = {}) const
+    {
+        saveSVG(exp, parent, range, attrName, valueAt, QString(calcMode), influencers);
+    }
 
     // records
     void anim_writeKeys(kWriteStream& dst) const;

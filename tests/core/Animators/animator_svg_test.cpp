@@ -47,6 +47,11 @@ TEST_F(SvgFixture, ConstantValueIsAPlainAttribute)
     anim->saveSVG(exp, bare, {0, 10}, "transform", valueAt(anim.get()), true, "scale");
     EXPECT_EQ(bare.attribute("transform"), "scale(3)");
 
+    // a literal calc mode stays a calc mode, not the transform form
+    auto literal = exp.createElement("rect");
+    anim->saveSVG(exp, literal, {0, 10}, "x", valueAt(anim.get()), "linear", {});
+    EXPECT_EQ(literal.attribute("x"), "3");
+
     // one exported frame has nothing to animate over
     addKeys(anim.get(), {{0, 0}, {10, 10}});
     SvgExporter single({4, 4}, 24, false);
