@@ -131,7 +131,7 @@ void DurationRectangle::writeDurationRectangleXKL(QDomElement& ele) const
 
 void DurationRectangle::sReadRange(const QString& text, int& min, int& max)
 {
-    const auto parts = text.splitRef(' ', QString::SkipEmptyParts);
+    const auto parts = text.splitRef(' ', Qt::SkipEmptyParts);
     if (parts.count() != 2)
         RuntimeThrow("Invalid frame range " + text);
     min = XmlExportHelpers::stringToInt(parts.at(0));

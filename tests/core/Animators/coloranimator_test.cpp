@@ -244,8 +244,9 @@ TEST_F(ColorFixture, XmlElementUsesTheModesChannelTags)
             target.prp_readPropertyXKL(broken, xml.importer());
             ADD_FAILURE() << text;
         } catch (const std::runtime_error& e) {
-            if (QString(text) == "x1")
+            if (QString(text) == "x1") {
                 EXPECT_TRUE(QString(e.what()).endsWith("Invalid value x1")) << e.what();
+            }
         }
         EXPECT_EQ(target.getColorMode(), ColorMode::rgb) << text;
     }

@@ -177,8 +177,9 @@ TEST_F(ListFixture, ClearFromTheMenuCanBeUndone)
     TypeMenu<Property> menu2(&emptyMenu, scene.get(), nullptr);
     first->prp_setupTreeViewMenu(&menu2);
     for (const auto action : emptyMenu.actions()) {
-        if (action->text() == "Clear")
+        if (action->text() == "Clear") {
             EXPECT_FALSE(action->isEnabled());
+        }
     }
 }
 

@@ -49,8 +49,9 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         } else {
             EXPECT_TRUE(error.startsWith(c.error)) << c.script << " gave: " << error;
             // the messages meant for the user carry no source location
-            if (!c.error.isEmpty())
+            if (!c.error.isEmpty()) {
                 EXPECT_FALSE(error.contains("expression.cpp")) << error;
+            }
         }
     }
 }

@@ -19,7 +19,9 @@ struct StdObj : public StdSelfRef
 {
     ~StdObj() override
     {
-        if(checkInDtor) EXPECT_THROW(ref<StdObj>(), std::runtime_error);
+        if (checkInDtor) {
+            EXPECT_THROW(ref<StdObj>(), std::runtime_error);
+        }
     }
     bool checkInDtor = false;
 };
