@@ -26,12 +26,8 @@ void Animator::anim_setRecordingValue(bool rec)
 {
     if (rec == mIsRecording)
         return;
-    prp_pushUndoRedoName("Set Recording");
-    UndoRedo ur;
-    const bool oldValue = mIsRecording;
-    ur.fUndo = [this, oldValue]() { anim_setRecordingValue(oldValue); };
-    ur.fRedo = [this, rec]() { anim_setRecordingValue(rec); };
-    prp_addUndoRedo(ur);
+    prp_addValueUndoRedo(QString("Set Recording"), mIsRecording, rec,
+                         [this](bool v) { anim_setRecordingValue(v); });
     mIsRecording = rec;
     emit anim_isRecordingChanged();
 }

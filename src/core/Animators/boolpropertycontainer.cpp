@@ -11,12 +11,8 @@ void BoolPropertyContainer::setValue(bool value)
 {
     if (value == mValue)
         return;
-    prp_pushUndoRedoName(value ? "Enable Property" : "Disable Property");
-    const bool oldValue = mValue;
-    UndoRedo ur;
-    ur.fUndo = [this, oldValue]() { setValue(oldValue); };
-    ur.fRedo = [this, value]() { setValue(value); };
-    prp_addUndoRedo(ur);
+    prp_addValueUndoRedo(value ? "Enable Property" : "Disable Property", mValue, value,
+                         [this](bool v) { setValue(v); });
     mValue = value;
     prp_afterWholeInfluenceRangeChanged();
     for (const auto& child : ca_getChildren())

@@ -23,12 +23,8 @@ void ComboBoxProperty::setCurrentValue(int value)
 {
     if (value == mCurrentValue)
         return;
-    prp_pushUndoRedoName("Set " + mValueNames.value(value));
-    const int oldValue = mCurrentValue;
-    UndoRedo ur;
-    ur.fUndo = [this, oldValue]() { setCurrentValue(oldValue); };
-    ur.fRedo = [this, value]() { setCurrentValue(value); };
-    prp_addUndoRedo(ur);
+    prp_addValueUndoRedo("Set " + mValueNames.value(value), mCurrentValue, value,
+                         [this](int v) { setCurrentValue(v); });
     mCurrentValue = value;
     emit valueChanged(value);
     prp_afterWholeInfluenceRangeChanged();

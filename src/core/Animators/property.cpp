@@ -140,12 +140,8 @@ void Property::prp_setNameAction(const QString& newName)
 {
     if (newName == mName)
         return;
-    prp_pushUndoRedoName("Rename");
-    const QString oldName = mName;
-    UndoRedo ur;
-    ur.fUndo = [this, oldName]() { prp_setName(oldName); };
-    ur.fRedo = [this, newName]() { prp_setName(newName); };
-    prp_addUndoRedo(ur);
+    prp_addValueUndoRedo(QString("Rename"), mName, newName,
+                         [this](const QString& n) { prp_setName(n); });
     prp_setName(newName);
 }
 

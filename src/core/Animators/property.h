@@ -119,6 +119,17 @@ public:
     // undo
     void prp_pushUndoRedoName(const QString& name) const;
     void prp_addUndoRedo(const UndoRedo& undoRedo);
+    // a named step whose undo and redo go back through the same setter
+    template <typename T, typename Setter>
+    void prp_addValueUndoRedo(const QString& name, const T& oldValue, const T& newValue,
+                              Setter set)
+    {
+        prp_pushUndoRedoName(name);
+        UndoRedo ur;
+        ur.fUndo = [set, oldValue]() { set(oldValue); };
+        ur.fRedo = [set, newValue]() { set(newValue); };
+        prp_addUndoRedo(ur);
+    }
 
     // persistence
     void prp_writeProperty(kWriteStream& dst) const;
