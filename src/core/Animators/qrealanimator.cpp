@@ -9,6 +9,7 @@
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
 #include "complexanimator.h"
+#include "dialogsinterface.h"
 #include "simplemath.h"
 #include "typemenu.h"
 
@@ -737,6 +738,18 @@ void QrealAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     if (menu->hasActionsForType<QrealAnimator>())
         return;
     menu->addedActionsForType<QrealAnimator>();
+    // without a registered dialogs service (no application) the dialogs are skipped
+    const auto set = menu->addAction("Set Expression");
+    menu->connectAction<QrealAnimator>(this, set, [](QrealAnimator* target) {
+        if (const auto dialogs = DialogsInterface::instance())
+            dialogs->showExpressionDialog(target);
+    });
+    const auto apply = menu->addAction("Apply Expression...");
+    apply->setEnabled(hasExpression());
+    menu->connectAction<QrealAnimator>(this, apply, [](QrealAnimator* target) {
+        if (const auto dialogs = DialogsInterface::instance())
+            dialogs->showApplyExpressionDialog(target);
+    });
     const auto clear = menu->addAction("Clear Expression");
     clear->setEnabled(hasExpression());
     menu->connectAction<QrealAnimator>(

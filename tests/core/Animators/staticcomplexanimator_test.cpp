@@ -4,6 +4,7 @@
 #include "Animators/boolproperty.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/qrealanimator.h"
+#include "dialogsinterface.h"
 #include "document.h"
 #include "propertyclipboard.h"
 #include "typemenu.h"
@@ -283,8 +284,42 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
                                                 Expression::sQrealAnimatorTester));
         anim->prp_setupTreeViewMenu(&menu);
     }
-    // the expression entry and the key entries once, each with its separator
-    EXPECT_EQ(qmenu.actions().count(), 7);
+    // the expression entries and the key entries once, each with its separator
+    EXPECT_EQ(qmenu.actions().count(), 9);
+    {
+        struct Dialogs : DialogsInterface
+        {
+            mutable QStringList asked;
+            std::shared_ptr<ShaderEffectCreator> execShaderChoice(
+                const QString&, const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
+            {
+                return nullptr;
+            }
+            void showExpressionDialog(QrealAnimator* t) const override
+            {
+                asked << "edit " + t->prp_getName();
+            }
+            void showApplyExpressionDialog(QrealAnimator* t) const override
+            {
+                asked << "apply " + t->prp_getName();
+            }
+            void showDurationSettingsDialog(DurationRectangle*) const override {}
+            bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
+            {
+                return false;
+            }
+            void showSceneSettingsDialog(Canvas*) const override {}
+            void displayMessageToUser(const QString&, int) const override {}
+            void showStatusMessage(const QString&, int) const override {}
+        } dialogs;
+        EXPECT_TRUE(action("Apply Expression...")->isEnabled());
+        action("Set Expression")->trigger();
+        action("Apply Expression...")->trigger();
+        EXPECT_EQ(dialogs.asked,
+                  QStringList({"edit v0", "edit v1", "edit v2", "apply v0", "apply v1", "apply v2"}));
+    }
+    // with no dialogs service left the entries do nothing
+    action("Set Expression")->trigger();
     scene->newUndoRedoSet();
     action("Clear Expression")->trigger();
     for (const auto& anim : anims)
