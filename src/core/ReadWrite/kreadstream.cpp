@@ -3,6 +3,7 @@
 #include "Paint/brushcollectiondata.h"
 #include "filefooter.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
@@ -425,4 +426,23 @@ void kReadStream::seek(const kFuturePos& pos)
     }
     seek(pos.fPos);
     mFutureTable.skipTo(pos);
+}
+
+void kReadStream::sReadTabled(const QByteArray& data,
+                              const std::function<void(kReadStream&)>& reader)
+{
+    sReadTabled(FileFooter::sCurrentVersion, data, reader);
+}
+
+void kReadStream::sReadTabled(int version, const QByteArray& data,
+                              const std::function<void(kReadStream&)>& reader)
+{
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream stream(version, &buffer);
+    stream.seek(data.size() - qint64(sizeof(int)));
+    stream.readFutureTable();
+    stream.seek(0);
+    reader(stream);
 }

@@ -133,6 +133,12 @@ public:
     void readCheckpoint(const QString& message);
     // Reads the table of future positions; the stream must stand at its count.
     void readFutureTable();
+    // Reads what kWriteStream::sWriteTabled wrote; the stream's done tasks run
+    // before this returns.
+    static void sReadTabled(const QByteArray& data,
+                            const std::function<void(kReadStream&)>& reader);
+    static void sReadTabled(int version, const QByteArray& data,
+                            const std::function<void(kReadStream&)>& reader);
     kFuturePos readFuturePos();
     // Skips to the end of the record the entry was planned for.
     void seek(const kFuturePos& pos);

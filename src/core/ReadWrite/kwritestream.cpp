@@ -2,6 +2,7 @@
 
 #include "Paint/simplebrushwrapper.h"
 
+#include <QBuffer>
 #include <QFile>
 #include <QFileDevice>
 #include <QFileInfo>
@@ -257,4 +258,16 @@ void kWriteStream::writeFutureTable()
 {
     mFutureTable.write(*this);
     flush();
+}
+
+QByteArray kWriteStream::sWriteTabled(const std::function<void(kWriteStream&)>& writer)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        kWriteStream stream(&buffer);
+        writer(stream);
+        stream.writeFutureTable();
+    }
+    return buffer.data();
 }

@@ -16,6 +16,7 @@
 #include <QString>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -116,6 +117,9 @@ public:
     void assignFuturePos(const FuturePosId id);
     // Writes the table of future positions and flushes.
     void writeFutureTable();
+    // Records kept in memory with their table of future positions behind them,
+    // so that a reader can skip a broken one as in a project file.
+    static QByteArray sWriteTabled(const std::function<void(kWriteStream&)>& writer);
 
     // The tree views register their widget ids here while they write.
     RuntimeIdToWriteId& widgetIds() { return mWidgetIds; }

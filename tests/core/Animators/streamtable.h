@@ -5,7 +5,6 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
-#include <QBuffer>
 #include <functional>
 
 // Records with their future-position table behind them, as in a project file.
@@ -13,28 +12,13 @@ namespace tabled {
 
 inline QByteArray write(const std::function<void(kWriteStream&)>& writer)
 {
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream stream(&buffer);
-        writer(stream);
-        stream.writeFutureTable();
-    }
-    return data;
+    return kWriteStream::sWriteTabled(writer);
 }
 
-// the stream's done tasks run before this returns
-inline void read(QByteArray data, const std::function<void(kReadStream&)>& reader,
+inline void read(const QByteArray& data, const std::function<void(kReadStream&)>& reader,
                  int version = FileFooter::sCurrentVersion)
 {
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    kReadStream stream(version, &buffer);
-    stream.seek(data.size() - qint64(sizeof(int)));
-    stream.readFutureTable();
-    stream.seek(0);
-    reader(stream);
+    kReadStream::sReadTabled(version, data, reader);
 }
 
 } // namespace tabled
