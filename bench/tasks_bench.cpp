@@ -54,16 +54,18 @@ private:
 void BM_SchedulerThroughput(benchmark::State& state)
 {
     TaskScheduler scheduler;
-    for(auto _ : state) {
+    for (auto _ : state) {
         int finished = 0;
         std::vector<stdsptr<SumTask>> tasks;
         tasks.reserve(kTaskCount);
-        for(int i = 0; i < kTaskCount; i++) {
+        for (int i = 0; i < kTaskCount; i++) {
             tasks.push_back(StdSelfRef::sCreate<SumTask>(finished));
-            if(i % 10 == 9) tasks[i - 1]->addDependent(tasks[i].get());
+            if (i % 10 == 9)
+                tasks[i - 1]->addDependent(tasks[i].get());
         }
-        for(const auto& task : tasks) task->queTask();
-        while(finished < kTaskCount) {
+        for (const auto& task : tasks)
+            task->queTask();
+        while (finished < kTaskCount) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
     }
@@ -83,7 +85,8 @@ public:
         mSum = sumValues();
         benchmark::DoNotOptimize(mSum);
         // The waiting task starts once this one is done.
-        if(mNext) mPool.start(mNext);
+        if (mNext)
+            mPool.start(mNext);
     }
 
 private:
@@ -96,15 +99,16 @@ void BM_ThreadPoolBaseline(benchmark::State& state)
 {
     QThreadPool pool;
     pool.setMaxThreadCount(QThread::idealThreadCount());
-    for(auto _ : state) {
+    for (auto _ : state) {
         std::vector<SumRunnable*> runnables(kTaskCount, nullptr);
         // Built back to front, so each waited-for task knows its waiting one.
-        for(int i = kTaskCount - 1; i >= 0; i--) {
+        for (int i = kTaskCount - 1; i >= 0; i--) {
             SumRunnable* const next = i % 10 == 8 ? runnables[i + 1] : nullptr;
             runnables[i] = new SumRunnable(pool, next);
         }
-        for(int i = 0; i < kTaskCount; i++) {
-            if(i % 10 != 9) pool.start(runnables[i]);
+        for (int i = 0; i < kTaskCount; i++) {
+            if (i % 10 != 9)
+                pool.start(runnables[i]);
         }
         pool.waitForDone();
     }

@@ -27,7 +27,8 @@ std::string gFailureText(int line, const char* file, const char* function,
 {
     std::string name(file);
     const auto slash = name.find_last_of('/');
-    if(slash != std::string::npos) name = name.substr(slash + 1);
+    if (slash != std::string::npos)
+        name = name.substr(slash + 1);
     return std::to_string(line) + "  :  " + name + "  :  " + function + "()\n  " + message;
 }
 
@@ -82,15 +83,16 @@ void _gPrintException(const std::exception& e, QString text, const unsigned int 
 {
     text = levelLine(level, QString::fromUtf8(e.what())) + "\n " + text;
     qCritical() << QString::number(level) + ")" << e.what();
-    if(isExceptionNested(e)) {
+    if (isExceptionNested(e)) {
         try {
             std::rethrow_if_nested(e);
-        } catch(const std::exception& nested) {
+        } catch (const std::exception& nested) {
             return _gPrintException(nested, text, level + 1, fatal);
-        } catch(...) {
+        } catch (...) {
             // Not a std::exception: still show what the outer levels know.
             text = levelLine(level + 1, "Unknown error") + "\n " + text;
-            qCritical() << QString::number(level + 1) + ")" << "Unknown error";
+            qCritical() << QString::number(level + 1) + ")"
+                        << "Unknown error";
         }
     }
     gPrintException(fatal, text);
@@ -108,20 +110,22 @@ void gPrintExceptionFatal(const std::exception& e)
 
 void gPrintExceptionCritical(const std::exception_ptr& eptr)
 {
-    if(!eptr) return;
+    if (!eptr)
+        return;
     try {
         std::rethrow_exception(eptr);
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     }
 }
 
 void gPrintExceptionFatal(const std::exception_ptr& eptr)
 {
-    if(!eptr) return;
+    if (!eptr)
+        return;
     try {
         std::rethrow_exception(eptr);
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         gPrintExceptionFatal(e);
     }
 }
@@ -131,12 +135,12 @@ QString gAllTextFromException(const std::exception& e, QString text, const unsig
     const QString line = levelLine(level, QString::fromUtf8(e.what()));
     text = text.isEmpty() ? line : text + "\n" + line;
     qCritical() << QString::number(level) + ")" << e.what();
-    if(isExceptionNested(e)) {
+    if (isExceptionNested(e)) {
         try {
             std::rethrow_if_nested(e);
-        } catch(const std::exception& nested) {
+        } catch (const std::exception& nested) {
             return gAllTextFromException(nested, text, level + 1);
-        } catch(...) {
+        } catch (...) {
             return text + "\n" + levelLine(level + 1, "Unknown error");
         }
     }

@@ -1,8 +1,8 @@
 #ifndef EXCEPTIONS_H
 #define EXCEPTIONS_H
 
-#include <QString>
 #include <QDebug>
+#include <QString>
 
 #include <exception>
 #include <functional>
@@ -23,7 +23,7 @@ std::string gFailureText(int line, const char* file, const char* function,
 
 [[noreturn]] void gThrowNested(const std::string& text);
 
-#define RuntimeThrow(...) \
+#define RuntimeThrow(...)                                                                          \
     gThrowNested(gFailureText(__LINE__, __FILE__, __func__, std::string() + __VA_ARGS__))
 
 // For failures whose text is meant for the user unchanged (script and bindings errors).

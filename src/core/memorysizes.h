@@ -39,13 +39,31 @@ inline intKB::intKB(const intMB& mb) : value(mb.value * 1024) {}
 inline longB::longB(const intKB& kb) : value(static_cast<long long>(kb.value) * 1024) {}
 inline longB::longB(const intMB& mb) : longB(intKB(mb)) {}
 
-#define KELO_UNIT_OPS(T, F)                                                             \
-    inline bool operator>(const T& a, const T& b) { return a.value > b.value; }       \
-    inline bool operator<(const T& a, const T& b) { return a.value < b.value; }       \
-    inline T operator+(const T& a, const T& b) { return T(a.value + b.value); }       \
-    inline T operator-(const T& a, const T& b) { return T(a.value - b.value); }       \
-    inline T operator*(const T& a, const F& f) { return T(a.value * f); }              \
-    inline T operator/(const T& a, const F& f) { return T(a.value / f); }
+#define KELO_UNIT_OPS(T, F)                                                                        \
+    inline bool operator>(const T& a, const T& b)                                                  \
+    {                                                                                              \
+        return a.value > b.value;                                                                  \
+    }                                                                                              \
+    inline bool operator<(const T& a, const T& b)                                                  \
+    {                                                                                              \
+        return a.value < b.value;                                                                  \
+    }                                                                                              \
+    inline T operator+(const T& a, const T& b)                                                     \
+    {                                                                                              \
+        return T(a.value + b.value);                                                               \
+    }                                                                                              \
+    inline T operator-(const T& a, const T& b)                                                     \
+    {                                                                                              \
+        return T(a.value - b.value);                                                               \
+    }                                                                                              \
+    inline T operator*(const T& a, const F& f)                                                     \
+    {                                                                                              \
+        return T(a.value * f);                                                                     \
+    }                                                                                              \
+    inline T operator/(const T& a, const F& f)                                                     \
+    {                                                                                              \
+        return T(a.value / f);                                                                     \
+    }
 
 KELO_UNIT_OPS(intMB, int)
 KELO_UNIT_OPS(intKB, int)

@@ -5,6 +5,8 @@
 
 OffscreenQGL33c::~OffscreenQGL33c()
 {
-    if(mContext) mContext->deleteLater();
-    if(mOffscreenSurface) mOffscreenSurface->deleteLater();
+    if (mContext)
+        mContext->deleteLater();
+    if (mOffscreenSurface)
+        mOffscreenSurface->deleteLater();
 }

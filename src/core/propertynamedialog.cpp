@@ -9,8 +9,8 @@ static PropertyNameDialog::Hook gNameHook;
 static bool defaultAsk(QString& name, QWidget* parent)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(parent, "Property Name", "Name:", QLineEdit::Normal,
-                                               name, &ok);
+    const QString text =
+        QInputDialog::getText(parent, "Property Name", "Name:", QLineEdit::Normal, name, &ok);
     if (!ok)
         return false;
     QString error;

@@ -1,63 +1,132 @@
 #include "simplemath.h"
 
-#include <QtMath>
 #include <QRandomGenerator>
+#include <QtMath>
 
 #include <algorithm>
 #include <cmath>
 
-bool isZero1Dec(double x) { return std::abs(x) < 0.1; }
-bool isZero2Dec(double x) { return std::abs(x) < 0.01; }
-bool isZero2Dec(float x) { return std::abs(x) < 0.01f; }
-bool isZero4Dec(double x) { return std::abs(x) < 0.0001; }
-bool isZero4Dec(float x) { return std::abs(x) < 0.0001f; }
-bool isZero6Dec(double x) { return std::abs(x) < 0.000001; }
-bool isZero6Dec(float x) { return std::abs(x) < 0.000001f; }
-bool isOne4Dec(double x) { return isZero4Dec(x - 1); }
-bool isOne4Dec(float x) { return isZero4Dec(x - 1); }
-bool isOne6Dec(double x) { return isZero6Dec(x - 1); }
-bool isOne6Dec(float x) { return isZero6Dec(x - 1); }
-bool isZeroOrOne6Dec(double x) { return isZero6Dec(x) || isOne6Dec(x); }
-bool isNonZero(double x) { return x > 0.0001 || x < -0.0001; }
-bool isNonZero(float x) { return x > 0.0001f || x < -0.0001f; }
-bool isPointZero(QPointF p) { return pointToLen(p) < 0.0001; }
-bool isInteger4Dec(double x) { return std::abs(x - qRound(x)) < 0.0001; }
+bool isZero1Dec(double x)
+{
+    return std::abs(x) < 0.1;
+}
+bool isZero2Dec(double x)
+{
+    return std::abs(x) < 0.01;
+}
+bool isZero2Dec(float x)
+{
+    return std::abs(x) < 0.01f;
+}
+bool isZero4Dec(double x)
+{
+    return std::abs(x) < 0.0001;
+}
+bool isZero4Dec(float x)
+{
+    return std::abs(x) < 0.0001f;
+}
+bool isZero6Dec(double x)
+{
+    return std::abs(x) < 0.000001;
+}
+bool isZero6Dec(float x)
+{
+    return std::abs(x) < 0.000001f;
+}
+bool isOne4Dec(double x)
+{
+    return isZero4Dec(x - 1);
+}
+bool isOne4Dec(float x)
+{
+    return isZero4Dec(x - 1);
+}
+bool isOne6Dec(double x)
+{
+    return isZero6Dec(x - 1);
+}
+bool isOne6Dec(float x)
+{
+    return isZero6Dec(x - 1);
+}
+bool isZeroOrOne6Dec(double x)
+{
+    return isZero6Dec(x) || isOne6Dec(x);
+}
+bool isNonZero(double x)
+{
+    return x > 0.0001 || x < -0.0001;
+}
+bool isNonZero(float x)
+{
+    return x > 0.0001f || x < -0.0001f;
+}
+bool isPointZero(QPointF p)
+{
+    return pointToLen(p) < 0.0001;
+}
+bool isInteger4Dec(double x)
+{
+    return std::abs(x - qRound(x)) < 0.0001;
+}
 
 double floor4Dec(double x)
 {
     const int rounded = qRound(x);
-    if(isZero4Dec(x - rounded)) return rounded;
+    if (isZero4Dec(x - rounded))
+        return rounded;
     return static_cast<int>(std::floor(x));
 }
 
 int clamp(int value, int min, int max)
 {
-    if(value > max) return max;
-    if(value < min) return min;
+    if (value > max)
+        return max;
+    if (value < min)
+        return min;
     return value;
 }
 
-int clampInt(int value, int min, int max) { return clamp(value, min, max); }
+int clampInt(int value, int min, int max)
+{
+    return clamp(value, min, max);
+}
 
 float clamp(float value, float min, float max)
 {
-    if(value > max) return max;
+    if (value > max)
+        return max;
     return std::max(min, value);
 }
 
 unsigned char truncateU8(int value)
 {
-    if(value > 255) return 255;
-    if(value < 0) return 0;
+    if (value > 255)
+        return 255;
+    if (value < 0)
+        return 0;
     return static_cast<unsigned char>(value);
 }
 
-double qMin4(double a, double b, double c, double d) { return std::min({a, b, c, d}); }
-double qMax4(double a, double b, double c, double d) { return std::max({a, b, c, d}); }
+double qMin4(double a, double b, double c, double d)
+{
+    return std::min({a, b, c, d});
+}
+double qMax4(double a, double b, double c, double d)
+{
+    return std::max({a, b, c, d});
+}
 
-double pointToLen(QPointF p) { return std::sqrt(p.x() * p.x() + p.y() * p.y()); }
+double pointToLen(QPointF p)
+{
+    return std::sqrt(p.x() * p.x() + p.y() * p.y());
+}
 
-double signedSquare(double x) { return x > 0 ? x * x : -x * x; }
+double signedSquare(double x)
+{
+    return x > 0 ? x * x : -x * x;
+}
 
 double distSign(const QPointF& p)
 {
@@ -68,7 +137,8 @@ double distSign(const QPointF& p)
 QPointF scalePointToNewLen(const QPointF& p, double newLen)
 {
     const double len = pointToLen(p);
-    if(isZero4Dec(len)) return QPointF(0, 0);
+    if (isZero4Dec(len))
+        return QPointF(0, 0);
     return p * newLen / len;
 }
 
@@ -105,7 +175,10 @@ QPointF gRotPt(const QPointF& p, double degrees)
     return QPointF(x, y);
 }
 
-QPointF rotateVector90Degrees(const QPointF& v) { return QPointF(-v.y(), v.x()); }
+QPointF rotateVector90Degrees(const QPointF& v)
+{
+    return QPointF(-v.y(), v.x());
+}
 
 double radiansBetweenVectors(const QPointF& a, const QPointF& b)
 {

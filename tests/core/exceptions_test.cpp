@@ -5,13 +5,16 @@
 
 namespace {
 
-void throwInner() { RuntimeThrow("inner cause"); }
+void throwInner()
+{
+    RuntimeThrow("inner cause");
+}
 
 void throwMiddle()
 {
     try {
         throwInner();
-    } catch(...) {
+    } catch (...) {
         RuntimeThrow("middle context");
     }
 }
@@ -20,17 +23,16 @@ void throwOuter()
 {
     try {
         throwMiddle();
-    } catch(...) {
+    } catch (...) {
         RuntimeThrow("outer context");
     }
 }
 
-template<class F>
-std::exception_ptr captured(F f)
+template <class F> std::exception_ptr captured(F f)
 {
     try {
         f();
-    } catch(...) {
+    } catch (...) {
         return std::current_exception();
     }
     return nullptr;
@@ -40,7 +42,7 @@ std::string whatOf(const std::exception_ptr& e)
 {
     try {
         std::rethrow_exception(e);
-    } catch(const std::exception& ex) {
+    } catch (const std::exception& ex) {
         return ex.what();
     }
 }
@@ -96,13 +98,13 @@ TEST_F(ExceptionsTest, NestedFlagNeedsANestedException)
     const auto outside = captured([] { RuntimeThrow("alone"); });
     try {
         std::rethrow_exception(outside);
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         EXPECT_NE(dynamic_cast<const std::nested_exception*>(&e), nullptr);
         EXPECT_FALSE(isExceptionNested(e));
     }
     try {
         std::rethrow_exception(captured(throwMiddle));
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         EXPECT_TRUE(isExceptionNested(e));
     }
 }
@@ -111,7 +113,7 @@ TEST_F(ExceptionsTest, AllTextListsLevelsOutermostFirst)
 {
     try {
         std::rethrow_exception(captured(throwMiddle));
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         const QString text = gAllTextFromException(e, QString(), 0);
         const QStringList lines = text.split('\n');
         ASSERT_EQ(lines.size(), 4);
@@ -127,7 +129,7 @@ TEST_F(ExceptionsTest, NonStandardNestedCauseStillShowsKnownLevels)
     const auto e = captured([] {
         try {
             throw 42;
-        } catch(...) {
+        } catch (...) {
             RuntimeThrow("outer of an int");
         }
     });

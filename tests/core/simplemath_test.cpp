@@ -7,7 +7,12 @@
 
 TEST(Tolerances, ThresholdsAreStrict)
 {
-    struct Case { bool got; bool expected; const char* what; };
+    struct Case
+    {
+        bool got;
+        bool expected;
+        const char* what;
+    };
     const Case cases[] = {
         {isZero4Dec(0.0001), false, "isZero4Dec(0.0001)"},
         {isZero4Dec(0.0000999), true, "isZero4Dec(0.0000999)"},
@@ -20,7 +25,8 @@ TEST(Tolerances, ThresholdsAreStrict)
         {isZero1Dec(0.1), false, "isZero1Dec(0.1)"},
         {isZero2Dec(0.009f), true, "isZero2Dec(0.009f)"},
     };
-    for(const auto& c : cases) EXPECT_EQ(c.got, c.expected) << c.what;
+    for (const auto& c : cases)
+        EXPECT_EQ(c.got, c.expected) << c.what;
 }
 
 TEST(Tolerances, FloorAndClamps)
@@ -53,7 +59,7 @@ TEST(Vectors, AnglesAndBounds)
 
 TEST(Random, StaysInRange)
 {
-    for(int i = 0; i < 1000; i++) {
+    for (int i = 0; i < 1000; i++) {
         const double d = gRandF(-2, 3);
         EXPECT_GE(d, -2);
         EXPECT_LE(d, 3);

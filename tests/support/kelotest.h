@@ -1,8 +1,8 @@
 #ifndef KELOTEST_H
 #define KELOTEST_H
 
-#include <QString>
 #include <QList>
+#include <QString>
 
 // What the test main gives every test program: a QApplication (under Xvfb when
 // DISPLAY is set), HOME in a temporary folder, and message boxes recorded instead of shown.

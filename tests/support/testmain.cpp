@@ -14,7 +14,10 @@
 // Under AddressSanitizer, libraries stay loaded until the end: once the OpenGL
 // driver is unloaded, the leak checker no longer sees its globals and reports
 // the driver's own caches as leaks.
-extern "C" int dlclose(void*) { return 0; }
+extern "C" int dlclose(void*)
+{
+    return 0;
+}
 #endif
 
 namespace {
@@ -22,9 +25,18 @@ QList<kelotest::ShownMessage> gMessages;
 QString gHome;
 } // namespace
 
-const QList<kelotest::ShownMessage>& kelotest::shownMessages() { return gMessages; }
-void kelotest::clearShownMessages() { gMessages.clear(); }
-QString kelotest::homeDir() { return gHome; }
+const QList<kelotest::ShownMessage>& kelotest::shownMessages()
+{
+    return gMessages;
+}
+void kelotest::clearShownMessages()
+{
+    gMessages.clear();
+}
+QString kelotest::homeDir()
+{
+    return gHome;
+}
 
 int main(int argc, char** argv)
 {
@@ -35,7 +47,7 @@ int main(int argc, char** argv)
     qputenv("HOME", gHome.toUtf8());
     qputenv("XDG_CONFIG_HOME", (gHome + "/.config").toUtf8());
     qputenv("XDG_CACHE_HOME", (gHome + "/.cache").toUtf8());
-    if(qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);

@@ -63,8 +63,9 @@ void CustomProperties::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
         return;
     menu->addedActionsForType<CustomProperties>();
     QWidget* const parentWidget = menu->getParentWidget();
-    const auto addOfType = [menu, parentWidget, this](const QString& text,
-                                                      const std::function<qsptr<Animator>(const QString&)>& create) {
+    const auto addOfType = [menu, parentWidget,
+                            this](const QString& text,
+                                  const std::function<qsptr<Animator>(const QString&)>& create) {
         const auto action = menu->addAction(text);
         menu->connectAction<CustomProperties>(
             this, action, [parentWidget, create](CustomProperties* group) {

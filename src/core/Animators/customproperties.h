@@ -54,8 +54,9 @@ template <class T> void NamedProperty<T>::prp_setupTreeViewMenu(TypeMenu<Propert
     menu->template addedActionsForType<NamedProperty<T>>();
     QWidget* const parentWidget = menu->getParentWidget();
     const auto rename = menu->addAction("Rename");
-    menu->connectAction(this, rename,
-                        [this, parentWidget]() { PropertyNameDialog::sRenameProperty(this, parentWidget); });
+    menu->connectAction(this, rename, [this, parentWidget]() {
+        PropertyNameDialog::sRenameProperty(this, parentWidget);
+    });
     menu->addSeparator();
     const auto remove = menu->addAction("Delete Property");
     menu->template connectAction<NamedProperty<T>>(this, remove, [](NamedProperty<T>* prop) {

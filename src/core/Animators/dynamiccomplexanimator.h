@@ -127,7 +127,10 @@ public:
         });
     }
 
-    qsptr<T> childAt(int index) const { return ca_getChildren().at(index).template staticCast<T>(); }
+    qsptr<T> childAt(int index) const
+    {
+        return ca_getChildren().at(index).template staticCast<T>();
+    }
 
     // reordering by dragging: start saves the order, cancel restores it and
     // finish records the change as one step

@@ -121,8 +121,7 @@ public:
     void prp_addUndoRedo(const UndoRedo& undoRedo);
     // a named step whose undo and redo go back through the same setter
     template <typename T, typename Setter>
-    void prp_addValueUndoRedo(const QString& name, const T& oldValue, const T& newValue,
-                              Setter set)
+    void prp_addValueUndoRedo(const QString& name, const T& oldValue, const T& newValue, Setter set)
     {
         prp_pushUndoRedoName(name);
         UndoRedo ur;

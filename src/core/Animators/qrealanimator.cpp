@@ -589,10 +589,9 @@ void QrealAnimator::setExpression(const QSharedPointer<Expression>& expression)
         expression->setAbsFrame(anim_getCurrentAbsFrame());
         mExpressionConns << connect(expression.get(), &Expression::currentValueChanged, this,
                                     [this]() { updateCurrentEffectiveValue(); });
-        mExpressionConns << connect(expression.get(), &Expression::relRangeChanged, this,
-                                    [this](const iValueRange& range) {
-                                        prp_afterChangedRelRange(range, true);
-                                    });
+        mExpressionConns << connect(
+            expression.get(), &Expression::relRangeChanged, this,
+            [this](const iValueRange& range) { prp_afterChangedRelRange(range, true); });
     }
     updateCurrentEffectiveValue();
     prp_afterWholeInfluenceRangeChanged();
@@ -634,8 +633,8 @@ void QrealAnimator::applyExpression(const iValueRange& relRange, qreal accuracy,
             QList<iValueRange> ranges;
             int f = relRange.min;
             while (f < relRange.max) {
-                const auto n = mExpression->nextNonUnaryIdenticalRelRange(absMin + f -
-                                                                          relRange.min);
+                const auto n =
+                    mExpression->nextNonUnaryIdenticalRelRange(absMin + f - relRange.min);
                 if (!n.isValid()) {
                     // nothing known to stay the same: sample the rest
                     ranges << iValueRange{f, relRange.max};
@@ -671,8 +670,7 @@ void QrealAnimator::applyExpressionSub(const iValueRange& relRange, int sampleIn
     fitExpressionSamples(relRange, sampleExpression(relRange, sampleInc), action, accuracy);
 }
 
-QVector<QPointF> QrealAnimator::sampleExpression(const iValueRange& relRange,
-                                                 int sampleInc) const
+QVector<QPointF> QrealAnimator::sampleExpression(const iValueRange& relRange, int sampleInc) const
 {
     QVector<QPointF> points;
     if (relRange.max < relRange.min || !mExpression)
@@ -761,8 +759,8 @@ void QrealAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& definitions,
                                         const QString& script)
 {
-    mUnbuiltExpression = std::make_unique<ExpressionTexts>(
-        ExpressionTexts{bindings, definitions, script});
+    mUnbuiltExpression =
+        std::make_unique<ExpressionTexts>(ExpressionTexts{bindings, definitions, script});
     // built once the whole tree is read, so that binding paths resolve
     const auto texts = mUnbuiltExpression.get();
     SimpleTask::sScheduleContexted(this, [this, texts]() {
@@ -770,9 +768,8 @@ void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& 
         if (mUnbuiltExpression.get() != texts)
             return;
         try {
-            setExpression(Expression::sCreate(texts->fBindings, texts->fDefinitions,
-                                              texts->fScript, this,
-                                              Expression::sQrealAnimatorTester));
+            setExpression(Expression::sCreate(texts->fBindings, texts->fDefinitions, texts->fScript,
+                                              this, Expression::sQrealAnimatorTester));
         } catch (...) {
             RuntimeThrow("Could not build the expression of " + prp_getName());
         }

@@ -36,9 +36,8 @@ void StaticComplexAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, con
     for (const auto& child : ca_getChildren()) {
         const QString tag = child->prp_tagNameXKL();
         const auto found = nextOfTag.find(tag);
-        const QDomElement childEle = found == nextOfTag.end()
-                                         ? ele.firstChildElement(tag)
-                                         : found->nextSiblingElement(tag);
+        const QDomElement childEle =
+            found == nextOfTag.end() ? ele.firstChildElement(tag) : found->nextSiblingElement(tag);
         nextOfTag[tag] = childEle;
         if (childEle.isNull())
             continue;

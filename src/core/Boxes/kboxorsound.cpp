@@ -3,11 +3,11 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
-#include "boundingbox.h"
-#include "canvas.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
+#include "boundingbox.h"
+#include "canvas.h"
 #include "kmimedata.h"
 #include "zipfileloader.h"
 
@@ -75,13 +75,11 @@ void kBoxOrSound::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fil
         mDurationRectangle->writeDurationRectangleXKL(ele);
     doc.appendChild(ele);
     fileSaver->getZipSaver().processText(
-        path + "properties.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); },
-        true);
+        path + "properties.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
 }
 
-void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler,
-                                    ZipFileLoader& fileLoader, const QString& path,
-                                    const RuntimeIdToWriteId& objectListIdConv)
+void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                                    const QString& path, const RuntimeIdToWriteId& objectListIdConv)
 {
     QDomDocument doc;
     fileLoader.process(path + "properties.xml",
@@ -229,8 +227,8 @@ void kBoxOrSound::setDurationRectangle(const qsptr<DurationRectangle>& rect, boo
         return;
     if (lock)
         mDurationRectangleLocked = true;
-    const iValueRange oldRange = mDurationRectangle ? mDurationRectangle->getAbsFrameRange()
-                                                    : iValueRange::EMINMAX;
+    const iValueRange oldRange =
+        mDurationRectangle ? mDurationRectangle->getAbsFrameRange() : iValueRange::EMINMAX;
     const iValueRange newRange = rect ? rect->getAbsFrameRange() : iValueRange::EMINMAX;
     const auto oldRect = mDurationRectangle;
     mDurationRectangle = rect;
@@ -257,10 +255,10 @@ void kBoxOrSound::setDurationRectangle(const qsptr<DurationRectangle>& rect, boo
         const auto rangeChanged = [this](int a, int b) {
             Property::prp_afterChangedRelRange(widened({qMin(a, b), qMax(a, b)}, 1, 1), false);
         };
-        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::minRelFrameChanged,
-                                           this, rangeChanged);
-        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::maxRelFrameChanged,
-                                           this, rangeChanged);
+        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::minRelFrameChanged, this,
+                                           rangeChanged);
+        mDurationRectangleConns << connect(rect.get(), &DurationRectangle::maxRelFrameChanged, this,
+                                           rangeChanged);
     } else if (oldRect) {
         anim_shiftAllKeys(oldRect->getValue());
     }

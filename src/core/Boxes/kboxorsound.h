@@ -30,9 +30,8 @@ public:
     virtual void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
                                     const RuntimeIdToWriteId& objectListIdConv,
                                     const QString& path) const;
-    virtual void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler,
-                                   ZipFileLoader& fileLoader, const QString& path,
-                                   const RuntimeIdToWriteId& objectListIdConv);
+    virtual void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                                   const QString& path, const RuntimeIdToWriteId& objectListIdConv);
 
     QMimeData* SWT_createMimeData() override;
     kBoxOrSound* tokBoxOrSound() override { return this; }
@@ -77,8 +76,8 @@ public:
     void cancelMaxFramePosTransform();
     void moveMaxFrame(int by);
 
-    void drawDurationRectangle(QPainter* p, double pixelsPerFrame,
-                               const iValueRange& absFrameRange, int rowHeight) const;
+    void drawDurationRectangle(QPainter* p, double pixelsPerFrame, const iValueRange& absFrameRange,
+                               int rowHeight) const;
 signals:
     void selectionChanged(bool);
 

@@ -64,9 +64,8 @@ QSharedPointer<Expression> Expression::sCreate(const QString& definitions, const
 {
     if (!evaluateFunction.isCallable())
         RuntimeThrow("Uncallable script:\n" + script);
-    return QSharedPointer<Expression>(new Expression(definitions, script, std::move(bindings),
-                                                     std::move(engine),
-                                                     std::move(evaluateFunction)));
+    return QSharedPointer<Expression>(new Expression(
+        definitions, script, std::move(bindings), std::move(engine), std::move(evaluateFunction)));
 }
 
 void Expression::sAddDefinitionsTo(const QString& definitionsText, QJSEngine& engine)
@@ -93,8 +92,8 @@ void Expression::sAddScriptTo(const QString& scriptText, const PropertyBindingMa
         names << binding.first;
         args << binding.second->getJSValue(engine);
     }
-    const QString program = "var kEvaluate;kEvaluate = function(" + names.join(", ") + ") {" +
-                            scriptText + "}";
+    const QString program =
+        "var kEvaluate;kEvaluate = function(" + names.join(", ") + ") {" + scriptText + "}";
     evaluateFunction = engine.evaluate(program, "", 1);
     throwIfError(evaluateFunction, "Script");
     if (!evaluateFunction.isCallable())

@@ -5,12 +5,10 @@
 #include "Animators/qrealanimator.h"
 
 PropertyBinding::PropertyBinding(const Validator& validator, const Property* context)
-    : PropertyBindingBase(context), mPathUpdater([this]() { refreshPath(); }),
-      mValidator(validator)
+    : PropertyBindingBase(context), mPathUpdater([this]() { refreshPath(); }), mValidator(validator)
 {
     if (context) {
-        connect(context, &Property::prp_pathChanged, this,
-                [this]() { mPathUpdater.schedule(); });
+        connect(context, &Property::prp_pathChanged, this, [this]() { mPathUpdater.schedule(); });
     }
 }
 
@@ -22,9 +20,8 @@ bool PropertyBinding::sBindable(const Property* property)
            qobject_cast<const QPointFAnimator*>(property);
 }
 
-QSharedPointer<PropertyBinding> PropertyBinding::sCreate(const QString& path,
-                                                         const Validator& validator,
-                                                         const Property* context)
+QSharedPointer<PropertyBinding>
+PropertyBinding::sCreate(const QString& path, const Validator& validator, const Property* context)
 {
     const auto found = sFindPropertyToBind(path, validator, context);
     if (!found || !sBindable(found))
@@ -114,17 +111,15 @@ bool PropertyBinding::bindProperty(const QString& path, Property* property)
     mBindPathConn.clear();
     if (property) {
         setBindPathValid(true);
-        mBindPathConn << connect(property, &Property::prp_absFrameRangeChanged, this,
-                                 [this](const iValueRange& absRange, bool) {
-                                     const auto range =
-                                         mContext ? mContext->prp_absRangeToRelRange(absRange)
-                                                  : absRange;
-                                     if (mContextRelFrame >= range.min &&
-                                         mContextRelFrame <= range.max) {
-                                         emit currentValueChanged();
-                                     }
-                                     emit relRangeChanged(range);
-                                 });
+        mBindPathConn << connect(
+            property, &Property::prp_absFrameRangeChanged, this,
+            [this](const iValueRange& absRange, bool) {
+                const auto range = mContext ? mContext->prp_absRangeToRelRange(absRange) : absRange;
+                if (mContextRelFrame >= range.min && mContextRelFrame <= range.max) {
+                    emit currentValueChanged();
+                }
+                emit relRangeChanged(range);
+            });
         mBindPathConn << connect(property, &Property::prp_currentFrameChanged, this,
                                  [this]() { emit currentValueChanged(); });
         mBindPathConn << connect(property, &Property::prp_pathChanged, this,

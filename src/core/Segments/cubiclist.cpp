@@ -148,7 +148,8 @@ CubicList CubicList::getFragment(const double minFrac, const double maxFrac)
 CubicList CubicList::getFragmentUnbound(const double minFrac, const double maxFrac)
 {
     // Turns are counted in integers: fractions that are not finite have none.
-    if (!std::isfinite(minFrac) || !std::isfinite(maxFrac)) return CubicList();
+    if (!std::isfinite(minFrac) || !std::isfinite(maxFrac))
+        return CubicList();
     if (minFrac > maxFrac)
         return CubicList();
     const double shift = floor4Dec(minFrac);

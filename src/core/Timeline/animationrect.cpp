@@ -12,8 +12,8 @@ void AnimationRect::draw(QPainter* p, const QRect& rowRect, double fps, double p
 {
     int x1;
     int x2;
-    if (sRangePixels(getMinAnimAbsFrame(), getMaxAnimAbsFrame(), pixelsPerFrame, absFrameRange,
-                     x1, x2)) {
+    if (sRangePixels(getMinAnimAbsFrame(), getMaxAnimAbsFrame(), pixelsPerFrame, absFrameRange, x1,
+                     x2)) {
         const QColor color = kSettings::sInstance ? kSettings::sInstance->animationRangeColor
                                                   : QColor(255, 255, 255, 180);
         p->fillRect(QRect(QPoint(x1, rowRect.top() + 1), QPoint(x2, rowRect.bottom() - 1)), color);

@@ -63,8 +63,8 @@ static QColor rangeColor(QColor kSettings::*member, const QColor& fallback)
     return fallback;
 }
 
-void DurationRectangle::draw(QPainter* p, const QRect& rowRect, double fps,
-                             double pixelsPerFrame, const iValueRange& absFrameRange)
+void DurationRectangle::draw(QPainter* p, const QRect& rowRect, double fps, double pixelsPerFrame,
+                             const iValueRange& absFrameRange)
 {
     int x1;
     int x2;
@@ -89,10 +89,10 @@ void DurationRectangle::draw(QPainter* p, const QRect& rowRect, double fps,
         mSoundCache->drawCacheOnTimeline(p, rowRect, firstRel, lastRel, fps, x2);
     }
 
-    const QColor fill = isSelected()
-                            ? rangeColor(&kSettings::selectedVisibilityRangeColor,
-                                         QColor(255, 0, 255, 120))
-                            : rangeColor(&kSettings::visibilityRangeColor, QColor(0, 0, 255, 120));
+    const QColor fill =
+        isSelected()
+            ? rangeColor(&kSettings::selectedVisibilityRangeColor, QColor(255, 0, 255, 120))
+            : rangeColor(&kSettings::visibilityRangeColor, QColor(0, 0, 255, 120));
     p->fillRect(QRect(QPoint(x1, top + 1), QPoint(x2, bottom - 1)), fill);
     if (isHovered()) {
         p->save();

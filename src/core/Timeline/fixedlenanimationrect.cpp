@@ -49,8 +49,7 @@ void FixedLenAnimationRect::bindToAnimationFrameRange()
 
 void FixedLenAnimationRect::writeDurationRectangle(kWriteStream& dst)
 {
-    dst << mBoundToAnimation << mSetMaxFrameAtLeastOnce << mMinAnimationFrame
-        << mMaxAnimationFrame;
+    dst << mBoundToAnimation << mSetMaxFrameAtLeastOnce << mMinAnimationFrame << mMaxAnimationFrame;
     AnimationRect::writeDurationRectangle(dst);
 }
 

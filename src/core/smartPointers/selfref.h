@@ -7,9 +7,9 @@
 #include <QPointer>
 #include <QSharedPointer>
 
-template<class T> using qsptr = QSharedPointer<T>;
-template<class T> using qwptr = QWeakPointer<T>;
-template<class T> using qptr = QPointer<T>;
+template <class T> using qsptr = QSharedPointer<T>;
+template <class T> using qwptr = QWeakPointer<T>;
+template <class T> using qptr = QPointer<T>;
 
 // A QObject owned through QSharedPointer that can hand out strong references to itself.
 class SelfRef : public QObject
@@ -17,27 +17,25 @@ class SelfRef : public QObject
 public:
     ~SelfRef() override { mThisWeak.clear(); }
 
-    template<class T, typename... Args>
-    static QSharedPointer<T> sCreate(Args&&... args)
+    template <class T, typename... Args> static QSharedPointer<T> sCreate(Args&&... args)
     {
         QSharedPointer<T> ptr(new T(std::forward<Args>(args)...));
         static_cast<SelfRef*>(ptr.data())->mThisWeak = ptr.template staticCast<SelfRef>();
         return ptr;
     }
 
-    template<class T>
-    QSharedPointer<T> iniRef()
+    template <class T> QSharedPointer<T> iniRef()
     {
         QSharedPointer<T> ptr(static_cast<T*>(this));
         mThisWeak = ptr.template staticCast<SelfRef>();
         return ptr;
     }
 
-    template<class T = SelfRef>
-    QSharedPointer<T> ref() const
+    template <class T = SelfRef> QSharedPointer<T> ref() const
     {
         const auto strong = mThisWeak.toStrongRef();
-        if(!strong) RuntimeThrow("Not initialized, or already deleting");
+        if (!strong)
+            RuntimeThrow("Not initialized, or already deleting");
         return strong.template staticCast<T>();
     }
 

@@ -5,8 +5,7 @@
 
 // Guarded pointer to an object owned through std::shared_ptr: yields the object
 // while it lives and null once it is gone (or when it had no owner yet).
-template<class T>
-class StdPointer
+template <class T> class StdPointer
 {
 public:
     StdPointer() = default;
@@ -15,8 +14,10 @@ public:
     StdPointer& operator=(T* const obj)
     {
         mPtr = obj;
-        if(obj) mWeak = static_cast<const StdSelfRef*>(obj)->weakSelf();
-        else mWeak.reset();
+        if (obj)
+            mWeak = static_cast<const StdSelfRef*>(obj)->weakSelf();
+        else
+            mWeak.reset();
         return *this;
     }
 

@@ -5,8 +5,8 @@
 
 #include <memory>
 
-template<class T> using stdsptr = std::shared_ptr<T>;
-template<class T> using stdwptr = std::weak_ptr<T>;
+template <class T> using stdsptr = std::shared_ptr<T>;
+template <class T> using stdwptr = std::weak_ptr<T>;
 
 // A plain object owned through std::shared_ptr that can hand out strong references to itself.
 class StdSelfRef
@@ -14,25 +14,24 @@ class StdSelfRef
 public:
     virtual ~StdSelfRef() { mThisWeak.reset(); }
 
-    template<class T>
-    std::shared_ptr<T> iniRef()
+    template <class T> std::shared_ptr<T> iniRef()
     {
-        if(mThisWeak.use_count() > 0) RuntimeThrow("Shared pointer reinitialization");
+        if (mThisWeak.use_count() > 0)
+            RuntimeThrow("Shared pointer reinitialization");
         std::shared_ptr<T> ptr(static_cast<T*>(this));
         mThisWeak = ptr;
         return ptr;
     }
 
-    template<class T, typename... Args>
-    static std::shared_ptr<T> sCreate(Args&&... args)
+    template <class T, typename... Args> static std::shared_ptr<T> sCreate(Args&&... args)
     {
         return (new T(std::forward<Args>(args)...))->template iniRef<T>();
     }
 
-    template<class T = StdSelfRef>
-    std::shared_ptr<T> ref() const
+    template <class T = StdSelfRef> std::shared_ptr<T> ref() const
     {
-        if(mThisWeak.use_count() == 0) RuntimeThrow("Not initialized, or already deleting");
+        if (mThisWeak.use_count() == 0)
+            RuntimeThrow("Not initialized, or already deleting");
         return std::static_pointer_cast<T>(std::shared_ptr<StdSelfRef>(mThisWeak));
     }
 

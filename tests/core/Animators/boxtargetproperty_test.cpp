@@ -1,7 +1,7 @@
+#include "core/Boxes/testbox.h"
 #include "recordhelpers.h"
 #include "streamtable.h"
 #include "testanimators.h"
-#include "core/Boxes/testbox.h"
 
 #include "Animators/boxtargetproperty.h"
 #include "Animators/qrealanimator.h"
@@ -78,8 +78,9 @@ TEST_F(LinkFixture, DropsAcceptOneValidBoxThatIsNotTheOwner)
 TEST_F(LinkFixture, SettingIsOneUndoStepAndTheSameTargetRecordsNothing)
 {
     QList<std::pair<BoundingBox*, BoundingBox*>> started;
-    QObject::connect(link.get(), &BoxTargetProperty::setActionStarted,
-                     [&started](BoundingBox* a, BoundingBox* b) { started << std::make_pair(a, b); });
+    QObject::connect(
+        link.get(), &BoxTargetProperty::setActionStarted,
+        [&started](BoundingBox* a, BoundingBox* b) { started << std::make_pair(a, b); });
     link->setTargetAction(nullptr);
     EXPECT_FALSE(scene->newUndoRedoSet());
     link->setTargetAction(target.get());
@@ -172,7 +173,8 @@ TEST_F(LinkFixture, BinaryLinksResolveAfterTheRead)
     for (const auto& c : cases) {
         BoxTargetProperty fromIds("ids");
         fromIds.setTarget(other.get());
-        const auto ids = tabled::write([&](kWriteStream& dst) { dst << c.writeId << c.documentId; });
+        const auto ids =
+            tabled::write([&](kWriteStream& dst) { dst << c.writeId << c.documentId; });
         tabled::read(ids, [&](kReadStream& src) { fromIds.prp_readProperty_impl(src); });
         EXPECT_EQ(fromIds.getTarget(), c.expected) << c.writeId << " " << c.documentId;
     }

@@ -164,9 +164,9 @@ TEST_F(CustomFixture, BinaryRoundTripSkipsDamagedChildren)
     for (const auto& c : cases) {
         const auto data = tabled::write([&](kWriteStream& dst) {
             dst << 3;
-            const QList<std::function<void()>> children = {
-                [&]() { good(dst, "left", 1); }, [&]() { c.damaged(dst); },
-                [&]() { good(dst, "right", 3); }};
+            const QList<std::function<void()>> children = {[&]() { good(dst, "left", 1); },
+                                                           [&]() { c.damaged(dst); },
+                                                           [&]() { good(dst, "right", 3); }};
             for (const auto& child : children) {
                 const auto id = dst.planFuturePos();
                 child();
@@ -185,8 +185,7 @@ TEST_F(CustomFixture, BinaryRoundTripSkipsDamagedChildren)
         ASSERT_EQ(read.ca_getNumberOfChildren(), 2) << c.what;
         EXPECT_EQ(read.ca_getChildAt(0)->prp_getName(), "left") << c.what;
         EXPECT_EQ(read.ca_getChildAt(1)->prp_getName(), "right") << c.what;
-        EXPECT_DOUBLE_EQ(read.ca_getChildAt<QrealAnimator>(1)->getCurrentBaseValue(), 3)
-            << c.what;
+        EXPECT_DOUBLE_EQ(read.ca_getChildAt<QrealAnimator>(1)->getCurrentBaseValue(), 3) << c.what;
         EXPECT_FALSE(read.SWT_isVisible()) << c.what;
         EXPECT_EQ(after, 777) << c.what;
         ASSERT_EQ(kelotest::shownMessages().count(), 1) << c.what;
@@ -216,11 +215,10 @@ TEST_F(CustomFixture, BinaryRoundTripAndOldFiles)
     // files of version 10 and older hold no custom properties at all
     CustomProperties old;
     int next = 0;
-    records::read(records::write([](kWriteStream& dst) { dst << 99; }), 10,
-                  [&](kReadStream& src) {
-                      old.prp_readProperty_impl(src);
-                      src >> next;
-                  });
+    records::read(records::write([](kWriteStream& dst) { dst << 99; }), 10, [&](kReadStream& src) {
+        old.prp_readProperty_impl(src);
+        src >> next;
+    });
     EXPECT_FALSE(old.ca_hasChildren());
     EXPECT_EQ(next, 99);
 }

@@ -115,10 +115,8 @@ TEST_F(ListFixture, MovingWithinTheListCountsTheIndexAfterRemoval)
         QStringList expected;
     };
     const Case cases[] = {
-        {0, 2, {"b", "c", "a"}},
-        {2, 0, {"c", "a", "b"}},
-        {1, 1, {"a", "b", "c"}},
-        {0, 3, {"b", "c", "a"}}, // past the end once the child is out
+        {0, 2, {"b", "c", "a"}},  {2, 0, {"c", "a", "b"}},
+        {1, 1, {"a", "b", "c"}},  {0, 3, {"b", "c", "a"}}, // past the end once the child is out
         {1, -2, {"b", "a", "c"}},
     };
     for (const auto& c : cases) {

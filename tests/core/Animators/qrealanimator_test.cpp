@@ -683,9 +683,9 @@ TEST_F(QrealExpression, RoundTripsInBothFormats)
     QStringList tags;
     for (auto child = expr.firstChildElement(); !child.isNull(); child = child.nextSiblingElement())
         tags << child.tagName() + "=" + child.text();
-    EXPECT_EQ(tags, (QStringList{"Definitions=var k = 1;",
-                                 "Bindings=a = top left.x;\nf = $frame;\n",
-                                 "Script=return a + f;"}));
+    EXPECT_EQ(tags,
+              (QStringList{"Definitions=var k = 1;", "Bindings=a = top left.x;\nf = $frame;\n",
+                           "Script=return a + f;"}));
     const auto xmlCopy = SelfRef::sCreate<QrealAnimator>(0, -1000, 1000, 1, "xml copy");
     box->ca_addChild(xmlCopy);
     xmlCopy->prp_readPropertyXKL(ele, xml.importer());

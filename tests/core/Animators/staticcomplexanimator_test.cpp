@@ -280,8 +280,8 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
     }
     TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
     for (const auto& anim : anims) {
-        anim->setExpression(Expression::sCreate("", "", "return 1;", anim.get(),
-                                                Expression::sQrealAnimatorTester));
+        anim->setExpression(
+            Expression::sCreate("", "", "return 1;", anim.get(), Expression::sQrealAnimatorTester));
         anim->prp_setupTreeViewMenu(&menu);
     }
     // the expression entries and the key entries once, each with its separator
@@ -290,8 +290,9 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
         struct Dialogs : DialogsInterface
         {
             mutable QStringList asked;
-            std::shared_ptr<ShaderEffectCreator> execShaderChoice(
-                const QString&, const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
+            std::shared_ptr<ShaderEffectCreator>
+            execShaderChoice(const QString&,
+                             const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
             {
                 return nullptr;
             }
@@ -315,8 +316,8 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
         EXPECT_TRUE(action("Apply Expression...")->isEnabled());
         action("Set Expression")->trigger();
         action("Apply Expression...")->trigger();
-        EXPECT_EQ(dialogs.asked,
-                  QStringList({"edit v0", "edit v1", "edit v2", "apply v0", "apply v1", "apply v2"}));
+        EXPECT_EQ(dialogs.asked, QStringList({"edit v0", "edit v1", "edit v2", "apply v0",
+                                              "apply v1", "apply v2"}));
     }
     // with no dialogs service left the entries do nothing
     action("Set Expression")->trigger();

@@ -146,7 +146,8 @@ TEST(kBoxOrSound, ArchiveRecordKeepsRangeAndProperties)
                      std::exception);
     }
     ASSERT_TRUE(read.hasDurationRectangle());
-    EXPECT_TRUE(read.getDurationRectangle()->getValues() == src.getDurationRectangle()->getValues());
+    EXPECT_TRUE(read.getDurationRectangle()->getValues() ==
+                src.getDurationRectangle()->getValues());
     EXPECT_FALSE(readPlain.hasDurationRectangle());
     ASSERT_EQ(read.getCustomProperties()->ca_getNumberOfChildren(), 1);
     const auto gain = read.getCustomProperties()->ca_getChildAt<QrealAnimator>(0);

@@ -16,8 +16,8 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         QString bindings;
         QString definitions;
         QString script;
-        QVariant value;  // at frame 0 when created
-        QString error;   // the failure's start when not created
+        QVariant value; // at frame 0 when created
+        QString error;  // the failure's start when not created
     };
     const QList<Case> cases = {
         {"", "", "return 4;", 4., ""},
@@ -33,14 +33,16 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         {"", "", "return '5';", QVariant(), "Invalid return type"},
         {"", "", "return q;", QVariant(), "Script test error:\nReferenceError: q is not defined"},
         {"", "", "throw new Error('no');", QVariant(), "Script test error:\nError: no"},
-        {"", "x = ;\nvar y;", "return 1;", QVariant(), "Uncaught exception in Definitions at line 1:\n"},
+        {"", "x = ;\nvar y;", "return 1;", QVariant(),
+         "Uncaught exception in Definitions at line 1:\n"},
         {"", "var a = 1;\nthrow new Error('bad');", "return 1;", QVariant(),
          "Uncaught exception in Definitions at line 2:\nError: bad"},
         {"a = nowhere", "", "return 1;", QVariant(), "Binding could not be resolved:\n'nowhere'"},
     };
     for (const auto& c : cases) {
         QSharedPointer<Expression> expr;
-        const QString error = failure([&]() { expr = create(c.bindings, c.script, c.definitions); });
+        const QString error =
+            failure([&]() { expr = create(c.bindings, c.script, c.definitions); });
         if (c.value.isValid()) {
             ASSERT_TRUE(expr) << c.script << error;
             EXPECT_TRUE(error.isEmpty());
@@ -61,8 +63,7 @@ TEST_F(ExpressionTest, PartsFormRefusesAnUncallableFunction)
     PropertyBindingMap bindings;
     auto engine = std::make_unique<QJSEngine>();
     const QString error = failure([&]() {
-        Expression::sCreate("", "return 1;", std::move(bindings), std::move(engine),
-                            QJSValue(3));
+        Expression::sCreate("", "return 1;", std::move(bindings), std::move(engine), QJSValue(3));
     });
     EXPECT_TRUE(error.contains("sCreate()")) << error;
     EXPECT_TRUE(error.endsWith("Uncallable script:\nreturn 1;")) << error;
@@ -84,12 +85,12 @@ TEST_F(ExpressionTest, FrameBindingAtCurrentAndOtherFrames)
 {
     box->setShift(10);
     // the test call sees the frame before any move
-    const QString error =
-        failure([&]() { create("f = $frame", "if (f > 1e8) throw new Error('at ' + f); return f;"); });
+    const QString error = failure(
+        [&]() { create("f = $frame", "if (f > 1e8) throw new Error('at ' + f); return f;"); });
     EXPECT_EQ(error, "Script test error:\nError: at 123456789.12345679");
 
     const auto expr = create("f = $frame", "return f;");
-    EXPECT_TRUE(expr->setAbsFrame(25)); // the first move always reports
+    EXPECT_TRUE(expr->setAbsFrame(25));                // the first move always reports
     EXPECT_DOUBLE_EQ(expr->evaluate().toNumber(), 15); // relative to the shifted box
     EXPECT_DOUBLE_EQ(expr->evaluate(3.5).toNumber(), 3.5);
     EXPECT_FALSE(expr->setAbsFrame(25));

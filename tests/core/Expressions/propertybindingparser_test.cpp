@@ -55,9 +55,8 @@ TEST_F(ParserTest, TextsToBindingsAndErrors)
     };
     for (const auto& c : cases) {
         PropertyBindingMap map;
-        const QString error = failure([&]() {
-            map = PropertyBindingParser::parseBindings(c.text, nullptr, target.get());
-        });
+        const QString error = failure(
+            [&]() { map = PropertyBindingParser::parseBindings(c.text, nullptr, target.get()); });
         EXPECT_EQ(error, c.error) << c.text;
         EXPECT_EQ(describe(map), c.bindings) << c.text;
     }
@@ -88,9 +87,9 @@ TEST_F(ParserTest, PathsResolveFromTheParentUpwards)
     QrealAnimator loose("loose");
     EXPECT_EQ(failure([&]() { PropertyBindingParser::parseBindings("a = y", nullptr, &loose); }),
               "Binding could not be resolved:\n'y'");
-    EXPECT_EQ(describe(PropertyBindingParser::parseBindings("f = $frame;v = $value", nullptr,
-                                                            &loose)),
-              "f:$frame v:$value");
+    EXPECT_EQ(
+        describe(PropertyBindingParser::parseBindings("f = $frame;v = $value", nullptr, &loose)),
+        "f:$frame v:$value");
 }
 
 TEST_F(ParserTest, NoCycleOfBindings)

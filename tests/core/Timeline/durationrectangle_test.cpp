@@ -47,8 +47,9 @@ TEST_F(RangeFixture, ValuesStayWithinTheirClamps)
 
     TimelineMovable movable(TimelineMovable::durationRect, *box);
     QList<std::pair<int, int>> changes;
-    QObject::connect(&movable, &TimelineMovable::valueChanged,
-                     [&changes](int from, int to) { changes.append({from, to}); });
+    QObject::connect(&movable, &TimelineMovable::valueChanged, [&changes](int from, int to) {
+        changes.append({from, to});
+    });
     movable.setValueUnClamped(50);
     movable.setValueUnClamped(50);
     EXPECT_EQ(movable.getValue(), 50);
@@ -90,10 +91,8 @@ TEST_F(RangeFixture, DragsAreOneUndoStepOrCancelled)
     const auto start = [](DurationRectangle& r) -> TimelineMovable* { return &r.getMinFrame(); };
     const auto end = [](DurationRectangle& r) -> TimelineMovable* { return &r.getMaxFrame(); };
     const Case cases[] = {
-        {"shift finished", body, {3, 2}, true, 5},
-        {"shift cancelled", body, {3, 2}, false, 0},
-        {"start finished", start, {-4}, true, -4},
-        {"end finished", end, {6, -1}, true, 15},
+        {"shift finished", body, {3, 2}, true, 5}, {"shift cancelled", body, {3, 2}, false, 0},
+        {"start finished", start, {-4}, true, -4}, {"end finished", end, {6, -1}, true, 15},
         {"end cancelled", end, {6}, false, 10},
     };
     for (const auto& c : cases) {
@@ -157,20 +156,17 @@ TEST_F(RangeFixture, HitTest)
     const Case cases[] = {
         {10, 15, 1, 0, 13, "start"}, // 6 pixels wide: the middle is 3 from each edge
         {10, 15, 1, 0, 5, "none"},   // exactly 5 left of the start
-        {10, 19, 10, 0, 104, "start"},
-        {10, 19, 10, 0, 196, "end"},
-        {10, 19, 10, 0, 150, "range"},
-        {10, 19, 10, 0, 205, "none"},
-        {10, 19, 10, 5, 54, "start"},
+        {10, 19, 10, 0, 104, "start"}, {10, 19, 10, 0, 196, "end"},  {10, 19, 10, 0, 150, "range"},
+        {10, 19, 10, 0, 205, "none"},  {10, 19, 10, 5, 54, "start"},
     };
     for (const auto& c : cases) {
         rect->setValues({0, c.min, c.max});
         const auto hit = box->anim_getTimelineMovable(c.x, c.minViewed, c.pixelsPerFrame);
-        const char* got = !hit                           ? "none"
-                          : hit == &rect->getMinFrame()  ? "start"
-                          : hit == &rect->getMaxFrame()  ? "end"
-                          : hit == rect.get()            ? "range"
-                                                         : "other";
+        const char* got = !hit                          ? "none"
+                          : hit == &rect->getMinFrame() ? "start"
+                          : hit == &rect->getMaxFrame() ? "end"
+                          : hit == rect.get()           ? "range"
+                                                        : "other";
         EXPECT_STREQ(got, c.expected) << c.min << ".." << c.max << " at " << c.x;
     }
     EXPECT_EQ(rect->getMinFrame().getHoverCursorShape(), Qt::SplitHCursor);
@@ -257,8 +253,8 @@ TEST(DurationRectangle, RecordsInBothFormats)
         int max;
     };
     const Case cases[] = {
-        {"4 40", false, 4, 40},     {"  7   9 ", false, 7, 9}, {"10", true, 0, 0},
-        {"1 2 3", true, 0, 0},      {"a 2", true, 0, 0},        {"", true, 0, 0},
+        {"4 40", false, 4, 40}, {"  7   9 ", false, 7, 9}, {"10", true, 0, 0},
+        {"1 2 3", true, 0, 0},  {"a 2", true, 0, 0},       {"", true, 0, 0},
     };
     for (const auto& c : cases) {
         ele.setAttribute("visFrameRange", c.range);

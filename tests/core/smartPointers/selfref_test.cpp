@@ -30,7 +30,7 @@ std::string messageOf(const std::function<void()>& f)
 {
     try {
         f();
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         return e.what();
     }
     return std::string();

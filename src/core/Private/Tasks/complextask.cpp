@@ -6,7 +6,8 @@
 
 ComplexTask::ComplexTask(const int finishValue, const QString& name)
     : mFinishValue(finishValue), mName(name)
-{}
+{
+}
 
 bool ComplexTask::setValue(const int value)
 {
@@ -16,9 +17,11 @@ bool ComplexTask::setValue(const int value)
 
 bool ComplexTask::finishedEmitters()
 {
-    if(mDone) return false;
+    if (mDone)
+        return false;
     emit finished(mValue);
-    if(mValue < mFinishValue) return false;
+    if (mValue < mFinishValue)
+        return false;
     mDone = true;
     kTaskBase::finishedProcessing();
     emit finishedAll();
@@ -27,7 +30,8 @@ bool ComplexTask::finishedEmitters()
 
 void ComplexTask::cancel()
 {
-    if(mDone) return;
+    if (mDone)
+        return;
     mDone = true;
     kTaskBase::cancel();
     emit canceled();
@@ -37,10 +41,12 @@ kTaskBase::Dependent ComplexTask::followingDependent()
 {
     const QPointer<ComplexTask> guard(this);
     return {[guard]() {
-                if(guard) guard->nextStep();
+                if (guard)
+                    guard->nextStep();
             },
             [guard]() {
-                if(guard) guard->cancel();
+                if (guard)
+                    guard->cancel();
             }};
 }
 

@@ -5,6 +5,7 @@
 
 // One of the CPU worker threads; they all share one queue.
 class CpuTaskExecutor : public KindTaskExecutor<CpuTaskExecutor>
-{};
+{
+};
 
 #endif // CPUTASKEXECUTOR_H

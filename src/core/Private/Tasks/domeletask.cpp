@@ -4,7 +4,8 @@
 
 DomEleTask::DomEleTask(SvgExporter& exporter, const iValueRange& range)
     : mExp(exporter), mRange(range)
-{}
+{
+}
 
 QDomElement& DomEleTask::initialize(const QString& tagName)
 {

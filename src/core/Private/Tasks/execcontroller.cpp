@@ -20,8 +20,10 @@ ExecController::~ExecController()
 void ExecController::takeReports()
 {
     const auto tasks = mExecutor->takeReports();
-    if(tasks.empty()) return;
-    for(const auto& task : tasks) emit finishedTaskSignal(task, this);
+    if (tasks.empty())
+        return;
+    for (const auto& task : tasks)
+        emit finishedTaskSignal(task, this);
     emit finishedTasksSignal(tasks, this);
 }
 
@@ -31,8 +33,8 @@ void ExecController::start()
     mExecutor->moveToThread(mThread);
     mThread->start();
     const auto executor = mExecutor;
-    QMetaObject::invokeMethod(mExecutor, [executor]() { executor->start(); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        mExecutor, [executor]() { executor->start(); }, Qt::QueuedConnection);
 }
 
 void ExecController::stop()

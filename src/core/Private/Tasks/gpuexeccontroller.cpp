@@ -11,7 +11,8 @@ GpuExecController::GpuExecController(QObject* const parent)
 {
     connect(thread(), &QThread::finished, this, [this]() {
         const auto executor = gpuExecutor();
-        if(executor->unhandledException()) gPrintExceptionCritical(executor->handleException());
+        if (executor->unhandledException())
+            gPrintExceptionCritical(executor->handleException());
     });
 }
 

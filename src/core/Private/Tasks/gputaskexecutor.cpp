@@ -18,7 +18,8 @@ void GpuTaskExecutor::initialize(QThread* const thread)
     mContext = new QOpenGLContext();
     mContext->setFormat(QSurfaceFormat::defaultFormat());
     mContext->setShareContext(QOpenGLContext::globalShareContext());
-    if(!mContext->create()) PlainThrow("Creating OpenGL context failed.\n " GL33_HINT);
+    if (!mContext->create())
+        PlainThrow("Creating OpenGL context failed.\n " GL33_HINT);
     mContext->moveToThread(thread);
 }
 
@@ -34,18 +35,18 @@ void GpuTaskExecutor::start()
     // Every set-up failure ends only this thread; the controller prints it on the
     // GUI thread once the thread has finished.
     try {
-        if(!mContext || !mContext->makeCurrent(mOffscreenSurface))
+        if (!mContext || !mContext->makeCurrent(mOffscreenSurface))
             PlainThrow("Making OpenGL context current failed.\n" GL33_HINT);
-        if(!mInitialized) {
-            if(!initializeOpenGLFunctions())
+        if (!mInitialized) {
+            if (!initializeOpenGLFunctions())
                 PlainThrow("Initializing OpenGL 3.3 core functions failed.\n" GL33_HINT);
             mInitialized = true;
         }
-        if(!mContextInitialized) {
+        if (!mContextInitialized) {
             initializeContext();
             mContextInitialized = true;
         }
-    } catch(...) {
+    } catch (...) {
         setException(std::current_exception());
         releaseContext();
         thread()->quit();
@@ -57,10 +58,13 @@ void GpuTaskExecutor::start()
 
 void GpuTaskExecutor::releaseContext()
 {
-    if(!mContext) return;
-    if(QOpenGLContext::currentContext() == mContext) mContext->doneCurrent();
+    if (!mContext)
+        return;
+    if (QOpenGLContext::currentContext() == mContext)
+        mContext->doneCurrent();
     // Back to the GUI thread, where it is deleted later.
-    if(const auto app = QCoreApplication::instance()) mContext->moveToThread(app->thread());
+    if (const auto app = QCoreApplication::instance())
+        mContext->moveToThread(app->thread());
 }
 
 void GpuTaskExecutor::initializeContext()
@@ -68,7 +72,8 @@ void GpuTaskExecutor::initializeContext()
     std::cout << "Entered GpuTaskExecutor::initializeContext" << std::endl;
     // The application's own set-up makes the shared square buffer; a context
     // set up without it makes it here.
-    if(GL_TEXTURED_SQUARE_VBO == 0) iniTexturedVShaderVBO(this);
+    if (GL_TEXTURED_SQUARE_VBO == 0)
+        iniTexturedVShaderVBO(this);
     iniTexturedVShaderVAO(this, mTexturedSquareVAO);
     std::cout << "iniTexturedVShaderVAO" << std::endl;
     mContextSwitch.setContext(mContext, mTexturedSquareVAO);

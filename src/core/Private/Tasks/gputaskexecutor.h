@@ -1,9 +1,9 @@
 #ifndef GPUTASKEXECUTOR_H
 #define GPUTASKEXECUTOR_H
 
+#include "kindtaskexecutor.h"
 #include "offscreenqgl33c.h"
 #include "switchablecontext.h"
-#include "kindtaskexecutor.h"
 
 class QThread;
 

@@ -5,6 +5,7 @@
 
 // The single disk thread: file reads and writes, temporary files, encoding steps.
 class HddTaskExecutor : public KindTaskExecutor<HddTaskExecutor>
-{};
+{
+};
 
 #endif // HDDTASKEXECUTOR_H

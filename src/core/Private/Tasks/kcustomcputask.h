@@ -12,27 +12,32 @@ public:
     kCustomCpuTask(const std::function<void()>& before, const std::function<void()>& run,
                    const std::function<void()>& after, const std::function<void()>& canceled)
         : mBefore(before), mRun(run), mAfter(after), mCanceled(canceled)
-    {}
+    {
+    }
 
 protected:
     void beforeProcessing(const Hardware hardware) override
     {
         Q_UNUSED(hardware)
-        if(mBefore) mBefore();
+        if (mBefore)
+            mBefore();
     }
     void afterProcessing() override
     {
-        if(mAfter) mAfter();
+        if (mAfter)
+            mAfter();
     }
     void afterCanceled() override
     {
-        if(mCanceled) mCanceled();
+        if (mCanceled)
+            mCanceled();
     }
 
 public:
     void process() override
     {
-        if(mRun) mRun();
+        if (mRun)
+            mRun();
     }
 
 private:

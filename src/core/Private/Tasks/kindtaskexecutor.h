@@ -5,8 +5,7 @@
 
 // The threads of one kind (Kind is the executor class itself) share one queue,
 // one busy count and one box of finish reports; this gives each kind its own.
-template<class Kind>
-class KindTaskExecutor : public TaskExecutor
+template <class Kind> class KindTaskExecutor : public TaskExecutor
 {
 public:
     KindTaskExecutor() : TaskExecutor(sUseCount, sTasks, sReports) {}

@@ -5,7 +5,8 @@
 void kTask::queTask()
 {
     const auto state = getState();
-    if(state == QUED || state == PROCESSING) return;
+    if (state == QUED || state == PROCESSING)
+        return;
     setState(QUED);
     afterQued();
     queTaskNow();
@@ -13,16 +14,20 @@ void kTask::queTask()
 
 void kTask::dependenciesReleased()
 {
-    if(mQue && readyToBeProcessed()) mQue->taskReady(this);
+    if (mQue && readyToBeProcessed())
+        mQue->taskReady(this);
 }
 
 void kTask::leaveQues()
 {
     // Queued again by its own cancel callbacks: its entry stays.
-    if(!isCanceled() || !mFiled) return;
+    if (!isCanceled() || !mFiled)
+        return;
     // Last: leaving the pass may drop the last reference to this task.
-    if(mQue) mQue->taskLeaves(this);
-    else if(mFiled) noteCanceledWhileQued();
+    if (mQue)
+        mQue->taskLeaves(this);
+    else if (mFiled)
+        noteCanceledWhileQued();
 }
 
 void kTask::aboutToProcess(const Hardware hardware)

@@ -8,12 +8,13 @@ int kTaskBase::sCanceledQued = 0;
 // are reported too, so nothing escapes the GUI thread's event loop.
 static void gPrintTaskException(const std::exception_ptr& exception)
 {
-    if(!exception) return;
+    if (!exception)
+        return;
     try {
         std::rethrow_exception(exception);
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
-    } catch(...) {
+    } catch (...) {
         gPrintException(false, "0) Unknown error");
     }
 }
@@ -26,11 +27,12 @@ kTaskBase::~kTaskBase()
 void kTaskBase::finishedProcessing()
 {
     mState = FINISHED;
-    if(mCancelRequested) {
+    if (mCancelRequested) {
         mCancelRequested = false;
         cancel();
-    } else if(unhandledException()) {
-        if(handleException()) return;
+    } else if (unhandledException()) {
+        if (handleException())
+            return;
         gPrintTaskException(takeException());
         cancel();
     } else {
@@ -41,7 +43,7 @@ void kTaskBase::finishedProcessing()
 
 void kTaskBase::cancel()
 {
-    if(mState == PROCESSING) {
+    if (mState == PROCESSING) {
         mCancelRequested = true;
         return;
     }
@@ -53,23 +55,29 @@ void kTaskBase::cancel()
 
 void kTaskBase::addDependent(kTask* const task)
 {
-    if(!task || mState == FINISHED) return;
-    if(mState == CANCELED) return task->cancel();
-    for(const auto& dep : mDependent) {
-        if(dep.get() == task) return;
+    if (!task || mState == FINISHED)
+        return;
+    if (mState == CANCELED)
+        return task->cancel();
+    for (const auto& dep : mDependent) {
+        if (dep.get() == task)
+            return;
     }
     // An unowned task could never be released: its count would stay raised.
-    if(task->weakSelf().expired()) RuntimeThrow("Not initialized, or already deleting");
+    if (task->weakSelf().expired())
+        RuntimeThrow("Not initialized, or already deleting");
     mDependent.append(StdPointer<kTask>(task));
     task->incDependencies();
 }
 
 void kTaskBase::addDependent(const Dependent& dependent)
 {
-    if(mState == FINISHED) {
-        if(dependent.fFinished) dependent.fFinished();
-    } else if(mState == CANCELED) {
-        if(dependent.fCanceled) dependent.fCanceled();
+    if (mState == FINISHED) {
+        if (dependent.fFinished)
+            dependent.fFinished();
+    } else if (mState == CANCELED) {
+        if (dependent.fCanceled)
+            dependent.fCanceled();
     } else {
         mDependentF.append(dependent);
     }
@@ -95,16 +103,17 @@ void kTaskBase::tellDependentThatFinished()
     // Taken first: callbacks may register new dependents on this task.
     const auto tasks = std::move(mDependent);
     mDependent.clear();
-    for(const auto& dep : tasks) {
-        if(const auto task = dep.get()) {
+    for (const auto& dep : tasks) {
+        if (const auto task = dep.get()) {
             task->decDependencies();
             task->dependenciesReleased();
         }
     }
     const auto callbacks = std::move(mDependentF);
     mDependentF.clear();
-    for(const auto& dep : callbacks) {
-        if(dep.fFinished) dep.fFinished();
+    for (const auto& dep : callbacks) {
+        if (dep.fFinished)
+            dep.fFinished();
     }
 }
 
@@ -112,12 +121,14 @@ void kTaskBase::cancelDependent()
 {
     const auto tasks = std::move(mDependent);
     mDependent.clear();
-    for(const auto& dep : tasks) {
-        if(const auto task = dep.get()) task->cancel();
+    for (const auto& dep : tasks) {
+        if (const auto task = dep.get())
+            task->cancel();
     }
     const auto callbacks = std::move(mDependentF);
     mDependentF.clear();
-    for(const auto& dep : callbacks) {
-        if(dep.fCanceled) dep.fCanceled();
+    for (const auto& dep : callbacks) {
+        if (dep.fCanceled)
+            dep.fCanceled();
     }
 }

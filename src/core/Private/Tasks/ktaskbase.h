@@ -17,7 +17,14 @@ class kTask;
 class kTaskBase
 {
 public:
-    enum State : int { CREATED = 0, QUED = 1, PROCESSING = 2, FINISHED = 3, CANCELED = 4 };
+    enum State : int
+    {
+        CREATED = 0,
+        QUED = 1,
+        PROCESSING = 2,
+        FINISHED = 3,
+        CANCELED = 4
+    };
 
     struct Dependent
     {

@@ -10,8 +10,7 @@
 
 // The shared queue of one kind of executor: a list with the mutex and condition
 // variable its threads wait on.
-template<typename T>
-class QAtomicList
+template <typename T> class QAtomicList
 {
 public:
     void append(const T& value)
@@ -26,14 +25,15 @@ public:
         wake(toWake);
     }
 
-    template<typename List>
-    void append(const List& values)
+    template <typename List> void append(const List& values)
     {
-        if(values.empty()) return;
+        if (values.empty())
+            return;
         int toWake;
         {
             const auto lock = spinLock();
-            for(const auto& value : values) mList.push_back(value);
+            for (const auto& value : values)
+                mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             toWake = toWakeLocked(static_cast<int>(values.size()));
         }
@@ -82,7 +82,8 @@ public:
     {
         QList<T> result;
         std::lock_guard<std::mutex> lock(mMutex);
-        for(auto& value : mList) result.append(std::move(value));
+        for (auto& value : mList)
+            result.append(std::move(value));
         mList.clear();
         mSize = 0;
         return result;
@@ -94,18 +95,25 @@ public:
     // at a high rate: a short spin on it saves most sleeps and wake-ups.
     std::unique_lock<std::mutex> spinLock()
     {
-        for(int i = 0; i < 100; i++) {
-            if(mMutex.try_lock()) return std::unique_lock<std::mutex>(mMutex, std::adopt_lock);
+        for (int i = 0; i < 100; i++) {
+            if (mMutex.try_lock())
+                return std::unique_lock<std::mutex>(mMutex, std::adopt_lock);
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
         return std::unique_lock<std::mutex>(mMutex);
     }
-    std::condition_variable& condition() { return mCondition; }
+    std::condition_variable& condition()
+    {
+        return mCondition;
+    }
 
     // Only with mutex() held.
-    bool isEmptyLocked() const { return mList.empty(); }
+    bool isEmptyLocked() const
+    {
+        return mList.empty();
+    }
     T takeFirstLocked()
     {
         T result = std::move(mList.front());
@@ -114,7 +122,7 @@ public:
         return result;
     }
     // Sleeps until woken or the time is up; lock holds mutex().
-    template<typename Duration>
+    template <typename Duration>
     void waitLocked(std::unique_lock<std::mutex>& lock, const Duration& timeout)
     {
         mSleeping++;
@@ -132,7 +140,8 @@ private:
     }
     void wake(const int toWake)
     {
-        for(int i = 0; i < toWake; i++) mCondition.notify_one();
+        for (int i = 0; i < toWake; i++)
+            mCondition.notify_one();
     }
 
     std::deque<T> mList;

@@ -23,19 +23,20 @@ SimpleTask* SimpleTask::sScheduleContexted(const QPointer<const QObject>& contex
                                            const std::function<void()>& function)
 {
     return sSchedule([context, function]() {
-        if(context) function();
+        if (context)
+            function();
     });
 }
 
 void SimpleTask::sProcessAll()
 {
-    while(!sTasks.isEmpty()) {
+    while (!sTasks.isEmpty()) {
         auto batch = std::move(sTasks);
         sTasks.clear();
-        for(auto& task : batch) {
+        for (auto& task : batch) {
             try {
                 task->process();
-            } catch(const std::exception& e) {
+            } catch (const std::exception& e) {
                 gPrintExceptionCritical(e);
             }
             // Destroyed right after its run: a waiting scheduler may schedule again.

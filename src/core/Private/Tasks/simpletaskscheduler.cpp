@@ -4,11 +4,13 @@
 
 SimpleTaskScheduler::SimpleTaskScheduler(const std::function<void()>& function)
     : mFunction(function)
-{}
+{
+}
 
 void SimpleTaskScheduler::schedule()
 {
-    if(mScheduled) return;
+    if (mScheduled)
+        return;
     const auto task = SimpleTask::sScheduleContexted(this, mFunction);
     connect(task, &QObject::destroyed, this, [this]() { mScheduled = false; });
     mScheduled = true;

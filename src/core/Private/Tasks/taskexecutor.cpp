@@ -7,7 +7,8 @@ std::atomic<int> TaskExecutor::sTaskFinishSignals{0};
 
 TaskExecutor::TaskExecutor(std::atomic<int>& useCount, TaskQueue& tasks, ReportBox& reports)
     : mUseCount(useCount), mTasks(tasks), mReports(reports)
-{}
+{
+}
 
 void TaskExecutor::start()
 {
@@ -27,26 +28,28 @@ void TaskExecutor::processTask(kTask& task)
 
 void TaskExecutor::processLoop()
 {
-    while(!mStop) {
+    while (!mStop) {
         stdsptr<kTask> task;
         spinForTasks();
         {
             auto lock = mTasks.spinLock();
-            while(mTasks.isEmptyLocked()) {
+            while (mTasks.isEmptyLocked()) {
                 mTasks.waitLocked(lock, std::chrono::seconds(1));
-                if(mStop) return;
+                if (mStop)
+                    return;
             }
             task = mTasks.takeFirstLocked();
             // Counted busy before the lock goes, so a task is never in neither place.
             mUseCount++;
         }
-        if(runTask(*task)) {
+        if (runTask(*task)) {
             // Counted as on its way before it stops counting as busy, and no
             // longer busy once the GUI thread can see it: whoever checks that
             // all work is done never misses it.
             sTaskFinishSignals++;
             mUseCount--;
-            if(mReports.add(task)) emit reportsReady();
+            if (mReports.add(task))
+                emit reportsReady();
         } else {
             mUseCount--;
         }
@@ -60,21 +63,24 @@ void TaskExecutor::processLoop()
 // processor away between looks so a busy machine loses nothing by it.
 void TaskExecutor::spinForTasks()
 {
-    if(mTasks.countHint() > 0) return;
+    if (mTasks.countHint() > 0)
+        return;
     mTasks.beginSpin();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
     const auto shortEnd = start + std::chrono::microseconds(50);
     const auto longEnd = start + std::chrono::milliseconds(2);
-    while(mTasks.countHint() == 0 && !mStop) {
-        for(int i = 0; i < 32; i++) {
+    while (mTasks.countHint() == 0 && !mStop) {
+        for (int i = 0; i < 32; i++) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif
         }
         const auto now = Clock::now();
-        if(now < shortEnd) continue;
-        if(!mTasks.backlog() || now > longEnd) break;
+        if (now < shortEnd)
+            continue;
+        if (!mTasks.backlog() || now > longEnd)
+            break;
         std::this_thread::yield();
     }
     mTasks.endSpin();
@@ -85,17 +91,20 @@ void TaskExecutor::spinForTasks()
 bool TaskExecutor::runTask(kTask& task)
 {
     // A task canceled while it waited in the queue is not processed any more.
-    if(task.cancelRequested()) return true;
+    if (task.cancelRequested())
+        return true;
     try {
         processTask(task);
-    } catch(...) {
+    } catch (...) {
         task.setException(std::current_exception());
     }
-    if(task.cancelRequested()) return true;
+    if (task.cancelRequested())
+        return true;
     try {
         return !task.nextStep();
-    } catch(...) {
-        if(!task.unhandledException()) task.setException(std::current_exception());
+    } catch (...) {
+        if (!task.unhandledException())
+            task.setException(std::current_exception());
         return true;
     }
 }

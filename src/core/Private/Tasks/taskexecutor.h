@@ -11,7 +11,6 @@
 
 using TaskQueue = QAtomicList<stdsptr<kTask>>;
 
-
 // The loop of one worker thread: takes tasks from its kind's shared queue one at
 // a time, processes them and reports each finished task back to the GUI thread.
 class TaskExecutor : public QObject

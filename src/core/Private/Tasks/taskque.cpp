@@ -11,21 +11,24 @@ TaskQue::~TaskQue()
 {
     // Detached first: a canceled task's callbacks may queue tasks again.
     QList<stdsptr<kTask>> tasks;
-    for(const ListId id : {cpuOnlyList, cpuPrefferedList, gpuPrefferedList, gpuOnlyList}) {
+    for (const ListId id : {cpuOnlyList, cpuPrefferedList, gpuPrefferedList, gpuOnlyList}) {
         auto& list = mLists[id];
         std::map<quint64, stdsptr<kTask>> all;
-        for(auto& entry : list.ready) all.emplace(entry.first, std::move(entry.second));
-        for(auto& entry : list.waiting) all.emplace(entry.first->mFileSeq, std::move(entry.second));
+        for (auto& entry : list.ready)
+            all.emplace(entry.first, std::move(entry.second));
+        for (auto& entry : list.waiting)
+            all.emplace(entry.first->mFileSeq, std::move(entry.second));
         list.ready.clear();
         list.waiting.clear();
-        for(auto& entry : all) {
+        for (auto& entry : all) {
             entry.second->mQue = nullptr;
             entry.second->mFiled = false;
             tasks << std::move(entry.second);
         }
     }
-    for(const auto& task : tasks) {
-        if(task->getState() == kTaskBase::QUED) task->cancel();
+    for (const auto& task : tasks) {
+        if (task->getState() == kTaskBase::QUED)
+            task->cancel();
     }
 }
 
@@ -41,7 +44,8 @@ TaskQue::ListId TaskQue::sListFor(const HardwareSupport support, const int accPr
     };
     const int pref = qBound(0, accPreference, 4);
     const int col = static_cast<int>(support);
-    if(col < 0 || col > 3) return cpuOnlyList;
+    if (col < 0 || col > 3)
+        return cpuOnlyList;
     return table[pref][col];
 }
 
@@ -53,8 +57,10 @@ void TaskQue::addTask(const stdsptr<kTask>& task, const int accPreference)
     task->mFileSeq = sNextSeq++;
     task->mFiled = true;
     auto& list = mLists[id];
-    if(task->readyToBeProcessed()) list.ready.emplace_back(task->mFileSeq, task);
-    else list.waiting.emplace(task.get(), task);
+    if (task->readyToBeProcessed())
+        list.ready.emplace_back(task->mFileSeq, task);
+    else
+        list.waiting.emplace(task.get(), task);
 }
 
 void TaskQue::TaskList::insertReady(const quint64 seq, stdsptr<kTask>&& task)
@@ -71,7 +77,8 @@ TaskQue::TaskList::findReady(const quint64 seq)
     const auto pos = std::lower_bound(
         ready.begin(), ready.end(), seq,
         [](const std::pair<quint64, stdsptr<kTask>>& e, const quint64 s) { return e.first < s; });
-    if(pos != ready.end() && pos->first == seq) return pos;
+    if (pos != ready.end() && pos->first == seq)
+        return pos;
     return ready.end();
 }
 
@@ -79,7 +86,8 @@ void TaskQue::taskReady(kTask* const task)
 {
     auto& list = mLists[task->mQueList];
     const auto it = list.waiting.find(task);
-    if(it == list.waiting.end()) return;
+    if (it == list.waiting.end())
+        return;
     list.insertReady(task->mFileSeq, std::move(it->second));
     list.waiting.erase(it);
 }
@@ -90,12 +98,12 @@ void TaskQue::taskLeaves(kTask* const task)
     // Released only once the entry is gone: the entry may hold the last reference.
     stdsptr<kTask> keep;
     const auto w = list.waiting.find(task);
-    if(w != list.waiting.end()) {
+    if (w != list.waiting.end()) {
         keep = std::move(w->second);
         list.waiting.erase(w);
     } else {
         const auto r = list.findReady(task->mFileSeq);
-        if(r != list.ready.end()) {
+        if (r != list.ready.end()) {
             keep = std::move(r->second);
             list.ready.erase(r);
         }
@@ -107,10 +115,10 @@ void TaskQue::taskLeaves(kTask* const task)
 stdsptr<kTask> TaskQue::takeReady(const ListId id)
 {
     auto& list = mLists[id];
-    while(!list.ready.empty()) {
+    while (!list.ready.empty()) {
         auto task = std::move(list.ready.front().second);
         list.ready.pop_front();
-        if(!task->readyToBeProcessed() || task->isCanceled()) {
+        if (!task->readyToBeProcessed() || task->isCanceled()) {
             // Made to wait after it was filed, or being canceled right now: a
             // canceled task leaves by itself once its cancel is through.
             kTask* const ptr = task.get();
@@ -124,11 +132,11 @@ stdsptr<kTask> TaskQue::takeReady(const ListId id)
     return nullptr;
 }
 
-template<typename Lists>
-stdsptr<kTask> TaskQue::takeFrom(const Lists& lists)
+template <typename Lists> stdsptr<kTask> TaskQue::takeFrom(const Lists& lists)
 {
-    for(const ListId id : lists) {
-        if(auto task = takeReady(id)) return task;
+    for (const ListId id : lists) {
+        if (auto task = takeReady(id))
+            return task;
     }
     return nullptr;
 }
@@ -149,17 +157,21 @@ void TaskQue::cancelGpuOnly()
 {
     const auto& list = mLists[gpuOnlyList];
     QList<stdsptr<kTask>> tasks;
-    for(const auto& entry : list.ready) tasks << entry.second;
-    for(const auto& entry : list.waiting) tasks << entry.second;
+    for (const auto& entry : list.ready)
+        tasks << entry.second;
+    for (const auto& entry : list.waiting)
+        tasks << entry.second;
     // Each leaves this pass as it is canceled.
-    for(const auto& task : tasks) {
-        if(task->getState() == kTaskBase::QUED) task->cancel();
+    for (const auto& task : tasks) {
+        if (task->getState() == kTaskBase::QUED)
+            task->cancel();
     }
 }
 
 int TaskQue::countQued() const
 {
     int result = 0;
-    for(const auto& list : mLists) result += list.count();
+    for (const auto& list : mLists)
+        result += list.count();
     return result;
 }

@@ -12,7 +12,13 @@
 class TaskQue
 {
 public:
-    enum ListId : int { cpuOnlyList, cpuPrefferedList, gpuPrefferedList, gpuOnlyList };
+    enum ListId : int
+    {
+        cpuOnlyList,
+        cpuPrefferedList,
+        gpuPrefferedList,
+        gpuOnlyList
+    };
 
     TaskQue() = default;
     TaskQue(const TaskQue&) = delete;
@@ -52,8 +58,7 @@ private:
     };
 
     stdsptr<kTask> takeReady(const ListId list);
-    template<typename Lists>
-    stdsptr<kTask> takeFrom(const Lists& lists);
+    template <typename Lists> stdsptr<kTask> takeFrom(const Lists& lists);
 
     static quint64 sNextSeq;
     TaskList mLists[4];

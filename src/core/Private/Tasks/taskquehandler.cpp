@@ -2,7 +2,8 @@
 
 void TaskQueHandler::beginQue()
 {
-    if(mCurrentQue) RuntimeThrow("Previous list not ended");
+    if (mCurrentQue)
+        RuntimeThrow("Previous list not ended");
     const auto que = std::make_shared<TaskQue>();
     mQues.append(que);
     mCurrentQue = que.get();
@@ -10,17 +11,19 @@ void TaskQueHandler::beginQue()
 
 void TaskQueHandler::endQue()
 {
-    if(!mCurrentQue) return;
+    if (!mCurrentQue)
+        return;
     const bool empty = mCurrentQue->allDone();
     mCurrentQue = nullptr;
-    if(empty) mQues.removeLast();
+    if (empty)
+        mQues.removeLast();
 }
 
 void TaskQueHandler::addTask(const stdsptr<kTask>& task, const int accPreference)
 {
-    if(mCurrentQue) {
+    if (mCurrentQue) {
         mCurrentQue->addTask(task, accPreference);
-    } else if(mQues.isEmpty()) {
+    } else if (mQues.isEmpty()) {
         beginQue();
         mCurrentQue->addTask(task, accPreference);
         endQue();
@@ -29,19 +32,19 @@ void TaskQueHandler::addTask(const stdsptr<kTask>& task, const int accPreference
     }
 }
 
-template<typename Take>
-stdsptr<kTask> TaskQueHandler::take(const Take& take)
+template <typename Take> stdsptr<kTask> TaskQueHandler::take(const Take& take)
 {
-    for(int i = 0; i < mQues.count(); i++) {
+    for (int i = 0; i < mQues.count(); i++) {
         TaskQue* const que = mQues.at(i).get();
         const auto task = take(que);
-        if(que->allDone() && que != mCurrentQue) {
+        if (que->allDone() && que != mCurrentQue) {
             // Kept alive until the task is out: the pass may hold its last reference.
             const auto keep = mQues.at(i);
             queDone(que, i);
             i--;
         }
-        if(task) return task;
+        if (task)
+            return task;
     }
     return nullptr;
 }
@@ -58,31 +61,36 @@ stdsptr<kTask> TaskQueHandler::takeQuedForCpuProcessing()
 
 void TaskQueHandler::queDone(const TaskQue* const que, const int index)
 {
-    if(que == mCurrentQue) return;
-    if(index < 0 || index >= mQues.count()) return;
+    if (que == mCurrentQue)
+        return;
+    if (index < 0 || index >= mQues.count())
+        return;
     mQues.removeAt(index);
 }
 
 void TaskQueHandler::removeEmpty()
 {
-    for(int i = mQues.count() - 1; i >= 0; i--) {
+    for (int i = mQues.count() - 1; i >= 0; i--) {
         const TaskQue* const que = mQues.at(i).get();
-        if(que->allDone()) queDone(que, i);
+        if (que->allDone())
+            queDone(que, i);
     }
 }
 
 void TaskQueHandler::cancelGpuOnly()
 {
     const auto ques = mQues;
-    for(const auto& que : ques) que->cancelGpuOnly();
+    for (const auto& que : ques)
+        que->cancelGpuOnly();
     removeEmpty();
 }
 
 int TaskQueHandler::countQues() const
 {
     int result = 0;
-    for(const auto& que : mQues) {
-        if(que.get() == mCurrentQue || !que->allDone()) result++;
+    for (const auto& que : mQues) {
+        if (que.get() == mCurrentQue || !que->allDone())
+            result++;
     }
     return result;
 }
@@ -90,7 +98,8 @@ int TaskQueHandler::countQues() const
 int TaskQueHandler::countQued() const
 {
     int result = 0;
-    for(const auto& que : mQues) result += que->countQued();
+    for (const auto& que : mQues)
+        result += que->countQued();
     return result;
 }
 

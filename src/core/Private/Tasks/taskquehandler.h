@@ -30,8 +30,7 @@ public:
     void clear();
 
 private:
-    template<typename Take>
-    stdsptr<kTask> take(const Take& take);
+    template <typename Take> stdsptr<kTask> take(const Take& take);
 
     QList<stdsptr<TaskQue>> mQues;
     TaskQue* mCurrentQue = nullptr;

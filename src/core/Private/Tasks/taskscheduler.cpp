@@ -2,6 +2,7 @@
 
 #include <QTimer>
 
+#include "Private/ksettings.h"
 #include "complextask.h"
 #include "cpuexeccontroller.h"
 #include "cputaskexecutor.h"
@@ -9,12 +10,11 @@
 #include "gputaskexecutor.h"
 #include "hddexeccontroller.h"
 #include "hddtaskexecutor.h"
-#include "Private/ksettings.h"
 
 #include <QEventLoop>
 
-#include <chrono>
 #include <QThread>
+#include <chrono>
 
 TaskScheduler* TaskScheduler::sInstance = nullptr;
 
@@ -25,7 +25,7 @@ TaskScheduler::TaskScheduler(const int cpuThreads)
     sInstance = this;
     qRegisterMetaType<stdsptr<kTask>>("stdsptr<kTask>");
     const int count = qMax(1, cpuThreads);
-    for(int i = 0; i < count; i++) {
+    for (int i = 0; i < count; i++) {
         const auto exec = std::make_shared<CpuExecController>(this);
         connect(exec.get(), &ExecController::finishedTasksSignal, this,
                 &TaskScheduler::afterCpuGpuTasksFinished);
@@ -43,10 +43,12 @@ TaskScheduler::TaskScheduler(const int cpuThreads)
 TaskScheduler::~TaskScheduler()
 {
     // Ask every thread first, so they all wind down together, then wait.
-    for(const auto& exec : mCpuExecutors) exec->stop();
+    for (const auto& exec : mCpuExecutors)
+        exec->stop();
     mHddExecutor->stop();
     mGpuExecutor->stop();
-    for(const auto& exec : mCpuExecutors) exec->stopAndWait();
+    for (const auto& exec : mCpuExecutors)
+        exec->stopAndWait();
     mHddExecutor->stopAndWait();
     mGpuExecutor->stopAndWait();
     // Reports still on their way died with the controllers, and nothing takes
@@ -59,14 +61,15 @@ TaskScheduler::~TaskScheduler()
     mQueHandler.clear();
     mHddTasks.clear();
     mComplexTasks.clear();
-    if(sInstance == this) sInstance = nullptr;
+    if (sInstance == this)
+        sInstance = nullptr;
 }
 
 void TaskScheduler::initializeGpu()
 {
     try {
         mGpuExecutor->initialize();
-    } catch(...) {
+    } catch (...) {
         RuntimeThrow("Failed to initialize GPU execution controler.");
     }
     mGpuAvailable = true;
@@ -81,7 +84,7 @@ void TaskScheduler::gpuThreadEnded()
     // Nothing takes these any more: they end canceled instead of waiting forever.
     QList<stdsptr<kTask>> stranded;
     GpuTaskExecutor::sTakeAll(stranded);
-    for(const auto& task : stranded) {
+    for (const auto& task : stranded) {
         task->cancel();
         taskReturned(task);
     }
@@ -93,7 +96,8 @@ void TaskScheduler::gpuThreadEnded()
 int TaskScheduler::accPreference() const
 {
     // Without a GPU thread, tasks that can run on the CPU go there.
-    if(mGpuEnded) return 0;
+    if (mGpuEnded)
+        return 0;
     const auto settings = kSettings::sInstance;
     return qBound(0, settings ? settings->accPreference : 2, 4);
 }
@@ -106,23 +110,27 @@ int TaskScheduler::cpuThreadsCap() const
 
 void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
 {
-    if(task->isFiled()) return;
-    if(mGpuEnded && task->hardwareSupport() == HardwareSupport::gpuOnly) {
+    if (task->isFiled())
+        return;
+    if (mGpuEnded && task->hardwareSupport() == HardwareSupport::gpuOnly) {
         // No GPU thread will ever take it.
         task->cancel();
         return;
     }
     mQueHandler.addTask(task, accPreference());
-    if(!task->readyToBeProcessed()) return;
-    if(task->hardwareSupport() != HardwareSupport::cpuOnly) {
-        if(processNextQuedGpuTask()) return;
+    if (!task->readyToBeProcessed())
+        return;
+    if (task->hardwareSupport() != HardwareSupport::cpuOnly) {
+        if (processNextQuedGpuTask())
+            return;
     }
     processNextQuedCpuTask();
 }
 
 void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
 {
-    if(task->isFiled()) return;
+    if (task->isFiled())
+        return;
     mHddTasks.append(task);
     task->mFiled = true;
     processNextQuedHddTask();
@@ -137,27 +145,32 @@ void TaskScheduler::queTasks()
 void TaskScheduler::queScheduledCpuTasks()
 {
     removeCanceled();
-    if(!mAlwaysQue && !shouldQueMoreCpuTasks()) return;
+    if (!mAlwaysQue && !shouldQueMoreCpuTasks())
+        return;
     mQueuing = true;
     mQueHandler.beginQue();
     try {
-        if(mSceneQueFunc) mSceneQueFunc();
-    } catch(const std::exception& e) {
+        if (mSceneQueFunc)
+            mSceneQueFunc();
+    } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     }
     mQueHandler.endQue();
     mQueuing = false;
-    if(!mQueHandler.isEmpty()) processNextTasks();
+    if (!mQueHandler.isEmpty())
+        processNextTasks();
 }
 
 void TaskScheduler::addComplexTask(const qsptr<ComplexTask>& task)
 {
-    if(!task || task->done() || task->getValue() >= task->finishValue()) return;
+    if (!task || task->done() || task->getValue() >= task->finishValue())
+        return;
     mComplexTasks.append(task);
     emit complexTaskAdded(task.get());
     const auto remove = [this, ptr = task.get()]() {
-        for(int i = 0; i < mComplexTasks.count(); i++) {
-            if(mComplexTasks.at(i).get() != ptr) continue;
+        for (int i = 0; i < mComplexTasks.count(); i++) {
+            if (mComplexTasks.at(i).get() != ptr)
+                continue;
             mComplexTasks.removeAt(i);
             break;
         }
@@ -170,12 +183,13 @@ bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware h
 {
     try {
         task->aboutToProcess(hardware);
-    } catch(...) {
+    } catch (...) {
         task->setException(std::current_exception());
         finishTask(task);
         return false;
     }
-    if(task->getState() > kTaskBase::PROCESSING) return false;
+    if (task->getState() > kTaskBase::PROCESSING)
+        return false;
     task->mOutOn = static_cast<qint8>(hardware);
     mOut[static_cast<int>(hardware)]++;
     return true;
@@ -183,12 +197,13 @@ bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware h
 
 void TaskScheduler::processNextTasks()
 {
-    if(mCriticalMemoryState) return;
+    if (mCriticalMemoryState)
+        return;
     removeCanceled();
     processNextQuedHddTask();
     processNextQuedGpuTask();
     processNextQuedCpuTask();
-    if(mTaskUnderflowFunc && (shouldQueMoreCpuTasks() || shouldQueMoreHddTasks())) {
+    if (mTaskUnderflowFunc && (shouldQueMoreCpuTasks() || shouldQueMoreHddTasks())) {
         mTaskUnderflowFunc();
     }
 }
@@ -196,27 +211,30 @@ void TaskScheduler::processNextTasks()
 void TaskScheduler::processNextQuedCpuTask()
 {
     const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
-    if(cap >= 1) {
+    if (cap >= 1) {
         // A member, so a dispatch costs no allocation; taken out while in use
         // because a re-run below dispatches again.
         auto batch = std::move(mBatch);
         batch.clear();
         bool rerun = false;
         bool more = true;
-        while(static_cast<int>(batch.size()) < cap) {
+        while (static_cast<int>(batch.size()) < cap) {
             auto task = mQueHandler.takeQuedForCpuProcessing();
-            if(!task) {
+            if (!task) {
                 more = false;
                 break;
             }
-            if(startProcessing(task, Hardware::cpu)) batch.push_back(std::move(task));
-            else rerun = true;
+            if (startProcessing(task, Hardware::cpu))
+                batch.push_back(std::move(task));
+            else
+                rerun = true;
         }
         CpuTaskExecutor::sAddTasks(batch);
         CpuTaskExecutor::sSetBacklog(more);
         batch.clear();
         mBatch = std::move(batch);
-        if(rerun) processNextTasks();
+        if (rerun)
+            processNextTasks();
     }
     emit cpuUsageChanged(busyCpuThreads());
 }
@@ -224,19 +242,24 @@ void TaskScheduler::processNextQuedCpuTask()
 bool TaskScheduler::processNextQuedGpuTask()
 {
     // Tasks handed to a GPU thread that is not running would never come back.
-    if(!mGpuAvailable) return false;
+    if (!mGpuAvailable)
+        return false;
     const int cap = 3 - GpuTaskExecutor::sWaitingHint();
     std::vector<stdsptr<kTask>> batch;
-    if(cap >= 1) {
+    if (cap >= 1) {
         bool rerun = false;
-        while(static_cast<int>(batch.size()) < cap) {
+        while (static_cast<int>(batch.size()) < cap) {
             auto task = mQueHandler.takeQuedForGpuProcessing();
-            if(!task) break;
-            if(startProcessing(task, Hardware::gpu)) batch.push_back(std::move(task));
-            else rerun = true;
+            if (!task)
+                break;
+            if (startProcessing(task, Hardware::gpu))
+                batch.push_back(std::move(task));
+            else
+                rerun = true;
         }
         GpuTaskExecutor::sAddTasks(batch);
-        if(rerun) processNextTasks();
+        if (rerun)
+            processNextTasks();
     }
     emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
     return !batch.empty();
@@ -245,12 +268,12 @@ bool TaskScheduler::processNextQuedGpuTask()
 void TaskScheduler::processNextQuedHddTask()
 {
     QList<stdsptr<kTask>> ready;
-    for(int i = 0; i < mHddTasks.count();) {
+    for (int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
-        if(task->isCanceled()) {
+        if (task->isCanceled()) {
             task->mFiled = false;
             mHddTasks.removeAt(i);
-        } else if(task->readyToBeProcessed()) {
+        } else if (task->readyToBeProcessed()) {
             task->mFiled = false;
             ready << mHddTasks.takeAt(i);
         } else {
@@ -260,18 +283,22 @@ void TaskScheduler::processNextQuedHddTask()
     // Started only once the list is settled: their callbacks may queue more.
     QList<stdsptr<kTask>> batch;
     bool rerun = false;
-    for(const auto& task : ready) {
-        if(startProcessing(task, Hardware::hdd)) batch << task;
-        else rerun = true;
+    for (const auto& task : ready) {
+        if (startProcessing(task, Hardware::hdd))
+            batch << task;
+        else
+            rerun = true;
     }
-    if(!batch.isEmpty()) HddTaskExecutor::sAddTasks(batch);
-    if(rerun) processNextTasks();
+    if (!batch.isEmpty())
+        HddTaskExecutor::sAddTasks(batch);
+    if (rerun)
+        processNextTasks();
     emit hddUsageChanged(busyHddThreads() > 0);
 }
 
 void TaskScheduler::taskReturned(const stdsptr<kTask>& task)
 {
-    if(task->mOutOn >= 0) {
+    if (task->mOutOn >= 0) {
         mOut[task->mOutOn]--;
         task->mOutOn = -1;
     }
@@ -284,12 +311,14 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
     // task canceled instead of leaving the GUI thread's loop.
     try {
         task->finishedProcessing();
-    } catch(const std::exception& e) {
+    } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
-        if(!task->isCanceled()) task->cancel();
-    } catch(...) {
+        if (!task->isCanceled())
+            task->cancel();
+    } catch (...) {
         gPrintException(false, "0) Unknown error");
-        if(!task->isCanceled()) task->cancel();
+        if (!task->isCanceled())
+            task->cancel();
     }
 }
 
@@ -307,13 +336,14 @@ void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
 {
     // Every report is handled before the next dispatch, so one dispatch refills
     // the queues for the whole burst.
-    for(const auto& task : tasks) {
+    for (const auto& task : tasks) {
         TaskExecutor::sTaskFinishSignals--;
         taskReturned(task);
     }
     processNextTasks();
     lingerForCpuReports();
-    if(!cpuTasksBeingProcessed()) queTasks();
+    if (!cpuTasksBeingProcessed())
+        queTasks();
     callAllTasksFinishedFunc();
 }
 
@@ -325,14 +355,17 @@ void TaskScheduler::lingerForCpuReports()
     auto& box = CpuTaskExecutor::sReportBox();
     const auto start = std::chrono::steady_clock::now();
     const auto budgetEnd = start + std::chrono::milliseconds(4);
-    while(!mCriticalMemoryState) {
-        if(tasksOut(Hardware::cpu) == 0 && !box.hasReports()) return;
+    while (!mCriticalMemoryState) {
+        if (tasksOut(Hardware::cpu) == 0 && !box.hasReports())
+            return;
         const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-        while(!box.hasReports()) {
+        while (!box.hasReports()) {
             const auto now = std::chrono::steady_clock::now();
-            if(now > waitEnd || now > budgetEnd) return;
+            if (now > waitEnd || now > budgetEnd)
+                return;
 #if defined(__x86_64__) || defined(__i386__)
-            for(int i = 0; i < 16; i++) __builtin_ia32_pause();
+            for (int i = 0; i < 16; i++)
+                __builtin_ia32_pause();
 #endif
         }
         // A member's storage, taken out while in use: the callbacks may open
@@ -340,25 +373,27 @@ void TaskScheduler::lingerForCpuReports()
         auto reports = std::move(mReports);
         reports.clear();
         box.takeInto(reports);
-        for(const auto& task : reports) {
+        for (const auto& task : reports) {
             TaskExecutor::sTaskFinishSignals--;
             taskReturned(task);
         }
         reports.clear();
         mReports = std::move(reports);
         processNextTasks();
-        if(std::chrono::steady_clock::now() > budgetEnd) return;
+        if (std::chrono::steady_clock::now() > budgetEnd)
+            return;
     }
 }
 
 void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
 {
-    for(const auto& task : tasks) {
+    for (const auto& task : tasks) {
         TaskExecutor::sTaskFinishSignals--;
         taskReturned(task);
     }
     processNextTasks();
-    if(!hddTaskBeingProcessed()) queTasks();
+    if (!hddTaskBeingProcessed())
+        queTasks();
     callAllTasksFinishedFunc();
 }
 
@@ -376,7 +411,8 @@ int TaskScheduler::availableCpuThreads() const
 {
     const int n = mCpuExecutors.count() - busyCpuThreads();
     const int cap = cpuThreadsCap();
-    if(cap > 0 && cap <= n) return cap;
+    if (cap > 0 && cap <= n)
+        return cap;
     return n;
 }
 
@@ -388,14 +424,17 @@ bool TaskScheduler::overflowed() const
 
 bool TaskScheduler::shouldQueMoreCpuTasks() const
 {
-    if(mQueuing || overflowed() || availableCpuThreads() < 1) return false;
-    if(mAlwaysQue) return true;
+    if (mQueuing || overflowed() || availableCpuThreads() < 1)
+        return false;
+    if (mAlwaysQue)
+        return true;
     return GpuTaskExecutor::sUsageCount() == 0;
 }
 
 bool TaskScheduler::shouldQueMoreHddTasks() const
 {
-    if(mQueuing || overflowed()) return false;
+    if (mQueuing || overflowed())
+        return false;
     return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < 2;
 }
 
@@ -431,8 +470,10 @@ void TaskScheduler::sClearAllFinishedFuncs()
 
 void TaskScheduler::callAllTasksFinishedFunc()
 {
-    if(!allQuedTasksFinished()) return;
-    if(mAllTasksFinishedFunc) mAllTasksFinishedFunc();
+    if (!allQuedTasksFinished())
+        return;
+    if (mAllTasksFinishedFunc)
+        mAllTasksFinishedFunc();
     emit finishedAllQuedTasks();
 }
 
@@ -443,7 +484,8 @@ void TaskScheduler::enterCriticalMemoryState()
 
 void TaskScheduler::finishCriticalMemoryState()
 {
-    if(!mCriticalMemoryState) return;
+    if (!mCriticalMemoryState)
+        return;
     mCriticalMemoryState = false;
     queTasks();
     processNextTasks();
@@ -454,9 +496,10 @@ void TaskScheduler::clearTasks()
     mQueHandler.clear();
     const auto hddTasks = std::move(mHddTasks);
     mHddTasks.clear();
-    for(const auto& task : hddTasks) {
+    for (const auto& task : hddTasks) {
         task->mFiled = false;
-        if(task->getState() == kTaskBase::QUED) task->cancel();
+        if (task->getState() == kTaskBase::QUED)
+            task->cancel();
     }
     kTaskBase::sResetCanceledWhileQued();
     callAllTasksFinishedFunc();
@@ -465,11 +508,12 @@ void TaskScheduler::clearTasks()
 void TaskScheduler::removeCanceled()
 {
     mQueHandler.removeEmpty();
-    if(kTaskBase::sCanceledWhileQued() == 0) return;
+    if (kTaskBase::sCanceledWhileQued() == 0)
+        return;
     kTaskBase::sResetCanceledWhileQued();
-    for(int i = 0; i < mHddTasks.count();) {
+    for (int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
-        if(task->isCanceled()) {
+        if (task->isCanceled()) {
             task->mFiled = false;
             mHddTasks.removeAt(i);
         } else {
@@ -480,7 +524,8 @@ void TaskScheduler::removeCanceled()
 
 void TaskScheduler::waitTillFinished()
 {
-    if(allQuedTasksFinished()) return;
+    if (allQuedTasksFinished())
+        return;
     QEventLoop loop;
     connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
             Qt::QueuedConnection);
@@ -488,7 +533,8 @@ void TaskScheduler::waitTillFinished()
     // covers the last queued task leaving canceled, which no report follows.
     QTimer recheck;
     connect(&recheck, &QTimer::timeout, &loop, [this, &loop]() {
-        if(allQuedTasksFinished()) loop.quit();
+        if (allQuedTasksFinished())
+            loop.quit();
     });
     recheck.start(20);
     loop.exec();

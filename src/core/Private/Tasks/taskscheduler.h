@@ -1,8 +1,8 @@
 #ifndef TASKSCHEDULER_H
 #define TASKSCHEDULER_H
 
-#include "smartPointers/selfref.h"
 #include "reportbox.h"
+#include "smartPointers/selfref.h"
 #include "taskquehandler.h"
 
 #include <QObject>
@@ -80,7 +80,10 @@ public:
     static void sClearAllFinishedFuncs();
 
     void setTaskUnderflowFunc(const std::function<void()>& func) { mTaskUnderflowFunc = func; }
-    void setAllTasksFinishedFunc(const std::function<void()>& func) { mAllTasksFinishedFunc = func; }
+    void setAllTasksFinishedFunc(const std::function<void()>& func)
+    {
+        mAllTasksFinishedFunc = func;
+    }
     // How the visible scenes queue their tasks during a scheduling pass; set by the document.
     void setSceneQueFunc(const std::function<void()>& func) { mSceneQueFunc = func; }
     void callAllTasksFinishedFunc();

@@ -4,7 +4,6 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "support/kelotest.h"
 
-
 #include <gtest/gtest.h>
 
 using namespace taskstest;
@@ -19,7 +18,8 @@ public:
     void nextStep() override
     {
         mSteps++;
-        if(onStep) onStep();
+        if (onStep)
+            onStep();
     }
     int steps() const { return mSteps; }
     std::function<void()> onStep;
@@ -31,8 +31,7 @@ private:
 // Counts the emissions of one signal, keeping the last int argument.
 struct Spy
 {
-    template<typename Sender, typename Signal>
-    Spy(Sender* sender, Signal signal)
+    template <typename Sender, typename Signal> Spy(Sender* sender, Signal signal)
     {
         QObject::connect(sender, signal, [this](auto... args) {
             mCount++;
@@ -45,8 +44,7 @@ struct Spy
 private:
     void storeLast() {}
     void storeLast(const int value) { mLast = value; }
-    template<typename T>
-    void storeLast(T*) {}
+    template <typename T> void storeLast(T*) {}
 
     int mCount = 0;
     int mLast = 0;
@@ -136,7 +134,8 @@ TEST(ComplexTask, EmptyTaskAdvancesThroughTheSchedulerAndClearCancels)
     const auto group = newGroup(3);
     int value = 0;
     group->onStep = [&]() {
-        if(group->setValue(++value)) return;
+        if (group->setValue(++value))
+            return;
         group->addEmptyTask();
     };
     scheduler.addComplexTask(group);

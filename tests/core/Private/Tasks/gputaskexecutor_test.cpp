@@ -19,15 +19,14 @@ protected:
     void SetUp() override
     {
         kelotest::clearShownMessages();
-        if(!QOpenGLContext::globalShareContext()) GTEST_SKIP() << "no OpenGL share context";
+        if (!QOpenGLContext::globalShareContext())
+            GTEST_SKIP() << "no OpenGL share context";
         mScheduler.reset(new TaskScheduler(2));
     }
 
     bool waitAllFinished()
     {
-        return waitUntil([this]() {
-            return mScheduler->allQuedTasksFinished();
-        });
+        return waitUntil([this]() { return mScheduler->allQuedTasksFinished(); });
     }
 
     std::unique_ptr<TaskScheduler> mScheduler;
@@ -101,7 +100,8 @@ TEST_F(GpuThreadTest, FailedSetUpEndsOnlyTheGpuThread)
     const auto hdd = StdSelfRef::sCreate<HddTask>();
     const auto gpuPreffered = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered);
     const auto gpuOnly = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
-    for(const auto& t : QList<stdsptr<kTask>>{cpu, hdd, gpuPreffered, gpuOnly}) t->queTask();
+    for (const auto& t : QList<stdsptr<kTask>>{cpu, hdd, gpuPreffered, gpuOnly})
+        t->queTask();
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(cpu->getState(), kTaskBase::FINISHED);
     EXPECT_EQ(hdd->getState(), kTaskBase::FINISHED);

@@ -19,7 +19,7 @@ void process(kTask& task)
     task.aboutToProcess(Hardware::cpu);
     try {
         task.process();
-    } catch(...) {
+    } catch (...) {
         task.setException(std::current_exception());
     }
     task.finishedProcessing();
@@ -88,15 +88,17 @@ TEST(kTaskBase, CallbackPairsRunByStateInOrder)
         {"finished after", nullptr, finish, "f1f2"},
         {"canceled after", nullptr, cancel, "c1c2"},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         QString log;
         const auto task = newTask();
-        if(c.endBefore) c.endBefore(*task);
+        if (c.endBefore)
+            c.endBefore(*task);
         task->addDependent({[&]() { log += "f1"; }, [&]() { log += "c1"; }});
         task->addDependent({nullptr, nullptr});
         task->addDependent({[&]() { log += "f2"; }, [&]() { log += "c2"; }});
-        if(c.endAfter) c.endAfter(*task);
+        if (c.endAfter)
+            c.endAfter(*task);
         EXPECT_EQ(log, c.expected);
         EXPECT_EQ(task->dependentCallbackCount(), 0);
     }
@@ -123,7 +125,7 @@ TEST(kTaskBase, CancelWhileProcessingWaitsForTheTaskToComeBack)
 
 TEST(kTaskBase, FailedProcessingIsReportedOnceOrLeftToTheSubclass)
 {
-    for(const bool handles : {false, true}) {
+    for (const bool handles : {false, true}) {
         SCOPED_TRACE(handles ? "handled" : "not handled");
         kelotest::clearShownMessages();
         const auto task = StdSelfRef::sCreate<CpuTask>([]() { RuntimeThrow("disk on fire"); });
@@ -131,7 +133,7 @@ TEST(kTaskBase, FailedProcessingIsReportedOnceOrLeftToTheSubclass)
         const auto waiting = newTask();
         task->addDependent(waiting.get());
         process(*task);
-        if(handles) {
+        if (handles) {
             EXPECT_EQ(task->getState(), kTaskBase::FINISHED);
             EXPECT_EQ(waiting->unfinishedDependencies(), 1);
             EXPECT_TRUE(kelotest::shownMessages().isEmpty());
@@ -172,14 +174,16 @@ TEST(kTaskBase, DestroyingAnUnfinishedSourceCancelsItsDependents)
 
 TEST(kTaskBase, DestroyedDependentIsSkipped)
 {
-    for(const bool finish : {true, false}) {
+    for (const bool finish : {true, false}) {
         const auto source = newTask();
         {
             const auto waiting = newTask();
             source->addDependent(waiting.get());
         }
-        if(finish) process(*source);
-        else source->cancel();
+        if (finish)
+            process(*source);
+        else
+            source->cancel();
         EXPECT_EQ(source->dependentTaskCount(), 0);
     }
 }

@@ -18,7 +18,7 @@ class ExecutorTest : public ::testing::Test
 protected:
     void makeControllers(const int count)
     {
-        for(int i = 0; i < count; i++) {
+        for (int i = 0; i < count; i++) {
             mControllers.emplace_back(new CpuExecController(nullptr));
             QObject::connect(mControllers.back().get(), &ExecController::finishedTaskSignal,
                              [this](const stdsptr<kTask>& task, ExecController*) {
@@ -48,7 +48,7 @@ stdsptr<kTask> startedTask(const stdsptr<kTask>& task)
 
 TEST_F(ExecutorTest, StopBeforeTheLoopStartsIsKept)
 {
-    for(int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++) {
         CpuExecController controller(nullptr);
         controller.stop();
         EXPECT_TRUE(controller.thread()->wait(2000));
@@ -75,7 +75,7 @@ TEST_F(ExecutorTest, BatchWakesEveryThreadAndEachTaskRunsOnce)
     QSet<QThread*> threads;
     QList<stdsptr<CpuTask>> tasks;
     QList<stdsptr<kTask>> batch;
-    for(int i = 0; i < 8; i++) {
+    for (int i = 0; i < 8; i++) {
         tasks << StdSelfRef::sCreate<CpuTask>([&]() {
             {
                 std::lock_guard<std::mutex> lock(mutex);
@@ -87,7 +87,8 @@ TEST_F(ExecutorTest, BatchWakesEveryThreadAndEachTaskRunsOnce)
     }
     CpuTaskExecutor::sAddTasks(batch);
     ASSERT_TRUE(waitUntil([&]() { return mReported.count() == 8; }));
-    for(const auto& t : tasks) EXPECT_EQ(t->processed(), 1);
+    for (const auto& t : tasks)
+        EXPECT_EQ(t->processed(), 1);
     EXPECT_EQ(threads.count(), 4);
     EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
 }
@@ -99,7 +100,8 @@ TEST_F(ExecutorTest, TaskWithANextStepIsReportedOnlyAfterItsLast)
     public:
         bool nextStep() override
         {
-            if(++mSteps == 2) return false;
+            if (++mSteps == 2)
+                return false;
             CpuTaskExecutor::sAddTask(ref<kTask>());
             return true;
         }

@@ -1,9 +1,9 @@
 #include "tasktestutils.h"
 
 #include "Private/Tasks/cputaskexecutor.h"
-#include "Private/ksettings.h"
 #include "Private/Tasks/taskque.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/ksettings.h"
 #include "support/kelotest.h"
 
 #include <gtest/gtest.h>
@@ -34,13 +34,22 @@ protected:
 };
 
 // Which list of a pass a task ends in.
-enum class In { cpuOnly, cpuPreffered, gpuPreffered, gpuOnly };
+enum class In
+{
+    cpuOnly,
+    cpuPreffered,
+    gpuPreffered,
+    gpuOnly
+};
 
 In listOf(const TaskQue& que)
 {
-    if(que.countIn(TaskQue::cpuOnlyList)) return In::cpuOnly;
-    if(que.countIn(TaskQue::cpuPrefferedList)) return In::cpuPreffered;
-    if(que.countIn(TaskQue::gpuPrefferedList)) return In::gpuPreffered;
+    if (que.countIn(TaskQue::cpuOnlyList))
+        return In::cpuOnly;
+    if (que.countIn(TaskQue::cpuPrefferedList))
+        return In::cpuPreffered;
+    if (que.countIn(TaskQue::gpuPrefferedList))
+        return In::gpuPreffered;
     return In::gpuOnly;
 }
 
@@ -56,20 +65,29 @@ TEST(TaskQue, FilesByHardwareSupportAndPreference)
         In expected;
     };
     const Case cases[] = {
-        {0, S::cpuOnly, In::cpuOnly},           {0, S::cpuPreffered, In::cpuOnly},
-        {0, S::gpuPreffered, In::cpuOnly},      {0, S::gpuOnly, In::gpuOnly},
-        {1, S::cpuPreffered, In::cpuOnly},      {1, S::gpuPreffered, In::gpuPreffered},
-        {2, S::cpuOnly, In::cpuOnly},           {2, S::cpuPreffered, In::cpuPreffered},
-        {2, S::gpuPreffered, In::gpuPreffered}, {2, S::gpuOnly, In::gpuOnly},
-        {3, S::cpuPreffered, In::cpuPreffered}, {3, S::gpuPreffered, In::gpuOnly},
-        {4, S::cpuOnly, In::cpuOnly},           {4, S::cpuPreffered, In::gpuOnly},
+        {0, S::cpuOnly, In::cpuOnly},
+        {0, S::cpuPreffered, In::cpuOnly},
+        {0, S::gpuPreffered, In::cpuOnly},
+        {0, S::gpuOnly, In::gpuOnly},
+        {1, S::cpuPreffered, In::cpuOnly},
+        {1, S::gpuPreffered, In::gpuPreffered},
+        {2, S::cpuOnly, In::cpuOnly},
+        {2, S::cpuPreffered, In::cpuPreffered},
+        {2, S::gpuPreffered, In::gpuPreffered},
+        {2, S::gpuOnly, In::gpuOnly},
+        {3, S::cpuPreffered, In::cpuPreffered},
+        {3, S::gpuPreffered, In::gpuOnly},
+        {4, S::cpuOnly, In::cpuOnly},
+        {4, S::cpuPreffered, In::gpuOnly},
         {4, S::gpuPreffered, In::gpuOnly},
         // Out of range, as a hand-edited settings file may have it: clamped.
-        {-3, S::gpuPreffered, In::cpuOnly},     {-3, S::gpuOnly, In::gpuOnly},
-        {9, S::cpuPreffered, In::gpuOnly},      {9, S::cpuOnly, In::cpuOnly},
+        {-3, S::gpuPreffered, In::cpuOnly},
+        {-3, S::gpuOnly, In::gpuOnly},
+        {9, S::cpuPreffered, In::gpuOnly},
+        {9, S::cpuOnly, In::cpuOnly},
         {5, S::gpuPreffered, In::gpuOnly},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << "preference " << c.preference << " support "
                                         << static_cast<int>(c.support));
         TaskQue que;
@@ -91,7 +109,8 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     const auto ready = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
     const auto gpu = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered);
     source->addDependent(waiting.get());
-    for(const auto& t : {waiting, canceled, ready, gpu}) que.addTask(t, 2);
+    for (const auto& t : {waiting, canceled, ready, gpu})
+        que.addTask(t, 2);
     canceled->cancel();
     EXPECT_EQ(que.countQued(), 3);
     EXPECT_EQ(que.takeQuedForGpuProcessing(), gpu);
@@ -103,7 +122,7 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
 TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
 {
     makeScheduler(1);
-    for(const auto& [set, read] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 2}, {7, 4}}) {
+    for (const auto& [set, read] : std::vector<std::pair<int, int>>{{-1, 0}, {2, 2}, {7, 4}}) {
         mSettings.accPreference = set;
         EXPECT_EQ(mScheduler->accPreference(), read);
     }
@@ -115,7 +134,7 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     Gate gate;
     std::atomic<int> blocked{0};
     QList<stdsptr<CpuTask>> blockers;
-    for(int i = 0; i < 4; i++) {
+    for (int i = 0; i < 4; i++) {
         blockers << cpuTask([&]() {
             blocked++;
             gate.pass();
@@ -125,7 +144,7 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
 
     QList<stdsptr<kTask>> direct;
-    for(int i = 0; i < 5; i++) {
+    for (int i = 0; i < 5; i++) {
         const auto t = cpuTask();
         t->aboutToProcess(Hardware::cpu);
         direct << t;
@@ -134,7 +153,7 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
 
     QList<stdsptr<CpuTask>> tasks;
-    for(int i = 0; i < 10; i++) {
+    for (int i = 0; i < 10; i++) {
         tasks << cpuTask();
         tasks.last()->queTask();
     }
@@ -143,7 +162,7 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 
     gate.open();
     ASSERT_TRUE(waitAllFinished());
-    for(const auto& t : tasks) {
+    for (const auto& t : tasks) {
         EXPECT_EQ(t->processed(), 1);
         EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
     }
@@ -188,7 +207,8 @@ TEST_F(TaskSchedulerTest, AllFinishedIsNeverSeenWhileATaskIsOut)
     public:
         bool nextStep() override
         {
-            if(mSteps++ > 0) return false;
+            if (mSteps++ > 0)
+                return false;
             CpuTaskExecutor::sAddTask(ref<kTask>());
             return true;
         }
@@ -198,8 +218,9 @@ TEST_F(TaskSchedulerTest, AllFinishedIsNeverSeenWhileATaskIsOut)
     };
     QList<stdsptr<CpuTask>> round;
     const auto roundDone = [&round]() {
-        for(const auto& t : round) {
-            if(t->getState() != kTaskBase::FINISHED) return false;
+        for (const auto& t : round) {
+            if (t->getState() != kTaskBase::FINISHED)
+                return false;
         }
         return true;
     };
@@ -207,28 +228,35 @@ TEST_F(TaskSchedulerTest, AllFinishedIsNeverSeenWhileATaskIsOut)
     int reports = 0;
     mScheduler->setAllTasksFinishedFunc([&]() {
         reports++;
-        if(!roundDone()) wrong++;
+        if (!roundDone())
+            wrong++;
     });
-    for(int r = 0; r < 300; r++) {
+    for (int r = 0; r < 300; r++) {
         round.clear();
         const int count = 1 + r % 4;
-        for(int i = 0; i < count; i++) {
-            if(r % 3 == 0 && i == 0) round << StdSelfRef::sCreate<TwoSteps>();
-            else round << cpuTask();
+        for (int i = 0; i < count; i++) {
+            if (r % 3 == 0 && i == 0)
+                round << StdSelfRef::sCreate<TwoSteps>();
+            else
+                round << cpuTask();
         }
         // Every other round the last task waits for the first.
-        if(r % 2 && count > 1) round.first()->addDependent(round.last().get());
-        for(const auto& t : round) t->queTask();
+        if (r % 2 && count > 1)
+            round.first()->addDependent(round.last().get());
+        for (const auto& t : round)
+            t->queTask();
         QElapsedTimer timer;
         timer.start();
-        while(true) {
+        while (true) {
             // States change only here on this thread, so a task not finished
             // after a "true" was out while it was said.
             const bool done = roundDone();
-            for(int i = 0; i < 100; i++) {
-                if(mScheduler->allQuedTasksFinished() && !roundDone()) wrong++;
+            for (int i = 0; i < 100; i++) {
+                if (mScheduler->allQuedTasksFinished() && !roundDone())
+                    wrong++;
             }
-            if(done) break;
+            if (done)
+                break;
             ASSERT_LT(timer.elapsed(), 5000) << "round " << r << " stalled";
             QCoreApplication::processEvents();
         }
@@ -269,17 +297,19 @@ TEST_F(TaskSchedulerTest, CancelPropagatesAlongDependentsAndNothingCanceledRuns)
     running->addDependent(a.get());
     a->addDependent(b.get());
     b->addDependent(c.get());
-    for(const auto& t : {c, b, a}) t->queTask();
+    for (const auto& t : {c, b, a})
+        t->queTask();
     ASSERT_EQ(mScheduler->queHandler().countQued(), 3);
 
     a->cancel();
-    for(const auto& t : {a, b, c}) {
+    for (const auto& t : {a, b, c}) {
         EXPECT_EQ(t->getState(), kTaskBase::CANCELED);
         EXPECT_EQ(t->afterCanceledCalls(), 1);
     }
     gate.open();
     ASSERT_TRUE(waitAllFinished());
-    for(const auto& t : {a, b, c}) EXPECT_EQ(t->processed(), 0);
+    for (const auto& t : {a, b, c})
+        EXPECT_EQ(t->processed(), 0);
     // The canceled tasks left their pass: the scheduler takes new passes again.
     EXPECT_TRUE(mScheduler->queHandler().isEmpty());
     EXPECT_FALSE(mScheduler->overflowed());
@@ -339,7 +369,7 @@ TEST_F(TaskSchedulerTest, ThrowingTaskEndsCanceledAndReportedOnce)
         {"runtime error", []() { RuntimeThrow("worker failure"); }, "worker failure"},
         {"not a std::exception", []() { throw 7; }, "Unknown error"},
     };
-    for(const auto& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         kelotest::clearShownMessages();
         const auto task = cpuTask(c.work);
@@ -406,7 +436,8 @@ TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
     EXPECT_FALSE(mScheduler->shouldQueMoreCpuTasks());
 
     mScheduler->clearTasks();
-    for(const auto& t : stuck) EXPECT_EQ(t->afterCanceledCalls(), 1);
+    for (const auto& t : stuck)
+        EXPECT_EQ(t->afterCanceledCalls(), 1);
     EXPECT_TRUE(mScheduler->queHandler().isEmpty());
 }
 
@@ -419,7 +450,7 @@ TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
     ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
     mScheduler->enterCriticalMemoryState();
     QList<stdsptr<CpuTask>> tasks;
-    for(int i = 0; i < 10; i++) {
+    for (int i = 0; i < 10; i++) {
         tasks << cpuTask();
         tasks.last()->queTask();
     }
@@ -437,7 +468,8 @@ TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
     EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
     EXPECT_EQ(mScheduler->tasksOut(Hardware::cpu), 0);
     int processed = 0;
-    for(const auto& t : tasks) processed += t->processed();
+    for (const auto& t : tasks)
+        processed += t->processed();
     EXPECT_EQ(processed, 3);
     EXPECT_EQ(mScheduler->queHandler().countQued(), 7);
     EXPECT_FALSE(mScheduler->allQuedTasksFinished());
@@ -446,7 +478,7 @@ TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
     mScheduler->setSceneQueFunc([&]() { scenePasses++; });
     mScheduler->finishCriticalMemoryState();
     ASSERT_TRUE(waitAllFinished());
-    for(const auto& t : tasks) {
+    for (const auto& t : tasks) {
         EXPECT_EQ(t->processed(), 1);
         EXPECT_TRUE(t->finished());
     }
@@ -535,11 +567,12 @@ TEST_F(TaskSchedulerTest, WaitTillFinishedReturnsWhenAllIsDone)
 {
     makeScheduler(2);
     QList<stdsptr<CpuTask>> tasks;
-    for(int i = 0; i < 20; i++) {
+    for (int i = 0; i < 20; i++) {
         tasks << cpuTask([]() { QThread::usleep(500); });
         tasks.last()->queTask();
     }
     mScheduler->waitTillFinished();
     ASSERT_TRUE(waitAllFinished());
-    for(const auto& t : tasks) EXPECT_EQ(t->processed(), 1);
+    for (const auto& t : tasks)
+        EXPECT_EQ(t->processed(), 1);
 }

@@ -6,7 +6,8 @@ void taskstest::SupportTask::processGpu(QOpenGLFunctions_3_3_Core* const gl,
                                         SwitchableContext& context)
 {
     gpuProcessed++;
-    if(gpuWork) gpuWork(gl, context);
+    if (gpuWork)
+        gpuWork(gl, context);
 }
 
 void taskstest::SupportTask::queTaskNow()

@@ -20,8 +20,9 @@ inline bool waitUntil(const std::function<bool()>& pred, const int timeoutMs = 5
 {
     QElapsedTimer timer;
     timer.start();
-    while(!pred()) {
-        if(timer.elapsed() > timeoutMs) return false;
+    while (!pred()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QThread::usleep(200);
     }
@@ -54,8 +55,7 @@ private:
 };
 
 // Counts what happened to it; the work to run is optional.
-template<class Base>
-class CountingTask : public Base
+template <class Base> class CountingTask : public Base
 {
 public:
     CountingTask(const std::function<void()>& work = nullptr) : mWork(work) {}
@@ -63,7 +63,8 @@ public:
     void process() override
     {
         mProcessed++;
-        if(mWork) mWork();
+        if (mWork)
+            mWork();
     }
 
     int processed() const { return mProcessed; }
@@ -93,8 +94,7 @@ private:
     bool mHandlesException = false;
 };
 
-template<class Base>
-std::atomic<int> CountingTask<Base>::sFinishOrder{0};
+template <class Base> std::atomic<int> CountingTask<Base>::sFinishOrder{0};
 
 using CpuTask = CountingTask<kCpuTask>;
 using HddTask = CountingTask<kHddTask>;
@@ -105,7 +105,8 @@ class SupportTask : public CountingTask<kTask>
 public:
     SupportTask(const HardwareSupport support, const std::function<void()>& work = nullptr)
         : CountingTask<kTask>(work), mSupport(support)
-    {}
+    {
+    }
     HardwareSupport hardwareSupport() const override { return mSupport; }
     void processGpu(QOpenGLFunctions_3_3_Core* const gl, SwitchableContext& context) override;
 
