@@ -187,7 +187,10 @@ TEST(PluginFolderLoader, ALibraryArrivingInTwoHalvesLoadsOnceAfterTheSecond)
     // The failed library is tried again once it changes; the loaded one never again.
     writeText(folder + "/fixed.so", bytes);
     ASSERT_TRUE(waitFor([] { return Registry<4>::sCreators.count() == 2; }, 5000));
-    writeText(folder + "/late.so", bytes);
+    // Replaced by a new file (a loaded library must not be rewritten in place: it is mapped).
+    writeText(folder + "/late.new", bytes);
+    QFile::remove(folder + "/late.so");
+    ASSERT_TRUE(QFile::rename(folder + "/late.new", folder + "/late.so"));
     waitFor([] { return false; }, 2 * PluginFolderLoader::sSettleMs);
     EXPECT_EQ(Registry<4>::sCreators.count(), 2);
     EXPECT_EQ(kelotest::shownMessages().count(), 1) << qPrintable(shownTexts().join("\n"));
