@@ -3,6 +3,7 @@
 
 #include "tile.h"
 
+#include <QMargins>
 #include <QPoint>
 #include <QRect>
 
@@ -10,6 +11,35 @@
 // pixels 64 tx to 64 tx + 63 across and 64 ty to 64 ty + 63 down; the zero tile ties
 // tile coordinates to the grid's columns and rows. Growth never moves or reallocates an
 // existing tile, so buffers already handed out stay valid while the grid grows.
+// How the alpha of 8-bit or 16-bit source pixels is to be read; the codes are the ones
+// the graphics layer uses for images.
+enum class kAlphaType
+{
+    unknown = 0,
+    opaque = 1,
+    premul = 2,
+    unpremul = 3
+};
+
+// 15-bit tile values to premultiplied 8 and 16 bits.
+inline void premul_15_to_permul_8(unsigned char* out, const unsigned short* in)
+{
+    *out = static_cast<unsigned char>((uint32_t(*in) * 255 + 16384) >> 15);
+}
+inline void premul_15_to_permul_16(unsigned short* out, const unsigned short* in)
+{
+    *out = static_cast<unsigned short>((uint32_t(*in) * 65535 + 16384) >> 15);
+}
+// 8 and 16 bits to 15-bit tile values; the largest source value gives exactly 32768.
+inline uint32_t gTileValueFrom8(uint32_t c)
+{
+    return (c * 32768 + 127) / 255;
+}
+inline uint32_t gTileValueFrom16(uint32_t c)
+{
+    return (c * 32768 + 32767) / 65535;
+}
+
 class AutoTilesData
 {
 public:
@@ -74,6 +104,28 @@ public:
     // Keeps only the pixels inside a rectangle of surface pixels.
     void crop(const QRect& rect);
 
+    // Replaces the whole grid by the image, its top-left pixel at surface pixel (0, 0). A
+    // null image leaves an empty grid.
+    void loadPixmap(const QImage& image);
+    // The same for packed 8-bit pixels in R, G, B, A or B, G, R, A order (bgra), or 16-bit
+    // R, G, B, A; refuses an unknown alpha type and leaves the grid as it was.
+    void loadPixmap8(const unsigned char* data, int width, int height, kAlphaType alpha, bool bgra);
+    void loadPixmap16(const unsigned short* data, int width, int height, kAlphaType alpha);
+
+    // One tile as a 64 x 64 8-bit premultiplied bitmap; false, and a cleared bitmap, for a
+    // tile without data.
+    static bool tileToBitmap(const Tile& tile, QImage& bitmap);
+    bool tileToBitmap(int tx, int ty, QImage& bitmap) const;
+    // A null image for a tile without data.
+    QImage tileToBitmap(int tx, int ty) const;
+    // The whole grid with margins (negative ones cut the grid), 8-bit premultiplied RGBA.
+    QImage toBitmap(const QMargins& margins) const;
+    // The same in 16 bits (sixteen) or 8 bits per channel.
+    QImage toImage(bool sixteen, const QMargins& margins) const;
+    // Draws the grid unpremultiplied into 8-bit RGBA pixels with surface pixel (0, 0) at
+    // (x, y); pixels outside the grid are left alone.
+    bool drawOnPixmap(QImage& pixmap, int x, int y) const;
+
     void write(kWriteStream& dst) const;
     // Refuses counts that disagree with what is stored or cannot lie in the stream.
     void read(kReadStream& src);
@@ -81,6 +133,11 @@ public:
     static constexpr int sDefaultClamp = 100;
 
 private:
+    template <class T, class Convert>
+    void loadPacked(const T* data, int width, int height, const Convert& convert);
+    template <class T, class Convert>
+    void toPacked(T* dst, const QMargins& margins, int width, int height,
+                  const Convert& convert) const;
     QList<std::shared_ptr<Tile>> newColumn() const;
     std::shared_ptr<Tile> newTile() const { return mCreator(Tile::sValueCount); }
     std::shared_ptr<Tile> spareZeroedTile() const;
