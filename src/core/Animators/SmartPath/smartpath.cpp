@@ -24,6 +24,12 @@ void SmartPath::deepCopyFrom(const SmartPath& other)
     mLastDetached.deepCopyFrom(other.mLastDetached);
 }
 
+void SmartPath::swap(SmartPath& other)
+{
+    mNodesList.swap(other.mNodesList);
+    mLastDetached.swap(other.mLastDetached);
+}
+
 void SmartPath::setPath(const kPath& path)
 {
     mNodesList.setPath(path);

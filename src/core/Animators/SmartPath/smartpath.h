@@ -20,6 +20,8 @@ public:
     SmartPath& operator=(SmartPath&& other) noexcept = default;
 
     void deepCopyFrom(const SmartPath& other);
+    // exchanges the node objects too
+    void swap(SmartPath& other);
     void setPath(const kPath& path);
     kPath getPathAt() const { return mNodesList.toSkPath(); }
     void reset();
