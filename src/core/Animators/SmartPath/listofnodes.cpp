@@ -111,6 +111,9 @@ void ListOfNodes::reverse()
         node->setC2(newC2);
         node->setC0Enabled(newC0Enabled);
         node->setC2Enabled(newC2Enabled);
+        // the segments run the other way now
+        if (node->isDissolved())
+            node->setT(1 - node->t());
     }
     updateNodeIds(0);
 }
