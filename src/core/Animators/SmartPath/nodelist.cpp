@@ -551,72 +551,77 @@ static QPointF toQ(const kPoint& p)
     return p.toQPointF();
 }
 
+// Walks the stored verbs themselves: a close must be seen as the verb that follows
+// the last curve, not after a closing line an iterator would add.
 void NodeList::setPath(const kPath& path)
 {
     reset();
-    kPath::Iter iter(path);
-    kPoint pts[4];
+    const auto& verbs = path.verbs();
+    const auto& points = path.points();
+    int point = 0;
     Node* first = nullptr;
     Node* current = nullptr;
-    const auto closesOnFirst = [&](const QPointF& end) {
-        return iter.peek() == kPath::Verb::close && isZero4Dec(pointToLen(end - first->p1()));
+    QPointF last;
+    const auto nextIsClose = [&](int verb) {
+        return verb + 1 < verbs.count() && verbs.at(verb + 1) == kPath::Verb::close;
     };
-    const auto cubic = [&](const QPointF& c1, const QPointF& c2, const QPointF& end) {
+    const auto cubic = [&](int verb, const QPointF& c1, const QPointF& c2, const QPointF& end) {
         current->setC2(c1);
         current->setC2Enabled(true);
         current->disableUnnecessaryCtrls();
         current->guessCtrlsMode();
-        if (closesOnFirst(end)) {
+        if (nextIsClose(verb) && isZero4Dec(pointToLen(end - first->p1()))) {
             first->setC0Enabled(true);
             first->setC0(c2);
         } else {
             current = appendAndGetNode(Node(c2, end, end));
         }
     };
-    while (true) {
-        const auto verb = iter.next(pts);
-        if (verb == kPath::Verb::done)
-            break;
-        if (verb == kPath::Verb::move) {
+    for (int verb = 0; verb < verbs.count(); verb++) {
+        switch (verbs.at(verb)) {
+        case kPath::Verb::move:
             if (first)
-                break;
-            first = current = appendAndGetNode(Node(toQ(pts[0])));
-            continue;
-        }
-        if (!current)
+                return;
+            last = toQ(points.at(point++));
+            first = current = appendAndGetNode(Node(last));
             break;
-        switch (verb) {
         case kPath::Verb::line: {
-            const QPointF end = toQ(pts[1]);
+            const QPointF end = toQ(points.at(point++));
             current->setC2Enabled(false);
             current->setC2(current->p1());
-            if (iter.peek() == kPath::Verb::close) {
+            const bool closesOnFirst = nextIsClose(verb);
+            if (closesOnFirst) {
                 first->setC0Enabled(false);
                 first->setC0(first->p1());
-                if (isZero4Dec(pointToLen(end - first->p1())))
-                    break;
             }
-            current = appendAndGetNode(Node(end));
+            if (!closesOnFirst || !isZero4Dec(pointToLen(end - first->p1())))
+                current = appendAndGetNode(Node(end));
+            last = end;
             break;
         }
         case kPath::Verb::quad: {
             const float k = 0.66667f;
-            const kPoint s = pts[0];
-            const kPoint q = pts[1];
-            const kPoint e = pts[2];
+            const kPoint s = kPoint::fromQPointF(last);
+            const kPoint q = points.at(point++);
+            const kPoint e = points.at(point++);
             const kPoint c1(s.x + k * (q.x - s.x), s.y + k * (q.y - s.y));
             const kPoint c2(e.x + k * (q.x - e.x), e.y + k * (q.y - e.y));
-            cubic(toQ(c1), toQ(c2), toQ(e));
+            last = toQ(e);
+            cubic(verb, toQ(c1), toQ(c2), last);
             break;
         }
-        case kPath::Verb::cubic:
-            cubic(toQ(pts[1]), toQ(pts[2]), toQ(pts[3]));
+        case kPath::Verb::cubic: {
+            const QPointF c1 = toQ(points.at(point++));
+            const QPointF c2 = toQ(points.at(point++));
+            last = toQ(points.at(point++));
+            cubic(verb, c1, c2, last);
             break;
+        }
         case kPath::Verb::close:
             mClosed = true;
             break;
-        default:
-            break;
+        case kPath::Verb::done:
+            return;
         }
     }
 }
