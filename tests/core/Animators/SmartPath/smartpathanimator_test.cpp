@@ -85,6 +85,20 @@ protected:
         scene->newUndoRedoSet();
     }
 
+    void replacePath()
+    {
+        scene->ca_removeChild(path);
+        path = SelfRef::sCreate<SmartPathAnimator>();
+        scene->ca_addChild(path);
+    }
+
+    // a fresh path for each case of a table
+    void setUpNew(Keys keys)
+    {
+        replacePath();
+        setUp(keys);
+    }
+
     void addKey(int frame, const NodeList& shape)
     {
         path->anim_appendKey(
@@ -151,10 +165,7 @@ TEST_F(PathFixture, EditsUndoAndRedoWholeValuesWhateverTheKeys)
     for (const Keys keys : {Keys::none, Keys::onFrame, Keys::recordingOff, Keys::between}) {
         for (const auto& action : sActions) {
             SCOPED_TRACE(std::string(action.name) + ", " + keysName(keys));
-            scene->ca_removeChild(path);
-            path = SelfRef::sCreate<SmartPathAnimator>();
-            scene->ca_addChild(path);
-            setUp(keys);
+            setUpNew(keys);
             const auto before = valuesOf(*path);
             const int keyCount = path->anim_getKeyCount();
             action.run(*path);
@@ -191,10 +202,7 @@ TEST_F(PathFixture, FailedEditsChangeAndRecordNothing)
     for (const Keys keys : {Keys::none, Keys::onFrame, Keys::recordingOff, Keys::between}) {
         for (const auto& action : failing) {
             SCOPED_TRACE(std::string(action.name) + ", " + keysName(keys));
-            scene->ca_removeChild(path);
-            path = SelfRef::sCreate<SmartPathAnimator>();
-            scene->ca_addChild(path);
-            setUp(keys);
+            setUpNew(keys);
             const auto before = valuesOf(*path);
             EXPECT_THROW(action.run(*path), std::exception);
             EXPECT_TRUE(sameValues(valuesOf(*path), before));
@@ -314,9 +322,7 @@ TEST_F(PathFixture, PastingPadsOneSideAndIsOneStep)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        scene->ca_removeChild(path);
-        path = SelfRef::sCreate<SmartPathAnimator>();
-        scene->ca_addChild(path);
+        replacePath();
         auto shape = openShape(0);
         auto other = openShape(50);
         shape.setClosed(c.keysClosed);
