@@ -16,8 +16,7 @@ MovablePoint::MovablePoint(BasicTransformAnimator* transform, const MovablePoint
 MovablePoint::~MovablePoint()
 {
     // a destroyed point never stays in a selection
-    if (mRemoveFromSelection)
-        mRemoveFromSelection();
+    deselect();
 }
 
 void MovablePoint::setTransform(BasicTransformAnimator* transform)
@@ -145,8 +144,10 @@ void MovablePoint::setSelected(const bool selected,
 
 void MovablePoint::deselect()
 {
-    if (mRemoveFromSelection)
-        mRemoveFromSelection();
+    // the selection clears the stored function while it runs, so run a copy
+    const auto removeFromSelection = mRemoveFromSelection;
+    if (removeFromSelection)
+        removeFromSelection();
 }
 
 void MovablePoint::drawOnAbsPosSk(kCanvas* canvas, const QPointF& absPos, const float invScale,
@@ -185,4 +186,19 @@ void MovablePoint::drawHovered(kCanvas* canvas, const float invScale) const
     const QPointF pos = getAbsolutePos();
     canvas->drawCircle(static_cast<float>(pos.x()), static_cast<float>(pos.y()),
                        static_cast<float>(mRadius) * invScale, paint);
+}
+
+void MovablePoint::drawCross(kCanvas* canvas, const QPointF& absPos, const float invScale) const
+{
+    canvas->save();
+    canvas->translate(static_cast<float>(absPos.x()), static_cast<float>(absPos.y()));
+    kPaint paint;
+    paint.setAntiAlias(false);
+    paint.setStyle(kPaint::Style::stroke);
+    paint.setStrokeWidth(0);
+    paint.setColor(Qt::black);
+    const float h = static_cast<float>(mRadius) * 0.5f * invScale;
+    canvas->drawLine(-h, 0, h, 0, paint);
+    canvas->drawLine(0, -h, 0, h, paint);
+    canvas->restore();
 }

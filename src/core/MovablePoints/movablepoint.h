@@ -90,6 +90,10 @@ public:
                         unsigned int argbColor, bool keyOnCurrentFrame) const;
     void drawHovered(kCanvas* canvas, float invScale) const;
 
+protected:
+    // the black hairline cross that marks a pivot
+    void drawCross(kCanvas* canvas, const QPointF& absPos, float invScale) const;
+
 private:
     std::function<void()> mRemoveFromSelection;
     bool mSelectionEnabled = true;
