@@ -59,7 +59,7 @@ void MovablePoint::saveTransformPivotAbsPos(const QPointF& absPivot)
 
 void MovablePoint::startTransform()
 {
-    mSavedRelPos = getRelativePos();
+    saveRelPos();
 }
 
 void MovablePoint::drawSk(kCanvas* canvas, CanvasMode, const float invScale, bool, bool)
@@ -165,15 +165,25 @@ void MovablePoint::drawOnAbsPosSk(kCanvas* canvas, const QPointF& absPos, const 
     paint.setStrokeWidth(invScale);
     paint.setColor(Qt::black);
     canvas->drawCircle(x, y, r, paint);
-    if (!keyOnCurrentFrame)
-        return;
+    if (keyOnCurrentFrame)
+        drawKeyDot(canvas, absPos, invScale, invScale / 2);
+}
+
+void MovablePoint::drawKeyDot(kCanvas* canvas, const QPointF& absPos, const float invScale,
+                              const float outlineWidth) const
+{
+    const float r = static_cast<float>(mRadius) * invScale / 2;
+    const float x = static_cast<float>(absPos.x());
+    const float y = static_cast<float>(absPos.y());
+    kPaint paint;
+    paint.setAntiAlias(true);
     paint.setStyle(kPaint::Style::fill);
     paint.setColor(Qt::red);
-    canvas->drawCircle(x, y, r / 2, paint);
+    canvas->drawCircle(x, y, r, paint);
     paint.setStyle(kPaint::Style::stroke);
-    paint.setStrokeWidth(invScale / 2);
+    paint.setStrokeWidth(outlineWidth);
     paint.setColor(Qt::black);
-    canvas->drawCircle(x, y, r / 2, paint);
+    canvas->drawCircle(x, y, r, paint);
 }
 
 void MovablePoint::drawHovered(kCanvas* canvas, const float invScale) const
