@@ -2,7 +2,12 @@
 #define BOUNDINGBOX_H
 
 #include "Graphics/kblendmode.h"
+#include "Private/Tasks/hardwaresupport.h"
 #include "kboxorsound.h"
+
+#include <memory>
+
+class BoxRenderData;
 
 class CustomProperties;
 
@@ -34,6 +39,21 @@ public:
     static void sClearWriteBoxes();
 
     kBlendMode getBlendMode() const { return mBlendMode; }
+
+    // What render data call of their box, on the GUI thread.
+    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
+    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
+    // A render of this box finished: the box takes it.
+    virtual void renderDataFinished(BoxRenderData* renderData) { Q_UNUSED(renderData) }
+    // The render's bounds are known.
+    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* renderData)
+    {
+        Q_UNUSED(renderData)
+    }
+    // A render was canceled from outside (queues cleared, a dependency canceled),
+    // not by its own failure: its frame must be rendered again at the next pass,
+    // so it may not stay in the box's render data map.
+    virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
 
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
