@@ -29,6 +29,12 @@ void makeTexture(QOpenGLFunctions_3_3_Core* gl, kTexture& texture, int width, in
     if (id == 0)
         return;
     gl->glBindTexture(GL_TEXTURE_2D, id);
+    // Without mipmaps the default minifying filter leaves the texture incomplete,
+    // and sampling it would give black.
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    gl->glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, rowPixels);
     // Allocation fails for sizes the driver refuses; only the error says so.

@@ -149,6 +149,9 @@ void BoxRenderData::processGpu(QOpenGLFunctions_3_3_Core* gl, SwitchableContext&
 
 bool BoxRenderData::nextStep()
 {
+    // A failed step ends the render: the failure cancels it when it is back.
+    if (unhandledException())
+        return false;
     if (!mEffectsRenderer.hasEffects() || fRenderedImage.isNull())
         return false;
     mStep = 1;
