@@ -86,17 +86,19 @@ EffectSubTaskSpawner_priv::EffectSubTaskSpawner_priv(
 
 void EffectSubTaskSpawner_priv::initialize()
 {
-    // Taken, not shared: pixels written in place must not make Qt copy the image.
     mImage = std::move(mRenderData->fRenderedImage);
     mRenderData->fRenderedImage = QImage();
     if (mImage.format() != gFormat)
         mImage = mImage.convertToFormat(gFormat);
-    mSrcBits = mImage.bits();
     if (mSrcDstSeparation) {
+        // Only read: a shared image is not copied.
+        mSrcBits = const_cast<uchar*>(mImage.constBits());
+        // Each piece clears its own tile, so the clearing runs in parallel too.
         mDst = SkiaHelpers::getPremulRGBAInfo(mImage.width(), mImage.height()).makeImage();
-        // Whatever a piece leaves out stays transparent, not what the memory held.
-        mDst.fill(0);
         mDstBits = mDst.bits();
+    } else {
+        // Written in place: taken unshared, so the pixels are the image's own.
+        mSrcBits = mImage.bits();
     }
     spawn();
 }
@@ -140,6 +142,8 @@ void EffectSubTaskSpawner_priv::processPiece(Piece& piece)
         tools.fSrcBtmp = QImage(static_cast<const uchar*>(mSrcBits), mImage.width(),
                                 mImage.height(), mImage.bytesPerLine(), gFormat);
         tools.fDstBtmp = tileOf(mDstBits, mDst.bytesPerLine(), tile);
+        // Whatever the effect leaves out stays transparent, not what the memory held.
+        tools.fDstBtmp.fill(0);
     } else {
         tools.fSrcBtmp = readOnlyTileOf(mSrcBits, mImage.bytesPerLine(), tile);
         tools.fDstBtmp = tileOf(mSrcBits, mImage.bytesPerLine(), tile);

@@ -57,8 +57,8 @@ private:
     int mRemaining = 0;
     std::shared_ptr<RasterEffectCaller> mCaller;
     std::shared_ptr<BoxRenderData> mRenderData;
-    // The image the pieces work on, taken from the render data so that writing
-    // in place copies nothing; it goes back unless the effect succeeded.
+    // The image the pieces work on, taken from the render data; it goes back
+    // unless the effect succeeded.
     QImage mImage;
     QImage mDst;
     uchar* mSrcBits = nullptr;
