@@ -3,6 +3,7 @@
 
 #include "BlendEffects/blendeffect.h"
 #include "Graphics/kblendmode.h"
+#include "Private/Tasks/hardwaresupport.h"
 #include "kboxorsound.h"
 
 #include <QMatrix>
@@ -11,6 +12,10 @@
 class BasicTransformAnimator;
 class BlendEffectCollection;
 class BoxTransformAnimator;
+#include <memory>
+
+class BoxRenderData;
+
 class CustomProperties;
 class TransformEffectCollection;
 
@@ -151,6 +156,21 @@ public:
     void applyTransformEffects(qreal relFrame, qreal& pivotX, qreal& pivotY, qreal& posX,
                                qreal& posY, qreal& rot, qreal& scaleX, qreal& scaleY, qreal& shearX,
                                qreal& shearY, QMatrix& postTransform);
+    // What render data call of their box, on the GUI thread.
+    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
+    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
+    // A render of this box finished: the box takes it.
+    virtual void renderDataFinished(BoxRenderData* renderData) { Q_UNUSED(renderData) }
+    // The render's bounds are known.
+    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* renderData)
+    {
+        Q_UNUSED(renderData)
+    }
+    // A render was canceled from outside (queues cleared, a dependency canceled),
+    // not by its own failure: its frame must be rendered again at the next pass,
+    // so it may not stay in the box's render data map.
+    virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
+
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
