@@ -248,6 +248,21 @@ void BoxRenderData::afterProcessing()
         source->mImageCopies << fRenderedImage;
 }
 
+bool BoxRenderData::handleException()
+{
+    mFailed = true;
+    // Still reported and canceled as usual.
+    return false;
+}
+
+void BoxRenderData::afterCanceled()
+{
+    if (mFailed)
+        return;
+    if (const auto box = parentBox(); box && fReportToBox)
+        box->renderDataCanceled(this);
+}
+
 std::shared_ptr<BoxRenderData> BoxRenderData::makeCopy()
 {
     const auto box = parentBox();

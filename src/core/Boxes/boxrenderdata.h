@@ -67,6 +67,8 @@ public:
     const EffectsRenderer& effectsRenderer() const { return mEffectsRenderer; }
     // 0 while the box itself is drawn, 1 once its raster effects run.
     int step() const { return mStep; }
+    // Ended by a failure of its own steps.
+    bool failed() const { return mFailed; }
     bool dataSetDone() const { return mDataSetDone; }
     BoundingBox* parentBox() const;
     BoxRenderData* copySource() const { return mCopySource.get(); }
@@ -113,8 +115,12 @@ protected:
     void queTaskNow() override;
     void afterQued() override;
     void beforeProcessing(const Hardware hardware) override;
-    void afterCanceled() override {}
+    // Canceled from outside, the box must render the frame again at the next
+    // pass; a render that failed by itself stays where it is, so its failure is
+    // not repeated at every pass.
+    void afterCanceled() override;
     void afterProcessing() override;
+    bool handleException() override;
 
 private:
     bool emptyRender() const;
@@ -122,6 +128,7 @@ private:
 
     QPointer<BoundingBox> mParentBox;
     bool mDataSetDone = false;
+    bool mFailed = false;
     int mStep = 0;
     EffectsRenderer mEffectsRenderer;
     StdPointer<BoxRenderData> mCopySource;

@@ -2,6 +2,7 @@
 #include "Graphics/kcanvas.h"
 #include "RasterEffects/rastereffectcaller.h"
 #include "filltestrenderdata.h"
+#include "support/kelotest.h"
 #include "testbox.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,42 @@ TEST(BoxRenderData, DestinationInKeepsTheParentOnlyInsideTheImageShrunkByOnePixe
         }
     }
     EXPECT_EQ(kept, 16);
+}
+
+namespace {
+
+// Counts what its render data tell it.
+class ReportedBox : public TestBox
+{
+public:
+    void renderDataFinished(BoxRenderData*) override { finished++; }
+    void renderDataCanceled(BoxRenderData*) override { canceled++; }
+    int finished = 0;
+    int canceled = 0;
+};
+
+} // namespace
+
+TEST(BoxRenderData, OnlyARenderCanceledFromOutsideSendsItsBoxBackToWork)
+{
+    kelotest::clearShownMessages();
+    ReportedBox box;
+    const auto outside = makeData(QRectF(0, 0, 4, 4), Qt::red, &box);
+    outside->cancel();
+    EXPECT_EQ(box.canceled, 1);
+    EXPECT_FALSE(outside->failed());
+
+    const auto failing = makeData(QRectF(0, 0, 4, 4), Qt::red, &box);
+    failing->setException(std::make_exception_ptr(std::runtime_error("draw failed")));
+    failing->finishedProcessing();
+    EXPECT_EQ(failing->getState(), kTaskBase::CANCELED);
+    EXPECT_TRUE(failing->failed());
+    EXPECT_EQ(box.canceled, 1);
+    EXPECT_EQ(box.finished, 0);
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+
+    const auto external = makeData(QRectF(0, 0, 4, 4), Qt::red, &box);
+    external->fReportToBox = false;
+    external->cancel();
+    EXPECT_EQ(box.canceled, 1);
 }
