@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -33,12 +34,18 @@ public:
     void initializeGpu();
     // True while the GPU thread runs and can take tasks.
     bool gpuAvailable() const { return mGpuAvailable; }
+    // Any thread: whether a GPU thread takes tasks now (false without a scheduler).
+    static bool sGpuAvailable() { return sInstance && sInstance->mGpuAvailable; }
 
     void queCpuTask(const stdsptr<kTask>& task);
     void queHddTask(const stdsptr<kTask>& task);
     void queTasks();
     void queScheduledCpuTasks();
     void addComplexTask(const qsptr<ComplexTask>& task);
+
+    // A task handed out whose last step ran off the executors' reports (the
+    // pieces of a CPU raster effect) is done; it counts as returned.
+    void afterStepsFinished(const stdsptr<kTask>& task);
 
     int busyCpuThreads() const;
     int busyHddThreads() const;
@@ -140,7 +147,8 @@ private:
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;
     bool mQueuing = false;
-    bool mGpuAvailable = false;
+    // Read by worker threads routing further steps.
+    std::atomic<bool> mGpuAvailable{false};
     bool mGpuEnded = false;
 
     QList<qsptr<ComplexTask>> mComplexTasks;
