@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "Boxes/boundingbox.h"
+#include "CacheHandlers/sceneframecontainer.h"
 
 #include <QDomElement>
 
@@ -14,7 +15,10 @@ Canvas::Canvas(const QString& name) : ComplexAnimator(name)
     });
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    setSceneFrame(nullptr);
+}
 
 QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
 {
@@ -164,4 +168,13 @@ void Canvas::moveMaxFrameForAllSelected(int by)
 {
     for (const auto box : getSelectedBoxes())
         box->moveMaxFrame(by);
+}
+
+void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
+{
+    if (frame)
+        frame->incInUse();
+    if (mSceneFrame)
+        mSceneFrame->decInUse();
+    mSceneFrame = frame;
 }
