@@ -3,6 +3,7 @@
 #include "Boxes/boundingbox.h"
 #include "MovablePoints/movablepoint.h"
 #include "document.h"
+#include "CacheHandlers/sceneframecontainer.h"
 
 #include <QDomElement>
 
@@ -20,6 +21,7 @@ Canvas::~Canvas()
 {
     // points outliving the scene must not call back into it
     clearPointsSelection();
+    setSceneFrame(nullptr);
 }
 
 QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
@@ -216,4 +218,13 @@ bool Canvas::getPivotLocal() const
 {
     const auto document = Document::sInstance;
     return document ? document->localPivot : true;
+}
+
+void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
+{
+    if (frame)
+        frame->incInUse();
+    if (mSceneFrame)
+        mSceneFrame->decInUse();
+    mSceneFrame = frame;
 }

@@ -10,6 +10,7 @@
 
 class BoundingBox;
 class MovablePoint;
+class SceneFrameContainer;
 
 // One scene: the root of its property tree, its undo history and its selected
 // properties.
@@ -87,11 +88,16 @@ public:
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
 
+    // The scene frame the views show; it counts as in use while shown.
+    void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
+    SceneFrameContainer* getSceneFrame() const { return mSceneFrame.get(); }
+
 signals:
     void pointSelectionChanged();
 
 private:
     qreal mFps = 24;
+    std::shared_ptr<SceneFrameContainer> mSceneFrame;
     QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;
