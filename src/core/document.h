@@ -6,6 +6,7 @@
 
 class Clipboard;
 class PropertyClipboard;
+class SimpleBrushWrapper;
 
 // The open project. Holds the one clipboard of the application.
 class Document : public QObject
@@ -22,7 +23,12 @@ public:
     PropertyClipboard* getPropertyClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
 
+    // the brush a stroke takes when it becomes brush paint without one; may be null
+    SimpleBrushWrapper* getOutlineBrush() const { return mOutlineBrush; }
+    void setOutlineBrush(SimpleBrushWrapper* brush) { mOutlineBrush = brush; }
+
 private:
+    SimpleBrushWrapper* mOutlineBrush = nullptr;
     std::shared_ptr<Clipboard> mClipboard;
 };
 

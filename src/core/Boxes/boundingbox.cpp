@@ -114,3 +114,9 @@ void BoundingBox::setCustomPropertiesVisible(bool visible)
     prp_addUndoRedo(ur);
     mCustomProperties->SWT_setVisible(visible);
 }
+
+void BoundingBox::requestGlobalFillStrokeUpdateIfSelected()
+{
+    if (isSelected())
+        emit fillStrokeSettingsChanged();
+}

@@ -35,9 +35,17 @@ public:
 
     kBlendMode getBlendMode() const { return mBlendMode; }
 
+    // bounds of the content in the box's own coordinates, from its latest render
+    const QRectF& getRelBoundingRect() const { return mRelRect; }
+    void setRelBoundingRect(const QRectF& rect) { mRelRect = rect; }
+    // tells the fill and stroke editors to show the box's settings again
+    void requestGlobalFillStrokeUpdateIfSelected();
+
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
+signals:
+    void fillStrokeSettingsChanged();
 
 private:
     static QList<BoundingBox*> sDocumentBoxes;
@@ -49,6 +57,7 @@ private:
     const qsptr<CustomProperties> mCustomProperties;
     kBlendMode mBlendMode = kBlendMode::kSrcOver;
     mutable int mWriteId = -1;
+    QRectF mRelRect;
 };
 
 #endif // BOUNDINGBOX_H
