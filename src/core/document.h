@@ -6,6 +6,7 @@
 
 class Clipboard;
 class PropertyClipboard;
+class SimpleBrushWrapper;
 enum class ClipboardType;
 
 // Which path nodes the point tool shows.
@@ -37,7 +38,12 @@ public:
     PropertyClipboard* getPropertyClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
 
+    // the brush a stroke takes when it becomes brush paint without one; may be null
+    SimpleBrushWrapper* getOutlineBrush() const { return mOutlineBrush; }
+    void setOutlineBrush(SimpleBrushWrapper* brush) { mOutlineBrush = brush; }
+
 private:
+    SimpleBrushWrapper* mOutlineBrush = nullptr;
     std::shared_ptr<Clipboard> mClipboard;
 };
 

@@ -171,6 +171,10 @@ public:
     // so it may not stay in the box's render data map.
     virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
 
+    // bounds of the content in the box's own coordinates, from its latest render
+    const QRectF& getRelBoundingRect() const { return mRelRect; }
+    void setRelBoundingRect(const QRectF& rect) { mRelRect = rect; }
+
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
