@@ -45,7 +45,7 @@ struct SceneFixture : public ::testing::Test
 
 TEST_F(SceneFixture, PivotShowsOnlyForACommonPivotAndASelection)
 {
-    qsptr<BoundingBox> box = SelfRef::sCreate<BoundingBox>("box");
+    qsptr<BoundingBox> box = SelfRef::sCreate<BoundingBox>("box", kBoxType::nullObject);
     const auto point = CanvasMode::pointTransform;
     const auto boxes = CanvasMode::boxTransform;
     struct Case
