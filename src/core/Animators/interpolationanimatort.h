@@ -119,7 +119,7 @@ private:
         if (ctrlValues.count() != 2)
             RuntimeThrow("Invalid ctrlValues count " + ctrlValuesStr.toString());
         const auto mode = XmlExportHelpers::stringToEnum<CtrlsMode>(ctrlModeStr, 0, 2);
-        const int frame = XmlExportHelpers::stringToInt(frames[1]);
+        const int frame = Key::sCheckedFrame(XmlExportHelpers::stringToInt(frames[1]));
         T value;
         parse(valueStr, value);
         const auto key = StdSelfRef::sCreate<K>(value, frame, this);
