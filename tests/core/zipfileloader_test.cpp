@@ -2,6 +2,7 @@
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/mutations.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -237,4 +238,22 @@ TEST_F(ZipFileLoaderTest, XmlEntryBeyondItsCapIsRefusedBeforeReading)
                                   QString::number(ZipFileLoader::sMaxXmlEntrySize)))
         << chain[1].toStdString();
     EXPECT_TRUE(doc.isNull());
+}
+
+// Seeded damage to a valid archive: each read of its entries ends with their
+// content or with an error.
+TEST_F(ZipFileLoaderTest, DamagedArchivesReadOrFailCleanly)
+{
+    const QString path = mDir.filePath("damaged.zip");
+    const int errors =
+        kelotest::readMutations(fileBytes(mFile), 400, 1218, [&](const QByteArray& bytes) {
+            if (!writeFileBytes(path, bytes))
+                RuntimeThrow("Could not write " + path);
+            ZipFileLoader loader;
+            loader.setZipPath(path);
+            QDomDocument doc;
+            loader.processXml("Doc.xml", doc);
+            loader.process("stored", [](QIODevice* src) { src->readAll(); });
+        });
+    EXPECT_GT(errors, 0);
 }

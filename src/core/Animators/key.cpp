@@ -4,6 +4,7 @@
 #include "ReadWrite/kwritestream.h"
 #include "animator.h"
 #include "canvas.h"
+#include "framerange.h"
 
 #include <cmath>
 
@@ -216,7 +217,19 @@ void Key::writeKey(kWriteStream& dst)
 
 void Key::readKey(kReadStream& src)
 {
-    src >> mRelFrame;
+    int frame;
+    src >> frame;
+    mRelFrame = sCheckedFrame(frame);
+}
+
+int Key::sCheckedFrame(const int frame)
+{
+    if (frame < iValueRange::EMIN || frame > iValueRange::EMAX) {
+        RuntimeThrow("Key frame " + std::to_string(frame) + " is outside " +
+                     std::to_string(iValueRange::EMIN) + " to " +
+                     std::to_string(iValueRange::EMAX));
+    }
+    return frame;
 }
 
 Animator* Key::getParentAnimator() const

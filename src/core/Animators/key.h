@@ -30,6 +30,10 @@ public:
     virtual bool differsFromKey(Key* key) const = 0;
     virtual void writeKey(kWriteStream& dst);
     virtual void readKey(kReadStream& src);
+    // A key frame read from a file, checked to lie within the span the
+    // program works in (iValueRange::EMIN to EMAX), so that differences of
+    // key frames cannot overflow; throws otherwise.
+    static int sCheckedFrame(const int frame);
     virtual void scaleFrameAndUpdateParentAnimator(int pivotAbsFrame, qreal multiplier,
                                                    bool useSavedFrame);
     virtual bool isSelected() const { return mIsSelected; }

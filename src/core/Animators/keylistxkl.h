@@ -4,6 +4,7 @@
 #include "XML/xmlexporthelpers.h"
 #include "animator.h"
 #include "exceptions.h"
+#include "key.h"
 
 #include <QDomElement>
 
@@ -62,7 +63,7 @@ void gReadKeyXKL(Animator& anim, const QStringRef& valueStr, const QStringRef& f
     if (ctrlValues.count() != 2)
         RuntimeThrow("Invalid ctrlValues count " + ctrlValuesStr.toString());
     const auto mode = XmlExportHelpers::stringToEnum<CtrlsMode>(ctrlModeStr, 0, 2);
-    const int frame = XmlExportHelpers::stringToInt(frames[1]);
+    const int frame = Key::sCheckedFrame(XmlExportHelpers::stringToInt(frames[1]));
     const auto key = createKey(valueStr, frame);
     const bool c0 = frames[0] != QLatin1String("*") && ctrlValues[0] != QLatin1String("*");
     const bool c1 = frames[2] != QLatin1String("*") && ctrlValues[1] != QLatin1String("*");

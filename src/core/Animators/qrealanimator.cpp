@@ -894,7 +894,7 @@ void QrealAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklIm
                 RuntimeThrow("Invalid frames count " + framesItem);
             const CtrlsMode mode = ctrlsModeFromString(ctrlModes.at(i));
             const qreal value = XmlExportHelpers::stringToDouble(valueParts.at(1));
-            const int frame = XmlExportHelpers::stringToInt(frameParts.at(1));
+            const int frame = Key::sCheckedFrame(XmlExportHelpers::stringToInt(frameParts.at(1)));
             const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, this);
             const bool c0 = frameParts.at(0) != "*" && valueParts.at(0) != "*";
             const bool c1 = frameParts.at(2) != "*" && valueParts.at(2) != "*";

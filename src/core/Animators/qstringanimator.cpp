@@ -64,7 +64,7 @@ void QStringAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const Xkl
     }
     const QString framesStr = ele.attribute("frames");
     for (const auto& part : framesStr.splitRef(' ', Qt::SkipEmptyParts)) {
-        const int frame = XmlExportHelpers::stringToInt(part);
+        const int frame = Key::sCheckedFrame(XmlExportHelpers::stringToInt(part));
         const QString text = sReadText(imp, part.toString() + ".txt");
         anim_appendKey(StdSelfRef::sCreate<KeyT<QString>>(text, frame, this));
     }

@@ -5,7 +5,14 @@
 #include "Animators/customproperties.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Expressions/expression.h"
+#include "Expressions/scriptwatchdog.h"
+#include "Private/Tasks/simpletask.h"
 #include "support/kelotest.h"
+#include "support/mutations.h"
+
+#include <QElapsedTimer>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -298,6 +305,64 @@ TEST(CustomProperties, UnsupportedChildFailsTheWrite)
     } catch (const std::exception& e) {
         EXPECT_NE(gAllTextFromException(e, "", 0).indexOf("Unsupported Type"), -1);
     }
+}
+
+// Seeded damage to the records of a list holding a number with keys and an
+// expression and a point, in both file forms: each copy reads or fails with an
+// error, and a script from a damaged file still runs only under the time limit.
+TEST(CustomProperties, DamagedRecordsReadOrFailCleanly)
+{
+    const qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    const auto group = SelfRef::sCreate<CustomProperties>();
+    scene->ca_addChild(group);
+    const auto gain = group->addPropertyOfType<QrealAnimator>("gain");
+    for (const int frame : {3, 12})
+        gain->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0.25 * frame, frame, gain));
+    gain->setExpression(Expression::sCreate("", "var k = 2;", "return k * 3;", gain,
+                                            Expression::sQrealAnimatorTester));
+    group->addPropertyOfType<QPointFAnimator>("offset")->setBaseValue({3, -4});
+
+    const QByteArray binary =
+        tabled::write([&](kWriteStream& dst) { group->prp_writeProperty(dst); });
+    records::XmlContext ctx;
+    ctx.fDoc.appendChild(group->prp_writePropertyXKL(ctx.exporter()));
+    const QByteArray xml = ctx.fDoc.toByteArray();
+    const QList<QByteArray> tokens = {
+        "}", "{", "<", ">", "\"", "-2147483648", "nan", "1e999", "while(true){}", "<Expression>"};
+
+    const QtMessageHandler previous =
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    const int oldLimit = ScriptWatchdog::sTimeLimit();
+    ScriptWatchdog::sSetTimeLimit(20);
+    QElapsedTimer timer;
+    timer.start();
+    const int binaryErrors =
+        kelotest::readMutations(binary, 1500, 1214, [&](const QByteArray& bytes) {
+            const auto read = SelfRef::sCreate<CustomProperties>();
+            scene->ca_addChild(read);
+            const auto leave = qScopeGuard([&]() { scene->ca_removeChild(read); });
+            tabled::read(bytes, [&](kReadStream& src) { read->prp_readProperty(src); });
+            SimpleTask::sProcessAll();
+        });
+    const int xmlErrors = kelotest::readMutations(
+        xml, 1500, 1215,
+        [&](const QByteArray& text) {
+            QDomDocument doc;
+            if (!doc.setContent(text))
+                RuntimeThrow("not XML");
+            const auto read = SelfRef::sCreate<CustomProperties>();
+            scene->ca_addChild(read);
+            const auto leave = qScopeGuard([&]() { scene->ca_removeChild(read); });
+            read->prp_readPropertyXKL(doc.documentElement(), ctx.importer());
+            SimpleTask::sProcessAll();
+        },
+        tokens);
+    ScriptWatchdog::sSetTimeLimit(oldLimit);
+    qInstallMessageHandler(previous);
+    kelotest::clearShownMessages();
+    EXPECT_GT(binaryErrors, 0);
+    EXPECT_GT(xmlErrors, 0);
+    EXPECT_LT(timer.elapsed(), 60000);
 }
 
 } // namespace

@@ -246,6 +246,22 @@ TEST_F(CurveFixture, BinaryRecordsRoundTrip)
               record);
 }
 
+TEST_F(CurveFixture, BinaryKeyFrameOutsideTheWorkingSpanFailsTheRead)
+{
+    const auto key = addKey(gRise, 7);
+    QByteArray record = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    // The record opens with the key's frame.
+    for (const int frame : {2000000000, -2000000000}) {
+        record.replace(0, 4, (records::Bytes() << frame).fData);
+        const auto copy = StdSelfRef::sCreate<CurveKey>(anim.get());
+        const auto chain = chainOf(
+            [&] { records::read(record, 30, [&](kReadStream& src) { copy->readKey(src); }); });
+        ASSERT_FALSE(chain.isEmpty());
+        EXPECT_TRUE(chain.last().startsWith("Key frame " + QString::number(frame) + " is outside"))
+            << chain.last().toStdString();
+    }
+}
+
 TEST_F(CurveFixture, XklWithoutKeysWritesTheValue)
 {
     anim->setCurrentValue(qCubicSegment1D(0, 1 / 3., 2 / 3., 1));
@@ -342,6 +358,11 @@ TEST_F(CurveFixture, XklReadFailures)
         {"0 1 2", "0 1 2", "0", "0 0", "Invalid value count '0 1 2'"},
         {"0 0 0 0", "0 1.5 2", "0", "0 0", "Invalid value 1.5"},
         {"", "", "", "", "Invalid frames count "},
+        // Found by fuzzing: frames whose difference overflows an int.
+        {"0 0 0 0;1 1 1 1", "* -2000000000 *;* 2000000000 *", "0;0", "* *;* *",
+         "Key frame -2000000000 is outside -10000000 to 10000000"},
+        {"0 0 0 0", "* 10000001 *", "0", "* *",
+         "Key frame 10000001 is outside -10000000 to 10000000"},
     };
     for (const auto& c : cases) {
         const auto read = SelfRef::sCreate<qCubicSegment1DAnimator>("width");

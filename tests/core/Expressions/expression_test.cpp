@@ -1,6 +1,7 @@
 #include "expressiontree.h"
 
 #include "../Animators/recordhelpers.h"
+#include "support/mutations.h"
 
 #include "Expressions/propertybinding.h"
 #include "Expressions/scriptwatchdog.h"
@@ -271,6 +272,37 @@ TEST_F(ExpressionTest, ScriptReadFromAFileCannotLeaveItsFunction)
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Uncaught exception in Script"))
         << kelotest::shownMessages().first().text;
+}
+
+// Seeded damage to the three texts of an expression as a file holds them:
+// each creation gives an expression or an error, within the time limit.
+TEST_F(ExpressionTest, DamagedTextsCreateOrFailCleanly)
+{
+    const TimeLimit limit(10);
+    // Bindings, definitions and script, apart by a separator byte.
+    const QByteArray valid = "a = x;\nb = top left.x;\n\x01"
+                             "function twice(v) { return 2*v; }\x01"
+                             "return twice(a) + b;";
+    const QList<QByteArray> tokens = {"}",  "{",  ")",      "(",      "\x01",
+                                      ";",  "=",  "$frame", "$value", "while(true){}",
+                                      "//", "/*", "'",      "\\"};
+    QElapsedTimer timer;
+    timer.start();
+    int created = 0;
+    const int errors = kelotest::readMutations(
+        valid, 800, 1219,
+        [&](const QByteArray& bytes) {
+            const QStringList texts = QString::fromUtf8(bytes).split('\x01');
+            const auto expr = create(texts.value(0), texts.value(2), texts.value(1));
+            expr->setAbsFrame(3);
+            expr->evaluate();
+            created++;
+        },
+        tokens);
+    EXPECT_GT(errors, 0);
+    EXPECT_GT(created, 0);
+    EXPECT_LT(timer.elapsed(), 60000);
+    kelotest::clearShownMessages();
 }
 
 } // namespace

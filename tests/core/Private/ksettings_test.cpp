@@ -1,9 +1,11 @@
 #include "Private/ksettings.h"
 #include "sizesetter.h"
 #include "support/kelotest.h"
+#include "support/mutations.h"
 
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTextStream>
 
 #include <gtest/gtest.h>
@@ -319,3 +321,26 @@ TEST_F(SettingsTest, CapsFallBackToDetectedHardware)
 }
 
 } // namespace
+
+// Seeded damage to a valid settings file: each load applies what parses or
+// fails with the bad lines, and the size factors stay finite and in range.
+TEST_F(SettingsTest, DamagedFilesLoadOrFailCleanly)
+{
+    const QList<QByteArray> tokens = {"nan", "inf", "-inf", "1e308", ":", "\n", "rgba(", "-0"};
+    const int errors = kelotest::readMutations(
+        joinedLines(gDefaultLines).toUtf8(), 1000, 1217,
+        [&](const QByteArray& text) {
+            writeFile(QString::fromUtf8(text));
+            const auto check = qScopeGuard([&]() {
+                for (const double factor :
+                     {mSettings->interfaceScaling, mSettings->pathNodeScaling,
+                      mSettings->pathDissolvedNodeScaling, mSettings->pathControlScaling}) {
+                    EXPECT_TRUE(factor >= 0.1 && factor <= 10) << factor;
+                }
+                EXPECT_TRUE(mSettings->accPreference >= 0 && mSettings->accPreference <= 4);
+            });
+            mSettings->loadFromFile();
+        },
+        tokens);
+    EXPECT_GT(errors, 0);
+}

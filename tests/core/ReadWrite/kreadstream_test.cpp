@@ -4,6 +4,7 @@
 #include "Paint/brushcollectiondata.h"
 #include "Paint/simplebrushwrapper.h"
 #include "support/kelotest.h"
+#include "support/mutations.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -331,8 +332,8 @@ TEST(kReadStream, ReadsAcrossItsBufferAndLargeBlocks)
 
 TEST(kReadStream, DamagedStreamsEndCleanly)
 {
-    // Truncated and bit-flipped copies of a valid file must read fully or fail
-    // with an error, never crash, hang or run away with memory.
+    // Damaged copies of a valid file must read fully or fail with an error,
+    // never crash, hang or run away with memory.
     QByteArray valid;
     {
         QBuffer buffer(&valid);
@@ -348,29 +349,13 @@ TEST(kReadStream, DamagedStreamsEndCleanly)
     // Every skipped record logs its failure; thousands of them only hide the result.
     const QtMessageHandler previous =
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    std::mt19937 random(20261214);
-    int failures = 0;
     int reads = 0;
-    for (int i = 0; i < 3000; i++) {
-        QByteArray damaged = valid;
-        if (i % 3 == 0) {
-            damaged.truncate(int(random() % valid.size()));
-        } else {
-            const int flips = 1 + int(random() % 6);
-            for (int f = 0; f < flips; f++) {
-                const int at = int(random() % damaged.size());
-                damaged[at] = char(damaged[at] ^ (1 << (random() % 8)));
-            }
-        }
+    const int failures = kelotest::readMutations(valid, 3000, 20261214, [&](QByteArray damaged) {
         QBuffer buffer(&damaged);
         buffer.open(QIODevice::ReadOnly);
-        try {
-            sampledoc::readDocument(buffer);
-            reads++;
-        } catch (const std::exception&) {
-            failures++;
-        }
-    }
+        sampledoc::readDocument(buffer);
+        reads++;
+    });
     qInstallMessageHandler(previous);
     kelotest::clearShownMessages();
     EXPECT_GT(failures, 0);

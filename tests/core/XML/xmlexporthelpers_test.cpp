@@ -1,6 +1,7 @@
 #include "XML/xmlexporthelpers.h"
 
 #include "core/ziptestutils.h"
+#include "support/mutations.h"
 
 #include <gtest/gtest.h>
 
@@ -92,4 +93,24 @@ TEST(XmlExportHelpersTest, BlendModeTableRoundTripsAndFallsBackToSourceOver)
         SCOPED_TRACE(text.toStdString());
         EXPECT_EQ(stringToBlendMode(text), kBlendMode::kSrcOver);
     }
+}
+
+// Seeded damage to the text forms of plain values: each parses or fails with
+// an error.
+TEST(XmlExportHelpers, DamagedValueTextsParseOrFailCleanly)
+{
+    using namespace XmlExportHelpers;
+    const QList<QByteArray> tokens = {"nan", "inf", "-", "e", "1e999", "0x10", " ", "2147483648"};
+    const int errors = kelotest::readMutations(
+        "1 0.5 -0.25 1 12.5 -7", 3000, 1220,
+        [](const QByteArray& bytes) {
+            const QString text = QString::fromUtf8(bytes);
+            stringToMatrix(text);
+            stringToBlendMode(text);
+            const auto first = text.section(' ', 0, 0);
+            stringToDouble(first);
+            stringToEnum<kBlendMode>(first, 0, 3);
+        },
+        tokens);
+    EXPECT_GT(errors, 0);
 }
