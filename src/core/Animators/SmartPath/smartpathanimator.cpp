@@ -23,6 +23,9 @@ SmartPathAnimator::SmartPathAnimator() : InterOptimalAnimatorT<SmartPath, SmartP
     const auto handler = StdSelfRef::sCreate<PathPointsHandler>(this);
     connect(this, &Property::prp_currentFrameChanged, this,
             [handler]() { handler->updateAllPoints(); });
+    // an emptied path reports no value change, but its points must not outlive
+    // their nodes
+    connect(this, &SmartPathAnimator::emptied, this, [handler]() { handler->updateAllPoints(); });
     if (const auto settings = kSettings::sInstance) {
         connect(settings, &kSettings::settingsChanged, this,
                 [handler]() { handler->updateAllPointsRadius(); });
