@@ -6,6 +6,15 @@
 
 class Clipboard;
 class PropertyClipboard;
+enum class ClipboardType;
+
+// Which path nodes the point tool shows.
+enum NodeVisibility : int
+{
+    dissolvedAndNormal = 0,
+    dissolvedOnly = 1,
+    normalOnly = 2
+};
 
 // The open project. Holds the one clipboard of the application.
 class Document : public QObject
@@ -17,8 +26,14 @@ public:
 
     static Document* sInstance;
 
+    // set by the tool bar
+    NodeVisibility nodeVisibility = dissolvedAndNormal;
+    bool localPivot = true;
+
     void replaceClipboard(const std::shared_ptr<Clipboard>& clipboard);
     Clipboard* getClipboard() const { return mClipboard.get(); }
+    // the clipboard when it holds the given kind, else null
+    Clipboard* getClipboard(ClipboardType type) const;
     PropertyClipboard* getPropertyClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
 

@@ -1,6 +1,8 @@
 #include "smartpathanimator.h"
 
 #include "Animators/dynamiccomplexanimator.h"
+#include "MovablePoints/pathpointshandler.h"
+#include "Private/ksettings.h"
 #include "Segments/pointhelpers.h"
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
@@ -15,7 +17,21 @@
 #include "typemenu.h"
 #include "wrappedint.h"
 
-SmartPathAnimator::SmartPathAnimator() : InterOptimalAnimatorT<SmartPath, SmartPathKey>("path") {}
+SmartPathAnimator::SmartPathAnimator() : InterOptimalAnimatorT<SmartPath, SmartPathKey>("path")
+{
+    // every change of the value shown rebuilds the points, undo and redo included
+    const auto handler = StdSelfRef::sCreate<PathPointsHandler>(this);
+    connect(this, &Property::prp_currentFrameChanged, this,
+            [handler]() { handler->updateAllPoints(); });
+    // an emptied path reports no value change, but its points must not outlive
+    // their nodes
+    connect(this, &SmartPathAnimator::emptied, this, [handler]() { handler->updateAllPoints(); });
+    if (const auto settings = kSettings::sInstance) {
+        connect(settings, &kSettings::settingsChanged, this,
+                [handler]() { handler->updateAllPointsRadius(); });
+    }
+    setPointsHandler(handler);
+}
 
 SmartPathAnimator::SmartPathAnimator(const kPath& path) : SmartPathAnimator()
 {
@@ -92,9 +108,20 @@ void SmartPathAnimator::setModeValue(Mode mode)
     emit pathBlendModeChagned(mode);
 }
 
-void SmartPathAnimator::updateAllPoints() {}
+PathPointsHandler* SmartPathAnimator::getPathPointsHandler() const
+{
+    return static_cast<PathPointsHandler*>(getPointsHandler().get());
+}
 
-void SmartPathAnimator::updateAllPointsRadius() {}
+void SmartPathAnimator::updateAllPoints()
+{
+    getPathPointsHandler()->updateAllPoints();
+}
+
+void SmartPathAnimator::updateAllPointsRadius()
+{
+    getPathPointsHandler()->updateAllPointsRadius();
+}
 
 // One record of a key's value, or of the base value when key is null, whose undo
 // and redo write the copies back into the live value. They report nothing: the

@@ -8,6 +8,7 @@
 
 #include <QColor>
 
+class PathPointsHandler;
 class SmartPathEdit;
 struct SmartPathEditScope;
 
@@ -59,6 +60,7 @@ public:
     // attaches here
     void updateAllPoints();
     void updateAllPointsRadius();
+    PathPointsHandler* getPathPointsHandler() const;
 
     // maps every value through the matrix
     void applyTransform(const QMatrix& transform);
