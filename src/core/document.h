@@ -7,6 +7,7 @@
 class Clipboard;
 class PropertyClipboard;
 class SimpleBrushWrapper;
+class SmartPathClipboard;
 enum class ClipboardType;
 
 // Which path nodes the point tool shows.
@@ -36,6 +37,7 @@ public:
     // the clipboard when it holds the given kind, else null
     Clipboard* getClipboard(ClipboardType type) const;
     PropertyClipboard* getPropertyClipboard() const;
+    SmartPathClipboard* getSmartPathClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
 
     // the brush a stroke takes when it becomes brush paint without one; may be null

@@ -1,8 +1,8 @@
-#include "Boxes/boundingbox.h"
 #include "Graphics/kcanvas.h"
 #include "MovablePoints/nonanimatedmovablepoint.h"
 #include "MovablePoints/pathpivot.h"
 #include "canvas.h"
+#include "core/Boxes/testbox.h"
 #include "document.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +45,7 @@ struct SceneFixture : public ::testing::Test
 
 TEST_F(SceneFixture, PivotShowsOnlyForACommonPivotAndASelection)
 {
-    qsptr<BoundingBox> box = SelfRef::sCreate<BoundingBox>("box", kBoxType::nullObject);
+    const auto box = SelfRef::sCreate<TestBox>();
     const auto point = CanvasMode::pointTransform;
     const auto boxes = CanvasMode::boxTransform;
     struct Case

@@ -127,7 +127,7 @@ void ListOfNodes::deepCopyFrom(const ListOfNodes& other)
         mList.append(std::make_shared<Node>(*other.mList[i]));
     while (mList.count() > other.count())
         mList.removeLast();
-    updateNodeIds(0);
+    // the copied ids are the other list's indices, which are ours now
 }
 
 void ListOfNodes::resize(int n)

@@ -37,7 +37,8 @@ void gCubicTo(const Node& a, const Node& b, QList<double>& ts, kPath& path)
         previous = t;
     }
     cubicTo(path, seg);
-    ts.clear();
+    // erasing keeps the list's storage for the next segment
+    ts.erase(ts.begin(), ts.end());
 }
 
 NodeList::NodeList(NodeList&& other) noexcept
@@ -523,6 +524,8 @@ kPath NodeList::toSkPath() const
         copy.promoteDissolvedNodeToNormal(0);
         return copy.toSkPath();
     }
+    // one move, a cubic per node and a close at most
+    path.reserve(count() + 2, 3 * count() + 1);
     QList<double> ts;
     const Node* prevNormalNode = nullptr;
     for (int i = 0; i < count(); i++) {
@@ -639,16 +642,35 @@ void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, Node
         RuntimeThrow("Cannot interpolate paths with different node count");
     if (a.isClosed() != b.isClosed())
         RuntimeThrow("Cannot interpolate a closed path with an open path.");
-    // Scratch lists keep their node objects from call to call, so a frame between
-    // keys allocates no nodes. The GUI thread is the only caller.
+    // A side is copied only when it has nodes to promote; the scratch lists keep
+    // their node objects from call to call, so a frame between keys allocates no
+    // nodes. The GUI thread is the only caller.
+    const int n = a.count();
+    bool promoteA = false;
+    bool promoteB = false;
+    for (int i = 0; i < n; i++) {
+        const NodeType ta = a.mNodes.at(i)->getType();
+        const NodeType tb = b.mNodes.at(i)->getType();
+        if (ta == tb)
+            continue;
+        if (ta == NodeType::dissolved)
+            promoteA = true;
+        else if (tb == NodeType::dissolved)
+            promoteB = true;
+        else
+            RuntimeThrow("Nodes with different type should not happen");
+    }
     static thread_local NodeList sA;
     static thread_local NodeList sB;
-    sA.deepCopyFrom(a);
-    sB.deepCopyFrom(b);
-    const int n = a.count();
-    for (int i = 0; i < n; i++) {
-        Node* na = sA.mNodes.at(i);
-        Node* nb = sB.mNodes.at(i);
+    if (promoteA)
+        sA.deepCopyFrom(a);
+    if (promoteB)
+        sB.deepCopyFrom(b);
+    const NodeList& la = promoteA ? sA : a;
+    const NodeList& lb = promoteB ? sB : b;
+    for (int i = 0; i < n && (promoteA || promoteB); i++) {
+        Node* na = la.mNodes.at(i);
+        Node* nb = lb.mNodes.at(i);
         if (na->getType() == nb->getType())
             continue;
         if (na->isDissolved())
@@ -661,8 +683,8 @@ void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, Node
     out.mNodes.resize(n);
     out.mClosed = a.isClosed();
     for (int i = 0; i < n; i++) {
-        const Node& na = *sA.mNodes.at(i);
-        const Node& nb = *sB.mNodes.at(i);
+        const Node& na = *la.mNodes.at(i);
+        const Node& nb = *lb.mNodes.at(i);
         Node& dst = *out.mNodes.at(i);
         if (na.isNormal() && nb.isNormal())
             dst = Node::sInterpolateNormal(na, nb, w);

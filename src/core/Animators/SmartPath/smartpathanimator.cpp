@@ -23,6 +23,9 @@ SmartPathAnimator::SmartPathAnimator() : InterOptimalAnimatorT<SmartPath, SmartP
     const auto handler = StdSelfRef::sCreate<PathPointsHandler>(this);
     connect(this, &Property::prp_currentFrameChanged, this,
             [handler]() { handler->updateAllPoints(); });
+    // an emptied path reports no value change, but its points must not outlive
+    // their nodes
+    connect(this, &SmartPathAnimator::emptied, this, [handler]() { handler->updateAllPoints(); });
     if (const auto settings = kSettings::sInstance) {
         connect(settings, &kSettings::settingsChanged, this,
                 [handler]() { handler->updateAllPointsRadius(); });
@@ -621,6 +624,11 @@ void SmartPathAnimator::prp_drawCanvasControls(kCanvas* canvas, CanvasMode mode,
     Property::prp_drawCanvasControls(canvas, mode, invScale, ctrlShiftPressed);
 }
 
+static SmartPathClipboard* sPathClipboard()
+{
+    return Document::sInstance ? Document::sInstance->getSmartPathClipboard() : nullptr;
+}
+
 void SmartPathAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 {
     if (menu->hasActionsForType<SmartPathAnimator>())
@@ -632,9 +640,9 @@ void SmartPathAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
         PropertyNameDialog::sRenameProperty(this, parentWidget);
     });
     const auto paste = menu->addAction("Paste Path");
-    paste->setEnabled(SmartPathClipboard::sGet());
+    paste->setEnabled(sPathClipboard());
     menu->connectAction(this, paste, [this]() {
-        if (const auto clipboard = SmartPathClipboard::sGet())
+        if (const auto clipboard = sPathClipboard())
             pastePath(anim_getCurrentRelFrame(), clipboard->getPath());
     });
     const auto copy = menu->addAction("Copy Path");

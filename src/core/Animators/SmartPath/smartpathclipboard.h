@@ -15,9 +15,6 @@ public:
 
     const SmartPath& getPath() const { return mPath; }
 
-    // the document's clipboard when it holds a path, else null
-    static SmartPathClipboard* sGet();
-
 private:
     const SmartPath mPath;
 };

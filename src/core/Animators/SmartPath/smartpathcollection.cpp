@@ -1,6 +1,8 @@
 #include "smartpathcollection.h"
 
+#include "Animators/basictransformanimator.h"
 #include "Graphics/kpathops.h"
+#include "MovablePoints/pathpointshandler.h"
 #include "Segments/pointhelpers.h"
 
 SmartPathCollection::SmartPathCollection() : DynamicComplexAnimator<SmartPathAnimator>("paths")
@@ -124,6 +126,17 @@ SmartPathAnimator* SmartPathCollection::createNewPath(const kPath& path)
     const auto child = SelfRef::sCreate<SmartPathAnimator>(path);
     addChild(child);
     return child.get();
+}
+
+SmartNodePoint* SmartPathCollection::createNewSubPathAtRelPos(const QPointF& relPos)
+{
+    return createNewPath()->getPathPointsHandler()->addNewAtEnd(relPos);
+}
+
+SmartNodePoint* SmartPathCollection::createNewSubPathAtPos(const QPointF& absPos)
+{
+    const auto transform = getTransformAnimator();
+    return createNewSubPathAtRelPos(transform ? transform->mapAbsPosToRel(absPos) : absPos);
 }
 
 void SmartPathCollection::loadSkPath(const kPath& path)

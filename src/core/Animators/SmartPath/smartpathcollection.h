@@ -4,6 +4,8 @@
 #include "Animators/dynamiccomplexanimator.h"
 #include "smartpathanimator.h"
 
+class SmartNodePoint;
+
 // The paths of a vector path box. At every frame they combine in list order into
 // one path: each adds its outline or enters a boolean operation with everything
 // before it, as its mode says; the result takes the collection's fill type.
@@ -27,6 +29,9 @@ public:
 
     SmartPathAnimator* createNewPath();
     SmartPathAnimator* createNewPath(const kPath& path);
+    // a new path whose first node lies at the position; returns that node's point
+    SmartNodePoint* createNewSubPathAtRelPos(const QPointF& relPos);
+    SmartNodePoint* createNewSubPathAtPos(const QPointF& absPos);
     // one path per contour of more than one verb
     void loadSkPath(const kPath& path);
     void applyTransform(const QMatrix& transform) const;

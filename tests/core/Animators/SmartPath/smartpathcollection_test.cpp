@@ -107,6 +107,19 @@ TEST_F(CollectionFixture, ColoursFollowTheIndexAndSelectionPicksWhatDraws)
     EXPECT_TRUE(list.at(2)->prp_drawingOnCanvasEnabled());
 }
 
+TEST_F(CollectionFixture, NewSubPathStartsWithOneNodeInOneStep)
+{
+    scene->newUndoRedoSet();
+    ASSERT_TRUE(paths->createNewSubPathAtPos({3, 4}));
+    ASSERT_EQ(paths->ca_getNumberOfChildren(), 1);
+    const auto& value = paths->childAt(0)->getBaseValue();
+    ASSERT_EQ(value.getNodeCount(), 1);
+    EXPECT_EQ(value.getNodePtr(0)->p1(), QPointF(3, 4));
+    ASSERT_TRUE(scene->newUndoRedoSet());
+    scene->undo();
+    EXPECT_EQ(paths->ca_getNumberOfChildren(), 0);
+}
+
 TEST_F(CollectionFixture, LoadingSplitsContoursAndSkipsLoneMoves)
 {
     kPath path = square(0, 0, 10);
