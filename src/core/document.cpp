@@ -1,5 +1,6 @@
 #include "document.h"
 
+#include "Animators/SmartPath/smartpathclipboard.h"
 #include "propertyclipboard.h"
 
 Document* Document::sInstance = nullptr;
@@ -30,4 +31,9 @@ Clipboard* Document::getClipboard(const ClipboardType type) const
 PropertyClipboard* Document::getPropertyClipboard() const
 {
     return static_cast<PropertyClipboard*>(getClipboard(ClipboardType::property));
+}
+
+SmartPathClipboard* Document::getSmartPathClipboard() const
+{
+    return static_cast<SmartPathClipboard*>(getClipboard(ClipboardType::smartPath));
 }

@@ -6,6 +6,7 @@
 
 class Clipboard;
 class PropertyClipboard;
+class SmartPathClipboard;
 enum class ClipboardType;
 
 // Which path nodes the point tool shows.
@@ -35,6 +36,7 @@ public:
     // the clipboard when it holds the given kind, else null
     Clipboard* getClipboard(ClipboardType type) const;
     PropertyClipboard* getPropertyClipboard() const;
+    SmartPathClipboard* getSmartPathClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
 
 private:

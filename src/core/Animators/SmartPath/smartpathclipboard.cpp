@@ -4,10 +4,6 @@
 
 SmartPathClipboard* SmartPathClipboard::sGet()
 {
-    if (!Document::sInstance)
-        return nullptr;
-    const auto clipboard = Document::sInstance->getClipboard();
-    if (!clipboard || clipboard->getType() != ClipboardType::smartPath)
-        return nullptr;
-    return static_cast<SmartPathClipboard*>(clipboard);
+    const auto document = Document::sInstance;
+    return document ? document->getSmartPathClipboard() : nullptr;
 }
