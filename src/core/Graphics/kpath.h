@@ -52,6 +52,12 @@ public:
     // The last point added; false for a path without points.
     bool lastPoint(kPoint* pt) const;
 
+    // Room for that many verbs and points, so a path built in one go grows once.
+    void reserve(int verbs, int points)
+    {
+        mVerbs.reserve(verbs);
+        mPoints.reserve(points);
+    }
     // Empties the path; the fill type is kept.
     void reset();
 

@@ -111,6 +111,9 @@ void ListOfNodes::reverse()
         node->setC2(newC2);
         node->setC0Enabled(newC0Enabled);
         node->setC2Enabled(newC2Enabled);
+        // the segments run the other way now
+        if (node->isDissolved())
+            node->setT(1 - node->t());
     }
     updateNodeIds(0);
 }
@@ -124,7 +127,7 @@ void ListOfNodes::deepCopyFrom(const ListOfNodes& other)
         mList.append(std::make_shared<Node>(*other.mList[i]));
     while (mList.count() > other.count())
         mList.removeLast();
-    updateNodeIds(0);
+    // the copied ids are the other list's indices, which are ours now
 }
 
 void ListOfNodes::resize(int n)

@@ -59,7 +59,12 @@ Node Node::sInterpolateNormal(const Node& a, const Node& b, double w)
     if (!a.isNormal() || !b.isNormal())
         RuntimeThrow("Unsupported node type");
     const auto blend = [w](const QPointF& x, const QPointF& y) { return (1 - w) * x + w * y; };
-    Node result(blend(a.c0Used(), b.c0Used()), blend(a.mP1, b.mP1), blend(a.c2Used(), b.c2Used()));
+    // what Node(c0, p1, c2) would guess is replaced below, so it is not guessed
+    Node result;
+    result.mType = NodeType::normal;
+    result.mC0 = blend(a.c0Used(), b.c0Used());
+    result.mP1 = blend(a.mP1, b.mP1);
+    result.mC2 = blend(a.c2Used(), b.c2Used());
     result.mC0Enabled = a.mC0Enabled || b.mC0Enabled;
     result.mC2Enabled = a.mC2Enabled || b.mC2Enabled;
     if (a.mCtrlsMode == b.mCtrlsMode)

@@ -37,7 +37,8 @@ void gCubicTo(const Node& a, const Node& b, QList<double>& ts, kPath& path)
         previous = t;
     }
     cubicTo(path, seg);
-    ts.clear();
+    // erasing keeps the list's storage for the next segment
+    ts.erase(ts.begin(), ts.end());
 }
 
 NodeList::NodeList(NodeList&& other) noexcept
@@ -523,6 +524,8 @@ kPath NodeList::toSkPath() const
         copy.promoteDissolvedNodeToNormal(0);
         return copy.toSkPath();
     }
+    // one move, a cubic per node and a close at most
+    path.reserve(count() + 2, 3 * count() + 1);
     QList<double> ts;
     const Node* prevNormalNode = nullptr;
     for (int i = 0; i < count(); i++) {
@@ -551,72 +554,77 @@ static QPointF toQ(const kPoint& p)
     return p.toQPointF();
 }
 
+// Walks the stored verbs themselves: a close must be seen as the verb that follows
+// the last curve, not after a closing line an iterator would add.
 void NodeList::setPath(const kPath& path)
 {
     reset();
-    kPath::Iter iter(path);
-    kPoint pts[4];
+    const auto& verbs = path.verbs();
+    const auto& points = path.points();
+    int point = 0;
     Node* first = nullptr;
     Node* current = nullptr;
-    const auto closesOnFirst = [&](const QPointF& end) {
-        return iter.peek() == kPath::Verb::close && isZero4Dec(pointToLen(end - first->p1()));
+    QPointF last;
+    const auto nextIsClose = [&](int verb) {
+        return verb + 1 < verbs.count() && verbs.at(verb + 1) == kPath::Verb::close;
     };
-    const auto cubic = [&](const QPointF& c1, const QPointF& c2, const QPointF& end) {
+    const auto cubic = [&](int verb, const QPointF& c1, const QPointF& c2, const QPointF& end) {
         current->setC2(c1);
         current->setC2Enabled(true);
         current->disableUnnecessaryCtrls();
         current->guessCtrlsMode();
-        if (closesOnFirst(end)) {
+        if (nextIsClose(verb) && isZero4Dec(pointToLen(end - first->p1()))) {
             first->setC0Enabled(true);
             first->setC0(c2);
         } else {
             current = appendAndGetNode(Node(c2, end, end));
         }
     };
-    while (true) {
-        const auto verb = iter.next(pts);
-        if (verb == kPath::Verb::done)
-            break;
-        if (verb == kPath::Verb::move) {
+    for (int verb = 0; verb < verbs.count(); verb++) {
+        switch (verbs.at(verb)) {
+        case kPath::Verb::move:
             if (first)
-                break;
-            first = current = appendAndGetNode(Node(toQ(pts[0])));
-            continue;
-        }
-        if (!current)
+                return;
+            last = toQ(points.at(point++));
+            first = current = appendAndGetNode(Node(last));
             break;
-        switch (verb) {
         case kPath::Verb::line: {
-            const QPointF end = toQ(pts[1]);
+            const QPointF end = toQ(points.at(point++));
             current->setC2Enabled(false);
             current->setC2(current->p1());
-            if (iter.peek() == kPath::Verb::close) {
+            const bool closesOnFirst = nextIsClose(verb);
+            if (closesOnFirst) {
                 first->setC0Enabled(false);
                 first->setC0(first->p1());
-                if (isZero4Dec(pointToLen(end - first->p1())))
-                    break;
             }
-            current = appendAndGetNode(Node(end));
+            if (!closesOnFirst || !isZero4Dec(pointToLen(end - first->p1())))
+                current = appendAndGetNode(Node(end));
+            last = end;
             break;
         }
         case kPath::Verb::quad: {
             const float k = 0.66667f;
-            const kPoint s = pts[0];
-            const kPoint q = pts[1];
-            const kPoint e = pts[2];
+            const kPoint s = kPoint::fromQPointF(last);
+            const kPoint q = points.at(point++);
+            const kPoint e = points.at(point++);
             const kPoint c1(s.x + k * (q.x - s.x), s.y + k * (q.y - s.y));
             const kPoint c2(e.x + k * (q.x - e.x), e.y + k * (q.y - e.y));
-            cubic(toQ(c1), toQ(c2), toQ(e));
+            last = toQ(e);
+            cubic(verb, toQ(c1), toQ(c2), last);
             break;
         }
-        case kPath::Verb::cubic:
-            cubic(toQ(pts[1]), toQ(pts[2]), toQ(pts[3]));
+        case kPath::Verb::cubic: {
+            const QPointF c1 = toQ(points.at(point++));
+            const QPointF c2 = toQ(points.at(point++));
+            last = toQ(points.at(point++));
+            cubic(verb, c1, c2, last);
             break;
+        }
         case kPath::Verb::close:
             mClosed = true;
             break;
-        default:
-            break;
+        case kPath::Verb::done:
+            return;
         }
     }
 }
@@ -634,16 +642,35 @@ void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, Node
         RuntimeThrow("Cannot interpolate paths with different node count");
     if (a.isClosed() != b.isClosed())
         RuntimeThrow("Cannot interpolate a closed path with an open path.");
-    // Scratch lists keep their node objects from call to call, so a frame between
-    // keys allocates no nodes. The GUI thread is the only caller.
+    // A side is copied only when it has nodes to promote; the scratch lists keep
+    // their node objects from call to call, so a frame between keys allocates no
+    // nodes. The GUI thread is the only caller.
+    const int n = a.count();
+    bool promoteA = false;
+    bool promoteB = false;
+    for (int i = 0; i < n; i++) {
+        const NodeType ta = a.mNodes.at(i)->getType();
+        const NodeType tb = b.mNodes.at(i)->getType();
+        if (ta == tb)
+            continue;
+        if (ta == NodeType::dissolved)
+            promoteA = true;
+        else if (tb == NodeType::dissolved)
+            promoteB = true;
+        else
+            RuntimeThrow("Nodes with different type should not happen");
+    }
     static thread_local NodeList sA;
     static thread_local NodeList sB;
-    sA.deepCopyFrom(a);
-    sB.deepCopyFrom(b);
-    const int n = a.count();
-    for (int i = 0; i < n; i++) {
-        Node* na = sA.mNodes.at(i);
-        Node* nb = sB.mNodes.at(i);
+    if (promoteA)
+        sA.deepCopyFrom(a);
+    if (promoteB)
+        sB.deepCopyFrom(b);
+    const NodeList& la = promoteA ? sA : a;
+    const NodeList& lb = promoteB ? sB : b;
+    for (int i = 0; i < n && (promoteA || promoteB); i++) {
+        Node* na = la.mNodes.at(i);
+        Node* nb = lb.mNodes.at(i);
         if (na->getType() == nb->getType())
             continue;
         if (na->isDissolved())
@@ -656,8 +683,8 @@ void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, Node
     out.mNodes.resize(n);
     out.mClosed = a.isClosed();
     for (int i = 0; i < n; i++) {
-        const Node& na = *sA.mNodes.at(i);
-        const Node& nb = *sB.mNodes.at(i);
+        const Node& na = *la.mNodes.at(i);
+        const Node& nb = *lb.mNodes.at(i);
         Node& dst = *out.mNodes.at(i);
         if (na.isNormal() && nb.isNormal())
             dst = Node::sInterpolateNormal(na, nb, w);

@@ -124,29 +124,36 @@ void SmartPathAnimator::updateAllPointsRadius()
 }
 
 // One record of a key's value, or of the base value when key is null, whose undo
-// and redo write the copies back into the live value.
+// and redo write the copies back into the live value. They report nothing: the
+// values of one step pass through states where the keys differ in node count, so
+// the step reports once, from the records that reportWhenUndone and
+// reportWhenRedone put around its value records.
 static void addValueRecord(SmartPathAnimator* anim, SmartPathKey* key,
                            const std::shared_ptr<const SmartPath>& before,
                            const std::shared_ptr<const SmartPath>& after)
 {
     UndoRedo ur;
     if (key) {
-        const auto set = [key](const SmartPath& value) {
-            key->getValueRef() = value;
-            key->afterKeyChanged();
-        };
-        ur.fUndo = [set, before]() { set(*before); };
-        ur.fRedo = [set, after]() { set(*after); };
+        ur.fUndo = [key, before]() { key->getValueRef() = *before; };
+        ur.fRedo = [key, after]() { key->getValueRef() = *after; };
         key->addUndoRedo(ur);
     } else {
-        const auto set = [anim](const SmartPath& value) {
-            anim->getBaseValueRef() = value;
-            anim->prp_afterWholeInfluenceRangeChanged();
-        };
-        ur.fUndo = [set, before]() { set(*before); };
-        ur.fRedo = [set, after]() { set(*after); };
+        ur.fUndo = [anim, before]() { anim->getBaseValueRef() = *before; };
+        ur.fRedo = [anim, after]() { anim->getBaseValueRef() = *after; };
         anim->prp_addUndoRedo(ur);
     }
+}
+
+// Undo runs a step's records from the last to the first: this one goes first.
+static void reportWhenUndone(SmartPathAnimator* anim)
+{
+    anim->prp_addUndoRedo({[anim]() { anim->prp_afterWholeInfluenceRangeChanged(); }, []() {}});
+}
+
+// ... and this one last, for redo.
+static void reportWhenRedone(SmartPathAnimator* anim)
+{
+    anim->prp_addUndoRedo({[]() {}, [anim]() { anim->prp_afterWholeInfluenceRangeChanged(); }});
 }
 
 // Records a value before and after a change made in place.
@@ -181,6 +188,7 @@ void SmartPathAnimator::editValues(const QString& name,
 
     if (!name.isEmpty())
         prp_pushUndoRedoName(name);
+    reportWhenUndone(this);
     if (addKey) {
         anim_saveCurrentValueAsKey();
         const auto key = anim_getKeyOnCurrentFrame<SmartPathKey>();
@@ -209,6 +217,7 @@ void SmartPathAnimator::editValues(const QString& name,
         }
         addValueRecord(this, entry.key, before, std::make_shared<const SmartPath>(*entry.target));
     }
+    reportWhenRedone(this);
     updateBaseValue();
 }
 
@@ -423,6 +432,8 @@ void SmartPathAnimator::moveAllFrom(SmartPathAnimator* other, bool prepend)
     if (!other || other == this)
         RuntimeThrow("A path cannot be connected with itself");
     prp_pushUndoRedoName("Connect Paths");
+    reportWhenUndone(this);
+    reportWhenUndone(other);
     anim_coordinateKeysWith(other);
     const auto move = [prepend](SmartPath& target, SmartPath& source) {
         if (prepend)
@@ -445,6 +456,8 @@ void SmartPathAnimator::moveAllFrom(SmartPathAnimator* other, bool prepend)
         moveOne(key, key->getValueRef(), otherKey, otherKey->getValueRef());
     }
     moveOne(nullptr, getBaseValueRef(), nullptr, other->getBaseValueRef());
+    reportWhenRedone(this);
+    reportWhenRedone(other);
     updateBaseValue();
     other->updateBaseValue();
     prp_afterWholeInfluenceRangeChanged();
@@ -490,8 +503,10 @@ void SmartPathAnimator::pastePath(int relFrame, SmartPath path)
     if (path.isEmpty())
         return;
     prp_pushUndoRedoName("Paste Path");
+    reportWhenUndone(this);
     if (!anim_isRecording()) {
         recordInPlace(this, nullptr, getBaseValueRef(), [&path](SmartPath& base) { base = path; });
+        reportWhenRedone(this);
         prp_afterWholeInfluenceRangeChanged();
         return;
     }
@@ -519,6 +534,7 @@ void SmartPathAnimator::pastePath(int relFrame, SmartPath path)
     } else {
         anim_appendKeyAction(StdSelfRef::sCreate<SmartPathKey>(path, relFrame, this));
     }
+    reportWhenRedone(this);
     prp_afterWholeInfluenceRangeChanged();
 }
 
