@@ -9,9 +9,17 @@
 #include "smartnodepoint.h"
 
 NormalSegment::NormalSegment(SmartNodePoint* const firstNode, SmartNodePoint* const lastNode)
-    : mHandler(firstNode->getHandler()), mFirstNode(firstNode), mFirstCtrl(firstNode->getC2Pt()),
-      mLastCtrl(lastNode ? lastNode->getC0Pt() : nullptr), mLastNode(lastNode)
 {
+    reset(firstNode, lastNode);
+}
+
+void NormalSegment::reset(SmartNodePoint* const firstNode, SmartNodePoint* const lastNode)
+{
+    mHandler = firstNode->getHandler();
+    mFirstNode = firstNode;
+    mFirstCtrl = firstNode->getC2Pt();
+    mLastCtrl = lastNode ? lastNode->getC0Pt() : nullptr;
+    mLastNode = lastNode;
     updateDissolved();
 }
 
@@ -67,7 +75,7 @@ void NormalSegment::updateDissolved()
         // the second test ends the walk on a closed path that misses the last node
         if (!point || point == mLastNode || point == mFirstNode)
             break;
-        mInnerDissolved << point;
+        mInnerDissolved.append(point);
         id = mHandler->getNextNodeId(id);
     }
     updateDissolvedPos();

@@ -5,7 +5,7 @@
 #include "Segments/qcubicsegment2d.h"
 #include "smartPointers/stdpointer.h"
 
-#include <QList>
+#include <QVector>
 
 class kCanvas;
 class PathPointsHandler;
@@ -35,6 +35,10 @@ public:
 
     NormalSegment() = default;
     NormalSegment(SmartNodePoint* firstNode, SmartNodePoint* lastNode);
+
+    // the same as assigning NormalSegment(firstNode, lastNode), reusing this
+    // segment's storage, since every rebuild of a path's points does it per node
+    void reset(SmartNodePoint* firstNode, SmartNodePoint* lastNode);
 
     bool isValid() const;
     bool isNormal() const;
@@ -86,7 +90,7 @@ private:
     StdPointer<PathPointsHandler> mHandler;
     StdPointer<SmartNodePoint> mFirstNode;
     StdPointer<SmartCtrlPoint> mFirstCtrl;
-    QList<StdPointer<SmartNodePoint>> mInnerDissolved;
+    QVector<StdPointer<SmartNodePoint>> mInnerDissolved;
     StdPointer<SmartCtrlPoint> mLastCtrl;
     StdPointer<SmartNodePoint> mLastNode;
 };

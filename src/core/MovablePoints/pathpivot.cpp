@@ -4,7 +4,8 @@
 #include "canvas.h"
 
 PathPivot::PathPivot(const Canvas* canvas)
-    : NonAnimatedMovablePoint(MovablePointType::pivot), mCanvas(canvas)
+    : NonAnimatedMovablePoint(canvas->getTransformAnimator(), MovablePointType::pivot),
+      mCanvas(canvas)
 {
     setRadius(7);
 }

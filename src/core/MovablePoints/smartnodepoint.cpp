@@ -85,7 +85,7 @@ void SmartNodePoint::setNextNormalPoint(SmartNodePoint* const point)
     checkNotSelf(point);
     mNextNormalPoint = point;
     if (point && isNormal())
-        mNextNormalSegment = NormalSegment(this, point);
+        mNextNormalSegment.reset(this, point);
     else
         mNextNormalSegment.clear();
 }

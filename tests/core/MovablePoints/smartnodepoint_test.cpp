@@ -1,6 +1,8 @@
 #include "pathfixture.h"
 
+#include "Graphics/kcanvas.h"
 #include "simplemath.h"
+#include "sizesetter.h"
 #include "typemenu.h"
 
 #include <QMenu>
@@ -380,6 +382,65 @@ TEST_F(PathFixture, NodeMenuEntriesActOnTheSelectedNodes)
     }
     EXPECT_EQ(xs(path->getCurrentlyEdited()), (QList<double>{0, 50}));
     EXPECT_TRUE(scene->isPointSelectionEmpty());
+}
+
+TEST_F(PathFixture, NodeIdLabelScalesWithZoomButNotItsMargin)
+{
+    load("* * 0 0 * * 2,* * 50 0 * * 2,* * 100 0 * * 2,* * 150 0 * * 2,* * 200 0 * * 2,"
+         "* * 250 0 * * 2,* * 300 0 * * 2,* * 350 0 * * 2,* * 400 0 * * 2,* * 450 0 * * 2,"
+         "* * 500 0 * * 2");
+    const int fontSize = 24;
+    const int oldFont = kSizesUI::font.get();
+    kSizesUI::font.set(fontSize);
+    // the width of the white label box, 0 when none is drawn
+    const auto labelWidth = [&](const float invScale, const bool ctrlPressed) {
+        QImage image(200, 200, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::gray);
+        kCanvas canvas(&image);
+        canvas.translate(100 - 500 / invScale, 100);
+        canvas.scale(1 / invScale, 1 / invScale);
+        point(10)->drawSk(&canvas, CanvasMode::pointTransform, invScale, false, ctrlPressed);
+        int minX = image.width();
+        int maxX = -1;
+        for (int y = 0; y < image.height(); y++) {
+            for (int x = 0; x < image.width(); x++) {
+                if (image.pixel(x, y) == qRgb(255, 255, 255)) {
+                    minX = qMin(minX, x);
+                    maxX = qMax(maxX, x);
+                }
+            }
+        }
+        return maxX < 0 ? 0 : maxX - minX + 1;
+    };
+    EXPECT_EQ(labelWidth(1, false), 0);
+    const int atOne = labelWidth(1, true);
+    const int atHalf = labelWidth(0.5, true);
+    // text of "10" scales with the inverse zoom; the margin u = 6 is in scene units
+    // and so doubles on screen at twice the zoom
+    const int margin = 2 * fontSize / 4;
+    EXPECT_GT(atOne, margin);
+    EXPECT_NEAR(atHalf, atOne + margin, 3);
+    kSizesUI::font.set(oldFont);
+}
+
+TEST_F(PathFixture, DissolvedNodeMenuActsOnThePressedNodeAlone)
+{
+    load("* * 0 0 * * 2,0.5,* * 50 0 * * 2,0.5,* * 100 0 * * 2");
+    scene->addPointToSelection(point(0));
+    scene->addPointToSelection(point(2));
+    // a dissolved node cannot be selected; the menu opened on it acts on it alone
+    scene->setPressedPoint(point(3));
+    QMenu qMenu;
+    TypeMenu<MovablePoint> menu(&qMenu, scene.get(), nullptr);
+    point(3)->canvasContextMenu(&menu);
+    const auto actions = qMenu.actions();
+    ASSERT_EQ(actions.count(), 2);
+    EXPECT_EQ(actions.at(0)->text(), "Promote to normal");
+    actions.at(0)->trigger();
+    EXPECT_TRUE(node(3)->isNormal());
+    EXPECT_TRUE(node(1)->isDissolved());
+    EXPECT_TRUE(node(0)->isNormal());
+    EXPECT_TRUE(node(2)->isNormal());
 }
 
 } // namespace
