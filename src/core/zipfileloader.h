@@ -30,6 +30,8 @@ public:
 
     void process(const QString& file, const std::function<void(QIODevice*)>& func);
     void processText(const QString& file, const std::function<void(QTextStream&)>& func);
+    // whether the archive holds the entry
+    bool contains(const QString& file);
 
     QString relPathToAbsPath(const QString& relPath) const;
 
