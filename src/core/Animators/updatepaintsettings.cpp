@@ -16,6 +16,11 @@ void UpdatePaintSettings::updateGradient(const QGradientStops& stops, const QPoi
                                          const QPointF& end, const GradientType type,
                                          const QMatrix& transform)
 {
+    // no stops make no shader: the paint keeps its own colour, as without a gradient
+    if (stops.isEmpty()) {
+        fGradient = QBrush();
+        return;
+    }
     // the points are given in the box's coordinates, the shader draws through the
     // transform: map them back first (a singular transform inverts to identity)
     const QMatrix inverse = transform.inverted();

@@ -54,6 +54,8 @@ TEST(PaintSnapshot, OpacityAndPaintTypeDecideThePixel)
 {
     UpdatePaintSettings oneStop(Qt::black, PaintType::gradient);
     oneStop.updateGradient({{0, Qt::red}}, {0, 0}, {10, 0}, GradientType::linear, QMatrix());
+    UpdatePaintSettings noStops(Qt::red, PaintType::gradient);
+    noStops.updateGradient({}, {0, 0}, {10, 0}, GradientType::linear, QMatrix());
     struct Case
     {
         const char* name;
@@ -68,6 +70,7 @@ TEST(PaintSnapshot, OpacityAndPaintTypeDecideThePixel)
         {"flat alpha 128 at half opacity",
          UpdatePaintSettings(QColor(0, 0, 255, 128), PaintType::flat), 0.5f, qRgba(0, 0, 64, 64)},
         {"one stop", oneStop, 1.f, qRgba(255, 0, 0, 255)},
+        {"gradient of no stops", noStops, 0.5f, qRgba(0, 0, 0, 128)},
         {"none", UpdatePaintSettings(Qt::red, PaintType::none), 1.f, qRgba(0, 0, 0, 0)},
         {"brush", UpdatePaintSettings(Qt::red, PaintType::brush), 1.f, qRgba(0, 0, 0, 0)},
     };
