@@ -1,11 +1,18 @@
 #include "canvas.h"
 
+#include "Animators/sceneboundgradient.h"
 #include "Boxes/boundingbox.h"
 #include "MovablePoints/movablepoint.h"
 #include "document.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "Private/Tasks/simpletask.h"
+#include "XML/xklexporter.h"
+#include "XML/xklimporter.h"
+#include "XML/xklzipfilesaver.h"
+#include "zipfileloader.h"
 
 #include <QDomElement>
+#include <QTextStream>
 
 Canvas::Canvas(const QString& name) : ComplexAnimator(name)
 {
@@ -34,6 +41,10 @@ void Canvas::prp_readPropertyXKL_impl(const QDomElement&, const XklImporter&) {}
 void Canvas::anim_setAbsFrame(int frame)
 {
     ComplexAnimator::anim_setAbsFrame(frame);
+    // gradients no box uses are not below the scene's children, yet their
+    // editors show them at the scene's frame
+    for (const auto& gradient : mGradients)
+        gradient->anim_setAbsFrame(frame);
     mUndoRedoStack->setFrame(frame);
 }
 
@@ -227,4 +238,120 @@ void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
     if (mSceneFrame)
         mSceneFrame->decInUse();
     mSceneFrame = frame;
+}
+
+SceneBoundGradient* Canvas::createNewGradient()
+{
+    pushUndoRedoName("Create Gradient");
+    const auto gradient = SelfRef::sCreate<SceneBoundGradient>(this);
+    addGradient(gradient);
+    return gradient.get();
+}
+
+void Canvas::addGradient(const qsptr<SceneBoundGradient>& gradient)
+{
+    mGradients.append(gradient);
+    // a gradient no box uses hangs under its scene
+    if (!gradient->getParentScene())
+        gradient->setParent(this);
+    emit gradientCreated(gradient.get());
+    addUndoRedo(
+        "Create Gradient", [this, gradient]() { removeGradient(gradient); },
+        [this, gradient]() { addGradient(gradient); });
+}
+
+void Canvas::removeGradient(const qsptr<SceneBoundGradient>& gradient)
+{
+    if (!mGradients.removeOne(gradient))
+        return;
+    pushUndoRedoName("Remove Gradient");
+    emit gradient->removed();
+    emit gradientRemoved(gradient.get());
+    addUndoRedo(
+        "Remove Gradient", [this, gradient]() { addGradient(gradient); },
+        [this, gradient]() { removeGradient(gradient); });
+}
+
+SceneBoundGradient* Canvas::getGradientWithRWId(int rwId) const
+{
+    for (const auto& gradient : mGradients) {
+        if (gradient->getReadWriteId() == rwId)
+            return gradient.get();
+    }
+    return nullptr;
+}
+
+SceneBoundGradient* Canvas::getGradientWithDocumentId(int id) const
+{
+    for (const auto& gradient : mGradients) {
+        if (gradient->getDocumentId() == id)
+            return gradient.get();
+    }
+    return nullptr;
+}
+
+void Canvas::writeGradients(kWriteStream& dst) const
+{
+    dst << int(mGradients.count());
+    for (int i = 0; i < mGradients.count(); i++)
+        mGradients.at(i)->write(i, dst);
+}
+
+void Canvas::readGradients(kReadStream& src)
+{
+    int count;
+    src >> count;
+    if (count < 0)
+        RuntimeThrow("Invalid gradient count " + QString::number(count));
+    const auto block = blockUndoRedo();
+    for (int i = 0; i < count; i++)
+        createNewGradient()->read(src);
+}
+
+QDomElement Canvas::writeGradientsXKL(const XklExporter& exp) const
+{
+    auto ele = exp.createElement("Gradients");
+    for (int i = 0; i < mGradients.count(); i++) {
+        const auto gradientEle = mGradients.at(i)->writeXKL(i, exp);
+        if (!gradientEle.isNull())
+            ele.appendChild(gradientEle);
+    }
+    return ele;
+}
+
+void Canvas::readGradientsXKL(const QDomElement& ele, const XklImporter& imp)
+{
+    const auto block = blockUndoRedo();
+    for (auto gradientEle = ele.firstChildElement("Gradient"); !gradientEle.isNull();
+         gradientEle = gradientEle.nextSiblingElement("Gradient")) {
+        createNewGradient()->readXKL(gradientEle, imp);
+    }
+}
+
+void Canvas::writeGradientsEntryXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                    const RuntimeIdToWriteId& ids, const QString& path) const
+{
+    QDomDocument doc;
+    const auto exp = XklExporter::sCreate<XklExporter>(doc, fileSaver, ids, path, QString());
+    doc.appendChild(writeGradientsXKL(*exp));
+    fileSaver->getZipSaver().processText(
+        path + "gradients.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+}
+
+void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoader& fileLoader,
+                                   const RuntimeIdToWriteId& ids, const QString& path)
+{
+    QDomDocument doc;
+    fileLoader.process(path + "gradients.xml",
+                       [&doc](QIODevice* const src) { doc.setContent(src); });
+    const XklImporter imp(boxesHandler, fileLoader, ids, path);
+    readGradientsXKL(doc.firstChildElement("Gradients"), imp);
+}
+
+void Canvas::clearGradientRWIds()
+{
+    SimpleTask::sScheduleContexted(this, [this]() {
+        for (const auto& gradient : mGradients)
+            gradient->clearReadWriteId();
+    });
 }

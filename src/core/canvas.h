@@ -11,6 +11,11 @@
 class BoundingBox;
 class MovablePoint;
 class SceneFrameContainer;
+class SceneBoundGradient;
+class XklZipFileSaver;
+class XklReadBoxesHandler;
+class ZipFileLoader;
+class RuntimeIdToWriteId;
 
 // One scene: the root of its property tree, its undo history and its selected
 // properties.
@@ -92,8 +97,29 @@ public:
     void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
     SceneFrameContainer* getSceneFrame() const { return mSceneFrame.get(); }
 
+    // the gradients the scene's boxes fill and stroke with
+    const QList<qsptr<SceneBoundGradient>>& getGradients() const { return mGradients; }
+    SceneBoundGradient* createNewGradient();
+    void addGradient(const qsptr<SceneBoundGradient>& gradient);
+    void removeGradient(const qsptr<SceneBoundGradient>& gradient);
+    SceneBoundGradient* getGradientWithRWId(int rwId) const;
+    SceneBoundGradient* getGradientWithDocumentId(int id) const;
+    void writeGradients(kWriteStream& dst) const;
+    void readGradients(kReadStream& src);
+    // "Gradients" holding each gradient with stops, its list index as "id"
+    QDomElement writeGradientsXKL(const XklExporter& exp) const;
+    void readGradientsXKL(const QDomElement& ele, const XklImporter& imp);
+    // the same as the entry "gradients.xml" of the scene's folder
+    void writeGradientsEntryXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                const RuntimeIdToWriteId& ids, const QString& path) const;
+    void readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoader& fileLoader,
+                               const RuntimeIdToWriteId& ids, const QString& path);
+    // once the boxes have resolved their references: a deferred call
+    void clearGradientRWIds();
 signals:
     void pointSelectionChanged();
+    void gradientCreated(SceneBoundGradient* gradient);
+    void gradientRemoved(SceneBoundGradient* gradient);
 
 private:
     qreal mFps = 24;
@@ -106,6 +132,7 @@ private:
     QList<MovablePoint*> mSelectedPoints;
     StdPointer<MovablePoint> mPressedPoint;
     bool mPivotUpdateNeeded = false;
+    QList<qsptr<SceneBoundGradient>> mGradients;
 };
 
 #endif // CANVAS_H

@@ -83,6 +83,14 @@ void ZipFileLoader::process(const QString& file, const std::function<void(QIODev
     }
 }
 
+bool ZipFileLoader::contains(const QString& file)
+{
+    // selecting another entry would pull an open one from under its reader
+    if (!mZip.isOpen() || mFile.isOpen())
+        return false;
+    return mZip.setCurrentFile(file, QuaZip::csSensitive);
+}
+
 void ZipFileLoader::processText(const QString& file, const std::function<void(QTextStream&)>& func)
 {
     process(

@@ -37,6 +37,8 @@ public:
     // Parses the entry into doc as it inflates, without holding its whole text;
     // fails on malformed XML.
     void processXml(const QString& file, QDomDocument& doc);
+    // whether the archive holds the entry
+    bool contains(const QString& file);
 
     QString relPathToAbsPath(const QString& relPath) const;
 

@@ -17,6 +17,9 @@ public:
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
     void writeChildPropertiesXKL(QDomElement& ele, const XklExporter& exp) const;
+
+    // the assets folder of the nth child (from 1) whose name gives the tag
+    static QString sAssetsFolder(const QString& tag, int nth);
 };
 
 #endif // STATICCOMPLEXANIMATOR_H

@@ -18,7 +18,12 @@ QString XklImporter::assetEntry(const QString& name) const
 void XklImporter::processAsset(const QString& name,
                                const std::function<void(QIODevice*)>& func) const
 {
-    mFileLoader.process(assetEntry(name), func);
+    const QString entry = assetEntry(name);
+    if (!mSharedAssetsPath.isEmpty() && !mFileLoader.contains(entry)) {
+        mFileLoader.process(mPath + "assets/" + mSharedAssetsPath + name, func);
+        return;
+    }
+    mFileLoader.process(entry, func);
 }
 
 QString XklImporter::relPathToAbsPath(const QString& relPath) const
@@ -28,5 +33,16 @@ QString XklImporter::relPathToAbsPath(const QString& relPath) const
 
 XklImporter XklImporter::withAssetsPath(const QString& subPath) const
 {
-    return XklImporter(mXklHandler, mFileLoader, mObjectListIdConv, mPath, mAssetsPath + subPath);
+    XklImporter result(mXklHandler, mFileLoader, mObjectListIdConv, mPath, mAssetsPath + subPath);
+    if (!mSharedAssetsPath.isEmpty())
+        result.mSharedAssetsPath = mSharedAssetsPath + subPath;
+    return result;
+}
+
+XklImporter XklImporter::withAssetsPath(const QString& subPath, const QString& sharedSubPath) const
+{
+    XklImporter result = withAssetsPath(subPath);
+    result.mSharedAssetsPath =
+        (mSharedAssetsPath.isEmpty() ? mAssetsPath : mSharedAssetsPath) + sharedSubPath;
+    return result;
 }

@@ -24,6 +24,9 @@ public:
     QString relPathToAbsPath(const QString& relPath) const;
 
     XklImporter withAssetsPath(const QString& subPath) const;
+    // an assets folder of its own, falling back per asset to a folder it used to
+    // share with others, so archives written before it had its own still read
+    XklImporter withAssetsPath(const QString& subPath, const QString& sharedSubPath) const;
 
     XklReadBoxesHandler& getXklHandler() const { return mXklHandler; }
     ZipFileLoader& getFileLoader() const { return mFileLoader; }
@@ -38,6 +41,8 @@ private:
     const RuntimeIdToWriteId& mObjectListIdConv;
     QString mPath;
     QString mAssetsPath;
+    // empty when there is no shared folder to fall back to
+    QString mSharedAssetsPath;
 };
 
 #endif // XKLIMPORTER_H

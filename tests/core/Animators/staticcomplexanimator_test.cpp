@@ -10,7 +10,10 @@
 #include "typemenu.h"
 
 #include "Expressions/expression.h"
+#include "XML/xklzipfilesaver.h"
+#include "core/ziptestutils.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -163,6 +166,69 @@ TEST(StaticComplexAnimator, ChildrenSharingATagReadTheirOwnElements)
     dst.prp_readPropertyXKL(shorter, xml.importer());
     EXPECT_DOUBLE_EQ(read[1]->getCurrentBaseValue(), 2);
     EXPECT_DOUBLE_EQ(read[2]->getCurrentBaseValue(), 9);
+}
+
+// A property whose content lives in an asset of its own, like a painted surface.
+class AssetProperty : public QrealAnimator
+{
+public:
+    AssetProperty(const QString& name, const QByteArray& content)
+        : QrealAnimator(name), mContent(content)
+    {
+    }
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override
+    {
+        if (!mContent.isEmpty())
+            exp.processAsset(
+                "data", [this](QIODevice* dst) { dst->write(mContent); }, false);
+        return QrealAnimator::prp_writePropertyXKL_impl(exp);
+    }
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override
+    {
+        QrealAnimator::prp_readPropertyXKL_impl(ele, imp);
+        imp.processAsset("data", [this](QIODevice* src) { mContent = src->readAll(); });
+    }
+    QByteArray mContent;
+};
+
+TEST(StaticComplexAnimator, ChildrenSharingATagKeepTheirOwnAssets)
+{
+    QTemporaryDir dir;
+    // the later child writes nothing in the second archive, as before it had its own folder
+    const QList<QByteArray> laterContents{"later", QByteArray()};
+    for (const auto& laterContent : laterContents) {
+        const QString file = dir.filePath("group.xkl");
+        StaticComplexAnimator src("group");
+        src.ca_addChild(SelfRef::sCreate<AssetProperty>("surface", "first"));
+        src.ca_addChild(SelfRef::sCreate<AssetProperty>("Surface", laterContent));
+        RuntimeIdToWriteId ids;
+        QDomDocument doc;
+        {
+            const auto saver = std::make_shared<XklZipFileSaver>();
+            saver->setPath(file);
+            const auto exp = XklExporter::sCreate<XklExporter>(doc, saver, ids, "", "");
+            doc.appendChild(src.prp_writePropertyXKL(*exp));
+        }
+        QStringList entries;
+        for (const auto& entry : ziptest::localEntries(ziptest::fileBytes(file)))
+            entries << entry.name;
+        const QStringList expected =
+            laterContent.isEmpty() ? QStringList{"assets/Surface/data"}
+                                   : QStringList{"assets/Surface/data", "assets/Surface-2/data"};
+        EXPECT_EQ(entries, expected);
+
+        StaticComplexAnimator dst("group");
+        const auto first = SelfRef::sCreate<AssetProperty>("surface", QByteArray());
+        const auto later = SelfRef::sCreate<AssetProperty>("Surface", QByteArray());
+        dst.ca_addChild(first);
+        dst.ca_addChild(later);
+        ZipFileLoader loader;
+        loader.setZipPath(file);
+        XklReadBoxesHandler boxes;
+        dst.prp_readPropertyXKL(doc.documentElement(), XklImporter(boxes, loader, ids, ""));
+        EXPECT_EQ(first->mContent, "first");
+        EXPECT_EQ(later->mContent, laterContent.isEmpty() ? "first" : "later");
+    }
 }
 
 TEST(ComboBoxProperty, ChoiceAndUndo)

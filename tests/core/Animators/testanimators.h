@@ -91,6 +91,15 @@ public:
     int mShift;
 };
 
+// the names of the children, in order
+inline QStringList childNames(const ComplexAnimator& parent)
+{
+    QStringList result;
+    for (const auto& child : parent.ca_getChildren())
+        result << child->prp_getName();
+    return result;
+}
+
 inline QList<int> complexKeyFrames(const Animator* anim)
 {
     QList<int> result;

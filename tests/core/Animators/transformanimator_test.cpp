@@ -30,14 +30,6 @@ void expectMatrix(const QMatrix& got, const QMatrix& expected, double tolerance 
     EXPECT_NEAR(got.dy(), expected.dy(), tolerance);
 }
 
-QStringList childNames(const ComplexAnimator& group)
-{
-    QStringList names;
-    for (const auto& child : group.ca_getChildren())
-        names << child->prp_getName();
-    return names;
-}
-
 TEST(TransformValues, MatrixRule)
 {
     // a point moves by -pivot, is sheared, scaled, rotated, then moved by translation + pivot

@@ -1,0 +1,66 @@
+#ifndef OUTLINESETTINGSANIMATOR_H
+#define OUTLINESETTINGSANIMATOR_H
+
+#include "Graphics/kstrokestyle.h"
+#include "paintsettingsanimator.h"
+
+#include <QPainter>
+
+class BrushSettingsAnimator;
+class QrealAnimator;
+class UpdateStrokeSettings;
+struct QrealAction;
+
+// The stroke of a path box: its paint, width, cap and join, and for brush paint
+// the brush that paints along the outline.
+class OutlineSettingsAnimator : public PaintSettingsAnimator
+{
+public:
+    explicit OutlineSettingsAnimator(BoundingBox* target);
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+    void showHideChildrenBeforeChaningPaintType(PaintType newType) override;
+    void setPaintType(PaintType type) override;
+    QDomElement writeBrushPaint(const XklExporter& exp) const override;
+    void readBrushPaint(const QDomElement& ele, const XklImporter& imp) override;
+
+    QrealAnimator* getLineWidthAnimator() const { return mLineWidth.get(); }
+    QrealAnimator* getStrokeWidthAnimator() const { return mLineWidth.get(); }
+    BrushSettingsAnimator* getBrushSettings() const { return mBrushSettings.get(); }
+    qreal getCurrentStrokeWidth() const;
+    void setCurrentStrokeWidth(qreal width);
+    void strokeWidthAction(const QrealAction& action);
+    bool nonZeroLineWidth() const;
+
+    kStrokeStyle::Cap getCapStyle() const { return mCapStyle; }
+    // undoable
+    void setCapStyle(kStrokeStyle::Cap cap);
+    kStrokeStyle::Join getJoinStyle() const { return mJoinStyle; }
+    // undoable
+    void setJoinStyle(kStrokeStyle::Join join);
+    QPainter::CompositionMode getOutlineCompositionMode() const { return mOutlineCompositionMode; }
+    void setOutlineCompositionMode(QPainter::CompositionMode mode)
+    {
+        mOutlineCompositionMode = mode;
+    }
+
+    void setStrokerSettingsSk(kStrokeStyle* stroker) const;
+    void setStrokerSettingsForRelFrameSk(qreal relFrame, kStrokeStyle* stroker) const;
+    void setupStrokeSettings(qreal relFrame, UpdateStrokeSettings& settings) const;
+    // paint, then width; cap, join and brush stay
+    void duplicateStrokeSettingsNotAnim(OutlineSettingsAnimator* source);
+    void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                 bool asFill) const;
+
+private:
+    kStrokeStyle::Cap mCapStyle = kStrokeStyle::Cap::round;
+    kStrokeStyle::Join mJoinStyle = kStrokeStyle::Join::round;
+    QPainter::CompositionMode mOutlineCompositionMode = QPainter::CompositionMode_Source;
+    const QSharedPointer<BrushSettingsAnimator> mBrushSettings;
+    const QSharedPointer<QrealAnimator> mLineWidth;
+};
+
+#endif // OUTLINESETTINGSANIMATOR_H

@@ -1,0 +1,90 @@
+#ifndef PAINTSETTINGSANIMATOR_H
+#define PAINTSETTINGSANIMATOR_H
+
+#include "complexanimator.h"
+#include "painttype.h"
+
+#include <QPointer>
+
+class AdvancedTransformAnimator;
+class BoundingBox;
+class ColorAnimator;
+class Gradient;
+class GradientPoints;
+class SvgExporter;
+class UpdatePaintSettings;
+struct TransformValues;
+
+// The paint of one side of a box: nothing, a flat colour, one of the scene's
+// gradients or (for strokes) a brush. Its children follow the paint type, so the
+// tree views show only what the paint uses.
+class PaintSettingsAnimator : public ComplexAnimator
+{
+public:
+    PaintSettingsAnimator(const QString& name, BoundingBox* target);
+    ~PaintSettingsAnimator() override;
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+
+    virtual void showHideChildrenBeforeChaningPaintType(PaintType newType);
+    // undoable
+    virtual void setPaintType(PaintType type);
+    virtual QDomElement writeBrushPaint(const XklExporter& exp) const;
+    virtual void readBrushPaint(const QDomElement& ele, const XklImporter& imp);
+
+    PaintType getPaintType() const { return mPaintType; }
+
+    Gradient* getGradient() const;
+    // undoable
+    void setGradient(Gradient* gradient);
+    void setGradientVar(Gradient* gradient);
+    GradientType getGradientType() const { return mGradientType; }
+    // undoable
+    void setGradientType(GradientType type);
+
+    ColorAnimator* getColorAnimator() const { return mColor.get(); }
+    QColor getColor() const;
+    QColor getColor(qreal relFrame) const;
+    void setCurrentColor(const QColor& color);
+
+    GradientPoints* getGradientPoints() const { return mGradientPoints.get(); }
+    AdvancedTransformAnimator* getGradientTransformAnimator() const
+    {
+        return mGradientTransform.get();
+    }
+    QMatrix getGradientTransform(qreal relFrame) const;
+    void setGradientTransform(const TransformValues& values);
+    void applyTransform(const QMatrix& transform);
+    void setGradientPointsPos(const QPointF& start, const QPointF& end);
+    // the corners of the box's relative bounding rectangle
+    void resetGradientPoints();
+    void updateGradientPoint();
+
+    // current values without keys
+    void duplicatePaintSettingsNotAnim(PaintSettingsAnimator* source);
+    void setupPaintSettings(qreal relFrame, UpdatePaintSettings& settings) const;
+    void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                 const QString& attrName) const;
+
+    BoundingBox* getTarget() const { return mTarget; }
+
+private:
+    // the gradient a read record refers to, looked up once the scene is read
+    void scheduleGradientLookup(int rwId, int documentId);
+    void saveGradientSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                         const QString& attrName) const;
+
+    GradientType mGradientType = GradientType::linear;
+    PaintType mPaintType = PaintType::none;
+    BoundingBox* const mTarget;
+    const QSharedPointer<GradientPoints> mGradientPoints;
+    const QSharedPointer<ColorAnimator> mColor;
+    ConnContext mGradientConnections;
+    QPointer<Gradient> mGradient;
+    const QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
+};
+
+#endif // PAINTSETTINGSANIMATOR_H

@@ -1,0 +1,305 @@
+#include "recordhelpers.h"
+#include "streamtable.h"
+#include "testanimators.h"
+
+#include "Animators/advancedtransformanimator.h"
+#include "Animators/brushsettingsanimator.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/gradientpoints.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/sceneboundgradient.h"
+#include "Animators/updatestrokesettings.h"
+#include "Boxes/boundingbox.h"
+#include "Paint/brushcollectiondata.h"
+#include "Paint/simplebrushwrapper.h"
+#include "Private/Tasks/simpletask.h"
+#include "ReadWrite/filefooter.h"
+#include "document.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class PaintedBox : public BoundingBox
+{
+public:
+    PaintedBox() : BoundingBox("box")
+    {
+        ca_addChild(fill);
+        ca_addChild(outline);
+    }
+    const qsptr<FillSettingsAnimator> fill = SelfRef::sCreate<FillSettingsAnimator>(this);
+    const qsptr<OutlineSettingsAnimator> outline = SelfRef::sCreate<OutlineSettingsAnimator>(this);
+};
+
+// A gradient that claims whatever ids a record should carry.
+class IdGradient : public Gradient
+{
+public:
+    IdGradient(int rwId, int documentId) : mRWId(rwId), mDocumentId(documentId) {}
+    int getReadWriteId() const override { return mRWId; }
+    int getDocumentId() const override { return mDocumentId; }
+
+private:
+    const int mRWId;
+    const int mDocumentId;
+};
+
+QString errorOf(const std::function<void()>& func)
+{
+    try {
+        func();
+    } catch (const std::exception& e) {
+        return e.what();
+    }
+    return QString();
+}
+
+struct PaintFixture : public ::testing::Test
+{
+    PaintFixture()
+    {
+        box->setRelBoundingRect({10, 20, 30, 40});
+        scene->ca_addChild(box);
+        for (const auto& color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            const auto gradient = scene->createNewGradient();
+            gradient->addColor(color);
+            gradient->addColor(Qt::white);
+            gradients << gradient;
+        }
+        scene->newUndoRedoSet();
+    }
+    ~PaintFixture() override { SimpleTask::sProcessAll(); }
+
+    FillSettingsAnimator& radialFill(int gradient, const QPointF& start, const QPointF& end)
+    {
+        auto& fill = *box->fill;
+        fill.setPaintType(PaintType::gradient);
+        fill.setGradient(gradients[gradient]);
+        fill.setGradientType(GradientType::radial);
+        fill.setGradientPointsPos(start, end);
+        return fill;
+    }
+
+    // a box of a second scene with the same three gradients read back
+    struct ReadScene
+    {
+        qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+        qsptr<PaintedBox> box = SelfRef::sCreate<PaintedBox>();
+        ReadScene() { scene->ca_addChild(box); }
+    };
+
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    qsptr<PaintedBox> box = SelfRef::sCreate<PaintedBox>();
+    QList<SceneBoundGradient*> gradients;
+};
+
+TEST_F(PaintFixture, LeavingGradientPaintIsTwoStepsThatUndoTogether)
+{
+    auto& fill = *box->fill;
+    fill.setPaintType(PaintType::gradient);
+    fill.setGradient(gradients[1]);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(childNames(fill), (QStringList{"gradient", "gradient points", "transform"}));
+    EXPECT_TRUE(fill.getGradientPoints()->enabled());
+
+    fill.setPaintType(PaintType::flat);
+    EXPECT_EQ(childNames(fill), QStringList{"color"});
+    EXPECT_EQ(fill.getGradient(), nullptr);
+    EXPECT_FALSE(fill.getGradientPoints()->enabled());
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    // the same type again records nothing
+    fill.setPaintType(PaintType::flat);
+    EXPECT_FALSE(scene->newUndoRedoSet());
+
+    scene->undo();
+    EXPECT_EQ(fill.getPaintType(), PaintType::gradient);
+    EXPECT_EQ(fill.getGradient(), gradients[1]);
+    EXPECT_EQ(childNames(fill), (QStringList{"gradient", "gradient points", "transform"}));
+    EXPECT_TRUE(fill.getGradientPoints()->enabled());
+    scene->redo();
+    EXPECT_EQ(fill.getPaintType(), PaintType::flat);
+    EXPECT_EQ(fill.getGradient(), nullptr);
+}
+
+TEST_F(PaintFixture, FirstGradientPutsThePointsOnTheBoxCornersAndAnotherKeepsThem)
+{
+    auto& fill = *box->fill;
+    fill.setPaintType(PaintType::gradient);
+    fill.setGradient(gradients[0]);
+    const auto points = fill.getGradientPoints();
+    EXPECT_EQ(points->getStartPoint(0), QPointF(10, 20));
+    EXPECT_EQ(points->getEndPoint(0), QPointF(40, 60));
+    fill.setGradientPointsPos({1, 2}, {3, 4});
+    fill.setGradient(gradients[2]);
+    EXPECT_EQ(points->getStartPoint(0), QPointF(1, 2));
+    EXPECT_EQ(points->getEndPoint(0), QPointF(3, 4));
+    // removing the gradient from the scene takes it out of the fill
+    scene->removeGradient(gradients[2]->ref<SceneBoundGradient>());
+    EXPECT_EQ(fill.getGradient(), nullptr);
+    EXPECT_EQ(fill.ca_getNumberOfChildren(), 0);
+}
+
+TEST_F(PaintFixture, FillWithTheSecondSceneGradientRoundTripsInBothFormats)
+{
+    auto& fill = radialFill(1, {1, 2}, {3, 4});
+
+    struct Format
+    {
+        const char* name;
+        std::function<void(ReadScene&)> roundTrip;
+    };
+    const Format formats[] = {
+        {"binary",
+         [&](ReadScene& to) {
+             const auto data = tabled::write([&](kWriteStream& dst) {
+                 scene->writeGradients(dst);
+                 fill.prp_writeProperty(dst);
+             });
+             scene->clearGradientRWIds();
+             tabled::read(data, [&](kReadStream& src) {
+                 to.scene->readGradients(src);
+                 to.box->fill->prp_readProperty(src);
+             });
+             to.scene->clearGradientRWIds();
+         }},
+        {"zipped XML",
+         [&](ReadScene& to) {
+             records::XmlContext xml;
+             const auto gradientsEle = scene->writeGradientsXKL(xml.exporter());
+             const auto fillEle = fill.prp_writePropertyXKL(xml.exporter());
+             scene->clearGradientRWIds();
+             to.scene->readGradientsXKL(gradientsEle, xml.importer());
+             to.box->fill->prp_readPropertyXKL(fillEle, xml.importer());
+             to.scene->clearGradientRWIds();
+         }},
+    };
+    for (const auto& format : formats) {
+        ReadScene to;
+        format.roundTrip(to);
+        SimpleTask::sProcessAll();
+        const auto& read = *to.box->fill;
+        ASSERT_EQ(to.scene->getGradients().count(), 3) << format.name;
+        EXPECT_EQ(read.getGradient(), to.scene->getGradients().at(1).get()) << format.name;
+        EXPECT_EQ(read.getGradient()->getFirstQGradientStopQColor(), QColor(Qt::green));
+        EXPECT_EQ(read.getPaintType(), PaintType::gradient) << format.name;
+        EXPECT_EQ(read.getGradientType(), GradientType::radial) << format.name;
+        EXPECT_EQ(read.getGradientPoints()->getEndPoint(0), QPointF(3, 4)) << format.name;
+        for (const auto& canvas : {scene, to.scene}) {
+            for (const auto& gradient : canvas->getGradients())
+                EXPECT_EQ(gradient->getReadWriteId(), -1) << format.name;
+        }
+    }
+}
+
+TEST_F(PaintFixture, ReadWriteIdDecidesAloneAndDocumentIdServesOnlyWithoutOne)
+{
+    struct Case
+    {
+        const char* name;
+        int rwId;
+        int documentIdOf;
+        bool idsAssigned; // the scene is being read, its gradients carry their indices
+        int expected;     // index of the gradient found, -1 for none
+    };
+    const Case cases[] = {
+        {"matching read/write id", 2, 0, true, 2},
+        {"unmatched read/write id", 7, 0, false, -1},
+        {"document id alone", -1, 1, false, 1},
+        {"no ids", -1, -1, false, -1},
+    };
+    for (const auto& c : cases) {
+        const int documentId =
+            c.documentIdOf == -1 ? -1 : gradients[c.documentIdOf]->getDocumentId();
+        const auto source = SelfRef::sCreate<PaintedBox>();
+        scene->ca_addChild(source);
+        source->fill->setPaintType(PaintType::gradient);
+        source->fill->setGradientVar(SelfRef::sCreate<IdGradient>(c.rwId, documentId).get());
+        const auto data =
+            records::write([&](kWriteStream& dst) { source->fill->prp_writeProperty(dst); });
+        if (c.idsAssigned)
+            records::write([&](kWriteStream& dst) { scene->writeGradients(dst); });
+
+        const auto target = SelfRef::sCreate<PaintedBox>();
+        scene->ca_addChild(target);
+        records::read(data, FileFooter::sCurrentVersion,
+                      [&](kReadStream& src) { target->fill->prp_readProperty(src); });
+        SimpleTask::sProcessAll();
+        Gradient* const expected = c.expected == -1 ? nullptr : gradients[c.expected];
+        EXPECT_EQ(target->fill->getGradient(), expected) << c.name;
+        EXPECT_EQ(target->fill->getPaintType(), PaintType::gradient) << c.name;
+        for (const auto gradient : gradients)
+            gradient->clearReadWriteId();
+    }
+}
+
+TEST_F(PaintFixture, ValuesOutsideTheirEnumerationsFailTheReadNamingTheValue)
+{
+    auto& outline = *box->outline;
+    outline.setPaintType(PaintType::flat);
+    const int empty = records::write([](kWriteStream&) {}).size();
+    const int colorSize = records::write([&](kWriteStream& dst) {
+                              outline.getColorAnimator()->prp_writeProperty(dst);
+                          }).size() -
+                          empty;
+    const auto data =
+        records::write([&](kWriteStream& dst) { outline.prp_writeProperty_impl(dst); });
+    const int end = data.size() - empty;
+    struct Case
+    {
+        int offset;
+        int size;
+        qint32 value;
+        QString error;
+    };
+    const Case cases[] = {
+        {colorSize, 2, 4, "Invalid paint type 4"},
+        {colorSize + 2, 2, -1, "Invalid gradient type -1"},
+        {end - 9, 4, 3, "Invalid cap style 3"},
+        {end - 5, 1, 7, "Invalid join style 7"},
+        {end - 4, 4, 99, "Invalid composition mode 99"},
+    };
+    for (const auto& c : cases) {
+        auto damaged = data;
+        damaged.replace(c.offset, c.size, reinterpret_cast<const char*>(&c.value), c.size);
+        OutlineSettingsAnimator read(nullptr);
+        const auto error = errorOf([&]() {
+            records::read(damaged, FileFooter::sCurrentVersion,
+                          [&](kReadStream& src) { read.prp_readProperty_impl(src); });
+        });
+        EXPECT_NE(error.indexOf(c.error), -1) << error;
+    }
+
+    records::XmlContext xml;
+    for (const auto& attribute : {std::make_pair("type", "9"), std::make_pair("type", "x")}) {
+        auto ele = outline.prp_writePropertyXKL(xml.exporter());
+        ele.setAttribute(attribute.first, attribute.second);
+        OutlineSettingsAnimator read(nullptr);
+        const auto error = errorOf([&]() { read.prp_readPropertyXKL(ele, xml.importer()); });
+        EXPECT_NE(error.indexOf(attribute.second), -1) << error;
+    }
+}
+
+TEST_F(PaintFixture, RadialSvgRadiusIsTheDistanceOfThePoints)
+{
+    auto& fill = radialFill(0, {0, 0}, {3, 4});
+    SvgExporter exp({0, 0});
+    QDomElement path = exp.createElement("path");
+    fill.saveSVG(exp, path, {0, 0}, "fill");
+    const auto radial = exp.defs().firstChildElement("radialGradient");
+    EXPECT_EQ(radial.attribute("r"), "5");
+    EXPECT_EQ(radial.attribute("cx"), "0");
+    EXPECT_EQ(radial.attribute("gradientUnits"), "userSpaceOnUse");
+    EXPECT_EQ(path.attribute("fill"), "url(#" + radial.attribute("id") + ")");
+    EXPECT_EQ(radial.attribute("xlink:href").mid(1), SvgExportHelpers::ptrToStr(gradients[0]));
+
+    fill.setGradient(nullptr);
+    fill.saveSVG(exp, path, {0, 0}, "fill");
+    EXPECT_EQ(path.attribute("fill"), "black");
+}
+
+} // namespace
