@@ -2,13 +2,13 @@
 
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/boundingbox.h"
-#include "MovablePoints/movablepoint.h"
-#include "document.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "MovablePoints/movablepoint.h"
 #include "Private/Tasks/simpletask.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
+#include "document.h"
 #include "zipfileloader.h"
 
 #include <QDomElement>
@@ -342,8 +342,8 @@ void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoa
                                    const RuntimeIdToWriteId& ids, const QString& path)
 {
     QDomDocument doc;
-    fileLoader.process(path + "gradients.xml",
-                       [&doc](QIODevice* const src) { doc.setContent(src); });
+    // malformed or oversized XML fails the read instead of leaving no gradients
+    fileLoader.processXml(path + "gradients.xml", doc);
     const XklImporter imp(boxesHandler, fileLoader, ids, path);
     readGradientsXKL(doc.firstChildElement("Gradients"), imp);
 }
