@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <zlib.h>
@@ -306,11 +307,7 @@ static QByteArray gUncompress(const char* const data, const int dataSize)
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         RuntimeThrow("Could not start decompressing");
-    struct Guard
-    {
-        z_stream& fZs;
-        ~Guard() { inflateEnd(&fZs); }
-    } guard{zs};
+    const auto guard = qScopeGuard([&zs] { inflateEnd(&zs); });
     zs.next_in = const_cast<Bytef*>(header + 4);
     zs.avail_in = uInt(dataSize - 4);
 
