@@ -1,6 +1,9 @@
 #include "canvas.h"
 
 #include "Boxes/boundingbox.h"
+#include "MovablePoints/movablepoint.h"
+#include "document.h"
+#include "CacheHandlers/sceneframecontainer.h"
 
 #include <QDomElement>
 
@@ -14,7 +17,12 @@ Canvas::Canvas(const QString& name) : ComplexAnimator(name)
     });
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas()
+{
+    // points outliving the scene must not call back into it
+    clearPointsSelection();
+    setSceneFrame(nullptr);
+}
 
 QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
 {
@@ -164,4 +172,59 @@ void Canvas::moveMaxFrameForAllSelected(int by)
 {
     for (const auto box : getSelectedBoxes())
         box->moveMaxFrame(by);
+}
+
+void Canvas::addPointToSelection(MovablePoint* const point)
+{
+    if (point->isSelected())
+        return;
+    point->setSelected(true, [this, point]() { removePointFromSelection(point); });
+    mSelectedPoints << point;
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::removePointFromSelection(MovablePoint* const point)
+{
+    point->setSelected(false, nullptr);
+    mSelectedPoints.removeOne(point);
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::clearPointsSelection()
+{
+    for (const auto point : mSelectedPoints)
+        point->setSelected(false, nullptr);
+    mSelectedPoints.clear();
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::setPressedPoint(MovablePoint* const point)
+{
+    mPressedPoint = point;
+}
+
+void Canvas::clearLastPressedPoint()
+{
+    if (!mPressedPoint)
+        return;
+    mPressedPoint->setSelected(false, nullptr);
+    mPressedPoint.clear();
+}
+
+bool Canvas::getPivotLocal() const
+{
+    const auto document = Document::sInstance;
+    return document ? document->localPivot : true;
+}
+
+void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
+{
+    if (frame)
+        frame->incInUse();
+    if (mSceneFrame)
+        mSceneFrame->decInUse();
+    mSceneFrame = frame;
 }

@@ -55,6 +55,22 @@ public:
 
     bool isVisible() const { return mVisible; }
     bool isLocked() const { return mLocked; }
+    bool isVisibleAndUnlocked() const { return mVisible && !mLocked; }
+    bool isVisibleAndInVisibleDurationRect() const;
+    bool isVisibleAndInDurationRect(int relFrame) const;
+    bool isFrameFVisibleAndInDurationRect(double relFrame) const;
+
+    // undoable, except for links, which follow what they show
+    void setVisible(bool visible);
+    void switchVisible() { setVisible(!mVisible); }
+    void hide() { setVisible(false); }
+    void show() { setVisible(true); }
+
+    // not undoable; a locked object cannot stay selected
+    void setLocked(bool locked);
+    void switchLocked() { setLocked(!mLocked); }
+    void lock() { setLocked(true); }
+    void unlock() { setLocked(false); }
 
     bool hasDurationRectangle() const { return mDurationRectangle; }
     DurationRectangle* getDurationRectangle() const { return mDurationRectangle.get(); }
@@ -80,6 +96,8 @@ public:
                                int rowHeight) const;
 signals:
     void selectionChanged(bool);
+    void visibilityChanged(bool);
+    void lockedChanged(bool);
 
 private:
     bool mSelected = false;

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     void initializeGpu();
     // True while the GPU thread runs and can take tasks.
     bool gpuAvailable() const { return mGpuAvailable; }
+    // Any thread: whether a GPU thread takes tasks now (false without a scheduler).
+    static bool sGpuAvailable() { return sInstance && sInstance->mGpuAvailable; }
 
     void queCpuTask(const stdsptr<kTask>& task);
     void queHddTask(const stdsptr<kTask>& task);
@@ -40,15 +43,9 @@ public:
     void queScheduledCpuTasks();
     void addComplexTask(const qsptr<ComplexTask>& task);
 
-    void processNextTasks();
-    void processNextQuedCpuTask();
-    bool processNextQuedGpuTask();
-    void processNextQuedHddTask();
-
-    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
-    void afterHddTaskFinished(const stdsptr<kTask>& task);
-    void afterCpuGpuTasksFinished(const TaskBatch& tasks);
-    void afterHddTasksFinished(const TaskBatch& tasks);
+    // A task handed out whose last step ran off the executors' reports (the
+    // pieces of a CPU raster effect) is done; it counts as returned.
+    void afterStepsFinished(const stdsptr<kTask>& task);
 
     int busyCpuThreads() const;
     int busyHddThreads() const;
@@ -119,17 +116,39 @@ signals:
     void complexTaskAdded(ComplexTask* task);
 
 private:
+    // Dispatch: only the scheduler decides when ready tasks go out.
+    void processNextTasks();
+    void processNextQuedCpuTask();
+    bool processNextQuedGpuTask();
+    void processNextQuedHddTask();
+
+    // Reports, reached through the executor controllers.
+    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
+    void afterHddTaskFinished(const stdsptr<kTask>& task);
+    void afterCpuGpuTasksFinished(const TaskBatch& tasks);
+    void afterHddTasksFinished(const TaskBatch& tasks);
+    void handleReports(const TaskBatch& tasks);
+    void drainArrivedReports();
+
     void finishTask(const stdsptr<kTask>& task);
     void taskReturned(const stdsptr<kTask>& task);
     bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
     void removeCanceled();
-    void lingerForCpuReports();
     void gpuThreadEnded();
+
+    // The only writers of a task's bookkeeping for the scheduler.
+    static void setFiled(kTask& task, const bool filed) { task.mFiled = filed; }
+    void markOut(kTask& task, const Hardware hardware);
+    void markBack(kTask& task);
+
+    // How long one wake-up may go on taking reports that keep arriving.
+    static constexpr int sDrainLimitMs = 5;
 
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;
     bool mQueuing = false;
-    bool mGpuAvailable = false;
+    // Read by worker threads routing further steps.
+    std::atomic<bool> mGpuAvailable{false};
     bool mGpuEnded = false;
 
     QList<qsptr<ComplexTask>> mComplexTasks;
