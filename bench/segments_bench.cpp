@@ -1,4 +1,5 @@
 #include "Segments/cubiclist.h"
+#include "Segments/pointhelpers.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,3 +49,19 @@ static void BM_ClosestPoint(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_ClosestPoint)->Iterations(100000)->Unit(benchmark::kMicrosecond);
+
+// 100,000 t-for-x solves per iteration on eased frame curves between keys 10 frames apart,
+// at targets spread over the span: the search every number read between keys runs.
+static void BM_TFromX(benchmark::State& state)
+{
+    const qCubicSegment1D curves[] = {
+        {0, 0, 10, 10}, {0, 3.3, 6.7, 10}, {0, 9, 1, 10}, {0, 5, 5, 10}};
+    const int solves = 100000;
+    for (auto _ : state) {
+        double sum = 0;
+        for (int i = 0; i < solves; i++)
+            sum += gTFromX(curves[i % 4], 10. * ((i * 7919) % solves) / solves);
+        benchmark::DoNotOptimize(sum);
+    }
+}
+BENCHMARK(BM_TFromX)->Unit(benchmark::kMillisecond);

@@ -1,5 +1,8 @@
 #include "undoredostack.h"
 
+#include "support/kelotest.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 namespace {
@@ -168,10 +171,13 @@ TEST_F(StackFixture, NestedGuardsBlockUntilBothAreGone)
 
 TEST_F(StackFixture, MissingFunctionsFail)
 {
-    EXPECT_THROW(stack.addUndoRedo("A", nullptr, []() {}), std::runtime_error);
-    EXPECT_THROW(stack.addUndoRedo(
-                     "A", []() {}, nullptr),
-                 std::runtime_error);
+    EXPECT_THAT(kelotest::failureOf([&] { stack.addUndoRedo("A", nullptr, [] {}); }),
+                testing::HasSubstr("Missing undo function."));
+    EXPECT_THAT(kelotest::failureOf([&] {
+                    stack.addUndoRedo(
+                        "A", [] {}, nullptr);
+                }),
+                testing::HasSubstr("Missing redo function."));
     EXPECT_FALSE(stack.recording());
 }
 

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+#include <string>
+
 // What the test main gives every test program: a QApplication (under Xvfb when
 // DISPLAY is set), HOME in a temporary folder, and message boxes recorded instead of shown.
 namespace kelotest {
@@ -21,6 +24,12 @@ void clearShownMessages();
 
 // The temporary folder HOME points to for this run.
 QString homeDir();
+
+// Runs the event loop until pred holds; false when timeoutMs passed first.
+bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
+
+// The text of the failure fn throws, empty when it throws none.
+std::string failureOf(const std::function<void()>& fn);
 
 } // namespace kelotest
 

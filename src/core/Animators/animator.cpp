@@ -77,12 +77,10 @@ void Animator::anim_setKeyOnCurrentFrame(Key* key)
         return;
     mKeyOnCurrentFrame.reset();
     mKeyOnCurrentFramePtr = nullptr;
-    if (key) {
-        try {
-            mKeyOnCurrentFrame = key->ref<Key>();
-            mKeyOnCurrentFramePtr = key;
-        } catch (...) {
-        }
+    // a key already being deleted has no self-reference left: it is no key to show
+    if (key && !key->weakSelf().expired()) {
+        mKeyOnCurrentFrame = key->weakSelf();
+        mKeyOnCurrentFramePtr = key;
     }
     anim_afterKeyOnCurrentFrameChanged(key);
     emit anim_changedKeyOnCurrentFrame(key);

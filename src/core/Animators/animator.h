@@ -184,7 +184,7 @@ private:
     bool mIsRecording = false;
     int mCurrentAbsFrame = 0;
     int mCurrentRelFrame = 0;
-    std::weak_ptr<Key> mKeyOnCurrentFrame;
+    std::weak_ptr<StdSelfRef> mKeyOnCurrentFrame;
     Key* mKeyOnCurrentFramePtr = nullptr;
     QList<Key*> mSelectedKeys;
     OverlappingKeyList mKeys;

@@ -188,31 +188,10 @@ void GraphAnimator::graph_getFrameValueConstraints(GraphKey* key, QrealPointType
     graph_getValueConstraints(key, type, minMoveValue, maxMoveValue);
 }
 
-std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValues() const
+bool GraphAnimator::graph_foldKeyValueBounds(qreal& low, qreal& high, int startFrame,
+                                             int endFrame) const
 {
-    if (!anim_hasKeys())
-        return {0, 0};
-    qreal minVal = 100000;
-    qreal maxVal = -100000;
-    for (const auto k : anim_getKeys()) {
-        const auto key = static_cast<GraphKey*>(k);
-        for (const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
-            minVal = qMin(minVal, v);
-            maxVal = qMax(maxVal, v);
-        }
-    }
-    const qreal margin = qMax(0.01 * (maxVal - minVal), 1.);
-    return {minVal - margin, maxVal + margin};
-}
-
-std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(int startFrame,
-                                                                             int endFrame) const
-{
-    if (!anim_hasKeys())
-        return {0, 0};
     bool any = false;
-    qreal minVal = 100000;
-    qreal maxVal = -100000;
     for (const auto k : anim_getKeys()) {
         const auto key = static_cast<GraphKey*>(k);
         const int absFrame = key->getAbsFrame();
@@ -222,11 +201,32 @@ std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(int
             continue;
         any = true;
         for (const qreal v : {key->getValueForGraph(), key->getC0Value(), key->getC1Value()}) {
-            minVal = qMin(minVal, v);
-            maxVal = qMax(maxVal, v);
+            low = qMin(low, v);
+            high = qMax(high, v);
         }
     }
-    if (!any)
+    return any;
+}
+
+std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValues() const
+{
+    if (!anim_hasKeys())
+        return {0, 0};
+    qreal minVal = 100000;
+    qreal maxVal = -100000;
+    graph_foldKeyValueBounds(minVal, maxVal);
+    const qreal margin = qMax(0.01 * (maxVal - minVal), 1.);
+    return {minVal - margin, maxVal + margin};
+}
+
+std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(int startFrame,
+                                                                             int endFrame) const
+{
+    if (!anim_hasKeys())
+        return {0, 0};
+    qreal minVal = 100000;
+    qreal maxVal = -100000;
+    if (!graph_foldKeyValueBounds(minVal, maxVal, startFrame, endFrame))
         return {99999, -99999};
     const qreal margin = qMax(0.01 * (maxVal - minVal), 1.);
     return {minVal - margin, maxVal + margin};

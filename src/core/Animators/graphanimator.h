@@ -8,6 +8,8 @@
 #include <QDebug>
 #include <QPainterPath>
 
+#include <limits>
+
 // An animator whose value between keys follows the keys' Bezier graph.
 class GraphAnimator : public Animator
 {
@@ -33,6 +35,14 @@ public:
 
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
 
+protected:
+    // Folds the graph values of the keys and their handles into low and high, for the
+    // keys whose absolute frame lies in [startFrame, endFrame]; false when none does.
+    bool graph_foldKeyValueBounds(qreal& low, qreal& high,
+                                  int startFrame = std::numeric_limits<int>::min(),
+                                  int endFrame = std::numeric_limits<int>::max()) const;
+
+public:
     std::pair<int, int> graph_relFrameRangeToGraphPathIdRange(const iValueRange& range) const;
     void graph_updateKeysPath(const iValueRange& relFrameRange);
     void graph_constrainCtrlsFrameValues();

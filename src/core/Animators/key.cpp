@@ -191,11 +191,7 @@ void Key::addUndoRedo(const UndoRedo& undoRedo)
     const auto scene = mParentAnimator->getParentScene();
     if (!scene)
         return;
-    std::weak_ptr<Key> weak;
-    try {
-        weak = ref<Key>();
-    } catch (...) {
-    }
+    const std::weak_ptr<StdSelfRef> weak = weakSelf();
     const auto undo = undoRedo.fUndo;
     const auto redo = undoRedo.fRedo;
     scene->addUndoRedo(

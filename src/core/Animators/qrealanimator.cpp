@@ -15,6 +15,7 @@
 
 #include <QDomElement>
 #include <QJSEngine>
+#include <QScopedValueRollback>
 #include <limits>
 
 QrealAnimator::QrealAnimator(const QString& name) : GraphAnimator(name) {}
@@ -35,41 +36,6 @@ qreal QrealAnimator::clamped(qreal value) const
 }
 
 // values
-
-static inline qreal sCubicAt(const qreal* p, qreal t)
-{
-    const qreal mt = 1 - t;
-    return mt * mt * mt * p[0] + 3 * mt * mt * t * p[1] + 3 * mt * t * t * p[2] + t * t * t * p[3];
-}
-
-// t where the frame cubic reaches the frame, to the tolerance of gTFromX (1e-4);
-// Newton steps kept inside the bisection bracket, since every number read between
-// keys runs this
-static inline qreal sTFromX(const qreal* x, qreal frame)
-{
-    qreal a = 0;
-    qreal b = 1;
-    const qreal span = x[3] - x[0];
-    qreal t = span > 0 ? qBound(0., (frame - x[0]) / span, 1.) : 0.5;
-    for (int i = 0; i < 64; i++) {
-        const qreal v = sCubicAt(x, t);
-        const qreal diff = v - frame;
-        if (!(std::abs(diff) > 0.0001))
-            return t;
-        if (diff > 0)
-            b = t;
-        else
-            a = t;
-        const qreal mt = 1 - t;
-        const qreal d =
-            3 * (mt * mt * (x[1] - x[0]) + 2 * mt * t * (x[2] - x[1]) + t * t * (x[3] - x[2]));
-        qreal next = d != 0 ? t - diff / d : -1;
-        if (!(next > a && next < b))
-            next = 0.5 * (a + b);
-        t = next;
-    }
-    return t;
-}
 
 qreal QrealAnimator::getBaseValue(qreal relFrame) const
 {
@@ -120,10 +86,9 @@ qreal QrealAnimator::calculateBaseValueAtRelFrame(qreal relFrame) const
     } else {
         const QPointF c1 = prevKey->getC1Point();
         const QPointF c2 = nextKey->getC0Point();
-        const qreal x[4] = {qreal(prevKey->getRelFrame()), c1.x(), c2.x(),
-                            qreal(nextKey->getRelFrame())};
-        const qreal y[4] = {prevKey->getValue(), c1.y(), c2.y(), nextKey->getValue()};
-        value = sCubicAt(y, sTFromX(x, relFrame));
+        const qCubicSegment1D x(prevKey->getRelFrame(), c1.x(), c2.x(), nextKey->getRelFrame());
+        const qCubicSegment1D y(prevKey->getValue(), c1.y(), c2.y(), nextKey->getValue());
+        value = gCubicValueAtT(y, gTFromX(x, relFrame));
     }
     if (value > mMaxPossibleVal)
         return mMaxPossibleVal;
@@ -432,13 +397,7 @@ std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValues() const
     }
     qreal low = 10000000;
     qreal high = -10000000;
-    for (const auto k : anim_getKeys()) {
-        const auto key = static_cast<QrealKey*>(k);
-        for (const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
-            low = qMin(low, v);
-            high = qMax(high, v);
-        }
-    }
+    graph_foldKeyValueBounds(low, high);
     return {low - mPrefferedValueStep, high + mPrefferedValueStep};
 }
 
@@ -447,23 +406,9 @@ std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValuesBetweenFrames(int
 {
     if (!anim_hasKeys())
         return {mCurrentBaseValue, mCurrentBaseValue};
-    bool any = false;
     qreal low = 10000000;
     qreal high = -10000000;
-    for (const auto k : anim_getKeys()) {
-        const auto key = static_cast<QrealKey*>(k);
-        const int absFrame = key->getAbsFrame();
-        if (absFrame > endFrame)
-            break;
-        if (absFrame < startFrame)
-            continue;
-        any = true;
-        for (const qreal v : {key->getValue(), key->getC0Value(), key->getC1Value()}) {
-            low = qMin(low, v);
-            high = qMax(high, v);
-        }
-    }
-    if (!any) {
+    if (!graph_foldKeyValueBounds(low, high, startFrame, endFrame)) {
         const qreal value = getBaseValueAtAbsFrame((startFrame + endFrame) / 2);
         return {value, value};
     }
@@ -509,11 +454,8 @@ iValueRange QrealAnimator::getBaseIdenticalRelRange(int relFrame) const
 iValueRange QrealAnimator::getBaseNextNonUnaryIdenticalRelRange(int relFrame) const
 {
     // the key walk asks the identical ranges again, which must stay key-only here
-    const bool wasBaseOnly = mBaseRangesOnly;
-    mBaseRangesOnly = true;
-    const auto result = Animator::prp_nextNonUnaryIdenticalRelRange(relFrame);
-    mBaseRangesOnly = wasBaseOnly;
-    return result;
+    const QScopedValueRollback<bool> baseOnly(mBaseRangesOnly, true);
+    return Animator::prp_nextNonUnaryIdenticalRelRange(relFrame);
 }
 
 iValueRange QrealAnimator::prp_getIdenticalRelRange(int relFrame) const

@@ -15,6 +15,9 @@ namespace {
 using CubicSegmentOps::clamp01;
 using CubicSegmentOps::kMaxBisectionSteps;
 
+// How close to its target gTFromX lands, in the units of the curve (frames).
+constexpr double kTFromXTolerance = 1e-7;
+
 double dot(const QPointF& a, const QPointF& b)
 {
     return a.x() * b.x() + a.y() * b.y();
@@ -45,20 +48,31 @@ qCubicSegment1D ySeg(const qCubicSegment2D& seg)
 
 double gTFromX(const qCubicSegment1D& seg, const double x)
 {
+    if (std::isnan(x))
+        return 0.5;
+    // Newton steps kept inside a bisection bracket: every number read between keys runs
+    // this, and Newton gets far closer in a few steps than halving does in fourteen
     double a = 0;
     double b = 1;
-    double m = 0.5;
+    const double span = seg.p1() - seg.p0();
+    double t = span > 0 ? qBound(0., (x - seg.p0()) / span, 1.) : 0.5;
     for (int i = 0; i < kMaxBisectionSteps; i++) {
-        m = (a + b) * 0.5;
-        const double v = gCubicValueAtT(seg, m);
-        if (x < v)
-            b = m;
+        const double diff = gCubicValueAtT(seg, t) - x;
+        if (!(std::abs(diff) > kTFromXTolerance))
+            return t;
+        if (diff > 0)
+            b = t;
         else
-            a = m;
-        if (!(std::abs(v - x) > 0.0001))
-            break;
+            a = t;
+        const double s = 1 - t;
+        const double d = 3 * (s * s * (seg.c1() - seg.p0()) + 2 * s * t * (seg.c2() - seg.c1()) +
+                              t * t * (seg.p1() - seg.c2()));
+        double next = d != 0 ? t - diff / d : -1;
+        if (!(next > a && next < b))
+            next = 0.5 * (a + b);
+        t = next;
     }
-    return m;
+    return t;
 }
 
 std::pair<qCubicSegment1D, qCubicSegment1D> gDividedAtX(const qCubicSegment1D& seg, const double x,

@@ -25,7 +25,8 @@ QPointF gCubicValueAtT(const qCubicSegment2D& seg, const double t);
 qCubicSegment1D xSeg(const qCubicSegment2D& seg);
 qCubicSegment1D ySeg(const qCubicSegment2D& seg);
 
-// t in [0, 1] where a rising segment reaches x.
+// t in [0, 1] where a rising segment reaches x (well within 0.0001 of x); 0.5 for a target that
+// is not a number.
 double gTFromX(const qCubicSegment1D& seg, const double x);
 std::pair<qCubicSegment1D, qCubicSegment1D> gDividedAtX(const qCubicSegment1D& seg, const double x,
                                                         double* const tOut = nullptr);

@@ -68,10 +68,12 @@ TEST(BoolPropertyContainer, BinaryRecordHoldsTheValueBeforeTheChildren)
     Switched src;
     src.setValue(true);
     src.step->setCurrentBaseValue(4);
-    const auto data = records::write([&](kWriteStream& dst) { src.prp_writeProperty_impl(dst); });
+    const auto data =
+        kelotest::written([&](kWriteStream& dst) { src.prp_writeProperty_impl(dst); });
     EXPECT_EQ(data.at(0), char(1));
     Switched dst;
-    records::read(data, 25, [&](kReadStream& s) { dst.prp_readProperty_impl(s); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& s) { dst.prp_readProperty_impl(s); });
     EXPECT_TRUE(dst.getValue());
     EXPECT_DOUBLE_EQ(dst.step->getCurrentBaseValue(), 4);
     EXPECT_TRUE(dst.childrenEnabled());
@@ -79,8 +81,10 @@ TEST(BoolPropertyContainer, BinaryRecordHoldsTheValueBeforeTheChildren)
     // an equal stored value leaves the children as they are
     Switched same;
     same.length->SWT_setDisabled(true);
-    const auto off = records::write([&](kWriteStream& d) { Switched().prp_writeProperty_impl(d); });
-    records::read(off, 25, [&](kReadStream& s) { same.prp_readProperty_impl(s); });
+    const auto off =
+        kelotest::written([&](kWriteStream& d) { Switched().prp_writeProperty_impl(d); });
+    kelotest::readFrom(off, FileFooter::sCurrentVersion,
+                       [&](kReadStream& s) { same.prp_readProperty_impl(s); });
     EXPECT_TRUE(same.length->SWT_isDisabled());
     EXPECT_FALSE(same.step->SWT_isDisabled());
 }

@@ -174,14 +174,15 @@ TEST_F(ColorFixture, BinaryRecordKeepsModeAndValues)
     color->setColorMode(ColorMode::hsl);
     setValues(0.25, 0.5, 0.75, 0.4);
     // the mode closes the colour's own record, after the four channels
-    const auto own = records::write([&](kWriteStream& dst) { color->prp_writeProperty_impl(dst); });
+    const auto own =
+        kelotest::written([&](kWriteStream& dst) { color->prp_writeProperty_impl(dst); });
     records::Bytes tail;
     tail << qint16(2);
     EXPECT_TRUE(own.endsWith(tail.fData));
-    const auto data = records::write([&](kWriteStream& dst) { color->prp_writeProperty(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { color->prp_writeProperty(dst); });
 
     ColorAnimator read("fill");
-    records::read(data, 19, [&](kReadStream& s) { read.prp_readProperty(s); });
+    kelotest::readFrom(data, 19, [&](kReadStream& s) { read.prp_readProperty(s); });
     EXPECT_EQ(read.getColorMode(), ColorMode::hsl);
     EXPECT_EQ(read.getVal3Animator()->prp_getName(), "lightness");
     EXPECT_EQ(read.getVal2Animator()->prp_getName(), "saturation");
@@ -198,7 +199,7 @@ TEST_F(ColorFixture, BinaryRecordKeepsModeAndValues)
     damaged.append(bad.fData);
     ColorAnimator other("fill");
     EXPECT_THROW(
-        records::read(damaged, 19, [&](kReadStream& s) { other.prp_readProperty_impl(s); }),
+        kelotest::readFrom(damaged, 19, [&](kReadStream& s) { other.prp_readProperty_impl(s); }),
         std::runtime_error);
 }
 

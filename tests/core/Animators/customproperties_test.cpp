@@ -257,10 +257,11 @@ TEST_F(CustomFixture, BinaryRoundTripAndOldFiles)
     // files of version 10 and older hold no custom properties at all
     CustomProperties old;
     int next = 0;
-    records::read(records::write([](kWriteStream& dst) { dst << 99; }), 10, [&](kReadStream& src) {
-        old.prp_readProperty_impl(src);
-        src >> next;
-    });
+    kelotest::readFrom(kelotest::written([](kWriteStream& dst) { dst << 99; }), 10,
+                       [&](kReadStream& src) {
+                           old.prp_readProperty_impl(src);
+                           src >> next;
+                       });
     EXPECT_FALSE(old.ca_hasChildren());
     EXPECT_EQ(next, 99);
 }
@@ -300,7 +301,7 @@ TEST(CustomProperties, UnsupportedChildFailsTheWrite)
     CustomProperties group;
     group.ca_addChild(SelfRef::sCreate<ValAnimator>("odd"));
     try {
-        records::write([&](kWriteStream& dst) { group.prp_writeProperty(dst); });
+        kelotest::written([&](kWriteStream& dst) { group.prp_writeProperty(dst); });
         FAIL() << "no error";
     } catch (const std::exception& e) {
         EXPECT_NE(gAllTextFromException(e, "", 0).indexOf("Unsupported Type"), -1);

@@ -270,7 +270,7 @@ TEST_F(ListFixture, BinaryRoundTripKeepsOrderAndReplacesContent)
 
     const auto empty = SelfRef::sCreate<ItemList>();
     const auto emptyData =
-        records::write([&](kWriteStream& dst) { empty->prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { empty->prp_writeProperty_impl(dst); });
     records::Bytes count;
     count << qint32(0);
     EXPECT_EQ(emptyData, count.fData);

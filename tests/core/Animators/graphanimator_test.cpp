@@ -1,25 +1,11 @@
-#include "testanimators.h"
-
-#include "Animators/qrealanimator.h"
+#include "qrealkeysfixture.h"
 
 #include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
 
-struct GraphFixture : public ::testing::Test
-{
-    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
-    qsptr<QrealAnimator> anim = SelfRef::sCreate<QrealAnimator>("value");
-    void SetUp() override { scene->ca_addChild(anim); }
-
-    std::shared_ptr<QrealKey> addKey(qreal value, int frame)
-    {
-        const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, anim.get());
-        anim->anim_appendKey(key);
-        return key;
-    }
-};
+using GraphFixture = QrealKeysFixture;
 
 TEST_F(GraphFixture, PathListFollowsDistinctKeyFrames)
 {

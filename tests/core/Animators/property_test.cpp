@@ -1,4 +1,10 @@
+#include "menufixture.h"
 #include "testanimators.h"
+
+#include "Animators/comboboxproperty.h"
+#include "Animators/qrealanimator.h"
+#include "propertyclipboard.h"
+#include "typemenu.h"
 
 #include <gtest/gtest.h>
 
@@ -158,6 +164,44 @@ TEST_F(SceneFixture, SceneAndPathFollowTheAncestry)
     EXPECT_EQ(path, (QStringList{"Scene", "group", "child"}));
     scene->ca_removeChild(group);
     EXPECT_EQ(child->getParentScene(), nullptr);
+}
+
+TEST_F(MenuFixture, PasteIsOneUndoStep)
+{
+    const auto a = SelfRef::sCreate<QrealAnimator>("a");
+    const auto b = SelfRef::sCreate<QrealAnimator>("b");
+    const auto other = SelfRef::sCreate<ComboBoxProperty>("c", QStringList{"x", "y"});
+    scene->ca_addChild(a);
+    scene->ca_addChild(b);
+    scene->ca_addChild(other);
+    a->setCurrentBaseValue(8);
+    b->setCurrentBaseValue(2);
+    scene->newUndoRedoSet();
+
+    a->prp_selectionChangeTriggered(false);
+    TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
+    a->prp_setupTreeViewMenu(&menu);
+    EXPECT_FALSE(action("Paste")->isEnabled());
+    action("Copy")->trigger();
+    ASSERT_NE(document.getPropertyClipboard(), nullptr);
+
+    qmenu.clear();
+    TypeMenu<Property> otherMenu(&qmenu, scene.get(), nullptr);
+    other->prp_setupTreeViewMenu(&otherMenu);
+    EXPECT_FALSE(action("Paste")->isEnabled());
+
+    qmenu.clear();
+    TypeMenu<Property> bMenu(&qmenu, scene.get(), nullptr);
+    b->prp_setupTreeViewMenu(&bMenu);
+    ASSERT_TRUE(action("Paste")->isEnabled());
+    action("Paste")->trigger();
+    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 8);
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Paste");
+    scene->undo();
+    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 2);
+    scene->redo();
+    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 8);
 }
 
 } // namespace

@@ -219,10 +219,10 @@ TEST_F(CurveFixture, BinaryRecordsRoundTrip)
     key->setC1FrameVar(9.5);
     key->setC1ValueVar(8.25);
     key->setCtrlsMode(CtrlsMode::corner);
-    const QByteArray keyRecord = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    const QByteArray keyRecord = kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
     ASSERT_EQ(keyRecord.size(), 134 + 48);
     const auto copy = StdSelfRef::sCreate<CurveKey>(anim.get());
-    records::read(keyRecord, 30, [&](kReadStream& src) { copy->readKey(src); });
+    kelotest::readFrom(keyRecord, 30, [&](kReadStream& src) { copy->readKey(src); });
     EXPECT_EQ(copy->getRelFrame(), 7);
     expectSame(copy->getValue(), key->getValue());
     EXPECT_FALSE(copy->getC0Enabled());
@@ -235,14 +235,14 @@ TEST_F(CurveFixture, BinaryRecordsRoundTrip)
     addKey(gRise, 20);
     scene->anim_setAbsFrame(30);
     const QByteArray record =
-        records::write([&](kWriteStream& dst) { anim->prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { anim->prp_writeProperty_impl(dst); });
     ASSERT_EQ(record.size(), 4 + 2 * (134 + 48) + 48);
     const auto read = SelfRef::sCreate<qCubicSegment1DAnimator>("width");
-    records::read(record, 30, [&](kReadStream& src) { read->prp_readProperty_impl(src); });
+    kelotest::readFrom(record, 30, [&](kReadStream& src) { read->prp_readProperty_impl(src); });
     ASSERT_EQ(read->anim_getKeyCount(), 2);
     expectSame(read->anim_getKeyAtRelFrame<CurveKey>(20)->getValue(), gRise);
     expectSame(read->getCurrentValue(), gRise);
-    EXPECT_EQ(records::write([&](kWriteStream& dst) { read->prp_writeProperty_impl(dst); }),
+    EXPECT_EQ(kelotest::written([&](kWriteStream& dst) { read->prp_writeProperty_impl(dst); }),
               record);
 }
 

@@ -146,10 +146,10 @@ TEST_F(PointFixture, RoundTripsInBothFormats)
         EXPECT_DOUBLE_EQ(keyValue(dst.getYAnimator(), 12), 9.5);
     };
 
-    const auto data = records::write([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
     QPointFAnimator fromStream(QPointF(), QPointF(-50, -50), QPointF(50, 50), QPointF(1, 1),
                                "horizontal", "vertical", "offset");
-    records::read(data, 19, [&](kReadStream& s) { fromStream.prp_readProperty(s); });
+    kelotest::readFrom(data, 19, [&](kReadStream& s) { fromStream.prp_readProperty(s); });
     check(fromStream);
 
     records::XmlContext xml;

@@ -1,26 +1,22 @@
+#include "menufixture.h"
+#include "qrealkeysfixture.h"
 #include "recordhelpers.h"
 #include "testanimators.h"
 
 #include "Animators/boolanimator.h"
 #include "Animators/intanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Expressions/expression.h"
+#include "dialogsinterface.h"
+#include "typemenu.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct QrealFixture : public ::testing::Test
+struct QrealFixture : public QrealKeysFixture
 {
-    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
-    qsptr<QrealAnimator> anim = SelfRef::sCreate<QrealAnimator>("opacity");
-    void SetUp() override { scene->ca_addChild(anim); }
-
-    std::shared_ptr<QrealKey> addKey(qreal value, int frame)
-    {
-        const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, anim.get());
-        anim->anim_appendKey(key);
-        return key;
-    }
+    QrealFixture() : QrealKeysFixture("opacity") {}
     QrealKey* keyAt(int frame) { return anim->anim_getKeyAtRelFrame<QrealKey>(frame); }
 };
 
@@ -136,7 +132,7 @@ TEST_F(QrealFixture, KeyValueTransformRecordsTwoEntries)
     EXPECT_DOUBLE_EQ(key->getValue(), 5);
     EXPECT_DOUBLE_EQ(key->getC1Value(), 10);
     // the value, then the handle values it carried along
-    EXPECT_EQ(scene->getUndoRedoStack()->recordedEntryCount(), 2);
+    EXPECT_EQ(recorded(), 2);
     scene->newUndoRedoSet();
     EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo KeyFrame Change");
     scene->undo();
@@ -283,7 +279,7 @@ TEST_F(QrealFixture, GraphKeyRecordIsByteExact)
     key->setC1FrameVar(9.25);
     key->setC1ValueVar(3.5);
     anim->graph_constrainCtrlsFrameValues();
-    const auto data = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
 
     // never transformed: the saved coordinates are the current ones
     records::Bytes expected;
@@ -297,7 +293,7 @@ TEST_F(QrealFixture, GraphKeyRecordIsByteExact)
     key->startFrameAndValueTransform();
     key->setC1Value(4);
     key->finishFrameAndValueTransform();
-    const auto moved = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    const auto moved = kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
     records::Bytes after;
     after << qint32(7) << char(0) << HandleRecord{2, 2, kLowest, 7, 2.5, 2.5, kLowest, kHighest}
           << char(1) << HandleRecord{9.25, 9.25, 7, kHighest, 4, 3.5, kLowest, kHighest} << 2.5;
@@ -316,7 +312,7 @@ TEST(QrealKeyRecord, EqualKeysWriteEqualRecords)
         key->setC0FrameVar(4);
         key->setC0ValueVar(-1);
         anim->graph_constrainCtrlsFrameValues();
-        return records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+        return kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
     };
     const QByteArray born = keyAtSeven(7);
     EXPECT_EQ(born.toHex(), keyAtSeven(0).toHex());
@@ -328,8 +324,9 @@ TEST(QrealKeyRecord, EqualKeysWriteEqualRecords)
     memcpy(foreign.data() + savedC0Frame, &stale, sizeof(stale));
     const auto anim = SelfRef::sCreate<QrealAnimator>("v");
     const auto read = StdSelfRef::sCreate<QrealKey>(anim.get());
-    records::read(foreign, 25, [&](kReadStream& src) { read->readKey(src); });
-    EXPECT_EQ(records::write([&](kWriteStream& dst) { read->writeKey(dst); }).toHex(),
+    kelotest::readFrom(foreign, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { read->readKey(src); });
+    EXPECT_EQ(kelotest::written([&](kWriteStream& dst) { read->writeKey(dst); }).toHex(),
               born.toHex());
 }
 
@@ -342,10 +339,11 @@ TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
     key->setC1Enabled(true);
     key->setC1FrameVar(6);
     key->setC1ValueVar(-0.5);
-    const auto data = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
 
     const auto read = StdSelfRef::sCreate<QrealKey>(anim.get());
-    records::read(data, 25, [&](kReadStream& src) { read->readKey(src); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { read->readKey(src); });
     EXPECT_EQ(read->getRelFrame(), 4);
     EXPECT_DOUBLE_EQ(read->getValue(), -1.5);
     EXPECT_DOUBLE_EQ(read->getC0Frame(), 2);
@@ -359,12 +357,12 @@ TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
         << HandleRecord{2, 2, kLowest, kHighest, -2.5, -2.5, kLowest, kHighest} << char(1)
         << HandleRecord{8, 8, kLowest, kHighest, 0.5, 0.5, kLowest, kHighest};
     const auto oldKey = StdSelfRef::sCreate<QrealKey>(anim.get());
-    records::read(old.fData, 2, [&](kReadStream& src) { oldKey->readKey(src); });
+    kelotest::readFrom(old.fData, 2, [&](kReadStream& src) { oldKey->readKey(src); });
     EXPECT_DOUBLE_EQ(oldKey->getValue(), -1.5);
     EXPECT_DOUBLE_EQ(oldKey->getC1Frame(), 8);
     EXPECT_EQ(oldKey->getCtrlsMode(), CtrlsMode::smooth);
     // written back in the current layout, value last
-    const auto rewritten = records::write([&](kWriteStream& dst) { oldKey->writeKey(dst); });
+    const auto rewritten = kelotest::written([&](kWriteStream& dst) { oldKey->writeKey(dst); });
     ASSERT_EQ(rewritten.size(), kQrealKeyRecordSize);
     qreal last;
     memcpy(&last, rewritten.constData() + kGraphKeyRecordSize, sizeof(last));
@@ -389,9 +387,11 @@ TEST_F(QrealFixture, ControlModeSurvivesABinaryRoundTrip)
         key->setC1FrameVar(mode == CtrlsMode::smooth ? 16 : 13);
         key->setC1ValueVar(mode == CtrlsMode::smooth ? 9 : mode == CtrlsMode::corner ? 2 : 7);
         key->setCtrlsMode(mode);
-        const auto data = records::write([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
+        const auto data =
+            kelotest::written([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
         const auto dst = SelfRef::sCreate<QrealAnimator>("v");
-        records::read(data, 25, [&](kReadStream& s) { dst->prp_readProperty(s); });
+        kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                           [&](kReadStream& s) { dst->prp_readProperty(s); });
         EXPECT_EQ(dst->anim_getKeyAtRelFrame<QrealKey>(10)->getCtrlsMode(), mode)
             << static_cast<int>(mode);
     }
@@ -401,26 +401,26 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
 {
     // no keys: count 0, the value, no expression, no expanded rows
     anim->setCurrentBaseValue(0.25);
-    const auto plain = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
+    const auto plain = kelotest::written([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
     records::Bytes expected;
     expected << qint32(0) << 0.25 << char(0) << qint32(0);
     EXPECT_EQ(plain, expected.fData);
 
     // version 12: one string after the value, dropped; version 8: nothing more
-    const auto v12 = records::write(
+    const auto v12 = kelotest::written(
         [&](kWriteStream& dst) { dst << 0 << 1.5 << QString("old expression") << 7; });
     const auto a12 = SelfRef::sCreate<QrealAnimator>("a");
     int after = 0;
-    records::read(v12, 12, [&](kReadStream& src) {
+    kelotest::readFrom(v12, 12, [&](kReadStream& src) {
         a12->prp_readProperty_impl(src);
         src >> after;
     });
     EXPECT_DOUBLE_EQ(a12->getCurrentBaseValue(), 1.5);
     EXPECT_EQ(after, 7);
     EXPECT_FALSE(a12->hasUnbuiltExpressionTexts());
-    const auto v8 = records::write([&](kWriteStream& dst) { dst << 0 << 2.5 << 9; });
+    const auto v8 = kelotest::written([&](kWriteStream& dst) { dst << 0 << 2.5 << 9; });
     const auto a8 = SelfRef::sCreate<QrealAnimator>("a");
-    records::read(v8, 8, [&](kReadStream& src) {
+    kelotest::readFrom(v8, 8, [&](kReadStream& src) {
         a8->prp_readProperty_impl(src);
         src >> after;
     });
@@ -428,9 +428,10 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
 
     // keyed: the value is not used
     addKey(4, 0);
-    const auto keyed = records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
+    const auto keyed = kelotest::written([&](kWriteStream& dst) { anim->prp_writeProperty(dst); });
     const auto k = SelfRef::sCreate<QrealAnimator>("k");
-    records::read(keyed, 25, [&](kReadStream& src) { k->prp_readProperty(src); });
+    kelotest::readFrom(keyed, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { k->prp_readProperty(src); });
     EXPECT_EQ(k->anim_getKeyCount(), 1);
     EXPECT_TRUE(k->anim_isRecording());
 }
@@ -438,10 +439,11 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
 TEST_F(QrealFixture, KeyCountLimits)
 {
     for (const int count : {-1, 10001}) {
-        const auto data = records::write([&](kWriteStream& dst) { dst << count; });
+        const auto data = kelotest::written([&](kWriteStream& dst) { dst << count; });
         const auto a = SelfRef::sCreate<QrealAnimator>("a");
         try {
-            records::read(data, 25, [&](kReadStream& src) { a->anim_readKeys(src); });
+            kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                               [&](kReadStream& src) { a->anim_readKeys(src); });
             FAIL() << count;
         } catch (const std::exception& e) {
             EXPECT_NE(QString(e.what()).indexOf("Invalid key count " + QString::number(count)), -1);
@@ -724,18 +726,19 @@ TEST_F(QrealExpression, RoundTripsInBothFormats)
     const auto copy = SelfRef::sCreate<QrealAnimator>(0, -1000, 1000, 1, "copy");
     box->ca_addChild(copy);
 
-    const auto data = records::write([&](kWriteStream& dst) { target->prp_writeProperty(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { target->prp_writeProperty(dst); });
     records::Bytes head;
     head << qint32(0) << 1. << char(1);
     EXPECT_TRUE(data.startsWith(head.fData));
-    records::read(data, 25, [&](kReadStream& src) { copy->prp_readProperty(src); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { copy->prp_readProperty(src); });
     // built only by the deferred calls, once the whole tree is there
     EXPECT_FALSE(copy->hasExpression());
     SimpleTask::sProcessAll();
     ASSERT_TRUE(copy->hasExpression());
     scene->anim_setAbsFrame(3);
     EXPECT_DOUBLE_EQ(copy->getEffectiveValue(), 10);
-    EXPECT_EQ(records::write([&](kWriteStream& dst) { copy->prp_writeProperty(dst); }), data);
+    EXPECT_EQ(kelotest::written([&](kWriteStream& dst) { copy->prp_writeProperty(dst); }), data);
 
     records::XmlContext xml;
     const auto ele = target->prp_writePropertyXKL(xml.exporter());
@@ -762,13 +765,14 @@ TEST_F(QrealExpression, RoundTripsInBothFormats)
 TEST_F(QrealExpression, TextsThatDoNotBuildAreReportedAndKept)
 {
     // written by hand: keys, value, the flag and three texts, no expanded rows
-    const auto data = records::write([&](kWriteStream& dst) {
+    const auto data = kelotest::written([&](kWriteStream& dst) {
         dst << 0 << 2.5 << true << QString("a = nowhere;\n") << QString("") << QString("return a;");
         dst << 0;
     });
     const auto anim = SelfRef::sCreate<QrealAnimator>("broken");
     box->ca_addChild(anim);
-    records::read(data, 25, [&](kReadStream& src) { anim->prp_readProperty(src); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { anim->prp_readProperty(src); });
     SimpleTask::sProcessAll();
     EXPECT_FALSE(anim->hasExpression());
     EXPECT_DOUBLE_EQ(anim->getEffectiveValue(), 2.5);
@@ -776,16 +780,90 @@ TEST_F(QrealExpression, TextsThatDoNotBuildAreReportedAndKept)
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
         "Binding could not be resolved:\n'nowhere'"));
     // saving again loses nothing of what was read
-    EXPECT_EQ(records::write([&](kWriteStream& dst) { anim->prp_writeProperty(dst); }), data);
+    EXPECT_EQ(kelotest::written([&](kWriteStream& dst) { anim->prp_writeProperty(dst); }), data);
     // a deferred build for a property that is gone does not run
     const auto data2 = data;
     {
         const auto gone = SelfRef::sCreate<QrealAnimator>("gone");
-        records::read(data2, 25, [&](kReadStream& src) { gone->prp_readProperty(src); });
+        kelotest::readFrom(data2, FileFooter::sCurrentVersion,
+                           [&](kReadStream& src) { gone->prp_readProperty(src); });
     }
     kelotest::clearShownMessages();
     SimpleTask::sProcessAll();
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
+{
+    QList<qsptr<QrealAnimator>> anims;
+    for (int i = 0; i < 3; i++) {
+        anims << SelfRef::sCreate<QrealAnimator>(QString("v%1").arg(i));
+        scene->ca_addChild(anims.last());
+        anims.last()->prp_selectionChangeTriggered(i > 0);
+    }
+    TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
+    for (const auto& anim : anims) {
+        anim->setExpression(
+            Expression::sCreate("", "", "return 1;", anim.get(), Expression::sQrealAnimatorTester));
+        anim->prp_setupTreeViewMenu(&menu);
+    }
+    // the expression entries and the key entries once, each with its separator
+    EXPECT_EQ(qmenu.actions().count(), 9);
+    {
+        struct Dialogs : DialogsInterface
+        {
+            mutable QStringList asked;
+            std::shared_ptr<ShaderEffectCreator>
+            execShaderChoice(const QString&,
+                             const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
+            {
+                return nullptr;
+            }
+            void showExpressionDialog(QrealAnimator* t) const override
+            {
+                asked << "edit " + t->prp_getName();
+            }
+            void showApplyExpressionDialog(QrealAnimator* t) const override
+            {
+                asked << "apply " + t->prp_getName();
+            }
+            void showDurationSettingsDialog(DurationRectangle*) const override {}
+            bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
+            {
+                return false;
+            }
+            void showSceneSettingsDialog(Canvas*) const override {}
+            void displayMessageToUser(const QString&, int) const override {}
+            void showStatusMessage(const QString&, int) const override {}
+        } dialogs;
+        EXPECT_TRUE(action("Apply Expression...")->isEnabled());
+        action("Set Expression")->trigger();
+        action("Apply Expression...")->trigger();
+        EXPECT_EQ(dialogs.asked, QStringList({"edit v0", "edit v1", "edit v2", "apply v0",
+                                              "apply v1", "apply v2"}));
+    }
+    // with no dialogs service left the entries do nothing
+    action("Set Expression")->trigger();
+    scene->newUndoRedoSet();
+    action("Clear Expression")->trigger();
+    for (const auto& anim : anims)
+        EXPECT_FALSE(anim->hasExpression());
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Change Expression");
+    scene->undo();
+    for (const auto& anim : anims)
+        EXPECT_TRUE(anim->hasExpression());
+    action("Add Key(s)")->trigger();
+    for (const auto& anim : anims)
+        EXPECT_EQ(anim->anim_getKeyCount(), 1);
+
+    qmenu.clear();
+    TypeMenu<Property> second(&qmenu, scene.get(), nullptr);
+    anims.first()->prp_setupTreeViewMenu(&second);
+    EXPECT_FALSE(action("Add Key(s)")->isEnabled());
+    action("Delete Key(s)")->trigger();
+    for (const auto& anim : anims)
+        EXPECT_FALSE(anim->anim_hasKeys());
 }
 
 } // namespace

@@ -187,14 +187,14 @@ TEST_F(TextFixture, BinaryRecordRoundTrip)
     addKey("", 9);
     scene->anim_setAbsFrame(4);
     const QByteArray record =
-        records::write([&](kWriteStream& dst) { anim->prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { anim->prp_writeProperty_impl(dst); });
     const auto read = SelfRef::sCreate<QStringAnimator>("text");
-    records::read(record, 30, [&](kReadStream& src) { read->prp_readProperty_impl(src); });
+    kelotest::readFrom(record, 30, [&](kReadStream& src) { read->prp_readProperty_impl(src); });
     ASSERT_EQ(read->anim_getKeyCount(), 2);
     EXPECT_EQ(read->anim_getKeyAtRelFrame<TextKey>(3)->getValue(), "Zażółć");
     EXPECT_EQ(read->anim_getKeyAtRelFrame<TextKey>(9)->getValue(), "");
     EXPECT_EQ(read->getCurrentValue(), "Zażółć");
-    EXPECT_EQ(records::write([&](kWriteStream& dst) { read->prp_writeProperty_impl(dst); }),
+    EXPECT_EQ(kelotest::written([&](kWriteStream& dst) { read->prp_writeProperty_impl(dst); }),
               record);
 }
 

@@ -1,46 +1,16 @@
 #ifndef RECORDHELPERS_H
 #define RECORDHELPERS_H
 
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
 #include "ReadWrite/runtimeidtowriteid.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklreadboxeshandler.h"
+#include "support/streams.h"
 #include "zipfileloader.h"
 
-#include <QBuffer>
 #include <QDomDocument>
-#include <functional>
 
 namespace records {
-
-inline QByteArray write(const std::function<void(kWriteStream&)>& writer,
-                        const QList<int>& widgetIds = {})
-{
-    QByteArray data;
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream stream(&buffer);
-        for (const int id : widgetIds)
-            stream.widgetIds().assign(id);
-        writer(stream);
-        stream.flush();
-    }
-    return data;
-}
-
-inline void read(QByteArray data, int version, const std::function<void(kReadStream&)>& reader,
-                 const QList<int>& widgetIds = {})
-{
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    kReadStream stream(version, &buffer);
-    for (const int id : widgetIds)
-        stream.widgetIds().assign(id);
-    reader(stream);
-}
 
 // little-endian pieces of expected records
 struct Bytes

@@ -4,6 +4,9 @@
 #include "Animators/boolproperty.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qstringanimator.h"
+#include "XML/xklzipfilesaver.h"
+#include "core/ziptestutils.h"
 #include "dialogsinterface.h"
 #include "document.h"
 #include "propertyclipboard.h"
@@ -14,6 +17,7 @@
 #include "core/ziptestutils.h"
 
 #include <QTemporaryDir>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -50,7 +54,7 @@ TEST(StaticComplexAnimator, BinaryRoundTripWithExpandedRows)
     src.scale->SWT_getAbstractionForWidget(3)->setContentVisible(true);
     src.SWT_abstractionForWidget(sNoFuncs, 99)->setContentVisible(true);
     const auto data =
-        records::write([&](kWriteStream& dst) { src.prp_writeProperty(dst); }, {7, 3});
+        kelotest::written([&](kWriteStream& dst) { src.prp_writeProperty(dst); }, {7, 3});
     // own expanded-state record last: count 2, then write ids by ascending widget id
     records::Bytes tail;
     tail << qint32(2) << qint32(1) << qint32(0);
@@ -60,7 +64,7 @@ TEST(StaticComplexAnimator, BinaryRoundTripWithExpandedRows)
     dst.SWT_abstractionForWidget(sNoFuncs, 7);
     dst.SWT_abstractionForWidget(sNoFuncs, 3);
     dst.SWT_abstractionForWidget(sNoFuncs, 99);
-    records::read(data, 19, [&](kReadStream& s) { dst.prp_readProperty(s); }, {7, 3});
+    kelotest::readFrom(data, 19, [&](kReadStream& s) { dst.prp_readProperty(s); }, {7, 3});
     EXPECT_DOUBLE_EQ(dst.position->getCurrentBaseValue(), 3);
     EXPECT_DOUBLE_EQ(dst.scale->getCurrentBaseValue(), 1.5);
     EXPECT_EQ(dst.mode->getCurrentValue(), 1);
@@ -78,14 +82,14 @@ TEST(StaticComplexAnimator, Version18HasNoExpandedRecords)
     src.rotation->setCurrentBaseValue(45);
     src.mode->setCurrentValue(1);
     // a version 18 record: each child's own data, nothing after
-    const auto data = records::write([&](kWriteStream& dst) {
+    const auto data = kelotest::written([&](kWriteStream& dst) {
         for (const auto& child : src.ca_getChildren())
             child->prp_writeProperty_impl(dst);
         dst << 12345;
     });
     Group dst("transform");
     int after = 0;
-    records::read(data, 18, [&](kReadStream& s) {
+    kelotest::readFrom(data, 18, [&](kReadStream& s) {
         dst.prp_readProperty(s);
         s >> after;
     });
@@ -231,182 +235,54 @@ TEST(StaticComplexAnimator, ChildrenSharingATagKeepTheirOwnAssets)
     }
 }
 
-TEST(ComboBoxProperty, ChoiceAndUndo)
+// Two levels of fixed children, each holding texts stored as assets.
+class Texts : public StaticComplexAnimator
 {
-    const auto scene = SelfRef::sCreate<Canvas>();
-    const auto combo =
-        SelfRef::sCreate<ComboBoxProperty>("position", QStringList{"above", "below"});
-    scene->ca_addChild(combo);
-    EXPECT_EQ(combo->getCurrentValueName(), "above");
-    QList<int> values;
-    QObject::connect(combo.get(), &ComboBoxProperty::valueChanged, [&](int v) { values << v; });
-    combo->setCurrentValue(0);
-    EXPECT_FALSE(scene->newUndoRedoSet());
-    combo->setCurrentValue(1);
-    scene->newUndoRedoSet();
-    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Set below");
-    scene->undo();
-    EXPECT_EQ(values, (QList<int>{1, 0}));
-    ComboBoxProperty empty("e", {});
-    EXPECT_EQ(empty.getCurrentValueName(), "null");
-
-    records::XmlContext xml;
-    auto ele = xml.fDoc.createElement("Combo");
-    EXPECT_THROW(combo->prp_readPropertyXKL(ele, xml.importer()), std::runtime_error);
-}
-
-TEST(BoolProperty, ValueUndoAndXml)
-{
-    const auto scene = SelfRef::sCreate<Canvas>();
-    const auto flag = SelfRef::sCreate<BoolProperty>("clip");
-    scene->ca_addChild(flag);
-    QList<bool> values;
-    QObject::connect(flag.get(), &BoolProperty::valueChanged, [&](bool v) { values << v; });
-    flag->setValue(false);
-    EXPECT_FALSE(scene->newUndoRedoSet());
-    flag->setValue(true);
-    scene->newUndoRedoSet();
-    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Enable Property");
-    scene->undo();
-    EXPECT_EQ(values, (QList<bool>{true, false}));
-
-    records::XmlContext xml;
-    flag->setValue(true);
-    const auto ele = flag->prp_writePropertyXKL(xml.exporter());
-    EXPECT_EQ(ele.tagName(), "Combo");
-    EXPECT_EQ(ele.attribute("value"), "true");
-    for (const auto text : {"True", "1", ""}) {
-        auto e = xml.fDoc.createElement("Combo");
-        e.setAttribute("value", text);
-        flag->prp_readPropertyXKL(e, xml.importer());
-        EXPECT_FALSE(flag->getValue()) << text;
-    }
-}
-
-struct MenuFixture : public ::testing::Test
-{
-    Document document;
-    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
-    QMenu qmenu;
-
-    QAction* action(const QString& text)
+public:
+    explicit Texts(const QString& name) : StaticComplexAnimator(name)
     {
-        for (const auto a : qmenu.actions())
-            if (a->text() == text)
-                return a;
-        return nullptr;
+        ca_addChild(title);
+        ca_addChild(body);
     }
+    qsptr<QStringAnimator> title = SelfRef::sCreate<QStringAnimator>("title");
+    qsptr<QStringAnimator> body = SelfRef::sCreate<QStringAnimator>("body");
 };
 
-TEST_F(MenuFixture, PasteIsOneUndoStep)
+class Outer : public StaticComplexAnimator
 {
-    const auto a = SelfRef::sCreate<QrealAnimator>("a");
-    const auto b = SelfRef::sCreate<QrealAnimator>("b");
-    const auto other = SelfRef::sCreate<ComboBoxProperty>("c", QStringList{"x", "y"});
-    scene->ca_addChild(a);
-    scene->ca_addChild(b);
-    scene->ca_addChild(other);
-    a->setCurrentBaseValue(8);
-    b->setCurrentBaseValue(2);
-    scene->newUndoRedoSet();
+public:
+    Outer() : StaticComplexAnimator("outer") { ca_addChild(inner); }
+    qsptr<Texts> inner = SelfRef::sCreate<Texts>("inner");
+};
 
-    a->prp_selectionChangeTriggered(false);
-    TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
-    a->prp_setupTreeViewMenu(&menu);
-    EXPECT_FALSE(action("Paste")->isEnabled());
-    action("Copy")->trigger();
-    ASSERT_NE(document.getPropertyClipboard(), nullptr);
-
-    qmenu.clear();
-    TypeMenu<Property> otherMenu(&qmenu, scene.get(), nullptr);
-    other->prp_setupTreeViewMenu(&otherMenu);
-    EXPECT_FALSE(action("Paste")->isEnabled());
-
-    qmenu.clear();
-    TypeMenu<Property> bMenu(&qmenu, scene.get(), nullptr);
-    b->prp_setupTreeViewMenu(&bMenu);
-    ASSERT_TRUE(action("Paste")->isEnabled());
-    action("Paste")->trigger();
-    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 8);
-    EXPECT_TRUE(scene->newUndoRedoSet());
-    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Paste");
-    scene->undo();
-    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 2);
-    scene->redo();
-    EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 8);
-}
-
-TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
+TEST(StaticComplexAnimator, ChildAssetsGoBelowTheParentsSubPathAndTheirTags)
 {
-    QList<qsptr<QrealAnimator>> anims;
-    for (int i = 0; i < 3; i++) {
-        anims << SelfRef::sCreate<QrealAnimator>(QString("v%1").arg(i));
-        scene->ca_addChild(anims.last());
-        anims.last()->prp_selectionChangeTriggered(i > 0);
-    }
-    TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
-    for (const auto& anim : anims) {
-        anim->setExpression(
-            Expression::sCreate("", "", "return 1;", anim.get(), Expression::sQrealAnimatorTester));
-        anim->prp_setupTreeViewMenu(&menu);
-    }
-    // the expression entries and the key entries once, each with its separator
-    EXPECT_EQ(qmenu.actions().count(), 9);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("project.xkl");
+    RuntimeIdToWriteId ids;
+    QDomDocument doc;
     {
-        struct Dialogs : DialogsInterface
-        {
-            mutable QStringList asked;
-            std::shared_ptr<ShaderEffectCreator>
-            execShaderChoice(const QString&,
-                             const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
-            {
-                return nullptr;
-            }
-            void showExpressionDialog(QrealAnimator* t) const override
-            {
-                asked << "edit " + t->prp_getName();
-            }
-            void showApplyExpressionDialog(QrealAnimator* t) const override
-            {
-                asked << "apply " + t->prp_getName();
-            }
-            void showDurationSettingsDialog(DurationRectangle*) const override {}
-            bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
-            {
-                return false;
-            }
-            void showSceneSettingsDialog(Canvas*) const override {}
-            void displayMessageToUser(const QString&, int) const override {}
-            void showStatusMessage(const QString&, int) const override {}
-        } dialogs;
-        EXPECT_TRUE(action("Apply Expression...")->isEnabled());
-        action("Set Expression")->trigger();
-        action("Apply Expression...")->trigger();
-        EXPECT_EQ(dialogs.asked, QStringList({"edit v0", "edit v1", "edit v2", "apply v0",
-                                              "apply v1", "apply v2"}));
+        Outer src;
+        src.inner->title->setCurrentValue("first");
+        src.inner->body->setCurrentValue("second");
+        const auto saver = std::make_shared<XklZipFileSaver>();
+        saver->setPath(file);
+        const auto exporter = XklExporter::sCreate<XklExporter>(doc, saver, ids, "box/", "2/");
+        doc.appendChild(src.prp_writePropertyXKL(*exporter));
     }
-    // with no dialogs service left the entries do nothing
-    action("Set Expression")->trigger();
-    scene->newUndoRedoSet();
-    action("Clear Expression")->trigger();
-    for (const auto& anim : anims)
-        EXPECT_FALSE(anim->hasExpression());
-    scene->newUndoRedoSet();
-    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Change Expression");
-    scene->undo();
-    for (const auto& anim : anims)
-        EXPECT_TRUE(anim->hasExpression());
-    action("Add Key(s)")->trigger();
-    for (const auto& anim : anims)
-        EXPECT_EQ(anim->anim_getKeyCount(), 1);
+    QStringList names;
+    for (const auto& e : ziptest::localEntries(ziptest::fileBytes(file)))
+        names << e.name;
+    EXPECT_EQ(names, QStringList({"box/assets/2/Inner/Title/value.txt",
+                                  "box/assets/2/Inner/Body/value.txt"}));
 
-    qmenu.clear();
-    TypeMenu<Property> second(&qmenu, scene.get(), nullptr);
-    anims.first()->prp_setupTreeViewMenu(&second);
-    EXPECT_FALSE(action("Add Key(s)")->isEnabled());
-    action("Delete Key(s)")->trigger();
-    for (const auto& anim : anims)
-        EXPECT_FALSE(anim->anim_hasKeys());
+    ZipFileLoader loader;
+    loader.setZipPath(file);
+    XklReadBoxesHandler handler;
+    Outer dst;
+    dst.prp_readPropertyXKL(doc.documentElement(), XklImporter(handler, loader, ids, "box/", "2/"));
+    EXPECT_EQ(dst.inner->title->getCurrentValue(), "first");
+    EXPECT_EQ(dst.inner->body->getCurrentValue(), "second");
 }
 
 } // namespace

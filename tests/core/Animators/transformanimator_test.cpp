@@ -421,9 +421,9 @@ TEST(TransformRecords, RoundTripInBothFormats)
         expectMatrix(dst.getTotalTransform(), src->getTotalTransform());
     };
 
-    const auto data = records::write([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
+    const auto data = kelotest::written([&](kWriteStream& dst) { src->prp_writeProperty(dst); });
     const auto fromStream = SelfRef::sCreate<BoxTransformAnimator>();
-    records::read(data, 19, [&](kReadStream& s) { fromStream->prp_readProperty(s); });
+    kelotest::readFrom(data, 19, [&](kReadStream& s) { fromStream->prp_readProperty(s); });
     same(*fromStream);
 
     records::XmlContext xml;

@@ -43,9 +43,9 @@ TEST(BlendEffectCollection, KindsThisBuildLacksAreSkippedOneByOne)
 
 TEST(BlendEffectCollection, FilesBeforeListsHoldNoRecord)
 {
-    const auto data = records::write([](kWriteStream& dst) { dst << sSentinel; });
+    const auto data = kelotest::written([](kWriteStream& dst) { dst << sSentinel; });
     BlendEffectCollection list;
-    records::read(data, 11, [&](kReadStream& s) {
+    kelotest::readFrom(data, 11, [&](kReadStream& s) {
         list.prp_readProperty(s);
         int sentinel;
         s >> sentinel;
@@ -58,17 +58,17 @@ TEST(BlendEffectCollection, EffectRecordsGainTheirSwitchInVersion13)
 {
     TestBlendEffect effect;
     effect.setVisible(false);
-    const auto childrenOnly = records::write(
+    const auto childrenOnly = kelotest::written(
         [&](kWriteStream& dst) { effect.StaticComplexAnimator::prp_writeProperty_impl(dst); });
     const auto full =
-        records::write([&](kWriteStream& dst) { effect.prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { effect.prp_writeProperty_impl(dst); });
     EXPECT_EQ(full, childrenOnly + QByteArray(1, '\0'));
 
     TestBlendEffect old;
-    records::read(childrenOnly, 12, [&](kReadStream& s) { old.prp_readProperty_impl(s); });
+    kelotest::readFrom(childrenOnly, 12, [&](kReadStream& s) { old.prp_readProperty_impl(s); });
     EXPECT_TRUE(old.isVisible());
     TestBlendEffect current;
-    records::read(full, 13, [&](kReadStream& s) { current.prp_readProperty_impl(s); });
+    kelotest::readFrom(full, 13, [&](kReadStream& s) { current.prp_readProperty_impl(s); });
     EXPECT_FALSE(current.isVisible());
 }
 

@@ -98,7 +98,7 @@ public:
 
 QByteArray streamed(const std::function<void(kWriteStream&)>& writer)
 {
-    return records::write(writer);
+    return kelotest::written(writer);
 }
 
 TEST(BoundingBox, BinaryRecordIsExact)
@@ -146,7 +146,7 @@ TEST(BoundingBox, Version9RecordsCarryTheNameAfterTheBoxData)
                               << qint32(kBlendMode::kScreen);
                         });
     BoxWithData read;
-    records::read(record, 9, [&](kReadStream& s) {
+    kelotest::readFrom(record, 9, [&](kReadStream& s) {
         read.readBoundingBox(s);
         EXPECT_TRUE(s.device()->atEnd());
         EXPECT_EQ(s.getBoxByReadId(4), &read);

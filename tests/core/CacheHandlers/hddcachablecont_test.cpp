@@ -22,19 +22,7 @@ extern "C" {
 
 namespace {
 
-// Runs the GUI thread's events until pred holds or the time is up.
-bool waitUntil(const std::function<bool()>& pred, const int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::usleep(200);
-    }
-    return true;
-}
+using kelotest::waitUntil;
 
 bool shownMessageContains(const QString& text)
 {

@@ -156,7 +156,7 @@ TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
 {
     const auto readFails = [](const QByteArray& bytes) -> std::string {
         try {
-            records::read(bytes, 30, [](kReadStream& src) { readIdCreateRasterEffect(src); });
+            kelotest::readFrom(bytes, 30, [](kReadStream& src) { readIdCreateRasterEffect(src); });
         } catch (const std::exception& e) {
             return e.what();
         }
@@ -170,7 +170,7 @@ TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
         std::string::npos);
     EXPECT_NE(readFails((records::Bytes() << qint16(0)).fData).find("type '0' is not available"),
               std::string::npos);
-    const QByteArray custom = records::write([](kWriteStream& dst) {
+    const QByteArray custom = kelotest::written([](kWriteStream& dst) {
         const qint16 type = 2;
         dst.write(&type, sizeof(type));
         CustomIdentifier{"kelo.test.blur", "Blur", {1, 0, 0}}.write(dst);

@@ -3,6 +3,8 @@
 
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "support/kelotest.h"
+#include "support/streams.h"
 
 #include <QBuffer>
 #include <QByteArray>
@@ -11,17 +13,8 @@
 
 namespace streamtest {
 
-// The bytes a writer function puts on a fresh buffer.
-inline QByteArray written(const std::function<void(kWriteStream&)>& write)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream stream(&buffer);
-        write(stream);
-    }
-    return buffer.data();
-}
+using kelotest::failureOf;
+using kelotest::written;
 
 // Bytes from hex digits; blanks are ignored.
 inline QByteArray hex(const char* digits)
@@ -61,17 +54,6 @@ protected:
 private:
     const qint64 mCapacity;
 };
-
-// The text of the failure fn throws, empty when it throws none.
-inline std::string failureOf(const std::function<void()>& fn)
-{
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return std::string();
-}
 
 } // namespace streamtest
 

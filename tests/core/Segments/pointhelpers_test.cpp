@@ -1,5 +1,8 @@
 #include "Segments/pointhelpers.h"
 
+#include "support/kelotest.h"
+
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -40,6 +43,40 @@ TEST(CubicValues, TFromXOnRisingCurves)
     const qCubicSegment1D easing(0, 0, 10, 10);
     const double t = gTFromX(easing, 3);
     EXPECT_NEAR(easing.valAtT(t), 3, 0.0001);
+}
+
+// The plain halving search t-for-x replaced: the faster search must land on the same frame.
+double halvingTFromX(const qCubicSegment1D& seg, double x)
+{
+    double a = 0, b = 1, m = 0.5;
+    for (int i = 0; i < 64; i++) {
+        m = (a + b) * 0.5;
+        const double v = seg.valAtT(m);
+        if (x < v)
+            b = m;
+        else
+            a = m;
+        if (!(std::abs(v - x) > 0.0001))
+            break;
+    }
+    return m;
+}
+
+TEST(CubicValues, TFromXAgreesWithHalvingOnKeyCurves)
+{
+    // frame cubics between keys 10 frames apart: handles at the ends, inside, on the
+    // far key, and a key-to-key ease
+    const qCubicSegment1D curves[] = {{0, 0, 10, 10},  {0, 3.3, 6.7, 10}, {0, 9, 1, 10},
+                                      {0, 10, 10, 10}, {0, 0, 0, 10},     {0, 5, 5, 10}};
+    for (const auto& seg : curves) {
+        for (double x = 0.05; x < 10; x += 0.1) {
+            const double t = gTFromX(seg, x);
+            EXPECT_NEAR(seg.valAtT(t), x, 0.0001) << seg.c1() << " " << x;
+            // where the curve is flat in the middle the two t may part a little further
+            EXPECT_NEAR(seg.valAtT(t), seg.valAtT(halvingTFromX(seg, x)), 1e-4)
+                << seg.c1() << " " << x;
+        }
+    }
 }
 
 TEST(CubicValues, TFromXEndsOnUnreachableOrNonFiniteTargets)
@@ -87,11 +124,8 @@ TEST(CubicValues, SolveForControls)
         EXPECT_THROW(gSolveForP2(0, 1, 2, t, 1), std::runtime_error);
         EXPECT_THROW(gSolveForP1(0, 1, 2, t, 1), std::runtime_error);
     }
-    try {
-        gSolveForP2(0, 1, 2, 0, 1);
-    } catch (const std::exception& e) {
-        EXPECT_NE(std::string(e.what()).find("Cannot solve with t*t == t."), std::string::npos);
-    }
+    EXPECT_THAT(kelotest::failureOf([] { gSolveForP2(0, 1, 2, 0, 1); }),
+                testing::HasSubstr("Cannot solve with t*t == t."));
     const double p2 = gSolveForP2(0, 1, 2, 0.5, 4);
     EXPECT_NEAR(qCubicSegment1D(0, 1, p2, 2).valAtT(0.5), 4, 1e-9);
     const double p1 = gSolveForP1(0, 3, 2, 0.3, -1);

@@ -231,12 +231,14 @@ TEST(DurationRectangle, RecordsInBothFormats)
     ValAnimator owner("owner");
     DurationRectangle rect(owner);
     rect.setValues({-3, 4, 40});
-    const auto data = records::write([&](kWriteStream& dst) { rect.writeDurationRectangle(dst); });
+    const auto data =
+        kelotest::written([&](kWriteStream& dst) { rect.writeDurationRectangle(dst); });
     records::Bytes expected;
     expected << qint32(4) << qint32(40) << qint32(-3);
     EXPECT_EQ(data, expected.fData);
     DurationRectangle read(owner);
-    records::read(data, 25, [&](kReadStream& src) { read.readDurationRectangle(src); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { read.readDurationRectangle(src); });
     EXPECT_TRUE(read.getValues() == rect.getValues());
 
     QDomDocument doc;
@@ -315,9 +317,11 @@ TEST(FixedLenAnimationRect, RecordsKeepTheConstructedBinding)
     FixedLenAnimationRect src(owner, false);
     src.setMinAnimRelFrame(2);
     src.setMaxAnimRelFrame(12);
-    const auto data = records::write([&](kWriteStream& dst) { src.writeDurationRectangle(dst); });
+    const auto data =
+        kelotest::written([&](kWriteStream& dst) { src.writeDurationRectangle(dst); });
     FixedLenAnimationRect read(owner, true);
-    records::read(data, 25, [&](kReadStream& s) { read.readDurationRectangle(s); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& s) { read.readDurationRectangle(s); });
     EXPECT_TRUE(read.isBound());
     EXPECT_EQ(read.getMinAnimRelFrame(), 2);
     EXPECT_EQ(read.getMaxAnimRelFrame(), 12);

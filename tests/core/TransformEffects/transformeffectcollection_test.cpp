@@ -38,22 +38,22 @@ TEST(TransformEffectCollection, ListRecordDependsOnTheFileVersion)
 {
     TransformEffectCollection empty;
     const auto abstraction =
-        records::write([&](kWriteStream& s) { empty.SWT_writeAbstraction(s); });
+        kelotest::written([&](kWriteStream& s) { empty.SWT_writeAbstraction(s); });
     struct Case
     {
         int version;
         QByteArray record;
     };
-    const QByteArray count = records::write([](kWriteStream& s) { s << 0; });
+    const QByteArray count = kelotest::written([](kWriteStream& s) { s << 0; });
     const Case cases[] = {
         {23, QByteArray()},
         {24, count + QByteArray(1, '\1') + abstraction},
         {25, count + abstraction},
     };
     for (const auto& c : cases) {
-        const auto data = c.record + records::write([](kWriteStream& s) { s << sSentinel; });
+        const auto data = c.record + kelotest::written([](kWriteStream& s) { s << sSentinel; });
         TransformEffectCollection list;
-        records::read(data, c.version, [&](kReadStream& s) {
+        kelotest::readFrom(data, c.version, [&](kReadStream& s) {
             list.prp_readProperty(s);
             int sentinel;
             s >> sentinel;

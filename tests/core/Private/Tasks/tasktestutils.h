@@ -3,6 +3,7 @@
 
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/khddtask.h"
+#include "support/kelotest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -15,19 +16,7 @@
 
 namespace taskstest {
 
-// Runs the GUI thread's events until pred holds or the time is up.
-inline bool waitUntil(const std::function<bool()>& pred, const int timeoutMs = 5000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!pred()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::usleep(200);
-    }
-    return true;
-}
+using kelotest::waitUntil;
 
 // Holds worker threads inside their tasks until opened.
 class Gate

@@ -1,0 +1,47 @@
+#ifndef KELOTEST_STREAMS_H
+#define KELOTEST_STREAMS_H
+
+#include "ReadWrite/filefooter.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QList>
+
+#include <functional>
+
+// Stream round trips for record tests: the bytes a writer leaves, and a reader run over
+// given bytes at a given format version.
+namespace kelotest {
+
+inline QByteArray written(const std::function<void(kWriteStream&)>& writer,
+                          const QList<int>& widgetIds = {})
+{
+    QByteArray data;
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::WriteOnly);
+    {
+        kWriteStream stream(&buffer);
+        for (const int id : widgetIds)
+            stream.widgetIds().assign(id);
+        writer(stream);
+        stream.flush();
+    }
+    return data;
+}
+
+inline void readFrom(QByteArray data, int version, const std::function<void(kReadStream&)>& reader,
+                     const QList<int>& widgetIds = {})
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream stream(version, &buffer);
+    for (const int id : widgetIds)
+        stream.widgetIds().assign(id);
+    reader(stream);
+}
+
+} // namespace kelotest
+
+#endif // KELOTEST_STREAMS_H
