@@ -15,8 +15,8 @@ int BoundingBox::sNextDocumentId = 0;
 QList<const BoundingBox*> BoundingBox::sBoxesWithWriteIds;
 int BoundingBox::sNextWriteId = 0;
 
-BoundingBox::BoundingBox(const QString& name)
-    : kBoxOrSound(name), mDocumentId(sNextDocumentId++),
+BoundingBox::BoundingBox(const QString& name, kBoxType type)
+    : kBoxOrSound(name), mType(type), mDocumentId(sNextDocumentId++),
       mCustomProperties(SelfRef::sCreate<CustomProperties>())
 {
     sDocumentBoxes << this;

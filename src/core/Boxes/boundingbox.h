@@ -6,6 +6,29 @@
 
 class CustomProperties;
 
+// The kind of a box as files store it.
+enum class kBoxType : qint32
+{
+    vectorPath = 0,
+    circle = 1,
+    image = 2,
+    rectangle = 3,
+    text = 4,
+    layer = 5,
+    canvas = 6,
+    internalLink = 7,
+    internalLinkGroup = 8,
+    internalLinkCanvas = 9,
+    svgLink = 10,
+    video = 11,
+    imageSequence = 12,
+    paint = 13,
+    group = 14,
+    custom = 15,
+    deprecated0 = 16,
+    nullObject = 17
+};
+
 // A visible object of a scene. Identified by a document id for as long as the
 // program runs, and by a write id within one save, which links between boxes
 // are stored as.
@@ -13,7 +36,7 @@ class BoundingBox : public kBoxOrSound
 {
     Q_OBJECT
 public:
-    explicit BoundingBox(const QString& name);
+    BoundingBox(const QString& name, kBoxType type);
     ~BoundingBox() override;
 
     BoundingBox* toBoundingBox() override { return this; }
@@ -22,6 +45,12 @@ public:
 
     virtual void writeBoundingBox(kWriteStream& dst) const;
     virtual void readBoundingBox(kReadStream& src);
+
+    kBoxType getBoxType() const { return mType; }
+    virtual bool isGroup() const { return false; }
+    virtual bool isLayer() const { return false; }
+    virtual bool blendEffectsEnabled() const { return false; }
+    virtual bool hasBlendEffects() const { return false; }
 
     int getDocumentId() const { return mDocumentId; }
     static BoundingBox* sGetBoxByDocumentId(int documentId);
@@ -38,6 +67,12 @@ public:
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
+
+signals:
+    void blendEffectChanged();
+
+protected:
+    kBoxType mType;
 
 private:
     static QList<BoundingBox*> sDocumentBoxes;

@@ -7,14 +7,14 @@
 class TestBox : public BoundingBox
 {
 public:
-    explicit TestBox(const QString& name = "box") : BoundingBox(name) {}
+    explicit TestBox(const QString& name = "box") : BoundingBox(name, kBoxType::rectangle) {}
 };
 
 // A second kind of box, for links that accept only some kinds.
 class OtherTestBox : public BoundingBox
 {
 public:
-    explicit OtherTestBox(const QString& name = "other") : BoundingBox(name) {}
+    explicit OtherTestBox(const QString& name = "other") : BoundingBox(name, kBoxType::rectangle) {}
 };
 
 #endif // TESTBOX_H
