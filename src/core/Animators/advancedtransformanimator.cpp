@@ -1,5 +1,7 @@
 #include "advancedtransformanimator.h"
 
+#include "Boxes/boundingbox.h"
+
 #include "Segments/matrixdecomposition.h"
 #include "qpointfanimator.h"
 #include "qrealanimator.h"
@@ -221,10 +223,16 @@ void AdvancedTransformAnimator::setPivotFixedTransform(const QPointF& newPivot)
     mPivotAnimator->setBaseValueWithoutCallingUpdater(newPivot);
 }
 
-void AdvancedTransformAnimator::applyTransformEffects(qreal, qreal&, qreal&, qreal&, qreal&, qreal&,
-                                                      qreal&, qreal&, qreal&, qreal&,
-                                                      QMatrix&) const
+void AdvancedTransformAnimator::applyTransformEffects(qreal relFrame, qreal& pivotX, qreal& pivotY,
+                                                      qreal& posX, qreal& posY, qreal& rot,
+                                                      qreal& scaleX, qreal& scaleY, qreal& shearX,
+                                                      qreal& shearY, QMatrix& postTransform) const
 {
-    // Transform effects belong to boxes; no box can own this transform yet, so
-    // nothing above it can change the values.
+    for (auto parent = getParent(); parent; parent = parent->getParent()) {
+        if (const auto box = parent->toBoundingBox()) {
+            box->applyTransformEffects(relFrame, pivotX, pivotY, posX, posY, rot, scaleX, scaleY,
+                                       shearX, shearY, postTransform);
+            return;
+        }
+    }
 }

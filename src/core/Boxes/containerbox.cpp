@@ -27,7 +27,7 @@ ContainerBox::~ContainerBox() = default;
 void ContainerBox::setType(kBoxType type)
 {
     if (!isLink())
-        mType = type;
+        setBoxType(type);
 }
 
 void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
@@ -277,15 +277,6 @@ void ContainerBox::moveContainedAbove(kBoxOrSound* obj, kBoxOrSound* ref)
     moveContainedInList(obj, i, i < j ? j - 1 : j);
 }
 
-ContainerBox* ContainerBox::getFirstParentLayer() const
-{
-    for (ContainerBox* group = getParentGroup(); group; group = group->getParentGroup()) {
-        if (group->isLayer())
-            return group;
-    }
-    return nullptr;
-}
-
 ContainerBox* ContainerBox::enclosingLayer()
 {
     return isLayer() ? this : getFirstParentLayer();
@@ -511,3 +502,4 @@ void ContainerBox::anim_setAbsFrame(int frame)
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
 }
+

@@ -85,7 +85,6 @@ public:
     void addAllChildBoxesWithBlendEffects(ContainerBox* layer);
     void removeAllChildBoxesWithBlendEffects(ContainerBox* layer);
     void afterChildBlendEffectChanged();
-    ContainerBox* getFirstParentLayer() const;
 
     void anim_scaleTime(int pivotAbsFrame, qreal ratio) override;
     void anim_setAbsFrame(int frame) override;

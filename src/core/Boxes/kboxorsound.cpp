@@ -41,21 +41,6 @@ kBoxOrSound::~kBoxOrSound()
     mParentConns.clear();
 }
 
-bool kBoxOrSound::isVisibleAndInVisibleDurationRect() const
-{
-    return isVisibleAndInDurationRect(anim_getCurrentRelFrame());
-}
-
-bool kBoxOrSound::isVisibleAndInDurationRect(int relFrame) const
-{
-    return mVisible && isFrameInDurationRect(relFrame);
-}
-
-bool kBoxOrSound::isFrameFVisibleAndInDurationRect(double relFrame) const
-{
-    return mVisible && isFrameFInDurationRect(relFrame);
-}
-
 void kBoxOrSound::setParentGroup(ContainerBox* parent)
 {
     if (parent == mParentGroup)
@@ -298,6 +283,54 @@ void kBoxOrSound::selectionChangeTriggered(bool toggle)
     } else {
         scene->addBoxToSelection(box);
     }
+}
+
+bool kBoxOrSound::isVisibleAndInVisibleDurationRect() const
+{
+    return isVisibleAndInDurationRect(anim_getCurrentRelFrame());
+}
+
+bool kBoxOrSound::isVisibleAndInDurationRect(const int relFrame) const
+{
+    return mVisible && isFrameInDurationRect(relFrame);
+}
+
+bool kBoxOrSound::isFrameFVisibleAndInDurationRect(const double relFrame) const
+{
+    return mVisible && isFrameFInDurationRect(relFrame);
+}
+
+void kBoxOrSound::setVisible(const bool visible)
+{
+    if (visible == mVisible)
+        return;
+    if (!isLink()) {
+        const bool sound = tokSound();
+        const QString name = sound ? (visible ? "Unmute" : "Mute") : (visible ? "Show" : "Hide");
+        prp_addValueUndoRedo(name, mVisible, visible, [this](bool v) { setVisible(v); });
+    }
+    mVisible = visible;
+    if (mDurationRectangle && toBoundingBox())
+        prp_afterChangedAbsRange(widened(prp_absInfluenceRange(), 1, 1), false);
+    else
+        prp_afterWholeInfluenceRangeChanged();
+    SWT_scheduleContentUpdate(SWT_BoxRule::visible);
+    SWT_scheduleContentUpdate(SWT_BoxRule::hidden);
+    emit visibilityChanged(visible);
+}
+
+void kBoxOrSound::setLocked(const bool locked)
+{
+    if (locked == mLocked)
+        return;
+    Canvas* const scene = getParentScene();
+    BoundingBox* const box = toBoundingBox();
+    if (scene && mSelected && box)
+        scene->removeBoxFromSelection(box);
+    mLocked = locked;
+    SWT_scheduleContentUpdate(SWT_BoxRule::locked);
+    SWT_scheduleContentUpdate(SWT_BoxRule::unlocked);
+    emit lockedChanged(locked);
 }
 
 void kBoxOrSound::createDurationRectangle()

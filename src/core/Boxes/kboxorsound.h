@@ -80,6 +80,18 @@ public:
     // undoable; the name is made valid and unique in the scene
     void rename(const QString& name);
 
+    // undoable, except for links, which follow what they show
+    void setVisible(bool visible);
+    void switchVisible() { setVisible(!mVisible); }
+    void hide() { setVisible(false); }
+    void show() { setVisible(true); }
+
+    // not undoable; a locked object cannot stay selected
+    void setLocked(bool locked);
+    void switchLocked() { setLocked(!mLocked); }
+    void lock() { setLocked(true); }
+    void unlock() { setLocked(false); }
+
     bool hasDurationRectangle() const { return mDurationRectangle; }
     DurationRectangle* getDurationRectangle() const { return mDurationRectangle.get(); }
     bool durationRectangleLocked() const { return mDurationRectangleLocked; }
@@ -106,6 +118,8 @@ signals:
     void parentChanged(ContainerBox*);
     void aboutToChangeAncestor();
     void selectionChanged(bool);
+    void visibilityChanged(bool);
+    void lockedChanged(bool);
 
 private:
     bool mSelected = false;

@@ -327,6 +327,13 @@ void TaskScheduler::afterCpuGpuTaskFinished(const stdsptr<kTask>& task)
     afterCpuGpuTasksFinished({task});
 }
 
+void TaskScheduler::afterStepsFinished(const stdsptr<kTask>& task)
+{
+    taskReturned(task);
+    processNextTasks();
+    callAllTasksFinishedFunc();
+}
+
 void TaskScheduler::afterHddTaskFinished(const stdsptr<kTask>& task)
 {
     afterHddTasksFinished({task});

@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
 #include <vector>
 
@@ -33,6 +34,8 @@ public:
     void initializeGpu();
     // True while the GPU thread runs and can take tasks.
     bool gpuAvailable() const { return mGpuAvailable; }
+    // Any thread: whether a GPU thread takes tasks now (false without a scheduler).
+    static bool sGpuAvailable() { return sInstance && sInstance->mGpuAvailable; }
 
     void queCpuTask(const stdsptr<kTask>& task);
     void queHddTask(const stdsptr<kTask>& task);
@@ -46,6 +49,9 @@ public:
     void processNextQuedHddTask();
 
     void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
+    // A task handed out whose last step ran off the executors' reports (the
+    // pieces of a CPU raster effect) is done; it counts as returned.
+    void afterStepsFinished(const stdsptr<kTask>& task);
     void afterHddTaskFinished(const stdsptr<kTask>& task);
     void afterCpuGpuTasksFinished(const TaskBatch& tasks);
     void afterHddTasksFinished(const TaskBatch& tasks);
@@ -129,7 +135,8 @@ private:
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;
     bool mQueuing = false;
-    bool mGpuAvailable = false;
+    // Read by worker threads routing further steps.
+    std::atomic<bool> mGpuAvailable{false};
     bool mGpuEnded = false;
 
     QList<qsptr<ComplexTask>> mComplexTasks;

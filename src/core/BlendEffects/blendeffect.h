@@ -1,0 +1,58 @@
+#ifndef BLENDEFFECT_H
+#define BLENDEFFECT_H
+
+#include "Boxes/keffect.h"
+#include "Graphics/kfilterquality.h"
+
+#include <functional>
+
+class BoundingBox;
+class BlendEffect;
+class kCanvas;
+struct ChildRenderData;
+
+// Stored in files as a 32-bit code.
+enum class BlendEffectType : qint32
+{
+    move,
+    targeted
+};
+
+// Offered every gap between a container's children, bottom to top: the index
+// counts the visible boxes drawn so far, then the boxes below and above the gap.
+// A draw function answers true once it has drawn its box.
+using DelayedDrawFunc = std::function<bool(int, BoundingBox*, BoundingBox*)>;
+// The same for a layer's box list: answers the effect whose entry goes in this gap.
+using DelayedPlacementFunc = std::function<BlendEffect*(int, BoundingBox*, BoundingBox*)>;
+
+// An effect that changes where its box is drawn among the other children of its
+// container. It draws nothing itself: containers consult it while they build a
+// layer's drawing list, draw their children directly or rebuild a box list.
+class BlendEffect : public kEffect
+{
+    Q_OBJECT
+protected:
+    BlendEffect(const QString& name, BlendEffectType type);
+
+public:
+    virtual void blendSetup(ChildRenderData& data, int index, qreal relFrame,
+                            QList<ChildRenderData>& delayed) const = 0;
+    virtual void detachedBlendUISetup(qreal relFrame, int index,
+                                      QList<DelayedPlacementFunc>& delayed) = 0;
+    virtual void detachedBlendSetup(const BoundingBox* box, qreal relFrame, kCanvas* canvas,
+                                    kFilterQuality quality, int index,
+                                    QList<DelayedDrawFunc>& delayed) const = 0;
+    virtual void drawBlendSetup(qreal relFrame, kCanvas* canvas) const = 0;
+
+    void writeIdentifier(kWriteStream& dst) const override;
+    void writeIdentifierXKL(QDomElement& ele) const override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
+
+    BlendEffectType getType() const { return mType; }
+
+private:
+    const BlendEffectType mType;
+};
+
+#endif // BLENDEFFECT_H

@@ -1,0 +1,90 @@
+#include "blendeffectcollection.h"
+
+// the first version whose files hold blend effect lists
+static constexpr int sFirstListVersion = 12;
+
+qsptr<BlendEffect> createBlendEffectForType(const BlendEffectType type)
+{
+    const int code = int(type);
+    if (code < int(BlendEffectType::move) || code > int(BlendEffectType::targeted))
+        RuntimeThrow("Invalid blend effect type '" + std::to_string(code) + "'");
+    RuntimeThrow("Blend effect type '" + std::to_string(code) + "' is not available");
+}
+
+qsptr<BlendEffect> readIdCreateBlendEffect(kReadStream& src)
+{
+    return createBlendEffectForType(BlendEffectType(kEffect::sReadCode(src)));
+}
+
+qsptr<BlendEffect> readIdCreateBlendEffectXKL(const QDomElement& ele)
+{
+    return createBlendEffectForType(BlendEffectType(kEffect::sReadCodeXKL(ele)));
+}
+
+void writeBlendEffectType(BlendEffect* effect, kWriteStream& dst)
+{
+    effect->writeIdentifier(dst);
+}
+
+void writeBlendEffectTypeXKL(BlendEffect* effect, QDomElement& ele)
+{
+    effect->writeIdentifierXKL(ele);
+}
+
+BlendEffectCollection::BlendEffectCollection() : DynamicComplexAnimator("blend effects") {}
+
+template <class F> void BlendEffectCollection::forEachVisible(const F& fn) const
+{
+    for (const auto& child : ca_getChildren()) {
+        const auto effect = static_cast<BlendEffect*>(child.get());
+        if (effect->isVisible())
+            fn(effect);
+    }
+}
+
+void BlendEffectCollection::blendSetup(ChildRenderData& data, const int index, const qreal relFrame,
+                                       QList<ChildRenderData>& delayed) const
+{
+    forEachVisible(
+        [&](BlendEffect* effect) { effect->blendSetup(data, index, relFrame, delayed); });
+}
+
+void BlendEffectCollection::drawBlendSetup(kCanvas* const canvas) const
+{
+    const qreal relFrame = anim_getCurrentRelFrame();
+    forEachVisible([&](BlendEffect* effect) { effect->drawBlendSetup(relFrame, canvas); });
+}
+
+void BlendEffectCollection::detachedBlendSetup(const BoundingBox* const box, kCanvas* const canvas,
+                                               const kFilterQuality quality, int& index,
+                                               QList<DelayedDrawFunc>& delayed) const
+{
+    const qreal relFrame = anim_getCurrentRelFrame();
+    forEachVisible([&](BlendEffect* effect) {
+        effect->detachedBlendSetup(box, relFrame, canvas, quality, index, delayed);
+    });
+}
+
+void BlendEffectCollection::detachedBlendUISetup(int& index,
+                                                 QList<DelayedPlacementFunc>& delayed) const
+{
+    const qreal relFrame = anim_getCurrentRelFrame();
+    for (const auto& child : ca_getChildren())
+        static_cast<BlendEffect*>(child.get())->detachedBlendUISetup(relFrame, index, delayed);
+}
+
+void BlendEffectCollection::prp_writeProperty_impl(kWriteStream& dst) const
+{
+    DynamicComplexAnimator::prp_writeProperty_impl(dst);
+    dst << SWT_isVisible();
+}
+
+void BlendEffectCollection::prp_readProperty_impl(kReadStream& src)
+{
+    if (src.klFileVersion() < sFirstListVersion)
+        return;
+    DynamicComplexAnimator::prp_readProperty_impl(src);
+    bool enabled;
+    src >> enabled;
+    SWT_setVisible(enabled);
+}

@@ -1,0 +1,138 @@
+#ifndef BOXRENDERDATA_H
+#define BOXRENDERDATA_H
+
+#include "Graphics/kblendmode.h"
+#include "Graphics/kfilterquality.h"
+#include "Private/Tasks/ktask.h"
+#include "RasterEffects/effectsrenderer.h"
+#include "smartPointers/stdpointer.h"
+
+#include <QImage>
+#include <QMargins>
+#include <QMatrix>
+#include <QPointer>
+#include <QRect>
+
+class BoundingBox;
+class kCanvas;
+class kPaint;
+
+// The snapshot of one box at one relative frame, and the task that draws it.
+// Everything it draws was copied into it on the GUI thread: the worker threads
+// read the render data only, never the box. Each kind of box derives its own,
+// supplying drawSk and updateRelBoundingRect.
+class BoxRenderData : public kTask
+{
+    friend class EffectsRenderer;
+    friend class EffectSubTaskSpawner_priv;
+
+public:
+    // box may be null: the data then never reports to a box.
+    explicit BoxRenderData(BoundingBox* box);
+    ~BoxRenderData() override;
+
+    HardwareSupport hardwareSupport() const override;
+    void processGpu(QOpenGLFunctions_3_3_Core* gl, SwitchableContext& context) override;
+    void process() override;
+    bool nextStep() override;
+
+    // Draws the snapshot in the box's units on a canvas that transformRenderCanvas
+    // has set up; worker or GUI thread, reading only this data.
+    virtual void drawSk(kCanvas* canvas) = 0;
+    // Fills fRelBoundingRect from the snapshot.
+    virtual void updateRelBoundingRect() = 0;
+    // GUI thread, when an executor was chosen.
+    virtual void setupRenderData() {}
+    virtual void transformRenderCanvas(kCanvas& canvas) const;
+    // Makes this fresh data a finished copy of source.
+    virtual void copyFrom(BoxRenderData* source);
+    virtual void updateGlobalRect();
+    // What the image is cleared with before drawing; transparent by default.
+    virtual QRgb eraseColor() const { return 0; }
+    // The caller saves and restores the canvas around it.
+    virtual void drawOnParentLayer(kCanvas* canvas, kPaint& paint);
+    virtual QPointF getCenterPosition() { return fRelBoundingRect.center(); }
+
+    void drawOnParentLayer(kCanvas* canvas);
+    // Once only: computes the bounds and tells the box about them.
+    void dataSet();
+    void setBaseGlobalRect(const QRectF& rect);
+
+    // A finished copy made by the box, or null once the box is gone.
+    std::shared_ptr<BoxRenderData> makeCopy();
+    // A spare image from the pool, else a deep copy of the result.
+    QImage requestImageCopy();
+
+    EffectsRenderer& effectsRenderer() { return mEffectsRenderer; }
+    const EffectsRenderer& effectsRenderer() const { return mEffectsRenderer; }
+    // 0 while the box itself is drawn, 1 once its raster effects run.
+    int step() const { return mStep; }
+    // Ended by a failure of its own steps.
+    bool failed() const { return mFailed; }
+    bool dataSetDone() const { return mDataSetDone; }
+    BoundingBox* parentBox() const;
+    BoxRenderData* copySource() const { return mCopySource.get(); }
+    const QList<QImage>& imageCopies() const { return mImageCopies; }
+
+    // Hands a render data whose steps ran off the scheduler's queues (the
+    // pieces of a CPU effect) back as the scheduler's own reports are.
+    static void sStepsFinished(const std::shared_ptr<BoxRenderData>& data);
+
+    bool fForceRasterize = false;
+    uint fBoxStateId = 0;
+    QMatrix fResolutionScale;
+    QMatrix fScaledTransform;
+    QMatrix fParentTransform;
+    QMatrix fRelTransform;
+    QMatrix fTotalTransform;
+    QMatrix fRenderTransform;
+    bool fRelBoundingRectSet = false;
+    QRectF fRelBoundingRect;
+    // Inclusive bounds: the image is right - left + 1 pixels wide.
+    QRect fGlobalRect;
+    QList<QRectF> fOtherGlobalRects;
+    QRect fMaxBoundsRect;
+    QMargins fBaseMargin;
+    // Percent, 0 to 100.
+    qreal fOpacity = 1;
+    qreal fResolution = 1;
+    qreal fRelFrame = 0;
+    // Receives this data's global rectangle when this data finishes.
+    StdPointer<BoxRenderData> fMotionBlurTarget;
+    kBlendMode fBlendMode = kBlendMode::kSrcOver;
+    kFilterQuality fFilterQuality;
+    bool fAntialias = false;
+    bool fUseRenderTransform = false;
+    bool fReportToBox = true;
+    // Identity only, never followed: a linking box puts itself here.
+    const BoundingBox* fBoxIdentifier;
+    QImage fRenderedImage;
+    QImage fBitmap;
+    // afterQued must not run dataSet(): the subclass waits for its source first.
+    bool fDelayDataSet = false;
+
+protected:
+    void queTaskNow() override;
+    void afterQued() override;
+    void beforeProcessing(const Hardware hardware) override;
+    // Canceled from outside, the box must render the frame again at the next
+    // pass; a render that failed by itself stays where it is, so its failure is
+    // not repeated at every pass.
+    void afterCanceled() override;
+    void afterProcessing() override;
+    bool handleException() override;
+
+private:
+    bool emptyRender() const;
+    void drawOnCpu();
+
+    QPointer<BoundingBox> mParentBox;
+    bool mDataSetDone = false;
+    bool mFailed = false;
+    int mStep = 0;
+    EffectsRenderer mEffectsRenderer;
+    StdPointer<BoxRenderData> mCopySource;
+    QList<QImage> mImageCopies;
+};
+
+#endif // BOXRENDERDATA_H

@@ -1,0 +1,53 @@
+#include "rastereffectcaller.h"
+
+#include <algorithm>
+
+RasterEffectCaller::RasterEffectCaller(HardwareSupport hwSupport, bool forceMargin,
+                                       const QMargins& margin)
+    : fForceMargin(forceMargin), fHwSupport(hwSupport), fMargin(margin)
+{
+}
+
+void RasterEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)
+{
+    Q_UNUSED(gl)
+    Q_UNUSED(tools)
+}
+
+void RasterEffectCaller::processCpu(CpuRenderTools& tools, const CpuRenderData& data)
+{
+    Q_UNUSED(tools)
+    Q_UNUSED(data)
+}
+
+int RasterEffectCaller::cpuThreads(int available, int area) const
+{
+    // One piece per 150 x 150 pixels: smaller pieces cost more than they share.
+    return std::min(available, area / 22500 + 1);
+}
+
+QMargins RasterEffectCaller::getMargin(const kIRect& srcRect)
+{
+    Q_UNUSED(srcRect)
+    return fMargin;
+}
+
+void RasterEffectCaller::setSrcRect(const kIRect& srcRect, const kIRect& clipRect)
+{
+    const QMargins m = getMargin(srcRect);
+    const kIRect widened(srcRect.left - m.left(), srcRect.top - m.top(), srcRect.right + m.right(),
+                         srcRect.bottom + m.bottom());
+    if (fForceMargin) {
+        // The margin reaches past the clamp rectangle too.
+        fSrcRect = kIRect(std::max(clipRect.left - m.left(), widened.left),
+                          std::max(clipRect.top - m.top(), widened.top),
+                          std::min(clipRect.right + m.right(), widened.right),
+                          std::min(clipRect.bottom + m.bottom(), widened.bottom));
+        fDstRect = fSrcRect;
+    } else {
+        fSrcRect = srcRect;
+        fDstRect = kIRect(
+            std::max(clipRect.left, widened.left), std::max(clipRect.top, widened.top),
+            std::min(clipRect.right, widened.right), std::min(clipRect.bottom, widened.bottom));
+    }
+}

@@ -1,0 +1,60 @@
+#ifndef RASTEREFFECTCALLER_H
+#define RASTEREFFECTCALLER_H
+
+#include "Graphics/krect.h"
+#include "Private/Tasks/hardwaresupport.h"
+#include "smartPointers/stdselfref.h"
+
+#include <QImage>
+#include <QMargins>
+
+class GpuRenderTools;
+class QOpenGLFunctions_3_3_Core;
+
+// The piece of an image one CPU call of an effect works on.
+struct CpuRenderData
+{
+    // In image pixels, right and bottom exclusive.
+    kIRect fTexTile;
+    // The image's left and top in global pixels, and the whole image's size.
+    int fPosX = 0;
+    int fPosY = 0;
+    int fWidth = 0;
+    int fHeight = 0;
+};
+
+// What one CPU call of an effect reads and writes. Both images wrap pixels they
+// do not own: read through constScanLine/constBits, write through dst's scanLine.
+struct CpuRenderTools
+{
+    // The whole source image; for an effect working in place only its own tile,
+    // the same pixels as fDstBtmp, so no piece reads what another one writes.
+    QImage fSrcBtmp;
+    // The piece's target: its tile of the destination (or of the source in place).
+    QImage fDstBtmp;
+};
+
+// The work of one raster effect for one render, made on the GUI thread from the
+// effect's values at the frame and never touching the effect afterwards.
+class RasterEffectCaller : public StdSelfRef
+{
+public:
+    RasterEffectCaller(HardwareSupport hwSupport, bool forceMargin, const QMargins& margin);
+
+    virtual void processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools);
+    virtual void processCpu(CpuRenderTools& tools, const CpuRenderData& data);
+    virtual int cpuThreads(int available, int area) const;
+    virtual bool srcDstSeparation() const { return true; }
+    virtual QMargins getMargin(const kIRect& srcRect);
+
+    // Source and destination rectangles from the source and the clamp rectangle.
+    void setSrcRect(const kIRect& srcRect, const kIRect& clipRect);
+
+    const bool fForceMargin;
+    const HardwareSupport fHwSupport;
+    const QMargins fMargin;
+    kIRect fSrcRect;
+    kIRect fDstRect;
+};
+
+#endif // RASTEREFFECTCALLER_H

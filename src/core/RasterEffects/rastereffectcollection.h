@@ -1,0 +1,39 @@
+#ifndef RASTEREFFECTCOLLECTION_H
+#define RASTEREFFECTCOLLECTION_H
+
+#include "Animators/dynamiccomplexanimator.h"
+#include "rastereffect.h"
+
+// Kinds are created from their stored codes; a code of a kind this build lacks
+// fails with an error naming it, so the list's reader skips just that effect.
+qsptr<RasterEffect> createRasterEffectForNonCustomType(RasterEffectType type);
+qsptr<RasterEffect> readIdCreateRasterEffect(kReadStream& src);
+qsptr<RasterEffect> readIdCreateRasterEffectXKL(const QDomElement& ele);
+void writeRasterEffectType(RasterEffect* effect, kWriteStream& dst);
+void writeRasterEffectTypeXKL(RasterEffect* effect, QDomElement& ele);
+
+// The raster effects of a box, in the order they run.
+class RasterEffectCollection
+    : public DynamicComplexAnimator<RasterEffect, writeRasterEffectType, readIdCreateRasterEffect,
+                                    writeRasterEffectTypeXKL, readIdCreateRasterEffectXKL>
+{
+    Q_OBJECT
+public:
+    RasterEffectCollection();
+
+    // Appends the frame's callers of the visible effects to the data's effects.
+    void addEffects(qreal relFrame, BoxRenderData* data, qreal influence) const;
+    bool hasEffects() const { return ca_hasChildren(); }
+
+    // Per side, the largest margin an effect forces, rounded up to tens.
+    const QMargins& getMaxForcedMargin() const { return mMaxForcedMargin; }
+    void updateMaxForcedMargin();
+
+signals:
+    void forcedMarginChanged();
+
+private:
+    QMargins mMaxForcedMargin;
+};
+
+#endif // RASTEREFFECTCOLLECTION_H
