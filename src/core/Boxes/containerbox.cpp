@@ -345,6 +345,30 @@ void ContainerBox::ungroupAbandomTransform_k()
     removeFromParent_k();
 }
 
+void ContainerBox::ungroupKeepTransform_k()
+{
+    for (const auto box : mContainedBoxes)
+        box->applyParentTransform();
+    ungroupAbandomTransform_k();
+}
+
+void ContainerBox::ungroupAction_k()
+{
+    if (areAllChildrenStatic())
+        ungroupKeepTransform_k();
+    else
+        ungroupAbandomTransform_k();
+}
+
+bool ContainerBox::areAllChildrenStatic() const
+{
+    for (const auto box : mContainedBoxes) {
+        if (!box->isTransformationStatic())
+            return false;
+    }
+    return true;
+}
+
 void ContainerBox::setIsCurrentGroup_k(bool isCurrent)
 {
     mIsCurrentGroup = isCurrent;
@@ -502,4 +526,3 @@ void ContainerBox::anim_setAbsFrame(int frame)
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
 }
-

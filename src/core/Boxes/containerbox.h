@@ -57,6 +57,10 @@ public:
     void demoteToGroup();
 
     void ungroupAbandomTransform_k();
+    // the boxes first take this container's transform into their own
+    void ungroupKeepTransform_k();
+    void ungroupAction_k();
+    bool areAllChildrenStatic() const;
 
     // the scene's entered group
     void setIsCurrentGroup_k(bool isCurrent);

@@ -201,6 +201,19 @@ TEST_F(ContainerFixture, UngroupingKeepsOrderAtTheParentsTop)
     EXPECT_EQ(group->getParentGroup(), nullptr);
 }
 
+TEST_F(ContainerFixture, UngroupingKeepsStaticBoxesWhereTheyAreShown)
+{
+    const auto group = addGroup(scene.get(), "group");
+    const auto box = addBox(group.get(), "box");
+    group->moveByRel(QPointF(10, 5));
+    box->moveByRel(QPointF(1, 2));
+    EXPECT_EQ(box->mapRelPosToAbs(QPointF(0, 0)), QPointF(11, 7));
+    ASSERT_TRUE(group->areAllChildrenStatic());
+    group->ungroupAction_k();
+    EXPECT_EQ(box->getParentGroup(), scene.get());
+    EXPECT_EQ(box->mapRelPosToAbs(QPointF(0, 0)), QPointF(11, 7));
+}
+
 TEST_F(ContainerFixture, PromotionAndDemotionRenameCaseSensitively)
 {
     const auto group = addGroup(scene.get(), "Group 2");
