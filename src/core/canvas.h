@@ -8,6 +8,7 @@
 #include <memory>
 
 class BoundingBox;
+class NullObject;
 
 // One scene: the root of its property tree, its undo history and its selected
 // properties.
@@ -42,6 +43,17 @@ public:
     void addToSelectedProps(Property* prop);
     void removeFromSelectedProps(Property* prop);
 
+    int getCanvasWidth() const { return mWidth; }
+    int getCanvasHeight() const { return mHeight; }
+    qreal getResolution() const { return mResolution; }
+    void setResolution(qreal resolution) { mResolution = resolution; }
+    bool getRasterEffectsVisible() const { return mRasterEffectsVisible; }
+    void setRasterEffectsVisible(bool visible) { mRasterEffectsVisible = visible; }
+
+    const QList<NullObject*>& getNullObjects() const { return mNullObjects; }
+    void addNullObject(NullObject* obj) { mNullObjects << obj; }
+    void removeNullObject(NullObject* obj) { mNullObjects.removeOne(obj); }
+
     qreal getFps() const { return mFps; }
     void setFps(qreal fps) { mFps = fps; }
 
@@ -65,7 +77,15 @@ public:
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
 
+signals:
+    void requestUpdate();
+
 private:
+    QList<NullObject*> mNullObjects;
+    qreal mResolution = 0.5;
+    bool mRasterEffectsVisible = true;
+    int mWidth = 1920;
+    int mHeight = 1080;
     qreal mFps = 24;
     QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
