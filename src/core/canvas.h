@@ -56,7 +56,7 @@ public:
     void setOutputRendering(bool rendering) { mRenderingOutput = rendering; }
 
     // queues the work needed to show the current frame; called by each scheduling pass
-    void queTasks();
+    void queTasks() override;
 
     ContainerBox* getCurrentGroup() const { return mCurrentContainer; }
     void setCurrentBoxesGroup(ContainerBox* group);

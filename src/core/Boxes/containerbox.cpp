@@ -1,9 +1,13 @@
 #include "containerbox.h"
 
 #include "Animators/intanimator.h"
+#include "Graphics/kpath.h"
+#include "RasterEffects/rastereffectcollection.h"
 #include "canvas.h"
+#include "containerboxrenderdata.h"
 #include "flipbookproperty.h"
 #include "namefixer.h"
+#include "skia/skqtconversions.h"
 
 #include <cstdlib>
 
@@ -11,6 +15,8 @@ ContainerBox::ContainerBox(kBoxType type)
     : BoundingBox(type == kBoxType::group ? "Group" : "Layer", type),
       mFlipBook(SelfRef::sCreate<FlipBookProperty>())
 {
+    connect(getRasterEffectCollection(), &RasterEffectCollection::forcedMarginChanged, this,
+            &ContainerBox::forcedMarginMeaningfulChange);
     if (type == kBoxType::layer || type == kBoxType::canvas)
         promoteToLayer();
     ca_addChild(mFlipBook);
@@ -521,8 +527,215 @@ void ContainerBox::shiftAll(int by)
 void ContainerBox::anim_setAbsFrame(int frame)
 {
     BoundingBox::anim_setAbsFrame(frame);
+    updateDrawRenderContainerTransform();
     for (const auto box : mBoxesWithBlendEffects)
         box->anim_setAbsFrame(frame);
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
+}
+
+HardwareSupport ContainerBox::hardwareSupport() const
+{
+    return isLayer() ? HardwareSupport::gpuPreffered : HardwareSupport::cpuPreffered;
+}
+
+std::shared_ptr<BoxRenderData> ContainerBox::createRenderData()
+{
+    return StdSelfRef::sCreate<ContainerBoxRenderData>(this);
+}
+
+void ContainerBox::queChildrenTasks()
+{
+    for (const auto box : mContainedBoxes)
+        box->queTasks();
+}
+
+void ContainerBox::queTasks()
+{
+    // children first: a group unites their bounds, which their data set
+    queChildrenTasks();
+    if (isUpdatePlanned() && isGroup())
+        updateRelBoundingRect();
+    else
+        BoundingBox::queTasks();
+}
+
+void ContainerBox::setupRenderData(qreal relFrame, const QMatrix& parentTransform,
+                                   BoxRenderData* data, Canvas* scene)
+{
+    BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
+    processChildrenData(relFrame, data->fTotalTransform, data, scene);
+}
+
+static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, qreal childRelFrame,
+                             const QMatrix& parentTransform, qreal absFrame,
+                             QList<ChildRenderData>& delayed)
+{
+    if (!child->isFrameFVisibleAndInDurationRect(childRelFrame))
+        return;
+    if (child->isGroup()) {
+        const auto group = static_cast<ContainerBox*>(child);
+        const QMatrix transform =
+            group->getRelativeTransformAtFrame(childRelFrame) * parentTransform;
+        const auto shown = group->getContainedMinMax();
+        const auto& boxes = group->getContainedBoxes();
+        for (int i = shown.second; i >= shown.first; i--) {
+            BoundingBox* const box = boxes.at(i);
+            processChildData(box, data, box->prp_absFrameToRelFrameF(absFrame), transform, absFrame,
+                             delayed);
+        }
+        return;
+    }
+    std::shared_ptr<BoxRenderData> childData;
+    if (data->fReportToBox)
+        childData = child->getCurrentRenderData(childRelFrame);
+    if (!childData)
+        childData = child->queRender(childRelFrame, parentTransform);
+    if (!childData)
+        return;
+    childData->fReportToBox = data->fReportToBox;
+    childData->addDependent(data);
+    ChildRenderData entry(childData);
+    entry.fZIndex = data->fChildrenRenderData.count();
+    child->blendSetup(entry, entry.fZIndex, childRelFrame, delayed);
+    data->fChildrenRenderData << entry;
+}
+
+void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTransform,
+                                       BoxRenderData* data, Canvas* scene)
+{
+    Q_UNUSED(scene)
+    const auto containerData = static_cast<ContainerBoxRenderData*>(data);
+    auto& children = containerData->fChildrenRenderData;
+    children.clear();
+    containerData->fOtherGlobalRects.clear();
+    const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
+    QList<ChildRenderData> delayed;
+    const auto shown = getContainedMinMax();
+    for (int i = shown.second; i >= shown.first; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        processChildData(box, containerData, box->prp_absFrameToRelFrameF(absFrame),
+                         parentTransform, absFrame, delayed);
+    }
+    for (auto& copy : delayed) {
+        if (!copy.fTargetBox)
+            continue;
+        for (const auto& entry : children) {
+            if (entry.fIsMain && entry.fData->fBoxIdentifier == copy.fTargetBox) {
+                copy.fZIndex = entry.fZIndex + (copy.fAbove ? 1 : 0);
+                copy.fTargetBox = nullptr;
+                break;
+            }
+        }
+    }
+    std::sort(
+        delayed.begin(), delayed.end(),
+        [](const ChildRenderData& a, const ChildRenderData& b) { return a.fZIndex < b.fZIndex; });
+    int inserted = 0;
+    for (const auto& copy : delayed) {
+        // a copy whose target is not drawn in this layer is dropped
+        if (copy.fTargetBox)
+            continue;
+        const int at = qBound(0, inserted + copy.fZIndex, children.count());
+        children.insert(at, copy);
+        inserted++;
+    }
+}
+
+void ContainerBox::updateRelBoundingRect()
+{
+    kPath united;
+    const auto shown = getContainedMinMax();
+    for (int i = shown.first; i <= shown.second; i++) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        kPath boxPath = box->getRelBoundingPath();
+        boxPath.transform(toSkMatrix(box->getRelativeTransformAtCurrentFrame()));
+        united.addPath(boxPath);
+    }
+    setRelBoundingRect(united.isEmpty() ? QRectF() : toQRectF(united.computeTightBounds()));
+}
+
+QRect ContainerBox::currentGlobalBounds() const
+{
+    Canvas* const scene = getParentScene();
+    if (!scene)
+        return QRect();
+    const int width = scene->getCanvasWidth();
+    const int height = scene->getCanvasHeight();
+    const int left = -(width / 2);
+    const int top = -(height / 2);
+    return QRect(QPoint(left - mForcedMargin.left(), top - mForcedMargin.top()),
+                 QPoint(left + 2 * width - 1 + mForcedMargin.right(),
+                        top + 2 * height - 1 + mForcedMargin.bottom()));
+}
+
+void ContainerBox::forcedMarginMeaningfulChange()
+{
+    const QMargins own = getRasterEffectCollection()->getMaxForcedMargin();
+    const QMargins inherited = getParentGroup() ? getParentGroup()->mForcedMargin : QMargins();
+    mForcedMargin =
+        QMargins(qMax(own.left(), inherited.left()), qMax(own.top(), inherited.top()),
+                 qMax(own.right(), inherited.right()), qMax(own.bottom(), inherited.bottom()));
+    for (const auto box : mContainedBoxes) {
+        if (const auto container = box->toContainerBox())
+            container->forcedMarginMeaningfulChange();
+        else
+            box->planUpdate(UpdateReason::userChange);
+    }
+}
+
+void ContainerBox::updateAllBoxes(UpdateReason reason)
+{
+    for (const auto box : mContainedBoxes)
+        box->updateAllBoxes(reason);
+    planUpdate(reason);
+}
+
+iValueRange ContainerBox::prp_getIdenticalRelRange(int relFrame) const
+{
+    iValueRange range = kBoxOrSound::prp_getIdenticalRelRange(relFrame);
+    const auto shown = getContainedMinMax();
+    if (shown.first > shown.second || range.isUnary())
+        return range;
+    const int absFrame = prp_relFrameToAbsFrame(relFrame);
+    for (int i = shown.first; i <= shown.second && !range.isUnary(); i++) {
+        const BoundingBox* const box = mContainedBoxes.at(i);
+        const auto boxRange = box->prp_getIdenticalRelRange(box->prp_absFrameToRelFrame(absFrame));
+        range = range * prp_absRangeToRelRange(box->prp_relRangeToAbsRange(boxRange));
+    }
+    return range;
+}
+
+iValueRange ContainerBox::getMotionBlurIdenticalRange(qreal relFrame, bool inheritedToo)
+{
+    iValueRange range = BoundingBox::getMotionBlurIdenticalRange(relFrame, inheritedToo);
+    if (!isVisible() || !isFrameInDurationRect(int(relFrame)))
+        return range;
+    const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
+    for (const auto box : mContainedBoxes) {
+        if (range.isUnary())
+            break;
+        // the box's range stays in its own frames
+        range =
+            range * box->getMotionBlurIdenticalRange(box->prp_absFrameToRelFrameF(absFrame), false);
+    }
+    return range;
+}
+
+bool ContainerBox::diffsAffectingContainedBoxes(int relFrame1, int relFrame2) const
+{
+    const ContainerBox* container = this;
+    while (true) {
+        const auto own = container->kBoxOrSound::prp_getIdenticalRelRange(relFrame1);
+        if (relFrame2 < own.min || relFrame2 > own.max)
+            return true;
+        const ContainerBox* const parent = container->getParentGroup();
+        if (!parent)
+            return false;
+        relFrame1 = parent->prp_absFrameToRelFrame(container->prp_relFrameToAbsFrame(relFrame1));
+        relFrame2 = parent->prp_absFrameToRelFrame(container->prp_relFrameToAbsFrame(relFrame2));
+        container = parent;
+    }
 }

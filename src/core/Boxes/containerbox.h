@@ -3,6 +3,8 @@
 
 #include "boundingbox.h"
 
+#include <QMargins>
+
 #include <memory>
 #include <utility>
 
@@ -90,6 +92,30 @@ public:
     void removeAllChildBoxesWithBlendEffects(ContainerBox* layer);
     void afterChildBlendEffectChanged();
 
+    // rendering: a layer renders its children into one image, a group never renders
+    bool shouldScheduleUpdate() override { return isLayer(); }
+    HardwareSupport hardwareSupport() const override;
+    std::shared_ptr<BoxRenderData> createRenderData() override;
+    void queTasks() override;
+    void queChildrenTasks();
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
+    void processChildrenData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                             Canvas* scene);
+    // a group's bounds: its shown boxes' bounds under their transforms
+    void updateRelBoundingRect();
+    // where the children may render, in scene units; empty without a scene
+    QRect currentGlobalBounds() const;
+    void forcedMarginMeaningfulChange();
+    void updateAllBoxes(UpdateReason reason) override;
+
+    // frames
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    iValueRange getMotionBlurIdenticalRange(qreal relFrame, bool inheritedToo) override;
+    // whether this container or an ancestor changes between two of its frames in
+    // a way its contained boxes inherit
+    bool diffsAffectingContainedBoxes(int relFrame1, int relFrame2) const;
+
     void anim_scaleTime(int pivotAbsFrame, qreal ratio) override;
     void anim_setAbsFrame(int frame) override;
     void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
@@ -108,6 +134,7 @@ private:
     // a box entered or left this container: the enclosing layer's list follows
     void updateLayerBlendList(BoundingBox* box, bool entered);
 
+    QMargins mForcedMargin;
     bool mIsLayer = false;
     bool mIsCurrentGroup = false;
     bool mIsDescendantCurrentGroup = false;
