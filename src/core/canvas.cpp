@@ -37,6 +37,7 @@ Canvas::~Canvas()
 
 void Canvas::queTasks()
 {
+    ContainerBox::queTasks();
     mDrawnSinceQue = false;
 }
 

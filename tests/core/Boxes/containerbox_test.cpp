@@ -2,8 +2,12 @@
 
 #include "Animators/intanimator.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/containerboxrenderdata.h"
 #include "Boxes/flipbookproperty.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
+#include "document.h"
+#include "filltestrenderdata.h"
 
 #include <gtest/gtest.h>
 
@@ -282,6 +286,82 @@ TEST_F(ContainerFixture, FlipBookShowsOneBoxByItsIndex)
         container->getFlipBookProperty()->getIndex()->setCurrentIntValue(c.index);
         EXPECT_EQ(container->getContainedMinMax(), c.shown) << c.boxes << " " << c.index;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A box whose render data fills its rectangle.
+class FillBox : public TestBox
+{
+public:
+    explicit FillBox(const QString& name) : TestBox(name) {}
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        return StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red, this);
+    }
+};
+
+TEST_F(ContainerFixture, ALayerDrawsItsBoxesBottomFirstThroughGroups)
+{
+    TaskScheduler scheduler(1);
+    const auto layer = SelfRef::sCreate<ContainerBox>("layer", kBoxType::layer);
+    scene->addContained(layer);
+    QList<qsptr<FillBox>> boxes;
+    const auto add = [&](ContainerBox* target, const QString& name) {
+        const auto box = SelfRef::sCreate<FillBox>(name);
+        target->insertContained(target->getContained().count(), box);
+        boxes << box;
+    };
+    add(layer.get(), "P");
+    const auto group = addGroup(layer.get(), "G");
+    add(group.get(), "S");
+    add(group.get(), "T");
+    add(layer.get(), "R");
+    group->moveByRel(QPointF(100, 0));
+
+    const auto data = layer->createRenderData();
+    layer->setupRenderData(0, QMatrix(), data.get(), scene.get());
+    const auto& children = static_cast<ContainerBoxRenderData*>(data.get())->fChildrenRenderData;
+    QStringList order;
+    for (const auto& child : children)
+        order << child.fData->parentBox()->prp_getName();
+    EXPECT_EQ(order, (QStringList{"R", "T", "S", "P"}));
+    // the group lends its transform to its boxes and adds no entry of its own
+    EXPECT_EQ(children.at(1).fData->fTotalTransform.dx(), 100);
+    EXPECT_EQ(children.at(0).fData->fTotalTransform.dx(), 0);
+    scheduler.waitTillFinished();
+}
+
+TEST(ContainerRendering, AnEditReachesTheBoxThroughTheDocumentsPass)
+{
+    TaskScheduler scheduler(2);
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    const auto box = SelfRef::sCreate<FillBox>("box");
+    scene->addContained(box);
+    document.addVisibleScene(scene);
+    scheduler.waitTillFinished();
+    const auto first = box->getRenderContainer().getSrcRenderData();
+    ASSERT_NE(first, nullptr);
+    EXPECT_FALSE(first->fRenderedImage.isNull());
+    EXPECT_EQ(box->getRelBoundingRect(), QRectF(0, 0, 10, 10));
+
+    box->moveByRel(QPointF(20, 0));
+    document.actionFinished();
+    scheduler.waitTillFinished();
+    const auto moved = box->getRenderContainer().getSrcRenderData();
+    ASSERT_NE(moved, nullptr);
+    EXPECT_GT(moved->fBoxStateId, first->fBoxStateId);
+    EXPECT_EQ(moved->fTotalTransform.dx(), 20);
+}
+
+TEST_F(ContainerFixture, ChildrenRenderWithinTwiceTheSceneGrownByTheForcedMargin)
+{
+    const auto group = addGroup(scene.get(), "group");
+    EXPECT_EQ(group->currentGlobalBounds(), QRect(QPoint(-960, -540), QPoint(2879, 1619)));
+    EXPECT_TRUE(SelfRef::sCreate<ContainerBox>(kBoxType::group)->currentGlobalBounds().isNull());
 }
 
 } // namespace
