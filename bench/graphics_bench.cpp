@@ -1,5 +1,6 @@
 #include "Graphics/kcanvas.h"
 #include "Graphics/kimagefilters.h"
+#include "Graphics/kpathmeasure.h"
 #include "Graphics/kpathops.h"
 
 #include <QPainter>
@@ -153,5 +154,41 @@ void BM_PathUnionQtBaseline(benchmark::State& state)
     state.counters["segments"] = result.elementCount();
 }
 BENCHMARK(BM_PathUnionQtBaseline)->Unit(benchmark::kMillisecond);
+
+// A closed outline of 64 cubics bulging in and out around a circle.
+kPath sixtyFourSegmentOutline()
+{
+    kPath p;
+    const int n = 64;
+    auto at = [](double a, double r) { return kPoint(std::cos(a) * r, std::sin(a) * r); };
+    p.moveTo(at(0, 200));
+    for (int i = 0; i < n; i++) {
+        const double a0 = 2 * M_PI * i / n, a1 = 2 * M_PI * (i + 1) / n;
+        const double bulge = i % 2 ? 170 : 260;
+        p.cubicTo(at(a0 + (a1 - a0) / 3, bulge), at(a0 + 2 * (a1 - a0) / 3, bulge), at(a1, 200));
+    }
+    p.close();
+    return p;
+}
+
+// One iteration: 10,000 positions and tangents at distances spread over the outline.
+void BM_PathMeasurePosTan(benchmark::State& state)
+{
+    const kPath outline = sixtyFourSegmentOutline();
+    const int calls = 10000;
+    for (auto _ : state) {
+        kPathMeasure measure(outline);
+        const float length = measure.getLength();
+        kPoint pos, tan;
+        for (int i = 0; i < calls; i++) {
+            // a stride coprime with the call count visits the outline out of order
+            const float d = length * float((i * 7919) % calls) / calls;
+            measure.getPosTan(d, &pos, &tan);
+            benchmark::DoNotOptimize(pos);
+            benchmark::DoNotOptimize(tan);
+        }
+    }
+}
+BENCHMARK(BM_PathMeasurePosTan)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -7,6 +7,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <ctime>
 #include <numeric>
 #include <vector>
 
@@ -23,6 +24,14 @@ const std::vector<int>& summedValues()
         return v;
     }();
     return values;
+}
+
+// CPU time of the calling thread, in microseconds.
+double threadCpuMicroseconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 long long sumValues()
@@ -50,11 +59,15 @@ private:
     long long mSum = 0;
 };
 
-// Every tenth task waits for the one before it.
+// Every tenth task waits for the one before it. Also reports the GUI thread's
+// CPU time per task: the GUI thread dispatches and handles reports, and must
+// stay free for drawing and input.
 void BM_SchedulerThroughput(benchmark::State& state)
 {
     TaskScheduler scheduler;
+    double guiCpu = 0;
     for (auto _ : state) {
+        const double cpuStart = threadCpuMicroseconds();
         int finished = 0;
         std::vector<stdsptr<SumTask>> tasks;
         tasks.reserve(kTaskCount);
@@ -68,8 +81,10 @@ void BM_SchedulerThroughput(benchmark::State& state)
         while (finished < kTaskCount) {
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         }
+        guiCpu += threadCpuMicroseconds() - cpuStart;
     }
     state.SetItemsProcessed(state.iterations() * kTaskCount);
+    state.counters["gui_cpu_us_per_task"] = guiCpu / (state.iterations() * kTaskCount);
 }
 BENCHMARK(BM_SchedulerThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -2,6 +2,9 @@
 
 #include "Animators/coloranimator.h"
 #include "Boxes/boundingbox.h"
+#include "CacheHandlers/sceneframecontainer.h"
+#include "MovablePoints/movablepoint.h"
+#include "document.h"
 
 #include <QDomElement>
 
@@ -32,7 +35,10 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
 
 Canvas::~Canvas()
 {
+    // points outliving the scene must not call back into it
+    clearPointsSelection();
     clearBoxesSelection();
+    setSceneFrame(nullptr);
 }
 
 void Canvas::queTasks()
@@ -252,4 +258,59 @@ void Canvas::moveMaxFrameForAllSelected(int by)
 {
     for (const auto box : getSelectedBoxes())
         box->moveMaxFrame(by);
+}
+
+void Canvas::addPointToSelection(MovablePoint* const point)
+{
+    if (point->isSelected())
+        return;
+    point->setSelected(true, [this, point]() { removePointFromSelection(point); });
+    mSelectedPoints << point;
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::removePointFromSelection(MovablePoint* const point)
+{
+    point->setSelected(false, nullptr);
+    mSelectedPoints.removeOne(point);
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::clearPointsSelection()
+{
+    for (const auto point : mSelectedPoints)
+        point->setSelected(false, nullptr);
+    mSelectedPoints.clear();
+    emit pointSelectionChanged();
+    schedulePivotUpdate();
+}
+
+void Canvas::setPressedPoint(MovablePoint* const point)
+{
+    mPressedPoint = point;
+}
+
+void Canvas::clearLastPressedPoint()
+{
+    if (!mPressedPoint)
+        return;
+    mPressedPoint->setSelected(false, nullptr);
+    mPressedPoint.clear();
+}
+
+bool Canvas::getPivotLocal() const
+{
+    const auto document = Document::sInstance;
+    return document ? document->localPivot : true;
+}
+
+void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
+{
+    if (frame)
+        frame->incInUse();
+    if (mSceneFrame)
+        mSceneFrame->decInUse();
+    mSceneFrame = frame;
 }

@@ -2,6 +2,7 @@
 #define CANVAS_H
 
 #include "Boxes/containerbox.h"
+#include "smartPointers/stdpointer.h"
 #include "undoredostack.h"
 
 #include <QPointer>
@@ -10,7 +11,9 @@
 
 class ColorAnimator;
 class Document;
+class MovablePoint;
 class NullObject;
+class SceneFrameContainer;
 
 // One scene: the outermost layer of its box tree, with its size, frame range
 // and frame rate, its undo history and its selections.
@@ -89,6 +92,26 @@ public:
     void clearBoxesSelection();
     void addBoxToSelection(BoundingBox* box);
     void removeBoxFromSelection(BoundingBox* box);
+    bool isBoxSelectionEmpty() const { return getSelectedBoxes().isEmpty(); }
+
+    // the selected canvas points in the order they were added; each selected point
+    // carries the way out of this list
+    const QList<MovablePoint*>& getSelectedPoints() const { return mSelectedPoints; }
+    void addPointToSelection(MovablePoint* point);
+    void removePointFromSelection(MovablePoint* point);
+    void clearPointsSelection();
+    bool isPointSelectionEmpty() const { return mSelectedPoints.isEmpty(); }
+    int getPointsSelectionCount() const { return mSelectedPoints.count(); }
+
+    // the point under the last mouse press, while it lives
+    MovablePoint* getPressedPoint() const { return mPressedPoint; }
+    void setPressedPoint(MovablePoint* point);
+    void clearLastPressedPoint();
+
+    // whether boxes turn and scale about their own pivots (the document's choice)
+    bool getPivotLocal() const;
+    void schedulePivotUpdate() { mPivotUpdateNeeded = true; }
+    bool isPivotUpdateNeeded() const { return mPivotUpdateNeeded; }
 
     // drags in the timeline of the visibility ranges of every selected box: the
     // whole range, its first frame or its last frame
@@ -105,7 +128,12 @@ public:
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
 
+    // The scene frame the views show; it counts as in use while shown.
+    void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
+    SceneFrameContainer* getSceneFrame() const { return mSceneFrame.get(); }
+
 signals:
+    void pointSelectionChanged();
     void requestUpdate();
     void newFrameRange(iValueRange);
     void currentFrameChanged(int);
@@ -134,11 +162,15 @@ private:
     int mWidth;
     int mHeight;
     qreal mFps;
+    std::shared_ptr<SceneFrameContainer> mSceneFrame;
     QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;
     QList<Property*> mSelectedProps;
     QList<std::shared_ptr<ConnContext>> mSelectedPropsConns;
+    QList<MovablePoint*> mSelectedPoints;
+    StdPointer<MovablePoint> mPressedPoint;
+    bool mPivotUpdateNeeded = false;
 };
 
 #endif // CANVAS_H

@@ -98,9 +98,14 @@ void Document::replaceClipboard(const std::shared_ptr<Clipboard>& clipboard)
     mClipboard = clipboard;
 }
 
+Clipboard* Document::getClipboard(const ClipboardType type) const
+{
+    if (!mClipboard || mClipboard->getType() != type)
+        return nullptr;
+    return mClipboard.get();
+}
+
 PropertyClipboard* Document::getPropertyClipboard() const
 {
-    if (!mClipboard || mClipboard->getType() != ClipboardType::property)
-        return nullptr;
-    return static_cast<PropertyClipboard*>(mClipboard.get());
+    return static_cast<PropertyClipboard*>(getClipboard(ClipboardType::property));
 }

@@ -12,6 +12,16 @@ class Canvas;
 class Clipboard;
 class PropertyClipboard;
 class TaskScheduler;
+class SimpleBrushWrapper;
+enum class ClipboardType;
+
+// Which path nodes the point tool shows.
+enum NodeVisibility : int
+{
+    dissolvedAndNormal = 0,
+    dissolvedOnly = 1,
+    normalOnly = 2
+};
 
 // The open project: its scenes, the scenes shown in views and the one
 // clipboard of the application.
@@ -40,11 +50,20 @@ public:
     void addVisibleScene(Canvas* scene);
     bool removeVisibleScene(Canvas* scene);
     const std::map<Canvas*, int>& getVisibleScenes() const { return mVisibleScenes; }
+    // set by the tool bar
+    NodeVisibility nodeVisibility = dissolvedAndNormal;
+    bool localPivot = true;
 
     void replaceClipboard(const std::shared_ptr<Clipboard>& clipboard);
     Clipboard* getClipboard() const { return mClipboard.get(); }
+    // the clipboard when it holds the given kind, else null
+    Clipboard* getClipboard(ClipboardType type) const;
     PropertyClipboard* getPropertyClipboard() const;
     void clearClipboard() { mClipboard.reset(); }
+
+    // the brush a stroke takes when it becomes brush paint without one; may be null
+    SimpleBrushWrapper* getOutlineBrush() const { return mOutlineBrush; }
+    void setOutlineBrush(SimpleBrushWrapper* brush) { mOutlineBrush = brush; }
 signals:
     void sceneCreated(Canvas*);
     void sceneRemoved(Canvas*);
@@ -54,6 +73,7 @@ signals:
 private:
     void queVisibleScenes();
 
+    SimpleBrushWrapper* mOutlineBrush = nullptr;
     std::shared_ptr<Clipboard> mClipboard;
     QList<qsptr<Canvas>> mScenes;
     std::map<Canvas*, int> mVisibleScenes;

@@ -9,13 +9,13 @@
 
 #include <cmath>
 
-void gSolidify(double width, const kPath& src, kPath* dst)
+bool gSolidify(double width, const kPath& src, kPath* dst)
 {
     if (!dst)
-        return;
+        return false;
     if (isZero4Dec(width)) {
         *dst = src;
-        return;
+        return true;
     }
     kStrokeStyle style;
     style.width = static_cast<float>(std::abs(2 * width));
@@ -29,8 +29,10 @@ void gSolidify(double width, const kPath& src, kPath* dst)
     stroke.setFillRule(Qt::WindingFill);
     const kPath band = kPath::fromQPainterPath(stroke.simplified());
     kPath result;
-    if (gPathOp(poly, band, width > 0 ? kPathOp::unite : kPathOp::difference, &result)) {
+    const bool done =
+        gPathOp(poly, band, width > 0 ? kPathOp::unite : kPathOp::difference, &result);
+    if (done)
         *dst = result;
-    }
     dst->setFillType(src.fillType());
+    return done;
 }

@@ -14,12 +14,12 @@ class Property;
 
 QObject* gTypeMenuSceneObject(Canvas* scene);
 
-// The context menu built for the selected objects of a scene. Each class adds its
-// entries once; an entry acts on every selected object of the entry's class.
-template <class T> class TypeMenu
+// What every context menu of a scene holds: the menu, the scene whose selection
+// the entries act on, and the classes that have added their entries already.
+class TypeMenuBase
 {
 public:
-    TypeMenu(QMenu* menu, Canvas* scene, QWidget* parentWidget)
+    TypeMenuBase(QMenu* menu, Canvas* scene, QWidget* parentWidget)
         : mQMenu(menu), mScene(scene), mParentWidget(parentWidget)
     {
     }
@@ -37,6 +37,42 @@ public:
 
     QAction* addAction(const QString& text) { return mQMenu->addAction(text); }
     QAction* addSeparator() { return mQMenu->addSeparator(); }
+
+protected:
+    // runs fn on each live target in turn; an error is reported and ends the walk
+    template <class U, class L>
+    static void sRunOnEach(const L& targets, const std::function<void(U*)>& fn)
+    {
+        for (const auto& obj : targets) {
+            U* const target = dynamic_cast<U*>(obj.data());
+            if (!target)
+                continue;
+            try {
+                fn(target);
+            } catch (const std::exception& e) {
+                gPrintExceptionCritical(e);
+                break;
+            }
+        }
+    }
+
+    QMenu* const mQMenu;
+    Canvas* const mScene;
+    QWidget* const mParentWidget;
+
+private:
+    QList<std::type_index> mTypes;
+};
+
+// The context menu built for the selected objects of a scene. Each class adds its
+// entries once; an entry acts on every selected object of the entry's class.
+template <class T> class TypeMenu : public TypeMenuBase
+{
+public:
+    TypeMenu(QMenu* menu, Canvas* scene, QWidget* parentWidget)
+        : TypeMenuBase(menu, scene, parentWidget)
+    {
+    }
 
     // a titled sub-menu acting on the same selection; owned by this menu
     TypeMenu* addMenu(const QString& title)
@@ -77,18 +113,7 @@ public:
         QObject::connect(action, &QAction::triggered, context, [scene, fn]() {
             if (!scene)
                 return;
-            const auto objects = sSelected(scene.data());
-            for (const auto& obj : objects) {
-                U* const target = dynamic_cast<U*>(obj.data());
-                if (!target)
-                    continue;
-                try {
-                    fn(target);
-                } catch (const std::exception& e) {
-                    gPrintExceptionCritical(e);
-                    break;
-                }
-            }
+            sRunOnEach<U>(sSelected(scene.data()), fn);
         });
     }
 
@@ -107,13 +132,34 @@ public:
 private:
     static QList<QPointer<T>> sSelected(QObject* scene);
 
-    QMenu* const mQMenu;
-    Canvas* const mScene;
-    QWidget* const mParentWidget;
-    QList<std::type_index> mTypes;
     QList<std::shared_ptr<TypeMenu>> mChildMenus;
 };
 
 template <> QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);
+
+class MovablePoint;
+class SmartNodePoint;
+
+// The context menu of canvas points. Node entries act on the pressed point alone
+// when it cannot be selected (a dissolved node), else on the selected nodes.
+template <> class TypeMenu<MovablePoint> : public TypeMenuBase
+{
+public:
+    using NodeFunc = std::function<void(SmartNodePoint*)>;
+    using NodesFunc = std::function<void(const QList<SmartNodePoint*>&)>;
+
+    TypeMenu(QMenu* menu, Canvas* scene, QWidget* parentWidget)
+        : TypeMenuBase(menu, scene, parentWidget)
+    {
+    }
+
+    // runs fn on each target in turn; an error ends the walk
+    void connectAction(QAction* action, const NodeFunc& fn);
+    // runs fn once on all the selected nodes
+    void connectListAction(QAction* action, const NodesFunc& fn);
+
+    QAction* addNodeAction(const QString& text, const NodeFunc& fn);
+    QAction* addNodesAction(const QString& text, const NodesFunc& fn);
+};
 
 #endif // TYPEMENU_H

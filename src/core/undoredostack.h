@@ -55,6 +55,7 @@ public:
     int redoSetCount() const { return mRedoSets.count(); }
     QString pendingName() const { return mPendingName; }
     bool recording() const { return mCurrentSet != nullptr; }
+    int recordedEntryCount() const { return mCurrentSet ? mCurrentSet->count() : 0; }
 signals:
     void canUndoChanged(bool);
     void canRedoChanged(bool);

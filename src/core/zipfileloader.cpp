@@ -2,13 +2,16 @@
 
 #include "exceptions.h"
 
+#include <QDomDocument>
 #include <QFileInfo>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QXmlStreamReader>
 #include <quazip5/quazipfileinfo.h>
 
 const qint64 ZipFileLoader::sMaxEntrySize = qint64(1) << 30;
 const qint64 ZipFileLoader::sMaxTextEntrySize = qint64(256) << 20;
+const qint64 ZipFileLoader::sMaxXmlEntrySize = qint64(64) << 20;
 
 ZipFileLoader::ZipFileLoader() : mFile(&mZip) {}
 
@@ -90,6 +93,25 @@ void ZipFileLoader::processText(const QString& file, const std::function<void(QT
             func(stream);
         },
         sMaxTextEntrySize);
+}
+
+void ZipFileLoader::processXml(const QString& file, QDomDocument& doc)
+{
+    // The entry never yields more than its declared size, which the limit
+    // bounds; the reader pulls it piece by piece.
+    process(
+        file,
+        [&doc](QIODevice* const src) {
+            QXmlStreamReader reader(src);
+            QString message;
+            int line = 0;
+            int column = 0;
+            if (!doc.setContent(&reader, false, &message, &line, &column)) {
+                RuntimeThrow("Invalid XML at line " + QString::number(line) + ", column " +
+                             QString::number(column) + ": " + message);
+            }
+        },
+        sMaxXmlEntrySize);
 }
 
 QString ZipFileLoader::relPathToAbsPath(const QString& relPath) const

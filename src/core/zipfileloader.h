@@ -8,6 +8,7 @@
 
 #include <functional>
 
+class QDomDocument;
 class QIODevice;
 class QTextStream;
 
@@ -19,6 +20,9 @@ public:
     // so a damaged or hostile archive cannot make a reader allocate without bound.
     static const qint64 sMaxEntrySize;
     static const qint64 sMaxTextEntrySize;
+    // No real project's XML document comes near this; a few kilobytes of
+    // archive could otherwise inflate to gigabytes of text and its tree.
+    static const qint64 sMaxXmlEntrySize;
 
     ZipFileLoader();
     ~ZipFileLoader();
@@ -30,6 +34,9 @@ public:
 
     void process(const QString& file, const std::function<void(QIODevice*)>& func);
     void processText(const QString& file, const std::function<void(QTextStream&)>& func);
+    // Parses the entry into doc as it inflates, without holding its whole text;
+    // fails on malformed XML.
+    void processXml(const QString& file, QDomDocument& doc);
 
     QString relPathToAbsPath(const QString& relPath) const;
 

@@ -4,6 +4,8 @@
 #include "core/ziptestutils.h"
 
 #include <QDir>
+#include <QDomDocument>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTextStream>
 
@@ -167,4 +169,72 @@ TEST_F(ZipFileLoaderTest, NestedEntriesAreRefusedOnBothSides)
     check.setZipPath(file);
     EXPECT_EQ(read(check, "outer"), "abcdef");
     EXPECT_EQ(chainOf([&] { read(check, "inner"); }).value(0), "No inner found in " + file);
+}
+
+TEST_F(ZipFileLoaderTest, XmlEntryIsParsedOrFailsWithItsPlace)
+{
+    const QString path = mDir.filePath("xml.zip");
+    {
+        ZipFileSaver saver;
+        saver.setZipPath(path);
+        saver.processText(
+            "good.xml", [](QTextStream& s) { s << "<Object>\n <A x=\"1\"/>\n <B/>\n</Object>"; },
+            true);
+        saver.processText(
+            "bad.xml", [](QTextStream& s) { s << "<Object>\n<A></B>\n</Object>"; }, true);
+        saver.close();
+    }
+    ZipFileLoader loader;
+    loader.setZipPath(path);
+    QDomDocument doc;
+    loader.processXml("good.xml", doc);
+    const auto root = doc.documentElement();
+    EXPECT_EQ(root.tagName(), "Object");
+    // Indentation leaves no text nodes: children are counted by their place.
+    EXPECT_EQ(root.childNodes().count(), 2);
+    EXPECT_EQ(root.firstChildElement("A").attribute("x"), "1");
+
+    QDomDocument bad;
+    const auto chain = chainOf([&] { loader.processXml("bad.xml", bad); });
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain[0], "Could not parse bad.xml from " + path);
+    EXPECT_TRUE(chain[1].startsWith("Invalid XML at line 2")) << chain[1].toStdString();
+}
+
+// A small archive whose XML inflates far beyond any real project is refused
+// before its text is read; other entries keep their own limits.
+TEST_F(ZipFileLoaderTest, XmlEntryBeyondItsCapIsRefusedBeforeReading)
+{
+    const QString path = mDir.filePath("bomb.zip");
+    const qint64 size = ZipFileLoader::sMaxXmlEntrySize + 1;
+    {
+        ZipFileSaver saver;
+        saver.setZipPath(path);
+        saver.process(
+            "properties.xml",
+            [size](QIODevice* dst) {
+                const QByteArray chunk(1 << 20, ' ');
+                dst->write("<Object>");
+                qint64 left = size - 17;
+                while (left > 0) {
+                    const qint64 n = qMin<qint64>(left, chunk.size());
+                    dst->write(chunk.constData(), n);
+                    left -= n;
+                }
+                dst->write("</Object>");
+            },
+            true);
+        saver.close();
+    }
+    EXPECT_LT(QFileInfo(path).size(), 1 << 20);
+    ZipFileLoader loader;
+    loader.setZipPath(path);
+    QDomDocument doc;
+    const auto chain = chainOf([&] { loader.processXml("properties.xml", doc); });
+    ASSERT_EQ(chain.size(), 2);
+    EXPECT_EQ(chain[0], "Could not open properties.xml from " + path);
+    EXPECT_TRUE(chain[1].contains("exceeds the limit of " +
+                                  QString::number(ZipFileLoader::sMaxXmlEntrySize)))
+        << chain[1].toStdString();
+    EXPECT_TRUE(doc.isNull());
 }

@@ -69,6 +69,8 @@ public:
     }
 
     const T& getValue() const { return mValue; }
+    // for animators that edit a key's value in place and report it themselves
+    T& getValueRef() { return mValue; }
     const T& getSavedValue() const { return mSavedValue; }
     bool valueTransformStarted() const { return mValueTransformStarted; }
     // stores the value and lets the animator report the frames it changes

@@ -2,8 +2,6 @@
 
 #include "simplemath.h"
 
-#include <QIODevice>
-
 QPointF ClampedPoint::sClampTowards(const QPointF& raw, const QPointF& clamped,
                                     const QPointF& anchor)
 {
@@ -32,14 +30,4 @@ QPointF ClampedPoint::getClampedSavedValue(const QPointF& anchor) const
 {
     return sClampTowards(getRawSavedValue(), {mX.getClampedSavedValue(), mY.getClampedSavedValue()},
                          anchor);
-}
-
-void ClampedPoint::read(QIODevice* src)
-{
-    qreal x;
-    qreal y;
-    src->read(reinterpret_cast<char*>(&x), sizeof(qreal));
-    src->read(reinterpret_cast<char*>(&y), sizeof(qreal));
-    mX.setValue(x);
-    mY.setValue(y);
 }

@@ -5,10 +5,7 @@
 
 #include <QPointF>
 
-class QIODevice;
-
-// A graph handle: a frame and a value, each with its own range. Its 64-byte image
-// (x value, saved, min, max, then the same for y) is part of key records.
+// A graph handle: a frame and a value, each with its own range.
 class ClampedPoint
 {
 public:
@@ -57,7 +54,8 @@ public:
     QPointF getClampedValue(const QPointF& anchor) const;
     QPointF getClampedSavedValue(const QPointF& anchor) const;
 
-    void read(QIODevice* src);
+    const ClampedValue& getX() const { return mX; }
+    const ClampedValue& getY() const { return mY; }
 
 private:
     static QPointF sClampTowards(const QPointF& raw, const QPointF& clamped, const QPointF& anchor);
@@ -65,7 +63,5 @@ private:
     ClampedValue mX;
     ClampedValue mY;
 };
-
-static_assert(sizeof(ClampedPoint) == 64, "the handle image is 64 bytes");
 
 #endif // CLAMPEDPOINT_H

@@ -5,18 +5,28 @@
 #include <limits>
 
 // A value with an allowed range and a saved copy. The raw value may lie outside
-// the range; readers ask for the clamped one.
+// the range; readers ask for the clamped one. Until the first save the saved copy
+// follows the value, so that equal values give equal records.
 class ClampedValue
 {
 public:
     ClampedValue(qreal value) : mValue(value), mSavedValue(value) {}
 
-    void setValue(qreal value) { mValue = value; }
+    void setValue(qreal value)
+    {
+        mValue = value;
+        if (!mSavedOnce)
+            mSavedValue = value;
+    }
     qreal getRawValue() const { return mValue; }
     qreal getClampedValue() const { return sClamp(mValue, mMin, mMax); }
     void clampValue() { mValue = getClampedValue(); }
 
-    void saveValue() { mSavedValue = mValue; }
+    void saveValue()
+    {
+        mSavedValue = mValue;
+        mSavedOnce = true;
+    }
     void restoreSavedValue() { mValue = mSavedValue; }
     qreal getRawSavedValue() const { return mSavedValue; }
     qreal getClampedSavedValue() const { return sClamp(mSavedValue, mMin, mMax); }
@@ -37,11 +47,11 @@ public:
     }
 
 private:
-    // the order is the one of the 32-byte image in key records
     qreal mValue;
     qreal mSavedValue;
     qreal mMin = std::numeric_limits<qreal>::lowest();
     qreal mMax = std::numeric_limits<qreal>::max();
+    bool mSavedOnce = false;
 };
 
 #endif // CLAMPEDVALUE_H

@@ -270,6 +270,9 @@ public:
         src >> count;
         if (count < 0)
             RuntimeThrow("Invalid child count " + std::to_string(count));
+        // Each child record ends with its tree-view state, an int at least.
+        if (src.klFileVersion() > 18)
+            src.checkAvailable(count, sizeof(int), "children");
         this->ca_removeAllChildren();
         for (int i = 0; i < count; i++) {
             const auto future = src.readFuturePos();

@@ -14,6 +14,36 @@ QPointF operator*(const QPointF& a, const QPointF& b)
     return {a.x() * b.x(), a.y() * b.y()};
 }
 
+namespace {
+// A handle in key records: for x and then y, the value, saved value, minimum, maximum.
+void writeCoordinate(kWriteStream& dst, const ClampedValue& v)
+{
+    dst << v.getRawValue() << v.getRawSavedValue() << v.getMin() << v.getMax();
+}
+
+void writeHandle(kWriteStream& dst, const ClampedPoint& pt)
+{
+    writeCoordinate(dst, pt.getX());
+    writeCoordinate(dst, pt.getY());
+}
+
+// The saved values carry nothing for the reader (every transform saves afresh): the
+// handle starts unsaved, so writing it back gives the record of an equal key.
+ClampedPoint readHandle(kReadStream& src)
+{
+    qreal x[4];
+    qreal y[4];
+    for (qreal& v : x)
+        src >> v;
+    for (qreal& v : y)
+        src >> v;
+    ClampedPoint pt(x[0], y[0]);
+    pt.setXRange(x[2], x[3]);
+    pt.setYRange(y[2], y[3]);
+    return pt;
+}
+} // namespace
+
 GraphKey::GraphKey(Animator* parentAnimator) : GraphKey(0, parentAnimator) {}
 
 GraphKey::GraphKey(int relFrame, Animator* parentAnimator)
@@ -440,17 +470,17 @@ void GraphKey::writeKey(kWriteStream& dst)
 {
     Key::writeKey(dst);
     dst << mC0Enabled;
-    dst.write(&mC0Clamped, sizeof(ClampedPoint));
+    writeHandle(dst, mC0Clamped);
     dst << mC1Enabled;
-    dst.write(&mC1Clamped, sizeof(ClampedPoint));
+    writeHandle(dst, mC1Clamped);
 }
 
 void GraphKey::readGraphKeyHandles(kReadStream& src)
 {
     src >> mC0Enabled;
-    src.read(&mC0Clamped, sizeof(ClampedPoint));
+    mC0Clamped = readHandle(src);
     src >> mC1Enabled;
-    src.read(&mC1Clamped, sizeof(ClampedPoint));
+    mC1Clamped = readHandle(src);
 }
 
 void GraphKey::readKey(kReadStream& src)

@@ -12,8 +12,6 @@ QrealKey::QrealKey(qreal value, int frame, QrealAnimator* parentAnimator)
 {
     setC0ValueVar(value);
     setC1ValueVar(value);
-    // handle images start with saved copies equal to the values
-    startCtrlPointsValueTransform();
 }
 
 QrealAnimator* QrealKey::getParentQrealAnimator() const
@@ -30,9 +28,16 @@ void QrealKey::setValue(qreal value)
     afterKeyChanged();
 }
 
+void QrealKey::setValueKeepingHandles(qreal value)
+{
+    mValue = value;
+    afterKeyChanged();
+}
+
 void QrealKey::startValueTransform()
 {
     mSavedValue = mValue;
+    // the value moves the handles along: the finish records their values too
     startCtrlPointsValueTransform();
 }
 
@@ -46,9 +51,11 @@ void QrealKey::finishValueTransform()
 {
     const qreal saved = mSavedValue;
     const qreal value = mValue;
+    // the handles have an entry of their own: moving them here as well would move them
+    // twice whichever entry runs second
     UndoRedo ur;
-    ur.fUndo = [this, saved]() { setValue(saved); };
-    ur.fRedo = [this, value]() { setValue(value); };
+    ur.fUndo = [this, saved]() { setValueKeepingHandles(saved); };
+    ur.fRedo = [this, value]() { setValueKeepingHandles(value); };
     addUndoRedo(ur);
     finishCtrlPointsValueTransform();
 }

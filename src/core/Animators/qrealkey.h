@@ -29,6 +29,8 @@ public:
     QrealAnimator* getParentQrealAnimator() const;
 
 private:
+    void setValueKeepingHandles(qreal value);
+
     qreal mValue;
     qreal mSavedValue = 0;
 };

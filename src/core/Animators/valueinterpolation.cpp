@@ -1,6 +1,7 @@
 #include "valueinterpolation.h"
 
 #include "Segments/qcubicsegment1d.h"
+#include "SmartPath/smartpath.h"
 #include "simplemath.h"
 
 bool gDiffers(const QString& a, const QString& b)
@@ -31,4 +32,14 @@ void gInterpolate(const qCubicSegment1D& a, const qCubicSegment1D& b, double w,
     // a fresh segment, so no stale length travels with the blend
     out = qCubicSegment1D(a.p0() * iw + b.p0() * w, a.c1() * iw + b.c1() * w,
                           a.c2() * iw + b.c2() * w, a.p1() * iw + b.p1() * w);
+}
+
+bool gDiffers(const SmartPath&, const SmartPath&)
+{
+    return true;
+}
+
+void gInterpolate(const SmartPath& a, const SmartPath& b, double w, SmartPath& out)
+{
+    SmartPath::sInterpolate(a, b, w, out);
 }

@@ -154,8 +154,7 @@ void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFile
                                     const QString& path, const RuntimeIdToWriteId& objectListIdConv)
 {
     QDomDocument doc;
-    fileLoader.process(path + "properties.xml",
-                       [&doc](QIODevice* const src) { doc.setContent(src); });
+    fileLoader.processXml(path + "properties.xml", doc);
     const auto ele = doc.firstChildElement("Object");
     if (ele.isNull())
         RuntimeThrow("No object in " + path + "properties.xml");

@@ -86,18 +86,29 @@ void Expression::sAddScriptTo(const QString& scriptText, const PropertyBindingMa
                               QJSEngine& engine, QJSValue& evaluateFunction,
                               const ResultTester& resultTester)
 {
-    QStringList names;
+    QJSValueList names;
     QJSValueList args;
     for (const auto& binding : bindings) {
-        names << binding.first;
+        names << QJSValue(binding.first);
         args << binding.second->getJSValue(engine);
     }
-    const QString program =
-        "var kEvaluate;kEvaluate = function(" + names.join(", ") + ") {" + scriptText + "}";
-    evaluateFunction = engine.evaluate(program, "", 1);
+    // The script is compiled as a function body of its own, never pasted into
+    // program text, so a brace in it cannot close the function and run the
+    // rest at the top level; the compile may run the file's definitions'
+    // code too (they may replace the constructor), so it is guarded as well.
+    bool compileTimedOut;
+    {
+        const ScriptWatchdog::Guard guard(&engine);
+        QJSValue constructor = engine.globalObject().property("Function");
+        evaluateFunction = constructor.callAsConstructor(names << QJSValue(scriptText));
+        compileTimedOut = guard.timedOut();
+    }
+    if (compileTimedOut)
+        PlainThrow("Uncaught exception in Script:\n" + timeoutText());
     throwIfError(evaluateFunction, "Script");
     if (!evaluateFunction.isCallable())
         PlainThrow("Uncallable script.");
+    engine.globalObject().setProperty("kEvaluate", evaluateFunction);
     QJSValue result;
     bool timedOut;
     {

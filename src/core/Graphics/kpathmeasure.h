@@ -3,13 +3,15 @@
 
 #include "kpath.h"
 
-#include <QList>
+#include <memory>
+#include <vector>
 
 class qCubicSegment2D;
 
 // Arc lengths along the contours of a path, one contour at a time: starts on the first
 // contour of non-zero length, nextContour() moves on. Lines and quadratics are measured
-// as the cubics they equal.
+// as the cubics they equal. Each contour keeps a table of cumulative lengths built once,
+// so that a lookup is a binary search plus a local refinement.
 class kPathMeasure
 {
 public:
@@ -17,6 +19,8 @@ public:
     // With forceClosed, open contours are measured as if closed.
     explicit kPathMeasure(const kPath& path, bool forceClosed = false);
     ~kPathMeasure();
+    kPathMeasure(kPathMeasure&&) noexcept;
+    kPathMeasure& operator=(kPathMeasure&&) noexcept;
 
     void setPath(const kPath& path, bool forceClosed = false);
     // Moves to the next contour; false when there is none.
@@ -34,7 +38,7 @@ public:
 
 private:
     struct Contour;
-    QList<Contour*> mContours;
+    std::vector<std::unique_ptr<Contour>> mContours;
     int mCurrent = 0;
 };
 

@@ -32,17 +32,7 @@ void BoxPathPoint::drawSk(kCanvas* canvas, CanvasMode, const float invScale, boo
     const unsigned int color = isSelected() ? 0xFFFFFF00 : 0xFFFFFF7D;
     drawOnAbsPosSk(canvas, absPos, invScale, color, false);
 
-    canvas->save();
-    canvas->translate(static_cast<float>(absPos.x()), static_cast<float>(absPos.y()));
-    kPaint paint;
-    paint.setAntiAlias(false);
-    paint.setStyle(kPaint::Style::stroke);
-    paint.setStrokeWidth(0);
-    paint.setColor(Qt::black);
-    const float h = static_cast<float>(getRadius()) * 0.5f * invScale;
-    canvas->drawLine(-h, 0, h, 0, paint);
-    canvas->drawLine(0, -h, 0, h, paint);
-    canvas->restore();
+    drawCross(canvas, absPos, invScale);
 }
 
 bool BoxPathPoint::isVisible(const CanvasMode mode) const

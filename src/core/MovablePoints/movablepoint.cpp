@@ -16,8 +16,7 @@ MovablePoint::MovablePoint(BasicTransformAnimator* transform, const MovablePoint
 MovablePoint::~MovablePoint()
 {
     // a destroyed point never stays in a selection
-    if (mRemoveFromSelection)
-        mRemoveFromSelection();
+    deselect();
 }
 
 void MovablePoint::setTransform(BasicTransformAnimator* transform)
@@ -60,7 +59,7 @@ void MovablePoint::saveTransformPivotAbsPos(const QPointF& absPivot)
 
 void MovablePoint::startTransform()
 {
-    mSavedRelPos = getRelativePos();
+    saveRelPos();
 }
 
 void MovablePoint::drawSk(kCanvas* canvas, CanvasMode, const float invScale, bool, bool)
@@ -145,8 +144,10 @@ void MovablePoint::setSelected(const bool selected,
 
 void MovablePoint::deselect()
 {
-    if (mRemoveFromSelection)
-        mRemoveFromSelection();
+    // the selection clears the stored function while it runs, so run a copy
+    const auto removeFromSelection = mRemoveFromSelection;
+    if (removeFromSelection)
+        removeFromSelection();
 }
 
 void MovablePoint::drawOnAbsPosSk(kCanvas* canvas, const QPointF& absPos, const float invScale,
@@ -164,15 +165,25 @@ void MovablePoint::drawOnAbsPosSk(kCanvas* canvas, const QPointF& absPos, const 
     paint.setStrokeWidth(invScale);
     paint.setColor(Qt::black);
     canvas->drawCircle(x, y, r, paint);
-    if (!keyOnCurrentFrame)
-        return;
+    if (keyOnCurrentFrame)
+        drawKeyDot(canvas, absPos, invScale, invScale / 2);
+}
+
+void MovablePoint::drawKeyDot(kCanvas* canvas, const QPointF& absPos, const float invScale,
+                              const float outlineWidth) const
+{
+    const float r = static_cast<float>(mRadius) * invScale / 2;
+    const float x = static_cast<float>(absPos.x());
+    const float y = static_cast<float>(absPos.y());
+    kPaint paint;
+    paint.setAntiAlias(true);
     paint.setStyle(kPaint::Style::fill);
     paint.setColor(Qt::red);
-    canvas->drawCircle(x, y, r / 2, paint);
+    canvas->drawCircle(x, y, r, paint);
     paint.setStyle(kPaint::Style::stroke);
-    paint.setStrokeWidth(invScale / 2);
+    paint.setStrokeWidth(outlineWidth);
     paint.setColor(Qt::black);
-    canvas->drawCircle(x, y, r / 2, paint);
+    canvas->drawCircle(x, y, r, paint);
 }
 
 void MovablePoint::drawHovered(kCanvas* canvas, const float invScale) const
@@ -185,4 +196,19 @@ void MovablePoint::drawHovered(kCanvas* canvas, const float invScale) const
     const QPointF pos = getAbsolutePos();
     canvas->drawCircle(static_cast<float>(pos.x()), static_cast<float>(pos.y()),
                        static_cast<float>(mRadius) * invScale, paint);
+}
+
+void MovablePoint::drawCross(kCanvas* canvas, const QPointF& absPos, const float invScale) const
+{
+    canvas->save();
+    canvas->translate(static_cast<float>(absPos.x()), static_cast<float>(absPos.y()));
+    kPaint paint;
+    paint.setAntiAlias(false);
+    paint.setStyle(kPaint::Style::stroke);
+    paint.setStrokeWidth(0);
+    paint.setColor(Qt::black);
+    const float h = static_cast<float>(mRadius) * 0.5f * invScale;
+    canvas->drawLine(-h, 0, h, 0, paint);
+    canvas->drawLine(0, -h, 0, h, paint);
+    canvas->restore();
 }

@@ -70,6 +70,8 @@ public:
     void setRadius(qreal radius) { mRadius = radius; }
     BasicTransformAnimator* getTransform() const;
     const QPointF& getSavedRelPos() const { return mSavedRelPos; }
+    // what startTransform saves, for owners that move a point along with another
+    void saveRelPos() { mSavedRelPos = getRelativePos(); }
 
     bool isPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale);
     bool isContainedInRect(const QRectF& absRect) const;
@@ -89,6 +91,13 @@ public:
     void drawOnAbsPosSk(kCanvas* canvas, const QPointF& absPos, float invScale,
                         unsigned int argbColor, bool keyOnCurrentFrame) const;
     void drawHovered(kCanvas* canvas, float invScale) const;
+
+protected:
+    // the red dot of a point whose property has a key on the current frame
+    void drawKeyDot(kCanvas* canvas, const QPointF& absPos, float invScale,
+                    float outlineWidth) const;
+    // the black hairline cross that marks a pivot
+    void drawCross(kCanvas* canvas, const QPointF& absPos, float invScale) const;
 
 private:
     std::function<void()> mRemoveFromSelection;

@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QTextStream>
 
+#include <cmath>
+
 bool kIntSetting::setValueString(const QString& valueString)
 {
     bool ok = false;
@@ -21,9 +23,10 @@ bool kQrealSetting::setValueString(const QString& valueString)
 {
     bool ok = false;
     const double value = valueString.toDouble(&ok);
-    if (ok)
-        mValue = value;
-    return ok;
+    if (!ok || !std::isfinite(value))
+        return false;
+    mValue = qBound(mMin, value, mMax);
+    return true;
 }
 
 void kQrealSetting::writeValue(QTextStream& stream) const

@@ -67,10 +67,19 @@ private:
 class kQrealSetting : public kSettingBase<double>
 {
 public:
-    using kSettingBase<double>::kSettingBase;
+    // Finite values read outside [min, max] are clamped into it; nan and the
+    // infinities do not parse.
+    kQrealSetting(const QString& key, double& value, double defaultValue, double min, double max)
+        : kSettingBase<double>(key, value, defaultValue), mMin(min), mMax(max)
+    {
+    }
 
     bool setValueString(const QString& valueString) override;
     void writeValue(QTextStream& stream) const override;
+
+private:
+    const double mMin;
+    const double mMax;
 };
 
 class kBoolSetting : public kSettingBase<bool>

@@ -38,8 +38,10 @@ void kSettings::registerSettings()
     const auto addInt = [this](const QString& key, int& value, int def) {
         mSettings.push_back(std::make_shared<kIntSetting>(key, value, def));
     };
+    // Size factors: a hand-edited file must not make handles or the interface
+    // vanish or fill the screen.
     const auto addReal = [this](const QString& key, double& value, double def) {
-        mSettings.push_back(std::make_shared<kQrealSetting>(key, value, def));
+        mSettings.push_back(std::make_shared<kQrealSetting>(key, value, def, 0.1, 10));
     };
     const auto addBool = [this](const QString& key, bool& value, bool def) {
         mSettings.push_back(std::make_shared<kBoolSetting>(key, value, def));

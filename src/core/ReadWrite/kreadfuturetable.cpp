@@ -24,8 +24,9 @@ void kReadFutureTable::read(kReadStream& src)
         qint64 id;
         src.read(&pos, sizeof(pos));
         src.read(&id, sizeof(id));
-        // Anything outside what an id can be counts as never assigned.
-        const bool valid = id >= 0 && id < count && pos >= 0;
+        // The writer numbers entries by their place; any other id counts as
+        // never assigned, so no entry can send a reader to another's place.
+        const bool valid = id == i && pos >= 0;
         entries.append(valid ? kFuturePos{pos, int(id)} : kFuturePos());
     }
     src.seek(countPos);
@@ -44,5 +45,12 @@ kFuturePos kReadFutureTable::next()
 
 void kReadFutureTable::skipTo(const kFuturePos& pos)
 {
-    mNext = pos.fId + 1;
+    // Entries planned inside the skipped record end within it: the next one to
+    // hand out is the first after it that ends beyond. Never backwards, so a
+    // reader that fails again and again still reaches the table's end.
+    int next = qMax(mNext, pos.fId + 1);
+    while (next < mEntries.count() && mEntries.at(next).isAssigned() &&
+           mEntries.at(next).fPos <= pos.fPos)
+        next++;
+    mNext = next;
 }

@@ -17,7 +17,8 @@ public:
 
     // The next entry; fails when the table has none left.
     kFuturePos next();
-    // Continues the table after the given entry.
+    // Continues the table after the given entry and the entries of records
+    // inside its record; never goes back to an entry already handed out.
     void skipTo(const kFuturePos& pos);
 
     int count() const { return mEntries.count(); }

@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QIODevice>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <zlib.h>
@@ -284,12 +285,9 @@ kReadStream& kReadStream::operator>>(SimpleBrushWrapper*& brush)
 // Inflates a qCompress block: a big-endian 32-bit length, then a zlib stream.
 // The stated length is trusted only as an upper bound; memory grows with what
 // actually comes out.
+// dataSize is at least the 4 bytes of the length header.
 static QByteArray gUncompress(const char* const data, const int dataSize)
 {
-    if (dataSize < 4) {
-        RuntimeThrow("Damaged compressed block: " + std::to_string(dataSize) +
-                     " bytes are shorter than its header");
-    }
     const auto header = reinterpret_cast<const uchar*>(data);
     const quint32 expected = (quint32(header[0]) << 24) | (quint32(header[1]) << 16) |
                              (quint32(header[2]) << 8) | quint32(header[3]);
@@ -306,11 +304,7 @@ static QByteArray gUncompress(const char* const data, const int dataSize)
     z_stream zs{};
     if (inflateInit(&zs) != Z_OK)
         RuntimeThrow("Could not start decompressing");
-    struct Guard
-    {
-        z_stream& fZs;
-        ~Guard() { inflateEnd(&fZs); }
-    } guard{zs};
+    const auto guard = qScopeGuard([&zs]() { inflateEnd(&zs); });
     zs.next_in = const_cast<Bytef*>(header + 4);
     zs.avail_in = uInt(dataSize - 4);
 
@@ -355,6 +349,11 @@ QByteArray kReadStream::readCompressed()
     read(&size, sizeof(size));
     if (size < 0) {
         RuntimeThrow("Damaged compressed block: negative size " + std::to_string(size));
+    }
+    // Refused before reading: an empty block would be read into no storage.
+    if (size < 4) {
+        RuntimeThrow("Damaged compressed block: " + std::to_string(size) +
+                     " bytes are shorter than its header");
     }
     checkAvailable(size, 1, "compressed block");
     if (mCompressed.size() < size_t(size))

@@ -78,7 +78,7 @@ TEST(ClampedPoint, PulledTowardsItsAnchor)
     }
 }
 
-TEST(ClampedPoint, PerCoordinateCopiesAndImage)
+TEST(ClampedPoint, PerCoordinateCopiesAndRanges)
 {
     ClampedPoint pt(1, 2);
     pt.saveValue();
@@ -91,26 +91,22 @@ TEST(ClampedPoint, PerCoordinateCopiesAndImage)
     pt.setYMax(5);
     pt.clampValue();
     EXPECT_EQ(pt.getRawValue(), QPointF(3, 5));
+    EXPECT_EQ(pt.getX().getMax(), std::numeric_limits<double>::max());
+    EXPECT_EQ(pt.getY().getMin(), std::numeric_limits<double>::lowest());
+}
 
-    // the 64-byte image: x value, saved, min, max, then y
-    double image[8];
-    std::memcpy(image, &pt, sizeof(image));
-    const double expected[8] = {
-        3, 1, 3, std::numeric_limits<double>::max(), 5, 20, std::numeric_limits<double>::lowest(),
-        5};
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(image[i], expected[i]) << i;
-
-    // reading takes only the two values
-    QByteArray data;
-    const double values[2] = {-4, 9};
-    data.append(reinterpret_cast<const char*>(values), sizeof(values));
-    QBuffer buffer(&data);
-    buffer.open(QIODevice::ReadOnly);
-    pt.read(&buffer);
-    EXPECT_EQ(pt.getRawValue(), QPointF(-4, 9));
-    EXPECT_EQ(pt.getRawSavedValue(), QPointF(1, 20));
-    EXPECT_EQ(pt.getClampedValue({3, 5}), QPointF(3, 5));
+TEST(ClampedPoint, SavedCopyFollowsUntilItsFirstSave)
+{
+    ClampedPoint pt(1, 2);
+    pt.setValue({4, 5});
+    EXPECT_EQ(pt.getRawSavedValue(), QPointF(4, 5));
+    pt.saveYValue();
+    pt.setValue({6, 7});
+    // only y was saved: x still follows
+    EXPECT_EQ(pt.getRawSavedValue(), QPointF(6, 5));
+    pt.saveValue();
+    pt.setValue({8, 9});
+    EXPECT_EQ(pt.getRawSavedValue(), QPointF(6, 7));
 }
 
 } // namespace

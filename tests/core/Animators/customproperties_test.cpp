@@ -193,6 +193,41 @@ TEST_F(CustomFixture, BinaryRoundTripSkipsDamagedChildren)
     }
 }
 
+// A list record of version 25 with a huge child count and an unknown child type
+// 99, two leading bytes before it, and behind it a table whose two entries
+// both point back to position 4 with id 0. The list once read its failing child
+// again and again, up to 2^31 times, reporting every round.
+TEST(CustomProperties, BackwardsTableAndHugeCountEndTheReadAtOnce)
+{
+    const QByteArray data = QByteArray::fromHex("0a98 ffffff7f 63000000"
+                                                "0400000000000000 0000000000000000"
+                                                "0400000000000000 0000000000000000"
+                                                "02000000");
+    ASSERT_EQ(data.size(), 46);
+    // The same record with a count of 2: the table is what stops it.
+    QByteArray small = data;
+    small.replace(2, 4, QByteArray::fromHex("02000000"));
+    for (const auto& bytes : {data, small}) {
+        kelotest::clearShownMessages();
+        CustomProperties read;
+        std::string failure;
+        tabled::read(
+            bytes,
+            [&](kReadStream& src) {
+                src.seek(2);
+                try {
+                    read.prp_readProperty_impl(src);
+                } catch (const std::exception& e) {
+                    failure = e.what();
+                }
+            },
+            25);
+        EXPECT_FALSE(failure.empty());
+        EXPECT_LE(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(read.ca_getNumberOfChildren(), 0);
+    }
+}
+
 TEST_F(CustomFixture, BinaryRoundTripAndOldFiles)
 {
     first->addPropertyOfType<QrealAnimator>("gain")->setCurrentBaseValue(0.5);

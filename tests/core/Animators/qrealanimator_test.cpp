@@ -119,18 +119,33 @@ TEST_F(QrealFixture, KeyInsertionKeepsTheCurve)
 
 TEST_F(QrealFixture, KeyValueTransformRecordsTwoEntries)
 {
-    addKey(1, 0);
-    scene->newUndoRedoSet();
-    anim->prp_startTransform();
-    anim->incSavedValueToCurrentValue(2);
-    anim->incSavedValueToCurrentValue(4);
-    anim->prp_finishTransform();
-    EXPECT_DOUBLE_EQ(keyAt(0)->getValue(), 5);
+    const auto key = addKey(1, 0);
+    addKey(0, 10);
+    key->setC1Enabled(true);
+    // a first drag, then the handle moved by itself: the next drag must start from there
+    const auto drag = [&](qreal by) {
+        scene->newUndoRedoSet();
+        anim->prp_startTransform();
+        anim->incSavedValueToCurrentValue(by / 2);
+        anim->incSavedValueToCurrentValue(by);
+        anim->prp_finishTransform();
+    };
+    drag(1);
+    key->setC1ValueVar(7);
+    drag(3);
+    EXPECT_DOUBLE_EQ(key->getValue(), 5);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 10);
+    // the value, then the handle values it carried along
+    EXPECT_EQ(scene->getUndoRedoStack()->recordedEntryCount(), 2);
     scene->newUndoRedoSet();
     EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo KeyFrame Change");
     scene->undo();
-    EXPECT_DOUBLE_EQ(keyAt(0)->getValue(), 1);
-    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 1);
+    EXPECT_DOUBLE_EQ(key->getValue(), 2);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 7);
+    EXPECT_DOUBLE_EQ(anim->getCurrentBaseValue(), 2);
+    scene->redo();
+    EXPECT_DOUBLE_EQ(key->getValue(), 5);
+    EXPECT_DOUBLE_EQ(key->getC1Value(), 10);
 }
 
 TEST_F(QrealFixture, PlainValueTransformAndCancel)
@@ -234,16 +249,32 @@ TEST(IntAnimator, RoundsHalvesUp)
 
 // records
 
-QByteArray keyRecordBytes(int frame, bool c0On, const ClampedPoint& c0, bool c1On,
-                          const ClampedPoint& c1)
+constexpr qreal kLowest = std::numeric_limits<qreal>::lowest();
+constexpr qreal kHighest = std::numeric_limits<qreal>::max();
+
+// A handle as key records hold it, written out field by field.
+struct HandleRecord
 {
-    records::Bytes b;
-    b << qint32(frame) << char(c0On);
-    b.fData.append(reinterpret_cast<const char*>(&c0), 64);
-    b << char(c1On);
-    b.fData.append(reinterpret_cast<const char*>(&c1), 64);
-    return b.fData;
+    qreal frame;
+    qreal savedFrame;
+    qreal minFrame;
+    qreal maxFrame;
+    qreal value;
+    qreal savedValue;
+    qreal minValue;
+    qreal maxValue;
+};
+
+records::Bytes& operator<<(records::Bytes& b, const HandleRecord& h)
+{
+    return b << h.frame << h.savedFrame << h.minFrame << h.maxFrame << h.value << h.savedValue
+             << h.minValue << h.maxValue;
 }
+
+// frame (4), c0 enabled (1), c0 (8 doubles), c1 enabled (1), c1, then the value (8)
+constexpr int kHandleRecordSize = 8 * sizeof(qreal);
+constexpr int kGraphKeyRecordSize = 4 + 1 + kHandleRecordSize + 1 + kHandleRecordSize;
+constexpr int kQrealKeyRecordSize = kGraphKeyRecordSize + sizeof(qreal);
 
 TEST_F(QrealFixture, GraphKeyRecordIsByteExact)
 {
@@ -253,20 +284,53 @@ TEST_F(QrealFixture, GraphKeyRecordIsByteExact)
     key->setC1ValueVar(3.5);
     anim->graph_constrainCtrlsFrameValues();
     const auto data = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
-    ASSERT_EQ(data.size(), 142);
 
-    ClampedPoint c0(2, 2.5);
-    c0.setXRange(std::numeric_limits<qreal>::lowest(), 7);
-    // the handle was moved without a transform: its saved copy is where it started
-    ClampedPoint c1(12, 2.5);
-    c1.setXValue(9.25);
-    c1.setYValue(3.5);
-    c1.setXRange(7, std::numeric_limits<qreal>::max());
+    // never transformed: the saved coordinates are the current ones
     records::Bytes expected;
-    expected.fData = keyRecordBytes(7, false, c0, true, c1);
-    expected << 2.5;
+    expected << qint32(7) << char(0) << HandleRecord{2, 2, kLowest, 7, 2.5, 2.5, kLowest, kHighest}
+             << char(1) << HandleRecord{9.25, 9.25, 7, kHighest, 3.5, 3.5, kLowest, kHighest}
+             << 2.5;
+    ASSERT_EQ(expected.fData.size(), kQrealKeyRecordSize);
     EXPECT_EQ(data.toHex(), expected.fData.toHex());
-    EXPECT_EQ(data.size(), expected.fData.size());
+
+    // once a transform started, the saved coordinates stay where it found them
+    key->startFrameAndValueTransform();
+    key->setC1Value(4);
+    key->finishFrameAndValueTransform();
+    const auto moved = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    records::Bytes after;
+    after << qint32(7) << char(0) << HandleRecord{2, 2, kLowest, 7, 2.5, 2.5, kLowest, kHighest}
+          << char(1) << HandleRecord{9.25, 9.25, 7, kHighest, 4, 3.5, kLowest, kHighest} << 2.5;
+    EXPECT_EQ(moved.toHex(), after.fData.toHex());
+}
+
+TEST(QrealKeyRecord, EqualKeysWriteEqualRecords)
+{
+    // one key is born at frame 7, the other moved there from frame 0, handles set alike
+    const auto keyAtSeven = [](int bornAt) {
+        const auto anim = SelfRef::sCreate<QrealAnimator>("v");
+        const auto key = StdSelfRef::sCreate<QrealKey>(1.5, bornAt, anim.get());
+        anim->anim_appendKey(key);
+        anim->anim_moveKeyToRelFrame(key.get(), 7);
+        key->setC0Enabled(true);
+        key->setC0FrameVar(4);
+        key->setC0ValueVar(-1);
+        anim->graph_constrainCtrlsFrameValues();
+        return records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    };
+    const QByteArray born = keyAtSeven(7);
+    EXPECT_EQ(born.toHex(), keyAtSeven(0).toHex());
+
+    // a record whose saved coordinates differ reads back to the record of the equal key
+    QByteArray foreign = born;
+    const qreal stale = 123;
+    const int savedC0Frame = 4 + 1 + sizeof(qreal);
+    memcpy(foreign.data() + savedC0Frame, &stale, sizeof(stale));
+    const auto anim = SelfRef::sCreate<QrealAnimator>("v");
+    const auto read = StdSelfRef::sCreate<QrealKey>(anim.get());
+    records::read(foreign, 25, [&](kReadStream& src) { read->readKey(src); });
+    EXPECT_EQ(records::write([&](kWriteStream& dst) { read->writeKey(dst); }).toHex(),
+              born.toHex());
 }
 
 TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
@@ -291,13 +355,9 @@ TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
 
     // version 2: frame, value, then the handles
     records::Bytes old;
-    old << qint32(4) << -1.5;
-    ClampedPoint c0(2, -2.5);
-    ClampedPoint c1(8, 0.5);
-    old << char(1);
-    old.fData.append(reinterpret_cast<const char*>(&c0), 64);
-    old << char(1);
-    old.fData.append(reinterpret_cast<const char*>(&c1), 64);
+    old << qint32(4) << -1.5 << char(1)
+        << HandleRecord{2, 2, kLowest, kHighest, -2.5, -2.5, kLowest, kHighest} << char(1)
+        << HandleRecord{8, 8, kLowest, kHighest, 0.5, 0.5, kLowest, kHighest};
     const auto oldKey = StdSelfRef::sCreate<QrealKey>(anim.get());
     records::read(old.fData, 2, [&](kReadStream& src) { oldKey->readKey(src); });
     EXPECT_DOUBLE_EQ(oldKey->getValue(), -1.5);
@@ -305,9 +365,9 @@ TEST_F(QrealFixture, KeyRecordsRoundTripInBothLayouts)
     EXPECT_EQ(oldKey->getCtrlsMode(), CtrlsMode::smooth);
     // written back in the current layout, value last
     const auto rewritten = records::write([&](kWriteStream& dst) { oldKey->writeKey(dst); });
-    ASSERT_EQ(rewritten.size(), 142);
+    ASSERT_EQ(rewritten.size(), kQrealKeyRecordSize);
     qreal last;
-    memcpy(&last, rewritten.constData() + 134, 8);
+    memcpy(&last, rewritten.constData() + kGraphKeyRecordSize, sizeof(last));
     EXPECT_DOUBLE_EQ(last, -1.5);
 }
 

@@ -1,5 +1,7 @@
 #include "expressiontree.h"
 
+#include "../Animators/recordhelpers.h"
+
 #include "Expressions/propertybinding.h"
 #include "Expressions/scriptwatchdog.h"
 
@@ -27,8 +29,13 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         {"v = $value", "", "return v * 10;", 10., ""},
         {"p = pos", "", "return p[0] * 10 + p[1] + p.length;", 36., ""},
         {"px = pos.x", "", "return px;", 3., ""},
-        {"", "", "return 1; // done", QVariant(), "Uncaught exception in Script at line 1:\n"},
-        {"", "", "return 1;}\n2;{", QVariant(), "Uncallable script."},
+        // the script is a function body: a comment or a brace cannot reach outside it
+        {"", "", "return 1; // done", 1., ""},
+        {"", "", "return 1;}\n2;{", QVariant(), "Uncaught exception in Script at line "},
+        {"", "", "return 1;}\nwhile(true){}\n{", QVariant(),
+         "Uncaught exception in Script at line "},
+        {"a = x", "", "return a;}) + (function(a){ return 2;", QVariant(),
+         "Uncaught exception in Script at line "},
         {"", "", "return;", QVariant(), "Invalid return type"},
         {"", "", "return '5';", QVariant(), "Invalid return type"},
         {"", "", "return q;", QVariant(), "Script test error:\nReferenceError: q is not defined"},
@@ -243,6 +250,27 @@ TEST_F(ExpressionTest, EndlessScriptsTimeOut)
     // the engine of the next expression runs normally
     const auto next = create("", "return 3;");
     EXPECT_DOUBLE_EQ(next->evaluate().toNumber(), 3);
+}
+
+// Read from a zipped-XML number property: the script's text ends the function
+// early and loops at the top level. The read must finish, leaving no expression.
+TEST_F(ExpressionTest, ScriptReadFromAFileCannotLeaveItsFunction)
+{
+    const TimeLimit limit(200);
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(QString("<Value value=\"1\"><Expression><Definitions/>"
+                                       "<Bindings/><Script>return 1;}\nwhile(true){}\n{</Script>"
+                                       "</Expression></Value>")));
+    records::XmlContext context;
+    QElapsedTimer timer;
+    timer.start();
+    target->prp_readPropertyXKL(doc.documentElement(), context.importer());
+    SimpleTask::sProcessAll();
+    EXPECT_LT(timer.elapsed(), 5000);
+    EXPECT_FALSE(target->getExpression());
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Uncaught exception in Script"))
+        << kelotest::shownMessages().first().text;
 }
 
 } // namespace

@@ -159,6 +159,17 @@ TEST_F(SettingsTest, ReadsEachLineIntoItsSetting)
          [](const kSettings& s) { return s.interfaceScaling == 0.1; }},
         {"interfaceScaling: 1,5", false,
          [](const kSettings& s) { return s.interfaceScaling == 1; }},
+        // Size factors: non-finite values are refused, the rest kept within 0.1 to 10.
+        {"interfaceScaling: nan", false,
+         [](const kSettings& s) { return s.interfaceScaling == 1; }},
+        {"interfaceScaling: inf", false,
+         [](const kSettings& s) { return s.interfaceScaling == 1; }},
+        {"pathNodeScaling: -inf", false, [](const kSettings& s) { return s.pathNodeScaling == 1; }},
+        {"pathControlScaling: 1e308", true,
+         [](const kSettings& s) { return s.pathControlScaling == 10; }},
+        {"pathDissolvedNodeScaling: -2", true,
+         [](const kSettings& s) { return s.pathDissolvedNodeScaling == 0.1; }},
+        {"pathNodeScaling: 0", true, [](const kSettings& s) { return s.pathNodeScaling == 0.1; }},
         {"krita: /opt/krita/bin/krita", true,
          [](const kSettings& s) { return s.krita == "/opt/krita/bin/krita"; }},
         // A colon in the value splits the line in three: skipped without a word.

@@ -107,7 +107,23 @@ TEST(FutureTable, UnassignedAndEmptyTables)
                 std::string::npos);
 }
 
-TEST(FutureTable, SeekContinuesAfterTheEntry)
+// A table read from the end of the bytes, the stream left at the start.
+struct TabledStream
+{
+    explicit TabledStream(const QByteArray& bytes) : fBuffer(), fStream(nullptr)
+    {
+        fBuffer.setData(bytes);
+        fBuffer.open(QIODevice::ReadOnly);
+        fStream = std::make_unique<kReadStream>(&fBuffer);
+        fStream->seek(bytes.size() - 4);
+        fStream->readFutureTable();
+        fStream->seek(0);
+    }
+    QBuffer fBuffer;
+    std::unique_ptr<kReadStream> fStream;
+};
+
+TEST(FutureTable, SeekMovesTheTableOnlyForward)
 {
     const QByteArray bytes = written([](kWriteStream& s) {
         for (int i = 0; i < 6; i++) {
@@ -117,23 +133,70 @@ TEST(FutureTable, SeekContinuesAfterTheEntry)
         }
         s.writeFutureTable();
     });
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    kReadStream s(&buffer);
-    s.seek(bytes.size() - 4);
-    s.readFutureTable();
+    TabledStream tabled(bytes);
+    kReadStream& s = *tabled.fStream;
+    const kFuturePos first = s.readFuturePos();
     kFuturePos third;
-    for (int i = 0; i < 4; i++)
+    for (int i = 0; i < 3; i++)
         third = s.readFuturePos();
     ASSERT_EQ(third.fId, 3);
-    s.readFuturePos();
     s.seek(third);
     EXPECT_EQ(s.pos(), 16);
     EXPECT_EQ(s.readFuturePos().fId, 4);
     int value;
     s >> value;
     EXPECT_EQ(value, 4);
+    // Skipping an earlier record again does not hand out its followers again.
+    s.seek(first);
+    EXPECT_EQ(s.readFuturePos().fId, 5);
+}
+
+TEST(FutureTable, SkippingARecordSkipsTheEntriesInsideIt)
+{
+    const QByteArray bytes = written([](kWriteStream& s) {
+        const auto outer = s.planFuturePos();
+        s << 1;
+        for (int i = 0; i < 2; i++) {
+            const auto inner = s.planFuturePos();
+            s << 2 + i;
+            s.assignFuturePos(inner);
+        }
+        s.assignFuturePos(outer);
+        const auto next = s.planFuturePos();
+        s << 4;
+        s.assignFuturePos(next);
+        s.writeFutureTable();
+    });
+    TabledStream tabled(bytes);
+    kReadStream& s = *tabled.fStream;
+    const kFuturePos outer = s.readFuturePos();
+    EXPECT_EQ(s.readFuturePos().fId, 1);
+    // The outer record fails while its first inner one is read.
+    s.seek(outer);
+    EXPECT_EQ(s.pos(), 12);
+    const kFuturePos next = s.readFuturePos();
+    EXPECT_EQ(next.fId, 3);
+    int value;
+    s >> value;
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(s.pos(), next.fPos);
+}
+
+// An entry whose id is not its place in the table could send a reader back to
+// another record's end; it counts as never assigned.
+TEST(FutureTable, EntryIsTakenOnlyAtItsOwnIndex)
+{
+    // Two entries, both at position 4 with id 0, and the entry count 2.
+    const QByteArray bytes = hex("07000000 0400000000000000 0000000000000000 "
+                                 "0400000000000000 0000000000000000 02000000");
+    TabledStream tabled(bytes);
+    kReadStream& s = *tabled.fStream;
+    const kFuturePos first = s.readFuturePos();
+    EXPECT_TRUE(first.isAssigned());
+    EXPECT_EQ(first.fPos, 4);
+    const kFuturePos second = s.readFuturePos();
+    EXPECT_FALSE(second.isAssigned());
+    EXPECT_NE(failureOf([&] { s.seek(second); }), "");
 }
 
 TEST(FutureTable, DamagedTablesFailCleanly)

@@ -241,6 +241,13 @@ TEST(kReadStream, DamagedCountsFailBeforeAllocating)
         {"block without data", hex("04000000 00000005"), readBlock, "Damaged compressed block"},
         {"block shorter than its header", hex("02000000 0000"), readBlock,
          "Damaged compressed block"},
+        // Found by fuzzing: two leading bytes, then a block of no bytes at all.
+        {"empty block", hex("1903 00000000"),
+         [](kReadStream& s) {
+             s.seek(2);
+             s.readCompressed();
+         },
+         "Damaged compressed block: 0 bytes"},
         {"unknown colour model", hex("09000000 ffff 0000 0000 0000 0000 0000"), readColor,
          "Damaged colour"},
         {"value cut short", hex("01020304"), readDouble, "Unexpected end of data"},

@@ -1,5 +1,8 @@
 #include "taskscheduler.h"
 
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QThread>
 #include <QTimer>
 
 #include "Private/ksettings.h"
@@ -10,11 +13,6 @@
 #include "gputaskexecutor.h"
 #include "hddexeccontroller.h"
 #include "hddtaskexecutor.h"
-
-#include <QEventLoop>
-
-#include <QThread>
-#include <chrono>
 
 TaskScheduler* TaskScheduler::sInstance = nullptr;
 
@@ -132,7 +130,7 @@ void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
     if (task->isFiled())
         return;
     mHddTasks.append(task);
-    task->mFiled = true;
+    setFiled(*task, true);
     processNextQuedHddTask();
 }
 
@@ -190,8 +188,7 @@ bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware h
     }
     if (task->getState() > kTaskBase::PROCESSING)
         return false;
-    task->mOutOn = static_cast<qint8>(hardware);
-    mOut[static_cast<int>(hardware)]++;
+    markOut(*task, hardware);
     return true;
 }
 
@@ -271,10 +268,10 @@ void TaskScheduler::processNextQuedHddTask()
     for (int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
         if (task->isCanceled()) {
-            task->mFiled = false;
+            setFiled(*task, false);
             mHddTasks.removeAt(i);
         } else if (task->readyToBeProcessed()) {
-            task->mFiled = false;
+            setFiled(*task, false);
             ready << mHddTasks.takeAt(i);
         } else {
             i++;
@@ -296,12 +293,23 @@ void TaskScheduler::processNextQuedHddTask()
     emit hddUsageChanged(busyHddThreads() > 0);
 }
 
+void TaskScheduler::markOut(kTask& task, const Hardware hardware)
+{
+    task.mOutOn = static_cast<qint8>(hardware);
+    mOut[static_cast<int>(hardware)]++;
+}
+
+void TaskScheduler::markBack(kTask& task)
+{
+    if (task.mOutOn < 0)
+        return;
+    mOut[task.mOutOn]--;
+    task.mOutOn = -1;
+}
+
 void TaskScheduler::taskReturned(const stdsptr<kTask>& task)
 {
-    if (task->mOutOn >= 0) {
-        mOut[task->mOutOn]--;
-        task->mOutOn = -1;
-    }
+    markBack(*task);
     finishTask(task);
 }
 
@@ -341,64 +349,55 @@ void TaskScheduler::afterHddTaskFinished(const stdsptr<kTask>& task)
 
 void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
 {
-    // Every report is handled before the next dispatch, so one dispatch refills
-    // the queues for the whole burst.
-    for (const auto& task : tasks) {
-        TaskExecutor::sTaskFinishSignals--;
-        taskReturned(task);
-    }
-    processNextTasks();
-    lingerForCpuReports();
+    handleReports(tasks);
+    drainArrivedReports();
     if (!cpuTasksBeingProcessed())
         queTasks();
     callAllTasksFinishedFunc();
 }
 
-// Short CPU tasks come back within microseconds, far sooner than the event
-// loop would wake up again: while some are on their way, their reports are
-// waited for here, for a few milliseconds at most so the interface stays lively.
-void TaskScheduler::lingerForCpuReports()
+void TaskScheduler::handleReports(const TaskBatch& tasks)
 {
-    auto& box = CpuTaskExecutor::sReportBox();
-    const auto start = std::chrono::steady_clock::now();
-    const auto budgetEnd = start + std::chrono::milliseconds(4);
-    while (!mCriticalMemoryState) {
-        if (tasksOut(Hardware::cpu) == 0 && !box.hasReports())
-            return;
-        const auto waitEnd = std::chrono::steady_clock::now() + std::chrono::microseconds(100);
-        while (!box.hasReports()) {
-            const auto now = std::chrono::steady_clock::now();
-            if (now > waitEnd || now > budgetEnd)
-                return;
-#if defined(__x86_64__) || defined(__i386__)
-            for (int i = 0; i < 16; i++)
-                __builtin_ia32_pause();
-#endif
-        }
-        // A member's storage, taken out while in use: the callbacks may open
-        // an event loop that comes back here.
-        auto reports = std::move(mReports);
-        reports.clear();
-        box.takeInto(reports);
-        for (const auto& task : reports) {
-            TaskExecutor::sTaskFinishSignals--;
-            taskReturned(task);
-        }
-        reports.clear();
-        mReports = std::move(reports);
-        processNextTasks();
-        if (std::chrono::steady_clock::now() > budgetEnd)
-            return;
-    }
-}
-
-void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
-{
+    // Every report is handled before the next dispatch, so one dispatch refills
+    // the queues for the whole batch.
     for (const auto& task : tasks) {
         TaskExecutor::sTaskFinishSignals--;
         taskReturned(task);
     }
     processNextTasks();
+}
+
+// Short tasks come back while the previous batch is being handled. They are
+// taken here, in the same wake-up, but never waited for: when nothing has
+// arrived the GUI thread goes back to its event loop. The time limit keeps
+// input and drawing going under a steady stream; what is left then has its
+// own notification pending already, since taking reports re-arms it.
+void TaskScheduler::drainArrivedReports()
+{
+    ReportBox* const boxes[] = {&CpuTaskExecutor::sReportBox(), &GpuTaskExecutor::sReportBox()};
+    const QDeadlineTimer limit(sDrainLimitMs);
+    bool arrived = true;
+    while (arrived && !limit.hasExpired()) {
+        arrived = false;
+        for (const auto box : boxes) {
+            if (!box->hasReports())
+                continue;
+            // A member's storage, taken out while in use: the callbacks may open
+            // an event loop that comes back here.
+            auto reports = std::move(mReports);
+            reports.clear();
+            box->takeInto(reports);
+            arrived = arrived || !reports.empty();
+            handleReports(reports);
+            reports.clear();
+            mReports = std::move(reports);
+        }
+    }
+}
+
+void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
+{
+    handleReports(tasks);
     if (!hddTaskBeingProcessed())
         queTasks();
     callAllTasksFinishedFunc();
@@ -504,7 +503,7 @@ void TaskScheduler::clearTasks()
     const auto hddTasks = std::move(mHddTasks);
     mHddTasks.clear();
     for (const auto& task : hddTasks) {
-        task->mFiled = false;
+        setFiled(*task, false);
         if (task->getState() == kTaskBase::QUED)
             task->cancel();
     }
@@ -521,7 +520,7 @@ void TaskScheduler::removeCanceled()
     for (int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
         if (task->isCanceled()) {
-            task->mFiled = false;
+            setFiled(*task, false);
             mHddTasks.removeAt(i);
         } else {
             i++;

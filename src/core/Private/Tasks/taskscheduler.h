@@ -43,18 +43,9 @@ public:
     void queScheduledCpuTasks();
     void addComplexTask(const qsptr<ComplexTask>& task);
 
-    void processNextTasks();
-    void processNextQuedCpuTask();
-    bool processNextQuedGpuTask();
-    void processNextQuedHddTask();
-
-    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
     // A task handed out whose last step ran off the executors' reports (the
     // pieces of a CPU raster effect) is done; it counts as returned.
     void afterStepsFinished(const stdsptr<kTask>& task);
-    void afterHddTaskFinished(const stdsptr<kTask>& task);
-    void afterCpuGpuTasksFinished(const TaskBatch& tasks);
-    void afterHddTasksFinished(const TaskBatch& tasks);
 
     int busyCpuThreads() const;
     int busyHddThreads() const;
@@ -125,12 +116,33 @@ signals:
     void complexTaskAdded(ComplexTask* task);
 
 private:
+    // Dispatch: only the scheduler decides when ready tasks go out.
+    void processNextTasks();
+    void processNextQuedCpuTask();
+    bool processNextQuedGpuTask();
+    void processNextQuedHddTask();
+
+    // Reports, reached through the executor controllers.
+    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
+    void afterHddTaskFinished(const stdsptr<kTask>& task);
+    void afterCpuGpuTasksFinished(const TaskBatch& tasks);
+    void afterHddTasksFinished(const TaskBatch& tasks);
+    void handleReports(const TaskBatch& tasks);
+    void drainArrivedReports();
+
     void finishTask(const stdsptr<kTask>& task);
     void taskReturned(const stdsptr<kTask>& task);
     bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
     void removeCanceled();
-    void lingerForCpuReports();
     void gpuThreadEnded();
+
+    // The only writers of a task's bookkeeping for the scheduler.
+    static void setFiled(kTask& task, const bool filed) { task.mFiled = filed; }
+    void markOut(kTask& task, const Hardware hardware);
+    void markBack(kTask& task);
+
+    // How long one wake-up may go on taking reports that keep arriving.
+    static constexpr int sDrainLimitMs = 5;
 
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;

@@ -111,3 +111,57 @@ TEST_F(GpuThreadTest, FailedSetUpEndsOnlyTheGpuThread)
     EXPECT_EQ(gpuOnly->getState(), kTaskBase::CANCELED);
     EXPECT_FALSE(mScheduler->overflowed());
 }
+
+// A task that may run on either goes to the GPU dispatch first; when that takes
+// anything, no CPU dispatch runs for the call, even for other ready CPU work.
+TEST_F(GpuThreadTest, GpuDispatchThatTakesATaskSkipsTheCpuDispatch)
+{
+    mScheduler->initializeGpu();
+    ASSERT_TRUE(mScheduler->gpuAvailable());
+    const auto source = StdSelfRef::sCreate<CpuTask>();
+    const auto cpuReady = StdSelfRef::sCreate<CpuTask>();
+    source->addDependent(cpuReady.get());
+    cpuReady->queTask();
+    // Ready now, but no dispatch has run since.
+    source->finishedProcessing();
+
+    const auto either = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
+    either->queTask();
+    EXPECT_EQ(mScheduler->tasksOut(Hardware::gpu), 1);
+    EXPECT_EQ(mScheduler->tasksOut(Hardware::cpu), 0);
+    EXPECT_EQ(cpuReady->getState(), kTaskBase::QUED);
+
+    // A CPU-only task makes the CPU dispatch run, which takes both.
+    const auto cpuOnly = StdSelfRef::sCreate<CpuTask>();
+    cpuOnly->queTask();
+    EXPECT_EQ(mScheduler->tasksOut(Hardware::cpu), 2);
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(either->gpuProcessed, 1);
+    EXPECT_EQ(either->processed(), 0);
+    EXPECT_EQ(cpuReady->processed(), 1);
+}
+
+TEST_F(GpuThreadTest, FullGpuQueueLeavesTheTaskToTheCpuDispatch)
+{
+    mScheduler->initializeGpu();
+    ASSERT_TRUE(mScheduler->gpuAvailable());
+    Gate gate;
+    const auto blocker = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
+    blocker->gpuWork = [&](QOpenGLFunctions_3_3_Core*, SwitchableContext&) { gate.pass(); };
+    blocker->queTask();
+    ASSERT_TRUE(waitUntil([]() { return GpuTaskExecutor::sUsageCount() == 1; }));
+    QList<stdsptr<SupportTask>> waiting;
+    for (int i = 0; i < 3; i++) {
+        waiting << StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
+        waiting.last()->queTask();
+    }
+    ASSERT_EQ(GpuTaskExecutor::sWaitingTasks(), 3);
+
+    const auto either = StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
+    either->queTask();
+    EXPECT_EQ(mScheduler->tasksOut(Hardware::cpu), 1);
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(either->processed(), 1);
+    EXPECT_EQ(either->gpuProcessed, 0);
+}

@@ -6,7 +6,13 @@
 #include "Private/ksettings.h"
 #include "support/kelotest.h"
 
+#include <QAbstractEventDispatcher>
+#include <QTimer>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
 
 using namespace taskstest;
 
@@ -58,45 +64,40 @@ In listOf(const TaskQue& que)
 TEST(TaskQue, FilesByHardwareSupportAndPreference)
 {
     using S = HardwareSupport;
-    struct Case
-    {
-        int preference;
-        S support;
-        In expected;
+    const S supports[] = {S::cpuOnly, S::cpuPreffered, S::gpuPreffered, S::gpuOnly};
+    // Rows: the acceleration preference 0 to 4; columns: the supports above.
+    const In routing[5][4] = {
+        {In::cpuOnly, In::cpuOnly, In::cpuOnly, In::gpuOnly},
+        {In::cpuOnly, In::cpuOnly, In::gpuPreffered, In::gpuOnly},
+        {In::cpuOnly, In::cpuPreffered, In::gpuPreffered, In::gpuOnly},
+        {In::cpuOnly, In::cpuPreffered, In::gpuOnly, In::gpuOnly},
+        {In::cpuOnly, In::gpuOnly, In::gpuOnly, In::gpuOnly},
     };
-    const Case cases[] = {
-        {0, S::cpuOnly, In::cpuOnly},
-        {0, S::cpuPreffered, In::cpuOnly},
-        {0, S::gpuPreffered, In::cpuOnly},
-        {0, S::gpuOnly, In::gpuOnly},
-        {1, S::cpuPreffered, In::cpuOnly},
-        {1, S::gpuPreffered, In::gpuPreffered},
-        {2, S::cpuOnly, In::cpuOnly},
-        {2, S::cpuPreffered, In::cpuPreffered},
-        {2, S::gpuPreffered, In::gpuPreffered},
-        {2, S::gpuOnly, In::gpuOnly},
-        {3, S::cpuPreffered, In::cpuPreffered},
-        {3, S::gpuPreffered, In::gpuOnly},
-        {4, S::cpuOnly, In::cpuOnly},
-        {4, S::cpuPreffered, In::gpuOnly},
-        {4, S::gpuPreffered, In::gpuOnly},
-        // Out of range, as a hand-edited settings file may have it: clamped.
-        {-3, S::gpuPreffered, In::cpuOnly},
-        {-3, S::gpuOnly, In::gpuOnly},
-        {9, S::cpuPreffered, In::gpuOnly},
-        {9, S::cpuOnly, In::cpuOnly},
-        {5, S::gpuPreffered, In::gpuOnly},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << "preference " << c.preference << " support "
-                                        << static_cast<int>(c.support));
+    // Out of range, as a hand-edited settings file may have it: clamped.
+    const std::pair<int, int> clamped[] = {{-3, 0}, {5, 4}, {9, 4}};
+    const auto fileOne = [](const int preference, const S support) {
         TaskQue que;
-        const auto task = StdSelfRef::sCreate<SupportTask>(c.support);
-        que.addTask(task, c.preference);
+        const auto task = StdSelfRef::sCreate<SupportTask>(support);
+        que.addTask(task, preference);
         EXPECT_EQ(que.countQued(), 1);
-        EXPECT_EQ(listOf(que), c.expected);
+        const In in = listOf(que);
         que.takeQuedForCpuProcessing();
         que.takeQuedForGpuProcessing();
+        return in;
+    };
+    for (int preference = 0; preference < 5; preference++) {
+        for (int column = 0; column < 4; column++) {
+            SCOPED_TRACE(testing::Message()
+                         << "preference " << preference << " support " << column);
+            EXPECT_EQ(fileOne(preference, supports[column]), routing[preference][column]);
+        }
+    }
+    for (const auto& [preference, as] : clamped) {
+        for (int column = 0; column < 4; column++) {
+            SCOPED_TRACE(testing::Message()
+                         << "preference " << preference << " support " << column);
+            EXPECT_EQ(fileOne(preference, supports[column]), routing[as][column]);
+        }
     }
 }
 
@@ -117,6 +118,126 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     EXPECT_EQ(que.takeQuedForCpuProcessing(), ready);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
     EXPECT_EQ(que.countQued(), 1);
+}
+
+TEST(TaskQueHandler, OldestPassWithAReadyTaskOfTheKindWins)
+{
+    TaskQueHandler passes;
+    const auto source = StdSelfRef::sCreate<CpuTask>();
+    const auto olderWaiting = StdSelfRef::sCreate<CpuTask>();
+    const auto olderReady = StdSelfRef::sCreate<CpuTask>();
+    const auto newerFirst = StdSelfRef::sCreate<CpuTask>();
+    const auto newerSecond = StdSelfRef::sCreate<CpuTask>();
+    const auto newerGpu = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
+    source->addDependent(olderWaiting.get());
+    passes.beginQue();
+    passes.addTask(olderWaiting, 2);
+    passes.addTask(olderReady, 2);
+    passes.endQue();
+    passes.beginQue();
+    for (const stdsptr<kTask>& t :
+         {stdsptr<kTask>(newerFirst), stdsptr<kTask>(newerSecond), stdsptr<kTask>(newerGpu)})
+        passes.addTask(t, 2);
+    passes.endQue();
+    ASSERT_EQ(passes.countQues(), 2);
+
+    EXPECT_EQ(passes.takeQuedForCpuProcessing(), olderReady);
+    // The older pass has only a waiting task left: the newer one gives.
+    EXPECT_EQ(passes.takeQuedForCpuProcessing(), newerFirst);
+    // The older pass has nothing for the GPU at all.
+    EXPECT_EQ(passes.takeQuedForGpuProcessing(), newerGpu);
+    source->finishedProcessing();
+    // Ready now, and its pass is older than the one still holding a ready task.
+    EXPECT_EQ(passes.takeQuedForCpuProcessing(), olderWaiting);
+    EXPECT_EQ(passes.countQues(), 1);
+    EXPECT_EQ(passes.takeQuedForCpuProcessing(), newerSecond);
+    EXPECT_TRUE(passes.isEmpty());
+}
+
+TEST(TaskQueHandler, SecondBeginQueIsRefusedAndTheOpenPassKept)
+{
+    TaskQueHandler passes;
+    const auto task = StdSelfRef::sCreate<CpuTask>();
+    passes.beginQue();
+    passes.addTask(task, 2);
+    try {
+        passes.beginQue();
+        FAIL() << "a second pass was opened";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(gAllTextFromException(e, "", 0).contains("Previous list not ended"));
+    }
+    EXPECT_EQ(passes.countQues(), 1);
+    // The task went to the still open pass, which keeps it once closed.
+    const auto later = StdSelfRef::sCreate<CpuTask>();
+    passes.addTask(later, 2);
+    passes.endQue();
+    EXPECT_EQ(passes.countQues(), 1);
+    EXPECT_EQ(passes.countQued(), 2);
+    passes.clear();
+}
+
+TEST_F(TaskSchedulerTest, ThreadCountOfZeroOrLessMakesOneExecutor)
+{
+    for (const int threads : {0, -4}) {
+        SCOPED_TRACE(threads);
+        makeScheduler(threads);
+        EXPECT_EQ(mScheduler->cpuThreadCount(), 1);
+        const auto task = cpuTask();
+        task->queTask();
+        ASSERT_TRUE(waitAllFinished());
+        EXPECT_EQ(task->processed(), 1);
+        mScheduler.reset();
+    }
+}
+
+// A task finished by its own beforeProcessing never reaches the executor queue
+// and leaves its place in the dispatch to the ready tasks after it.
+TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
+{
+    class EndsBeforeProcessing : public CpuTask
+    {
+    protected:
+        void beforeProcessing(const Hardware) override { finishedProcessing(); }
+    };
+    makeScheduler(1);
+    Gate gate;
+    const auto blocker = cpuTask([&]() { gate.pass(); });
+    blocker->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+
+    // All wait for one source, so they are filed into one pass without a dispatch.
+    const auto source = cpuTask();
+    QList<stdsptr<CpuTask>> ending;
+    QList<stdsptr<CpuTask>> normal;
+    for (int i = 0; i < 3; i++)
+        ending << StdSelfRef::sCreate<EndsBeforeProcessing>();
+    for (int i = 0; i < 4; i++)
+        normal << cpuTask();
+    for (const auto& t : ending + normal) {
+        source->addDependent(t.get());
+        t->queTask();
+    }
+    ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 0);
+    source->finishedProcessing();
+    // One ready task queued: one dispatch, with a cap of three for one thread.
+    const auto trigger = cpuTask();
+    trigger->queTask();
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
+    for (const auto& t : ending) {
+        EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
+        EXPECT_EQ(t->afterProcessingCalls(), 1);
+    }
+    for (int i = 0; i < 3; i++)
+        EXPECT_EQ(normal.at(i)->getState(), kTaskBase::PROCESSING) << i;
+    EXPECT_EQ(normal.at(3)->getState(), kTaskBase::QUED);
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 2);
+
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    for (const auto& t : ending)
+        EXPECT_EQ(t->processed(), 0);
+    for (const auto& t : normal + QList<stdsptr<CpuTask>>{trigger})
+        EXPECT_EQ(t->processed(), 1);
 }
 
 TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
@@ -166,6 +287,56 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
         EXPECT_EQ(t->processed(), 1);
         EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
     }
+}
+
+// The GUI thread draws and takes input: once a report is handled it goes back
+// to its event loop and sleeps, instead of watching for the next report while
+// tasks are still out. Measured from the dispatch that ends the handling to the
+// moment the event loop is about to sleep.
+TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
+{
+    makeScheduler(1);
+    constexpr int count = 40;
+    QList<stdsptr<CpuTask>> tasks;
+    for (int i = 0; i < count; i++) {
+        tasks << cpuTask([]() {
+            const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(300);
+            while (std::chrono::steady_clock::now() < end) {
+            }
+        });
+    }
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point dispatched;
+    bool handling = false;
+    std::vector<long long> gaps;
+    QObject::connect(mScheduler.get(), &TaskScheduler::cpuUsageChanged, [&]() {
+        dispatched = Clock::now();
+        handling = true;
+    });
+    const auto dispatcher = QAbstractEventDispatcher::instance();
+    const auto blocking =
+        QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [&]() {
+            if (!handling)
+                return;
+            handling = false;
+            gaps.push_back(
+                std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - dispatched)
+                    .count());
+        });
+    // Wakes the loop now and then, so a lost report fails instead of hanging.
+    QTimer heartbeat;
+    heartbeat.start(50);
+    QElapsedTimer wall;
+    wall.start();
+    for (const auto& t : tasks)
+        t->queTask();
+    while (!mScheduler->allQuedTasksFinished() && wall.elapsed() < 10000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QObject::disconnect(blocking);
+    ASSERT_TRUE(mScheduler->allQuedTasksFinished());
+    ASSERT_GE(gaps.size(), count / 4u);
+    std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
+    EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
 
 TEST_F(TaskSchedulerTest, WaitingTaskRunsAfterItsSource)

@@ -1,0 +1,513 @@
+#include "autotilesdata.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "exceptions.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int S = Tile::sSize;
+
+// Pixel (x, y) of a tile's buffer.
+uint16_t* pixel(uint16_t* data, int x, int y)
+{
+    return data + 4 * (y * S + x);
+}
+
+// The smallest tile record: value count and the has-data byte.
+constexpr qint64 sMinTileRecord = 8 + 1;
+
+} // namespace
+
+AutoTilesData::AutoTilesData(const Tile::Creator& creator) : mCreator(creator) {}
+
+AutoTilesData::AutoTilesData(const AutoTilesData& other)
+    : mZeroTileCol(other.mZeroTileCol), mZeroTileRow(other.mZeroTileRow),
+      mColumnCount(other.mColumnCount), mRowCount(other.mRowCount), mCreator(other.mCreator)
+{
+    for (const auto& column : other.mColumns) {
+        QList<std::shared_ptr<Tile>> copy;
+        for (const auto& tile : column) {
+            const auto mine = other.mCreator(Tile::sValueCount);
+            mine->copyFrom(*tile);
+            copy << mine;
+        }
+        mColumns << copy;
+    }
+}
+
+AutoTilesData& AutoTilesData::operator=(const AutoTilesData& other)
+{
+    AutoTilesData copy(other);
+    swap(copy);
+    return *this;
+}
+
+AutoTilesData::AutoTilesData(AutoTilesData&& other) : mCreator(other.mCreator)
+{
+    swap(other);
+}
+
+AutoTilesData& AutoTilesData::operator=(AutoTilesData&& other)
+{
+    AutoTilesData taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+AutoTilesData::~AutoTilesData()
+{
+    clear();
+}
+
+void AutoTilesData::swap(AutoTilesData& other)
+{
+    mColumns.swap(other.mColumns);
+    std::swap(mMinTileX, other.mMinTileX);
+    std::swap(mMaxTileX, other.mMaxTileX);
+    std::swap(mMinTileY, other.mMinTileY);
+    std::swap(mMaxTileY, other.mMaxTileY);
+    std::swap(mZeroTileCol, other.mZeroTileCol);
+    std::swap(mZeroTileRow, other.mZeroTileRow);
+    std::swap(mColumnCount, other.mColumnCount);
+    std::swap(mRowCount, other.mRowCount);
+}
+
+void AutoTilesData::clear()
+{
+    mColumns.clear();
+    mZeroTileCol = 0;
+    mZeroTileRow = 0;
+    mColumnCount = 0;
+    mRowCount = 0;
+}
+
+QRect AutoTilesData::tileBoundingRect() const
+{
+    return QRect(-mZeroTileCol, -mZeroTileRow, mColumnCount, mRowCount);
+}
+
+QRect AutoTilesData::pixelBoundingRect() const
+{
+    return tileRectToPixRect(tileBoundingRect());
+}
+
+QRect AutoTilesData::tileRectToPixRect(const QRect& tileRect)
+{
+    return QRect(tileRect.x() * S, tileRect.y() * S, tileRect.width() * S, tileRect.height() * S);
+}
+
+QRect AutoTilesData::pixRectToTileRect(const QRect& pixRect)
+{
+    const auto up = [](int v) { return v / S + (v % S != 0 ? 1 : 0); };
+    return QRect(pixRect.x() / S, pixRect.y() / S, up(pixRect.width()), up(pixRect.height()));
+}
+
+void AutoTilesData::setPixelClamp(const QRect& pixels)
+{
+    mMinTileX = int(std::floor(pixels.left() / double(S)));
+    mMaxTileX = int(std::ceil(pixels.right() / double(S)));
+    mMinTileY = int(std::floor(pixels.top() / double(S)));
+    mMaxTileY = int(std::ceil(pixels.bottom() / double(S)));
+}
+
+std::shared_ptr<Tile> AutoTilesData::getTileByIndex(int column, int row) const
+{
+    if (column < 0 || column >= mColumns.count() || row < 0 || row >= mRowCount)
+        return nullptr;
+    const auto& col = mColumns.at(column);
+    return row < col.count() ? col.at(row) : nullptr;
+}
+
+std::shared_ptr<Tile> AutoTilesData::getTile(int tx, int ty) const
+{
+    return getTileByIndex(tx + mZeroTileCol, ty + mZeroTileRow);
+}
+
+bool AutoTilesData::stretchToTile(int tx, int ty)
+{
+    if (tx < mMinTileX || tx > mMaxTileX || ty < mMinTileY || ty > mMaxTileY)
+        return false;
+    if (mColumns.isEmpty()) {
+        mZeroTileCol = -tx;
+        mZeroTileRow = -ty;
+        appendRows(1);
+        appendColumns(1);
+        return true;
+    }
+    const int r = ty + mZeroTileRow;
+    if (r < 0)
+        prependRows(-r);
+    else if (r >= mRowCount)
+        appendRows(r - mRowCount + 1);
+    const int c = tx + mZeroTileCol;
+    if (c < 0)
+        prependColumns(-c);
+    else if (c >= mColumnCount)
+        appendColumns(c - mColumnCount + 1);
+    return true;
+}
+
+std::shared_ptr<Tile> AutoTilesData::requestTile(int tx, int ty)
+{
+    stretchToTile(tx, ty);
+    return getTile(tx, ty);
+}
+
+void AutoTilesData::replaceTile(int tx, int ty, const std::shared_ptr<Tile>& tile)
+{
+    stretchToTile(tx, ty);
+    if (const auto mine = getTile(tx, ty))
+        mine->copyFrom(*tile);
+}
+
+QList<std::shared_ptr<Tile>> AutoTilesData::newColumn() const
+{
+    QList<std::shared_ptr<Tile>> column;
+    for (int i = 0; i < mRowCount; i++)
+        column << newTile();
+    return column;
+}
+
+void AutoTilesData::prependColumns(int n)
+{
+    for (int i = 0; i < n; i++)
+        mColumns.prepend(newColumn());
+    mColumnCount += n;
+    mZeroTileCol += n;
+}
+
+void AutoTilesData::appendColumns(int n)
+{
+    for (int i = 0; i < n; i++)
+        mColumns.append(newColumn());
+    mColumnCount += n;
+}
+
+void AutoTilesData::prependRows(int n)
+{
+    for (auto& column : mColumns) {
+        for (int i = 0; i < n; i++)
+            column.prepend(newTile());
+    }
+    mRowCount += n;
+    mZeroTileRow += n;
+}
+
+void AutoTilesData::appendRows(int n)
+{
+    for (auto& column : mColumns) {
+        for (int i = 0; i < n; i++)
+            column.append(newTile());
+    }
+    mRowCount += n;
+}
+
+void AutoTilesData::removeFirstColumn()
+{
+    Q_ASSERT(!mColumns.isEmpty());
+    mColumns.removeFirst();
+    mColumnCount--;
+    mZeroTileCol--;
+}
+
+void AutoTilesData::removeLastColumn()
+{
+    Q_ASSERT(!mColumns.isEmpty());
+    mColumns.removeLast();
+    mColumnCount--;
+}
+
+void AutoTilesData::removeFirstRow()
+{
+    for (auto& column : mColumns)
+        column.removeFirst();
+    mRowCount--;
+    mZeroTileRow--;
+}
+
+void AutoTilesData::removeLastRow()
+{
+    for (auto& column : mColumns)
+        column.removeLast();
+    mRowCount--;
+}
+
+void AutoTilesData::zeroFirstColumn()
+{
+    for (const auto& tile : mColumns.first())
+        tile->zeroData();
+}
+
+void AutoTilesData::zeroLastColumn()
+{
+    for (const auto& tile : mColumns.last())
+        tile->zeroData();
+}
+
+void AutoTilesData::zeroFirstRow()
+{
+    for (const auto& column : mColumns)
+        column.first()->zeroData();
+}
+
+void AutoTilesData::zeroLastRow()
+{
+    for (const auto& column : mColumns)
+        column.last()->zeroData();
+}
+
+bool AutoTilesData::columnEmpty(int column) const
+{
+    for (const auto& tile : mColumns.at(column)) {
+        if (tile->data())
+            return false;
+    }
+    return true;
+}
+
+bool AutoTilesData::rowEmpty(int row) const
+{
+    for (const auto& column : mColumns) {
+        if (column.at(row)->data())
+            return false;
+    }
+    return true;
+}
+
+bool AutoTilesData::cropFirstColumnIfEmpty()
+{
+    if (mColumns.isEmpty() || !columnEmpty(0))
+        return false;
+    removeFirstColumn();
+    return true;
+}
+
+bool AutoTilesData::cropLastColumnIfEmpty()
+{
+    if (mColumns.isEmpty() || !columnEmpty(mColumnCount - 1))
+        return false;
+    removeLastColumn();
+    return true;
+}
+
+bool AutoTilesData::cropFirstRowIfEmpty()
+{
+    if (mColumns.isEmpty() || mRowCount == 0 || !rowEmpty(0))
+        return false;
+    removeFirstRow();
+    return true;
+}
+
+bool AutoTilesData::cropLastRowIfEmpty()
+{
+    if (mColumns.isEmpty() || mRowCount == 0 || !rowEmpty(mRowCount - 1))
+        return false;
+    removeLastRow();
+    return true;
+}
+
+void AutoTilesData::discardTransparentTiles()
+{
+    for (const auto& column : mColumns) {
+        for (const auto& tile : column) {
+            if (tile->dataTransparent())
+                tile->removeData();
+        }
+    }
+}
+
+void AutoTilesData::autoCrop()
+{
+    discardTransparentTiles();
+    while (cropFirstColumnIfEmpty()) {
+    }
+    while (cropLastColumnIfEmpty()) {
+    }
+    while (cropFirstRowIfEmpty()) {
+    }
+    while (cropLastRowIfEmpty()) {
+    }
+}
+
+std::shared_ptr<Tile> AutoTilesData::spareZeroedTile() const
+{
+    const auto spare = newTile();
+    spare->requestZeroedData();
+    return spare;
+}
+
+void AutoTilesData::moveX(int dx, bool extend)
+{
+    const int q = dx / S;
+    const int c = dx - S * q;
+    mZeroTileCol -= q;
+    if (c == 0)
+        return;
+    if (extend) {
+        prependColumns(1);
+        appendColumns(1);
+    }
+    const auto spare = spareZeroedTile();
+    const auto shiftTile = [&](const std::shared_ptr<Tile>& tile, const Tile& from) {
+        uint16_t* dst = tile->data();
+        const bool had = dst;
+        dst = tile->requestZeroedData();
+        uint16_t* src = from.data();
+        for (int y = 0; y < S; y++) {
+            if (c > 0) {
+                if (had)
+                    std::memmove(pixel(dst, c, y), pixel(dst, 0, y),
+                                 4 * sizeof(uint16_t) * (S - c));
+                std::memcpy(pixel(dst, 0, y), pixel(src, S - c, y), 4 * sizeof(uint16_t) * c);
+            } else {
+                const int k = -c;
+                if (had)
+                    std::memmove(pixel(dst, 0, y), pixel(dst, k, y),
+                                 4 * sizeof(uint16_t) * (S - k));
+                std::memcpy(pixel(dst, S - k, y), pixel(src, 0, y), 4 * sizeof(uint16_t) * k);
+            }
+        }
+    };
+    const auto neighbour = [&](int col, int row) -> Tile& {
+        const auto tile = getTileByIndex(col, row);
+        if (!tile)
+            return *spare;
+        tile->requestZeroedData();
+        return *tile;
+    };
+    if (c > 0) {
+        for (int col = mColumnCount - 1; col >= 0; col--) {
+            for (int row = 0; row < mRowCount; row++)
+                shiftTile(mColumns[col][row], neighbour(col - 1, row));
+        }
+    } else {
+        for (int col = 0; col < mColumnCount; col++) {
+            for (int row = 0; row < mRowCount; row++)
+                shiftTile(mColumns[col][row], neighbour(col + 1, row));
+        }
+    }
+}
+
+void AutoTilesData::moveY(int dy, bool extend)
+{
+    const int q = dy / S;
+    const int r = dy - S * q;
+    mZeroTileRow -= q;
+    if (r == 0)
+        return;
+    if (extend) {
+        prependRows(1);
+        appendRows(1);
+    }
+    const auto spare = spareZeroedTile();
+    const int rowBytes = 4 * S * sizeof(uint16_t);
+    const auto shiftTile = [&](const std::shared_ptr<Tile>& tile, const Tile& from) {
+        uint16_t* dst = tile->data();
+        const bool had = dst;
+        dst = tile->requestZeroedData();
+        uint16_t* src = from.data();
+        if (r > 0) {
+            if (had)
+                std::memmove(pixel(dst, 0, r), pixel(dst, 0, 0), rowBytes * (S - r));
+            std::memcpy(pixel(dst, 0, 0), pixel(src, 0, S - r), rowBytes * r);
+        } else {
+            const int k = -r;
+            if (had)
+                std::memmove(pixel(dst, 0, 0), pixel(dst, 0, k), rowBytes * (S - k));
+            std::memcpy(pixel(dst, 0, S - k), pixel(src, 0, 0), rowBytes * k);
+        }
+    };
+    const auto neighbour = [&](int col, int row) -> Tile& {
+        const auto tile = getTileByIndex(col, row);
+        if (!tile)
+            return *spare;
+        tile->requestZeroedData();
+        return *tile;
+    };
+    for (int col = 0; col < mColumnCount; col++) {
+        if (r > 0) {
+            for (int row = mRowCount - 1; row >= 0; row--)
+                shiftTile(mColumns[col][row], neighbour(col, row - 1));
+        } else {
+            for (int row = 0; row < mRowCount; row++)
+                shiftTile(mColumns[col][row], neighbour(col, row + 1));
+        }
+    }
+}
+
+void AutoTilesData::move(int dx, int dy)
+{
+    moveX(dx, true);
+    moveY(dy, true);
+    if ((dx & (S - 1)) || (dy & (S - 1)))
+        autoCrop();
+}
+
+void AutoTilesData::crop(const QRect& rect)
+{
+    const QRect b = pixelBoundingRect();
+    const QRect i = rect.normalized() & b;
+    if (i.isEmpty())
+        return;
+    const auto edge = [this](int d, bool first, bool horizontal) {
+        const int q = d / S;
+        const int c = d - S * q;
+        const auto shift = [&](int by) { horizontal ? moveX(by, false) : moveY(by, false); };
+        shift(-c);
+        for (int n = 0; n < std::abs(q); n++) {
+            if (horizontal) {
+                first ? zeroFirstColumn() : zeroLastColumn();
+                first ? removeFirstColumn() : removeLastColumn();
+            } else {
+                first ? zeroFirstRow() : zeroLastRow();
+                first ? removeFirstRow() : removeLastRow();
+            }
+        }
+        shift(c);
+    };
+    edge(i.left() - b.left(), true, true);
+    edge(i.right() - b.right(), false, true);
+    edge(i.top() - b.top(), true, false);
+    edge(i.bottom() - b.bottom(), false, false);
+    autoCrop();
+}
+
+void AutoTilesData::write(kWriteStream& dst) const
+{
+    const int storedRows = mColumns.isEmpty() ? 0 : mColumns.first().count();
+    dst << mZeroTileCol << mZeroTileRow << mColumnCount << mRowCount;
+    dst << int(mColumns.count()) << storedRows;
+    for (const auto& column : mColumns) {
+        for (const auto& tile : column)
+            tile->write(dst);
+    }
+}
+
+void AutoTilesData::read(kReadStream& src)
+{
+    clear();
+    int zeroCol, zeroRow, columnCount, rowCount, storedColumns, storedRows;
+    src >> zeroCol >> zeroRow >> columnCount >> rowCount >> storedColumns >> storedRows;
+    // A grid whose counts disagree with its tiles would be read out of bounds later.
+    if (storedColumns != columnCount || (storedColumns > 0 && storedRows != rowCount) ||
+        columnCount < 0 || rowCount < 0)
+        RuntimeThrow("Invalid tile grid of " + std::to_string(columnCount) + " x " +
+                     std::to_string(rowCount) + " tiles");
+    src.checkAvailable(qint64(storedColumns) * storedRows, sMinTileRecord, "tiles");
+    QList<QList<std::shared_ptr<Tile>>> columns;
+    for (int c = 0; c < storedColumns; c++) {
+        QList<std::shared_ptr<Tile>> column;
+        for (int r = 0; r < storedRows; r++)
+            column << Tile::sRead(src, mCreator);
+        columns << column;
+    }
+    mColumns.swap(columns);
+    mZeroTileCol = zeroCol;
+    mZeroTileRow = zeroRow;
+    mColumnCount = columnCount;
+    mRowCount = rowCount;
+}

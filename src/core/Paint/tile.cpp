@@ -1,0 +1,203 @@
+#include "tile.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "exceptions.h"
+#include "skia/skiahelpers.h"
+
+#include <QtEndian>
+
+#include <cstring>
+
+namespace {
+
+// Project files before this version hold pixel blocks uncompressed and without a length.
+constexpr int sFirstCompressedVersion = 16;
+
+} // namespace
+
+Tile::Tile(const size_t& count) : mCount(count) {}
+
+Tile::Tile(const Tile& other) : mCount(other.mCount)
+{
+    copyFrom(other);
+}
+
+void Tile::allocateData()
+{
+    mData.reset(new uint16_t[mCount]);
+}
+
+uint16_t* Tile::requestData()
+{
+    if (!mData)
+        allocateData();
+    return mData.get();
+}
+
+void Tile::zeroData()
+{
+    std::memset(requestData(), 0, mCount * sizeof(uint16_t));
+}
+
+uint16_t* Tile::requestZeroedData()
+{
+    if (!mData)
+        zeroData();
+    return mData.get();
+}
+
+void Tile::removeData()
+{
+    mData.reset();
+}
+
+void Tile::copyFrom(const Tile& other)
+{
+    if (!other.mData) {
+        removeData();
+        return;
+    }
+    std::memcpy(requestData(), other.mData.get(),
+                std::min(mCount, other.mCount) * sizeof(uint16_t));
+}
+
+void Tile::swap(Tile& other)
+{
+    std::swap(mData, other.mData);
+}
+
+bool Tile::dataTransparent() const
+{
+    if (!mData)
+        return false;
+    for (size_t i = 3; i < mCount; i += 4) {
+        if (mData[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+void Tile::write(kWriteStream& dst) const
+{
+    static_assert(sizeof(unsigned long) == 8, "the value count is stored in 64 bits");
+    dst << static_cast<unsigned long>(mCount);
+    dst << bool(mData);
+    if (!mData)
+        return;
+    QByteArray bytes(int(mCount * 2), Qt::Uninitialized);
+    qToLittleEndian<quint16>(mData.get(), qsizetype(mCount), bytes.data());
+    dst.writeCompressed(bytes.constData(), bytes.size());
+}
+
+std::shared_ptr<Tile> Tile::sRead(kReadStream& src, const Creator& creator)
+{
+    unsigned long count;
+    bool hasData;
+    src >> count >> hasData;
+    if (count != sValueCount)
+        RuntimeThrow("Invalid tile value count " + std::to_string(count));
+    const auto tile = creator(size_t(count));
+    if (!hasData)
+        return tile;
+    const qint64 byteCount = qint64(count) * 2;
+    QByteArray bytes;
+    if (src.klFileVersion() < sFirstCompressedVersion) {
+        src.checkAvailable(byteCount, 1, "tile pixels");
+        bytes.resize(int(byteCount));
+        src.read(bytes.data(), byteCount);
+    } else {
+        bytes = src.readCompressed();
+        if (bytes.size() != byteCount)
+            RuntimeThrow("Invalid tile pixel block of " + std::to_string(bytes.size()) + " bytes");
+    }
+    qFromLittleEndian<quint16>(bytes.constData(), qsizetype(count), tile->requestData());
+    return tile;
+}
+
+UndoTile::UndoTile(int tileX, int tileY, const std::shared_ptr<UndoableTile>& tile)
+    : tileX(tileX), tileY(tileY), mTile(tile)
+{
+    mTile->savedForUndo = true;
+    mOldValue = std::make_shared<Tile>(*mTile);
+}
+
+void UndoTile::saveForRedoAndReset()
+{
+    if (!mTile)
+        return;
+    mNewValue = std::make_shared<Tile>(*mTile);
+    mTile->savedForUndo = false;
+    mTile.reset();
+}
+
+TileBitmaps::TileBitmaps(const TileBitmaps& other)
+    : rowCount(other.rowCount), columnCount(other.columnCount), zeroRow(other.zeroRow),
+      zeroColumn(other.zeroColumn)
+{
+    for (const auto& column : other.columns) {
+        QList<QImage> copy;
+        for (const auto& bitmap : column)
+            copy << SkiaHelpers::makeCopy(bitmap);
+        columns << copy;
+    }
+}
+
+TileBitmaps& TileBitmaps::operator=(const TileBitmaps& other)
+{
+    TileBitmaps copy(other);
+    swap(copy);
+    return *this;
+}
+
+TileBitmaps::TileBitmaps(TileBitmaps&& other) noexcept
+{
+    swap(other);
+}
+
+TileBitmaps& TileBitmaps::operator=(TileBitmaps&& other) noexcept
+{
+    TileBitmaps taken(std::move(other));
+    swap(taken);
+    return *this;
+}
+
+void TileBitmaps::swap(TileBitmaps& other) noexcept
+{
+    std::swap(rowCount, other.rowCount);
+    std::swap(columnCount, other.columnCount);
+    std::swap(zeroRow, other.zeroRow);
+    std::swap(zeroColumn, other.zeroColumn);
+    columns.swap(other.columns);
+}
+
+void TileBitmaps::clear()
+{
+    columns.clear();
+    rowCount = 0;
+    columnCount = 0;
+    zeroRow = 0;
+    zeroColumn = 0;
+}
+
+void TileBitmaps::write(kWriteStream& dst) const
+{
+    dst << rowCount << columnCount << zeroRow << zeroColumn;
+    for (const auto& column : columns) {
+        for (const auto& bitmap : column)
+            SkiaHelpers::writeBitmap(bitmap, dst);
+    }
+}
+
+void TileBitmaps::read(kReadStream& src)
+{
+    src >> rowCount >> columnCount >> zeroRow >> zeroColumn;
+    // Every bitmap record takes at least its two sizes.
+    src.checkAvailable(qint64(qMax(0, rowCount)) * qMax(0, columnCount), 8, "tile bitmaps");
+    for (int c = 0; c < columnCount; c++) {
+        QList<QImage> column;
+        for (int r = 0; r < rowCount; r++)
+            column << SkiaHelpers::readBitmap(src);
+        columns << column;
+    }
+}

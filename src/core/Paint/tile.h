@@ -1,0 +1,104 @@
+#ifndef TILE_H
+#define TILE_H
+
+#include <QImage>
+#include <QList>
+
+#include <functional>
+#include <memory>
+
+class kReadStream;
+class kWriteStream;
+
+// One 64 x 64 block of a painted surface in the painting library's own format: four
+// uint16 per pixel (red, green, blue, alpha), premultiplied, 15-bit with 32768 as 1.0.
+// The buffer exists only once something writes into the tile; until then it is transparent.
+class Tile
+{
+public:
+    static constexpr int sSize = 64;
+    static constexpr size_t sValueCount = sSize * sSize * 4;
+    using Creator = std::function<std::shared_ptr<Tile>(const size_t&)>;
+
+    explicit Tile(const size_t& count);
+    Tile(const Tile& other);
+    Tile& operator=(const Tile&) = delete;
+    virtual ~Tile() = default;
+
+    size_t valueCount() const { return mCount; }
+    uint16_t* data() const { return mData.get(); }
+    void allocateData();
+    uint16_t* requestData();
+    void zeroData();
+    // Hands a new tile out transparent and an existing one as it is.
+    uint16_t* requestZeroedData();
+    void removeData();
+    void copyFrom(const Tile& other);
+    void swap(Tile& other);
+    // Whether every alpha value is 0; false without data.
+    bool dataTransparent() const;
+
+    void write(kWriteStream& dst) const;
+    // Refuses a value count other than a tile's and a pixel block of the wrong size.
+    static std::shared_ptr<Tile> sRead(kReadStream& src, const Creator& creator);
+
+private:
+    const size_t mCount;
+    std::unique_ptr<uint16_t[]> mData;
+};
+
+// A tile whose content before the current stroke is saved for undo while the flag is up.
+class UndoableTile : public Tile
+{
+public:
+    using Tile::Tile;
+    bool savedForUndo = false;
+};
+
+// The record of one changed tile of one undo step: its content before and after.
+class UndoTile
+{
+public:
+    UndoTile(int tileX, int tileY, const std::shared_ptr<UndoableTile>& tile);
+
+    // Completes the record once the change is over and lets go of the live tile.
+    void saveForRedoAndReset();
+
+    const std::shared_ptr<Tile>& oldValue() const { return mOldValue; }
+    const std::shared_ptr<Tile>& newValue() const { return mNewValue; }
+
+    int tileX;
+    int tileY;
+
+private:
+    std::shared_ptr<UndoableTile> mTile;
+    std::shared_ptr<Tile> mOldValue;
+    std::shared_ptr<Tile> mNewValue;
+};
+
+// The 8-bit premultiplied bitmaps of a tile grid, one per tile; a null image stands for a
+// tile without data.
+class TileBitmaps
+{
+public:
+    TileBitmaps() = default;
+    TileBitmaps(const TileBitmaps& other);
+    TileBitmaps& operator=(const TileBitmaps& other);
+    TileBitmaps(TileBitmaps&& other) noexcept;
+    TileBitmaps& operator=(TileBitmaps&& other) noexcept;
+
+    void swap(TileBitmaps& other) noexcept;
+    void clear();
+
+    void write(kWriteStream& dst) const;
+    // Expects an empty object.
+    void read(kReadStream& src);
+
+    int rowCount = 0;
+    int columnCount = 0;
+    int zeroRow = 0;
+    int zeroColumn = 0;
+    QList<QList<QImage>> columns;
+};
+
+#endif // TILE_H

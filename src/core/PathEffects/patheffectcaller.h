@@ -1,0 +1,16 @@
+#ifndef PATHEFFECTCALLER_H
+#define PATHEFFECTCALLER_H
+
+#include "Graphics/kpath.h"
+#include "smartPointers/stdselfref.h"
+
+// One path effect frozen at one frame. Made on the GUI thread and applied on a worker,
+// so it holds copies of every value it needs and never the effect itself.
+class PathEffectCaller : public StdSelfRef
+{
+public:
+    // Rewrites path in place.
+    virtual void apply(kPath& path) = 0;
+};
+
+#endif // PATHEFFECTCALLER_H

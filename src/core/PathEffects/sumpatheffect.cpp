@@ -1,0 +1,18 @@
+#include "sumpatheffect.h"
+
+#include "Graphics/kpathops.h"
+#include "Segments/pointhelpers.h"
+
+void SumEffectCaller::apply(kPath& path)
+{
+    const auto parts = gBreakApart(path);
+    kPath sum;
+    for (const auto& part : parts) {
+        kPath united;
+        if (!gPathOp(sum, part, kPathOp::unite, &united))
+            return;
+        sum = united;
+    }
+    sum.setFillType(path.fillType());
+    path = sum;
+}

@@ -1,0 +1,224 @@
+#include "Paint/autotilesdata.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+
+#include <cmath>
+
+namespace {
+
+constexpr int S = Tile::sSize;
+// The record of a grid: six int32 counts before the tiles.
+constexpr int sGridHeader = 6 * 4;
+
+struct Grid
+{
+    int created = 0;
+    AutoTilesData data{[this](const size_t& count) {
+        created++;
+        return std::make_shared<Tile>(count);
+    }};
+};
+
+int allocatedTiles(const AutoTilesData& grid)
+{
+    int n = 0;
+    for (int c = 0; c < grid.columnCount(); c++) {
+        for (int r = 0; r < grid.rowCount(); r++)
+            n += grid.getTileByIndex(c, r)->data() ? 1 : 0;
+    }
+    return n;
+}
+
+// Surface pixel (x, y): its alpha, or -1 where the grid has no tile.
+int alphaAt(const AutoTilesData& grid, int x, int y)
+{
+    const auto tile = grid.getTile(int(std::floor(x / double(S))), int(std::floor(y / double(S))));
+    if (!tile)
+        return -1;
+    if (!tile->data())
+        return 0;
+    const int px = x - S * int(std::floor(x / double(S)));
+    const int py = y - S * int(std::floor(y / double(S)));
+    return tile->data()[4 * (py * S + px) + 3];
+}
+
+// Every pixel of the tile opaque, its red value the pixel's column plus one.
+void paintOpaque(AutoTilesData& grid, int tx, int ty)
+{
+    uint16_t* data = grid.requestTile(tx, ty)->requestData();
+    for (int y = 0; y < S; y++) {
+        for (int x = 0; x < S; x++) {
+            uint16_t* p = data + 4 * (y * S + x);
+            p[0] = uint16_t(x + 1);
+            p[1] = p[2] = 0;
+            p[3] = 32768;
+        }
+    }
+}
+
+QByteArray written(const AutoTilesData& grid)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        kWriteStream dst(&buffer);
+        grid.write(dst);
+        dst.flush();
+    }
+    return buffer.data();
+}
+
+void readInto(AutoTilesData& grid, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream src(&buffer);
+    grid.read(src);
+}
+
+} // namespace
+
+TEST(AutoTilesData, ANewGridIsEmptyAndGrowsToTheFirstRequestedTile)
+{
+    Grid g;
+    EXPECT_EQ(g.data.width(), 0);
+    EXPECT_EQ(g.data.height(), 0);
+    EXPECT_TRUE(g.data.pixelBoundingRect().isEmpty());
+    EXPECT_EQ(written(g.data), QByteArray(sGridHeader, '\0'));
+
+    ASSERT_TRUE(g.data.requestTile(5, -3));
+    EXPECT_EQ(g.data.zeroTile(), QPoint(-5, 3));
+    EXPECT_EQ(g.data.tileBoundingRect(), QRect(5, -3, 1, 1));
+    EXPECT_EQ(g.data.pixelBoundingRect(), QRect(320, -192, 64, 64));
+    EXPECT_EQ(allocatedTiles(g.data), 0);
+}
+
+TEST(AutoTilesData, GrowsRowsThenColumnsWithinTheClamp)
+{
+    Grid g;
+    g.data.requestTile(0, 0);
+    g.data.requestTile(3, 0);
+    EXPECT_EQ(g.data.columnCount(), 4);
+    g.data.requestTile(0, -2);
+    EXPECT_EQ(g.data.rowCount(), 3);
+    EXPECT_EQ(g.data.zeroTile(), QPoint(0, 2));
+
+    EXPECT_TRUE(g.data.requestTile(100, 0));
+    const QRect before = g.data.tileBoundingRect();
+    EXPECT_FALSE(g.data.requestTile(101, 0));
+    EXPECT_EQ(g.data.tileBoundingRect(), before);
+
+    Grid clamped;
+    clamped.data.setPixelClamp(QRect(0, 0, 640, 480));
+    const struct
+    {
+        int tx, ty;
+        bool inside;
+    } cases[] = {{10, 8, true}, {0, 0, true}, {11, 0, false}, {0, 9, false}, {-1, 0, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(clamped.data.stretchToTile(c.tx, c.ty), c.inside) << c.tx << "," << c.ty;
+}
+
+TEST(AutoTilesData, MovesByWholeTilesOnlyRenumber)
+{
+    Grid g;
+    paintOpaque(g.data, 0, 0);
+    const int created = g.created;
+    g.data.move(64, -128);
+    EXPECT_EQ(g.data.zeroTile(), QPoint(-1, 2));
+    EXPECT_EQ(g.created, created);
+    EXPECT_EQ(g.data.columnCount(), 1);
+    EXPECT_EQ(alphaAt(g.data, 64, -128), 32768);
+}
+
+TEST(AutoTilesData, SubTileMovesShiftPixelsAcrossTiles)
+{
+    Grid g;
+    paintOpaque(g.data, 0, 0);
+    g.data.move(10, 0);
+    EXPECT_EQ(g.data.tileBoundingRect(), QRect(0, 0, 2, 1));
+    EXPECT_EQ(alphaAt(g.data, 9, 5), 0);
+    EXPECT_EQ(alphaAt(g.data, 10, 5), 32768);
+    EXPECT_EQ(alphaAt(g.data, 73, 5), 32768);
+    EXPECT_EQ(alphaAt(g.data, 74, 5), 0);
+    EXPECT_EQ(g.data.getTile(1, 0)->data()[4 * (5 * S + 9)], 64); // content column 63
+
+    Grid one;
+    paintOpaque(one.data, 0, 0);
+    one.data.moveX(-1, false);
+    EXPECT_EQ(one.data.columnCount(), 1);
+    EXPECT_EQ(one.data.getTile(0, 0)->data()[0], 2); // content column 0 is lost
+    EXPECT_EQ(alphaAt(one.data, 63, 0), 0);
+    EXPECT_EQ(alphaAt(one.data, 62, 0), 32768);
+
+    Grid down;
+    paintOpaque(down.data, 0, 0);
+    down.data.move(0, -70);
+    EXPECT_EQ(alphaAt(down.data, 0, -70), 32768);
+    EXPECT_EQ(alphaAt(down.data, 0, -7), 32768);
+    EXPECT_EQ(alphaAt(down.data, 0, -6), 0);
+}
+
+TEST(AutoTilesData, CropKeepsOnlyTheRectangle)
+{
+    Grid g;
+    for (int tx = 0; tx < 4; tx++)
+        paintOpaque(g.data, tx, 0);
+    Grid untouched(g);
+    untouched.data = g.data;
+    g.data.crop(QRect(1000, 1000, 10, 10));
+    EXPECT_EQ(g.data.tileBoundingRect(), QRect(0, 0, 4, 1));
+    g.data.crop(QRect(100, 0, 50, 64));
+    EXPECT_EQ(g.data.tileBoundingRect(), QRect(1, 0, 2, 1));
+    EXPECT_EQ(alphaAt(g.data, 99, 10), 0);
+    EXPECT_EQ(alphaAt(g.data, 100, 10), 32768);
+    EXPECT_EQ(alphaAt(g.data, 149, 63), 32768);
+    EXPECT_EQ(alphaAt(g.data, 150, 10), 0);
+    EXPECT_EQ(g.data.getTile(1, 0)->data()[4 * (5 * S + 36)], 37); // pixel 100 kept in place
+    // The copy owns its tiles.
+    EXPECT_EQ(untouched.data.tileBoundingRect(), QRect(0, 0, 4, 1));
+    EXPECT_EQ(alphaAt(untouched.data, 10, 10), 32768);
+}
+
+TEST(AutoTilesData, TrimmingATransparentGridKeepsItsRowCount)
+{
+    Grid g;
+    g.data.requestTile(0, 0);
+    g.data.requestTile(0, 1)->zeroData();
+    g.data.autoCrop();
+    EXPECT_EQ(g.data.width(), 0);
+    EXPECT_EQ(g.data.height(), 2 * S);
+    g.data.requestTile(4, 4);
+    EXPECT_EQ(g.data.columnCount(), 1);
+    EXPECT_EQ(g.data.rowCount(), 3);
+    EXPECT_EQ(g.data.tileBoundingRect().topLeft(), QPoint(4, 4));
+}
+
+TEST(AutoTilesData, RecordsRoundTripAndDamagedOnesAreRefused)
+{
+    Grid g;
+    paintOpaque(g.data, -1, 2);
+    g.data.requestTile(1, 3);
+    Grid back;
+    back.data.setPixelClamp(QRect(0, 0, 64, 64));
+    readInto(back.data, written(g.data));
+    EXPECT_EQ(back.data.tileBoundingRect(), g.data.tileBoundingRect());
+    EXPECT_EQ(alphaAt(back.data, -64, 128), 32768);
+    EXPECT_FALSE(back.data.getTile(1, 3)->data());
+    EXPECT_FALSE(back.data.stretchToTile(5, 0)); // its own clamp stays
+
+    QByteArray mismatched = written(g.data);
+    mismatched[8] = 9; // column count no longer the number stored
+    Grid bad;
+    EXPECT_THROW(readInto(bad.data, mismatched), std::exception);
+    QByteArray huge = written(Grid().data);
+    for (int field : {2, 3, 4, 5})
+        huge[field * 4 + 3] = 0x10; // counts of hundreds of millions, no tiles behind them
+    EXPECT_THROW(readInto(bad.data, huge), std::exception);
+}
