@@ -3,19 +3,34 @@
 #include "Animators/boxtransformanimator.h"
 #include "Animators/customproperties.h"
 #include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "Graphics/kcanvas.h"
+#include "MovablePoints/pointshandler.h"
+#include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "Segments/matrixdecomposition.h"
+#include "Timeline/durationrectangle.h"
 #include "TransformEffects/transformeffectcollection.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklreadboxeshandler.h"
 #include "XML/xmlexporthelpers.h"
+#include "boxrenderdata.h"
+#include "canvas.h"
+#include "dialogsinterface.h"
 #include "propertyclipboard.h"
+#include "propertynamedialog.h"
 #include "simplemath.h"
+#include "sizesetter.h"
+#include "skia/skiahelpers.h"
+#include "skia/skqtconversions.h"
+#include "typemenu.h"
 
 #include <QDomElement>
+
+#include <cmath>
 
 QList<BoundingBox*> BoundingBox::sDocumentBoxes;
 int BoundingBox::sNextDocumentId = 0;
@@ -27,7 +42,8 @@ BoundingBox::BoundingBox(const QString& name, const kBoxType type)
       mCustomProperties(SelfRef::sCreate<CustomProperties>()),
       mBlendEffectCollection(SelfRef::sCreate<BlendEffectCollection>()),
       mTransformEffectCollection(SelfRef::sCreate<TransformEffectCollection>()),
-      mTransformAnimator(SelfRef::sCreate<BoxTransformAnimator>())
+      mTransformAnimator(SelfRef::sCreate<BoxTransformAnimator>()),
+      mRasterEffectCollection(SelfRef::sCreate<RasterEffectCollection>())
 {
     sDocumentBoxes << this;
     ca_addChild(mCustomProperties);
@@ -36,6 +52,8 @@ BoundingBox::BoundingBox(const QString& name, const kBoxType type)
     ca_addChild(mBlendEffectCollection);
     mBlendEffectCollection->SWT_setVisible(false);
     ca_addChild(mTransformAnimator);
+    // shown in the tree views while it holds effects
+    ca_addChild(mRasterEffectCollection);
 
     connect(mTransformAnimator->getPivotAnimator(), &Property::prp_currentFrameChanged, this,
             &BoundingBox::requestGlobalPivotUpdateIfSelected);
@@ -43,6 +61,8 @@ BoundingBox::BoundingBox(const QString& name, const kBoxType type)
     connect(this, &Property::prp_parentChanged, this, [this]() { clearParent(); });
     connect(mBlendEffectCollection.get(), &Property::prp_currentFrameChanged, this,
             &BoundingBox::blendEffectChanged);
+    connect(mTransformAnimator.get(), &BasicTransformAnimator::totalTransformChanged, this,
+            &BoundingBox::afterTotalTransformChanged);
 }
 
 BoundingBox::~BoundingBox()
@@ -491,6 +511,44 @@ void BoundingBox::applyTransformEffects(const qreal relFrame, qreal& pivotX, qre
                                              scaleY, shearX, shearY, postTransform, this);
 }
 
+void BoundingBox::addRasterEffect(const qsptr<RasterEffect>& effect)
+{
+    mRasterEffectCollection->addChild(effect);
+}
+
+void BoundingBox::removeRasterEffect(const qsptr<RasterEffect>& effect)
+{
+    mRasterEffectCollection->removeChild(effect);
+}
+
+void BoundingBox::clearRasterEffects()
+{
+    for (int i = mRasterEffectCollection->ca_getNumberOfChildren() - 1; i >= 0; i--)
+        removeRasterEffect(mRasterEffectCollection->childAt(i));
+}
+
+void BoundingBox::setRasterEffectsEnabled(const bool enabled)
+{
+    mRasterEffectCollection->SWT_setDisabled(!enabled);
+    mRasterEffectCollection->SWT_setVisible(enabled || mRasterEffectCollection->ca_hasChildren());
+}
+
+bool BoundingBox::getRasterEffectsEnabled() const
+{
+    return !mRasterEffectCollection->SWT_isDisabled();
+}
+
+void BoundingBox::copyRasterEffectsTo(BoundingBox* const box) const
+{
+    PropertyClipboard(mRasterEffectCollection.get()).paste(box->mRasterEffectCollection.get());
+}
+
+void BoundingBox::copyBoundingBoxDataTo(BoundingBox* const box) const
+{
+    copyTransformationTo(box);
+    copyRasterEffectsTo(box);
+}
+
 void BoundingBox::setCustomPropertiesVisible(const bool visible)
 {
     if (mCustomProperties->SWT_isVisible() == visible)
@@ -503,4 +561,588 @@ void BoundingBox::setCustomPropertiesVisible(const bool visible)
 void BoundingBox::setCustomPropertiesTreeVisible(const bool visible)
 {
     mCustomProperties->SWT_setVisible(visible);
+}
+
+// update planning and rendering
+
+void BoundingBox::planUpdate(const UpdateReason reason)
+{
+    // a user change covers everything
+    if (mUpdatePlanned && mPlannedReason == UpdateReason::userChange)
+        return;
+    if (!isVisibleAndInVisibleDurationRect())
+        return;
+    if (const auto parent = getParent() ? getParent()->toBoundingBox() : nullptr) {
+        // the scene's walk reaches the box only through planned ancestors
+        parent->planUpdate(reason);
+    } else if (!toCanvas()) {
+        return;
+    }
+    if (reason == UpdateReason::userChange) {
+        mStateId++;
+        mRenderDataHandler.clear();
+    }
+    mRenderContainer.setExpired(true);
+    if (mUpdatePlanned) {
+        mPlannedReason = qMax(mPlannedReason, reason);
+    } else {
+        mUpdatePlanned = true;
+        mPlannedReason = reason;
+    }
+}
+
+void BoundingBox::updateAllBoxes(const UpdateReason reason)
+{
+    planUpdate(reason);
+}
+
+void BoundingBox::afterTotalTransformChanged(const UpdateReason reason)
+{
+    updateDrawRenderContainerTransform();
+    planUpdate(reason);
+    requestGlobalPivotUpdateIfSelected();
+}
+
+void BoundingBox::anim_setAbsFrame(const int frame)
+{
+    const int oldRelFrame = anim_getCurrentRelFrame();
+    kBoxOrSound::anim_setAbsFrame(frame);
+    const int newRelFrame = anim_getCurrentRelFrame();
+    if (prp_differencesBetweenRelFrames(oldRelFrame, newRelFrame))
+        planUpdate(UpdateReason::frameChange);
+}
+
+void BoundingBox::prp_afterChangedAbsRange(const iValueRange& range, const bool clip)
+{
+    kBoxOrSound::prp_afterChangedAbsRange(range, clip);
+    const iValueRange changed = clip ? range * prp_absInfluenceRange() : range;
+    const int frame = anim_getCurrentAbsFrame();
+    if (changed.min <= frame && frame <= changed.max)
+        planUpdate(UpdateReason::userChange);
+}
+
+void BoundingBox::queTasks()
+{
+    if (!mUpdatePlanned)
+        return;
+    mUpdatePlanned = false;
+    if (!shouldScheduleUpdate())
+        return;
+    const qreal relFrame = anim_getCurrentRelFrame();
+    if (hasCurrentRenderData(relFrame))
+        return;
+    queRender(relFrame, getInheritedTransformAtFrame(relFrame));
+}
+
+std::shared_ptr<BoxRenderData> BoundingBox::createRenderData(const qreal relFrame)
+{
+    const auto data = createRenderData();
+    if (data)
+        data->fRelFrame = relFrame;
+    return data;
+}
+
+BoxRenderData* BoundingBox::updateCurrentRenderData(const qreal relFrame)
+{
+    const auto data = createRenderData(relFrame);
+    if (!data)
+        return nullptr;
+    mRenderDataHandler.addItemAtRelFrame(data);
+    return data.get();
+}
+
+std::shared_ptr<BoxRenderData> BoundingBox::queRender(const qreal relFrame,
+                                                      const QMatrix& parentTransform)
+{
+    const auto data = updateCurrentRenderData(relFrame);
+    if (!data)
+        return nullptr;
+    setupRenderData(relFrame, parentTransform, data, getParentScene());
+    const auto ref = data->ref<BoxRenderData>();
+    ref->queTask();
+    return ref;
+}
+
+std::shared_ptr<BoxRenderData> BoundingBox::queExternalRender(const qreal relFrame,
+                                                              const bool forceRasterize)
+{
+    const auto data = createRenderData(relFrame);
+    if (!data)
+        return nullptr;
+    data->fForceRasterize = forceRasterize;
+    data->fReportToBox = false;
+    setupRenderData(relFrame, getInheritedTransformAtFrame(relFrame), data.get(), getParentScene());
+    data->queTask();
+    return data;
+}
+
+void BoundingBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,
+                                  BoxRenderData* const data, Canvas* const scene)
+{
+    setupWithoutRasterEffects(relFrame, parentTransform, data, scene);
+    setupRasterEffects(relFrame, data, scene);
+}
+
+void BoundingBox::setupWithoutRasterEffects(const qreal relFrame, const QMatrix& parentTransform,
+                                            BoxRenderData* const data, Canvas* const scene)
+{
+    if (!scene)
+        return;
+    data->fBoxStateId = mStateId;
+    data->fRelFrame = relFrame;
+    data->fRelTransform = getRelativeTransformAtFrame(relFrame);
+    data->fParentTransform = parentTransform;
+    data->fTotalTransform = data->fRelTransform * parentTransform;
+    data->fResolution = scene->getResolution();
+    data->fResolutionScale = QMatrix().scale(data->fResolution, data->fResolution);
+    data->fOpacity = getOpacity(relFrame);
+    data->fBaseMargin = QMargins(2, 2, 2, 2);
+    data->fBlendMode = getBlendMode();
+    data->fMaxBoundsRect = data->fResolutionScale.mapRect(maxBoundsInScene(scene)).toAlignedRect();
+}
+
+// a render may reach half a scene beyond each edge of the scene
+QRectF BoundingBox::maxBoundsInScene(Canvas* const scene) const
+{
+    const int width = scene->getCanvasWidth();
+    const int height = scene->getCanvasHeight();
+    return QRectF(-(width / 2), -(height / 2), 2 * width, 2 * height);
+}
+
+void BoundingBox::setupRasterEffects(const qreal relFrame, BoxRenderData* const data,
+                                     Canvas* const scene)
+{
+    // a nearly transparent box is not worth its effects
+    if (!scene || data->fOpacity <= 0.001 || !scene->getRasterEffectsVisible())
+        return;
+    mRasterEffectCollection->addEffects(relFrame, data, 1);
+}
+
+void BoundingBox::renderDataFinished(BoxRenderData* const data)
+{
+    const bool current = data->fBoxStateId == mStateId;
+    if (current)
+        mRenderDataHandler.removeItemAtRelFrame(data->fRelFrame);
+    const qreal relFrame = anim_getCurrentRelFrame();
+    if (const auto shown = mRenderContainer.getSrcRenderData()) {
+        const qreal newDist = qAbs(relFrame - data->fRelFrame);
+        const qreal oldDist = qAbs(relFrame - shown->fRelFrame);
+        // a newer state or a strictly nearer frame wins; on a tie the shown one stays
+        if (!(oldDist > newDist || shown->fBoxStateId < data->fBoxStateId))
+            return;
+    }
+    mRenderContainer.setSrcRenderData(data);
+    const bool expired = !isZero4Dec(data->fRelFrame - relFrame) || !current;
+    mRenderContainer.setExpired(expired);
+    // an out-of-date image follows the box's current place
+    if (expired)
+        updateDrawRenderContainerTransform();
+}
+
+void BoundingBox::renderDataCanceled(BoxRenderData* const data)
+{
+    if (!mRenderDataHandler.removeItemIfStored(data))
+        return;
+    if (isZero4Dec(data->fRelFrame - anim_getCurrentRelFrame()))
+        planUpdate(UpdateReason::frameChange);
+}
+
+void BoundingBox::updateCurrentPreviewDataFromRenderData(BoxRenderData* const data)
+{
+    setRelBoundingRect(data->fRelBoundingRect);
+}
+
+void BoundingBox::setRelBoundingRect(const QRectF& rect)
+{
+    mRelRect = rect;
+    mBoundingPath.reset();
+    mBoundingPath.addRect(toSkRect(rect));
+    if (mCenterPivotPlanned) {
+        mCenterPivotPlanned = false;
+        centerPivotPosition();
+    }
+}
+
+bool BoundingBox::hasCurrentRenderData(const qreal relFrame) const
+{
+    if (mRenderDataHandler.getItemAtRelFrame(relFrame))
+        return true;
+    if (mRenderContainer.isExpired())
+        return false;
+    if (const auto shown = mRenderContainer.getSrcRenderData())
+        return !diffsIncludingInherited(shown->fRelFrame, relFrame);
+    return false;
+}
+
+std::shared_ptr<BoxRenderData> BoundingBox::getCurrentRenderData(const qreal relFrame) const
+{
+    if (const auto queued = mRenderDataHandler.getItemAtRelFrame(relFrame))
+        return queued->ref<BoxRenderData>();
+    if (mRenderContainer.isExpired())
+        return nullptr;
+    const auto shown = mRenderContainer.getSrcRenderData();
+    if (!shown || diffsIncludingInherited(shown->fRelFrame, relFrame))
+        return nullptr;
+    const auto copy = shown->makeCopy();
+    if (copy)
+        copy->fRelFrame = relFrame;
+    return copy;
+}
+
+bool BoundingBox::diffsIncludingInherited(const int relFrame1, const int relFrame2) const
+{
+    const bool diffs = prp_differencesBetweenRelFrames(relFrame1, relFrame2);
+    const auto parent = getParent() ? getParent()->toBoundingBox() : nullptr;
+    if (diffs || !parent)
+        return diffs;
+    const int parentFrame1 = parent->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame1));
+    const int parentFrame2 = parent->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame2));
+    return parent->diffsIncludingInherited(parentFrame1, parentFrame2);
+}
+
+bool BoundingBox::diffsIncludingInherited(const qreal relFrame1, const qreal relFrame2) const
+{
+    const int first = int(std::floor(qMin(relFrame1, relFrame2)));
+    const int last = int(std::ceil(qMax(relFrame1, relFrame2)));
+    return diffsIncludingInherited(first, last);
+}
+
+void BoundingBox::updateDrawRenderContainerTransform()
+{
+    if (mReasonsNotToApplyUglyTransform > 0)
+        return;
+    mRenderContainer.updatePaintTransformGivenNewTotalTransform(
+        getTotalTransformAtFrame(anim_getCurrentRelFrame()));
+}
+
+void BoundingBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality) const
+{
+    if (isZero4Dec(getOpacity(anim_getCurrentRelFrame())) || !mDrawnInScene)
+        return;
+    mRenderContainer.drawSk(canvas, quality);
+}
+
+void BoundingBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality, int& drawId,
+                               QList<DelayedDrawFunc>& delayed) const
+{
+    Q_UNUSED(drawId)
+    Q_UNUSED(delayed)
+    canvas->save();
+    if (blendEffectsEnabled())
+        mBlendEffectCollection->drawBlendSetup(canvas);
+    drawPixmapSk(canvas, quality);
+    canvas->restore();
+}
+
+void BoundingBox::detachedBlendUISetup(int& drawId, QList<DelayedPlacementFunc>& delayed) const
+{
+    if (blendEffectsEnabled())
+        mBlendEffectCollection->detachedBlendUISetup(drawId, delayed);
+}
+
+void BoundingBox::getMotionBlurProperties(QList<Property*>& list) const
+{
+    const auto transform = mTransformAnimator.get();
+    list << transform->getScaleAnimator();
+    list << transform->getPosAnimator();
+    list << transform->getPivotAnimator();
+    list << transform->getRotAnimator();
+    list << transform->getShearAnimator();
+}
+
+iValueRange BoundingBox::getMotionBlurIdenticalRange(const qreal relFrame, const bool inheritedToo)
+{
+    iValueRange range = iValueRange::EMINMAX;
+    if (!isVisible())
+        return range;
+    const auto rect = getDurationRectangle();
+    if (isFrameFInDurationRect(relFrame)) {
+        QList<Property*> props;
+        getMotionBlurProperties(props);
+        for (const auto prop : props) {
+            if (!range.isValid() || range.isUnary())
+                break;
+            range = range * prop->prp_getIdenticalRelRange(int(relFrame));
+        }
+        if (rect)
+            range = range * rect->getRelFrameRange();
+    } else if (relFrame > rect->getMaxRelFrame()) {
+        return {rect->getMaxRelFrame() + 1, iValueRange::EMAX};
+    } else {
+        return {iValueRange::EMIN, rect->getMinRelFrame() - 1};
+    }
+    const auto parent = getParent() ? getParent()->toBoundingBox() : nullptr;
+    if (!inheritedToo || !parent || !range.isValid() || range.isUnary())
+        return range;
+    const qreal parentFrame = parent->prp_absFrameToRelFrameF(prp_relFrameToAbsFrameF(relFrame));
+    // the parent answers in its own relative frames
+    const auto parentRange = parent->getMotionBlurIdenticalRange(parentFrame, true);
+    const auto inOwnFrames = prp_absRangeToRelRange(parent->prp_relRangeToAbsRange(parentRange));
+    return range * inOwnFrames;
+}
+
+// canvas interaction
+
+void BoundingBox::prp_updateCanvasProps()
+{
+    mCanvasProps.clear();
+    ca_execOnDescendants([this](Property* prop) {
+        if (prop->prp_drawingOnCanvasEnabled())
+            mCanvasProps << prop;
+    });
+    if (prp_drawingOnCanvasEnabled())
+        mCanvasProps << this;
+    if (const auto scene = getParentScene())
+        emit scene->requestUpdate();
+}
+
+void BoundingBox::drawAllCanvasControls(kCanvas* const canvas, const CanvasMode mode,
+                                        const float invScale, const bool ctrlPressed)
+{
+    for (const auto prop : mCanvasProps)
+        prop->prp_drawCanvasControls(canvas, mode, invScale, ctrlPressed);
+}
+
+MovablePoint* BoundingBox::getPointAtAbsPos(const QPointF& absPos, const CanvasMode mode,
+                                            const qreal invScale) const
+{
+    for (int i = mCanvasProps.count() - 1; i >= 0; i--) {
+        const auto& handler = mCanvasProps.at(i)->getPointsHandler();
+        if (!handler)
+            continue;
+        if (const auto point = handler->getPointAtAbsPos(absPos, mode, invScale))
+            return point;
+    }
+    return nullptr;
+}
+
+void BoundingBox::selectAndAddContainedPointsToList(const QRectF& absRect,
+                                                    const std::function<void(MovablePoint*)>& adder,
+                                                    const CanvasMode mode)
+{
+    for (const auto prop : mCanvasProps) {
+        if (const auto& handler = prop->getPointsHandler())
+            handler->addInRectForSelection(absRect, adder, mode);
+    }
+}
+
+void BoundingBox::selectAllCanvasPts(const std::function<void(MovablePoint*)>& adder,
+                                     const CanvasMode mode)
+{
+    for (const auto prop : mCanvasProps) {
+        if (const auto& handler = prop->getPointsHandler())
+            handler->addAllPointsToSelection(adder, mode);
+    }
+}
+
+bool BoundingBox::relPointInsidePath(const QPointF& relPos) const
+{
+    return mRelRect.contains(QPointF(qRound(relPos.x()), qRound(relPos.y())));
+}
+
+bool BoundingBox::absPointInsidePath(const QPointF& absPos)
+{
+    return relPointInsidePath(mapAbsPosToRel(absPos));
+}
+
+BoundingBox* BoundingBox::getBoxAtFromAllDescendents(const QPointF& absPos)
+{
+    return absPointInsidePath(absPos) ? this : nullptr;
+}
+
+QRectF BoundingBox::getAbsBoundingRect() const
+{
+    return getTotalTransform().mapRect(mRelRect);
+}
+
+bool BoundingBox::isContainedIn(const QRectF& absRect) const
+{
+    return absRect.contains(getAbsBoundingRect());
+}
+
+void BoundingBox::drawHoveredSk(kCanvas* const canvas, const float invScale)
+{
+    drawHoveredPathSk(canvas, mBoundingPath, invScale);
+}
+
+void BoundingBox::drawHoveredPathSk(kCanvas* const canvas, const kPath& path, const float invScale)
+{
+    canvas->save();
+    const kPath mapped = path.transformed(toSkMatrix(getTotalTransform()));
+    kPaint paint;
+    paint.setAntiAlias(true);
+    paint.setStyle(kPaint::Style::stroke);
+    paint.setStrokeWidth(2 * invScale);
+    paint.setColor(QColor(0, 0, 0));
+    canvas->drawPath(mapped, paint);
+    paint.setStrokeWidth(invScale);
+    paint.setColor(QColor(255, 0, 0));
+    canvas->drawPath(mapped, paint);
+    canvas->restore();
+}
+
+void BoundingBox::drawBoundingRect(kCanvas* const canvas, const float invScale)
+{
+    SkiaHelpers::drawOutlineOverlay(canvas, mBoundingPath, invScale,
+                                    toSkMatrix(getTotalTransform()), true,
+                                    kSizesUI::widget.get() * 0.25f, QColor(255, 255, 255));
+}
+
+void BoundingBox::alignGeometry(const QRectF& geometry, const Qt::Alignment align, const QRectF& to)
+{
+    QPointF by;
+    if (align & Qt::AlignLeft)
+        by.setX(to.left() - geometry.left());
+    else if (align & Qt::AlignHCenter)
+        by.setX(to.center().x() - geometry.center().x());
+    else if (align & Qt::AlignRight)
+        by.setX(to.right() - geometry.right());
+    if (align & Qt::AlignTop)
+        by.setY(to.top() - geometry.top());
+    else if (align & Qt::AlignVCenter)
+        by.setY(to.center().y() - geometry.center().y());
+    else if (align & Qt::AlignBottom)
+        by.setY(to.bottom() - geometry.bottom());
+    if (by.isNull())
+        return;
+    startPosTransform();
+    moveByAbs(by);
+    finishTransform();
+}
+
+void BoundingBox::alignGeometry(const Qt::Alignment align, const QRectF& to)
+{
+    alignGeometry(getAbsBoundingRect(), align, to);
+}
+
+void BoundingBox::alignPivot(const Qt::Alignment align, const QRectF& to)
+{
+    alignGeometry(QRectF(getPivotAbsPos(), QSizeF(0, 0)), align, to);
+}
+
+// the tree views' filter: the rule's own test, then what the parent row decides
+bool BoundingBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, const bool parentSatisfies,
+                                      const bool parentMainTarget) const
+{
+    if (rules.fType == SWT_Type::sound)
+        return false;
+    const bool visible = isVisible();
+    const bool locked = isLocked();
+    const bool animated = isAnimated();
+    const auto rule = rules.fRule;
+    bool own;
+    switch (rule) {
+    case SWT_BoxRule::all:
+        own = false;
+        break;
+    case SWT_BoxRule::selected:
+        own = isSelected();
+        break;
+    case SWT_BoxRule::visible:
+        own = visible;
+        break;
+    case SWT_BoxRule::hidden:
+        own = !visible;
+        break;
+    case SWT_BoxRule::locked:
+        own = locked;
+        break;
+    case SWT_BoxRule::unlocked:
+        own = !locked;
+        break;
+    case SWT_BoxRule::animated:
+        own = animated;
+        break;
+    case SWT_BoxRule::notAnimated:
+        own = !animated;
+        break;
+    default:
+        return false;
+    }
+    const bool byParent = !parentMainTarget && parentSatisfies;
+    bool passes;
+    if (rule == SWT_BoxRule::all) {
+        passes = parentSatisfies;
+    } else if (rules.fAlwaysShowChildren) {
+        passes = own || byParent;
+    } else {
+        switch (rule) {
+        case SWT_BoxRule::visible:
+            passes = parentSatisfies && visible;
+            break;
+        case SWT_BoxRule::hidden:
+        case SWT_BoxRule::locked:
+            passes = own || byParent;
+            break;
+        case SWT_BoxRule::unlocked:
+            passes = !locked && parentSatisfies;
+            break;
+        default:
+            passes = own;
+            break;
+        }
+    }
+    if (!passes)
+        return false;
+    return rules.fSearchString.isEmpty() ||
+           prp_getName().contains(rules.fSearchString, Qt::CaseSensitive);
+}
+
+bool BoundingBox::SWT_dropSupport(const QMimeData* const data)
+{
+    return mRasterEffectCollection->SWT_dropSupport(data);
+}
+
+bool BoundingBox::SWT_drop(const QMimeData* const data)
+{
+    if (!SWT_dropSupport(data))
+        return false;
+    return mRasterEffectCollection->SWT_drop(data);
+}
+
+void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)
+{
+    if (menu->hasActionsForType<BoundingBox>())
+        return;
+    menu->addedActionsForType<BoundingBox>();
+    menu->getQMenu()->addSection("Box");
+    menu->addMenu("Raster Effects");
+}
+
+void BoundingBox::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
+{
+    if (menu->hasActionsForType<BoundingBox>())
+        return;
+    menu->addedActionsForType<BoundingBox>();
+    const auto rename = menu->addAction("Rename");
+    QWidget* const parentWidget = menu->getParentWidget();
+    menu->connectAction<BoundingBox>(this, rename, [parentWidget](BoundingBox* box) {
+        PropertyNameDialog::sRenameProperty(box, parentWidget);
+    });
+    menu->addSeparator();
+    menu->addCheckableAction<BoundingBox>(
+        "Custom Properties", mCustomProperties->SWT_isVisible(),
+        [](BoundingBox* box, bool checked) { box->setCustomPropertiesVisible(checked); });
+    menu->addCheckableAction<BoundingBox>(
+        "Blend Effects", blendEffectsEnabled(),
+        [](BoundingBox* box, bool checked) { box->setBlendEffectsVisible(checked); });
+    menu->addSeparator();
+    const auto range = menu->addCheckableAction<BoundingBox>(
+        "Visibility Range", hasDurationRectangle(), [](BoundingBox* box, bool checked) {
+            if (box->durationRectangleLocked() || checked == box->hasDurationRectangle())
+                return;
+            if (checked)
+                box->createDurationRectangle();
+            else
+                box->setDurationRectangle(nullptr, false);
+        });
+    range->setEnabled(!durationRectangleLocked());
+    const auto settings = menu->addAction("Visibility Range Settings...");
+    settings->setEnabled(hasDurationRectangle());
+    menu->connectAction<BoundingBox>(this, settings, [](BoundingBox* box) {
+        if (const auto rect = box->getDurationRectangle())
+            DialogsInterface::instance()->showDurationSettingsDialog(rect);
+    });
+    menu->addSeparator();
+    setupCanvasMenu(menu->addMenu("Actions"));
 }

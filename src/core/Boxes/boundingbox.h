@@ -3,14 +3,22 @@
 
 #include "BlendEffects/blendeffect.h"
 #include "Graphics/kblendmode.h"
+#include "Graphics/kpath.h"
 #include "Private/Tasks/hardwaresupport.h"
 #include "kboxorsound.h"
+#include "rendercontainer.h"
+#include "renderdatahandler.h"
 
 #include <QMatrix>
 #include <QPointer>
 
 class BasicTransformAnimator;
 class BlendEffectCollection;
+class MovablePoint;
+class PathEffect;
+class RasterEffect;
+class RasterEffectCollection;
+class SmartVectorPath;
 class BoxTransformAnimator;
 #include <memory>
 
@@ -58,6 +66,14 @@ public:
     BasicTransformAnimator* getTransformAnimator() const override;
     void ca_childIsRecordingChanged() override;
 
+    bool SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
+                             bool parentMainTarget) const override;
+    bool SWT_visibleOnlyIfParentDescendant() const override { return false; }
+    bool SWT_dropSupport(const QMimeData* data) override;
+    bool SWT_drop(const QMimeData* data) override;
+    void prp_updateCanvasProps() override;
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
+
     virtual bool isGroup() const { return false; }
     virtual bool isLayer() const { return false; }
     virtual QPointF getRelCenterPosition();
@@ -76,6 +92,104 @@ public:
                             QList<ChildRenderData>& delayed) const;
     virtual void detachedBlendSetup(kCanvas* canvas, kFilterQuality quality, int& index,
                                     QList<DelayedDrawFunc>& delayed) const;
+
+    // canvas interaction, on the GUI thread
+    virtual SmartVectorPath* objectToVectorPathBox() { return nullptr; }
+    virtual SmartVectorPath* strokeToVectorPathBox() { return nullptr; }
+    virtual void selectAndAddContainedPointsToList(const QRectF& absRect,
+                                                   const std::function<void(MovablePoint*)>& adder,
+                                                   CanvasMode mode);
+    // the relative bounding rectangle holds the point rounded to whole units
+    virtual bool relPointInsidePath(const QPointF& relPos) const;
+    virtual void setFontSize(qreal size) { Q_UNUSED(size) }
+    virtual void setFontFamilyAndStyle(const QString& family, const QString& style)
+    {
+        Q_UNUSED(family)
+        Q_UNUSED(style)
+    }
+    virtual void setTextVAlignment(Qt::Alignment alignment) { Q_UNUSED(alignment) }
+    virtual void setTextHAlignment(Qt::Alignment alignment) { Q_UNUSED(alignment) }
+    virtual void drawHoveredSk(kCanvas* canvas, float invScale);
+    virtual BoundingBox* getBoxAtFromAllDescendents(const QPointF& absPos);
+    virtual void addPathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
+    virtual void addFillPathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
+    virtual void addOutlineBasePathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
+    virtual void addOutlinePathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
+    virtual void setupCanvasMenu(TypeMenu<Property>* menu);
+
+    void drawAllCanvasControls(kCanvas* canvas, CanvasMode mode, float invScale, bool ctrlPressed);
+    // the property drawn last wins
+    MovablePoint* getPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale) const;
+    void selectAllCanvasPts(const std::function<void(MovablePoint*)>& adder, CanvasMode mode);
+    bool absPointInsidePath(const QPointF& absPos);
+    QRectF getAbsBoundingRect() const;
+    bool isContainedIn(const QRectF& absRect) const;
+    void drawHoveredPathSk(kCanvas* canvas, const kPath& path, float invScale);
+    void drawBoundingRect(kCanvas* canvas, float invScale);
+    // moves the box, as one undo step, by what takes geometry's edges or centre
+    // onto those of to
+    void alignGeometry(const QRectF& geometry, Qt::Alignment align, const QRectF& to);
+    void alignGeometry(Qt::Alignment align, const QRectF& to);
+    void alignPivot(Qt::Alignment align, const QRectF& to);
+    const QList<Property*>& getCanvasProps() const { return mCanvasProps; }
+
+    // update planning and rendering, on the GUI thread
+    // a new, empty render data of the box's own kind; null for boxes that draw nothing
+    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
+    // the properties whose animation moves the box's image
+    virtual void getMotionBlurProperties(QList<Property*>& list) const;
+    virtual void setupRenderData(qreal relFrame, const QMatrix& parentTransform,
+                                 BoxRenderData* data, Canvas* scene);
+    // a render of the box finished: shown when nearer the current frame or newer
+    virtual void renderDataFinished(BoxRenderData* data);
+    // the render's bounds are known
+    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* data);
+    // a render was canceled from outside (queues cleared, a dependency canceled),
+    // not by its own failure: its frame is queued again at the next pass
+    virtual void renderDataCanceled(BoxRenderData* data);
+    // the relative frames around relFrame over which the box looks the same
+    virtual iValueRange getMotionBlurIdenticalRange(qreal relFrame, bool inheritedToo);
+    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
+    virtual bool shouldScheduleUpdate() { return true; }
+    // queues the planned render of the current frame
+    virtual void queTasks();
+    virtual void updateAllBoxes(UpdateReason reason);
+
+    void anim_setAbsFrame(int frame) override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+
+    void planUpdate(UpdateReason reason);
+    void afterTotalTransformChanged(UpdateReason reason);
+    std::shared_ptr<BoxRenderData> createRenderData(qreal relFrame);
+    // a new render data kept in the box's map until it finishes
+    BoxRenderData* updateCurrentRenderData(qreal relFrame);
+    std::shared_ptr<BoxRenderData> queRender(qreal relFrame, const QMatrix& parentTransform);
+    // for another frame: neither kept nor handed back to the box
+    std::shared_ptr<BoxRenderData> queExternalRender(qreal relFrame, bool forceRasterize);
+    void setRelBoundingRect(const QRectF& rect);
+    const QRectF& getRelBoundingRect() const { return mRelRect; }
+    const kPath& getRelBoundingPath() const { return mBoundingPath; }
+    // whether a render for the frame is queued, or the shown one can stand for it
+    bool hasCurrentRenderData(qreal relFrame) const;
+    std::shared_ptr<BoxRenderData> getCurrentRenderData(qreal relFrame) const;
+    bool diffsIncludingInherited(int relFrame1, int relFrame2) const;
+    bool diffsIncludingInherited(qreal relFrame1, qreal relFrame2) const;
+    void updateDrawRenderContainerTransform();
+    // while raised, the shown image does not follow the box's moves
+    void incReasonsNotToApplyUglyTransform() { mReasonsNotToApplyUglyTransform++; }
+    void decReasonsNotToApplyUglyTransform() { mReasonsNotToApplyUglyTransform--; }
+    void drawPixmapSk(kCanvas* canvas, kFilterQuality quality) const;
+    void drawPixmapSk(kCanvas* canvas, kFilterQuality quality, int& drawId,
+                      QList<DelayedDrawFunc>& delayed) const;
+    void detachedBlendUISetup(int& drawId, QList<DelayedPlacementFunc>& delayed) const;
+    // cleared while the paint tool paints on the box
+    void setDrawnInScene(bool drawn) { mDrawnInScene = drawn; }
+    bool isDrawnInScene() const { return mDrawnInScene; }
+    uint getStateId() const { return mStateId; }
+    bool isUpdatePlanned() const { return mUpdatePlanned; }
+    UpdateReason getPlannedReason() const { return mPlannedReason; }
+    const RenderContainer& getRenderContainer() const { return mRenderContainer; }
+    const RenderDataHandler& getRenderDataHandler() const { return mRenderDataHandler; }
 
     // identity
     kBoxType getBoxType() const { return mType; }
@@ -156,25 +270,20 @@ public:
     void applyTransformEffects(qreal relFrame, qreal& pivotX, qreal& pivotY, qreal& posX,
                                qreal& posY, qreal& rot, qreal& scaleX, qreal& scaleY, qreal& shearX,
                                qreal& shearY, QMatrix& postTransform);
-    // What render data call of their box, on the GUI thread.
-    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
-    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
-    // A render of this box finished: the box takes it.
-    virtual void renderDataFinished(BoxRenderData* renderData) { Q_UNUSED(renderData) }
-    // The render's bounds are known.
-    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* renderData)
+
+    RasterEffectCollection* getRasterEffectCollection() const
     {
-        Q_UNUSED(renderData)
+        return mRasterEffectCollection.get();
     }
-    // A render was canceled from outside (queues cleared, a dependency canceled),
-    // not by its own failure: its frame must be rendered again at the next pass,
-    // so it may not stay in the box's render data map.
-    virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
-
-    // bounds of the content in the box's own coordinates, from its latest render
-    const QRectF& getRelBoundingRect() const { return mRelRect; }
-    void setRelBoundingRect(const QRectF& rect) { mRelRect = rect; }
-
+    // at the end of the list, undoably
+    void addRasterEffect(const qsptr<RasterEffect>& effect);
+    void removeRasterEffect(const qsptr<RasterEffect>& effect);
+    void clearRasterEffects();
+    // the raster effects can be switched off in the tree views
+    void setRasterEffectsEnabled(bool enabled);
+    bool getRasterEffectsEnabled() const;
+    void copyRasterEffectsTo(BoundingBox* box) const;
+    void copyBoundingBoxDataTo(BoundingBox* box) const;
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
@@ -185,7 +294,15 @@ signals:
     void blendModeChanged(kBlendMode);
     void blendEffectChanged();
 
+protected:
+    // promoting a group to a layer changes the kind
+    void setBoxType(kBoxType type) { mType = type; }
+    void setupWithoutRasterEffects(qreal relFrame, const QMatrix& parentTransform,
+                                   BoxRenderData* data, Canvas* scene);
+    void setupRasterEffects(qreal relFrame, BoxRenderData* data, Canvas* scene);
+
 private:
+    QRectF maxBoundsInScene(Canvas* scene) const;
     void setCustomPropertiesTreeVisible(bool visible);
     void setBlendEffectsTreeVisible(bool visible);
 
@@ -194,18 +311,28 @@ private:
     static QList<const BoundingBox*> sBoxesWithWriteIds;
     static int sNextWriteId;
 
+    uint mStateId = 0;
+    int mReasonsNotToApplyUglyTransform = 0;
     const int mDocumentId;
-    const kBoxType mType;
+    kBoxType mType;
+    RenderDataHandler mRenderDataHandler;
     const qsptr<CustomProperties> mCustomProperties;
     const qsptr<BlendEffectCollection> mBlendEffectCollection;
     const qsptr<TransformEffectCollection> mTransformEffectCollection;
     const qsptr<BoxTransformAnimator> mTransformAnimator;
+    const qsptr<RasterEffectCollection> mRasterEffectCollection;
     kBlendMode mBlendMode = kBlendMode::kSrcOver;
     mutable int mWriteId = -1;
+    bool mDrawnInScene = true;
     bool mCenterPivotPlanned = false;
+    bool mUpdatePlanned = false;
+    UpdateReason mPlannedReason = UpdateReason::frameChange;
     QPointF mSavedTransformPivot;
-    QPointer<BasicTransformAnimator> mParentTransform;
     QRectF mRelRect;
+    kPath mBoundingPath;
+    QPointer<BasicTransformAnimator> mParentTransform;
+    RenderContainer mRenderContainer;
+    QList<Property*> mCanvasProps;
 };
 
 #endif // BOUNDINGBOX_H

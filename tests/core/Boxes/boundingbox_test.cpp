@@ -141,6 +141,8 @@ TEST(BoundingBox, Version9RecordsCarryTheNameAfterTheBoxData)
                 [&](kWriteStream& s) { s << 0 << value->getCurrentBaseValue() << QString(); });
         }
     });
+    // the raster effect list holds none
+    children += streamed([](kWriteStream& s) { s << 0; });
     const auto record = children + streamed([](kWriteStream& s) {
                             s << true << false << false << 31 << QString("old name") << 4
                               << qint32(kBlendMode::kScreen);
@@ -217,6 +219,69 @@ TEST(BoundingBox, LockingTakesTheBoxOutOfTheSelection)
     scene->addBoxToSelection(box.get());
     box->unlock();
     EXPECT_TRUE(scene->getSelectedBoxes().isEmpty());
+}
+
+// PS: the parent row satisfies the filter, PM: the parent is the filter's main target
+struct FilterCase
+{
+    SWT_BoxRule rule;
+    bool alwaysShowChildren;
+    bool visible;
+    bool locked;
+    bool parentSatisfies;
+    bool parentMain;
+    bool shown;
+};
+
+class TreeFilter : public ::testing::TestWithParam<FilterCase>
+{
+};
+
+TEST_P(TreeFilter, RuleAndParentDecide)
+{
+    const auto& c = GetParam();
+    TestBox box;
+    box.setVisible(c.visible);
+    box.setLocked(c.locked);
+    const SWT_RulesCollection rules(c.rule, c.alwaysShowChildren, SWT_Target::canvas, SWT_Type::all,
+                                    QString());
+    EXPECT_EQ(box.SWT_shouldBeVisible(rules, c.parentSatisfies, c.parentMain), c.shown);
+}
+
+using R = SWT_BoxRule;
+INSTANTIATE_TEST_SUITE_P(BoundingBox, TreeFilter,
+                         ::testing::Values(
+                             // rule, always show children, visible, locked, PS, PM, shown
+                             FilterCase{R::all, false, true, false, true, true, true},
+                             FilterCase{R::all, false, true, false, false, false, false},
+                             FilterCase{R::visible, false, true, false, false, false, false},
+                             FilterCase{R::visible, false, true, false, true, true, true},
+                             FilterCase{R::visible, false, false, false, true, false, false},
+                             FilterCase{R::hidden, false, false, false, false, false, true},
+                             FilterCase{R::hidden, false, true, false, true, false, true},
+                             FilterCase{R::hidden, false, true, false, true, true, false},
+                             FilterCase{R::locked, false, true, false, true, false, true},
+                             FilterCase{R::locked, false, true, true, false, true, true},
+                             FilterCase{R::unlocked, false, true, true, true, false, false},
+                             FilterCase{R::unlocked, false, true, false, true, true, true},
+                             FilterCase{R::unlocked, false, true, false, false, false, false},
+                             FilterCase{R::selected, false, true, false, true, false, false},
+                             FilterCase{R::notAnimated, false, true, false, false, false, true},
+                             FilterCase{R::animated, false, true, false, true, false, false},
+                             FilterCase{R::animated, true, true, false, true, false, true},
+                             FilterCase{R::animated, true, true, false, true, true, false},
+                             FilterCase{R::visible, true, true, false, false, false, true},
+                             FilterCase{SWT_BoxRule(8), false, true, false, true, false, false}));
+
+TEST(BoundingBox, FilterSoundsOnlyAndSearchText)
+{
+    TestBox box("Moon Rise");
+    const auto rules = [](SWT_Type type, const QString& search) {
+        return SWT_RulesCollection(SWT_BoxRule::all, false, SWT_Target::canvas, type, search);
+    };
+    EXPECT_FALSE(box.SWT_shouldBeVisible(rules(SWT_Type::sound, ""), true, false));
+    EXPECT_TRUE(box.SWT_shouldBeVisible(rules(SWT_Type::all, "Rise"), true, false));
+    EXPECT_FALSE(box.SWT_shouldBeVisible(rules(SWT_Type::all, "rise"), true, false));
 }
 
 } // namespace

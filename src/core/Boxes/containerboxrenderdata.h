@@ -1,0 +1,57 @@
+#ifndef CONTAINERBOXRENDERDATA_H
+#define CONTAINERBOXRENDERDATA_H
+
+#include "Graphics/kpath.h"
+#include "boxrenderdata.h"
+
+#include <QList>
+
+#include <memory>
+
+// One clip applied before a layer draws an entry, the path in scene units.
+struct PathClipOp
+{
+    enum class Op
+    {
+        difference = 0,
+        intersect = 1
+    };
+    kPath fPath;
+    Op fOp = Op::intersect;
+    bool fAntiAlias = false;
+};
+
+// One entry of a layer's drawing list: a child's render data at its own place
+// (primary) or a copy that a blend effect places elsewhere.
+struct ChildRenderData
+{
+    ChildRenderData() = default;
+    explicit ChildRenderData(const std::shared_ptr<BoxRenderData>& data) : fData(data) {}
+
+    std::shared_ptr<BoxRenderData> fData;
+    bool fIsMain = true;
+    int fZIndex = 0;
+    // copies of a targeted effect: drawn right above or below fTargetBox
+    bool fAbove = false;
+    BoundingBox* fTargetBox = nullptr;
+    QList<PathClipOp> fClips;
+
+    void clip(const PathClipOp& op) { fClips << op; }
+};
+
+// A layer's render data: draws nothing of its own, only its children's finished
+// images in order, bottom first. Its bounds wait for the children, so its data
+// is set just before it is processed.
+class ContainerBoxRenderData : public BoxRenderData
+{
+public:
+    explicit ContainerBoxRenderData(BoundingBox* box);
+
+    void drawSk(kCanvas* canvas) override;
+    void updateRelBoundingRect() override;
+    void transformRenderCanvas(kCanvas& canvas) const override;
+
+    QList<ChildRenderData> fChildrenRenderData;
+};
+
+#endif // CONTAINERBOXRENDERDATA_H
