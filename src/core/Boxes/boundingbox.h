@@ -298,6 +298,8 @@ protected:
     void setupWithoutRasterEffects(qreal relFrame, const QMatrix& parentTransform,
                                    BoxRenderData* data, Canvas* scene);
     void setupRasterEffects(qreal relFrame, BoxRenderData* data, Canvas* scene);
+    // promoting a group to a layer changes the kind
+    void setBoxType(kBoxType type) { mType = type; }
 
 private:
     QRectF maxBoundsInScene(Canvas* scene) const;
@@ -312,7 +314,7 @@ private:
     uint mStateId = 0;
     int mReasonsNotToApplyUglyTransform = 0;
     const int mDocumentId;
-    const kBoxType mType;
+    kBoxType mType;
     RenderDataHandler mRenderDataHandler;
     const qsptr<CustomProperties> mCustomProperties;
     const qsptr<BlendEffectCollection> mBlendEffectCollection;
