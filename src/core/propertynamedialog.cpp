@@ -1,5 +1,7 @@
 #include "propertynamedialog.h"
 
+#include "Boxes/boundingbox.h"
+
 #include "Animators/property.h"
 
 #include <QInputDialog>
@@ -41,4 +43,12 @@ void PropertyNameDialog::sRenameProperty(Property* property, QWidget* parent)
     if (!sGetPropertyName(name, parent))
         return;
     property->prp_setNameAction(name);
+}
+
+void PropertyNameDialog::sRenameBox(BoundingBox* box, QWidget* parent)
+{
+    QString name = box->prp_getName();
+    if (!sGetPropertyName(name, parent))
+        return;
+    box->rename(name);
 }

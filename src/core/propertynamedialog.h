@@ -5,6 +5,7 @@
 
 #include <functional>
 
+class BoundingBox;
 class Property;
 class QWidget;
 
@@ -22,6 +23,8 @@ public:
     static bool sGetPropertyName(QString& name, QWidget* parent);
     // asks for a new name and renames the property as one undoable step
     static void sRenameProperty(Property* property, QWidget* parent);
+    // the same for a box, whose name is also made unique in its scene
+    static void sRenameBox(BoundingBox* box, QWidget* parent);
 };
 
 #endif // PROPERTYNAMEDIALOG_H

@@ -19,6 +19,7 @@
 #include "XML/xmlexporthelpers.h"
 #include "boxrenderdata.h"
 #include "canvas.h"
+#include "containerbox.h"
 #include "dialogsinterface.h"
 #include "propertyclipboard.h"
 #include "propertynamedialog.h"
@@ -484,6 +485,12 @@ void BoundingBox::setBlendEffectsVisible(const bool visible)
     prp_addValueUndoRedo("Blend Effects", !visible, visible,
                          [this](bool v) { setBlendEffectsVisible(v); });
     setBlendEffectsTreeVisible(visible);
+    if (const auto layer = getFirstParentLayer()) {
+        if (visible)
+            layer->addBoxWithBlendEffects(this);
+        else
+            layer->removeBoxWithBlendEffects(this);
+    }
     prp_afterWholeInfluenceRangeChanged();
 }
 
@@ -1117,7 +1124,7 @@ void BoundingBox::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
     const auto rename = menu->addAction("Rename");
     QWidget* const parentWidget = menu->getParentWidget();
     menu->connectAction<BoundingBox>(this, rename, [parentWidget](BoundingBox* box) {
-        PropertyNameDialog::sRenameProperty(box, parentWidget);
+        PropertyNameDialog::sRenameBox(box, parentWidget);
     });
     menu->addSeparator();
     menu->addCheckableAction<BoundingBox>(

@@ -9,6 +9,10 @@
 #include "BlendEffects/blendeffectcollection.h"
 #include "Timeline/durationrectangle.h"
 
+#include "typemenu.h"
+
+#include <QMenu>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -282,6 +286,61 @@ TEST(BoundingBox, FilterSoundsOnlyAndSearchText)
     EXPECT_FALSE(box.SWT_shouldBeVisible(rules(SWT_Type::sound, ""), true, false));
     EXPECT_TRUE(box.SWT_shouldBeVisible(rules(SWT_Type::all, "Rise"), true, false));
     EXPECT_FALSE(box.SWT_shouldBeVisible(rules(SWT_Type::all, "rise"), true, false));
+}
+
+QStringList entries(const QMenu& menu)
+{
+    QStringList result;
+    for (const auto action : menu.actions()) {
+        // a section is a separator with a title
+        if (action->isSeparator())
+            result << (action->text().isEmpty() ? QString("|") : "[" + action->text() + "]");
+        else
+            result << action->text();
+    }
+    return result;
+}
+
+TEST(BoundingBox, MenusAddTheirEntriesOncePerMenu)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto first = SelfRef::sCreate<TestBox>();
+    const auto second = SelfRef::sCreate<TestBox>();
+    QMenu canvasMenu;
+    TypeMenu<Property> canvasTypeMenu(&canvasMenu, scene.get(), nullptr);
+    first->setupCanvasMenu(&canvasTypeMenu);
+    second->setupCanvasMenu(&canvasTypeMenu);
+    EXPECT_EQ(entries(canvasMenu), QStringList({"[Box]", "Raster Effects"}));
+
+    // a locked range can be neither removed nor replaced from the menu
+    second->setDurationRectangle(SelfRef::sCreate<DurationRectangle>(*second), true);
+    QMenu treeMenu;
+    TypeMenu<Property> treeTypeMenu(&treeMenu, scene.get(), nullptr);
+    second->prp_setupTreeViewMenu(&treeTypeMenu);
+    first->prp_setupTreeViewMenu(&treeTypeMenu);
+    EXPECT_EQ(entries(treeMenu),
+              QStringList({"Rename", "|", "Custom Properties", "Blend Effects", "|",
+                           "Visibility Range", "Visibility Range Settings...", "|", "Actions"}));
+    const auto range = treeMenu.actions().at(5);
+    EXPECT_TRUE(range->isChecked());
+    EXPECT_FALSE(range->isEnabled());
+}
+
+TEST(BoundingBox, HitTestRoundsToWholeUnitsAndAlignmentMovesOnce)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<TestBox>();
+    scene->addContained(box);
+    box->setRelBoundingRect(QRectF(0, 0, 10, 10));
+    EXPECT_TRUE(box->relPointInsidePath({10.4, 2}));
+    EXPECT_FALSE(box->relPointInsidePath({10.6, 2}));
+
+    scene->newUndoRedoSet();
+    box->alignGeometry(Qt::AlignLeft | Qt::AlignRight | Qt::AlignBottom, QRectF(5, 0, 100, 50));
+    EXPECT_EQ(box->getAbsBoundingRect(), QRectF(5, 40, 10, 10));
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    box->alignGeometry(Qt::AlignLeft | Qt::AlignBottom, QRectF(5, 0, 100, 50));
+    EXPECT_FALSE(scene->newUndoRedoSet());
 }
 
 } // namespace

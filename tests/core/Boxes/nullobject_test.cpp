@@ -72,13 +72,14 @@ TEST(NullObject, NeverRendersAndFollowsItsScene)
     const auto scene = SelfRef::sCreate<Canvas>();
     const auto obj = SelfRef::sCreate<NullObject>();
     EXPECT_EQ(obj->getBoxType(), kBoxType::nullObject);
-    scene->ca_addChild(obj);
+    scene->addContained(obj);
     EXPECT_EQ(scene->getNullObjects(), QList<NullObject*>({obj.get()}));
     obj->getSize()->setCurrentBaseValue(3);
+    EXPECT_TRUE(obj->isUpdatePlanned());
     obj->queTasks();
     EXPECT_EQ(obj->getRenderDataHandler().count(), 0);
     EXPECT_FALSE(obj->getRenderContainer().getSrcRenderData());
-    scene->ca_removeChild(obj);
+    scene->removeContained(obj);
     EXPECT_TRUE(scene->getNullObjects().isEmpty());
 }
 
