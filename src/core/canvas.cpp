@@ -1,11 +1,24 @@
 #include "canvas.h"
 
+#include "Animators/coloranimator.h"
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
 
 #include <QDomElement>
 
-Canvas::Canvas(const QString& name) : ComplexAnimator(name)
+#include <cmath>
+
+Canvas::Canvas(Document& document, int width, int height, int frameCount, qreal fps)
+    : Canvas(&document, width, height, frameCount, fps)
+{
+}
+
+Canvas::Canvas() : Canvas(nullptr, 1920, 1080, 200, 24) {}
+
+Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal fps)
+    : ContainerBox("Scene", kBoxType::canvas), mDocument(document),
+      mBackgroundColor(SelfRef::sCreate<ColorAnimator>("color")), mRange{0, frameCount},
+      mCurrentContainer(this), mWidth(width), mHeight(height), mFps(fps)
 {
     setParentSceneSelf(this);
     mUndoRedoStack = SelfRef::sCreate<UndoRedoStack>([this](int frame) {
@@ -13,11 +26,80 @@ Canvas::Canvas(const QString& name) : ComplexAnimator(name)
             return false;
         return mFrameChangeFunc(frame);
     });
+    mBackgroundColor->setColor(QColor(75, 75, 75, 255));
+    ca_addChild(mBackgroundColor);
+    setIsCurrentGroup_k(true);
 }
 
 Canvas::~Canvas()
 {
     setSceneFrame(nullptr);
+    clearBoxesSelection();
+}
+
+void Canvas::queTasks()
+{
+    mDrawnSinceQue = false;
+}
+
+void Canvas::setCanvasSize(int width, int height)
+{
+    if (width == mWidth && height == mHeight)
+        return;
+    mWidth = width;
+    mHeight = height;
+    prp_afterWholeInfluenceRangeChanged();
+    emit dimensionsChanged(width, height);
+}
+
+void Canvas::setFps(qreal fps)
+{
+    mFps = fps;
+    emit fpsChanged(fps);
+}
+
+void Canvas::setFrameRange(const iValueRange& range)
+{
+    mRange = range;
+    emit newFrameRange(range);
+}
+
+void Canvas::setResolution(qreal resolution)
+{
+    mResolution = resolution;
+    prp_afterWholeInfluenceRangeChanged();
+}
+
+int Canvas::getByteCountPerFrame() const
+{
+    const int width = int(std::ceil(mWidth * mResolution));
+    const int height = int(std::ceil(mHeight * mResolution));
+    return width * height * 4;
+}
+
+void Canvas::anim_scaleTime(int pivotAbsFrame, qreal scale)
+{
+    ContainerBox::anim_scaleTime(pivotAbsFrame, scale);
+    const auto scaled = [pivotAbsFrame, scale](int frame) {
+        return int(std::floor((frame - pivotAbsFrame) * scale + 0.5));
+    };
+    setFrameRange({scaled(mRange.min), scaled(mRange.max)});
+}
+
+void Canvas::setCurrentBoxesGroup(ContainerBox* group)
+{
+    if (mCurrentContainer)
+        mCurrentContainer->setIsCurrentGroup_k(false);
+    clearBoxesSelection();
+    mCurrentContainer = group;
+    group->setIsCurrentGroup_k(true);
+    emit currentContainerSet(group);
+}
+
+void Canvas::setCurrentGroupParentAsCurrentGroup()
+{
+    ContainerBox* const parent = mCurrentContainer ? mCurrentContainer->getParentGroup() : nullptr;
+    setCurrentBoxesGroup(parent ? parent : this);
 }
 
 QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
@@ -29,8 +111,11 @@ void Canvas::prp_readPropertyXKL_impl(const QDomElement&, const XklImporter&) {}
 
 void Canvas::anim_setAbsFrame(int frame)
 {
-    ComplexAnimator::anim_setAbsFrame(frame);
+    if (frame == anim_getCurrentAbsFrame())
+        return;
+    ContainerBox::anim_setAbsFrame(frame);
     mUndoRedoStack->setFrame(frame);
+    emit currentFrameChanged(frame);
 }
 
 void Canvas::addUndoRedo(const QString& name, const std::function<void()>& undo,

@@ -1,31 +1,71 @@
 #ifndef CANVAS_H
 #define CANVAS_H
 
-#include "Animators/complexanimator.h"
+#include "Boxes/containerbox.h"
 #include "undoredostack.h"
 
 #include <QPointer>
+#include <QSize>
 #include <memory>
 
-class BoundingBox;
+class ColorAnimator;
+class Document;
+class NullObject;
 class SceneFrameContainer;
 
-// One scene: the root of its property tree, its undo history and its selected
-// properties.
-class Canvas : public ComplexAnimator
+// One scene: the outermost layer of its box tree, with its size, frame range
+// and frame rate, its undo history and its selections.
+class Canvas : public ContainerBox
 {
     Q_OBJECT
 public:
-    explicit Canvas(const QString& name = "Scene");
+    Canvas(Document& document, int width, int height, int frameCount, qreal fps);
+    // a scene of no document, for tools that need only the tree and the undo stack
+    Canvas();
     ~Canvas() override;
 
     Canvas* toCanvas() override { return this; }
+    Document* getDocument() const { return mDocument; }
 
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
     void anim_setAbsFrame(int frame) override;
+    void anim_scaleTime(int pivotAbsFrame, qreal scale) override;
     int getCurrentFrame() const { return anim_getCurrentAbsFrame(); }
+
+    QSize getCanvasSize() const { return QSize(mWidth, mHeight); }
+    int getCanvasWidth() const { return mWidth; }
+    int getCanvasHeight() const { return mHeight; }
+    void setCanvasSize(int width, int height);
+    const iValueRange& getFrameRange() const { return mRange; }
+    void setFrameRange(const iValueRange& range);
+    qreal getResolution() const { return mResolution; }
+    void setResolution(qreal resolution);
+    int getByteCountPerFrame() const;
+    ColorAnimator* getBgColorAnimator() const { return mBackgroundColor.get(); }
+
+    bool getRasterEffectsVisible() const { return mRasterEffectsVisible; }
+    void setRasterEffectsVisible(bool visible) { mRasterEffectsVisible = visible; }
+    bool getPathEffectsVisible() const { return mPathEffectsVisible; }
+    void setPathEffectsVisible(bool visible) { mPathEffectsVisible = visible; }
+    bool getClipToCanvas() const { return mClipToCanvasSize; }
+    void setClipToCanvas(bool clip) { mClipToCanvasSize = clip; }
+
+    void setPreviewing(bool previewing) { mPreviewing = previewing; }
+    void setRenderingPreview(bool rendering) { mRenderingPreview = rendering; }
+    void setOutputRendering(bool rendering) { mRenderingOutput = rendering; }
+
+    // queues the work needed to show the current frame; called by each scheduling pass
+    void queTasks();
+
+    ContainerBox* getCurrentGroup() const { return mCurrentContainer; }
+    void setCurrentBoxesGroup(ContainerBox* group);
+    void setCurrentGroupParentAsCurrentGroup();
+
+    const QList<NullObject*>& getNullObjects() const { return mNullObjects; }
+    void addNullObject(NullObject* obj) { mNullObjects << obj; }
+    void removeNullObject(NullObject* obj) { mNullObjects.removeOne(obj); }
 
     // shows a frame before undo or redo acts; true when the frame changed
     void setFrameChangeFunc(const std::function<bool(int)>& func) { mFrameChangeFunc = func; }
@@ -44,7 +84,7 @@ public:
     void removeFromSelectedProps(Property* prop);
 
     qreal getFps() const { return mFps; }
-    void setFps(qreal fps) { mFps = fps; }
+    void setFps(qreal fps);
 
     QList<BoundingBox*> getSelectedBoxes() const;
     void clearBoxesSelection();
@@ -70,8 +110,35 @@ public:
     void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
     SceneFrameContainer* getSceneFrame() const { return mSceneFrame.get(); }
 
+signals:
+    void requestUpdate();
+    void newFrameRange(iValueRange);
+    void currentFrameChanged(int);
+    void currentContainerSet(ContainerBox*);
+    void dimensionsChanged(int, int);
+    void fpsChanged(qreal);
+
 private:
-    qreal mFps = 24;
+    Canvas(Document* document, int width, int height, int frameCount, qreal fps);
+
+    QList<NullObject*> mNullObjects;
+    Document* const mDocument;
+    bool mDrawnSinceQue = true;
+    quint32 mLastFinishedState = 0;
+    qsptr<ColorAnimator> mBackgroundColor;
+    iValueRange mRange;
+    qreal mResolution = 0.5;
+    QPointer<ContainerBox> mCurrentContainer;
+    bool mPreviewing = false;
+    bool mRenderingPreview = false;
+    bool mRenderingOutput = false;
+    bool mSceneFrameOutdated = false;
+    bool mClipToCanvasSize = false;
+    bool mRasterEffectsVisible = true;
+    bool mPathEffectsVisible = true;
+    int mWidth;
+    int mHeight;
+    qreal mFps;
     std::shared_ptr<SceneFrameContainer> mSceneFrame;
     QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;

@@ -9,12 +9,13 @@
 #include <QMatrix>
 #include <QPointer>
 
-#include <memory>
-
 class BasicTransformAnimator;
 class BlendEffectCollection;
-class BoxRenderData;
 class BoxTransformAnimator;
+#include <memory>
+
+class BoxRenderData;
+
 class CustomProperties;
 class TransformEffectCollection;
 
@@ -138,21 +139,6 @@ public:
     void requestGlobalPivotUpdateIfSelected();
     void requestGlobalFillStrokeUpdateIfSelected();
 
-    // What render data call of their box, on the GUI thread.
-    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
-    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
-    // A render of this box finished: the box takes it.
-    virtual void renderDataFinished(BoxRenderData* renderData) { Q_UNUSED(renderData) }
-    // The render's bounds are known.
-    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* renderData)
-    {
-        Q_UNUSED(renderData)
-    }
-    // A render was canceled from outside (queues cleared, a dependency canceled),
-    // not by its own failure: its frame must be rendered again at the next pass,
-    // so it may not stay in the box's render data map.
-    virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
-
     // effects and properties
     // undoable
     void setBlendModeSk(kBlendMode mode);
@@ -170,6 +156,21 @@ public:
     void applyTransformEffects(qreal relFrame, qreal& pivotX, qreal& pivotY, qreal& posX,
                                qreal& posY, qreal& rot, qreal& scaleX, qreal& scaleY, qreal& shearX,
                                qreal& shearY, QMatrix& postTransform);
+    // What render data call of their box, on the GUI thread.
+    virtual std::shared_ptr<BoxRenderData> createRenderData() { return nullptr; }
+    virtual HardwareSupport hardwareSupport() const { return HardwareSupport::cpuPreffered; }
+    // A render of this box finished: the box takes it.
+    virtual void renderDataFinished(BoxRenderData* renderData) { Q_UNUSED(renderData) }
+    // The render's bounds are known.
+    virtual void updateCurrentPreviewDataFromRenderData(BoxRenderData* renderData)
+    {
+        Q_UNUSED(renderData)
+    }
+    // A render was canceled from outside (queues cleared, a dependency canceled),
+    // not by its own failure: its frame must be rendered again at the next pass,
+    // so it may not stay in the box's render data map.
+    virtual void renderDataCanceled(BoxRenderData* renderData) { Q_UNUSED(renderData) }
+
     CustomProperties* getCustomProperties() const { return mCustomProperties.get(); }
     // undoable
     void setCustomPropertiesVisible(bool visible);
@@ -179,6 +180,10 @@ signals:
     void fillStrokeSettingsChanged();
     void blendModeChanged(kBlendMode);
     void blendEffectChanged();
+
+protected:
+    // promoting a group to a layer changes the kind
+    void setBoxType(kBoxType type) { mType = type; }
 
 private:
     void setCustomPropertiesTreeVisible(bool visible);
@@ -190,7 +195,7 @@ private:
     static int sNextWriteId;
 
     const int mDocumentId;
-    const kBoxType mType;
+    kBoxType mType;
     const qsptr<CustomProperties> mCustomProperties;
     const qsptr<BlendEffectCollection> mBlendEffectCollection;
     const qsptr<TransformEffectCollection> mTransformEffectCollection;

@@ -8,6 +8,7 @@
 #include "XML/xklzipfilesaver.h"
 #include "boundingbox.h"
 #include "canvas.h"
+#include "containerbox.h"
 #include "kmimedata.h"
 #include "zipfileloader.h"
 
@@ -37,6 +38,77 @@ kBoxOrSound::kBoxOrSound(const QString& name) : StaticComplexAnimator(name)
 kBoxOrSound::~kBoxOrSound()
 {
     mDurationRectangleConns.clear();
+    mParentConns.clear();
+}
+
+void kBoxOrSound::setParentGroup(ContainerBox* parent)
+{
+    if (parent == mParentGroup)
+        return;
+    emit aboutToChangeAncestor();
+    prp_afterWholeInfluenceRangeChanged();
+    mParentGroup = parent;
+    mParentConns.clear();
+    if (parent) {
+        anim_setAbsFrame(parent->anim_getCurrentAbsFrame());
+        mParentConns << connect(parent, &kBoxOrSound::aboutToChangeAncestor, this,
+                                &kBoxOrSound::aboutToChangeAncestor);
+    }
+    setParent(parent);
+    emit parentChanged(parent);
+}
+
+bool kBoxOrSound::isAncestor(const BoundingBox* box) const
+{
+    if (!mParentGroup || !box)
+        return false;
+    if (mParentGroup == box)
+        return true;
+    for (const ContainerBox* group = mParentGroup; group; group = group->getParentGroup()) {
+        if (group == box)
+            return true;
+    }
+    return false;
+}
+
+void kBoxOrSound::removeFromParent_k()
+{
+    if (mParentGroup)
+        mParentGroup->removeContained_k(ref<kBoxOrSound>());
+}
+
+void kBoxOrSound::moveUp()
+{
+    Q_ASSERT(mParentGroup);
+    mParentGroup->decreaseContainedZInList(this);
+}
+
+void kBoxOrSound::moveDown()
+{
+    Q_ASSERT(mParentGroup);
+    mParentGroup->increaseContainedZInList(this);
+}
+
+void kBoxOrSound::bringToFront()
+{
+    Q_ASSERT(mParentGroup);
+    mParentGroup->bringContainedToFrontList(this);
+}
+
+void kBoxOrSound::bringToEnd()
+{
+    Q_ASSERT(mParentGroup);
+    mParentGroup->bringContainedToEndList(this);
+}
+
+void kBoxOrSound::rename(const QString& name)
+{
+    if (name == prp_getName())
+        return;
+    QString fixed = prp_sFixName(name);
+    if (Canvas* const scene = getParentScene())
+        fixed = scene->makeNameUniqueForDescendants(fixed, this);
+    prp_setNameAction(fixed);
 }
 
 bool kBoxOrSound::isFrameInDurationRect(int relFrame) const

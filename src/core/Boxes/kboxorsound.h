@@ -3,6 +3,7 @@
 
 #include "Animators/staticcomplexanimator.h"
 
+class ContainerBox;
 class DurationRectangle;
 class XklZipFileSaver;
 class XklReadBoxesHandler;
@@ -60,6 +61,25 @@ public:
     bool isVisibleAndInDurationRect(int relFrame) const;
     bool isFrameFVisibleAndInDurationRect(double relFrame) const;
 
+    // set by the container when it takes in or gives up the object
+    void setParentGroup(ContainerBox* parent);
+    ContainerBox* getParentGroup() const { return mParentGroup; }
+    bool isAncestor(const BoundingBox* box) const;
+    // the object may be gone when this returns
+    void removeFromParent_k();
+    // the index in the parent's list, kept by the parent
+    int getContainedId() const { return mContainedId; }
+    void setContainedId(int id) { mContainedId = id; }
+
+    // stack order in the parent, which the object must have
+    void moveUp();
+    void moveDown();
+    void bringToFront();
+    void bringToEnd();
+
+    // undoable; the name is made valid and unique in the scene
+    void rename(const QString& name);
+
     // undoable, except for links, which follow what they show
     void setVisible(bool visible);
     void switchVisible() { setVisible(!mVisible); }
@@ -95,6 +115,8 @@ public:
     void drawDurationRectangle(QPainter* p, double pixelsPerFrame, const iValueRange& absFrameRange,
                                int rowHeight) const;
 signals:
+    void parentChanged(ContainerBox*);
+    void aboutToChangeAncestor();
     void selectionChanged(bool);
     void visibilityChanged(bool);
     void lockedChanged(bool);
@@ -103,9 +125,12 @@ private:
     bool mSelected = false;
     bool mVisible = true;
     bool mLocked = false;
+    int mContainedId = 0;
     bool mDurationRectangleLocked = false;
     ConnContext mDurationRectangleConns;
     qsptr<DurationRectangle> mDurationRectangle;
+    ConnContext mParentConns;
+    ContainerBox* mParentGroup = nullptr;
 };
 
 #endif // KBOXORSOUND_H

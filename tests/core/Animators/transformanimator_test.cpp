@@ -141,8 +141,9 @@ TEST_F(TransformFixture, ChildFollowsItsParent)
     EXPECT_EQ(child->prp_getIdenticalRelRange(12), (iValueRange{10, iValueRange::EMAX}));
 
     // a destroyed parent reads as none
+    Property* const parentProp = parent.get();
     parent.reset();
-    scene->ca_removeChild(scene->ca_getChildren().first());
+    scene->ca_removeChild(scene->ca_getChildren().at(scene->ca_getChildPropertyIndex(parentProp)));
     EXPECT_EQ(child->getParentTransformAnimator(), nullptr);
     child->updateInheritedTransform(UpdateReason::userChange);
     expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), {1, 0});

@@ -1,0 +1,117 @@
+#ifndef CONTAINERBOX_H
+#define CONTAINERBOX_H
+
+#include "boundingbox.h"
+
+#include <memory>
+#include <utility>
+
+class FlipBookProperty;
+
+// A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
+// renders its boxes into one image of its own; a group only lends its transform
+// to its boxes, which draw into the nearest layer above it.
+class ContainerBox : public BoundingBox
+{
+    Q_OBJECT
+public:
+    explicit ContainerBox(kBoxType type);
+    ContainerBox(const QString& name, kBoxType type);
+    ~ContainerBox() override;
+
+    ContainerBox* toContainerBox() override { return this; }
+    bool isGroup() const override { return !mIsLayer; }
+    bool isLayer() const override { return mIsLayer; }
+
+    // structure; an operation ending in _k may remove this container from its parent
+    void insertContained(int index, const qsptr<kBoxOrSound>& obj);
+    void addContained(const qsptr<kBoxOrSound>& obj) { insertContained(0, obj); }
+    void removeContainedFromList(int index);
+    void removeContained(const qsptr<kBoxOrSound>& obj);
+    void removeContained_k(const qsptr<kBoxOrSound>& obj);
+    qsptr<kBoxOrSound> takeContained_k(int index);
+    void removeAllContained();
+    bool replaceContained(const qsptr<kBoxOrSound>& oldObj, const qsptr<kBoxOrSound>& newObj);
+    int getContainedIndex(kBoxOrSound* obj) const;
+    void updateContainedIds(int from);
+    void updateContainedIds(int from, int to);
+    void updateContainedBoxes();
+
+    const QList<qsptr<kBoxOrSound>>& getContained() const { return mContained; }
+    const QList<BoundingBox*>& getContainedBoxes() const { return mContainedBoxes; }
+    int getContainedBoxesCount() const { return mContainedBoxes.count(); }
+
+    // stack order
+    void moveContainedInList(kBoxOrSound* obj, int from, int to);
+    void moveContainedInList(kBoxOrSound* obj, int to);
+    void moveContainedInList(int from, int to);
+    void increaseContainedZInList(kBoxOrSound* obj);
+    void decreaseContainedZInList(kBoxOrSound* obj);
+    void bringContainedToFrontList(kBoxOrSound* obj);
+    void bringContainedToEndList(kBoxOrSound* obj);
+    void moveContainedBelow(kBoxOrSound* obj, kBoxOrSound* ref);
+    void moveContainedAbove(kBoxOrSound* obj, kBoxOrSound* ref);
+
+    // group and layer, each the other's undo
+    void promoteToLayer();
+    void demoteToGroup();
+
+    void ungroupAbandomTransform_k();
+
+    // the scene's entered group
+    void setIsCurrentGroup_k(bool isCurrent);
+    bool isCurrentGroup() const { return mIsCurrentGroup; }
+    void setDescendantCurrentGroup(bool isCurrent);
+    bool isDescendantCurrentGroup() const { return mIsDescendantCurrentGroup; }
+
+    // names, made unique over all descendants or over the direct ones only
+    QString makeNameUniqueForDescendants(const QString& name, kBoxOrSound* skip);
+    QString makeNameUniqueForContained(const QString& name, kBoxOrSound* skip);
+    void allDescendantsStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
+    QStringList allDescendantsNamesStartingWith(const QString& prefix, kBoxOrSound* skip);
+    void allContainedStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
+    QStringList allContainedNamesStartingWith(const QString& prefix, kBoxOrSound* skip);
+
+    // flip book: the box-list indices shown, all of them or one
+    virtual bool isFlipBook() const;
+    virtual std::pair<int, int> getContainedMinMax() const;
+    FlipBookProperty* getFlipBookProperty() const { return mFlipBook.get(); }
+
+    // a layer's descendant boxes (through groups, not into nested layers) whose
+    // blend effects it applies
+    const QList<BoundingBox*>& getBoxesWithBlendEffects() const { return mBoxesWithBlendEffects; }
+    void addBoxWithBlendEffects(BoundingBox* box);
+    void removeBoxWithBlendEffects(BoundingBox* box);
+    void addAllChildBoxesWithBlendEffects(ContainerBox* layer);
+    void removeAllChildBoxesWithBlendEffects(ContainerBox* layer);
+    void afterChildBlendEffectChanged();
+
+    void anim_scaleTime(int pivotAbsFrame, qreal ratio) override;
+    void anim_setAbsFrame(int frame) override;
+    void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
+                                    const iValueRange& newAbsRange) override;
+    void shiftAll(int by) override;
+signals:
+    void switchedGroupLayer(kBoxType);
+    void insertedObject(int, kBoxOrSound*);
+    void removedObject(int, kBoxOrSound*);
+    void movedObject(int, int, kBoxOrSound*);
+
+private:
+    void setType(kBoxType type);
+    ContainerBox* enclosingLayer();
+    void connectContainedBox(BoundingBox* box, ConnContext& conns);
+    // a box entered or left this container: the enclosing layer's list follows
+    void updateLayerBlendList(BoundingBox* box, bool entered);
+
+    bool mIsLayer = false;
+    bool mIsCurrentGroup = false;
+    bool mIsDescendantCurrentGroup = false;
+    QList<BoundingBox*> mBoxesWithBlendEffects;
+    QList<BoundingBox*> mContainedBoxes;
+    QList<qsptr<kBoxOrSound>> mContained;
+    QList<std::shared_ptr<ConnContext>> mContainedConns;
+    qsptr<FlipBookProperty> mFlipBook;
+};
+
+#endif // CONTAINERBOX_H
