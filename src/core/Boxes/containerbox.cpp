@@ -502,4 +502,3 @@ void ContainerBox::anim_setAbsFrame(int frame)
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
 }
-
