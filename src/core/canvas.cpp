@@ -3,6 +3,8 @@
 #include "Animators/coloranimator.h"
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "canvasrenderdata.h"
+#include "skia/skqtconversions.h"
 
 #include <QDomElement>
 
@@ -262,4 +264,16 @@ void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
     if (mSceneFrame)
         mSceneFrame->decInUse();
     mSceneFrame = frame;
+}
+
+std::shared_ptr<BoxRenderData> Canvas::createRenderData()
+{
+    return StdSelfRef::sCreate<CanvasRenderData>(this);
+}
+
+void Canvas::setupSceneRenderData(qreal relFrame, CanvasRenderData* data) const
+{
+    data->fBgColor = toSkColor(mBackgroundColor->getColor(relFrame));
+    data->fSceneWidth = mWidth;
+    data->fSceneHeight = mHeight;
 }
