@@ -1,5 +1,10 @@
 #include "canvasrenderdata.h"
 
+#include "Animators/coloranimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "canvas.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -58,4 +63,30 @@ TEST(CanvasRenderData, EmptySceneIsAFullImageOfTheBackground)
         for (const QPoint p : {QPoint(0, 0), QPoint(39, 29), QPoint(20, 15)})
             EXPECT_EQ(data->fRenderedImage.pixel(p), background);
     }
+}
+
+TEST(CanvasRenderData, SceneRenderTakesTheBackgroundAtTheFrameItRenders)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto background = scene->getBgColorAnimator();
+    // Red at frame 0, blue from frame 10 on.
+    const auto key = [](QrealAnimator* channel, qreal value, int frame) {
+        channel->anim_appendKey(StdSelfRef::sCreate<QrealKey>(value, frame, channel));
+    };
+    key(background->getVal1Animator(), 1, 0);
+    key(background->getVal1Animator(), 0, 10);
+    key(background->getVal2Animator(), 0, 0);
+    key(background->getVal3Animator(), 0, 0);
+    key(background->getVal3Animator(), 1, 10);
+    scene->anim_setAbsFrame(0);
+    ASSERT_EQ(background->getColor(), QColor(255, 0, 0));
+
+    // A frame rendered ahead of the current one.
+    const auto data = std::static_pointer_cast<CanvasRenderData>(scene->createRenderData());
+    ASSERT_TRUE(data);
+    data->fRelFrame = 10;
+    scene->setupSceneRenderData(10, data.get());
+    EXPECT_EQ(data->eraseColor(), qRgb(0, 0, 255));
+    EXPECT_EQ(data->fSceneWidth, scene->getCanvasWidth());
+    EXPECT_EQ(data->fSceneHeight, scene->getCanvasHeight());
 }
