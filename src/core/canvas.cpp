@@ -9,7 +9,9 @@
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
+#include "canvasrenderdata.h"
 #include "document.h"
+#include "skia/skqtconversions.h"
 #include "zipfileloader.h"
 
 #include <QDomElement>
@@ -440,4 +442,16 @@ void Canvas::clearGradientRWIds()
         for (const auto& gradient : mGradients)
             gradient->clearReadWriteId();
     });
+}
+
+std::shared_ptr<BoxRenderData> Canvas::createRenderData()
+{
+    return StdSelfRef::sCreate<CanvasRenderData>(this);
+}
+
+void Canvas::setupSceneRenderData(qreal relFrame, CanvasRenderData* data) const
+{
+    data->fBgColor = toSkColor(mBackgroundColor->getColor(relFrame));
+    data->fSceneWidth = mWidth;
+    data->fSceneHeight = mHeight;
 }

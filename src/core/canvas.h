@@ -9,6 +9,7 @@
 #include <QSize>
 #include <memory>
 
+class CanvasRenderData;
 class ColorAnimator;
 class Document;
 class MovablePoint;
@@ -132,6 +133,11 @@ public:
     void finishMaxFramePosTransformForAllSelected();
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
+
+    std::shared_ptr<BoxRenderData> createRenderData() override;
+    // The scene's own part of a scene render's set-up: its size and its
+    // background at the frame rendered, which need not be the current one.
+    void setupSceneRenderData(qreal relFrame, CanvasRenderData* data) const;
 
     // The scene frame the views show; it counts as in use while shown.
     void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);

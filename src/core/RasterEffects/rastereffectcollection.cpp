@@ -91,6 +91,15 @@ void RasterEffectCollection::addEffects(qreal relFrame, BoxRenderData* data, qre
     }
 }
 
+QDomElement RasterEffectCollection::saveEffectsSVG(SvgExporter& exporter, const iValueRange& range,
+                                                   const QDomElement& element) const
+{
+    Q_UNUSED(exporter)
+    Q_UNUSED(range)
+    // Only blur and shadow have an SVG form, and neither kind is available yet.
+    return element;
+}
+
 void RasterEffectCollection::updateMaxForcedMargin()
 {
     QMargins margin;

@@ -4,6 +4,8 @@
 #include "Animators/dynamiccomplexanimator.h"
 #include "rastereffect.h"
 
+class SvgExporter;
+
 // Kinds are created from their stored codes; a code of a kind this build lacks
 // fails with an error naming it, so the list's reader skips just that effect.
 qsptr<RasterEffect> createRasterEffectForNonCustomType(RasterEffectType type);
@@ -24,6 +26,10 @@ public:
     // Appends the frame's callers of the visible effects to the data's effects.
     void addEffects(qreal relFrame, BoxRenderData* data, qreal influence) const;
     bool hasEffects() const { return ca_hasChildren(); }
+    // Wraps a box's exported element in the SVG forms of its effects; effects
+    // without one are left out of the export.
+    QDomElement saveEffectsSVG(SvgExporter& exporter, const iValueRange& range,
+                               const QDomElement& element) const;
 
     // Per side, the largest margin an effect forces, rounded up to tens.
     const QMargins& getMaxForcedMargin() const { return mMaxForcedMargin; }

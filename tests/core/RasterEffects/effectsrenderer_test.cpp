@@ -310,3 +310,44 @@ TEST_F(EffectsPipelineTest, InPlacePiecesSeeOnlyTheirOwnTile)
     for (const QPoint p : {QPoint(0, 0), QPoint(63, 47), QPoint(31, 23)})
         EXPECT_EQ(data->fRenderedImage.pixel(p), qRgb(0, 128, 255));
 }
+
+namespace {
+
+// Sent to the GPU thread whatever its box would say.
+class GpuFillRenderData : public FillTestRenderData
+{
+public:
+    using FillTestRenderData::FillTestRenderData;
+    HardwareSupport hardwareSupport() const override
+    {
+        return step() == 0 ? HardwareSupport::gpuOnly : FillTestRenderData::hardwareSupport();
+    }
+    void processGpu(QOpenGLFunctions_3_3_Core* gl, SwitchableContext& context) override
+    {
+        drawnOnGpu = true;
+        FillTestRenderData::processGpu(gl, context);
+    }
+    std::atomic<bool> drawnOnGpu{false};
+};
+
+} // namespace
+
+TEST_F(EffectsPipelineTest, GpuThreadDrawsTheSamePixelsAsACpuWorker)
+{
+    const QRectF rect(0.5, 0.25, 30.5, 20.25);
+    const auto onGpu = StdSelfRef::sCreate<GpuFillRenderData>(rect, QColor(20, 200, 90));
+    const auto onCpu = StdSelfRef::sCreate<FillTestRenderData>(rect, QColor(20, 200, 90));
+    for (const auto& data : {std::static_pointer_cast<BoxRenderData>(onGpu),
+                             std::static_pointer_cast<BoxRenderData>(onCpu)}) {
+        data->fTotalTransform = QMatrix().rotate(10);
+        data->fAntialias = true;
+    }
+    onGpu->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    onCpu->dataSet();
+    onCpu->process();
+    ASSERT_EQ(onGpu->getState(), kTaskBase::FINISHED);
+    EXPECT_TRUE(onGpu->drawnOnGpu);
+    EXPECT_EQ(onGpu->fGlobalRect, onCpu->fGlobalRect);
+    EXPECT_EQ(onGpu->fRenderedImage, onCpu->fRenderedImage);
+}
