@@ -2,15 +2,10 @@
 
 #include <cmath>
 
-CanvasRenderData::CanvasRenderData(BoundingBox* box) : BoxRenderData(box)
+CanvasRenderData::CanvasRenderData(BoundingBox* box) : ContainerBoxRenderData(box)
 {
     // Set up only once the boxes' renders it waits for are done.
     fDelayDataSet = true;
-}
-
-void CanvasRenderData::drawSk(kCanvas* canvas)
-{
-    Q_UNUSED(canvas)
 }
 
 void CanvasRenderData::updateRelBoundingRect()

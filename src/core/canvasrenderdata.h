@@ -1,17 +1,16 @@
 #ifndef CANVASRENDERDATA_H
 #define CANVASRENDERDATA_H
 
-#include "Boxes/boxrenderdata.h"
+#include "Boxes/containerboxrenderdata.h"
 
 // The render of a whole scene at one frame: an image of exactly the scene
-// rectangle, cleared with the scene's background before anything is drawn.
-class CanvasRenderData : public BoxRenderData
+// rectangle, cleared with the scene's background before its boxes are drawn.
+class CanvasRenderData : public ContainerBoxRenderData
 {
 public:
     // The scene passes itself as the box.
     explicit CanvasRenderData(BoundingBox* box);
 
-    void drawSk(kCanvas* canvas) override;
     void updateRelBoundingRect() override;
     // The scene rectangle in whole pixels, whatever the boxes cover.
     void updateGlobalRect() override;

@@ -717,9 +717,10 @@ iValueRange ContainerBox::getMotionBlurIdenticalRange(qreal relFrame, bool inher
     for (const auto box : mContainedBoxes) {
         if (range.isUnary())
             break;
-        // the box's range stays in its own frames
-        range =
-            range * box->getMotionBlurIdenticalRange(box->prp_absFrameToRelFrameF(absFrame), false);
+        // the box answers in its own relative frames
+        const auto boxRange =
+            box->getMotionBlurIdenticalRange(box->prp_absFrameToRelFrameF(absFrame), false);
+        range = range * prp_absRangeToRelRange(box->prp_relRangeToAbsRange(boxRange));
     }
     return range;
 }

@@ -3,31 +3,39 @@
 #include "Boxes/boundingbox.h"
 #include "Graphics/kcanvas.h"
 
-GradientPoint::GradientPoint(QPointFAnimator* const animator, BoundingBox* const box)
-    : AnimatedPoint(animator, box->getTransformAnimator(), MovablePointType::gradient)
+GradientPoint::GradientPoint(QPointFAnimator* animator, BoundingBox* box)
+    : AnimatedPoint(animator, box ? box->getTransformAnimator() : nullptr,
+                    MovablePointType::gradient)
 {
+    setRadius(5);
 }
 
-void GradientPoint::drawSk(kCanvas* const canvas, CanvasMode, const float invScale,
+void GradientPoint::drawSk(kCanvas* canvas, CanvasMode, const float invScale,
                            const bool keyOnCurrentFrame, bool)
 {
-    // the same whether selected or not: the stop's colour is what matters here
+    // looks the same selected or not
     const QPointF absPos = getAbsolutePos();
     const float x = static_cast<float>(absPos.x());
     const float y = static_cast<float>(absPos.y());
     const float r = static_cast<float>(getRadius()) * invScale;
     kPaint paint;
     paint.setAntiAlias(true);
-    paint.setStyle(kPaint::Style::fill);
     paint.setColor(mColor);
     canvas->drawCircle(x, y, r, paint);
     paint.setStyle(kPaint::Style::stroke);
-    paint.setStrokeWidth(1.5f * invScale);
     paint.setColor(Qt::black);
+    paint.setStrokeWidth(1.5f * invScale);
     canvas->drawCircle(x, y, r, paint);
-    paint.setStrokeWidth(0.75f * invScale);
     paint.setColor(Qt::white);
+    paint.setStrokeWidth(0.75f * invScale);
     canvas->drawCircle(x, y, r, paint);
-    if (keyOnCurrentFrame)
-        drawKeyDot(canvas, absPos, invScale, 0.75f * invScale);
+    if (!keyOnCurrentFrame)
+        return;
+    paint.setStyle(kPaint::Style::fill);
+    paint.setColor(Qt::red);
+    canvas->drawCircle(x, y, r / 2, paint);
+    paint.setStyle(kPaint::Style::stroke);
+    paint.setColor(Qt::black);
+    paint.setStrokeWidth(0.75f * invScale);
+    canvas->drawCircle(x, y, r / 2, paint);
 }

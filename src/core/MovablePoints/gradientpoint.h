@@ -7,7 +7,7 @@
 
 class BoundingBox;
 
-// One end of a box's gradient, drawn in the colour of its stop.
+// One end of a box's gradient, filled with the colour of the stop at that end.
 class GradientPoint : public AnimatedPoint
 {
 public:

@@ -118,8 +118,8 @@ TEST_F(GradientFixture, BrokenMiddleStopIsSkippedAndTheStreamGoesOn)
     addColors({Qt::red, Qt::green, Qt::blue});
     const auto stop = gradient->ca_getChildAt(0);
     const int stopSize =
-        records::write([&](kWriteStream& dst) { stop->prp_writeProperty(dst); }).size() -
-        records::write([](kWriteStream&) {}).size();
+        kelotest::written([&](kWriteStream& dst) { stop->prp_writeProperty(dst); }).size() -
+        kelotest::written([](kWriteStream&) {}).size();
     const qint32 after = 0x7a7a7a7a;
     auto data = tabled::write([&](kWriteStream& dst) {
         gradient->prp_writeProperty_impl(dst);
@@ -145,7 +145,7 @@ TEST_F(GradientFixture, EmptyGradientWritesCountZeroNoElementAndABlackSvgStop)
     records::Bytes zero;
     zero << qint32(0);
     const auto data =
-        records::write([&](kWriteStream& dst) { gradient->prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { gradient->prp_writeProperty_impl(dst); });
     EXPECT_TRUE(data.startsWith(zero.fData));
     records::XmlContext xml;
     EXPECT_TRUE(gradient->prp_writePropertyXKL(xml.exporter()).isNull());

@@ -145,10 +145,10 @@ TEST_F(OutlineFixture, BrushPaintKeepsItsColourInBothFormats)
     EXPECT_EQ(fromXml.getBrushSettings()->getBrush()->getBrushName(), "ink");
 
     const auto data =
-        records::write([&](kWriteStream& dst) { outline->prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { outline->prp_writeProperty_impl(dst); });
     OutlineSettingsAnimator binary(nullptr);
-    records::read(data, FileFooter::sCurrentVersion,
-                  [&](kReadStream& src) { binary.prp_readProperty_impl(src); });
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { binary.prp_readProperty_impl(src); });
     EXPECT_EQ(binary.getColor(), QColor(255, 0, 0, 128));
     EXPECT_EQ(binary.getBrushSettings()->getBrush()->getBrushName(), "ink");
 }
@@ -169,9 +169,9 @@ TEST_F(OutlineFixture, MissingBrushKeepsItsNamesAcrossASave)
         {"binary",
          [](OutlineSettingsAnimator& from, OutlineSettingsAnimator& to) {
              const auto data =
-                 records::write([&](kWriteStream& dst) { from.prp_writeProperty_impl(dst); });
-             records::read(data, FileFooter::sCurrentVersion,
-                           [&](kReadStream& src) { to.prp_readProperty_impl(src); });
+                 kelotest::written([&](kWriteStream& dst) { from.prp_writeProperty_impl(dst); });
+             kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                                [&](kReadStream& src) { to.prp_readProperty_impl(src); });
          }},
         {"zipped XML",
          [](OutlineSettingsAnimator& from, OutlineSettingsAnimator& to) {

@@ -27,7 +27,7 @@ namespace {
 class PaintedBox : public BoundingBox
 {
 public:
-    PaintedBox() : BoundingBox("box")
+    PaintedBox() : BoundingBox("box", kBoxType::vectorPath)
     {
         ca_addChild(fill);
         ca_addChild(outline);
@@ -220,14 +220,14 @@ TEST_F(PaintFixture, ReadWriteIdDecidesAloneAndDocumentIdServesOnlyWithoutOne)
         source->fill->setPaintType(PaintType::gradient);
         source->fill->setGradientVar(SelfRef::sCreate<IdGradient>(c.rwId, documentId).get());
         const auto data =
-            records::write([&](kWriteStream& dst) { source->fill->prp_writeProperty(dst); });
+            kelotest::written([&](kWriteStream& dst) { source->fill->prp_writeProperty(dst); });
         if (c.idsAssigned)
-            records::write([&](kWriteStream& dst) { scene->writeGradients(dst); });
+            kelotest::written([&](kWriteStream& dst) { scene->writeGradients(dst); });
 
         const auto target = SelfRef::sCreate<PaintedBox>();
         scene->ca_addChild(target);
-        records::read(data, FileFooter::sCurrentVersion,
-                      [&](kReadStream& src) { target->fill->prp_readProperty(src); });
+        kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                           [&](kReadStream& src) { target->fill->prp_readProperty(src); });
         SimpleTask::sProcessAll();
         Gradient* const expected = c.expected == -1 ? nullptr : gradients[c.expected];
         EXPECT_EQ(target->fill->getGradient(), expected) << c.name;
@@ -241,13 +241,13 @@ TEST_F(PaintFixture, ValuesOutsideTheirEnumerationsFailTheReadNamingTheValue)
 {
     auto& outline = *box->outline;
     outline.setPaintType(PaintType::flat);
-    const int empty = records::write([](kWriteStream&) {}).size();
-    const int colorSize = records::write([&](kWriteStream& dst) {
+    const int empty = kelotest::written([](kWriteStream&) {}).size();
+    const int colorSize = kelotest::written([&](kWriteStream& dst) {
                               outline.getColorAnimator()->prp_writeProperty(dst);
                           }).size() -
                           empty;
     const auto data =
-        records::write([&](kWriteStream& dst) { outline.prp_writeProperty_impl(dst); });
+        kelotest::written([&](kWriteStream& dst) { outline.prp_writeProperty_impl(dst); });
     const int end = data.size() - empty;
     struct Case
     {
@@ -268,8 +268,8 @@ TEST_F(PaintFixture, ValuesOutsideTheirEnumerationsFailTheReadNamingTheValue)
         damaged.replace(c.offset, c.size, reinterpret_cast<const char*>(&c.value), c.size);
         OutlineSettingsAnimator read(nullptr);
         const auto error = errorOf([&]() {
-            records::read(damaged, FileFooter::sCurrentVersion,
-                          [&](kReadStream& src) { read.prp_readProperty_impl(src); });
+            kelotest::readFrom(damaged, FileFooter::sCurrentVersion,
+                               [&](kReadStream& src) { read.prp_readProperty_impl(src); });
         });
         EXPECT_NE(error.indexOf(c.error), -1) << error;
     }

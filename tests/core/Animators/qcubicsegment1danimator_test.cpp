@@ -249,13 +249,13 @@ TEST_F(CurveFixture, BinaryRecordsRoundTrip)
 TEST_F(CurveFixture, BinaryKeyFrameOutsideTheWorkingSpanFailsTheRead)
 {
     const auto key = addKey(gRise, 7);
-    QByteArray record = records::write([&](kWriteStream& dst) { key->writeKey(dst); });
+    QByteArray record = kelotest::written([&](kWriteStream& dst) { key->writeKey(dst); });
     // The record opens with the key's frame.
     for (const int frame : {2000000000, -2000000000}) {
         record.replace(0, 4, (records::Bytes() << frame).fData);
         const auto copy = StdSelfRef::sCreate<CurveKey>(anim.get());
         const auto chain = chainOf(
-            [&] { records::read(record, 30, [&](kReadStream& src) { copy->readKey(src); }); });
+            [&] { kelotest::readFrom(record, 30, [&](kReadStream& src) { copy->readKey(src); }); });
         ASSERT_FALSE(chain.isEmpty());
         EXPECT_TRUE(chain.last().startsWith("Key frame " + QString::number(frame) + " is outside"))
             << chain.last().toStdString();
