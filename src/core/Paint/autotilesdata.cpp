@@ -340,6 +340,15 @@ std::shared_ptr<Tile> AutoTilesData::spareZeroedTile() const
     return spare;
 }
 
+Tile& AutoTilesData::zeroedOrSpare(int column, int row, Tile& spare) const
+{
+    const auto tile = getTileByIndex(column, row);
+    if (!tile)
+        return spare;
+    tile->requestZeroedData();
+    return *tile;
+}
+
 void AutoTilesData::moveX(int dx, bool extend)
 {
     const int q = dx / S;
@@ -373,11 +382,7 @@ void AutoTilesData::moveX(int dx, bool extend)
         }
     };
     const auto neighbour = [&](int col, int row) -> Tile& {
-        const auto tile = getTileByIndex(col, row);
-        if (!tile)
-            return *spare;
-        tile->requestZeroedData();
-        return *tile;
+        return zeroedOrSpare(col, row, *spare);
     };
     if (c > 0) {
         for (int col = mColumnCount - 1; col >= 0; col--) {
@@ -422,11 +427,7 @@ void AutoTilesData::moveY(int dy, bool extend)
         }
     };
     const auto neighbour = [&](int col, int row) -> Tile& {
-        const auto tile = getTileByIndex(col, row);
-        if (!tile)
-            return *spare;
-        tile->requestZeroedData();
-        return *tile;
+        return zeroedOrSpare(col, row, *spare);
     };
     for (int col = 0; col < mColumnCount; col++) {
         if (r > 0) {

@@ -141,6 +141,8 @@ private:
     QList<std::shared_ptr<Tile>> newColumn() const;
     std::shared_ptr<Tile> newTile() const { return mCreator(Tile::sValueCount); }
     std::shared_ptr<Tile> spareZeroedTile() const;
+    // The neighbour a shift reads from, given a buffer; beyond the grid, the spare tile.
+    Tile& zeroedOrSpare(int column, int row, Tile& spare) const;
 
     int mMinTileX = -sDefaultClamp;
     int mMaxTileX = sDefaultClamp;

@@ -10,13 +10,9 @@ LinesEffectCaller::LinesEffectCaller(double angle, double distance)
 
 void LinesEffectCaller::apply(kPath& path)
 {
-    const auto contours = CubicList::sMakeFromSkPath(path);
+    QList<CubicList> contours;
     HatchLines hatch;
-    const bool laid = hatch.lay(path.bounds().toQRectF(), mAngle, mDistance);
-    const auto fillType = path.fillType();
-    path.reset();
-    path.setFillType(fillType);
-    if (!laid)
+    if (!gStartHatching(path, mAngle, mDistance, hatch, contours))
         return;
     for (const auto& line : hatch.lines) {
         for (const auto& piece : gHatchPieces(line, contours)) {

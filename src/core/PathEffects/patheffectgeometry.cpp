@@ -71,6 +71,17 @@ bool HatchLines::lay(const QRectF& bounds, double angle, double distance)
     return true;
 }
 
+bool gStartHatching(kPath& path, double angle, double distance, HatchLines& hatch,
+                    QList<CubicList>& contours)
+{
+    contours = CubicList::sMakeFromSkPath(path);
+    const bool laid = hatch.lay(path.bounds().toQRectF(), angle, distance);
+    const auto fillType = path.fillType();
+    path.reset();
+    path.setFillType(fillType);
+    return laid;
+}
+
 QList<QLineF> gHatchPieces(const QLineF& line, const QList<CubicList>& contours)
 {
     QList<QPointF> pts;

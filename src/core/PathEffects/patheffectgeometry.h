@@ -25,6 +25,11 @@ struct HatchLines
     static constexpr double sMaxLines = 1000000;
 };
 
+// Splits the path into contours, lays the hatching over its bounds and empties the path,
+// keeping its fill type; false when the hatching was refused.
+bool gStartHatching(kPath& path, double angle, double distance, HatchLines& hatch,
+                    QList<CubicList>& contours);
+
 // The pieces of the line inside the contours, as consecutive pairs from the line's start
 // towards its end; an odd last point is dropped.
 QList<QLineF> gHatchPieces(const QLineF& line, const QList<CubicList>& contours);

@@ -10,13 +10,9 @@ ZigZagEffectCaller::ZigZagEffectCaller(double angle, double distance)
 
 void ZigZagEffectCaller::apply(kPath& path)
 {
-    const auto contours = CubicList::sMakeFromSkPath(path);
+    QList<CubicList> contours;
     HatchLines hatch;
-    const bool laid = hatch.lay(path.bounds().toQRectF(), mAngle, mDistance);
-    const auto fillType = path.fillType();
-    path.reset();
-    path.setFillType(fillType);
-    if (!laid)
+    if (!gStartHatching(path, mAngle, mDistance, hatch, contours))
         return;
     QList<QLineF> previous;
     for (const auto& line : hatch.lines) {
