@@ -169,6 +169,13 @@ void Canvas::removeFromSelectedProps(Property* prop)
     mSelectedPropsConns.removeAt(id);
 }
 
+void Canvas::centerPivotForSelected()
+{
+    pushUndoRedoName("Center pivot");
+    for (const auto box : getSelectedBoxes())
+        box->centerPivotPositionAction();
+}
+
 QList<BoundingBox*> Canvas::getSelectedBoxes() const
 {
     QList<BoundingBox*> result;

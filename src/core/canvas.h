@@ -95,6 +95,8 @@ public:
     void setFps(qreal fps);
 
     QList<BoundingBox*> getSelectedBoxes() const;
+    // each selected box's pivot to the centre of its bounds, as one undo set
+    void centerPivotForSelected();
     void clearBoxesSelection();
     void addBoxToSelection(BoundingBox* box);
     void removeBoxFromSelection(BoundingBox* box);
