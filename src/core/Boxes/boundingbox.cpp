@@ -1263,6 +1263,11 @@ void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)
         return;
     menu->addedActionsForType<BoundingBox>();
     menu->getQMenu()->addSection("Box");
+    // a scene command: it acts on the selection once, whichever box built the entry
+    if (Canvas* const scene = menu->getScene()) {
+        const auto center = menu->addAction("Center Pivot");
+        connect(center, &QAction::triggered, scene, &Canvas::centerPivotForSelected);
+    }
     menu->addMenu("Raster Effects");
 }
 

@@ -322,7 +322,7 @@ TEST(BoundingBox, MenusAddTheirEntriesOncePerMenu)
     TypeMenu<Property> canvasTypeMenu(&canvasMenu, scene.get(), nullptr);
     first->setupCanvasMenu(&canvasTypeMenu);
     second->setupCanvasMenu(&canvasTypeMenu);
-    EXPECT_EQ(entries(canvasMenu), QStringList({"[Box]", "Raster Effects"}));
+    EXPECT_EQ(entries(canvasMenu), QStringList({"[Box]", "Center Pivot", "Raster Effects"}));
 
     // a locked range can be neither removed nor replaced from the menu
     second->setDurationRectangle(SelfRef::sCreate<DurationRectangle>(*second), true);
@@ -529,6 +529,42 @@ TEST(BoundingBox, ExportWrapsTheElementInTheTransformOnceItsTaskIsDone)
                            "g transform=rotate(30)", "g transform=scale(1 1)",
                            "g transform=skewX(0) skewY(0)",
                            "g opacity=1 transform=translate(-5 -5)", "rect"}));
+}
+
+TEST(BoundingBox, CenterPivotEntryCentresTheSelectedPivotsAsOneStep)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto first = SelfRef::sCreate<TestBox>();
+    const auto second = SelfRef::sCreate<TestBox>();
+    const auto unselected = SelfRef::sCreate<TestBox>();
+    for (const auto& box : {first, second, unselected}) {
+        scene->addContained(box);
+        box->setRelBoundingRect(QRectF(0, 0, 10, 20));
+    }
+    second->setRelBoundingRect(QRectF(10, 10, 30, 10));
+    scene->addBoxToSelection(first.get());
+    scene->addBoxToSelection(second.get());
+    scene->newUndoRedoSet();
+    const auto absPositions = [&]() {
+        return QList<QPointF>{first->getAbsBoundingRect().topLeft(),
+                              second->getAbsBoundingRect().topLeft()};
+    };
+    const auto before = absPositions();
+
+    QMenu menu;
+    TypeMenu<Property> typeMenu(&menu, scene.get(), nullptr);
+    first->setupCanvasMenu(&typeMenu);
+    menu.actions().at(1)->trigger();
+    EXPECT_EQ(first->getPivotRelPos(0), QPointF(5, 10));
+    EXPECT_EQ(second->getPivotRelPos(0), QPointF(25, 15));
+    EXPECT_EQ(unselected->getPivotRelPos(0), QPointF(0, 0));
+    // the boxes stay where they are
+    EXPECT_EQ(absPositions(), before);
+    EXPECT_TRUE(scene->newUndoRedoSet());
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Center pivot");
+    scene->undo();
+    EXPECT_EQ(first->getPivotRelPos(0), QPointF(0, 0));
+    EXPECT_EQ(second->getPivotRelPos(0), QPointF(0, 0));
 }
 
 } // namespace
