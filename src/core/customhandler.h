@@ -3,6 +3,7 @@
 
 #include "ReadWrite/customidentifier.h"
 #include "exceptions.h"
+#include "typemenu.h"
 
 #include <QLibrary>
 #include <QList>
@@ -51,13 +52,18 @@ public:
         sCreators << record;
     }
 
-    // The first library that supports the identifier decides, even when it makes nothing.
-    static QSharedPointer<TCustom> sCreateForIdentifier(const CustomIdentifier& id)
+    // The first library that supports the identifier decides, even when it makes nothing;
+    // madeBy, when given, receives that library's path.
+    static QSharedPointer<TCustom> sCreateForIdentifier(const CustomIdentifier& id,
+                                                        QString* madeBy = nullptr)
     {
         for (const auto& record : sCreators) {
             const bool supported = sGuard(record, "kSupports", [&] { return record.supports(id); });
-            if (supported)
-                return sGuard(record, "kCreate", [&] { return record.create(id); });
+            if (!supported)
+                continue;
+            if (madeBy)
+                *madeBy = record.path;
+            return sGuard(record, "kCreate", [&] { return record.create(id); });
         }
         return nullptr;
     }
@@ -70,6 +76,22 @@ public:
     static QString sName(const Record& record)
     {
         return sGuard(record, "kName", [&] { return record.name(); });
+    }
+
+    // An entry named by the library that adds a new object of its newest version to each
+    // selected target of class U; nothing is added when the library makes none.
+    template <class U>
+    static void sAddToMenu(TypeMenu<Property>* menu, const Record& record,
+                           void (U::*adder)(const QSharedPointer<T>&))
+    {
+        const auto action = menu->addAction(sName(record));
+        menu->connectAction<U>(action, action, [record, adder](U* target) {
+            const auto made = sCreateNewestVersion(record);
+            if (!made)
+                return;
+            made->setPluginPath(record.path);
+            (target->*adder)(made);
+        });
     }
 
     // Runs a call into the record's library.
