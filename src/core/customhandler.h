@@ -3,7 +3,6 @@
 
 #include "ReadWrite/customidentifier.h"
 #include "exceptions.h"
-#include "typemenu.h"
 
 #include <QLibrary>
 #include <QList>
@@ -76,22 +75,6 @@ public:
     static QString sName(const Record& record)
     {
         return sGuard(record, "kName", [&] { return record.name(); });
-    }
-
-    // An entry named by the library that adds a new object of its newest version to each
-    // selected target of class U; nothing is added when the library makes none.
-    template <class U>
-    static void sAddToMenu(TypeMenu<Property>* menu, const Record& record,
-                           void (U::*adder)(const QSharedPointer<T>&))
-    {
-        const auto action = menu->addAction(sName(record));
-        menu->connectAction<U>(action, action, [record, adder](U* target) {
-            const auto made = sCreateNewestVersion(record);
-            if (!made)
-                return;
-            made->setPluginPath(record.path);
-            (target->*adder)(made);
-        });
     }
 
     // Runs a call into the record's library.

@@ -1,6 +1,7 @@
 #include "patheffectsmenu.h"
 
 #include "Boxes/boundingbox.h"
+#include "canvas.h"
 #include "custompatheffect.h"
 #include "dashpatheffect.h"
 #include "displacepatheffect.h"
@@ -18,14 +19,59 @@ namespace {
 
 using PathEffectList = DynamicComplexAnimatorBase<PathEffect>;
 template <class T> using Adder = void (T::*)(const qsptr<PathEffect>&);
+using Maker = std::function<qsptr<PathEffect>()>;
 
-// a separate new effect for each selected target
+// An entry of a box menu goes through the scene's selected boxes, one of a list menu
+// through the selected properties that are lists. A failure ends the walk.
+template <class T>
+void connectToTargets(TypeMenu<Property>* menu, QAction* action, const std::function<void(T*)>& fn)
+{
+    menu->connectAction<T>(action, action, fn);
+}
+
+template <>
+void connectToTargets<BoundingBox>(TypeMenu<Property>* menu, QAction* action,
+                                   const std::function<void(BoundingBox*)>& fn)
+{
+    const QPointer<Canvas> scene = menu->getScene();
+    menu->connectAction(action, action, [scene, fn]() {
+        if (!scene)
+            return;
+        for (const auto box : scene->getSelectedBoxes())
+            fn(box);
+    });
+}
+
+// a separate new effect for each selected target; a maker that gives none adds nothing
+template <class T>
+void addEntry(TypeMenu<Property>* menu, const QString& text, const Maker& make,
+              const Adder<T>& adder)
+{
+    const auto action = menu->addAction(text);
+    connectToTargets<T>(menu, action, [make, adder](T* target) {
+        if (const auto effect = make())
+            (target->*adder)(effect);
+    });
+}
+
 template <class E, class T>
 void addPathEffectActionToMenu(const QString& text, TypeMenu<Property>* menu, const Adder<T>& adder)
 {
-    const auto action = menu->addAction(text);
-    menu->connectAction<T>(action, action,
-                           [adder](T* target) { (target->*adder)(SelfRef::sCreate<E>()); });
+    addEntry<T>(
+        menu, text, [] { return SelfRef::sCreate<E>(); }, adder);
+}
+
+template <class T>
+void sAddToMenu(TypeMenu<Property>* menu, const PathEffectPlugins::Record& record,
+                const Adder<T>& adder)
+{
+    const auto make = [record]() -> qsptr<PathEffect> {
+        const auto effect = PathEffectPlugins::sCreateNewestVersion(record);
+        if (effect)
+            effect->setPluginPath(record.path);
+        return effect;
+    };
+    addEntry<T>(menu, PathEffectPlugins::sName(record), make, adder);
 }
 
 template <class T> void addPathEffectsActionToMenu(TypeMenu<Property>* menu, const Adder<T>& adder)
@@ -40,8 +86,14 @@ template <class T> void addPathEffectsActionToMenu(TypeMenu<Property>* menu, con
     addPathEffectActionToMenu<LinesPathEffect>("Lines", menu, adder);
     addPathEffectActionToMenu<ZigZagPathEffect>("ZigZag", menu, adder);
     addPathEffectActionToMenu<SubdividePathEffect>("Subdivide", menu, adder);
-    for (const auto& record : PathEffectPlugins::sCreators)
-        PathEffectPlugins::sAddToMenu<T>(menu, record, adder);
+    // a library's name is asked once, when the menu is built
+    for (const auto& record : PathEffectPlugins::sCreators) {
+        try {
+            sAddToMenu<T>(menu, record, adder);
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+        }
+    }
 }
 
 // marks a menu that holds the box section already
