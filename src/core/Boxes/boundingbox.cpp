@@ -7,6 +7,7 @@
 #include "BlendEffects/blendeffectcollection.h"
 #include "Graphics/kcanvas.h"
 #include "MovablePoints/pointshandler.h"
+#include "Private/Tasks/domeletask.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -27,6 +28,7 @@
 #include "sizesetter.h"
 #include "skia/skiahelpers.h"
 #include "skia/skqtconversions.h"
+#include "svgexporter.h"
 #include "typemenu.h"
 
 #include <QDomElement>
@@ -1105,6 +1107,26 @@ bool BoundingBox::SWT_drop(const QMimeData* const data)
     if (!SWT_dropSupport(data))
         return false;
     return mRasterEffectCollection->SWT_drop(data);
+}
+
+void BoundingBox::saveSVG(SvgExporter&, DomEleTask*) const {}
+
+stdsptr<DomEleTask> BoundingBox::saveSVGWithTransform(SvgExporter& exporter, QDomElement& parent,
+                                                      const iValueRange& range) const
+{
+    const auto task = StdSelfRef::sCreate<DomEleTask>(exporter, prp_absInfluenceRange() * range);
+    saveSVG(exporter, task.get());
+    if (task->element().isNull())
+        return nullptr;
+    exporter.addNextTask(task);
+    QDomElement target = parent;
+    task->addDependent({[target, weak = std::weak_ptr<DomEleTask>(task)]() mutable {
+                            if (const auto done = weak.lock())
+                                target.appendChild(done->element());
+                        },
+                        nullptr});
+    task->queTask();
+    return task;
 }
 
 void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)

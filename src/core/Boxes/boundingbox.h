@@ -23,6 +23,9 @@ class BoxTransformAnimator;
 #include <memory>
 
 class BoxRenderData;
+class DomEleTask;
+class QDomElement;
+class SvgExporter;
 
 class CustomProperties;
 class TransformEffectCollection;
@@ -116,6 +119,12 @@ public:
     virtual void addOutlineBasePathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
     virtual void addOutlinePathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
     virtual void setupCanvasMenu(TypeMenu<Property>* menu);
+    // SVG export: writes the box's element into the task; nothing by default
+    virtual void saveSVG(SvgExporter& exporter, DomEleTask* task) const;
+    // the box's element for its frames within range, queued and appended to
+    // parent once it is complete; null when the box writes no element
+    stdsptr<DomEleTask> saveSVGWithTransform(SvgExporter& exporter, QDomElement& parent,
+                                             const iValueRange& range) const;
 
     void drawAllCanvasControls(kCanvas* canvas, CanvasMode mode, float invScale, bool ctrlPressed);
     // the property drawn last wins
