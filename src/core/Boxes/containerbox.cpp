@@ -1056,7 +1056,9 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
         childData = child->getCurrentRenderData(childRelFrame);
     if (!childData)
         childData = child->queRender(childRelFrame, parentTransform);
-    if (!childData)
+    // A render that failed stays in the box's map until the box changes; the
+    // layer is drawn without it rather than failing with it at every pass.
+    if (!childData || childData->isCanceled())
         return;
     childData->fReportToBox = data->fReportToBox;
     childData->addDependent(data);
