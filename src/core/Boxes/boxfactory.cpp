@@ -4,6 +4,8 @@
 #include "containerbox.h"
 #include "kcustombox.h"
 #include "nullobject.h"
+#include "rectanglebox.h"
+#include "smartvectorpath.h"
 
 namespace {
 
@@ -29,10 +31,10 @@ template <kBoxType type> qsptr<BoundingBox> createContainer()
 
 // Indexed by the stored code; each kind of box fills in its creator once it exists.
 const BoxKind gBoxKinds[] = {
-    {"vector path", nullptr},
+    {"vector path", &create<SmartVectorPath>},
     {"ellipse", nullptr},
     {"image", nullptr},
-    {"rectangle", nullptr},
+    {"rectangle", &create<RectangleBox>},
     {"text", nullptr},
     {"layer", &createContainer<kBoxType::layer>},
     {nullptr, nullptr},

@@ -22,7 +22,7 @@ public:
     bool differenceInEditPathBetweenFrames(int relFrame1, int relFrame2) const override;
     void getMotionBlurProperties(QList<Property*>& list) const override;
     // the ellipse itself: the box's path effects do not reach its SVG
-    void saveSVG(SvgExporter& exp, DomEleTask* task) const;
+    void saveSVG(SvgExporter& exp, DomEleTask* task) const override;
 
     void setCenter(const QPointF& center);
     // the radius whatever the centre is

@@ -12,9 +12,12 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "canvas.h"
+#include "containerbox.h"
 #include "pathboxrenderdata.h"
+#include "propertyclipboard.h"
 #include "simplemath.h"
 #include "skia/skqtconversions.h"
+#include "smartvectorpath.h"
 
 #include <cmath>
 
@@ -261,6 +264,97 @@ bool PathBox::relPointInsidePath(const QPointF& relPos) const
 void PathBox::drawHoveredSk(kCanvas* const canvas, const float invScale)
 {
     drawHoveredPathSk(canvas, mPath, invScale);
+}
+
+// conversions
+
+bool PathBox::shownPathsStale() const
+{
+    return mPathsOutdated || mOutlinePathOutdated ||
+           !isZero4Dec(mPathsFrame - anim_getCurrentRelFrame());
+}
+
+kPath PathBox::currentEditPath() const
+{
+    if (!shownPathsStale())
+        return mEditPath;
+    return getRelativePath(anim_getCurrentRelFrame());
+}
+
+kPath PathBox::currentOutlinePath() const
+{
+    if (!shownPathsStale())
+        return mOutlinePath;
+    const qreal relFrame = anim_getCurrentRelFrame();
+    const auto scene = getParentScene();
+    const bool effects = scene && scene->getPathEffectsVisible();
+    kPath path = getRelativePath(relFrame);
+    if (effects) {
+        applyBasePathEffects(relFrame, path, 1);
+        applyOutlineBaseEffects(relFrame, path, 1);
+    }
+    kStrokeStyle stroker;
+    mStrokeSettings->setStrokerSettingsForRelFrameSk(relFrame, &stroker);
+    kPath outline = gStrokePath(path, stroker);
+    if (effects)
+        applyOutlineEffects(relFrame, outline, 1);
+    return outline;
+}
+
+qsptr<SmartVectorPath> PathBox::addVectorPathOnTop(const kPath& path)
+{
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    box->loadSkPath(path);
+    copyPathBoxDataTo(box.get());
+    if (const auto parent = getParentGroup())
+        parent->addContained(box);
+    return box;
+}
+
+SmartVectorPath* PathBox::objectToVectorPathBox()
+{
+    if (toSmartVectorPath())
+        return nullptr;
+    return addVectorPathOnTop(currentEditPath()).get();
+}
+
+SmartVectorPath* PathBox::strokeToVectorPathBox()
+{
+    const kPath outline = currentOutlinePath();
+    if (outline.isEmpty())
+        return nullptr;
+    return addVectorPathOnTop(outline).get();
+}
+
+// copies
+
+namespace {
+
+void pasteInto(const Property* source, Property* target)
+{
+    PropertyClipboard(source).paste(target);
+}
+
+} // namespace
+
+void PathBox::copyPathBoxDataTo(PathBox* const target) const
+{
+    copyBoundingBoxDataTo(target);
+    pasteInto(mFillSettings.get(), target->mFillSettings.get());
+    pasteInto(mStrokeSettings.get(), target->mStrokeSettings.get());
+    for (const auto role : {PathEffectRole::base, PathEffectRole::fill, PathEffectRole::outlineBase,
+                            PathEffectRole::outline})
+        pasteInto(getEffects(role), target->getEffects(role));
+}
+
+void PathBox::copyDataToOperationResult(PathBox* const target) const
+{
+    copyRasterEffectsTo(target);
+    pasteInto(mFillSettings.get(), target->mFillSettings.get());
+    pasteInto(mStrokeSettings.get(), target->mStrokeSettings.get());
+    for (const auto role :
+         {PathEffectRole::fill, PathEffectRole::outlineBase, PathEffectRole::outline})
+        pasteInto(getEffects(role), target->getEffects(role));
 }
 
 // paint copies

@@ -1,11 +1,11 @@
 #ifndef PATHBOX_H
 #define PATHBOX_H
 
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
 #include "Graphics/kpath.h"
 #include "boxwithpatheffects.h"
 
-class FillSettingsAnimator;
-class OutlineSettingsAnimator;
 class PathBoxRenderData;
 class SimpleBrushWrapper;
 class SvgExporter;
@@ -34,9 +34,13 @@ public:
     HardwareSupport hardwareSupport() const override;
     bool relPointInsidePath(const QPointF& relPos) const override;
     void drawHoveredSk(kCanvas* canvas, float invScale) override;
+    // a new path added on top of the parent group; the paths are those of the current
+    // frame, computed here when the shown ones are stale
+    SmartVectorPath* objectToVectorPathBox() override;
+    SmartVectorPath* strokeToVectorPathBox() override;
 
-    FillSettingsAnimator* getFillSettings() const { return mFillSettings.get(); }
-    OutlineSettingsAnimator* getStrokeSettings() const { return mStrokeSettings.get(); }
+    FillSettingsAnimator* getFillSettings() const override { return mFillSettings.get(); }
+    OutlineSettingsAnimator* getStrokeSettings() const override { return mStrokeSettings.get(); }
 
     void setPathsOutdated(UpdateReason reason);
     void setOutlinePathOutdated(UpdateReason reason);
@@ -65,6 +69,10 @@ public:
     bool fillPathOutdated() const { return mFillPathOutdated; }
     bool outlinePathOutdated() const { return mOutlinePathOutdated; }
 
+    // box data, paint and all four effect lists
+    void copyPathBoxDataTo(PathBox* target) const;
+    // for the result of a path operation, whose paths carry the base effects already
+    void copyDataToOperationResult(PathBox* target) const;
     // full copies, keys included; a null source leaves no paint
     void duplicateFillSettingsFrom(FillSettingsAnimator* source);
     void duplicateStrokeSettingsFrom(OutlineSettingsAnimator* source);
@@ -104,6 +112,11 @@ private:
         Source outline;
     };
     Plan planPaths(qreal relFrame) const;
+    // the shown paths, unless they do not stand for the current frame
+    bool shownPathsStale() const;
+    kPath currentEditPath() const;
+    kPath currentOutlinePath() const;
+    qsptr<SmartVectorPath> addVectorPathOnTop(const kPath& path);
     void setupPaths(const Plan& plan, qreal relFrame, PathBoxRenderData* data, Canvas* scene);
     void queEffectsTask(PathBoxRenderData* data, PathEffectCallerList&& base,
                         PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
