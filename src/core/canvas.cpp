@@ -47,7 +47,6 @@ Canvas::~Canvas()
     // points outliving the scene must not call back into it
     clearPointsSelection();
     clearBoxesSelection();
-    setSceneFrame(nullptr);
 }
 
 void Canvas::queTasks()
@@ -58,6 +57,8 @@ void Canvas::queTasks()
 
 void Canvas::setCanvasSize(int width, int height)
 {
+    if (width < 1 || height < 1)
+        return;
     if (width == mWidth && height == mHeight)
         return;
     mWidth = width;
@@ -66,8 +67,15 @@ void Canvas::setCanvasSize(int width, int height)
     emit dimensionsChanged(width, height);
 }
 
+static bool isPositiveAndFinite(qreal value)
+{
+    return std::isfinite(value) && value > 0;
+}
+
 void Canvas::setFps(qreal fps)
 {
+    if (!isPositiveAndFinite(fps))
+        return;
     mFps = fps;
     emit fpsChanged(fps);
 }
@@ -80,14 +88,18 @@ void Canvas::setFrameRange(const iValueRange& range)
 
 void Canvas::setResolution(qreal resolution)
 {
+    if (!isPositiveAndFinite(resolution))
+        return;
     mResolution = resolution;
     prp_afterWholeInfluenceRangeChanged();
+    updateAllBoxes(UpdateReason::userChange);
 }
 
-int Canvas::getByteCountPerFrame() const
+qint64 Canvas::getByteCountPerFrame() const
 {
-    const int width = int(std::ceil(mWidth * mResolution));
-    const int height = int(std::ceil(mHeight * mResolution));
+    // a large scene at a high resolution overflows 32 bits
+    const qint64 width = qint64(std::ceil(mWidth * mResolution));
+    const qint64 height = qint64(std::ceil(mHeight * mResolution));
     return width * height * 4;
 }
 
@@ -132,8 +144,51 @@ void Canvas::anim_setAbsFrame(int frame)
     // editors show them at the scene's frame
     for (const auto& gradient : mGradients)
         gradient->anim_setAbsFrame(frame);
+    const auto cached = getSceneFrameAt(anim_getCurrentRelFrame());
+    if (cached && cached->storesDataInMemory()) {
+        setSceneFrame(cached->ref<SceneFrameContainer>());
+        mSceneFrameOutdated = false;
+    } else if (cached) {
+        // the shown frame stays until this one is read back
+        setLoadingSceneFrame(cached->ref<SceneFrameContainer>());
+        mSceneFrameOutdated = true;
+    } else {
+        mSceneFrameOutdated = true;
+        planUpdate(UpdateReason::frameChange);
+    }
     mUndoRedoStack->setFrame(frame);
     emit currentFrameChanged(frame);
+    schedulePivotUpdate();
+}
+
+void Canvas::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
+{
+    ContainerBox::prp_afterChangedAbsRange(range, clip);
+    removeSceneFramesIn(range);
+    // a new state even when the current frame is untouched, so that a render
+    // of a changed frame already underway is not cached
+    planUpdate(UpdateReason::userChange);
+    if (getSceneFrameAt(anim_getCurrentRelFrame()))
+        return;
+    mSceneFrameOutdated = true;
+}
+
+SceneFrameContainer* Canvas::getSceneFrameAt(int relFrame) const
+{
+    return static_cast<SceneFrameContainer*>(mSceneFramesHandler.getContainerAtFrame(relFrame));
+}
+
+void Canvas::removeSceneFramesIn(const iValueRange& range)
+{
+    QList<HddCachableRangeCont*> overlapping;
+    const auto end = mSceneFramesHandler.upperBound(range.max);
+    for (auto it = mSceneFramesHandler.lowerBound(range.min); it != end; it++)
+        overlapping << it->second.get();
+    for (const auto cont : overlapping) {
+        mSceneFramesUsedRange.removeIfInRange(cont);
+        // a frame still shown lives on through the scene's own reference
+        mSceneFramesHandler.takeContainer(cont);
+    }
 }
 
 void Canvas::addUndoRedo(const QString& name, const std::function<void()>& undo,
@@ -321,11 +376,62 @@ bool Canvas::getPivotLocal() const
 
 void Canvas::setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
 {
-    if (frame)
-        frame->incInUse();
-    if (mSceneFrame)
-        mSceneFrame->decInUse();
+    mLoadingSceneFrame.reset();
     mSceneFrame = frame;
+    emit requestUpdate();
+}
+
+void Canvas::setSceneFrame(int relFrame)
+{
+    const auto cached = getSceneFrameAt(relFrame);
+    setSceneFrame(cached ? cached->ref<SceneFrameContainer>() : nullptr);
+}
+
+void Canvas::setLoadingSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame)
+{
+    if (mLoadingSceneFrame == frame.get())
+        return;
+    mLoadingSceneFrame = frame;
+    if (frame)
+        frame->scheduleLoadFromTmpFile();
+}
+
+// How far relFrame lies from the frames a scene frame stands for.
+static int distanceFrom(const SceneFrameContainer& frame, int relFrame)
+{
+    if (frame.inRange(relFrame))
+        return 0;
+    return qMin(qAbs(relFrame - frame.getRangeMin()), qAbs(relFrame - frame.getRangeMax()));
+}
+
+void Canvas::renderDataFinished(BoxRenderData* const data)
+{
+    const bool current = data->fBoxStateId == getStateId();
+    if (current)
+        removeRenderDataAtRelFrame(data->fRelFrame);
+    else if (data->fBoxStateId < mLastFinishedState)
+        return;
+    mLastFinishedState = data->fBoxStateId;
+    const int rendered = int(std::floor(data->fRelFrame + 0.5));
+    const iValueRange range = prp_getIdenticalRelRange(rendered);
+    // a render of an older state may be shown but is never cached
+    const auto frame = StdSelfRef::sCreate<SceneFrameContainer>(
+        this, data, range, current ? &mSceneFramesHandler : nullptr);
+    if (current && mSceneFramesHandler.addContainer(frame))
+        mSceneFramesUsedRange.addIfInRange(frame.get());
+    if (mPreviewing || mRenderingOutput)
+        return;
+    const int relFrame = anim_getCurrentRelFrame();
+    if (mSceneFrame) {
+        const bool nearer =
+            distanceFrom(*frame, relFrame) < distanceFrom(*mSceneFrame.get(), relFrame);
+        const bool newer = mSceneFrame->getStateId() < data->fBoxStateId;
+        if (!nearer && !newer)
+            return;
+    }
+    // a current render made for another frame does not stand for this one
+    mSceneFrameOutdated = !current || !frame->inRange(relFrame);
+    setSceneFrame(frame);
 }
 
 SceneBoundGradient* Canvas::createNewGradient()
@@ -447,6 +553,13 @@ void Canvas::clearGradientRWIds()
 std::shared_ptr<BoxRenderData> Canvas::createRenderData()
 {
     return StdSelfRef::sCreate<CanvasRenderData>(this);
+}
+
+void Canvas::setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                             Canvas* scene)
+{
+    ContainerBox::setupRenderData(relFrame, parentTransform, data, scene);
+    setupSceneRenderData(relFrame, static_cast<CanvasRenderData*>(data));
 }
 
 void Canvas::setupSceneRenderData(qreal relFrame, CanvasRenderData* data) const

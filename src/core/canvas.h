@@ -2,7 +2,10 @@
 #define CANVAS_H
 
 #include "Boxes/containerbox.h"
+#include "CacheHandlers/hddcachablecachehandler.h"
+#include "CacheHandlers/usedrange.h"
 #include "smartPointers/stdpointer.h"
+#include "smartPointers/usepointer.h"
 #include "undoredostack.h"
 
 #include <QPointer>
@@ -38,19 +41,24 @@ public:
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
+    // shows the cached render of the new frame, or plans one
     void anim_setAbsFrame(int frame) override;
+    // drops the cached renders the change reaches
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
     void anim_scaleTime(int pivotAbsFrame, qreal scale) override;
     int getCurrentFrame() const { return anim_getCurrentAbsFrame(); }
 
     QSize getCanvasSize() const { return QSize(mWidth, mHeight); }
     int getCanvasWidth() const { return mWidth; }
     int getCanvasHeight() const { return mHeight; }
+    // sizes below 1 keep the old size
     void setCanvasSize(int width, int height);
     const iValueRange& getFrameRange() const { return mRange; }
     void setFrameRange(const iValueRange& range);
     qreal getResolution() const { return mResolution; }
+    // renders everything again; a factor that is not positive and finite is refused
     void setResolution(qreal resolution);
-    int getByteCountPerFrame() const;
+    qint64 getByteCountPerFrame() const;
     ColorAnimator* getBgColorAnimator() const { return mBackgroundColor.get(); }
 
     bool getRasterEffectsVisible() const { return mRasterEffectsVisible; }
@@ -92,6 +100,7 @@ public:
     void removeFromSelectedProps(Property* prop);
 
     qreal getFps() const { return mFps; }
+    // an fps that is not positive and finite keeps the old one
     void setFps(qreal fps);
 
     QList<BoundingBox*> getSelectedBoxes() const;
@@ -135,13 +144,29 @@ public:
     void moveMaxFrameForAllSelected(int by);
 
     std::shared_ptr<BoxRenderData> createRenderData() override;
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
     // The scene's own part of a scene render's set-up: its size and its
     // background at the frame rendered, which need not be the current one.
     void setupSceneRenderData(qreal relFrame, CanvasRenderData* data) const;
+    // keeps a finished scene render as a scene frame and shows it when it
+    // stands for the current frame better than the shown one
+    void renderDataFinished(BoxRenderData* data) override;
+    // the scene renders only while its shown frame does not stand for the current one
+    bool shouldScheduleUpdate() override { return mSceneFrameOutdated; }
+    bool isSceneFrameOutdated() const { return mSceneFrameOutdated; }
 
     // The scene frame the views show; it counts as in use while shown.
     void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
+    // the cached frame holding relFrame, or none
+    void setSceneFrame(int relFrame);
     SceneFrameContainer* getSceneFrame() const { return mSceneFrame.get(); }
+    // a cached frame being read back from its temporary file; shown once read
+    void setLoadingSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
+    SceneFrameContainer* getLoadingSceneFrame() const { return mLoadingSceneFrame.get(); }
+    HddCachableCacheHandler& getSceneFramesHandler() { return mSceneFramesHandler; }
+    // the frames kept in memory while shown around the playhead
+    UsedRange& getSceneFramesUsedRange() { return mSceneFramesUsedRange; }
 
     // the gradients the scene's boxes fill and stroke with
     const QList<qsptr<SceneBoundGradient>>& getGradients() const { return mGradients; }
@@ -175,6 +200,8 @@ signals:
 
 private:
     Canvas(Document* document, int width, int height, int frameCount, qreal fps);
+    void removeSceneFramesIn(const iValueRange& range);
+    SceneFrameContainer* getSceneFrameAt(int relFrame) const;
 
     QList<NullObject*> mNullObjects;
     Document* const mDocument;
@@ -194,7 +221,10 @@ private:
     int mWidth;
     int mHeight;
     qreal mFps;
-    std::shared_ptr<SceneFrameContainer> mSceneFrame;
+    HddCachableCacheHandler mSceneFramesHandler;
+    UsedRange mSceneFramesUsedRange{&mSceneFramesHandler};
+    UsePointerT<std::shared_ptr, SceneFrameContainer> mSceneFrame;
+    UsePointerT<std::shared_ptr, SceneFrameContainer> mLoadingSceneFrame;
     QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;

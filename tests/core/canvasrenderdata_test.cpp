@@ -85,7 +85,7 @@ TEST(CanvasRenderData, SceneRenderTakesTheBackgroundAtTheFrameItRenders)
     const auto data = std::static_pointer_cast<CanvasRenderData>(scene->createRenderData());
     ASSERT_TRUE(data);
     data->fRelFrame = 10;
-    scene->setupSceneRenderData(10, data.get());
+    scene->setupRenderData(10, QMatrix(), data.get(), scene.get());
     EXPECT_EQ(data->eraseColor(), qRgb(0, 0, 255));
     EXPECT_EQ(data->fSceneWidth, scene->getCanvasWidth());
     EXPECT_EQ(data->fSceneHeight, scene->getCanvasHeight());

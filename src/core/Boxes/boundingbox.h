@@ -346,6 +346,11 @@ protected:
     void setupWithoutRasterEffects(qreal relFrame, const QMatrix& parentTransform,
                                    BoxRenderData* data, Canvas* scene);
     void setupRasterEffects(qreal relFrame, BoxRenderData* data, Canvas* scene);
+    // for boxes that keep finished renders their own way
+    bool removeRenderDataAtRelFrame(qreal relFrame)
+    {
+        return mRenderDataHandler.removeItemAtRelFrame(relFrame);
+    }
 
 private:
     QRectF maxBoundsInScene(Canvas* scene) const;
