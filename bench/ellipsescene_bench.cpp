@@ -4,14 +4,13 @@
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
-#include "Boxes/boxrenderdata.h"
 #include "Boxes/circle.h"
+#include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
 
 #include <QElapsedTimer>
-#include <QEventLoop>
 #include <QPainter>
 
 #include "threadcputime.h"
@@ -104,26 +103,14 @@ void setupScene(Canvas& scene)
         addEllipse(scene, e);
 }
 
-// The scene's finished image of the frame, once the pass that renders it is done.
+// The scene frame of the frame, once the pass that renders it is done.
 QImage renderFrame(Document& document, Canvas& scene, TaskScheduler& scheduler, const int frame)
 {
     scene.anim_setAbsFrame(frame);
     document.actionFinished();
-    QEventLoop loop;
-    const auto done = [&]() {
-        const auto shown = scene.getRenderContainer().getSrcRenderData();
-        return scheduler.allQuedTasksFinished() && shown && qRound(shown->fRelFrame) == frame &&
-               !scene.getRenderContainer().isExpired();
-    };
-    const auto conn =
-        QObject::connect(&scheduler, &TaskScheduler::finishedAllQuedTasks, &loop, [&]() {
-            if (done())
-                loop.quit();
-        });
-    if (!done())
-        loop.exec();
-    QObject::disconnect(conn);
-    return scene.getRenderContainer().image();
+    scheduler.waitTillFinished();
+    const auto shown = scene.getSceneFrame();
+    return shown ? shown->getImage() : QImage();
 }
 
 // Runs the 49 frames per iteration, counting frames per second and the GUI thread's
@@ -159,13 +146,7 @@ void BM_EllipseScene(benchmark::State& state)
     const Ellipse& top = ellipses().back();
     const QImage first = renderFrame(document, *scene, scheduler, 0);
     if (first.pixelColor(top.from.toPoint()) != top.color)
-        return state.SkipWithError(QString("the scene renders without its ellipses %1x%2 %3 %4 %5")
-                                       .arg(first.width()).arg(first.height())
-                                       .arg(scene->getRenderContainer().getSrcRenderData()->fGlobalRect.width())
-                                       .arg(scene->getRenderContainer().getSrcRenderData()->fRenderedImage.width())
-                                       .arg(scene->getContainedBoxesCount())
-                                       .toStdString()
-                                       .c_str());
+        return state.SkipWithError("the scene renders without its ellipses");
     runFrames(state, [&](const int frame) {
         const QImage image = renderFrame(document, *scene, scheduler, frame);
         benchmark::DoNotOptimize(image.constBits());
