@@ -5,6 +5,8 @@
 #include <QRunnable>
 #include <QThreadPool>
 
+#include "threadcputime.h"
+
 #include <benchmark/benchmark.h>
 
 #include <ctime>
@@ -24,14 +26,6 @@ const std::vector<int>& summedValues()
         return v;
     }();
     return values;
-}
-
-// CPU time of the calling thread, in microseconds.
-double threadCpuMicroseconds()
-{
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
 long long sumValues()

@@ -1,5 +1,6 @@
 #include "svgexporthelpers.h"
 
+#include "Graphics/kpath.h"
 #include "simplemath.h"
 #include "svgexporter.h"
 
@@ -51,4 +52,41 @@ void SvgExportHelpers::assignVisibility(SvgExporter& exp, QDomElement& ele,
     assignLoop(anim, exp.loop());
     ele.setAttribute("visibility", "hidden");
     ele.appendChild(anim);
+}
+
+QString SvgExportHelpers::pathToSvgString(const kPath& path)
+{
+    QString text;
+    const auto add = [&text](const char verb, const kPoint* pts, const int count) {
+        text += QLatin1Char(verb);
+        for (int i = 0; i < count; i++) {
+            if (i > 0)
+                text += QLatin1Char(' ');
+            text += QString::number(pts[i].x, 'g', 6) + QLatin1Char(' ') +
+                    QString::number(pts[i].y, 'g', 6);
+        }
+    };
+    kPath::Iter iter(path);
+    kPoint pts[4];
+    while (true) {
+        switch (iter.next(pts)) {
+        case kPath::Verb::move:
+            add('M', pts, 1);
+            break;
+        case kPath::Verb::line:
+            add('L', pts + 1, 1);
+            break;
+        case kPath::Verb::quad:
+            add('Q', pts + 1, 2);
+            break;
+        case kPath::Verb::cubic:
+            add('C', pts + 1, 3);
+            break;
+        case kPath::Verb::close:
+            text += QLatin1Char('Z');
+            break;
+        case kPath::Verb::done:
+            return text;
+        }
+    }
 }

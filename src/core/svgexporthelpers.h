@@ -5,6 +5,7 @@
 #include <QString>
 
 class SvgExporter;
+class kPath;
 struct iValueRange;
 
 // Small operations every SVG writer shares.
@@ -17,6 +18,10 @@ void assignLoop(QDomElement& animation, bool loop);
 // Shows the element only over the given scene frames of the export; nothing when
 // they cover the whole export.
 void assignVisibility(SvgExporter& exp, QDomElement& ele, const iValueRange& absRange);
+
+// The path's "d" text: absolute moves, lines, quadratics, cubics and closes, the
+// numbers as short as they print; empty for an empty path.
+QString pathToSvgString(const kPath& path);
 
 } // namespace SvgExportHelpers
 

@@ -1,0 +1,294 @@
+#include "core/PathEffects/recordingpatheffect.h"
+#include "core/Private/Tasks/tasktestutils.h"
+
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Animators/boxtransformanimator.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Boxes/circle.h"
+#include "Boxes/pathboxrenderdata.h"
+#include "Boxes/rectanglebox.h"
+#include "Boxes/smartvectorpath.h"
+#include "PathEffects/patheffectcollection.h"
+#include "Private/Tasks/domeletask.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "canvas.h"
+#include "skia/skqtconversions.h"
+#include "support/kelotest.h"
+#include "svgexporter.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+QStringList childNames(const ComplexAnimator& parent)
+{
+    QStringList names;
+    for (const auto& child : parent.ca_getChildren())
+        names << child->prp_getName();
+    return names;
+}
+
+QDomElement exported(const BoundingBox& box, const iValueRange& range = {0, 10})
+{
+    static SvgExporter exporter({0, 10});
+    const auto task = StdSelfRef::sCreate<DomEleTask>(exporter, range);
+    box.saveSVG(exporter, task.get());
+    return task->element();
+}
+
+kRect boundsOf(const kPath& path)
+{
+    return path.computeTightBounds();
+}
+
+// rectangle
+
+TEST(RectangleBox, ANewRectangleIsTenBySquareCorners)
+{
+    RectangleBox box;
+    const kRect bounds = boundsOf(box.getRelativePath(0));
+    EXPECT_EQ(bounds.left, 0);
+    EXPECT_EQ(bounds.top, 0);
+    EXPECT_EQ(bounds.right, 10);
+    EXPECT_EQ(bounds.bottom, 10);
+    // the raster effects sit between the corners and the radius, as files store them
+    const QStringList names = childNames(box);
+    const int topLeft = names.indexOf("top left");
+    ASSERT_GT(topLeft, names.indexOf("outline effects"));
+    EXPECT_EQ(names.mid(topLeft),
+              QStringList({"top left", "bottom right", "raster effects", "round radius"}));
+}
+
+TEST(RectangleBox, CrossedCornersDrawAndExportTheSameRectangle)
+{
+    RectangleBox box;
+    box.setTopLeftPos(QPointF(30, 40));
+    box.setBottomRightPos(QPointF(10, 5));
+    const kRect bounds = boundsOf(box.getRelativePath(0));
+    EXPECT_EQ(bounds.left, 10);
+    EXPECT_EQ(bounds.top, 5);
+    EXPECT_EQ(bounds.right, 30);
+    EXPECT_EQ(bounds.bottom, 40);
+    const QDomElement rect = exported(box);
+    EXPECT_EQ(rect.tagName(), "rect");
+    EXPECT_EQ(rect.attribute("x"), "10");
+    EXPECT_EQ(rect.attribute("y"), "5");
+    EXPECT_EQ(rect.attribute("width"), "20");
+    EXPECT_EQ(rect.attribute("height"), "35");
+}
+
+TEST(RectangleBox, RadiiAreClampedRoundTheCornersAndAreExported)
+{
+    RectangleBox box;
+    box.setBottomRightPos(QPointF(100, 100));
+    box.setXRadius(-5);
+    box.setYRadius(20000);
+    EXPECT_EQ(box.getRadiusAnimator()->getEffectiveValue(), QPointF(0, 9999));
+    box.setXRadius(20);
+    box.setYRadius(10);
+    // a rounded corner leaves the rectangle's own corner outside the path
+    EXPECT_FALSE(box.getRelativePath(0).contains(0.5f, 0.5f));
+    EXPECT_TRUE(box.getRelativePath(0).contains(50, 50));
+    const QDomElement rect = exported(box);
+    EXPECT_EQ(rect.attribute("rx"), "20");
+    EXPECT_EQ(rect.attribute("ry"), "10");
+}
+
+TEST(RectangleBox, AnExportLeavesNoUndoStepAndNoBoxBehind)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    scene->newUndoRedoSet();
+    const int children = scene->getContainedBoxesCount();
+    const bool couldUndo = scene->getUndoRedoStack()->canUndo();
+    exported(*box);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getContainedBoxesCount(), children);
+    EXPECT_EQ(scene->getUndoRedoStack()->canUndo(), couldUndo);
+}
+
+// vector path
+
+qsptr<SmartVectorPath> threeSquares()
+{
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    kPath path;
+    for (int i = 0; i < 3; i++)
+        path.addRect(kRect(20.f * i, 0, 20.f * i + 10, 10));
+    box->loadSkPath(path);
+    return box;
+}
+
+TEST(SmartVectorPath, BreakingApartGivesOneBoxPerPathLastFirst)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = threeSquares();
+    scene->addContained(box);
+    box->getFillSettings()->setPaintType(PaintType::flat);
+    box->getFillSettings()->setCurrentColor(Qt::green);
+    const auto parts = box->breakPathsApart_k();
+    ASSERT_EQ(parts.count(), 3);
+    for (int i = 0; i < 3; i++) {
+        const float left = boundsOf(parts[i]->getRelativePath(0)).left;
+        EXPECT_EQ(left, 20.f * (2 - i)) << i;
+        EXPECT_EQ(parts[i]->getFillSettings()->getColor(), QColor(Qt::green)) << i;
+    }
+    EXPECT_EQ(box->getParentGroup(), nullptr);
+
+    const auto single = SelfRef::sCreate<SmartVectorPath>();
+    kPath one;
+    one.addRect(kRect(0, 0, 5, 5));
+    single->loadSkPath(one);
+    scene->addContained(single);
+    EXPECT_TRUE(single->breakPathsApart_k().isEmpty());
+    EXPECT_EQ(single->getParentGroup(), scene.get());
+}
+
+TEST(SmartVectorPath, ApplyingTheTransformMovesItIntoTheNodesAsOneStep)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = threeSquares();
+    scene->addContained(box);
+    const auto transform = box->getBoxTransformAnimator();
+    transform->setRotation(30);
+    transform->setScale(2, 2);
+    scene->newUndoRedoSet();
+    const QMatrix before = box->getRelativeTransformAtCurrentFrame();
+    const kPath shapeBefore = box->getRelativePath(0).transformed(toSkMatrix(before));
+    box->applyCurrentTransform();
+    scene->newUndoRedoSet();
+    EXPECT_EQ(transform->rot(), 0);
+    EXPECT_EQ(transform->getScaleAnimator()->getEffectiveValue(), QPointF(1, 1));
+    const kPath shapeAfter =
+        box->getRelativePath(0).transformed(toSkMatrix(box->getRelativeTransformAtCurrentFrame()));
+    const kRect a = boundsOf(shapeBefore);
+    const kRect b = boundsOf(shapeAfter);
+    EXPECT_NEAR(a.left, b.left, 1e-3);
+    EXPECT_NEAR(a.bottom, b.bottom, 1e-3);
+    scene->undo();
+    EXPECT_EQ(transform->rot(), 30);
+    EXPECT_EQ(transform->getScaleAnimator()->getEffectiveValue(), QPointF(2, 2));
+    EXPECT_EQ(boundsOf(box->getRelativePath(0)).right, 50);
+}
+
+TEST(SmartVectorPath, SvgWithAndWithoutEffects)
+{
+    const auto box = threeSquares();
+    box->getPathAnimator()->setFillType(kPath::FillType::evenOdd);
+    const QDomElement plain = exported(*box);
+    EXPECT_EQ(plain.tagName(), "path");
+    EXPECT_TRUE(plain.attribute("d").startsWith("M0 0"));
+    EXPECT_TRUE(plain.hasAttribute("fill"));
+    EXPECT_TRUE(plain.hasAttribute("stroke"));
+    EXPECT_TRUE(plain.hasAttribute("stroke-width"));
+    EXPECT_EQ(plain.attribute("fill-rule"), "evenodd");
+
+    box->addOutlinePathEffect(SelfRef::sCreate<RecordingPathEffect>());
+    const QDomElement group = exported(*box);
+    EXPECT_EQ(group.tagName(), "g");
+    const QDomElement fill = group.firstChildElement("path");
+    const QDomElement outline = fill.nextSiblingElement("path");
+    EXPECT_EQ(fill.attribute("stroke"), "none");
+    EXPECT_EQ(fill.attribute("fill-rule"), "evenodd");
+    // the outline is already stroked: painted as a fill
+    EXPECT_EQ(outline.attribute("stroke"), "none");
+    EXPECT_EQ(outline.attribute("fill"), "#000000");
+    EXPECT_FALSE(outline.hasAttribute("stroke-width"));
+}
+
+// conversions
+
+class Conversions : public ::testing::Test
+{
+protected:
+    Conversions() { scene->addContained(rect); }
+
+    // renders the box's current frame and hands the paths back, as a shown render does
+    void show(PathBox& box)
+    {
+        const auto data = std::static_pointer_cast<PathBoxRenderData>(
+            box.createRenderData(box.anim_getCurrentRelFrame()));
+        box.setupRenderData(box.anim_getCurrentRelFrame(), QMatrix(), data.get(), scene.get());
+        ASSERT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        data->dataSet();
+    }
+
+    TaskScheduler scheduler{1};
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    qsptr<RectangleBox> rect = SelfRef::sCreate<RectangleBox>();
+};
+
+// the shape before its base effects becomes the path
+TEST_F(Conversions, ObjectToPathTakesTheShapeWithoutItsEffects)
+{
+    rect->addPathEffect(SelfRef::sCreate<RecordingPathEffect>());
+    show(*rect);
+    const auto path = rect->objectToVectorPathBox();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(scene->getContainedBoxes().first(), path);
+    EXPECT_EQ(boundsOf(path->getRelativePath(0)).right, 10);
+    EXPECT_EQ(path->objectToVectorPathBox(), nullptr);
+}
+
+// a hidden box never refreshes its shown paths: the conversions use the current frame
+TEST_F(Conversions, StaleShownPathsAreMadeAgainAtTheCurrentFrame)
+{
+    show(*rect);
+    rect->setBottomRightPos(QPointF(50, 20));
+    rect->hide();
+    const auto object = rect->objectToVectorPathBox();
+    ASSERT_TRUE(object);
+    EXPECT_EQ(boundsOf(object->getRelativePath(0)).right, 50);
+    const auto stroke = rect->strokeToVectorPathBox();
+    ASSERT_TRUE(stroke);
+    EXPECT_EQ(boundsOf(stroke->getRelativePath(0)).right, 50.5);
+}
+
+TEST_F(Conversions, StrokeToPathOfNoOutlineDoesNothing)
+{
+    rect->getStrokeSettings()->setCurrentStrokeWidth(0);
+    show(*rect);
+    const int count = scene->getContainedBoxesCount();
+    EXPECT_EQ(rect->strokeToVectorPathBox(), nullptr);
+    EXPECT_EQ(scene->getContainedBoxesCount(), count);
+}
+
+TEST_F(Conversions, AnOperationResultTakesThePaint)
+{
+    rect->getFillSettings()->setPaintType(PaintType::flat);
+    rect->getFillSettings()->setCurrentColor(Qt::blue);
+    rect->getStrokeSettings()->setCurrentStrokeWidth(3);
+    SmartVectorPath result;
+    rect->copyDataToOperationResult(&result);
+    EXPECT_EQ(result.getFillSettings()->getColor(), QColor(Qt::blue));
+    EXPECT_EQ(result.getStrokeSettings()->getCurrentStrokeWidth(), 3);
+}
+
+// the render set-up must not fail on it: the frame draws nothing, and one message says why
+TEST(SmartVectorPathFailure, APathThatFailsToCombineDrawsNothingAndReportsOnce)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = threeSquares();
+    scene->addContained(box);
+    kPath broken;
+    broken.addRect(kRect(0, 0, std::numeric_limits<float>::infinity(), 5));
+    box->getPathAnimator()->createNewPath(broken)->setMode(SmartPathAnimator::intersect);
+    kelotest::clearShownMessages();
+    for (int i = 0; i < 2; i++) {
+        const auto data =
+            std::static_pointer_cast<PathBoxRenderData>(box->createRenderData(qreal(i)));
+        box->setupRenderData(i, QMatrix(), data.get(), scene.get());
+        EXPECT_TRUE(data->fillPath.isEmpty());
+        EXPECT_TRUE(data->outlinePath.isEmpty());
+    }
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Operation Failed"));
+}
+
+} // namespace
