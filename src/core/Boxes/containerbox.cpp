@@ -572,7 +572,7 @@ void ContainerBox::deselectAllBoxesFromBoxesGroup()
 void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
                                         const UpdateFuncs& updateFuncs, int widgetId)
 {
-    BoundingBox::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
+    BoxWithPathEffects::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
     if (isLink())
         return;
     for (const auto& obj : mContained) {
@@ -584,7 +584,8 @@ void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
 bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
                                        bool parentMainTarget) const
 {
-    const bool shown = BoundingBox::SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    const bool shown =
+        BoxWithPathEffects::SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
     // the entered group is where the selection lives, not part of it
     if (shown && rules.fRule == SWT_BoxRule::selected)
         return !isCurrentGroup();
@@ -594,7 +595,7 @@ bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool pa
 // Files cannot be dropped until this build imports them.
 bool ContainerBox::SWT_dropSupport(const QMimeData* data)
 {
-    return BoundingBox::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
+    return BoxWithPathEffects::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
 }
 
 bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
@@ -605,8 +606,8 @@ bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
 bool ContainerBox::SWT_drop(const QMimeData* data)
 {
     // asked by name: the box's own drop asks the virtual support, which takes objects too
-    if (BoundingBox::SWT_dropSupport(data))
-        return BoundingBox::SWT_drop(data);
+    if (BoxWithPathEffects::SWT_dropSupport(data))
+        return BoxWithPathEffects::SWT_drop(data);
     if (!kMimeData::sHasType<kBoxOrSound>(data))
         return false;
     return SWT_dropInto(ca_getNumberOfChildren(), data);
@@ -639,7 +640,7 @@ void ContainerBox::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
         flipBook->setEnabled(!isFlipBook());
         menu->addSeparator();
     }
-    BoundingBox::prp_setupTreeViewMenu(menu);
+    BoxWithPathEffects::prp_setupTreeViewMenu(menu);
 }
 
 void ContainerBox::setupCanvasMenu(TypeMenu<Property>* menu)
@@ -671,19 +672,89 @@ void ContainerBox::setupCanvasMenu(TypeMenu<Property>* menu)
         // the same choice as ungroupAction_k
         (areAllChildrenStatic() ? keep : ungroup)->setShortcut(QKeySequence("Ctrl+Shift+G"));
     }
-    BoundingBox::setupCanvasMenu(menu);
+    BoxWithPathEffects::setupCanvasMenu(menu);
+}
+
+PaintSettingsAnimator* ContainerBox::getFillSettings() const
+{
+    return mContainedBoxes.isEmpty() ? nullptr : mContainedBoxes.last()->getFillSettings();
+}
+
+OutlineSettingsAnimator* ContainerBox::getStrokeSettings() const
+{
+    return mContainedBoxes.isEmpty() ? nullptr : mContainedBoxes.last()->getStrokeSettings();
+}
+
+template <class... Args, class... Params>
+void ContainerBox::forEachBox(void (BoundingBox::*setting)(Params...), Args&&... args)
+{
+    for (const auto box : mContainedBoxes)
+        (box->*setting)(args...);
+}
+
+void ContainerBox::applyPaintSetting(const PaintSettingsApplier& setting)
+{
+    forEachBox(&BoundingBox::applyPaintSetting, setting);
+}
+
+void ContainerBox::strokeWidthAction(const QrealAction& action)
+{
+    forEachBox(&BoundingBox::strokeWidthAction, action);
+}
+
+void ContainerBox::startSelectedStrokeColorTransform()
+{
+    forEachBox(&BoundingBox::startSelectedStrokeColorTransform);
+}
+
+void ContainerBox::startSelectedFillColorTransform()
+{
+    forEachBox(&BoundingBox::startSelectedFillColorTransform);
+}
+
+void ContainerBox::setStrokeBrush(SimpleBrushWrapper* brush)
+{
+    forEachBox(&BoundingBox::setStrokeBrush, brush);
+}
+
+void ContainerBox::applyStrokeBrushWidthAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushWidthAction, action);
+}
+
+void ContainerBox::applyStrokeBrushPressureAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushPressureAction, action);
+}
+
+void ContainerBox::applyStrokeBrushSpacingAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushSpacingAction, action);
+}
+
+void ContainerBox::applyStrokeBrushTimeAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushTimeAction, action);
+}
+
+void ContainerBox::setStrokeCapStyle(kStrokeStyle::Cap cap)
+{
+    forEachBox(&BoundingBox::setStrokeCapStyle, cap);
+}
+
+void ContainerBox::setStrokeJoinStyle(kStrokeStyle::Join join)
+{
+    forEachBox(&BoundingBox::setStrokeJoinStyle, join);
 }
 
 void ContainerBox::setFontSize(qreal size)
 {
-    for (const auto box : mContainedBoxes)
-        box->setFontSize(size);
+    forEachBox(&BoundingBox::setFontSize, size);
 }
 
 void ContainerBox::setFontFamilyAndStyle(const QString& family, const QString& style)
 {
-    for (const auto box : mContainedBoxes)
-        box->setFontFamilyAndStyle(family, style);
+    forEachBox(&BoundingBox::setFontFamilyAndStyle, family, style);
 }
 
 Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& path,
@@ -691,7 +762,7 @@ Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& pa
 {
     if (index >= path.count())
         return nullptr;
-    Property* found = BoundingBox::ca_findPropertyWithPath(index, path, completions);
+    Property* found = BoxWithPathEffects::ca_findPropertyWithPath(index, path, completions);
     if (found && !completions)
         return found;
     const bool last = index == path.count() - 1;
@@ -744,7 +815,7 @@ QList<kBoxOrSound*> ContainerBox::storedContained() const
 
 void ContainerBox::writeBoundingBox(kWriteStream& dst) const
 {
-    BoundingBox::writeBoundingBox(dst);
+    BoxWithPathEffects::writeBoundingBox(dst);
     dst.writeCheckpoint();
     writeAllContained(dst);
 }
@@ -772,7 +843,7 @@ void ContainerBox::writeAllContained(kWriteStream& dst) const
 
 void ContainerBox::readBoundingBox(kReadStream& src)
 {
-    BoundingBox::readBoundingBox(src);
+    BoxWithPathEffects::readBoundingBox(src);
     src.readCheckpoint("Error reading ContainerBox basic properties");
     readAllContained(src);
 }
@@ -864,7 +935,7 @@ void ContainerBox::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fi
                                       const RuntimeIdToWriteId& objectListIdConv,
                                       const QString& path) const
 {
-    BoundingBox::writeBoxOrSoundXKL(fileSaver, objectListIdConv, path);
+    BoxWithPathEffects::writeBoxOrSoundXKL(fileSaver, objectListIdConv, path);
     const auto stored = storedContained();
     fileSaver->getZipSaver().processText(
         path + "stack.xml",
@@ -898,7 +969,7 @@ void ContainerBox::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFil
                                      const QString& path,
                                      const RuntimeIdToWriteId& objectListIdConv)
 {
-    BoundingBox::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+    BoxWithPathEffects::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
     readAllContainedXKL(boxReadHandler, fileLoader, path, objectListIdConv);
 }
 

@@ -105,7 +105,21 @@ public:
     void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void setupCanvasMenu(TypeMenu<Property>* menu) override;
 
-    // text settings go to every box
+    // paint and text settings go to every box, hidden, locked or not shown;
+    // the settings shown are the bottom box's
+    PaintSettingsAnimator* getFillSettings() const override;
+    OutlineSettingsAnimator* getStrokeSettings() const override;
+    void applyPaintSetting(const PaintSettingsApplier& setting) override;
+    void strokeWidthAction(const QrealAction& action) override;
+    void startSelectedStrokeColorTransform() override;
+    void startSelectedFillColorTransform() override;
+    void setStrokeBrush(SimpleBrushWrapper* brush) override;
+    void applyStrokeBrushWidthAction(const SegAction& action) override;
+    void applyStrokeBrushPressureAction(const SegAction& action) override;
+    void applyStrokeBrushSpacingAction(const SegAction& action) override;
+    void applyStrokeBrushTimeAction(const SegAction& action) override;
+    void setStrokeCapStyle(kStrokeStyle::Cap cap) override;
+    void setStrokeJoinStyle(kStrokeStyle::Join join) override;
     void setFontSize(qreal size) override;
     void setFontFamilyAndStyle(const QString& family, const QString& style) override;
 
@@ -185,6 +199,9 @@ signals:
 private:
     // the contained objects that records store: all but the blend-effect shadows
     QList<kBoxOrSound*> storedContained() const;
+    // calls the box operation on every box of the box list, in list order
+    template <class... Args, class... Params>
+    void forEachBox(void (BoundingBox::*setting)(Params...), Args&&... args);
     void setType(kBoxType type);
     void setEffectListsEnabled(bool enabled);
     ContainerBox* enclosingLayer();

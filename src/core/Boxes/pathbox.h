@@ -1,10 +1,10 @@
 #ifndef PATHBOX_H
 #define PATHBOX_H
 
+#include "Animators/fillsettingsanimator.h"
 #include "Graphics/kpath.h"
 #include "boundingbox.h"
 
-class FillSettingsAnimator;
 class OutlineSettingsAnimator;
 class PathBoxRenderData;
 class PathEffectCaller;

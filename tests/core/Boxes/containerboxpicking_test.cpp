@@ -1,6 +1,8 @@
 #include "testbox.h"
 
 #include "Animators/intanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/flipbookproperty.h"
 #include "canvas.h"
@@ -250,6 +252,28 @@ TEST_F(PickingFixture, PropertyPathsReachThroughContainedObjects)
     EXPECT_EQ(scene->ca_findPropertyWithPath(0, {"group", "nothing"}, &completions), nullptr);
     EXPECT_TRUE(completions.contains("box"));
     EXPECT_TRUE(completions.contains("other"));
+}
+
+TEST_F(PickingFixture, PaintSettingsReachEveryBoxAndShowTheBottomOnes)
+{
+    const auto group = addGroup(scene.get(), "group");
+    EXPECT_EQ(group->getFillSettings(), nullptr);
+    EXPECT_EQ(group->getStrokeSettings(), nullptr);
+    const auto top = SelfRef::sCreate<Circle>();
+    group->addContained(top);
+    const auto inner = addGroup(group.get(), "inner");
+    const auto nested = SelfRef::sCreate<Circle>();
+    inner->addContained(nested);
+    const auto bottom = SelfRef::sCreate<Circle>();
+    group->insertContained(group->getContained().count(), bottom);
+    bottom->hide();
+    bottom->lock();
+    EXPECT_EQ(group->getFillSettings(), bottom->getFillSettings());
+    EXPECT_EQ(group->getStrokeSettings(), bottom->getStrokeSettings());
+
+    group->setStrokeCapStyle(kStrokeStyle::Cap::square);
+    for (const auto& circle : {top, nested, bottom})
+        EXPECT_EQ(circle->getStrokeSettings()->getCapStyle(), kStrokeStyle::Cap::square);
 }
 
 } // namespace

@@ -325,7 +325,8 @@ TEST_F(RecordsFixture, FactoryBuildsEachKindItHasAndNamesTheOthers)
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::group)->getBoxType(), kBoxType::group);
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::group)->isGroup());
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::layer)->isLayer());
-    EXPECT_EQ(createBoxOfNonCustomType(kBoxType::nullObject)->getBoxType(), kBoxType::nullObject);
+    for (const auto type : {kBoxType::nullObject, kBoxType::circle})
+        EXPECT_EQ(createBoxOfNonCustomType(type)->getBoxType(), type);
     for (const int code : {6, 15, 16, 18, -1})
         EXPECT_EQ(createBoxOfNonCustomType(kBoxType(code)), nullptr) << code;
     const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::video); });
