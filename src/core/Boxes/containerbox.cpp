@@ -623,7 +623,8 @@ bool ContainerBox::SWT_dropInto(int index, const QMimeData* data)
         const auto box = obj->toBoundingBox();
         if (box && box->toContainerBox() && (box == this || isAncestor(box)))
             continue;
-        insertContained(index - firstRow, obj->ref<kBoxOrSound>());
+        // a row below the last one puts the object at the bottom
+        insertContained(qMin(index - firstRow, mContained.count()), obj->ref<kBoxOrSound>());
         index++;
     }
     return true;

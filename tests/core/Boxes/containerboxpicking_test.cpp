@@ -142,6 +142,10 @@ TEST_F(PickingFixture, DroppedBoxesLandInDragOrderAndNeverIntoTheirOwnContent)
     EXPECT_TRUE(target->SWT_dropIntoSupport(firstRow, &boxes));
     EXPECT_TRUE(target->SWT_dropInto(firstRow + 2, &boxes));
     EXPECT_EQ(names(*target), (QStringList{"t0", "t1", "a", "b", "c", "t2", "t3", "t4"}));
+    // a row past the last one puts the box at the bottom
+    kMimeData first({a.get()});
+    EXPECT_TRUE(target->SWT_dropInto(firstRow + 100, &first));
+    EXPECT_EQ(names(*target), (QStringList{"t0", "t1", "b", "c", "t2", "t3", "t4", "a"}));
 
     // a group dropped onto its own descendant, or onto itself, stays where it is
     const auto inner = addGroup(target.get(), "inner");
