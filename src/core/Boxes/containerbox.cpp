@@ -19,7 +19,7 @@
 #include <limits>
 
 ContainerBox::ContainerBox(kBoxType type)
-    : BoundingBox(type == kBoxType::group ? "Group" : "Layer", type),
+    : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
       mFlipBook(SelfRef::sCreate<FlipBookProperty>())
 {
     connect(getRasterEffectCollection(), &RasterEffectCollection::forcedMarginChanged, this,
