@@ -1,9 +1,13 @@
 #include "containerbox.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Animators/intanimator.h"
+#include "BlendEffects/blendeffectboxshadow.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "Graphics/kcanvas.h"
 #include "Graphics/kpath.h"
 #include "Private/Tasks/domeletask.h"
+#include "Private/Tasks/simpletask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
@@ -27,7 +31,10 @@
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
+#include <QScopeGuard>
+
 #include <cstdlib>
+#include <limits>
 
 ContainerBox::ContainerBox(kBoxType type)
     : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
@@ -1031,7 +1038,19 @@ void ContainerBox::removeAllChildBoxesWithBlendEffects(ContainerBox* layer)
 
 void ContainerBox::afterChildBlendEffectChanged()
 {
-    // the placement entries of the object lists follow once blend effects draw
+    if (isGroup()) {
+        emit blendEffectChanged();
+        return;
+    }
+    // rebuilt once the change is over: the change may come from a row's own
+    // switch, and the rebuild destroys the rows
+    if (mBlendEffectUIPlanned)
+        return;
+    mBlendEffectUIPlanned = true;
+    SimpleTask::sScheduleContexted(this, [this]() {
+        mBlendEffectUIPlanned = false;
+        updateUIElementsForBlendEffects();
+    });
 }
 
 void ContainerBox::anim_scaleTime(int pivotAbsFrame, double ratio)
@@ -1104,10 +1123,20 @@ void ContainerBox::setupRenderData(qreal relFrame, const QMatrix& parentTransfor
     processChildrenData(relFrame, data->fTotalTransform, data, scene);
 }
 
+namespace {
+// Where each box walked for a layer's child list stands in it: from the entries
+// before it to the entries after it. A hidden box or one without render data
+// stands between two entries, a group around all of its own.
+using ChildPlaces = QHash<const BoundingBox*, std::pair<int, int>>;
+} // namespace
+
 static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, qreal childRelFrame,
                              const QMatrix& parentTransform, qreal absFrame,
-                             QList<ChildRenderData>& delayed)
+                             QList<ChildRenderData>& delayed, ChildPlaces& places)
 {
+    auto& children = data->fChildrenRenderData;
+    const int begin = children.count();
+    const auto placed = qScopeGuard([&]() { places[child] = {begin, children.count()}; });
     if (!child->isFrameFVisibleAndInDurationRect(childRelFrame))
         return;
     if (child->isGroup()) {
@@ -1119,7 +1148,7 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
         for (int i = shown.second; i >= shown.first; i--) {
             BoundingBox* const box = boxes.at(i);
             processChildData(box, data, box->prp_absFrameToRelFrameF(absFrame), transform, absFrame,
-                             delayed);
+                             delayed, places);
         }
         return;
     }
@@ -1135,9 +1164,30 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
     childData->fReportToBox = data->fReportToBox;
     childData->addDependent(data);
     ChildRenderData entry(childData);
-    entry.fZIndex = data->fChildrenRenderData.count();
+    entry.fZIndex = children.count();
     child->blendSetup(entry, entry.fZIndex, childRelFrame, delayed);
-    data->fChildrenRenderData << entry;
+    children << entry;
+}
+
+// A targeted copy goes next to its target's place, as direct drawing puts it: a
+// group target as a whole, a hidden one where it would be drawn. A target not
+// walked here may still stand behind an entry (a link draws it).
+static void placeNextToTarget(ChildRenderData& copy, const QList<ChildRenderData>& children,
+                              const ChildPlaces& places)
+{
+    const auto place = places.constFind(copy.fTargetBox);
+    if (place != places.constEnd()) {
+        copy.fZIndex = copy.fAbove ? place->second : place->first;
+        copy.fTargetBox = nullptr;
+        return;
+    }
+    for (const auto& entry : children) {
+        if (entry.fIsMain && entry.fData->fBoxIdentifier == copy.fTargetBox) {
+            copy.fZIndex = entry.fZIndex + (copy.fAbove ? 1 : 0);
+            copy.fTargetBox = nullptr;
+            return;
+        }
+    }
 }
 
 void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTransform,
@@ -1150,24 +1200,20 @@ void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTran
     containerData->fOtherGlobalRects.clear();
     const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
     QList<ChildRenderData> delayed;
+    ChildPlaces places;
     const auto shown = getContainedMinMax();
     for (int i = shown.second; i >= shown.first; i--) {
         BoundingBox* const box = mContainedBoxes.at(i);
         processChildData(box, containerData, box->prp_absFrameToRelFrameF(absFrame),
-                         parentTransform, absFrame, delayed);
+                         parentTransform, absFrame, delayed, places);
     }
     for (auto& copy : delayed) {
-        if (!copy.fTargetBox)
-            continue;
-        for (const auto& entry : children) {
-            if (entry.fIsMain && entry.fData->fBoxIdentifier == copy.fTargetBox) {
-                copy.fZIndex = entry.fZIndex + (copy.fAbove ? 1 : 0);
-                copy.fTargetBox = nullptr;
-                break;
-            }
-        }
+        if (copy.fTargetBox)
+            placeNextToTarget(copy, children, places);
     }
-    std::sort(
+    // copies asking for one place keep the order they were made in, so the
+    // drawing order does not change from one render to the next
+    std::stable_sort(
         delayed.begin(), delayed.end(),
         [](const ChildRenderData& a, const ChildRenderData& b) { return a.fZIndex < b.fZIndex; });
     int inserted = 0;
@@ -1179,6 +1225,186 @@ void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTran
         children.insert(at, copy);
         inserted++;
     }
+}
+
+// Offers a gap of a walk to the waiting functions; those that act are done.
+template <class F, class Act>
+static void offerGap(QList<F>& delayed, const int index, BoundingBox* const previous,
+                     BoundingBox* const next, const Act& act)
+{
+    for (int i = 0; i < delayed.count();) {
+        if (act(delayed.at(i)(index, previous, next)))
+            delayed.removeAt(i);
+        else
+            i++;
+    }
+}
+
+static void handleDelayed(QList<DelayedDrawFunc>& delayed, const int index,
+                          BoundingBox* const previous, BoundingBox* const next)
+{
+    offerGap(delayed, index, previous, next, [](const bool drawn) { return drawn; });
+}
+
+// after the last gap: what still waits goes on top
+static constexpr int sPastAllGaps = std::numeric_limits<int>::max();
+
+void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality quality) const
+{
+    int index = 0;
+    QList<DelayedDrawFunc> delayed;
+    containedDetachedBlendSetup(canvas, quality, index, delayed);
+    index = 0;
+    drawContained(canvas, quality, index, delayed);
+    handleDelayed(delayed, sPastAllGaps, nullptr, nullptr);
+}
+
+void ContainerBox::containedDetachedBlendSetup(kCanvas* const canvas, const kFilterQuality quality,
+                                               int& index, QList<DelayedDrawFunc>& delayed) const
+{
+    for (int i = mContainedBoxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (box->isGroup()) {
+            static_cast<ContainerBox*>(box)->containedDetachedBlendSetup(canvas, quality, index,
+                                                                         delayed);
+        } else {
+            box->detachedBlendSetup(canvas, quality, index, delayed);
+            index++;
+        }
+    }
+}
+
+void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality quality, int& index,
+                                 QList<DelayedDrawFunc>& delayed) const
+{
+    if (mContainedBoxes.isEmpty())
+        return;
+    handleDelayed(delayed, index, nullptr, mContainedBoxes.last());
+    const auto shown = getContainedMinMax();
+    for (int i = shown.second; i >= shown.first; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        BoundingBox* const next = i > 0 ? mContainedBoxes.at(i - 1) : nullptr;
+        if (box->isVisibleAndInVisibleDurationRect()) {
+            box->drawPixmapSk(canvas, quality, index, delayed);
+            if (!box->isGroup())
+                index++;
+        }
+        handleDelayed(delayed, index, box, next);
+    }
+}
+
+void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality, int& index,
+                                QList<DelayedDrawFunc>& delayed) const
+{
+    if (isGroup()) {
+        drawContained(canvas, quality, index, delayed);
+        return;
+    }
+    if (!isDescendantCurrentGroup()) {
+        BoundingBox::drawPixmapSk(canvas, quality, index, delayed);
+        return;
+    }
+    // the user works inside: the boxes are drawn live through one layer with the
+    // layer's opacity and blend mode
+    const qreal opacity = getBoxTransformAnimator()->getOpacity();
+    kPaint paint;
+    paint.setAlphaf(float(qRound(opacity * 2.55) / 255.));
+    paint.setBlendMode(getBlendMode());
+    QImage layer(canvas->width(), canvas->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        kCanvas layerCanvas(&layer);
+        layerCanvas.setMatrix(canvas->totalMatrix());
+        drawContained(&layerCanvas, quality);
+    }
+    canvas->save();
+    canvas->resetMatrix();
+    canvas->drawImage(layer, 0, 0, &paint);
+    canvas->restore();
+}
+
+void ContainerBox::updateUIElementsForBlendEffects()
+{
+    int index = 0;
+    QList<DelayedPlacementFunc> delayed;
+    containedDetachedBlendUISetup(index, delayed);
+    index = 0;
+    updateUIElementsForBlendEffects(index, delayed);
+    handleUIDelayed(delayed, sPastAllGaps, nullptr, nullptr);
+}
+
+void ContainerBox::containedDetachedBlendUISetup(int& index,
+                                                 QList<DelayedPlacementFunc>& delayed) const
+{
+    for (int i = mContainedBoxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (box->isGroup()) {
+            static_cast<ContainerBox*>(box)->containedDetachedBlendUISetup(index, delayed);
+        } else {
+            box->detachedBlendUISetup(index, delayed);
+            index++;
+        }
+    }
+}
+
+void ContainerBox::updateUIElementsForBlendEffects(int& index, QList<DelayedPlacementFunc>& delayed)
+{
+    clearBlendEffectUI();
+    // rows go into the contained list while it is walked
+    const auto boxes = mContainedBoxes;
+    if (boxes.isEmpty())
+        return;
+    handleUIDelayed(delayed, index, nullptr, boxes.last());
+    for (int i = boxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = boxes.at(i);
+        BoundingBox* const next = i > 0 ? boxes.at(i - 1) : nullptr;
+        if (box->isVisibleAndInVisibleDurationRect()) {
+            if (box->isGroup())
+                static_cast<ContainerBox*>(box)->updateUIElementsForBlendEffects(index, delayed);
+            else
+                index++;
+        }
+        handleUIDelayed(delayed, index, box, next);
+    }
+}
+
+static BoundingBox* owningBox(BlendEffect* const effect)
+{
+    for (ComplexAnimator* parent = effect->getParent(); parent; parent = parent->getParent()) {
+        if (const auto box = parent->toBoundingBox())
+            return box;
+    }
+    return nullptr;
+}
+
+void ContainerBox::handleUIDelayed(QList<DelayedPlacementFunc>& delayed, const int index,
+                                   BoundingBox* const previous, BoundingBox* const next)
+{
+    offerGap(delayed, index, previous, next, [&](BlendEffect* const effect) {
+        BoundingBox* const box = effect ? owningBox(effect) : nullptr;
+        if (!box)
+            return false;
+        int at = 0;
+        if (previous)
+            at = getContainedIndex(previous);
+        else if (next)
+            at = getContainedIndex(next) + 1;
+        const auto shadow = SelfRef::sCreate<BlendEffectBoxShadow>(box, effect);
+        mBlendEffectShadows << shadow;
+        insertContained(qBound(0, at, mContained.count()), shadow);
+        return true;
+    });
+}
+
+void ContainerBox::clearBlendEffectUI()
+{
+    for (const auto& shadow : mBlendEffectShadows)
+        removeContained(shadow);
+    mBlendEffectShadows.clear();
 }
 
 void ContainerBox::updateRelBoundingRect()

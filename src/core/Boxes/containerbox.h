@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+class BlendEffectBoxShadow;
 class FlipBookProperty;
 
 // A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
@@ -178,6 +179,29 @@ public:
     void forcedMarginMeaningfulChange();
     void updateAllBoxes(UpdateReason reason) override;
 
+    // direct drawing from the boxes' last images, bottom first; blend effects
+    // queue draw functions that the walk offers every gap between boxes
+    void drawContained(kCanvas* canvas, kFilterQuality quality) const;
+    void drawContained(kCanvas* canvas, kFilterQuality quality, int& index,
+                       QList<DelayedDrawFunc>& delayed) const;
+    using BoundingBox::drawPixmapSk;
+    void drawPixmapSk(kCanvas* canvas, kFilterQuality quality, int& index,
+                      QList<DelayedDrawFunc>& delayed) const override;
+    void containedDetachedBlendSetup(kCanvas* canvas, kFilterQuality quality, int& index,
+                                     QList<DelayedDrawFunc>& delayed) const;
+
+    // a layer's box-list rows for the places where blend effects draw boxes
+    void updateUIElementsForBlendEffects();
+    void updateUIElementsForBlendEffects(int& index, QList<DelayedPlacementFunc>& delayed);
+    void containedDetachedBlendUISetup(int& index, QList<DelayedPlacementFunc>& delayed) const;
+    void handleUIDelayed(QList<DelayedPlacementFunc>& delayed, int index, BoundingBox* previous,
+                         BoundingBox* next);
+    void clearBlendEffectUI();
+    const QList<qsptr<BlendEffectBoxShadow>>& getBlendEffectShadows() const
+    {
+        return mBlendEffectShadows;
+    }
+
     // frames
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
     iValueRange getMotionBlurIdenticalRange(qreal relFrame, bool inheritedToo) override;
@@ -214,6 +238,8 @@ private:
     bool mIsCurrentGroup = false;
     bool mIsDescendantCurrentGroup = false;
     QList<BoundingBox*> mBoxesWithBlendEffects;
+    QList<qsptr<BlendEffectBoxShadow>> mBlendEffectShadows;
+    bool mBlendEffectUIPlanned = false;
     QList<BoundingBox*> mContainedBoxes;
     QList<qsptr<kBoxOrSound>> mContained;
     QList<std::shared_ptr<ConnContext>> mContainedConns;
