@@ -51,13 +51,18 @@ public:
         sCreators << record;
     }
 
-    // The first library that supports the identifier decides, even when it makes nothing.
-    static QSharedPointer<TCustom> sCreateForIdentifier(const CustomIdentifier& id)
+    // The first library that supports the identifier decides, even when it makes nothing;
+    // madeBy, when given, receives that library's path.
+    static QSharedPointer<TCustom> sCreateForIdentifier(const CustomIdentifier& id,
+                                                        QString* madeBy = nullptr)
     {
         for (const auto& record : sCreators) {
             const bool supported = sGuard(record, "kSupports", [&] { return record.supports(id); });
-            if (supported)
-                return sGuard(record, "kCreate", [&] { return record.create(id); });
+            if (!supported)
+                continue;
+            if (madeBy)
+                *madeBy = record.path;
+            return sGuard(record, "kCreate", [&] { return record.create(id); });
         }
         return nullptr;
     }

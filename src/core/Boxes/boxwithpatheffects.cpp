@@ -1,6 +1,7 @@
 #include "boxwithpatheffects.h"
 
 #include "PathEffects/patheffectcollection.h"
+#include "PathEffects/patheffectsmenu.h"
 #include "containerbox.h"
 
 namespace {
@@ -182,6 +183,7 @@ void BoxWithPathEffects::setupCanvasMenu(TypeMenu<Property>* menu)
         return;
     menu->addedActionsForType<BoxWithPathEffects>();
     BoundingBox::setupCanvasMenu(menu);
+    PathEffectsMenu::addPathEffectsToBoxActionMenu(menu);
 }
 
 void BoxWithPathEffects::prp_setupTreeViewMenu(TypeMenu<Property>* menu)

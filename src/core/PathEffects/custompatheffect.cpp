@@ -1,17 +1,101 @@
 #include "custompatheffect.h"
 
+namespace {
+
+// A plug-in's caller: a failure inside it becomes an error naming the library, so the
+// task that runs it is canceled and reported instead of taking the program down.
+class GuardedCaller : public PathEffectCaller
+{
+public:
+    GuardedCaller(const stdsptr<PathEffectCaller>& caller, const QString& pluginPath)
+        : mCaller(caller), mPluginPath(pluginPath)
+    {
+    }
+
+    void apply(kPath& path) override
+    {
+        try {
+            mCaller->apply(path);
+        } catch (...) {
+            RuntimeThrow("Plug-in '" + mPluginPath + "' failed in its path effect");
+        }
+    }
+
+private:
+    const stdsptr<PathEffectCaller> mCaller;
+    const QString mPluginPath;
+};
+
+} // namespace
+
 CustomPathEffect::CustomPathEffect(const QString& name) : PathEffect(name, PathEffectType::CUSTOM)
 {
 }
 
+CustomIdentifier CustomPathEffect::guardedIdentifier() const
+{
+    try {
+        return getIdentifier();
+    } catch (...) {
+        RuntimeThrow("Plug-in '" + mPluginPath + "' failed in 'getIdentifier'");
+    }
+}
+
 void CustomPathEffect::writeIdentifier(kWriteStream& dst) const
 {
+    const auto id = guardedIdentifier();
     PathEffect::writeIdentifier(dst);
-    getIdentifier().write(dst);
+    id.write(dst);
 }
 
 void CustomPathEffect::writeIdentifierXKL(QDomElement& ele) const
 {
+    const auto id = guardedIdentifier();
     PathEffect::writeIdentifierXKL(ele);
-    getIdentifier().writeXKL(ele);
+    id.writeXKL(ele);
+}
+
+stdsptr<PathEffectCaller> CustomPathEffect::guardedEffectCaller(const qreal relFrame,
+                                                                const qreal influence) const
+{
+    stdsptr<PathEffectCaller> caller;
+    try {
+        caller = getEffectCaller(relFrame, influence);
+    } catch (...) {
+    }
+    if (!caller) {
+        reportOnce("getEffectCaller");
+        return nullptr;
+    }
+    return std::make_shared<GuardedCaller>(caller, mPluginPath);
+}
+
+bool CustomPathEffect::guardedSkipZeroInfluence(const qreal relFrame) const
+{
+    try {
+        return skipZeroInfluence(relFrame);
+    } catch (...) {
+        reportOnce("skipZeroInfluence");
+        return true;
+    }
+}
+
+void CustomPathEffect::reportOnce(const char* const entry) const
+{
+    if (mFailureReported)
+        return;
+    mFailureReported = true;
+    gPrintException("Plug-in '" + mPluginPath + "' failed in '" + entry + "': the effect '" +
+                    prp_getName() + "' is left out");
+}
+
+void iniCustomPathEffect(const QString& path)
+{
+    PathEffectPlugins::sLoadCustom(path);
+}
+
+std::unique_ptr<PluginFolderLoader> gPathEffectsLoader(const QString& settingsDir)
+{
+    return std::make_unique<PluginFolderLoader>(settingsDir + "/PathEffects", "PathEffect",
+                                                &iniCustomPathEffect);
 }

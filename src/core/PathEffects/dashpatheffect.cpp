@@ -1,5 +1,7 @@
 #include "dashpatheffect.h"
 
+#include "Animators/qrealanimator.h"
+
 #include "Graphics/kdashpath.h"
 
 DashEffectCaller::DashEffectCaller(float dashLength) : mDashLength(dashLength) {}
@@ -12,4 +14,18 @@ void DashEffectCaller::apply(kPath& path)
     kDashPattern pattern;
     pattern.intervals = {mDashLength, mDashLength};
     gDashPath(src, pattern, &path);
+}
+
+DashPathEffect::DashPathEffect()
+    : PathEffect("dash effect", PathEffectType::DASH),
+      mSize(SelfRef::sCreate<QrealAnimator>(5, 0.1, 9999.999, 1, "size"))
+{
+    ca_addChild(mSize);
+}
+
+stdsptr<PathEffectCaller> DashPathEffect::getEffectCaller(const qreal relFrame,
+                                                          const qreal influence) const
+{
+    return StdSelfRef::sCreate<DashEffectCaller>(
+        float(mSize->getEffectiveValue(relFrame) * influence));
 }

@@ -1,7 +1,9 @@
 #ifndef DASHPATHEFFECT_H
 #define DASHPATHEFFECT_H
 
-#include "patheffectcaller.h"
+#include "patheffect.h"
+
+class QrealAnimator;
 
 // Dash frozen at a frame: dashes and gaps of one length along the centre line.
 class DashEffectCaller : public PathEffectCaller
@@ -15,6 +17,20 @@ public:
 
 private:
     const float mDashLength;
+};
+
+// Cuts the path into dashes and gaps of one length.
+class DashPathEffect : public PathEffect
+{
+    Q_OBJECT
+public:
+    DashPathEffect();
+
+    // influence scales the length
+    stdsptr<PathEffectCaller> getEffectCaller(qreal relFrame, qreal influence) const override;
+
+private:
+    const qsptr<QrealAnimator> mSize;
 };
 
 #endif // DASHPATHEFFECT_H

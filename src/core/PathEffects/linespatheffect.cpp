@@ -21,3 +21,10 @@ void LinesEffectCaller::apply(kPath& path)
         }
     }
 }
+
+LinesPathEffect::LinesPathEffect() : HatchingPathEffect("lines effect", PathEffectType::LINES) {}
+
+stdsptr<PathEffectCaller> LinesPathEffect::getEffectCaller(const qreal relFrame, const qreal) const
+{
+    return createCaller<LinesEffectCaller>(relFrame);
+}

@@ -1,7 +1,7 @@
 #ifndef LINESPATHEFFECT_H
 #define LINESPATHEFFECT_H
 
-#include "patheffectcaller.h"
+#include "hatchingpatheffect.h"
 
 // Lines frozen at a frame: the shape hatched by parallel lines, each inside piece an open
 // contour of its own.
@@ -17,6 +17,16 @@ public:
 private:
     const double mAngle;
     const double mDistance;
+};
+
+// Hatches the shape, each inside piece of a line an open contour of its own.
+class LinesPathEffect : public HatchingPathEffect
+{
+    Q_OBJECT
+public:
+    LinesPathEffect();
+
+    stdsptr<PathEffectCaller> getEffectCaller(qreal relFrame, qreal influence) const override;
 };
 
 #endif // LINESPATHEFFECT_H

@@ -3,18 +3,24 @@
 #include "ReadWrite/kreadstream.h"
 #include "XML/xmlexporthelpers.h"
 #include "custompatheffect.h"
+#include "dashpatheffect.h"
+#include "displacepatheffect.h"
+#include "duplicatepatheffect.h"
+#include "linespatheffect.h"
+#include "patheffectsmenu.h"
 #include "simplemath.h"
+#include "solidifypatheffect.h"
+#include "spatialdisplacepatheffect.h"
+#include "subdividepatheffect.h"
+#include "subpatheffect.h"
+#include "sumpatheffect.h"
+#include "zigzagpatheffect.h"
 
 namespace {
 
-// Why a code that gave no built-in effect cannot be read; empty for the plug-in code.
-std::string refusal(const int code)
+std::string invalidType(const int code)
 {
-    if (code >= int(PathEffectType::DISPLACE) && code <= int(PathEffectType::SUBDIVIDE))
-        return "Path effect type '" + std::to_string(code) + "' is not available";
-    if (code != int(PathEffectType::CUSTOM))
-        return "Invalid path effect type '" + std::to_string(code) + "'";
-    return std::string();
+    return "Invalid path effect type '" + std::to_string(code) + "'";
 }
 
 std::string unrecognized(const CustomIdentifier& id)
@@ -22,11 +28,44 @@ std::string unrecognized(const CustomIdentifier& id)
     return "Unrecognized CustomPathEffect identifier " + id.toString().toStdString();
 }
 
+// the effect of the first plug-in that supports the identifier, or null
+qsptr<PathEffect> createCustom(const CustomIdentifier& id)
+{
+    QString madeBy;
+    const auto effect = PathEffectPlugins::sCreateForIdentifier(id, &madeBy);
+    if (effect)
+        effect->setPluginPath(madeBy);
+    return effect;
+}
+
 } // namespace
 
 qsptr<PathEffect> createNonCustomPathEffect(const PathEffectType type)
 {
-    Q_UNUSED(type)
+    switch (type) {
+    case PathEffectType::DISPLACE:
+        return SelfRef::sCreate<DisplacePathEffect>();
+    case PathEffectType::DASH:
+        return SelfRef::sCreate<DashPathEffect>();
+    case PathEffectType::DUPLICATE:
+        return SelfRef::sCreate<DuplicatePathEffect>();
+    case PathEffectType::SOLIDIFY:
+        return SelfRef::sCreate<SolidifyPathEffect>();
+    case PathEffectType::SUM:
+        return SelfRef::sCreate<SumPathEffect>();
+    case PathEffectType::SUB:
+        return SelfRef::sCreate<SubPathEffect>();
+    case PathEffectType::LINES:
+        return SelfRef::sCreate<LinesPathEffect>();
+    case PathEffectType::ZIGZAG:
+        return SelfRef::sCreate<ZigZagPathEffect>();
+    case PathEffectType::SPATIAL_DISPLACE:
+        return SelfRef::sCreate<SpatialDisplacePathEffect>();
+    case PathEffectType::SUBDIVIDE:
+        return SelfRef::sCreate<SubdividePathEffect>();
+    case PathEffectType::CUSTOM:
+        break;
+    }
     return nullptr;
 }
 
@@ -36,12 +75,10 @@ qsptr<PathEffect> readIdCreatePathEffect(kReadStream& src)
     src.read(&code, sizeof(code));
     if (const auto effect = createNonCustomPathEffect(PathEffectType(code)))
         return effect;
-    const auto why = refusal(code);
-    if (!why.empty())
-        RuntimeThrow(why);
+    if (code != qint16(PathEffectType::CUSTOM))
+        RuntimeThrow(invalidType(code));
     const auto id = CustomIdentifier::sRead(src);
-    // the first plug-in that supports the identifier decides
-    if (const auto effect = PathEffectPlugins::sCreateForIdentifier(id))
+    if (const auto effect = createCustom(id))
         return effect;
     RuntimeThrow(unrecognized(id));
 }
@@ -52,11 +89,10 @@ qsptr<PathEffect> readIdCreatePathEffectXKL(const QDomElement& ele)
     const auto code = qint16(XmlExportHelpers::stringToInt(ele.attribute("type")));
     if (const auto effect = createNonCustomPathEffect(PathEffectType(code)))
         return effect;
-    const auto why = refusal(code);
-    if (!why.empty())
-        RuntimeThrow(why);
+    if (code != qint16(PathEffectType::CUSTOM))
+        RuntimeThrow(invalidType(code));
     const auto id = CustomIdentifier::sReadXKL(ele);
-    if (const auto effect = PathEffectPlugins::sCreateForIdentifier(id))
+    if (const auto effect = createCustom(id))
         return effect;
     RuntimeThrow(unrecognized(id));
 }
@@ -85,6 +121,14 @@ void PathEffectCollection::addEffects(const qreal relFrame, PathEffectCallerList
         const auto effect = ca_getChildAt<PathEffect>(i);
         if (!effect->isVisible())
             continue;
+        if (const auto custom = dynamic_cast<CustomPathEffect*>(effect)) {
+            // a plug-in's effect that fails is left out of the frame
+            if (zero && custom->guardedSkipZeroInfluence(relFrame))
+                continue;
+            if (const auto caller = custom->guardedEffectCaller(relFrame, influence))
+                list << caller;
+            continue;
+        }
         if (zero && effect->skipZeroInfluence(relFrame))
             continue;
         list << effect->getEffectCaller(relFrame, influence);
@@ -103,6 +147,7 @@ void PathEffectCollection::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     if (menu->hasActionsForType<PathEffectCollection>())
         return;
     menu->addedActionsForType<PathEffectCollection>();
+    PathEffectsMenu::addPathEffectsToCollectionActionMenu(menu);
     menu->addSeparator();
     DynamicComplexAnimator::prp_setupTreeViewMenu(menu);
 }

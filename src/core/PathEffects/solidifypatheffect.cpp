@@ -1,5 +1,7 @@
 #include "solidifypatheffect.h"
 
+#include "Animators/qrealanimator.h"
+
 #include "pathsolidify.h"
 
 SolidifyEffectCaller::SolidifyEffectCaller(double width) : mWidth(width) {}
@@ -10,4 +12,18 @@ void SolidifyEffectCaller::apply(kPath& path)
     std::swap(src, path);
     if (!gSolidify(mWidth, src, &path))
         path = src;
+}
+
+SolidifyPathEffect::SolidifyPathEffect()
+    : PathEffect("solidify effect", PathEffectType::SOLIDIFY),
+      mDisplacement(SelfRef::sCreate<QrealAnimator>(5, -999.999, 999.999, 1, "displacement"))
+{
+    ca_addChild(mDisplacement);
+}
+
+stdsptr<PathEffectCaller> SolidifyPathEffect::getEffectCaller(const qreal relFrame,
+                                                              const qreal influence) const
+{
+    return StdSelfRef::sCreate<SolidifyEffectCaller>(mDisplacement->getEffectiveValue(relFrame) *
+                                                     influence);
 }

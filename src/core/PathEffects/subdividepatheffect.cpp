@@ -1,5 +1,7 @@
 #include "subdividepatheffect.h"
 
+#include "Animators/intanimator.h"
+
 #include "Segments/cubiclist.h"
 #include "patheffectgeometry.h"
 
@@ -14,4 +16,17 @@ void SubdivideEffectCaller::apply(kPath& path)
         list.subdivide(mCount);
         gAppendCubicList(list, &path);
     }
+}
+
+SubdividePathEffect::SubdividePathEffect()
+    : PathEffect("subdivide effect", PathEffectType::SUBDIVIDE),
+      mCount(SelfRef::sCreate<IntAnimator>(1, 0, 9, 1, "count"))
+{
+    ca_addChild(mCount);
+}
+
+stdsptr<PathEffectCaller> SubdividePathEffect::getEffectCaller(const qreal relFrame,
+                                                               const qreal) const
+{
+    return StdSelfRef::sCreate<SubdivideEffectCaller>(mCount->getEffectiveIntValue(relFrame));
 }

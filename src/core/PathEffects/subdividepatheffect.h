@@ -1,7 +1,9 @@
 #ifndef SUBDIVIDEPATHEFFECT_H
 #define SUBDIVIDEPATHEFFECT_H
 
-#include "patheffectcaller.h"
+#include "patheffect.h"
+
+class IntAnimator;
 
 // Subdivide frozen at a frame: every segment split into count + 1 pieces, shape kept.
 class SubdivideEffectCaller : public PathEffectCaller
@@ -13,6 +15,19 @@ public:
 
 private:
     const int mCount;
+};
+
+// Splits every segment into several without changing the shape.
+class SubdividePathEffect : public PathEffect
+{
+    Q_OBJECT
+public:
+    SubdividePathEffect();
+
+    stdsptr<PathEffectCaller> getEffectCaller(qreal relFrame, qreal influence) const override;
+
+private:
+    const qsptr<IntAnimator> mCount;
 };
 
 #endif // SUBDIVIDEPATHEFFECT_H

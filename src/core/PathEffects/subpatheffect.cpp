@@ -1,5 +1,8 @@
 #include "subpatheffect.h"
 
+#include "Animators/boolproperty.h"
+#include "Animators/qrealanimator.h"
+
 #include "Segments/cubiclist.h"
 #include "patheffectgeometry.h"
 
@@ -73,4 +76,23 @@ void SubPathEffectCaller::applyAcross(QList<CubicList>& lists, kPath& path) cons
             }
         }
     }
+}
+
+SubPathEffect::SubPathEffect()
+    : PathEffect("sub-path effect", PathEffectType::SUB),
+      mPathWise(SelfRef::sCreate<BoolProperty>("path-wise")),
+      mMin(SelfRef::sCreate<QrealAnimator>(0, -999, 999, 1, "min length")),
+      mMax(SelfRef::sCreate<QrealAnimator>(100, -999, 999, 1, "max length"))
+{
+    ca_addChild(mPathWise);
+    ca_addChild(mMin);
+    ca_addChild(mMax);
+}
+
+stdsptr<PathEffectCaller> SubPathEffect::getEffectCaller(const qreal relFrame,
+                                                         const qreal influence) const
+{
+    const double start = mMin->getEffectiveValue(relFrame) * 0.01 * influence;
+    const double end = mMax->getEffectiveValue(relFrame) * 0.01 * influence + 1 - influence;
+    return StdSelfRef::sCreate<SubPathEffectCaller>(mPathWise->getValue(), start, end);
 }

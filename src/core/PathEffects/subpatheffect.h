@@ -1,7 +1,10 @@
 #ifndef SUBPATHEFFECT_H
 #define SUBPATHEFFECT_H
 
-#include "patheffectcaller.h"
+#include "patheffect.h"
+
+class BoolProperty;
+class QrealAnimator;
 
 #include <QList>
 
@@ -23,6 +26,22 @@ private:
     const bool mPathWise;
     const double mStart;
     const double mEnd;
+};
+
+// Keeps the part of the path between two percentages of its length.
+class SubPathEffect : public PathEffect
+{
+    Q_OBJECT
+public:
+    SubPathEffect();
+
+    // as influence falls to zero the part grows to the whole path
+    stdsptr<PathEffectCaller> getEffectCaller(qreal relFrame, qreal influence) const override;
+
+private:
+    const qsptr<BoolProperty> mPathWise;
+    const qsptr<QrealAnimator> mMin;
+    const qsptr<QrealAnimator> mMax;
 };
 
 #endif // SUBPATHEFFECT_H

@@ -16,3 +16,10 @@ void SumEffectCaller::apply(kPath& path)
     sum.setFillType(path.fillType());
     path = sum;
 }
+
+SumPathEffect::SumPathEffect() : PathEffect("sum effect", PathEffectType::SUM) {}
+
+stdsptr<PathEffectCaller> SumPathEffect::getEffectCaller(const qreal, const qreal) const
+{
+    return StdSelfRef::sCreate<SumEffectCaller>();
+}

@@ -29,3 +29,12 @@ void ZigZagEffectCaller::apply(kPath& path)
         previous = pieces;
     }
 }
+
+ZigZagPathEffect::ZigZagPathEffect() : HatchingPathEffect("zigzag effect", PathEffectType::ZIGZAG)
+{
+}
+
+stdsptr<PathEffectCaller> ZigZagPathEffect::getEffectCaller(const qreal relFrame, const qreal) const
+{
+    return createCaller<ZigZagEffectCaller>(relFrame);
+}

@@ -1,7 +1,7 @@
 #ifndef ZIGZAGPATHEFFECT_H
 #define ZIGZAGPATHEFFECT_H
 
-#include "patheffectcaller.h"
+#include "hatchingpatheffect.h"
 
 // Zigzag frozen at a frame: the hatching of the lines effect, joined into one polyline
 // wherever consecutive lines each cross the shape once.
@@ -15,6 +15,16 @@ public:
 private:
     const double mAngle;
     const double mDistance;
+};
+
+// Hatches the shape as one zigzag polyline wherever the shape allows it.
+class ZigZagPathEffect : public HatchingPathEffect
+{
+    Q_OBJECT
+public:
+    ZigZagPathEffect();
+
+    stdsptr<PathEffectCaller> getEffectCaller(qreal relFrame, qreal influence) const override;
 };
 
 #endif // ZIGZAGPATHEFFECT_H

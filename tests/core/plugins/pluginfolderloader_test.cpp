@@ -1,8 +1,10 @@
 #include "customhandler.h"
 #include "pluginfolderloader.h"
 
+#include "PathEffects/custompatheffect.h"
 #include "support/kelotest.h"
-#include "testpluginobject.h"
+
+#include "testplugin.h"
 
 #include <gtest/gtest.h>
 
@@ -19,16 +21,7 @@ namespace {
 template <int N> struct Tag
 {
 };
-template <int N> using Registry = CustomHandler<Tag<N>, TestPluginObject>;
-
-CustomIdentifier moveIdentifier()
-{
-    CustomIdentifier id;
-    id.fIdentifier = "kelo.test.move";
-    id.fName = "Move";
-    id.fVersion = {1, 0, 0};
-    return id;
-}
+template <int N> using Registry = CustomHandler<Tag<N>, CustomPathEffect>;
 
 QStringList shownTexts()
 {
@@ -115,11 +108,16 @@ TEST(PluginFolderLoader, ScanLoadsCheckedLibrariesAndReportsEachRefusalOnce)
     EXPECT_TRUE(shown.contains("written by anyone"));
     EXPECT_FALSE(shown.contains("data.json"));
 
-    const auto made = Registry<1>::sCreateForIdentifier(moveIdentifier());
+    const auto made = Registry<1>::sCreateForIdentifier(testPluginIdentifier());
     ASSERT_TRUE(made);
-    EXPECT_EQ(made->offset(), QPointF(1, 2));
+    kPath path;
+    path.moveTo(0, 0);
+    made->apply(0, 1, path);
+    kPoint moved;
+    ASSERT_TRUE(path.lastPoint(&moved));
+    EXPECT_EQ(moved.toQPointF(), QPointF(1, 2));
     EXPECT_EQ(Registry<1>::sName(records.at(0)), "Move by (1, 2)");
-    CustomIdentifier other = moveIdentifier();
+    CustomIdentifier other = testPluginIdentifier();
     other.fIdentifier = "kelo.test.other";
     EXPECT_FALSE(Registry<1>::sCreateForIdentifier(other));
 }
@@ -150,7 +148,7 @@ TEST(PluginFolderLoader, TheFirstSupportingLibraryDecidesAndWhatItThrowsNamesThe
     loader.scan();
     ASSERT_EQ(Registry<3>::sCreators.count(), 2);
     try {
-        Registry<3>::sCreateForIdentifier(moveIdentifier());
+        Registry<3>::sCreateForIdentifier(testPluginIdentifier());
         FAIL() << "a throwing creator must fail the creation";
     } catch (const std::exception& e) {
         const QString text = QString::fromStdString(e.what());

@@ -1,61 +1,59 @@
-// A plug-in library for the loading tests, built in three forms from this one source:
-// whole, without kSupports (KELO_TEST_PLUGIN_PARTIAL) and with a kCreate that throws a
-// value that is no std::exception (KELO_TEST_PLUGIN_THROWING).
-#include "ReadWrite/customidentifier.h"
-#include "testpluginobject.h"
-
-#include <QSharedPointer>
+// A path effect plug-in for the loading tests, moving the path by (1, 2), built in three
+// forms from this one source: whole, without kSupports (KELO_TEST_PLUGIN_PARTIAL) and
+// with a kCreate that throws a value that is no std::exception (KELO_TEST_PLUGIN_THROWING).
+#include "testplugin.h"
+#include "PathEffects/patheffectplugin.h"
 
 namespace {
 
-class MoveByOneTwo : public TestPluginObject
+class MoveCaller : public PathEffectCaller
 {
 public:
-    QPointF offset() const override { return {1, 2}; }
+    void apply(kPath& path) override { path.offset(1, 2); }
 };
 
-CustomIdentifier identifier()
+class MoveEffect : public CustomPathEffect
 {
-    CustomIdentifier id;
-    id.fIdentifier = "kelo.test.move";
-    id.fName = "Move";
-    id.fVersion = {1, 0, 0};
-    return id;
-}
+public:
+    MoveEffect() : CustomPathEffect("move effect") {}
+
+    stdsptr<PathEffectCaller> getEffectCaller(qreal, qreal) const override
+    {
+        return std::make_shared<MoveCaller>();
+    }
+    CustomIdentifier getIdentifier() const override { return testPluginIdentifier(); }
+};
 
 } // namespace
 
-extern "C" {
-
-Q_DECL_EXPORT QSharedPointer<TestPluginObject> kCreateNewestVersion()
+QSharedPointer<CustomPathEffect> kCreateNewestVersion()
 {
-    return QSharedPointer<MoveByOneTwo>::create();
+    return SelfRef::sCreate<MoveEffect>();
 }
 
-Q_DECL_EXPORT QSharedPointer<TestPluginObject> kCreate(const CustomIdentifier& id)
+QSharedPointer<CustomPathEffect> kCreate(const CustomIdentifier& id)
 {
 #ifdef KELO_TEST_PLUGIN_THROWING
     throw 42;
 #endif
-    if (!(id == identifier()))
+    if (!(id == testPluginIdentifier()))
         return nullptr;
-    return QSharedPointer<MoveByOneTwo>::create();
+    return SelfRef::sCreate<MoveEffect>();
 }
 
-Q_DECL_EXPORT QString kName()
+QString kName()
 {
     return "Move by (1, 2)";
 }
 
-Q_DECL_EXPORT CustomIdentifier kIdentifier()
+CustomIdentifier kIdentifier()
 {
-    return identifier();
+    return testPluginIdentifier();
 }
 
 #ifndef KELO_TEST_PLUGIN_PARTIAL
-Q_DECL_EXPORT bool kSupports(const CustomIdentifier& id)
+bool kSupports(const CustomIdentifier& id)
 {
-    return id.fIdentifier == identifier().fIdentifier;
+    return id.fIdentifier == testPluginIdentifier().fIdentifier;
 }
 #endif
-}
