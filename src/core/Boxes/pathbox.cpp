@@ -5,6 +5,8 @@
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Paint/simplebrushwrapper.h"
+#include "PathEffects/patheffectcollection.h"
+#include "PathEffects/patheffectstask.h"
 #include "Private/ksettings.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
@@ -17,18 +19,25 @@
 #include <cmath>
 
 PathBox::PathBox(const QString& name, const kBoxType type)
-    : BoundingBox(name, type), mFillSettings(SelfRef::sCreate<FillSettingsAnimator>(this)),
+    : BoxWithPathEffects(name, type), mFillSettings(SelfRef::sCreate<FillSettingsAnimator>(this)),
       mStrokeSettings(SelfRef::sCreate<OutlineSettingsAnimator>(this))
 {
     mStrokeSettings->setPaintType(PaintType::flat);
     mStrokeSettings->setCurrentColor(Qt::black);
-    ca_addChild(mFillSettings);
-    ca_addChild(mStrokeSettings);
-    const auto rasterEffects = getRasterEffectCollection();
-    ca_moveChildInList(rasterEffects, ca_getNumberOfChildren() - 1);
+    insertShapeChild(mFillSettings);
+    insertShapeChild(mStrokeSettings);
+    ca_moveChildInList(getRasterEffectCollection(), ca_getNumberOfChildren() - 1);
 
     connect(this, &kBoxOrSound::parentChanged, this,
             [this]() { setPathsOutdated(UpdateReason::userChange); });
+    connect(getPathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
+            &PathBox::setPathsOutdated);
+    connect(getFillPathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
+            &PathBox::setFillPathOutdated);
+    connect(getOutlineBasePathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
+            &PathBox::setOutlinePathOutdated);
+    connect(getOutlinePathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
+            &PathBox::setOutlinePathOutdated);
     connect(mStrokeSettings->getLineWidthAnimator(), &Property::prp_currentFrameChanged, this,
             &PathBox::setOutlinePathOutdated);
     connect(mStrokeSettings->getBrushSettings(), &BrushSettingsAnimator::brushChanged, this,
@@ -39,7 +48,7 @@ PathBox::~PathBox() = default;
 
 void PathBox::insertShapeChild(const qsptr<Property>& child)
 {
-    ca_prependChild(getRasterEffectCollection(), child);
+    ca_prependChild(getPathEffectsAnimators(), child);
 }
 
 std::shared_ptr<BoxRenderData> PathBox::createRenderData()
@@ -91,11 +100,11 @@ PathBox::Plan PathBox::planPaths(const qreal relFrame) const
     const int hi = static_cast<int>(std::ceil(qMax(relFrame, mPathsFrame)));
     if (differenceInEditPathBetweenFrames(lo, hi))
         return {PathSource::fresh, Source::computed, Source::computed};
-    if (baseEffectsDiffer(lo, hi))
+    if (differenceInPathBetweenFrames(lo, hi))
         return {PathSource::cachedWithBaseEffects, Source::computed, Source::computed};
     const bool outlineChanged =
         mOutlinePathOutdated || differenceInOutlinePathBetweenFrames(lo, hi);
-    const bool fillChanged = mFillPathOutdated || fillEffectsDiffer(lo, hi);
+    const bool fillChanged = mFillPathOutdated || differenceInFillPathBetweenFrames(lo, hi);
     return {PathSource::cache, reusedUnless(fillChanged), reusedUnless(outlineChanged)};
 }
 
@@ -118,21 +127,21 @@ void PathBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransfo
 void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderData* const data,
                          Canvas* const scene)
 {
-    PathEffectCallers base;
-    PathEffectCallers fill;
-    PathEffectCallers outlineBase;
-    PathEffectCallers outline;
+    PathEffectCallerList base;
+    PathEffectCallerList fill;
+    PathEffectCallerList outlineBase;
+    PathEffectCallerList outline;
     if (plan.path == PathSource::cache) {
         data->editPath = mEditPath;
         data->path = mPath;
     } else {
         data->editPath = plan.path == PathSource::fresh ? getRelativePath(relFrame) : mEditPath;
-        addBaseEffects(relFrame, scene, base);
+        collectEffects(PathEffectRole::base, relFrame, scene, base);
         data->path = data->editPath;
     }
 
     if (plan.fill == Source::computed) {
-        addFillEffects(relFrame, scene, fill);
+        collectEffects(PathEffectRole::fill, relFrame, scene, fill);
         if (base.isEmpty() && fill.isEmpty())
             data->fillPath = data->path;
     } else {
@@ -141,8 +150,8 @@ void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderDa
 
     if (plan.outline == Source::computed) {
         setupStrokerSettings(data, relFrame);
-        addOutlineBaseEffects(relFrame, scene, outlineBase);
-        addOutlineEffects(relFrame, scene, outline);
+        collectEffects(PathEffectRole::outlineBase, relFrame, scene, outlineBase);
+        collectEffects(PathEffectRole::outline, relFrame, scene, outline);
         // outline effects alone still leave the stroking here, on the GUI thread
         if (base.isEmpty() && outlineBase.isEmpty()) {
             data->outlineBasePath = data->path;
@@ -158,86 +167,41 @@ void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderDa
                        std::move(outline));
 }
 
-void PathBox::queEffectsTask(PathBoxRenderData* const data, PathEffectCallers&& base,
-                             PathEffectCallers&& fill, PathEffectCallers&& outlineBase,
-                             PathEffectCallers&& outline)
+void PathBox::queEffectsTask(PathBoxRenderData* const data, PathEffectCallerList&& base,
+                             PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
+                             PathEffectCallerList&& outline)
 {
-    Q_UNUSED(data)
-    Q_UNUSED(base)
-    Q_UNUSED(fill)
-    Q_UNUSED(outlineBase)
-    Q_UNUSED(outline)
-    Q_ASSERT(false);
+    const auto task = StdSelfRef::sCreate<PathEffectsTask>(
+        data, data->shapePaths(), std::move(base), std::move(fill), std::move(outlineBase),
+        std::move(outline));
+    task->addDependent(data);
+    // the bounds and the hand-back wait for the effects
+    data->fDelayDataSet = true;
+    task->queTask();
 }
 
-void PathBox::addPathEffects(const qreal relFrame, Canvas* const scene, PathEffectCallers& base,
-                             PathEffectCallers& fill, PathEffectCallers& outlineBase,
-                             PathEffectCallers& outline)
+void PathBox::addPathEffects(const qreal relFrame, Canvas* const scene, PathEffectCallerList& base,
+                             PathEffectCallerList& fill, PathEffectCallerList& outlineBase,
+                             PathEffectCallerList& outline)
 {
-    addBaseEffects(relFrame, scene, base);
-    addFillEffects(relFrame, scene, fill);
-    addOutlineBaseEffects(relFrame, scene, outlineBase);
-    addOutlineEffects(relFrame, scene, outline);
+    collectEffects(PathEffectRole::base, relFrame, scene, base);
+    collectEffects(PathEffectRole::fill, relFrame, scene, fill);
+    collectEffects(PathEffectRole::outlineBase, relFrame, scene, outlineBase);
+    collectEffects(PathEffectRole::outline, relFrame, scene, outline);
 }
 
-void PathBox::addBaseEffects(const qreal relFrame, Canvas* const scene,
-                             PathEffectCallers& list) const
+void PathBox::collectEffects(const PathEffectRole role, const qreal relFrame, Canvas* const scene,
+                             PathEffectCallerList& list) const
 {
-    Q_UNUSED(relFrame)
-    Q_UNUSED(scene)
-    Q_UNUSED(list)
-}
-
-void PathBox::addFillEffects(const qreal relFrame, Canvas* const scene,
-                             PathEffectCallers& list) const
-{
-    Q_UNUSED(relFrame)
-    Q_UNUSED(scene)
-    Q_UNUSED(list)
-}
-
-void PathBox::addOutlineBaseEffects(const qreal relFrame, Canvas* const scene,
-                                    PathEffectCallers& list) const
-{
-    Q_UNUSED(relFrame)
-    Q_UNUSED(scene)
-    Q_UNUSED(list)
-}
-
-void PathBox::addOutlineEffects(const qreal relFrame, Canvas* const scene,
-                                PathEffectCallers& list) const
-{
-    Q_UNUSED(relFrame)
-    Q_UNUSED(scene)
-    Q_UNUSED(list)
-}
-
-bool PathBox::baseEffectsDiffer(const int frame1, const int frame2) const
-{
-    Q_UNUSED(frame1)
-    Q_UNUSED(frame2)
-    return false;
-}
-
-bool PathBox::fillEffectsDiffer(const int frame1, const int frame2) const
-{
-    Q_UNUSED(frame1)
-    Q_UNUSED(frame2)
-    return false;
-}
-
-bool PathBox::outlineEffectsDiffer(const int frame1, const int frame2) const
-{
-    Q_UNUSED(frame1)
-    Q_UNUSED(frame2)
-    return false;
+    if (scene && scene->getPathEffectsVisible())
+        addEffects(role, relFrame, list, 1);
 }
 
 bool PathBox::differenceInOutlinePathBetweenFrames(const int frame1, const int frame2) const
 {
     if (mStrokeSettings->getLineWidthAnimator()->prp_differencesBetweenRelFrames(frame1, frame2))
         return true;
-    return outlineEffectsDiffer(frame1, frame2);
+    return BoxWithPathEffects::differenceInOutlinePathBetweenFrames(frame1, frame2);
 }
 
 void PathBox::setupStrokerSettings(PathBoxRenderData* const data, const qreal relFrame) const

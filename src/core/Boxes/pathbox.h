@@ -3,21 +3,18 @@
 
 #include "Animators/fillsettingsanimator.h"
 #include "Graphics/kpath.h"
-#include "boundingbox.h"
+#include "boxwithpatheffects.h"
 
 class OutlineSettingsAnimator;
 class PathBoxRenderData;
-class PathEffectCaller;
 class SimpleBrushWrapper;
 class SvgExporter;
-
-using PathEffectCallers = QList<std::shared_ptr<PathEffectCaller>>;
 
 // The base of every vector shape. A shape only says what its path is at a
 // frame and whether it changes between two frames; the path box turns that
 // into the paths drawn each frame, keeps the shown frame's paths and reuses
 // them while nothing that shapes them changed.
-class PathBox : public BoundingBox
+class PathBox : public BoxWithPathEffects
 {
     Q_OBJECT
 public:
@@ -47,9 +44,9 @@ public:
 
     // the callers of the box's and its ancestors' effects, when the scene shows
     // path effects; the lists are left untouched otherwise
-    void addPathEffects(qreal relFrame, Canvas* scene, PathEffectCallers& base,
-                        PathEffectCallers& fill, PathEffectCallers& outlineBase,
-                        PathEffectCallers& outline);
+    void addPathEffects(qreal relFrame, Canvas* scene, PathEffectCallerList& base,
+                        PathEffectCallerList& fill, PathEffectCallerList& outlineBase,
+                        PathEffectCallerList& outline);
     void setupStrokerSettings(PathBoxRenderData* data, qreal relFrame) const;
     void setupPaintSettings(PathBoxRenderData* data, qreal relFrame) const;
     bool differenceInOutlinePathBetweenFrames(int frame1, int frame2) const;
@@ -108,17 +105,13 @@ private:
     };
     Plan planPaths(qreal relFrame) const;
     void setupPaths(const Plan& plan, qreal relFrame, PathBoxRenderData* data, Canvas* scene);
-    void queEffectsTask(PathBoxRenderData* data, PathEffectCallers&& base, PathEffectCallers&& fill,
-                        PathEffectCallers&& outlineBase, PathEffectCallers&& outline);
+    void queEffectsTask(PathBoxRenderData* data, PathEffectCallerList&& base,
+                        PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
+                        PathEffectCallerList&& outline);
 
-    // path effects of the box and its ancestors
-    void addBaseEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
-    void addFillEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
-    void addOutlineBaseEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
-    void addOutlineEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
-    bool baseEffectsDiffer(int frame1, int frame2) const;
-    bool fillEffectsDiffer(int frame1, int frame2) const;
-    bool outlineEffectsDiffer(int frame1, int frame2) const;
+    // the callers of one role of the box and its groups, while the scene shows them
+    void collectEffects(PathEffectRole role, qreal relFrame, Canvas* scene,
+                        PathEffectCallerList& list) const;
 
     const QSharedPointer<FillSettingsAnimator> mFillSettings;
     const QSharedPointer<OutlineSettingsAnimator> mStrokeSettings;

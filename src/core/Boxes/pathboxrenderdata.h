@@ -4,6 +4,7 @@
 #include "Animators/updatestrokesettings.h"
 #include "Graphics/kpath.h"
 #include "Graphics/kstrokestyle.h"
+#include "PathEffects/patheffectstask.h"
 #include "boxrenderdata.h"
 
 // One frame of a path box: its five paths, its stroker and its paint, copied on
@@ -26,12 +27,19 @@ public:
     // sample), no brush, no raster effect and plain source-over blending
     bool canDrawDirectly() const;
 
+    // what a path-effects task rewrites, reached through the names below
+    ShapePaths& shapePaths() { return mShapePaths; }
+
+private:
+    ShapePaths mShapePaths;
+
+public:
     kPath editPath;
-    kPath path;
-    kPath fillPath;
-    kPath outlineBasePath;
-    kPath outlinePath;
-    kStrokeStyle stroker;
+    kPath& path = mShapePaths.fPath;
+    kPath& fillPath = mShapePaths.fFillPath;
+    kPath& outlineBasePath = mShapePaths.fOutlineBasePath;
+    kPath& outlinePath = mShapePaths.fOutlinePath;
+    kStrokeStyle& stroker = mShapePaths.fStroker;
     UpdatePaintSettings paintSettings;
     UpdateStrokeSettings strokeSettings;
     bool directDraw = false;

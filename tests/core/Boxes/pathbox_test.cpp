@@ -1,3 +1,5 @@
+#include "core/PathEffects/recordingpatheffect.h"
+#include "core/Private/Tasks/tasktestutils.h"
 #include "pathshapes.h"
 
 #include "Animators/coloranimator.h"
@@ -9,6 +11,8 @@
 #include "Graphics/kcanvas.h"
 #include "Paint/simplebrushwrapper.h"
 #include "Paint/tile.h"
+#include "PathEffects/patheffectcollection.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "skia/skqtconversions.h"
 
@@ -457,6 +461,91 @@ TEST(PathBoxBrush, TwoRendersBrushedAtOnceMatchOneAfterTheOther)
     two.join();
     EXPECT_EQ(first, aloneA);
     EXPECT_EQ(second, aloneB);
+}
+
+} // namespace
+
+namespace {
+
+// path effects: a recording effect moves its path by "amount" = 5 to the right
+class PathBoxEffects : public ::testing::Test, public SquareScene
+{
+protected:
+    RecordingPathEffect* addEffect(const PathEffectRole role)
+    {
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        effect->amount()->setCurrentBaseValue(5);
+        shape->getEffects(role)->addChild(effect);
+        return effect.get();
+    }
+    void runTasks()
+    {
+        ASSERT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+    }
+    static float left(const kPath& path) { return path.computeTightBounds().left; }
+
+    TaskScheduler scheduler{1};
+};
+
+TEST_F(PathBoxEffects, EachChainRunsWhereItShould)
+{
+    using R = PathEffectRole;
+    struct Case
+    {
+        const char* name;
+        R role;
+        bool shown;
+        bool task;
+        bool outlineStrokedHere;
+        float pathLeft, fillLeft, outlineLeft; // after the task
+    };
+    const Case cases[] = {
+        {"base", R::base, true, true, false, 5, 5, 4.5f},
+        {"base, effects hidden", R::base, false, false, true, 0, 0, -0.5f},
+        {"fill", R::fill, true, true, true, 0, 5, -0.5f},
+        {"outline base", R::outlineBase, true, true, false, 0, 0, 4.5f},
+        {"outline", R::outline, true, true, true, 0, 0, 4.5f},
+    };
+    for (const auto& c : cases) {
+        SquareScene t;
+        t.scene->setPathEffectsVisible(c.shown);
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        effect->amount()->setCurrentBaseValue(5);
+        t.shape->getEffects(c.role)->addChild(effect);
+        const auto data = t.setUp(0);
+        EXPECT_EQ(data->unfinishedDependencies(), c.task ? 1 : 0) << c.name;
+        EXPECT_EQ(data->fDelayDataSet, c.task) << c.name;
+        EXPECT_EQ(!data->outlinePath.isEmpty(), c.outlineStrokedHere) << c.name;
+        runTasks();
+        EXPECT_EQ(data->unfinishedDependencies(), 0) << c.name;
+        EXPECT_EQ(left(data->path), c.pathLeft) << c.name;
+        EXPECT_EQ(left(data->fillPath), c.fillLeft) << c.name;
+        EXPECT_EQ(left(data->outlinePath), c.outlineLeft) << c.name;
+        EXPECT_EQ(left(data->editPath), 0) << c.name;
+    }
+}
+
+// a key of the base effect between the shown frame and the new one: the cached shape
+// path is taken, the effects run again
+TEST_F(PathBoxEffects, ChangedBaseEffectsKeepTheShapePath)
+{
+    const auto effect = addEffect(PathEffectRole::base);
+    scene->anim_setAbsFrame(10);
+    effect->amount()->anim_saveCurrentValueAsKey();
+    scene->anim_setAbsFrame(11);
+    effect->amount()->anim_saveCurrentValueAsKey();
+    effect->amount()->setCurrentBaseValue(9);
+    scene->anim_setAbsFrame(10);
+    const auto shown = setUp(10);
+    runTasks();
+    show(shown);
+    shape->fCalls = 0;
+    const auto data = setUp(10.5);
+    EXPECT_EQ(shape->fCalls, 0);
+    EXPECT_EQ(data->unfinishedDependencies(), 1);
+    runTasks();
+    EXPECT_GT(left(data->path), 5);
+    EXPECT_LT(left(data->path), 9);
 }
 
 } // namespace
