@@ -116,7 +116,10 @@ void Canvas::setCurrentBoxesGroup(ContainerBox* group)
 {
     if (mCurrentContainer)
         mCurrentContainer->setIsCurrentGroup_k(false);
+    // what was picked in the old group cannot stay picked in the new one
     clearBoxesSelection();
+    clearPointsSelection();
+    mPressedPoint.clear();
     mCurrentContainer = group;
     group->setIsCurrentGroup_k(true);
     emit currentContainerSet(group);

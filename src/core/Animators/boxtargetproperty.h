@@ -31,6 +31,10 @@ public:
     {
         mValidator = [](BoundingBox* box) { return sIsA<T>(box); };
     }
+    void setValidator(const std::function<bool(BoundingBox*)>& validator)
+    {
+        mValidator = validator;
+    }
 signals:
     void targetSet(BoundingBox* target);
     void setActionStarted(BoundingBox* oldTarget, BoundingBox* newTarget);

@@ -3,11 +3,18 @@
 
 #include "Boxes/keffect.h"
 #include "Graphics/kfilterquality.h"
+#include "Graphics/kpath.h"
+#include "conncontext.h"
+
+#include <QPointer>
 
 #include <functional>
+#include <optional>
 
 class BoundingBox;
 class BlendEffect;
+class BoxTargetProperty;
+class PathBox;
 class kCanvas;
 struct ChildRenderData;
 
@@ -51,8 +58,33 @@ public:
 
     BlendEffectType getType() const { return mType; }
 
+    BoxTargetProperty* getClipPathProperty() const { return mClipPathTarget.get(); }
+    // the "clip path" target when it is a path box
+    PathBox* clipPathSource() const;
+    bool isPathValid() const { return clipPathSource(); }
+    // the clip box's outline in scene units at the scene frame of relFrame; empty
+    // without a source
+    kPath clipPath(qreal relFrame) const;
+
+protected:
+    // the clip path when there is a source: only what lies inside it moves
+    std::optional<kPath> movedPart(qreal relFrame) const;
+    // the box is about to be drawn at its own place: keep there what does not move
+    void clipOwnPlace(qreal relFrame, kCanvas* canvas) const;
+    // an entry drawn elsewhere, sharing the render data; the own place loses the
+    // part that moves
+    ChildRenderData moveElsewhere(ChildRenderData& data, qreal relFrame) const;
+    // draws the box's last image, only the moved part
+    static void drawMoved(const BoundingBox* box, kCanvas* canvas, kFilterQuality quality,
+                          const std::optional<kPath>& clip);
+
 private:
+    void clipTargetSet(BoundingBox* box);
+
     const BlendEffectType mType;
+    const qsptr<BoxTargetProperty> mClipPathTarget;
+    QPointer<BoundingBox> mClipBox;
+    ConnContext mClipBoxConn;
 };
 
 #endif // BLENDEFFECT_H

@@ -1,14 +1,20 @@
 #include "blendeffectcollection.h"
 
+#include "moveblendeffect.h"
+#include "targetedblendeffect.h"
+
 // the first version whose files hold blend effect lists
 static constexpr int sFirstListVersion = 12;
 
 qsptr<BlendEffect> createBlendEffectForType(const BlendEffectType type)
 {
-    const int code = int(type);
-    if (code < int(BlendEffectType::move) || code > int(BlendEffectType::targeted))
-        RuntimeThrow("Invalid blend effect type '" + std::to_string(code) + "'");
-    RuntimeThrow("Blend effect type '" + std::to_string(code) + "' is not available");
+    switch (type) {
+    case BlendEffectType::move:
+        return SelfRef::sCreate<MoveBlendEffect>();
+    case BlendEffectType::targeted:
+        return SelfRef::sCreate<TargetedBlendEffect>();
+    }
+    RuntimeThrow("Invalid blend effect type '" + std::to_string(int(type)) + "'");
 }
 
 qsptr<BlendEffect> readIdCreateBlendEffect(kReadStream& src)
@@ -71,6 +77,24 @@ void BlendEffectCollection::detachedBlendUISetup(int& index,
     const qreal relFrame = anim_getCurrentRelFrame();
     for (const auto& child : ca_getChildren())
         static_cast<BlendEffect*>(child.get())->detachedBlendUISetup(relFrame, index, delayed);
+}
+
+void BlendEffectCollection::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if (!menu->hasActionsForType<BlendEffectCollection>()) {
+        menu->addedActionsForType<BlendEffectCollection>();
+        const auto addNew = [menu, this](const QString& text, const BlendEffectType type) {
+            const auto action = menu->addAction(text);
+            menu->connectAction<BlendEffectCollection>(
+                this, action, [type](BlendEffectCollection* list) {
+                    list->addChild(createBlendEffectForType(type));
+                });
+        };
+        addNew("New Move Effect", BlendEffectType::move);
+        addNew("New Targeted Effect", BlendEffectType::targeted);
+        menu->addSeparator();
+    }
+    DynamicComplexAnimator::prp_setupTreeViewMenu(menu);
 }
 
 void BlendEffectCollection::prp_writeProperty_impl(kWriteStream& dst) const

@@ -4,8 +4,8 @@
 #include "Animators/dynamiccomplexanimator.h"
 #include "blendeffect.h"
 
-// Kinds are created from their stored codes; a code of a kind this build lacks
-// fails with an error naming it, so a list reader skips just that effect.
+// Kinds are created from their stored codes; an unknown code fails with an error
+// naming it, so a list reader skips just that effect.
 qsptr<BlendEffect> createBlendEffectForType(BlendEffectType type);
 qsptr<BlendEffect> readIdCreateBlendEffect(kReadStream& src);
 qsptr<BlendEffect> readIdCreateBlendEffectXKL(const QDomElement& ele);
@@ -31,6 +31,8 @@ public:
     // hidden effects too: they keep their box-list entries
     void detachedBlendUISetup(int& index, QList<DelayedPlacementFunc>& delayed) const;
 
+    // new effects go to the end; "Clear" is one undoable step
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void prp_writeProperty_impl(kWriteStream& dst) const override;
     void prp_readProperty_impl(kReadStream& src) override;
 

@@ -225,8 +225,9 @@ public:
     void incReasonsNotToApplyUglyTransform() { mReasonsNotToApplyUglyTransform++; }
     void decReasonsNotToApplyUglyTransform() { mReasonsNotToApplyUglyTransform--; }
     void drawPixmapSk(kCanvas* canvas, kFilterQuality quality) const;
-    void drawPixmapSk(kCanvas* canvas, kFilterQuality quality, int& drawId,
-                      QList<DelayedDrawFunc>& delayed) const;
+    // within a container's walk: a group joins it with its own boxes
+    virtual void drawPixmapSk(kCanvas* canvas, kFilterQuality quality, int& drawId,
+                              QList<DelayedDrawFunc>& delayed) const;
     void detachedBlendUISetup(int& drawId, QList<DelayedPlacementFunc>& delayed) const;
     // cleared while the paint tool paints on the box
     void setDrawnInScene(bool drawn) { mDrawnInScene = drawn; }

@@ -1,9 +1,13 @@
 #include "containerbox.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Animators/intanimator.h"
+#include "BlendEffects/blendeffectboxshadow.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "Graphics/kcanvas.h"
 #include "Graphics/kpath.h"
 #include "Private/Tasks/domeletask.h"
+#include "Private/Tasks/simpletask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
@@ -27,7 +31,10 @@
 #include <QDomDocument>
 #include <QXmlStreamWriter>
 
+#include <QScopeGuard>
+
 #include <cstdlib>
+#include <limits>
 
 ContainerBox::ContainerBox(kBoxType type)
     : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
@@ -572,7 +579,7 @@ void ContainerBox::deselectAllBoxesFromBoxesGroup()
 void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
                                         const UpdateFuncs& updateFuncs, int widgetId)
 {
-    BoundingBox::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
+    BoxWithPathEffects::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
     if (isLink())
         return;
     for (const auto& obj : mContained) {
@@ -584,7 +591,8 @@ void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
 bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
                                        bool parentMainTarget) const
 {
-    const bool shown = BoundingBox::SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    const bool shown =
+        BoxWithPathEffects::SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
     // the entered group is where the selection lives, not part of it
     if (shown && rules.fRule == SWT_BoxRule::selected)
         return !isCurrentGroup();
@@ -594,7 +602,7 @@ bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool pa
 // Files cannot be dropped until this build imports them.
 bool ContainerBox::SWT_dropSupport(const QMimeData* data)
 {
-    return BoundingBox::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
+    return BoxWithPathEffects::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
 }
 
 bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
@@ -605,8 +613,8 @@ bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
 bool ContainerBox::SWT_drop(const QMimeData* data)
 {
     // asked by name: the box's own drop asks the virtual support, which takes objects too
-    if (BoundingBox::SWT_dropSupport(data))
-        return BoundingBox::SWT_drop(data);
+    if (BoxWithPathEffects::SWT_dropSupport(data))
+        return BoxWithPathEffects::SWT_drop(data);
     if (!kMimeData::sHasType<kBoxOrSound>(data))
         return false;
     return SWT_dropInto(ca_getNumberOfChildren(), data);
@@ -622,7 +630,8 @@ bool ContainerBox::SWT_dropInto(int index, const QMimeData* data)
         const auto box = obj->toBoundingBox();
         if (box && box->toContainerBox() && (box == this || isAncestor(box)))
             continue;
-        insertContained(index - firstRow, obj->ref<kBoxOrSound>());
+        // a row below the last one puts the object at the bottom
+        insertContained(qMin(index - firstRow, mContained.count()), obj->ref<kBoxOrSound>());
         index++;
     }
     return true;
@@ -639,7 +648,7 @@ void ContainerBox::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
         flipBook->setEnabled(!isFlipBook());
         menu->addSeparator();
     }
-    BoundingBox::prp_setupTreeViewMenu(menu);
+    BoxWithPathEffects::prp_setupTreeViewMenu(menu);
 }
 
 void ContainerBox::setupCanvasMenu(TypeMenu<Property>* menu)
@@ -671,19 +680,89 @@ void ContainerBox::setupCanvasMenu(TypeMenu<Property>* menu)
         // the same choice as ungroupAction_k
         (areAllChildrenStatic() ? keep : ungroup)->setShortcut(QKeySequence("Ctrl+Shift+G"));
     }
-    BoundingBox::setupCanvasMenu(menu);
+    BoxWithPathEffects::setupCanvasMenu(menu);
+}
+
+PaintSettingsAnimator* ContainerBox::getFillSettings() const
+{
+    return mContainedBoxes.isEmpty() ? nullptr : mContainedBoxes.last()->getFillSettings();
+}
+
+OutlineSettingsAnimator* ContainerBox::getStrokeSettings() const
+{
+    return mContainedBoxes.isEmpty() ? nullptr : mContainedBoxes.last()->getStrokeSettings();
+}
+
+template <class... Args, class... Params>
+void ContainerBox::forEachBox(void (BoundingBox::*setting)(Params...), Args&&... args)
+{
+    for (const auto box : mContainedBoxes)
+        (box->*setting)(args...);
+}
+
+void ContainerBox::applyPaintSetting(const PaintSettingsApplier& setting)
+{
+    forEachBox(&BoundingBox::applyPaintSetting, setting);
+}
+
+void ContainerBox::strokeWidthAction(const QrealAction& action)
+{
+    forEachBox(&BoundingBox::strokeWidthAction, action);
+}
+
+void ContainerBox::startSelectedStrokeColorTransform()
+{
+    forEachBox(&BoundingBox::startSelectedStrokeColorTransform);
+}
+
+void ContainerBox::startSelectedFillColorTransform()
+{
+    forEachBox(&BoundingBox::startSelectedFillColorTransform);
+}
+
+void ContainerBox::setStrokeBrush(SimpleBrushWrapper* brush)
+{
+    forEachBox(&BoundingBox::setStrokeBrush, brush);
+}
+
+void ContainerBox::applyStrokeBrushWidthAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushWidthAction, action);
+}
+
+void ContainerBox::applyStrokeBrushPressureAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushPressureAction, action);
+}
+
+void ContainerBox::applyStrokeBrushSpacingAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushSpacingAction, action);
+}
+
+void ContainerBox::applyStrokeBrushTimeAction(const SegAction& action)
+{
+    forEachBox(&BoundingBox::applyStrokeBrushTimeAction, action);
+}
+
+void ContainerBox::setStrokeCapStyle(kStrokeStyle::Cap cap)
+{
+    forEachBox(&BoundingBox::setStrokeCapStyle, cap);
+}
+
+void ContainerBox::setStrokeJoinStyle(kStrokeStyle::Join join)
+{
+    forEachBox(&BoundingBox::setStrokeJoinStyle, join);
 }
 
 void ContainerBox::setFontSize(qreal size)
 {
-    for (const auto box : mContainedBoxes)
-        box->setFontSize(size);
+    forEachBox(&BoundingBox::setFontSize, size);
 }
 
 void ContainerBox::setFontFamilyAndStyle(const QString& family, const QString& style)
 {
-    for (const auto box : mContainedBoxes)
-        box->setFontFamilyAndStyle(family, style);
+    forEachBox(&BoundingBox::setFontFamilyAndStyle, family, style);
 }
 
 Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& path,
@@ -691,7 +770,7 @@ Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& pa
 {
     if (index >= path.count())
         return nullptr;
-    Property* found = BoundingBox::ca_findPropertyWithPath(index, path, completions);
+    Property* found = BoxWithPathEffects::ca_findPropertyWithPath(index, path, completions);
     if (found && !completions)
         return found;
     const bool last = index == path.count() - 1;
@@ -744,7 +823,7 @@ QList<kBoxOrSound*> ContainerBox::storedContained() const
 
 void ContainerBox::writeBoundingBox(kWriteStream& dst) const
 {
-    BoundingBox::writeBoundingBox(dst);
+    BoxWithPathEffects::writeBoundingBox(dst);
     dst.writeCheckpoint();
     writeAllContained(dst);
 }
@@ -772,7 +851,7 @@ void ContainerBox::writeAllContained(kWriteStream& dst) const
 
 void ContainerBox::readBoundingBox(kReadStream& src)
 {
-    BoundingBox::readBoundingBox(src);
+    BoxWithPathEffects::readBoundingBox(src);
     src.readCheckpoint("Error reading ContainerBox basic properties");
     readAllContained(src);
 }
@@ -864,7 +943,7 @@ void ContainerBox::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fi
                                       const RuntimeIdToWriteId& objectListIdConv,
                                       const QString& path) const
 {
-    BoundingBox::writeBoxOrSoundXKL(fileSaver, objectListIdConv, path);
+    BoxWithPathEffects::writeBoxOrSoundXKL(fileSaver, objectListIdConv, path);
     const auto stored = storedContained();
     fileSaver->getZipSaver().processText(
         path + "stack.xml",
@@ -898,7 +977,7 @@ void ContainerBox::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFil
                                      const QString& path,
                                      const RuntimeIdToWriteId& objectListIdConv)
 {
-    BoundingBox::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+    BoxWithPathEffects::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
     readAllContainedXKL(boxReadHandler, fileLoader, path, objectListIdConv);
 }
 
@@ -959,7 +1038,19 @@ void ContainerBox::removeAllChildBoxesWithBlendEffects(ContainerBox* layer)
 
 void ContainerBox::afterChildBlendEffectChanged()
 {
-    // the placement entries of the object lists follow once blend effects draw
+    if (isGroup()) {
+        emit blendEffectChanged();
+        return;
+    }
+    // rebuilt once the change is over: the change may come from a row's own
+    // switch, and the rebuild destroys the rows
+    if (mBlendEffectUIPlanned)
+        return;
+    mBlendEffectUIPlanned = true;
+    SimpleTask::sScheduleContexted(this, [this]() {
+        mBlendEffectUIPlanned = false;
+        updateUIElementsForBlendEffects();
+    });
 }
 
 void ContainerBox::anim_scaleTime(int pivotAbsFrame, double ratio)
@@ -1032,10 +1123,20 @@ void ContainerBox::setupRenderData(qreal relFrame, const QMatrix& parentTransfor
     processChildrenData(relFrame, data->fTotalTransform, data, scene);
 }
 
+namespace {
+// Where each box walked for a layer's child list stands in it: from the entries
+// before it to the entries after it. A hidden box or one without render data
+// stands between two entries, a group around all of its own.
+using ChildPlaces = QHash<const BoundingBox*, std::pair<int, int>>;
+} // namespace
+
 static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, qreal childRelFrame,
                              const QMatrix& parentTransform, qreal absFrame,
-                             QList<ChildRenderData>& delayed)
+                             QList<ChildRenderData>& delayed, ChildPlaces& places)
 {
+    auto& children = data->fChildrenRenderData;
+    const int begin = children.count();
+    const auto placed = qScopeGuard([&]() { places[child] = {begin, children.count()}; });
     if (!child->isFrameFVisibleAndInDurationRect(childRelFrame))
         return;
     if (child->isGroup()) {
@@ -1047,7 +1148,7 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
         for (int i = shown.second; i >= shown.first; i--) {
             BoundingBox* const box = boxes.at(i);
             processChildData(box, data, box->prp_absFrameToRelFrameF(absFrame), transform, absFrame,
-                             delayed);
+                             delayed, places);
         }
         return;
     }
@@ -1063,9 +1164,30 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
     childData->fReportToBox = data->fReportToBox;
     childData->addDependent(data);
     ChildRenderData entry(childData);
-    entry.fZIndex = data->fChildrenRenderData.count();
+    entry.fZIndex = children.count();
     child->blendSetup(entry, entry.fZIndex, childRelFrame, delayed);
-    data->fChildrenRenderData << entry;
+    children << entry;
+}
+
+// A targeted copy goes next to its target's place, as direct drawing puts it: a
+// group target as a whole, a hidden one where it would be drawn. A target not
+// walked here may still stand behind an entry (a link draws it).
+static void placeNextToTarget(ChildRenderData& copy, const QList<ChildRenderData>& children,
+                              const ChildPlaces& places)
+{
+    const auto place = places.constFind(copy.fTargetBox);
+    if (place != places.constEnd()) {
+        copy.fZIndex = copy.fAbove ? place->second : place->first;
+        copy.fTargetBox = nullptr;
+        return;
+    }
+    for (const auto& entry : children) {
+        if (entry.fIsMain && entry.fData->fBoxIdentifier == copy.fTargetBox) {
+            copy.fZIndex = entry.fZIndex + (copy.fAbove ? 1 : 0);
+            copy.fTargetBox = nullptr;
+            return;
+        }
+    }
 }
 
 void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTransform,
@@ -1078,24 +1200,20 @@ void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTran
     containerData->fOtherGlobalRects.clear();
     const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
     QList<ChildRenderData> delayed;
+    ChildPlaces places;
     const auto shown = getContainedMinMax();
     for (int i = shown.second; i >= shown.first; i--) {
         BoundingBox* const box = mContainedBoxes.at(i);
         processChildData(box, containerData, box->prp_absFrameToRelFrameF(absFrame),
-                         parentTransform, absFrame, delayed);
+                         parentTransform, absFrame, delayed, places);
     }
     for (auto& copy : delayed) {
-        if (!copy.fTargetBox)
-            continue;
-        for (const auto& entry : children) {
-            if (entry.fIsMain && entry.fData->fBoxIdentifier == copy.fTargetBox) {
-                copy.fZIndex = entry.fZIndex + (copy.fAbove ? 1 : 0);
-                copy.fTargetBox = nullptr;
-                break;
-            }
-        }
+        if (copy.fTargetBox)
+            placeNextToTarget(copy, children, places);
     }
-    std::sort(
+    // copies asking for one place keep the order they were made in, so the
+    // drawing order does not change from one render to the next
+    std::stable_sort(
         delayed.begin(), delayed.end(),
         [](const ChildRenderData& a, const ChildRenderData& b) { return a.fZIndex < b.fZIndex; });
     int inserted = 0;
@@ -1107,6 +1225,186 @@ void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTran
         children.insert(at, copy);
         inserted++;
     }
+}
+
+// Offers a gap of a walk to the waiting functions; those that act are done.
+template <class F, class Act>
+static void offerGap(QList<F>& delayed, const int index, BoundingBox* const previous,
+                     BoundingBox* const next, const Act& act)
+{
+    for (int i = 0; i < delayed.count();) {
+        if (act(delayed.at(i)(index, previous, next)))
+            delayed.removeAt(i);
+        else
+            i++;
+    }
+}
+
+static void handleDelayed(QList<DelayedDrawFunc>& delayed, const int index,
+                          BoundingBox* const previous, BoundingBox* const next)
+{
+    offerGap(delayed, index, previous, next, [](const bool drawn) { return drawn; });
+}
+
+// after the last gap: what still waits goes on top
+static constexpr int sPastAllGaps = std::numeric_limits<int>::max();
+
+void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality quality) const
+{
+    int index = 0;
+    QList<DelayedDrawFunc> delayed;
+    containedDetachedBlendSetup(canvas, quality, index, delayed);
+    index = 0;
+    drawContained(canvas, quality, index, delayed);
+    handleDelayed(delayed, sPastAllGaps, nullptr, nullptr);
+}
+
+void ContainerBox::containedDetachedBlendSetup(kCanvas* const canvas, const kFilterQuality quality,
+                                               int& index, QList<DelayedDrawFunc>& delayed) const
+{
+    for (int i = mContainedBoxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (box->isGroup()) {
+            static_cast<ContainerBox*>(box)->containedDetachedBlendSetup(canvas, quality, index,
+                                                                         delayed);
+        } else {
+            box->detachedBlendSetup(canvas, quality, index, delayed);
+            index++;
+        }
+    }
+}
+
+void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality quality, int& index,
+                                 QList<DelayedDrawFunc>& delayed) const
+{
+    if (mContainedBoxes.isEmpty())
+        return;
+    handleDelayed(delayed, index, nullptr, mContainedBoxes.last());
+    const auto shown = getContainedMinMax();
+    for (int i = shown.second; i >= shown.first; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        BoundingBox* const next = i > 0 ? mContainedBoxes.at(i - 1) : nullptr;
+        if (box->isVisibleAndInVisibleDurationRect()) {
+            box->drawPixmapSk(canvas, quality, index, delayed);
+            if (!box->isGroup())
+                index++;
+        }
+        handleDelayed(delayed, index, box, next);
+    }
+}
+
+void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality, int& index,
+                                QList<DelayedDrawFunc>& delayed) const
+{
+    if (isGroup()) {
+        drawContained(canvas, quality, index, delayed);
+        return;
+    }
+    if (!isDescendantCurrentGroup()) {
+        BoundingBox::drawPixmapSk(canvas, quality, index, delayed);
+        return;
+    }
+    // the user works inside: the boxes are drawn live through one layer with the
+    // layer's opacity and blend mode
+    const qreal opacity = getBoxTransformAnimator()->getOpacity();
+    kPaint paint;
+    paint.setAlphaf(float(qRound(opacity * 2.55) / 255.));
+    paint.setBlendMode(getBlendMode());
+    QImage layer(canvas->width(), canvas->height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        kCanvas layerCanvas(&layer);
+        layerCanvas.setMatrix(canvas->totalMatrix());
+        drawContained(&layerCanvas, quality);
+    }
+    canvas->save();
+    canvas->resetMatrix();
+    canvas->drawImage(layer, 0, 0, &paint);
+    canvas->restore();
+}
+
+void ContainerBox::updateUIElementsForBlendEffects()
+{
+    int index = 0;
+    QList<DelayedPlacementFunc> delayed;
+    containedDetachedBlendUISetup(index, delayed);
+    index = 0;
+    updateUIElementsForBlendEffects(index, delayed);
+    handleUIDelayed(delayed, sPastAllGaps, nullptr, nullptr);
+}
+
+void ContainerBox::containedDetachedBlendUISetup(int& index,
+                                                 QList<DelayedPlacementFunc>& delayed) const
+{
+    for (int i = mContainedBoxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (box->isGroup()) {
+            static_cast<ContainerBox*>(box)->containedDetachedBlendUISetup(index, delayed);
+        } else {
+            box->detachedBlendUISetup(index, delayed);
+            index++;
+        }
+    }
+}
+
+void ContainerBox::updateUIElementsForBlendEffects(int& index, QList<DelayedPlacementFunc>& delayed)
+{
+    clearBlendEffectUI();
+    // rows go into the contained list while it is walked
+    const auto boxes = mContainedBoxes;
+    if (boxes.isEmpty())
+        return;
+    handleUIDelayed(delayed, index, nullptr, boxes.last());
+    for (int i = boxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = boxes.at(i);
+        BoundingBox* const next = i > 0 ? boxes.at(i - 1) : nullptr;
+        if (box->isVisibleAndInVisibleDurationRect()) {
+            if (box->isGroup())
+                static_cast<ContainerBox*>(box)->updateUIElementsForBlendEffects(index, delayed);
+            else
+                index++;
+        }
+        handleUIDelayed(delayed, index, box, next);
+    }
+}
+
+static BoundingBox* owningBox(BlendEffect* const effect)
+{
+    for (ComplexAnimator* parent = effect->getParent(); parent; parent = parent->getParent()) {
+        if (const auto box = parent->toBoundingBox())
+            return box;
+    }
+    return nullptr;
+}
+
+void ContainerBox::handleUIDelayed(QList<DelayedPlacementFunc>& delayed, const int index,
+                                   BoundingBox* const previous, BoundingBox* const next)
+{
+    offerGap(delayed, index, previous, next, [&](BlendEffect* const effect) {
+        BoundingBox* const box = effect ? owningBox(effect) : nullptr;
+        if (!box)
+            return false;
+        int at = 0;
+        if (previous)
+            at = getContainedIndex(previous);
+        else if (next)
+            at = getContainedIndex(next) + 1;
+        const auto shadow = SelfRef::sCreate<BlendEffectBoxShadow>(box, effect);
+        mBlendEffectShadows << shadow;
+        insertContained(qBound(0, at, mContained.count()), shadow);
+        return true;
+    });
+}
+
+void ContainerBox::clearBlendEffectUI()
+{
+    for (const auto& shadow : mBlendEffectShadows)
+        removeContained(shadow);
+    mBlendEffectShadows.clear();
 }
 
 void ContainerBox::updateRelBoundingRect()

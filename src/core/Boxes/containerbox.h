@@ -8,6 +8,7 @@
 #include <memory>
 #include <utility>
 
+class BlendEffectBoxShadow;
 class FlipBookProperty;
 
 // A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
@@ -105,7 +106,21 @@ public:
     void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void setupCanvasMenu(TypeMenu<Property>* menu) override;
 
-    // text settings go to every box
+    // paint and text settings go to every box, hidden, locked or not shown;
+    // the settings shown are the bottom box's
+    PaintSettingsAnimator* getFillSettings() const override;
+    OutlineSettingsAnimator* getStrokeSettings() const override;
+    void applyPaintSetting(const PaintSettingsApplier& setting) override;
+    void strokeWidthAction(const QrealAction& action) override;
+    void startSelectedStrokeColorTransform() override;
+    void startSelectedFillColorTransform() override;
+    void setStrokeBrush(SimpleBrushWrapper* brush) override;
+    void applyStrokeBrushWidthAction(const SegAction& action) override;
+    void applyStrokeBrushPressureAction(const SegAction& action) override;
+    void applyStrokeBrushSpacingAction(const SegAction& action) override;
+    void applyStrokeBrushTimeAction(const SegAction& action) override;
+    void setStrokeCapStyle(kStrokeStyle::Cap cap) override;
+    void setStrokeJoinStyle(kStrokeStyle::Join join) override;
     void setFontSize(qreal size) override;
     void setFontFamilyAndStyle(const QString& family, const QString& style) override;
 
@@ -164,6 +179,29 @@ public:
     void forcedMarginMeaningfulChange();
     void updateAllBoxes(UpdateReason reason) override;
 
+    // direct drawing from the boxes' last images, bottom first; blend effects
+    // queue draw functions that the walk offers every gap between boxes
+    void drawContained(kCanvas* canvas, kFilterQuality quality) const;
+    void drawContained(kCanvas* canvas, kFilterQuality quality, int& index,
+                       QList<DelayedDrawFunc>& delayed) const;
+    using BoundingBox::drawPixmapSk;
+    void drawPixmapSk(kCanvas* canvas, kFilterQuality quality, int& index,
+                      QList<DelayedDrawFunc>& delayed) const override;
+    void containedDetachedBlendSetup(kCanvas* canvas, kFilterQuality quality, int& index,
+                                     QList<DelayedDrawFunc>& delayed) const;
+
+    // a layer's box-list rows for the places where blend effects draw boxes
+    void updateUIElementsForBlendEffects();
+    void updateUIElementsForBlendEffects(int& index, QList<DelayedPlacementFunc>& delayed);
+    void containedDetachedBlendUISetup(int& index, QList<DelayedPlacementFunc>& delayed) const;
+    void handleUIDelayed(QList<DelayedPlacementFunc>& delayed, int index, BoundingBox* previous,
+                         BoundingBox* next);
+    void clearBlendEffectUI();
+    const QList<qsptr<BlendEffectBoxShadow>>& getBlendEffectShadows() const
+    {
+        return mBlendEffectShadows;
+    }
+
     // frames
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
     iValueRange getMotionBlurIdenticalRange(qreal relFrame, bool inheritedToo) override;
@@ -185,6 +223,9 @@ signals:
 private:
     // the contained objects that records store: all but the blend-effect shadows
     QList<kBoxOrSound*> storedContained() const;
+    // calls the box operation on every box of the box list, in list order
+    template <class... Args, class... Params>
+    void forEachBox(void (BoundingBox::*setting)(Params...), Args&&... args);
     void setType(kBoxType type);
     void setEffectListsEnabled(bool enabled);
     ContainerBox* enclosingLayer();
@@ -197,6 +238,8 @@ private:
     bool mIsCurrentGroup = false;
     bool mIsDescendantCurrentGroup = false;
     QList<BoundingBox*> mBoxesWithBlendEffects;
+    QList<qsptr<BlendEffectBoxShadow>> mBlendEffectShadows;
+    bool mBlendEffectUIPlanned = false;
     QList<BoundingBox*> mContainedBoxes;
     QList<qsptr<kBoxOrSound>> mContained;
     QList<std::shared_ptr<ConnContext>> mContainedConns;

@@ -15,17 +15,18 @@ void ContainerBoxRenderData::transformRenderCanvas(kCanvas& canvas) const
     canvas.translate(-fGlobalRect.left(), -fGlobalRect.top());
 }
 
-static void applyClip(kCanvas& canvas, const PathClipOp& op)
+void PathClipOp::applyTo(kCanvas& canvas) const
 {
-    if (op.fOp == PathClipOp::Op::intersect) {
-        canvas.clipPath(op.fPath);
+    if (fOp == Op::intersect) {
+        canvas.clipPath(fPath);
         return;
     }
+    // everything the canvas can still draw on, less the path
     const QRectF device(0, 0, canvas.width(), canvas.height());
     kPath all;
     all.addRect(toSkRect(canvas.totalMatrix().inverted().mapRect(device)));
     kPath outside;
-    if (gPathOp(all, op.fPath, kPathOp::difference, &outside))
+    if (gPathOp(all, fPath, kPathOp::difference, &outside))
         canvas.clipPath(outside);
 }
 
@@ -37,7 +38,7 @@ void ContainerBoxRenderData::drawSk(kCanvas* canvas)
             const QTransform saved = canvas->totalMatrix();
             canvas->concat(toSkMatrix(fResolutionScale));
             for (const auto& op : child.fClips)
-                applyClip(*canvas, op);
+                op.applyTo(*canvas);
             canvas->setMatrix(saved);
         }
         child.fData->drawOnParentLayer(canvas);

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class kCanvas;
+
 // One clip applied before a layer draws an entry, the path in scene units.
 struct PathClipOp
 {
@@ -19,6 +21,9 @@ struct PathClipOp
     kPath fPath;
     Op fOp = Op::intersect;
     bool fAntiAlias = false;
+
+    // the path in the canvas's current units
+    void applyTo(kCanvas& canvas) const;
 };
 
 // One entry of a layer's drawing list: a child's render data at its own place

@@ -303,7 +303,8 @@ void kBoxOrSound::setVisible(const bool visible)
 {
     if (visible == mVisible)
         return;
-    if (!isLink()) {
+    // a blend-effect row records nothing: its effect records the step
+    if (!isLink() && !toBlendEffectBoxShadow()) {
         const bool sound = tokSound();
         const QString name = sound ? (visible ? "Unmute" : "Mute") : (visible ? "Show" : "Hide");
         prp_addValueUndoRedo(name, mVisible, visible, [this](bool v) { setVisible(v); });

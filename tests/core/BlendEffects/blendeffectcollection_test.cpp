@@ -4,7 +4,11 @@
 #include "core/Boxes/testeffects.h"
 #include "support/kelotest.h"
 
+#include "Animators/comboboxproperty.h"
+#include "Animators/intanimator.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "BlendEffects/moveblendeffect.h"
+#include "BlendEffects/targetedblendeffect.h"
 
 #include <gtest/gtest.h>
 
@@ -13,11 +17,36 @@ namespace {
 // an int after the list shows that the list read exactly its own bytes
 constexpr int sSentinel = 0x5eed;
 
-TEST(BlendEffectCollection, KindsThisBuildLacksAreSkippedOneByOne)
+// a move effect raised by 3 and hidden, then a targeted one placed below
+void fillKnownKinds(BlendEffectCollection& list)
+{
+    const auto move = SelfRef::sCreate<MoveBlendEffect>();
+    move->getZIndexAnimator()->setCurrentBaseValue(3);
+    move->setVisible(false);
+    list.addChild(move);
+    const auto targeted = SelfRef::sCreate<TargetedBlendEffect>();
+    targeted->getPositionProperty()->setCurrentValue(1);
+    list.addChild(targeted);
+}
+
+// the zipped-XML records hold the properties only, not the switch
+void expectKnownKinds(const BlendEffectCollection& list, bool switchKept = true)
+{
+    ASSERT_EQ(list.ca_getNumberOfChildren(), 2);
+    const auto move = dynamic_cast<MoveBlendEffect*>(list.childAt(0).get());
+    ASSERT_TRUE(move);
+    EXPECT_EQ(move->zIndex(0), 3);
+    EXPECT_EQ(move->isVisible(), !switchKept);
+    const auto targeted = dynamic_cast<TargetedBlendEffect*>(list.childAt(1).get());
+    ASSERT_TRUE(targeted);
+    EXPECT_FALSE(targeted->above());
+}
+
+TEST(BlendEffectCollection, UnknownKindsAreSkippedOneByOne)
 {
     BlendEffectCollection src;
-    src.addChild(SelfRef::sCreate<TestBlendEffect>(BlendEffectType::move));
-    src.addChild(SelfRef::sCreate<TestBlendEffect>(BlendEffectType(5)));
+    fillKnownKinds(src);
+    src.insertChild(SelfRef::sCreate<TestBlendEffect>(BlendEffectType(5)), 1);
     src.SWT_setVisible(true);
     const auto data = tabled::write([&](kWriteStream& dst) {
         src.prp_writeProperty(dst);
@@ -26,19 +55,46 @@ TEST(BlendEffectCollection, KindsThisBuildLacksAreSkippedOneByOne)
 
     kelotest::clearShownMessages();
     BlendEffectCollection dst;
-    dst.SWT_setVisible(false);
     tabled::read(data, [&](kReadStream& s) {
         dst.prp_readProperty(s);
         int sentinel;
         s >> sentinel;
         EXPECT_EQ(sentinel, sSentinel);
     });
-    EXPECT_FALSE(dst.ca_hasChildren());
+    expectKnownKinds(dst);
     EXPECT_TRUE(dst.SWT_isVisible());
     const auto& shown = kelotest::shownMessages();
-    ASSERT_EQ(shown.count(), 2);
-    EXPECT_TRUE(shown.at(0).text.contains("Blend effect type '0' is not available"));
-    EXPECT_TRUE(shown.at(1).text.contains("Invalid blend effect type '5'"));
+    ASSERT_EQ(shown.count(), 1);
+    EXPECT_TRUE(shown.at(0).text.contains("createBlendEffectForType"));
+    EXPECT_TRUE(shown.at(0).text.contains("Invalid blend effect type '5'"));
+}
+
+TEST(BlendEffectCollection, KindsRoundTripInZippedXml)
+{
+    BlendEffectCollection src;
+    fillKnownKinds(src);
+    records::XmlContext xml;
+    const auto ele = src.prp_writePropertyXKL(xml.exporter());
+    ASSERT_FALSE(ele.isNull());
+    EXPECT_EQ(ele.firstChildElement().attribute("type"), "0");
+    EXPECT_EQ(ele.lastChildElement().attribute("type"), "1");
+    BlendEffectCollection dst;
+    dst.prp_readPropertyXKL(ele, xml.importer());
+    expectKnownKinds(dst, false);
+}
+
+TEST(BlendEffectCollection, OnlyTheTwoKindsHaveCodes)
+{
+    EXPECT_TRUE(dynamic_cast<MoveBlendEffect*>(createBlendEffectForType(BlendEffectType(0)).get()));
+    EXPECT_TRUE(
+        dynamic_cast<TargetedBlendEffect*>(createBlendEffectForType(BlendEffectType(1)).get()));
+    for (const int code : {-1, 2}) {
+        const auto failure =
+            kelotest::failureOf([code]() { createBlendEffectForType(BlendEffectType(code)); });
+        EXPECT_NE(failure.find("Invalid blend effect type '" + std::to_string(code) + "'"),
+                  std::string::npos)
+            << failure;
+    }
 }
 
 TEST(BlendEffectCollection, FilesBeforeListsHoldNoRecord)

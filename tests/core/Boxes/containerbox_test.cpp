@@ -4,6 +4,7 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/containerboxrenderdata.h"
 #include "Boxes/flipbookproperty.h"
+#include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
@@ -254,7 +255,12 @@ TEST_F(ContainerFixture, TheSceneIsALayerAndItsOwnCurrentGroup)
     const auto group = addGroup(scene.get(), "group");
     const auto inner = addGroup(group.get(), "inner");
     addBox(inner.get(), "box");
+    const auto point = StdSelfRef::sCreate<PathPivot>(scene.get());
+    scene->addPointToSelection(point.get());
+    scene->setPressedPoint(point.get());
     scene->setCurrentBoxesGroup(inner.get());
+    EXPECT_TRUE(scene->isPointSelectionEmpty());
+    EXPECT_EQ(scene->getPressedPoint(), nullptr);
     EXPECT_TRUE(group->isDescendantCurrentGroup());
     EXPECT_FALSE(scene->isCurrentGroup());
     // removing the entered group makes its parent current

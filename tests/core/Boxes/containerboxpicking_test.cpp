@@ -1,6 +1,8 @@
 #include "testbox.h"
 
 #include "Animators/intanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/flipbookproperty.h"
 #include "canvas.h"
@@ -140,6 +142,10 @@ TEST_F(PickingFixture, DroppedBoxesLandInDragOrderAndNeverIntoTheirOwnContent)
     EXPECT_TRUE(target->SWT_dropIntoSupport(firstRow, &boxes));
     EXPECT_TRUE(target->SWT_dropInto(firstRow + 2, &boxes));
     EXPECT_EQ(names(*target), (QStringList{"t0", "t1", "a", "b", "c", "t2", "t3", "t4"}));
+    // a row past the last one puts the box at the bottom
+    kMimeData first({a.get()});
+    EXPECT_TRUE(target->SWT_dropInto(firstRow + 100, &first));
+    EXPECT_EQ(names(*target), (QStringList{"t0", "t1", "b", "c", "t2", "t3", "t4", "a"}));
 
     // a group dropped onto its own descendant, or onto itself, stays where it is
     const auto inner = addGroup(target.get(), "inner");
@@ -250,6 +256,28 @@ TEST_F(PickingFixture, PropertyPathsReachThroughContainedObjects)
     EXPECT_EQ(scene->ca_findPropertyWithPath(0, {"group", "nothing"}, &completions), nullptr);
     EXPECT_TRUE(completions.contains("box"));
     EXPECT_TRUE(completions.contains("other"));
+}
+
+TEST_F(PickingFixture, PaintSettingsReachEveryBoxAndShowTheBottomOnes)
+{
+    const auto group = addGroup(scene.get(), "group");
+    EXPECT_EQ(group->getFillSettings(), nullptr);
+    EXPECT_EQ(group->getStrokeSettings(), nullptr);
+    const auto top = SelfRef::sCreate<Circle>();
+    group->addContained(top);
+    const auto inner = addGroup(group.get(), "inner");
+    const auto nested = SelfRef::sCreate<Circle>();
+    inner->addContained(nested);
+    const auto bottom = SelfRef::sCreate<Circle>();
+    group->insertContained(group->getContained().count(), bottom);
+    bottom->hide();
+    bottom->lock();
+    EXPECT_EQ(group->getFillSettings(), bottom->getFillSettings());
+    EXPECT_EQ(group->getStrokeSettings(), bottom->getStrokeSettings());
+
+    group->setStrokeCapStyle(kStrokeStyle::Cap::square);
+    for (const auto& circle : {top, nested, bottom})
+        EXPECT_EQ(circle->getStrokeSettings()->getCapStyle(), kStrokeStyle::Cap::square);
 }
 
 } // namespace

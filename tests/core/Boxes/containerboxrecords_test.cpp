@@ -242,11 +242,19 @@ public:
     }
 };
 
+// A sound entry, which this build cannot read back yet.
+class TestSound : public kBoxOrSound
+{
+public:
+    TestSound() : kBoxOrSound("sound") {}
+};
+
 TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
 {
     const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
     // stored bottom first: the good box is read last
     null(root.get(), "good");
+    add(root.get(), SelfRef::sCreate<TestSound>());
     add(root.get(), SelfRef::sCreate<FakePluginBox>());
     const auto damaged = add(root.get(), SelfRef::sCreate<UnbuiltKindContainer>());
     const auto nested = group(damaged.get(), "nested", kBoxType::layer);
@@ -263,9 +271,10 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
 
     EXPECT_EQ(describe(*read, false), "good:17");
     const QStringList messages = reported();
-    ASSERT_EQ(messages.count(), 2);
+    ASSERT_EQ(messages.count(), 3);
     EXPECT_TRUE(messages.at(0).contains("Box type 4 (text) is not supported yet"));
     EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
+    EXPECT_TRUE(messages.at(2).contains("Sounds are not supported yet"));
 }
 
 TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
@@ -325,7 +334,8 @@ TEST_F(RecordsFixture, FactoryBuildsEachKindItHasAndNamesTheOthers)
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::group)->getBoxType(), kBoxType::group);
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::group)->isGroup());
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::layer)->isLayer());
-    EXPECT_EQ(createBoxOfNonCustomType(kBoxType::nullObject)->getBoxType(), kBoxType::nullObject);
+    for (const auto type : {kBoxType::nullObject, kBoxType::circle})
+        EXPECT_EQ(createBoxOfNonCustomType(type)->getBoxType(), type);
     for (const int code : {6, 15, 16, 18, -1})
         EXPECT_EQ(createBoxOfNonCustomType(kBoxType(code)), nullptr) << code;
     const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::video); });

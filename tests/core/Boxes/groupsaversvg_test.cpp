@@ -63,11 +63,12 @@ TEST(GroupSvg, WritesVisibleBoxesBottomFirstOneStepAtATime)
         ASSERT_TRUE(kelotest::waitUntil([&] { return task->finished(); }));
         QObject::disconnect(conn);
 
-        const QDomElement g = root.firstChildElement();
-        EXPECT_EQ(g.tagName(), "g");
+        // the box writer may wrap each element in groups of its own
+        ASSERT_FALSE(root.firstChildElement().isNull());
         QStringList written;
-        for (auto e = g.firstChildElement(); !e.isNull(); e = e.nextSiblingElement())
-            written << e.attribute("id");
+        const auto rects = root.elementsByTagName("rect");
+        for (int i = 0; i < rects.count(); i++)
+            written << rects.at(i).toElement().attribute("id");
         EXPECT_EQ(written, c.written);
         EXPECT_EQ(savers, c.boxes.isEmpty() ? QStringList() : QStringList{"SVG G"});
         EXPECT_EQ(progress, c.progress);
