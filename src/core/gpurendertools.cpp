@@ -1,5 +1,7 @@
 #include "gpurendertools.h"
 
+#include "Graphics/kcanvas.h"
+#include "exceptions.h"
 #include "switchablecontext.h"
 
 GpuRenderTools::GpuRenderTools(QOpenGLFunctions_3_3_Core* gl, SwitchableContext& context,
@@ -11,6 +13,7 @@ GpuRenderTools::GpuRenderTools(QOpenGLFunctions_3_3_Core* gl, SwitchableContext&
 
 GpuRenderTools::~GpuRenderTools()
 {
+    mTargetCanvas.reset();
     mTargetFbo.clear(mGl);
     for (auto& texture : mUploads)
         texture.clear(mGl);
@@ -37,6 +40,7 @@ bool GpuRenderTools::imageToTexture(const QImage& image, kTexture& texture)
 {
     if (image.isNull())
         return false;
+    switchToSkia();
     kTexture upload;
     upload.genFromImage(mGl, image);
     if (upload.fId == 0)
@@ -61,5 +65,43 @@ void GpuRenderTools::swapTextures()
 {
     if (!validTargetFbo())
         return;
+    if (mTargetCanvasDrawn) {
+        mTargetCanvasDrawn = false;
+        mTargetFbo.fTexture.setPixels(mGl, mTargetImage);
+    }
     mTargetFbo.swapTexture(mGl, mSrcTexture);
+}
+
+kBackendTexture GpuRenderTools::sourceBackedTexture() const
+{
+    kBackendTexture texture;
+    texture.fId = mSrcTexture.fId;
+    texture.fWidth = mSrcTexture.fWidth;
+    texture.fHeight = mSrcTexture.fHeight;
+    return texture;
+}
+
+kCanvas* GpuRenderTools::requestTargetCanvas()
+{
+    if (mContext.lastUser() != SwitchableContext::Api::painter)
+        RuntimeThrow("Requesting target canvas is only available in Skia mode.\n"
+                     "Use GpuRenderTools::switchToSkia prior to this call.");
+    if (!mTargetCanvas) {
+        const auto& target = requestTargetFbo();
+        mTargetImage = QImage(target.fWidth, target.fHeight, QImage::Format_ARGB32_Premultiplied);
+        if (mTargetImage.isNull())
+            RuntimeThrow("Failed to make SkSurface.");
+        mTargetImage.fill(Qt::transparent);
+        mTargetCanvas = std::make_unique<kCanvas>(&mTargetImage);
+    }
+    mTargetCanvasDrawn = true;
+    return mTargetCanvas.get();
+}
+
+QImage GpuRenderTools::requestSrcTextureImageWrapper()
+{
+    if (mContext.lastUser() != SwitchableContext::Api::painter)
+        RuntimeThrow("Wrapping texture image with SkImage is only available in Skia mode.\n"
+                     "Use GpuRenderTools::switchToSkia prior to this call.");
+    return mSrcTexture.imageSnapshot(mGl);
 }

@@ -46,6 +46,12 @@ public:
         return kData->getObjects<T>();
     }
 
+    // whether the payload is a kMimeData carrying at least one T
+    template <class T> static bool sHasType(const QMimeData* data)
+    {
+        return !sObjects<T>(data).isEmpty();
+    }
+
 private:
     QList<QPointer<QObject>> mObjects;
 };

@@ -19,6 +19,13 @@ GLenum gImageType()
     return Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? GL_UNSIGNED_BYTE : GL_UNSIGNED_INT_8_8_8_8;
 }
 
+QImage premultiplied(const QImage& image)
+{
+    return image.format() == QImage::Format_ARGB32_Premultiplied
+               ? image
+               : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
 void makeTexture(QOpenGLFunctions_3_3_Core* gl, kTexture& texture, int width, int height,
                  const void* pixels, int rowPixels)
 {
@@ -68,15 +75,25 @@ void kTexture::genFromImage(QOpenGLFunctions_3_3_Core* gl, const QImage& image)
     Q_ASSERT(fOwnedId == 0);
     if (image.isNull())
         return;
-    const QImage src = image.format() == QImage::Format_ARGB32_Premultiplied
-                           ? image
-                           : image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage src = premultiplied(image);
     makeTexture(gl, *this, src.width(), src.height(), src.constBits(), src.bytesPerLine() / 4);
 }
 
 void kTexture::bind(QOpenGLFunctions_3_3_Core* gl) const
 {
     gl->glBindTexture(GL_TEXTURE_2D, fId);
+}
+
+void kTexture::setPixels(QOpenGLFunctions_3_3_Core* gl, const QImage& image)
+{
+    Q_ASSERT(image.width() == fWidth && image.height() == fHeight);
+    const QImage src = premultiplied(image);
+    bind(gl);
+    gl->glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, src.bytesPerLine() / 4);
+    gl->glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, fWidth, fHeight, gImageFormat(), gImageType(),
+                        src.constBits());
+    gl->glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
 }
 
 void kTexture::clear(QOpenGLFunctions_3_3_Core* gl)

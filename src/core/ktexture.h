@@ -4,6 +4,18 @@
 #include <QImage>
 #include <QOpenGLFunctions_3_3_Core>
 
+// A texture as a drawing layer that borrows it sees it: the GL texture, its size
+// and format. The texture stays its owner's.
+struct kBackendTexture
+{
+    GLuint fId = 0;
+    int fWidth = 0;
+    int fHeight = 0;
+    GLenum fTarget = GL_TEXTURE_2D;
+    GLenum fFormat = GL_RGBA8;
+    bool fMipMapped = false;
+};
+
 // One 8-bit RGBA texture of the GPU thread. Ownership follows fOwnedId, which
 // only gen() sets and swap() never moves: after any number of swaps each texture
 // made here is still deleted exactly once, by the object that made it.
@@ -21,6 +33,8 @@ struct kTexture
     // when none can be made.
     void genFromImage(QOpenGLFunctions_3_3_Core* gl, const QImage& image);
     void bind(QOpenGLFunctions_3_3_Core* gl) const;
+    // Replaces the pixels by those of an image of the texture's size.
+    void setPixels(QOpenGLFunctions_3_3_Core* gl, const QImage& image);
     void clear(QOpenGLFunctions_3_3_Core* gl);
     void swap(kTexture& other);
 

@@ -1,3 +1,5 @@
+#include "Graphics/kcanvas.h"
+#include "glpasses.h"
 #include "gltestcontext.h"
 #include "gpurendertools.h"
 #include "switchablecontext.h"
@@ -20,7 +22,96 @@ protected:
     SwitchableContext mSwitch;
 };
 
+// A stage whose passes draw with the painter and with raw OpenGL in turn.
+class MixedPassesTest : public GpuRenderToolsTest
+{
+protected:
+    void SetUp() override
+    {
+        GpuRenderToolsTest::SetUp();
+        ASSERT_TRUE(writeRotateShader(mFrag));
+        // the square's buffer is shared between contexts, made once
+        if (GL_TEXTURED_SQUARE_VBO == 0)
+            iniTexturedVShaderVBO(mGl);
+        iniTexturedVShaderVAO(mGl, mVao);
+        mSwitch.setContext(&mContext, mVao);
+    }
+
+    void TearDown() override
+    {
+        mGl->glDeleteVertexArrays(1, &mVao);
+        GpuRenderToolsTest::TearDown();
+    }
+
+    // mirrors the source left to right; returns the canvas it drew on
+    kCanvas* mirrorPass(GpuRenderTools& tools)
+    {
+        tools.switchToSkia();
+        kCanvas* const canvas = tools.requestTargetCanvas();
+        canvas->drawColor(Qt::transparent, kBlendMode::kSrc);
+        canvas->save();
+        canvas->translate(tools.getSrcTexture().fWidth, 0);
+        canvas->scale(-1, 1);
+        canvas->drawImage(tools.requestSrcTextureImageWrapper(), 0, 0);
+        canvas->restore();
+        tools.swapTextures();
+        return canvas;
+    }
+
+    QTemporaryFile mFrag;
+    GLuint mVao = 0;
+};
+
 } // namespace
+
+TEST_F(MixedPassesTest, PainterAndOpenGLPassesChainOnOneTarget)
+{
+    const QImage image = pattern();
+    // as the effects' runner does
+    mGl->glViewport(0, 0, image.width(), image.height());
+    GpuRenderTools tools(mGl, mSwitch, image, QRect(0, 0, 7, 5));
+    kCanvas* const first = mirrorPass(tools);
+    const GLuint fbo = tools.requestTargetFbo().fFrameBufferId;
+    rotatePass(mGl, tools, mFrag.fileName());
+    EXPECT_EQ(mirrorPass(tools), first);
+    EXPECT_EQ(tools.requestTargetFbo().fFrameBufferId, fbo);
+    EXPECT_EQ(tools.sourceBackedTexture().fId, tools.getSrcTexture().fId);
+
+    // mirrored twice: in place again, with the channels turned
+    QImage expected = image;
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            const QRgb p = image.pixel(x, y);
+            expected.setPixel(x, y, qRgba(qGreen(p), qBlue(p), qRed(p), qAlpha(p)));
+        }
+    }
+    EXPECT_EQ(tools.getSrcTexture().imageSnapshot(mGl), expected);
+}
+
+TEST_F(GpuRenderToolsTest, PainterCallsFailInOpenGLModeAndChangeNothing)
+{
+    GpuRenderTools tools(mGl, mSwitch, pattern(), QRect(0, 0, 7, 5));
+    tools.switchToOpenGL(mGl);
+    const struct
+    {
+        std::function<void()> call;
+        std::string message;
+    } cases[] = {
+        {[&]() { tools.requestTargetCanvas(); },
+         "Requesting target canvas is only available in Skia mode.\n"
+         "Use GpuRenderTools::switchToSkia prior to this call."},
+        {[&]() { tools.requestSrcTextureImageWrapper(); },
+         "Wrapping texture image with SkImage is only available in Skia mode.\n"
+         "Use GpuRenderTools::switchToSkia prior to this call."},
+    };
+    for (const auto& c : cases) {
+        const auto chain = failureChainOf(c.call);
+        ASSERT_FALSE(chain.empty());
+        EXPECT_EQ(chain.front(), c.message);
+    }
+    EXPECT_FALSE(tools.validTargetCanvas());
+    EXPECT_FALSE(tools.validTargetFbo());
+}
 
 TEST_F(GpuRenderToolsTest, StageWithoutPassesReadsBackTheSourceRowForRow)
 {

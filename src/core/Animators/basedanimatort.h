@@ -4,6 +4,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "complexanimator.h"
+#include "valueaction.h"
 #include "valueinterpolation.h"
 
 // An animator of base B (Animator or GraphAnimator) whose keys K hold values of
@@ -14,6 +15,8 @@ protected:
     explicit BasedAnimatorT(const QString& name) : B(name) {}
 
 public:
+    using Action = ValueAction<T>;
+
     // the value between two keys
     virtual T getValueAtRelFrameK(qreal frame, const K* prevKey, const K* nextKey) const = 0;
     // runs after the current value may have changed
@@ -153,6 +156,21 @@ public:
         else
             this->prp_afterWholeInfluenceRangeChanged();
         afterValueChanged();
+    }
+
+    // a set gives the current value (the key on the current frame takes it)
+    void applyAction(const Action& action)
+    {
+        switch (action.fType) {
+        case Action::Type::startTransform:
+            return this->prp_startTransform();
+        case Action::Type::set:
+            return setCurrentValue(action.fValue);
+        case Action::Type::finishTransform:
+            return this->prp_finishTransform();
+        case Action::Type::cancelTransform:
+            return this->prp_cancelTransform();
+        }
     }
 
     void finishBaseValueTransform()

@@ -3,6 +3,10 @@
 
 #include "advancedtransformanimator.h"
 
+#include <QDomElement>
+
+class SvgExporter;
+
 // The transform of a box; shows the box's pivot as a draggable canvas point.
 class BoxTransformAnimator : public AdvancedTransformAnimator
 {
@@ -16,6 +20,11 @@ public:
     {
         return const_cast<BoxTransformAnimator*>(this);
     }
+
+    // Wraps the element in nested groups that apply the transform and the
+    // opacity over the scene frames; returns the outermost group.
+    QDomElement saveSVG(SvgExporter& exp, const iValueRange& absRange,
+                        const QDomElement& child) const;
 };
 
 #endif // BOXTRANSFORMANIMATOR_H

@@ -3,13 +3,13 @@
 
 #include "Graphics/kstrokestyle.h"
 #include "paintsettingsanimator.h"
+#include "qrealaction.h"
 
 #include <QPainter>
 
 class BrushSettingsAnimator;
 class QrealAnimator;
 class UpdateStrokeSettings;
-struct QrealAction;
 
 // The stroke of a path box: its paint, width, cap and join, and for brush paint
 // the brush that paints along the outline.

@@ -1,12 +1,19 @@
 #include "boundingbox.h"
 
 #include "Animators/boxtransformanimator.h"
+#include "Animators/brushsettingsanimator.h"
+#include "Animators/coloranimator.h"
 #include "Animators/customproperties.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/paintsettingsapplier.h"
+#include "Animators/qcubicsegment1danimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "BlendEffects/blendeffectcollection.h"
 #include "Graphics/kcanvas.h"
+#include "MovablePoints/pathpointshandler.h"
 #include "MovablePoints/pointshandler.h"
+#include "Private/Tasks/domeletask.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -27,6 +34,8 @@
 #include "sizesetter.h"
 #include "skia/skiahelpers.h"
 #include "skia/skqtconversions.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
 #include "typemenu.h"
 
 #include <QDomElement>
@@ -147,6 +156,32 @@ void BoundingBox::readBoundingBox(kReadStream& src)
         RuntimeThrow("Invalid blend mode " + std::to_string(mode));
     mBlendMode = kBlendMode(mode);
     src.addReadBox(readId, this);
+}
+
+std::shared_ptr<DomEleTask> BoundingBox::saveSVGWithTransform(SvgExporter& exp, QDomElement& parent,
+                                                              const iValueRange& absRange) const
+{
+    const iValueRange range = absRange * prp_absInfluenceRange();
+    const auto task = StdSelfRef::sCreate<DomEleTask>(exp, range);
+    exp.addNextTask(task);
+    const QPointer<const BoundingBox> self(this);
+    DomEleTask* const eleTask = task.get();
+    // the element handle, not the caller's variable: the task may finish later
+    task->addDependent({[self, eleTask, range, &exp, parent]() mutable {
+                            if (!self)
+                                return;
+                            QDomElement& ele = eleTask->element();
+                            SvgExportHelpers::assignVisibility(exp, ele, range);
+                            const auto transformed =
+                                self->mTransformAnimator->saveSVG(exp, range, ele);
+                            const auto withEffects = self->mRasterEffectCollection->saveEffectsSVG(
+                                exp, range, transformed);
+                            parent.appendChild(withEffects);
+                        },
+                        nullptr});
+    saveSVG(exp, eleTask);
+    task->queTask();
+    return task;
 }
 
 QDomElement BoundingBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
@@ -661,13 +696,18 @@ BoxRenderData* BoundingBox::updateCurrentRenderData(const qreal relFrame)
 std::shared_ptr<BoxRenderData> BoundingBox::queRender(const qreal relFrame,
                                                       const QMatrix& parentTransform)
 {
-    const auto data = updateCurrentRenderData(relFrame);
-    if (!data)
+    BoxRenderData* const created = updateCurrentRenderData(relFrame);
+    if (!created)
         return nullptr;
-    setupRenderData(relFrame, parentTransform, data, getParentScene());
-    const auto ref = data->ref<BoxRenderData>();
-    ref->queTask();
-    return ref;
+    // held here: a dependency that fails during the set-up cancels the data,
+    // which takes it out of the map, its only other owner
+    const auto data = created->ref<BoxRenderData>();
+    setupRenderData(relFrame, parentTransform, data.get(), getParentScene());
+    // queued again at the next pass, as the cancel planned
+    if (data->isCanceled())
+        return nullptr;
+    data->queTask();
+    return data;
 }
 
 std::shared_ptr<BoxRenderData> BoundingBox::queExternalRender(const qreal relFrame,
@@ -708,9 +748,15 @@ void BoundingBox::setupWithoutRasterEffects(const qreal relFrame, const QMatrix&
     data->fMaxBoundsRect = data->fResolutionScale.mapRect(maxBoundsInScene(scene)).toAlignedRect();
 }
 
-// a render may reach half a scene beyond each edge of the scene
+// a render may reach half a scene beyond each edge of the scene, and as far
+// again as the effects of the containers around it need
 QRectF BoundingBox::maxBoundsInScene(Canvas* const scene) const
 {
+    if (const auto parent = getParentGroup()) {
+        const QRect bounds = parent->currentGlobalBounds();
+        return QRectF(bounds.left(), bounds.top(), bounds.right() - bounds.left() + 1,
+                      bounds.bottom() - bounds.top() + 1);
+    }
     const int width = scene->getCanvasWidth();
     const int height = scene->getCanvasHeight();
     return QRectF(-(width / 2), -(height / 2), 2 * width, 2 * height);
@@ -799,12 +845,13 @@ std::shared_ptr<BoxRenderData> BoundingBox::getCurrentRenderData(const qreal rel
 bool BoundingBox::diffsIncludingInherited(const int relFrame1, const int relFrame2) const
 {
     const bool diffs = prp_differencesBetweenRelFrames(relFrame1, relFrame2);
-    const auto parent = getParent() ? getParent()->toBoundingBox() : nullptr;
+    const auto parent = getParentGroup();
     if (diffs || !parent)
         return diffs;
     const int parentFrame1 = parent->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame1));
     const int parentFrame2 = parent->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame2));
-    return parent->diffsIncludingInherited(parentFrame1, parentFrame2);
+    // not the parent's own differences: those include the other children's
+    return parent->diffsAffectingContainedBoxes(parentFrame1, parentFrame2);
 }
 
 bool BoundingBox::diffsIncludingInherited(const qreal relFrame1, const qreal relFrame2) const
@@ -923,6 +970,20 @@ MovablePoint* BoundingBox::getPointAtAbsPos(const QPointF& absPos, const CanvasM
     return nullptr;
 }
 
+NormalSegment BoundingBox::getNormalSegment(const QPointF& absPos, const qreal invScale) const
+{
+    for (int i = mCanvasProps.count() - 1; i >= 0; i--) {
+        const auto handler =
+            dynamic_cast<PathPointsHandler*>(mCanvasProps.at(i)->getPointsHandler().get());
+        if (!handler)
+            continue;
+        const auto segment = handler->getNormalSegment(absPos, invScale);
+        if (segment.isValid())
+            return segment;
+    }
+    return NormalSegment();
+}
+
 void BoundingBox::selectAndAddContainedPointsToList(const QRectF& absRect,
                                                     const std::function<void(MovablePoint*)>& adder,
                                                     const CanvasMode mode)
@@ -1025,6 +1086,95 @@ void BoundingBox::alignGeometry(const Qt::Alignment align, const QRectF& to)
 void BoundingBox::alignPivot(const Qt::Alignment align, const QRectF& to)
 {
     alignGeometry(QRectF(getPivotAbsPos(), QSizeF(0, 0)), align, to);
+}
+
+// fill and stroke
+
+void BoundingBox::applyPaintSetting(const PaintSettingsApplier& setting)
+{
+    setting.apply(this);
+}
+
+void BoundingBox::strokeWidthAction(const QrealAction& action)
+{
+    if (const auto stroke = getStrokeSettings())
+        stroke->strokeWidthAction(action);
+}
+
+void BoundingBox::startSelectedStrokeColorTransform()
+{
+    if (const auto stroke = getStrokeSettings())
+        stroke->getColorAnimator()->prp_startTransform();
+}
+
+void BoundingBox::startSelectedFillColorTransform()
+{
+    if (const auto fill = getFillSettings())
+        fill->getColorAnimator()->prp_startTransform();
+}
+
+void BoundingBox::setStrokeBrush(SimpleBrushWrapper* const brush)
+{
+    const auto stroke = getStrokeSettings();
+    if (!stroke)
+        return;
+    stroke->getBrushSettings()->setBrush(brush);
+    requestGlobalFillStrokeUpdateIfSelected();
+}
+
+void BoundingBox::applyStrokeBrushAction(qCubicSegment1DAnimator* (BrushSettingsAnimator::*curve)()
+                                             const,
+                                         const SegAction& action)
+{
+    if (const auto stroke = getStrokeSettings())
+        (stroke->getBrushSettings()->*curve)()->applyAction(action);
+}
+
+void BoundingBox::applyStrokeBrushWidthAction(const SegAction& action)
+{
+    applyStrokeBrushAction(&BrushSettingsAnimator::getWidthAnimator, action);
+}
+
+void BoundingBox::applyStrokeBrushPressureAction(const SegAction& action)
+{
+    applyStrokeBrushAction(&BrushSettingsAnimator::getPressureAnimator, action);
+}
+
+void BoundingBox::applyStrokeBrushSpacingAction(const SegAction& action)
+{
+    applyStrokeBrushAction(&BrushSettingsAnimator::getSpacingAnimator, action);
+}
+
+void BoundingBox::applyStrokeBrushTimeAction(const SegAction& action)
+{
+    applyStrokeBrushAction(&BrushSettingsAnimator::getTimeAnimator, action);
+}
+
+void BoundingBox::setStrokeCapStyle(const kStrokeStyle::Cap cap)
+{
+    changeStrokeStyle([cap](OutlineSettingsAnimator* stroke) { stroke->setCapStyle(cap); });
+}
+
+void BoundingBox::setStrokeJoinStyle(const kStrokeStyle::Join join)
+{
+    changeStrokeStyle([join](OutlineSettingsAnimator* stroke) { stroke->setJoinStyle(join); });
+}
+
+void BoundingBox::setOutlineCompositionMode(const QPainter::CompositionMode mode)
+{
+    changeStrokeStyle(
+        [mode](OutlineSettingsAnimator* stroke) { stroke->setOutlineCompositionMode(mode); });
+}
+
+// the style is not animated: every frame of the box changes with it
+void BoundingBox::changeStrokeStyle(const std::function<void(OutlineSettingsAnimator*)>& change)
+{
+    const auto stroke = getStrokeSettings();
+    if (!stroke)
+        return;
+    change(stroke);
+    prp_afterWholeInfluenceRangeChanged();
+    planUpdate(UpdateReason::userChange);
 }
 
 // the tree views' filter: the rule's own test, then what the parent row decides

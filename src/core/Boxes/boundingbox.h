@@ -1,30 +1,43 @@
 #ifndef BOUNDINGBOX_H
 #define BOUNDINGBOX_H
 
+#include "Animators/qrealaction.h"
 #include "BlendEffects/blendeffect.h"
 #include "Graphics/kblendmode.h"
 #include "Graphics/kpath.h"
+#include "Graphics/kstrokestyle.h"
+#include "MovablePoints/normalsegment.h"
 #include "Private/Tasks/hardwaresupport.h"
+#include "Segments/qcubicsegment1d.h"
 #include "kboxorsound.h"
 #include "rendercontainer.h"
 #include "renderdatahandler.h"
 
 #include <QMatrix>
+#include <QPainter>
 #include <QPointer>
 
 class BasicTransformAnimator;
 class BlendEffectCollection;
+class DomEleTask;
 class MovablePoint;
+class OutlineSettingsAnimator;
+class PaintSettingsAnimator;
+class PaintSettingsApplier;
 class PathEffect;
 class RasterEffect;
 class RasterEffectCollection;
 class SmartVectorPath;
 class BoxTransformAnimator;
+class BrushSettingsAnimator;
+class qCubicSegment1DAnimator;
 #include <memory>
 
 class BoxRenderData;
 
 class CustomProperties;
+class SimpleBrushWrapper;
+class SvgExporter;
 class TransformEffectCollection;
 
 // The kind of a box as files store it.
@@ -57,6 +70,9 @@ class BoundingBox : public kBoxOrSound
 {
     Q_OBJECT
 public:
+    // one step of an interactive edit of a brush curve
+    using SegAction = ValueAction<qCubicSegment1D>;
+
     BoundingBox(const QString& name, kBoxType type);
     ~BoundingBox() override;
 
@@ -84,8 +100,19 @@ public:
     virtual QPointF mapAbsPosToRel(const QPointF& absPos);
     // the type, 4 bytes, which a container writes ahead of the box record
     virtual void writeIdentifier(kWriteStream& dst) const;
+    // fills the task's element, at once or when what it waits for is done;
+    // boxes that export nothing leave it empty
+    virtual void saveSVG(SvgExporter& exp, DomEleTask* eleTask) const
+    {
+        Q_UNUSED(exp)
+        Q_UNUSED(eleTask)
+    }
     virtual void writeBoundingBox(kWriteStream& dst) const;
     virtual void readBoundingBox(kReadStream& src);
+    // The box's element over the scene frames, once its task is done, with the
+    // box's visibility, transform and raster effects, appended to parent.
+    std::shared_ptr<DomEleTask> saveSVGWithTransform(SvgExporter& exp, QDomElement& parent,
+                                                     const iValueRange& absRange) const;
     virtual kBlendMode getBlendMode() const { return mBlendMode; }
     virtual qreal getOpacity(qreal relFrame) const;
     virtual void blendSetup(ChildRenderData& data, int index, qreal relFrame,
@@ -117,9 +144,28 @@ public:
     virtual void addOutlinePathEffect(const qsptr<PathEffect>& effect) { Q_UNUSED(effect) }
     virtual void setupCanvasMenu(TypeMenu<Property>* menu);
 
+    // fill and stroke: boxes with paint settings return theirs; the edits below
+    // reach only the settings a box has
+    virtual PaintSettingsAnimator* getFillSettings() const { return nullptr; }
+    virtual OutlineSettingsAnimator* getStrokeSettings() const { return nullptr; }
+    virtual void applyPaintSetting(const PaintSettingsApplier& setting);
+    virtual void strokeWidthAction(const QrealAction& action);
+    virtual void startSelectedStrokeColorTransform();
+    virtual void startSelectedFillColorTransform();
+    virtual void setStrokeBrush(SimpleBrushWrapper* brush);
+    virtual void applyStrokeBrushWidthAction(const SegAction& action);
+    virtual void applyStrokeBrushPressureAction(const SegAction& action);
+    virtual void applyStrokeBrushSpacingAction(const SegAction& action);
+    virtual void applyStrokeBrushTimeAction(const SegAction& action);
+    virtual void setStrokeCapStyle(kStrokeStyle::Cap cap);
+    virtual void setStrokeJoinStyle(kStrokeStyle::Join join);
+    virtual void setOutlineCompositionMode(QPainter::CompositionMode mode);
+
     void drawAllCanvasControls(kCanvas* canvas, CanvasMode mode, float invScale, bool ctrlPressed);
     // the property drawn last wins
     MovablePoint* getPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale) const;
+    // the segment of a path drawn last under the position; invalid when none
+    NormalSegment getNormalSegment(const QPointF& absPos, qreal invScale) const;
     void selectAllCanvasPts(const std::function<void(MovablePoint*)>& adder, CanvasMode mode);
     bool absPointInsidePath(const QPointF& absPos);
     QRectF getAbsBoundingRect() const;
@@ -304,6 +350,9 @@ protected:
 
 private:
     QRectF maxBoundsInScene(Canvas* scene) const;
+    void applyStrokeBrushAction(qCubicSegment1DAnimator* (BrushSettingsAnimator::*curve)() const,
+                                const SegAction& action);
+    void changeStrokeStyle(const std::function<void(OutlineSettingsAnimator*)>& change);
     void setCustomPropertiesTreeVisible(bool visible);
     void setBlendEffectsTreeVisible(bool visible);
 

@@ -3,15 +3,33 @@
 #include "Animators/boxtransformanimator.h"
 #include "Animators/intanimator.h"
 #include "BlendEffects/blendeffectboxshadow.h"
+#include "BlendEffects/blendeffectcollection.h"
 #include "Graphics/kcanvas.h"
 #include "Graphics/kpath.h"
+#include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/simpletask.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "XML/xklzipfilesaver.h"
+#include "XML/xmlexporthelpers.h"
+#include "boxfactory.h"
 #include "canvas.h"
 #include "containerboxrenderdata.h"
 #include "flipbookproperty.h"
+#include "groupsaversvg.h"
+#include "kcustombox.h"
+#include "kmimedata.h"
 #include "namefixer.h"
 #include "skia/skqtconversions.h"
+#include "swt_abstraction.h"
+#include "swt_rulescollection.h"
+#include "typemenu.h"
+#include "zipfileloader.h"
+
+#include <QDomDocument>
+#include <QXmlStreamWriter>
 
 #include <QScopeGuard>
 
@@ -24,6 +42,8 @@ ContainerBox::ContainerBox(kBoxType type)
 {
     connect(getRasterEffectCollection(), &RasterEffectCollection::forcedMarginChanged, this,
             &ContainerBox::forcedMarginMeaningfulChange);
+    // a group has no image of its own, so its effect lists take no effect
+    setEffectListsEnabled(false);
     if (type == kBoxType::layer || type == kBoxType::canvas)
         promoteToLayer();
     ca_addChild(mFlipBook);
@@ -212,6 +232,7 @@ void ContainerBox::moveContainedInList(kBoxOrSound* obj, int from, int to)
     SWT_moveChildTo(obj, ca_getNumberOfChildren() + to);
     if (obj->toBoundingBox()) {
         updateContainedBoxes();
+        planUpdate(UpdateReason::userChange);
         prp_afterWholeInfluenceRangeChanged();
     }
     emit movedObject(from, to, obj);
@@ -305,6 +326,7 @@ void ContainerBox::promoteToLayer()
     mIsLayer = true;
     if (prp_getName().contains("Group"))
         rename(QString(prp_getName()).replace("Group", "Layer"));
+    setEffectListsEnabled(true);
     prp_afterWholeInfluenceRangeChanged();
     if (const auto parentLayer = getFirstParentLayer()) {
         removeAllChildBoxesWithBlendEffects(parentLayer);
@@ -319,6 +341,12 @@ void ContainerBox::promoteToLayer()
     emit switchedGroupLayer(kBoxType::layer);
 }
 
+void ContainerBox::setEffectListsEnabled(bool enabled)
+{
+    getRasterEffectCollection()->SWT_setDisabled(!enabled);
+    getBlendEffectCollection()->SWT_setDisabled(!enabled);
+}
+
 void ContainerBox::demoteToGroup()
 {
     if (!mIsLayer)
@@ -328,6 +356,7 @@ void ContainerBox::demoteToGroup()
     mIsLayer = false;
     if (prp_getName().contains("Layer"))
         rename(QString(prp_getName()).replace("Layer", "Group"));
+    setEffectListsEnabled(false);
     prp_afterWholeInfluenceRangeChanged();
     mBoxesWithBlendEffects.clear();
     if (const auto parentLayer = getFirstParentLayer()) {
@@ -393,6 +422,8 @@ void ContainerBox::setIsCurrentGroup_k(bool isCurrent)
 void ContainerBox::setDescendantCurrentGroup(bool isCurrent)
 {
     mIsDescendantCurrentGroup = isCurrent;
+    if (!isCurrent)
+        planUpdate(UpdateReason::userChange);
     if (ContainerBox* const parent = getParentGroup())
         parent->setDescendantCurrentGroup(isCurrent);
 }
@@ -467,6 +498,440 @@ std::pair<int, int> ContainerBox::getContainedMinMax() const
         return {0, count - 1};
     const int shown = std::abs(mFlipBook->getIndex()->getEffectiveIntValue() % count);
     return {shown, shown};
+}
+
+BoundingBox* ContainerBox::getBoxAt(const QPointF& absPos)
+{
+    const auto shown = getContainedMinMax();
+    for (int i = shown.first; i <= shown.second; i++) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (box->isVisibleAndUnlocked() && box->isVisibleAndInVisibleDurationRect() &&
+            box->absPointInsidePath(absPos))
+            return box;
+    }
+    return nullptr;
+}
+
+BoundingBox* ContainerBox::getBoxAtFromAllDescendents(const QPointF& absPos)
+{
+    if (isLink())
+        return nullptr;
+    const auto shown = getContainedMinMax();
+    for (int i = shown.first; i <= shown.second; i++) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (!box->isVisibleAndUnlocked() || !box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (BoundingBox* const hit = box->getBoxAtFromAllDescendents(absPos))
+            return hit;
+    }
+    return nullptr;
+}
+
+bool ContainerBox::relPointInsidePath(const QPointF& relPos) const
+{
+    if (!getRelBoundingRect().contains(relPos))
+        return false;
+    const QPointF absPos = mapRelPosToAbs(relPos);
+    const auto shown = getContainedMinMax();
+    for (int i = shown.first; i <= shown.second; i++) {
+        if (mContainedBoxes.at(i)->absPointInsidePath(absPos))
+            return true;
+    }
+    return false;
+}
+
+void ContainerBox::addContainedBoxesToSelection(const QRectF& absRect)
+{
+    Canvas* const scene = getParentScene();
+    if (!scene)
+        return;
+    const auto shown = getContainedMinMax();
+    for (int i = shown.first; i <= shown.second; i++) {
+        BoundingBox* const box = mContainedBoxes.at(i);
+        if (box->isVisibleAndUnlocked() && box->isVisibleAndInVisibleDurationRect() &&
+            box->isContainedIn(absRect))
+            scene->addBoxToSelection(box);
+    }
+}
+
+void ContainerBox::selectAllBoxesFromBoxesGroup()
+{
+    Canvas* const scene = getParentScene();
+    if (!scene)
+        return;
+    for (const auto box : mContainedBoxes) {
+        if (!box->isSelected())
+            scene->addBoxToSelection(box);
+    }
+}
+
+void ContainerBox::deselectAllBoxesFromBoxesGroup()
+{
+    Canvas* const scene = getParentScene();
+    if (!scene)
+        return;
+    for (const auto box : mContainedBoxes) {
+        if (box->isSelected())
+            scene->removeBoxFromSelection(box);
+    }
+}
+
+void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
+                                        const UpdateFuncs& updateFuncs, int widgetId)
+{
+    BoundingBox::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
+    if (isLink())
+        return;
+    for (const auto& obj : mContained) {
+        const auto childAbs = obj->SWT_abstractionForWidget(updateFuncs, widgetId);
+        abstraction->addChildAbstraction(childAbs->ref<SWT_Abstraction>());
+    }
+}
+
+bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
+                                       bool parentMainTarget) const
+{
+    const bool shown = BoundingBox::SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
+    // the entered group is where the selection lives, not part of it
+    if (shown && rules.fRule == SWT_BoxRule::selected)
+        return !isCurrentGroup();
+    return shown;
+}
+
+// Files cannot be dropped until this build imports them.
+bool ContainerBox::SWT_dropSupport(const QMimeData* data)
+{
+    return BoundingBox::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
+}
+
+bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
+{
+    return kMimeData::sHasType<kBoxOrSound>(data) && index >= ca_getNumberOfChildren();
+}
+
+bool ContainerBox::SWT_drop(const QMimeData* data)
+{
+    // asked by name: the box's own drop asks the virtual support, which takes objects too
+    if (BoundingBox::SWT_dropSupport(data))
+        return BoundingBox::SWT_drop(data);
+    if (!kMimeData::sHasType<kBoxOrSound>(data))
+        return false;
+    return SWT_dropInto(ca_getNumberOfChildren(), data);
+}
+
+bool ContainerBox::SWT_dropInto(int index, const QMimeData* data)
+{
+    if (!SWT_dropIntoSupport(index, data))
+        return false;
+    const int firstRow = ca_getNumberOfChildren();
+    for (const auto obj : kMimeData::sObjects<kBoxOrSound>(data)) {
+        // a container never goes into itself or its own content
+        const auto box = obj->toBoundingBox();
+        if (box && box->toContainerBox() && (box == this || isAncestor(box)))
+            continue;
+        insertContained(index - firstRow, obj->ref<kBoxOrSound>());
+        index++;
+    }
+    return true;
+}
+
+void ContainerBox::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if (!menu->hasActionsForType<ContainerBox>()) {
+        const auto flipBook = menu->addCheckableAction<ContainerBox>(
+            "Flip Book", mFlipBook->SWT_isVisible(), [](ContainerBox* container, bool show) {
+                container->getFlipBookProperty()->SWT_setVisible(show);
+            });
+        // a flip book that is on keeps its row
+        flipBook->setEnabled(!isFlipBook());
+        menu->addSeparator();
+    }
+    BoundingBox::prp_setupTreeViewMenu(menu);
+}
+
+void ContainerBox::setupCanvasMenu(TypeMenu<Property>* menu)
+{
+    if (menu->hasActionsForType<ContainerBox>())
+        return;
+    menu->addedActionsForType<ContainerBox>();
+    menu->getQMenu()->addSection("Layer & Group");
+    const auto promote = menu->addAction("Promote to Layer");
+    promote->setEnabled(isGroup());
+    menu->connectAction<ContainerBox>(this, promote,
+                                      [](ContainerBox* container) { container->promoteToLayer(); });
+    const auto demote = menu->addAction("Demote to Group");
+    demote->setEnabled(isLayer());
+    menu->connectAction<ContainerBox>(this, demote,
+                                      [](ContainerBox* container) { container->demoteToGroup(); });
+    if (!isLink()) {
+        menu->addSeparator();
+        const auto ungroup = menu->addAction("Ungroup");
+        menu->connectAction<ContainerBox>(this, ungroup, [](ContainerBox* container) {
+            if (!container->isLink())
+                container->ungroupAbandomTransform_k();
+        });
+        const auto keep = menu->addAction("Ungroup (Keep Transform)");
+        menu->connectAction<ContainerBox>(this, keep, [](ContainerBox* container) {
+            if (!container->isLink())
+                container->ungroupKeepTransform_k();
+        });
+        // the same choice as ungroupAction_k
+        (areAllChildrenStatic() ? keep : ungroup)->setShortcut(QKeySequence("Ctrl+Shift+G"));
+    }
+    BoundingBox::setupCanvasMenu(menu);
+}
+
+void ContainerBox::setFontSize(qreal size)
+{
+    for (const auto box : mContainedBoxes)
+        box->setFontSize(size);
+}
+
+void ContainerBox::setFontFamilyAndStyle(const QString& family, const QString& style)
+{
+    for (const auto box : mContainedBoxes)
+        box->setFontFamilyAndStyle(family, style);
+}
+
+Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& path,
+                                                QStringList* completions) const
+{
+    if (index >= path.count())
+        return nullptr;
+    Property* found = BoundingBox::ca_findPropertyWithPath(index, path, completions);
+    if (found && !completions)
+        return found;
+    const bool last = index == path.count() - 1;
+    for (const auto& obj : mContained) {
+        if (obj->toBlendEffectBoxShadow())
+            continue;
+        if (obj->prp_getName() == path.at(index)) {
+            if (last)
+                return obj.get();
+            Property* const inner = obj->ca_findPropertyWithPath(index + 1, path, completions);
+            if (inner && !found) {
+                found = inner;
+                if (!completions)
+                    return found;
+            }
+        } else if (last && completions) {
+            *completions << obj->prp_getName();
+        }
+    }
+    return found;
+}
+
+void ContainerBox::saveSVG(SvgExporter& exporter, DomEleTask* task) const
+{
+    saveBoxesSVG(exporter, task, task->initialize("g"));
+}
+
+void ContainerBox::saveBoxesSVG(SvgExporter& exporter, DomEleTask* task, QDomElement& parent) const
+{
+    const qsptr<GroupSaverSVG> saver(new GroupSaverSVG(this, exporter, parent, task->range()),
+                                     &QObject::deleteLater);
+    saver->nextStep();
+    if (saver->done() || saver->getValue() >= saver->finishValue())
+        return;
+    // the scheduler keeps the saver while it runs and shows its progress
+    Q_ASSERT(TaskScheduler::sInstance);
+    TaskScheduler::sInstance->addComplexTask(saver);
+    static_cast<kTaskBase*>(saver.get())->addDependent(task);
+}
+
+QList<kBoxOrSound*> ContainerBox::storedContained() const
+{
+    QList<kBoxOrSound*> stored;
+    for (const auto& obj : mContained) {
+        if (!obj->toBlendEffectBoxShadow())
+            stored << obj.get();
+    }
+    return stored;
+}
+
+void ContainerBox::writeBoundingBox(kWriteStream& dst) const
+{
+    BoundingBox::writeBoundingBox(dst);
+    dst.writeCheckpoint();
+    writeAllContained(dst);
+}
+
+void ContainerBox::writeAllContained(kWriteStream& dst) const
+{
+    const auto stored = storedContained();
+    dst << int(stored.count());
+    for (int i = stored.count() - 1; i >= 0; i--) {
+        kBoxOrSound* const obj = stored.at(i);
+        // lets a reader skip the entry when it cannot read it
+        const auto entryEnd = dst.planFuturePos();
+        const BoundingBox* const box = obj->toBoundingBox();
+        dst << bool(box);
+        if (box) {
+            box->writeIdentifier(dst);
+            box->writeBoundingBox(dst);
+        } else {
+            obj->prp_writeProperty_impl(dst);
+        }
+        dst.writeCheckpoint();
+        dst.assignFuturePos(entryEnd);
+    }
+}
+
+void ContainerBox::readBoundingBox(kReadStream& src)
+{
+    BoundingBox::readBoundingBox(src);
+    src.readCheckpoint("Error reading ContainerBox basic properties");
+    readAllContained(src);
+}
+
+void ContainerBox::readAllContained(kReadStream& src)
+{
+    int count;
+    src >> count;
+    // an entry holds at least its flag and its checkpoint
+    src.checkAvailable(count, 9, "contained objects");
+    for (int i = 0; i < count; i++) {
+        const kFuturePos entryEnd = src.readFuturePos();
+        try {
+            readContained(src);
+        } catch (const std::exception& e) {
+            src.seek(entryEnd);
+            gPrintExceptionCritical(e);
+        }
+    }
+}
+
+void ContainerBox::readContained(kReadStream& src)
+{
+    bool isBox;
+    src >> isBox;
+    if (!isBox)
+        RuntimeThrow("Sounds are not supported yet");
+    const auto box = readIdCreateBox(src);
+    box->readBoundingBox(src);
+    addContained(box);
+    src.readCheckpoint("Error reading contained");
+}
+
+namespace {
+
+void writeStackEntry(QXmlStreamWriter& xml, kBoxOrSound* obj)
+{
+    BoundingBox* const box = obj->toBoundingBox();
+    xml.writeStartElement(box ? "Object" : "Sound");
+    if (box) {
+        xml.writeAttribute("type", QString::number(int(box->getBoxType())));
+        if (box->getBlendMode() != kBlendMode::kSrcOver)
+            xml.writeAttribute("composite-op",
+                               XmlExportHelpers::stackBlendModeToString(box->getBlendMode()));
+    }
+    if (obj->isLocked())
+        xml.writeAttribute("edit-locked", "true");
+    if (obj->isSelected())
+        xml.writeAttribute("selected", "true");
+    if (!obj->isVisible())
+        xml.writeAttribute("visibility", "hidden");
+    xml.writeAttribute("name", obj->prp_getName());
+    // in an element of its own, as the plug-in's name would clash with the box's
+    if (const auto custom = dynamic_cast<kCustomBox*>(box)) {
+        const CustomIdentifier id = custom->getIdentifier();
+        xml.writeEmptyElement("Identifier");
+        xml.writeAttribute("id", id.fIdentifier);
+        xml.writeAttribute("name", id.fName);
+        xml.writeAttribute("version", id.fVersion.toString());
+    }
+    xml.writeEndElement();
+}
+
+qsptr<kBoxOrSound> createStackEntry(const QDomElement& ele)
+{
+    if (ele.tagName() == "Sound")
+        RuntimeThrow("Sounds are not supported yet");
+    if (ele.tagName() != "Object")
+        RuntimeThrow("Invalid tag " + ele.tagName());
+    const QString typeText = ele.attribute("type", "-1");
+    const int code = XmlExportHelpers::stringToInt(typeText);
+    if (code < 0 || code > int(kBoxType::nullObject))
+        RuntimeThrow("Invalid object type " + typeText);
+    auto box = createBoxOfNonCustomType(kBoxType(code));
+    if (!box && kBoxType(code) == kBoxType::custom) {
+        // older files carry the identifier on the entry itself
+        const auto idEle = ele.firstChildElement("Identifier");
+        box = createCustomBox(CustomIdentifier::sReadXKL(idEle.isNull() ? ele : idEle));
+    }
+    if (!box)
+        RuntimeThrow("Invalid box type '" + std::to_string(code) + "'");
+    box->setBlendModeSk(XmlExportHelpers::stringToBlendMode(ele.attribute("composite-op")));
+    return box;
+}
+
+} // namespace
+
+void ContainerBox::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                      const RuntimeIdToWriteId& objectListIdConv,
+                                      const QString& path) const
+{
+    BoundingBox::writeBoxOrSoundXKL(fileSaver, objectListIdConv, path);
+    const auto stored = storedContained();
+    fileSaver->getZipSaver().processText(
+        path + "stack.xml",
+        [&stored](QTextStream& stream) {
+            QString text;
+            QXmlStreamWriter xml(&text);
+            xml.setAutoFormatting(true);
+            xml.setAutoFormattingIndent(1);
+            xml.writeStartElement("Stack");
+            for (const auto obj : stored)
+                writeStackEntry(xml, obj);
+            xml.writeEndElement();
+            // the writer opens with a line break when there is no declaration
+            stream << text.trimmed() << "\n";
+        },
+        true);
+    writeAllContainedXKL(fileSaver, objectListIdConv, path);
+}
+
+void ContainerBox::writeAllContainedXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                        const RuntimeIdToWriteId& objectListIdConv,
+                                        const QString& path) const
+{
+    const auto stored = storedContained();
+    for (int i = 0; i < stored.count(); i++)
+        stored.at(i)->writeBoxOrSoundXKL(fileSaver, objectListIdConv,
+                                         path + QString("objects/%1/").arg(i));
+}
+
+void ContainerBox::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                                     const QString& path,
+                                     const RuntimeIdToWriteId& objectListIdConv)
+{
+    BoundingBox::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+    readAllContainedXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+}
+
+void ContainerBox::readAllContainedXKL(XklReadBoxesHandler& boxReadHandler,
+                                       ZipFileLoader& fileLoader, const QString& path,
+                                       const RuntimeIdToWriteId& objectListIdConv)
+{
+    // a list that does not parse fails, so that saving cannot make the loss permanent
+    QDomDocument doc;
+    fileLoader.processXml(path + "stack.xml", doc);
+    const auto stack = doc.firstChildElement("Stack");
+    if (stack.isNull())
+        RuntimeThrow("No stack list in " + path + "stack.xml");
+    QList<qsptr<kBoxOrSound>> created;
+    for (auto ele = stack.firstChildElement(); !ele.isNull(); ele = ele.nextSiblingElement()) {
+        const auto obj = createStackEntry(ele);
+        obj->prp_setName(ele.attribute("name"));
+        obj->setLocked(ele.attribute("edit-locked", "false") == "true");
+        obj->setVisible(ele.attribute("visibility", "visible") == "visible");
+        obj->setSelected(ele.attribute("selected", "false") == "true");
+        insertContained(mContained.count(), obj);
+        created << obj;
+    }
+    for (int i = 0; i < created.count(); i++)
+        created.at(i)->readBoxOrSoundXKL(boxReadHandler, fileLoader,
+                                         path + QString("objects/%1/").arg(i), objectListIdConv);
 }
 
 void ContainerBox::addBoxWithBlendEffects(BoundingBox* box)
@@ -620,7 +1085,9 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
         childData = child->getCurrentRenderData(childRelFrame);
     if (!childData)
         childData = child->queRender(childRelFrame, parentTransform);
-    if (!childData)
+    // A render that failed stays in the box's map until the box changes; the
+    // layer is drawn without it rather than failing with it at every pass.
+    if (!childData || childData->isCanceled())
         return;
     childData->fReportToBox = data->fReportToBox;
     childData->addDependent(data);
@@ -756,6 +1223,23 @@ void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality qua
     }
 }
 
+// Scales a premultiplied image by alpha / 255 exactly; a painter's opacity
+// works in 256ths and would round opacity 50 to 126.
+static void scaleAlpha(QImage& image, const int alpha)
+{
+    if (alpha >= 255)
+        return;
+    const auto scaled = [alpha](int channel) { return (channel * alpha + 127) / 255; };
+    for (int y = 0; y < image.height(); y++) {
+        auto line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); x++) {
+            const QRgb p = line[x];
+            line[x] =
+                qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
+        }
+    }
+}
+
 void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality, int& index,
                                 QList<DelayedDrawFunc>& delayed) const
 {
@@ -769,10 +1253,7 @@ void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality qual
     }
     // the user works inside: the boxes are drawn live through one layer with the
     // layer's opacity and blend mode
-    const qreal opacity = getBoxTransformAnimator()->getOpacity();
-    kPaint paint;
-    paint.setAlphaf(float(qRound(opacity * 2.55) / 255.));
-    paint.setBlendMode(getBlendMode());
+    const int alpha = qRound(getBoxTransformAnimator()->getOpacity() * 2.55);
     QImage layer(canvas->width(), canvas->height(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -780,6 +1261,9 @@ void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality qual
         layerCanvas.setMatrix(canvas->totalMatrix());
         drawContained(&layerCanvas, quality);
     }
+    scaleAlpha(layer, alpha);
+    kPaint paint;
+    paint.setBlendMode(getBlendMode());
     canvas->save();
     canvas->resetMatrix();
     canvas->drawImage(layer, 0, 0, &paint);

@@ -84,6 +84,61 @@ public:
     virtual std::pair<int, int> getContainedMinMax() const;
     FlipBookProperty* getFlipBookProperty() const { return mFlipBook.get(); }
 
+    // picking and selection, over the shown range; the lowest index is on top
+    virtual BoundingBox* getBoxAt(const QPointF& absPos);
+    BoundingBox* getBoxAtFromAllDescendents(const QPointF& absPos) override;
+    bool relPointInsidePath(const QPointF& relPos) const override;
+    void addContainedBoxesToSelection(const QRectF& absRect);
+    // all boxes, whatever their visibility, lock or the flip book
+    void selectAllBoxesFromBoxesGroup();
+    void deselectAllBoxesFromBoxesGroup();
+
+    // tree views: the property rows come first, then one row per contained object
+    void SWT_setupAbstraction(SWT_Abstraction* abstraction, const UpdateFuncs& updateFuncs,
+                              int widgetId) override;
+    bool SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
+                             bool parentMainTarget) const override;
+    bool SWT_dropSupport(const QMimeData* data) override;
+    bool SWT_dropIntoSupport(int index, const QMimeData* data) override;
+    bool SWT_drop(const QMimeData* data) override;
+    bool SWT_dropInto(int index, const QMimeData* data) override;
+
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
+    void setupCanvasMenu(TypeMenu<Property>* menu) override;
+
+    // text settings go to every box
+    void setFontSize(qreal size) override;
+    void setFontFamilyAndStyle(const QString& family, const QString& style) override;
+
+    // expressions and bindings name properties by paths through the object tree
+    Property* ca_findPropertyWithPath(int index, const QStringList& path,
+                                      QStringList* completions) const override;
+
+    // SVG: a "g" element holding the visible boxes' elements, bottom first
+    void saveSVG(SvgExporter& exporter, DomEleTask* task) const override;
+    void saveBoxesSVG(SvgExporter& exporter, DomEleTask* task, QDomElement& parent) const;
+
+    // records: the binary one lists the entries from the bottom of the stack up,
+    // the zipped-XML stack list from the top down
+    void writeBoundingBox(kWriteStream& dst) const override;
+    void readBoundingBox(kReadStream& src) override;
+    void writeAllContained(kWriteStream& dst) const;
+    // an entry that fails is reported and skipped
+    void readAllContained(kReadStream& src);
+    void readContained(kReadStream& src);
+    void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                            const RuntimeIdToWriteId& objectListIdConv,
+                            const QString& path) const override;
+    void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                           const QString& path,
+                           const RuntimeIdToWriteId& objectListIdConv) override;
+    void writeAllContainedXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                              const RuntimeIdToWriteId& objectListIdConv,
+                              const QString& path) const;
+    // any failure ends the reading
+    void readAllContainedXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                             const QString& path, const RuntimeIdToWriteId& objectListIdConv);
+
     // a layer's descendant boxes (through groups, not into nested layers) whose
     // blend effects it applies
     const QList<BoundingBox*>& getBoxesWithBlendEffects() const { return mBoxesWithBlendEffects; }
@@ -152,7 +207,10 @@ signals:
     void movedObject(int, int, kBoxOrSound*);
 
 private:
+    // the contained objects that records store: all but the blend-effect shadows
+    QList<kBoxOrSound*> storedContained() const;
     void setType(kBoxType type);
+    void setEffectListsEnabled(bool enabled);
     ContainerBox* enclosingLayer();
     void connectContainedBox(BoundingBox* box, ConnContext& conns);
     // a box entered or left this container: the enclosing layer's list follows

@@ -15,7 +15,13 @@ public:
 
     IntAnimator* getIndex() const { return mIndex.get(); }
 
+    // files older than the setting leave it off; its row shows while it is on
+    void prp_readProperty(kReadStream& src) override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
 private:
+    void showRowIfOn() { SWT_setVisible(getValue()); }
+
     const qsptr<IntAnimator> mIndex;
 };
 

@@ -1,11 +1,11 @@
 #ifndef PATHBOX_H
 #define PATHBOX_H
 
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
 #include "Graphics/kpath.h"
 #include "boundingbox.h"
 
-class FillSettingsAnimator;
-class OutlineSettingsAnimator;
 class PathBoxRenderData;
 class PathEffectCaller;
 class SimpleBrushWrapper;
@@ -38,8 +38,8 @@ public:
     bool relPointInsidePath(const QPointF& relPos) const override;
     void drawHoveredSk(kCanvas* canvas, float invScale) override;
 
-    FillSettingsAnimator* getFillSettings() const { return mFillSettings.get(); }
-    OutlineSettingsAnimator* getStrokeSettings() const { return mStrokeSettings.get(); }
+    FillSettingsAnimator* getFillSettings() const override { return mFillSettings.get(); }
+    OutlineSettingsAnimator* getStrokeSettings() const override { return mStrokeSettings.get(); }
 
     void setPathsOutdated(UpdateReason reason);
     void setOutlinePathOutdated(UpdateReason reason);

@@ -35,24 +35,61 @@ const BlendModeName gBlendModeNames[] = {
     {kBlendMode::kLuminosity, "svg:luminosity"},
 };
 
+// modes the layered-image table lacks
+const BlendModeName gOwnBlendModeNames[] = {
+    {kBlendMode::kClear, "kelo:clear"},
+    {kBlendMode::kSrc, "kelo:src"},
+    {kBlendMode::kDst, "kelo:dst"},
+    {kBlendMode::kDstOver, "kelo:dst-over"},
+    {kBlendMode::kSrcIn, "kelo:src-in"},
+    {kBlendMode::kSrcOut, "kelo:src-out"},
+    {kBlendMode::kXor, "kelo:xor"},
+    {kBlendMode::kModulate, "kelo:modulate"},
+    {kBlendMode::kExclusion, "kelo:exclusion"},
+};
+
+template <size_t N> const char* nameOfMode(const BlendModeName (&table)[N], const kBlendMode mode)
+{
+    for (const auto& name : table) {
+        if (name.mode == mode)
+            return name.text;
+    }
+    return nullptr;
+}
+
+template <size_t N>
+bool modeOfName(const BlendModeName (&table)[N], const QString& text, kBlendMode& mode)
+{
+    for (const auto& name : table) {
+        if (text == QLatin1String(name.text)) {
+            mode = name.mode;
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
+
+QString XmlExportHelpers::stackBlendModeToString(const kBlendMode mode)
+{
+    if (const char* const own = nameOfMode(gOwnBlendModeNames, mode))
+        return QString::fromLatin1(own);
+    return blendModeToString(mode);
+}
 
 QString XmlExportHelpers::blendModeToString(const kBlendMode mode)
 {
-    for (const auto& name : gBlendModeNames) {
-        if (name.mode == mode)
-            return QString::fromLatin1(name.text);
-    }
-    return QStringLiteral("svg:src-over");
+    const char* const name = nameOfMode(gBlendModeNames, mode);
+    return QString::fromLatin1(name ? name : "svg:src-over");
 }
 
 kBlendMode XmlExportHelpers::stringToBlendMode(const QString& text)
 {
-    for (const auto& name : gBlendModeNames) {
-        if (text == QLatin1String(name.text))
-            return name.mode;
-    }
-    return kBlendMode::kSrcOver;
+    kBlendMode mode = kBlendMode::kSrcOver;
+    if (!modeOfName(gBlendModeNames, text, mode))
+        modeOfName(gOwnBlendModeNames, text, mode);
+    return mode;
 }
 
 QString XmlExportHelpers::matrixToString(const QTransform& m)

@@ -15,7 +15,11 @@ namespace XmlExportHelpers {
 // The composite-operation names of layered image files; modes without one are
 // written as "svg:src-over", and unknown texts read as source-over.
 QString blendModeToString(const kBlendMode mode);
+// Also reads the names of stackBlendModeToString.
 kBlendMode stringToBlendMode(const QString& text);
+// The project's own stack lists name every mode: the names above where the table
+// has one, names of their own for the rest.
+QString stackBlendModeToString(const kBlendMode mode);
 
 // "m11 m12 m21 m22 dx dy", six significant digits each.
 QString matrixToString(const QTransform& m);

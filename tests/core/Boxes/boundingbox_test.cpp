@@ -4,11 +4,23 @@
 #include "testbox.h"
 #include "testeffects.h"
 
+#include "Animators/boxtransformanimator.h"
+#include "Animators/brushsettingsanimator.h"
+#include "Animators/coloranimator.h"
 #include "Animators/customproperties.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/paintsettingsapplier.h"
+#include "Animators/qcubicsegment1danimator.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "Private/Tasks/domeletask.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "Timeline/durationrectangle.h"
 
+#include "canvas.h"
+#include "svgexporter.h"
 #include "typemenu.h"
 
 #include <QMenu>
@@ -341,6 +353,182 @@ TEST(BoundingBox, HitTestRoundsToWholeUnitsAndAlignmentMovesOnce)
     EXPECT_TRUE(scene->newUndoRedoSet());
     box->alignGeometry(Qt::AlignLeft | Qt::AlignBottom, QRectF(5, 0, 100, 50));
     EXPECT_FALSE(scene->newUndoRedoSet());
+}
+
+// A box with a fill and, when asked, a stroke, as the path boxes have.
+class PaintedBox : public TestBox
+{
+public:
+    explicit PaintedBox(bool withStroke = true) : mWithStroke(withStroke)
+    {
+        ca_addChild(fill);
+        ca_addChild(stroke);
+    }
+    PaintSettingsAnimator* getFillSettings() const override { return fill.get(); }
+    OutlineSettingsAnimator* getStrokeSettings() const override
+    {
+        return mWithStroke ? stroke.get() : nullptr;
+    }
+
+    const qsptr<FillSettingsAnimator> fill = SelfRef::sCreate<FillSettingsAnimator>(this);
+    const qsptr<OutlineSettingsAnimator> stroke = SelfRef::sCreate<OutlineSettingsAnimator>(this);
+
+private:
+    const bool mWithStroke;
+};
+
+TEST(BoundingBox, PaintSettingsReachTheSideTheyNameInOrder)
+{
+    const ColorSetting red(ColorMode::rgb, ColorParameter::all, 1, 0, 0, 1,
+                           ColorSettingType::apply);
+    PaintSettingsApplier applier;
+    applier << std::make_shared<PaintTypePaintSetting>(PaintSetting::OUTLINE, PaintType::none)
+            << std::make_shared<ColorPaintSetting>(PaintSetting::FILL, red)
+            << std::make_shared<PaintTypePaintSetting>(PaintSetting::OUTLINE, PaintType::brush);
+    for (const bool withStroke : {true, false}) {
+        const auto scene = SelfRef::sCreate<Canvas>();
+        const auto box = SelfRef::sCreate<PaintedBox>(withStroke);
+        scene->addContained(box);
+        const PaintType strokeBefore = box->stroke->getPaintType();
+        box->applyPaintSetting(applier);
+        EXPECT_EQ(box->fill->getColor(), QColor(Qt::red)) << withStroke;
+        // the later setting of the same side wins; a box without a stroke skips it
+        EXPECT_EQ(box->stroke->getPaintType(), withStroke ? PaintType::brush : strokeBefore);
+    }
+}
+
+// each brush curve takes its own actions: start, set, then finish or cancel
+TEST(BoundingBox, BrushCurveActionsEditTheirOwnCurve)
+{
+    using Apply = void (BoundingBox::*)(const BoundingBox::SegAction&);
+    using Curve = qCubicSegment1DAnimator* (BrushSettingsAnimator::*)() const;
+    const struct
+    {
+        Apply apply;
+        Curve curve;
+    } cases[] = {
+        {&BoundingBox::applyStrokeBrushWidthAction, &BrushSettingsAnimator::getWidthAnimator},
+        {&BoundingBox::applyStrokeBrushPressureAction, &BrushSettingsAnimator::getPressureAnimator},
+        {&BoundingBox::applyStrokeBrushSpacingAction, &BrushSettingsAnimator::getSpacingAnimator},
+        {&BoundingBox::applyStrokeBrushTimeAction, &BrushSettingsAnimator::getTimeAnimator},
+    };
+    const qCubicSegment1D changed(0.1, 0.2, 0.3, 0.4);
+    for (const auto& c : cases) {
+        const auto scene = SelfRef::sCreate<Canvas>();
+        const auto box = SelfRef::sCreate<PaintedBox>();
+        scene->addContained(box);
+        // the brush settings join the tree with brush paint
+        box->stroke->setPaintType(PaintType::brush);
+        scene->newUndoRedoSet();
+        BrushSettingsAnimator* const brush = box->stroke->getBrushSettings();
+        // the four curves as text, the edited one first
+        const auto curves = [&]() {
+            QStringList texts{
+                qCubicSegment1DAnimator::sToText((brush->*c.curve)()->getCurrentValue())};
+            for (const auto& o : cases) {
+                if (o.curve != c.curve)
+                    texts << qCubicSegment1DAnimator::sToText(
+                        (brush->*o.curve)()->getCurrentValue());
+            }
+            return texts;
+        };
+        const auto act = [&](const BoundingBox::SegAction& action) {
+            (box.get()->*c.apply)(action);
+        };
+        const QStringList before = curves();
+        QStringList after = before;
+        after[0] = qCubicSegment1DAnimator::sToText(changed);
+
+        act(BoundingBox::SegAction::sMakeStart());
+        act(BoundingBox::SegAction::sMakeSet(changed));
+        EXPECT_EQ(curves(), after);
+        act(BoundingBox::SegAction::sMakeCancel());
+        EXPECT_EQ(curves(), before);
+
+        act(BoundingBox::SegAction::sMakeStart());
+        act(BoundingBox::SegAction::sMakeSet(changed));
+        act(BoundingBox::SegAction::sMakeFinish());
+        EXPECT_TRUE(scene->newUndoRedoSet());
+        EXPECT_EQ(curves(), after);
+        scene->undo();
+        EXPECT_EQ(curves(), before);
+    }
+}
+
+TEST(BoundingBox, StrokeStyleChangesRenderTheBoxAgain)
+{
+    const std::function<void(BoundingBox*)> changes[] = {
+        [](BoundingBox* box) { box->setStrokeCapStyle(kStrokeStyle::Cap::square); },
+        [](BoundingBox* box) { box->setStrokeJoinStyle(kStrokeStyle::Join::bevel); },
+        [](BoundingBox* box) {
+            box->setOutlineCompositionMode(QPainter::CompositionMode_Multiply);
+        },
+    };
+    TaskScheduler scheduler(1);
+    for (const auto& change : changes) {
+        for (const bool withStroke : {true, false}) {
+            const auto scene = SelfRef::sCreate<Canvas>();
+            const auto box = SelfRef::sCreate<PaintedBox>(withStroke);
+            scene->addContained(box);
+            scene->queTasks();
+            scheduler.waitTillFinished();
+            const uint state = box->getStateId();
+            change(box.get());
+            EXPECT_EQ(box->isUpdatePlanned(), withStroke);
+            EXPECT_EQ(box->getStateId() > state, withStroke);
+        }
+    }
+    const auto box = SelfRef::sCreate<PaintedBox>();
+    box->setStrokeCapStyle(kStrokeStyle::Cap::square);
+    box->setStrokeJoinStyle(kStrokeStyle::Join::bevel);
+    box->setOutlineCompositionMode(QPainter::CompositionMode_Multiply);
+    EXPECT_EQ(box->stroke->getCapStyle(), kStrokeStyle::Cap::square);
+    EXPECT_EQ(box->stroke->getJoinStyle(), kStrokeStyle::Join::bevel);
+    EXPECT_EQ(box->stroke->getOutlineCompositionMode(), QPainter::CompositionMode_Multiply);
+}
+
+// exports itself as an empty rectangle
+class RectBox : public TestBox
+{
+public:
+    void saveSVG(SvgExporter&, DomEleTask* eleTask) const override { eleTask->initialize("rect"); }
+};
+
+// each element with its attributes, outermost first, down the first children
+QStringList svgChain(const QDomElement& top)
+{
+    QStringList chain;
+    for (auto ele = top; !ele.isNull(); ele = ele.firstChildElement()) {
+        QStringList attributes;
+        const auto map = ele.attributes();
+        for (int i = 0; i < map.count(); i++)
+            attributes << map.item(i).toAttr().name() + "=" + map.item(i).toAttr().value();
+        // in name order: the map keeps none of its own
+        attributes.sort();
+        chain << (QStringList{ele.tagName()} + attributes).join(" ");
+    }
+    return chain;
+}
+
+TEST(BoundingBox, ExportWrapsTheElementInTheTransformOnceItsTaskIsDone)
+{
+    TaskScheduler scheduler(1);
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<RectBox>();
+    scene->addContained(box);
+    box->setRelativePos({10, 20});
+    box->getBoxTransformAnimator()->getRotAnimator()->setCurrentBaseValue(30);
+    box->getBoxTransformAnimator()->getPivotAnimator()->setBaseValue({5, 5});
+
+    SvgExporter exp({0, 10});
+    QDomElement parent = exp.createElement("g");
+    box->saveSVGWithTransform(exp, parent, {0, 10});
+    scheduler.waitTillFinished();
+    EXPECT_EQ(svgChain(parent.firstChildElement()),
+              (QStringList{"g transform=translate(5 5)", "g transform=translate(10 20)",
+                           "g transform=rotate(30)", "g transform=scale(1 1)",
+                           "g transform=skewX(0) skewY(0)",
+                           "g opacity=1 transform=translate(-5 -5)", "rect"}));
 }
 
 } // namespace

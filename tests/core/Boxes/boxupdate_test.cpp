@@ -7,14 +7,37 @@
 #include "Animators/qrealanimator.h"
 #include "Boxes/containerbox.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "RasterEffects/rastereffect.h"
+#include "RasterEffects/rastereffectcollection.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
+#include "document.h"
+#include "support/kelotest.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-// A box whose renders fill its 10 x 10 rectangle.
+// Fills the box's rectangle, or fails to draw.
+class MaybeFailingRenderData : public FillTestRenderData
+{
+public:
+    MaybeFailingRenderData(BoundingBox* box, bool fail)
+        : FillTestRenderData(QRectF(0, 0, 10, 10), Qt::red, box), mFail(fail)
+    {
+    }
+    void drawSk(kCanvas* canvas) override
+    {
+        if (mFail)
+            RuntimeThrow("cannot draw");
+        FillTestRenderData::drawSk(canvas);
+    }
+
+private:
+    const bool mFail;
+};
+
+// A box whose renders fill its 10 x 10 rectangle, or fail while told to.
 class RenderTestBox : public TestBox
 {
 public:
@@ -22,8 +45,9 @@ public:
     using TestBox::TestBox;
     std::shared_ptr<BoxRenderData> createRenderData() override
     {
-        return StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red, this);
+        return StdSelfRef::sCreate<MaybeFailingRenderData>(this, failRenders);
     }
+    bool failRenders = false;
 };
 
 // a newer state always wins; an older one only from a strictly nearer frame
@@ -227,6 +251,67 @@ TEST_F(BoxLife, MaximumBoundsReachHalfASceneBeyondEachEdge)
     EXPECT_EQ(data->fMaxBoundsRect, QRect(-480, -270, 1920, 1080));
 }
 
+// an effect that makes containers keep room around their boxes
+class MarginEffect : public RasterEffect
+{
+public:
+    MarginEffect() : RasterEffect("margin", HardwareSupport::cpuOnly, false, RasterEffectType(0)) {}
+    stdsptr<RasterEffectCaller> getEffectCaller(qreal, qreal, qreal, BoxRenderData*) const override
+    {
+        return nullptr;
+    }
+    bool forceMargin() const override { return true; }
+    QMargins getMargin() const override { return QMargins(15, 15, 15, 15); }
+};
+
+TEST_F(BoxLife, MaximumBoundsGrowByTheRoomTheParentKeeps)
+{
+    const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+    scene->addContained(group);
+    group->addRasterEffect(SelfRef::sCreate<MarginEffect>());
+    const auto child = SelfRef::sCreate<RenderTestBox>();
+    group->addContained(child);
+    const auto data = child->createRenderData(0);
+    child->setupRenderData(0, QMatrix(), data.get(), scene.get());
+    // the margin rounds up to 20 scene units, 10 pixels at resolution 0.5
+    EXPECT_EQ(data->fMaxBoundsRect, QRect(-490, -280, 1940, 1100));
+}
+
+// whether the box's render at one frame can stand for another: its own
+// properties and its ancestors' count, its siblings' do not
+TEST_F(BoxLife, ReuseAcrossFramesFollowsWhatAffectsTheBox)
+{
+    enum Animated
+    {
+        own,
+        group,
+        sibling,
+        nothing
+    };
+    const struct
+    {
+        Animated animated;
+        bool differs;
+    } cases[] = {{own, true}, {group, true}, {sibling, false}, {nothing, false}};
+    for (const auto& c : cases) {
+        const auto parent = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+        scene->addContained(parent);
+        const auto child = SelfRef::sCreate<RenderTestBox>();
+        const auto other = SelfRef::sCreate<RenderTestBox>();
+        parent->addContained(child);
+        parent->addContained(other);
+        const BoundingBox* const boxes[] = {child.get(), parent.get(), other.get()};
+        if (c.animated != nothing) {
+            const auto transform = boxes[c.animated]->getBoxTransformAnimator();
+            const auto x = transform->getPosAnimator()->getXAnimator();
+            key(x, 0, 0);
+            key(x, 10, 10);
+        }
+        EXPECT_EQ(child->diffsIncludingInherited(0, 10), c.differs) << c.animated;
+        scene->anim_setAbsFrame(0);
+    }
+}
+
 TEST_F(BoxLife, FractionalFramesCompareTheWholeFramesAround)
 {
     key(value.get(), 1, 0);
@@ -255,6 +340,83 @@ TEST_F(BoxLife, MotionBlurRangeTakesTheParentsInTheBoxsOwnFrames)
 
     child->getDurationRectangle()->setValues({0, 10, 20});
     EXPECT_EQ(child->getMotionBlurIdenticalRange(25, true), iValueRange({21, iValueRange::EMAX}));
+}
+
+// an edit rendered through the document's pass, when its render is canceled on
+// the way or fails
+class DocumentPass : public ::testing::Test
+{
+protected:
+    DocumentPass()
+    {
+        kelotest::clearShownMessages();
+        scene->addContained(box);
+        box->ca_addChild(value);
+        document.addVisibleScene(scene);
+        scheduler.waitTillFinished();
+    }
+
+    void pass()
+    {
+        document.actionFinished();
+        scheduler.waitTillFinished();
+    }
+    // the box's latest state is shown, and the scene has nothing left to render
+    bool shownCurrent() const
+    {
+        const auto shown = box->getRenderContainer().getSrcRenderData();
+        return shown && shown->fBoxStateId == box->getStateId() &&
+               !box->getRenderContainer().isExpired() && !scene->isUpdatePlanned() &&
+               scene->getRenderDataHandler().count() == 0;
+    }
+
+    TaskScheduler scheduler{2};
+    Document document{scheduler};
+    Canvas* const scene = document.createNewScene();
+    qsptr<RenderTestBox> box = SelfRef::sCreate<RenderTestBox>();
+    qsptr<QrealAnimator> value = SelfRef::sCreate<QrealAnimator>("value");
+};
+
+TEST_F(DocumentPass, ACanceledRenderIsQueuedAgainAtTheNextPass)
+{
+    ASSERT_TRUE(shownCurrent());
+    value->setCurrentBaseValue(3);
+    document.actionFinished();
+    const auto queued = box->getRenderDataHandler().getItemAtRelFrame(0);
+    ASSERT_TRUE(queued);
+    const auto held = queued->ref<BoxRenderData>();
+    // from outside, whether it waits or is being drawn
+    held->cancel();
+    scheduler.waitTillFinished();
+    EXPECT_TRUE(held->isCanceled());
+    // the pass that follows the canceled tasks renders the frame again
+    pass();
+    EXPECT_TRUE(shownCurrent());
+    EXPECT_NE(box->getRenderContainer().getSrcRenderData(), held.get());
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+TEST_F(DocumentPass, AFailedRenderStaysUntilTheBoxChanges)
+{
+    box->failRenders = true;
+    value->setCurrentBaseValue(3);
+    pass();
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_EQ(box->getRenderDataHandler().count(), 1);
+    // the failure is not tried again, so not reported again
+    pass();
+    pass();
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_EQ(box->getRenderDataHandler().count(), 1);
+    // the scene renders without the box meanwhile
+    EXPECT_FALSE(scene->isUpdatePlanned());
+    EXPECT_EQ(scene->getRenderDataHandler().count(), 0);
+
+    box->failRenders = false;
+    value->setCurrentBaseValue(4);
+    pass();
+    EXPECT_TRUE(shownCurrent());
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
 }
 
 } // namespace

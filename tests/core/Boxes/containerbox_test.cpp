@@ -288,6 +288,130 @@ TEST_F(ContainerFixture, FlipBookShowsOneBoxByItsIndex)
     }
 }
 
+// The container's invariants over the whole tree: ids equal indices, every object's
+// parent is its container and the box list holds exactly the boxes in order.
+void expectConsistent(const ContainerBox& container, const QString& step)
+{
+    QList<BoundingBox*> boxes;
+    for (int i = 0; i < container.getContained().count(); i++) {
+        const auto& obj = container.getContained().at(i);
+        EXPECT_EQ(obj->getContainedId(), i) << step.toStdString();
+        EXPECT_EQ(obj->getParentGroup(), &container) << step.toStdString();
+        if (const auto box = obj->toBoundingBox())
+            boxes << box;
+        if (const auto sub = obj->toContainerBox())
+            expectConsistent(*sub, step);
+    }
+    EXPECT_EQ(container.getContainedBoxes(), boxes) << step.toStdString();
+}
+
+// the tree as text: names, layers marked, nested lists in brackets
+QString treeText(const ContainerBox& container)
+{
+    QStringList parts;
+    for (const auto& obj : container.getContained()) {
+        QString text = obj->prp_getName();
+        if (const auto sub = obj->toContainerBox())
+            text += (sub->isLayer() ? "L[" : "G[") + treeText(*sub) + "]";
+        parts << text;
+    }
+    return parts.join(",");
+}
+
+TEST_F(ContainerFixture, EveryStepOfAnEditScriptKeepsTheTreeConsistentAndUndoesExactly)
+{
+    qsptr<ContainerBox> g1;
+    qsptr<ContainerBox> g2;
+    qsptr<TestBox> a;
+    qsptr<TestBox> b;
+    qsptr<TestBox> c;
+    qsptr<TestBox> d;
+    const std::pair<const char*, std::function<void()>> script[] = {
+        {"insert", [&] { a = addBox(scene.get(), "a"); }},
+        {"insert group", [&] { g1 = addGroup(scene.get(), "Group"); }},
+        {"insert nested", [&] { b = addBox(g1.get(), "b"); }},
+        {"insert on top", [&] { c = SelfRef::sCreate<TestBox>("c"), g1->addContained(c); }},
+        {"insert same name", [&] { d = addBox(scene.get(), "a"); }},
+        {"move across", [&] { g1->insertContained(1, a); }},
+        {"move in list", [&] { g1->moveContainedInList(0, 2); }},
+        {"group in group", [&] { g2 = addGroup(g1.get(), "inner"); }},
+        {"move into nested", [&] { g2->addContained(b); }},
+        {"promote", [&] { g1->promoteToLayer(); }},
+        {"raise", [&] { g1->bringContainedToFrontList(g2.get()); }},
+        {"lower", [&] { scene->bringContainedToEndList(g1.get()); }},
+        {"remove", [&] { g1->removeContained(c); }},
+        {"ungroup", [&] { g2->ungroupAbandomTransform_k(); }},
+        {"demote", [&] { g1->demoteToGroup(); }},
+        {"take", [&] { g1->takeContained_k(0); }},
+        {"ungroup top", [&] { g1->ungroupAbandomTransform_k(); }},
+    };
+    closeSet();
+    QStringList states{treeText(*scene)};
+    for (const auto& step : script) {
+        step.second();
+        closeSet();
+        expectConsistent(*scene, step.first);
+        states << treeText(*scene);
+    }
+    EXPECT_EQ(states.last(), "a,a 0");
+    for (int i = states.count() - 2; i >= 0; i--) {
+        scene->undo();
+        expectConsistent(*scene, "undo " + states.at(i));
+        EXPECT_EQ(treeText(*scene), states.at(i));
+    }
+    for (int i = 1; i < states.count(); i++) {
+        scene->redo();
+        expectConsistent(*scene, "redo " + states.at(i));
+        EXPECT_EQ(treeText(*scene), states.at(i));
+    }
+}
+
+TEST_F(ContainerFixture, StructuralStepsAreNamedAfterWhatTheyDid)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ContainerBox* group, BoundingBox* top, BoundingBox* bottom)> step;
+        QString undoName;
+        QString tree;
+    };
+    const Case cases[] = {
+        {"insert taken name",
+         [this](ContainerBox*, BoundingBox*, BoundingBox*) { addBox(scene.get(), "top"); },
+         "Insert top 0", "Group 2G[top,bottom],top 0"},
+        {"remove",
+         [](ContainerBox* g, BoundingBox* top, BoundingBox*) {
+             g->removeContained(top->ref<BoundingBox>());
+         },
+         "Remove top", "Group 2G[bottom]"},
+        {"move", [](ContainerBox*, BoundingBox* top, BoundingBox*) { top->moveDown(); },
+         "Change Z-Index", "Group 2G[bottom,top]"},
+        {"raise", [](ContainerBox*, BoundingBox*, BoundingBox* bottom) { bottom->bringToFront(); },
+         "Raise bottom to Top", "Group 2G[bottom,top]"},
+        {"lower", [](ContainerBox*, BoundingBox* top, BoundingBox*) { top->bringToEnd(); },
+         "Lower top to Bottom", "Group 2G[bottom,top]"},
+        {"promote renames",
+         [](ContainerBox* g, BoundingBox*, BoundingBox*) { g->promoteToLayer(); },
+         "Promote to Layer", "Layer 2L[top,bottom]"},
+        {"ungroup in place",
+         [](ContainerBox* g, BoundingBox*, BoundingBox*) { g->ungroupAbandomTransform_k(); },
+         "Remove bottom", "top,bottom"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        const auto group = addGroup(scene.get(), "Group 2");
+        const auto top = addBox(group.get(), "top");
+        const auto bottom = addBox(group.get(), "bottom");
+        closeSet();
+        c.step(group.get(), top.get(), bottom.get());
+        EXPECT_EQ(closeSet(), c.undoName);
+        EXPECT_EQ(treeText(*scene), c.tree);
+        scene->undo();
+        EXPECT_EQ(treeText(*scene), "Group 2G[top,bottom]");
+    }
+}
+
 } // namespace
 
 namespace {

@@ -2,6 +2,7 @@
 #include "RasterEffects/rastereffectcaller.h"
 #include "core/Boxes/filltestrenderdata.h"
 #include "core/Private/Tasks/tasktestutils.h"
+#include "core/glpasses.h"
 #include "glhelpers.h"
 #include "gpurendertools.h"
 #include "support/kelotest.h"
@@ -68,19 +69,7 @@ public:
     void processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools) override
     {
         mLog.add({mName, true, &tools});
-        GLuint program = 0;
-        gIniProgram(gl, program, GL_TEXTURED_VERT, mFragPath);
-        tools.switchToOpenGL(gl);
-        tools.requestTargetFbo().bind(gl);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        gl->glUseProgram(program);
-        gl->glUniform1i(gl->glGetUniformLocation(program, "tex"), 0);
-        gl->glActiveTexture(GL_TEXTURE0);
-        tools.getSrcTexture().bind(gl);
-        gl->glBindVertexArray(tools.getSquareVAO());
-        gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-        tools.swapTextures();
-        gl->glDeleteProgram(program);
+        rotatePass(gl, tools, mFragPath);
         checkGLErrors(gl, "rotate pass");
     }
 
@@ -151,11 +140,7 @@ protected:
         kelotest::clearShownMessages();
         if (!QOpenGLContext::globalShareContext())
             GTEST_SKIP() << "no OpenGL share context";
-        ASSERT_TRUE(mFrag.open());
-        QTextStream(&mFrag) << "#version 330 core\n"
-                               "in vec2 texCoord;\nout vec4 fragColor;\nuniform sampler2D tex;\n"
-                               "void main() { fragColor = texture(tex, texCoord).gbra; }\n";
-        mFrag.close();
+        ASSERT_TRUE(writeRotateShader(mFrag));
         mScheduler.reset(new TaskScheduler(4));
         mScheduler->initializeGpu();
         ASSERT_TRUE(mScheduler->gpuAvailable());
