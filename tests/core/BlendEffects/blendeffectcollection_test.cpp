@@ -251,7 +251,7 @@ TEST_F(ClipFixture, CopiedEffectKeepsItsTargets)
     EXPECT_FALSE(copy->above());
 }
 
-TEST_F(ClipFixture, ListMenuAppendsAndClearsUndoably)
+TEST_F(ClipFixture, MenusAppendClearAndDeleteUndoably)
 {
     QMenu qMenu;
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
@@ -283,6 +283,19 @@ TEST_F(ClipFixture, ListMenuAppendsAndClearsUndoably)
     EXPECT_FALSE(list()->ca_hasChildren());
     scene->newUndoRedoSet();
     EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Clear");
+    scene->undo();
+    EXPECT_EQ(list()->childAt(0), effect);
+    scene->newUndoRedoSet();
+
+    QMenu effectMenu;
+    TypeMenu<Property> effectTypeMenu(&effectMenu, scene.get(), nullptr);
+    scene->addToSelectedProps(effect.get());
+    effect->prp_setupTreeViewMenu(&effectTypeMenu);
+    ASSERT_FALSE(effectMenu.actions().isEmpty());
+    ASSERT_EQ(effectMenu.actions().first()->text(), "Delete");
+    effectMenu.actions().first()->trigger();
+    EXPECT_FALSE(list()->ca_hasChildren());
+    scene->newUndoRedoSet();
     scene->undo();
     EXPECT_EQ(list()->childAt(0), effect);
 }
