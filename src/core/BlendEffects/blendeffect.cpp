@@ -3,6 +3,7 @@
 #include "Animators/boxtargetproperty.h"
 #include "Boxes/boundingbox.h"
 #include "Boxes/containerboxrenderdata.h"
+#include "Boxes/pathbox.h"
 #include "Graphics/kcanvas.h"
 #include "ReadWrite/kreadstream.h"
 #include "blendeffectcollection.h"
@@ -43,10 +44,9 @@ kPath BlendEffect::clipPath(const qreal relFrame) const
     PathBox* const source = clipPathSource();
     if (!source)
         return kPath();
-    Q_UNUSED(relFrame)
-    // no kind of box answers as a path box yet
-    Q_ASSERT(false);
-    return kPath();
+    // the clip box may be shifted in time against this effect's box
+    const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
+    return source->getAbsolutePath(source->prp_absFrameToRelFrameF(absFrame));
 }
 
 std::optional<kPath> BlendEffect::movedPart(const qreal relFrame) const

@@ -1295,6 +1295,23 @@ void ContainerBox::drawContained(kCanvas* const canvas, const kFilterQuality qua
     }
 }
 
+// Scales a premultiplied image by alpha / 255 exactly; a painter's opacity
+// works in 256ths and would round opacity 50 to 126.
+static void scaleAlpha(QImage& image, const int alpha)
+{
+    if (alpha >= 255)
+        return;
+    const auto scaled = [alpha](int channel) { return (channel * alpha + 127) / 255; };
+    for (int y = 0; y < image.height(); y++) {
+        auto line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); x++) {
+            const QRgb p = line[x];
+            line[x] =
+                qRgba(scaled(qRed(p)), scaled(qGreen(p)), scaled(qBlue(p)), scaled(qAlpha(p)));
+        }
+    }
+}
+
 void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality quality, int& index,
                                 QList<DelayedDrawFunc>& delayed) const
 {
@@ -1308,10 +1325,7 @@ void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality qual
     }
     // the user works inside: the boxes are drawn live through one layer with the
     // layer's opacity and blend mode
-    const qreal opacity = getBoxTransformAnimator()->getOpacity();
-    kPaint paint;
-    paint.setAlphaf(float(qRound(opacity * 2.55) / 255.));
-    paint.setBlendMode(getBlendMode());
+    const int alpha = qRound(getBoxTransformAnimator()->getOpacity() * 2.55);
     QImage layer(canvas->width(), canvas->height(), QImage::Format_ARGB32_Premultiplied);
     layer.fill(Qt::transparent);
     {
@@ -1319,6 +1333,9 @@ void ContainerBox::drawPixmapSk(kCanvas* const canvas, const kFilterQuality qual
         layerCanvas.setMatrix(canvas->totalMatrix());
         drawContained(&layerCanvas, quality);
     }
+    scaleAlpha(layer, alpha);
+    kPaint paint;
+    paint.setBlendMode(getBlendMode());
     canvas->save();
     canvas->resetMatrix();
     canvas->drawImage(layer, 0, 0, &paint);

@@ -4,11 +4,21 @@
 #include "core/Boxes/testeffects.h"
 #include "support/kelotest.h"
 
+#include "Animators/boxtargetproperty.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/intanimator.h"
+#include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
+#include "Private/Tasks/simpletask.h"
+#include "canvas.h"
+#include "kmimedata.h"
+#include "skia/skqtconversions.h"
+#include "undoredostack.h"
+
 #include "BlendEffects/blendeffectcollection.h"
 #include "BlendEffects/moveblendeffect.h"
 #include "BlendEffects/targetedblendeffect.h"
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -158,6 +168,136 @@ TEST(BlendEffectCollection, SetupsReachTheEffectsTheyShould)
         EXPECT_EQ(shown->fCalls[i], shownCalls[i]) << i;
         EXPECT_EQ(hidden->fCalls[i], hiddenCalls[i]) << i;
     }
+}
+
+} // namespace
+
+namespace {
+
+// A scene with a box carrying blend effects, a second box and an ellipse.
+class ClipFixture : public ::testing::Test
+{
+protected:
+    ClipFixture()
+    {
+        for (const auto& obj : {qsptr<kBoxOrSound>(box), qsptr<kBoxOrSound>(other),
+                                qsptr<kBoxOrSound>(ellipse), qsptr<kBoxOrSound>(group)})
+            scene->insertContained(scene->getContained().count(), obj);
+        ellipse->setCenter(QPointF(40, 30));
+        ellipse->setRadius(10);
+        box->getBlendEffectCollection()->addChild(effect);
+        box->setBlendEffectsVisible(true);
+        scene->newUndoRedoSet();
+    }
+    BlendEffectCollection* list() const { return box->getBlendEffectCollection(); }
+
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    qsptr<TestBox> box = SelfRef::sCreate<TestBox>("box");
+    qsptr<TestBox> other = SelfRef::sCreate<TestBox>("other");
+    qsptr<Circle> ellipse = SelfRef::sCreate<Circle>();
+    qsptr<ContainerBox> group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+    qsptr<TargetedBlendEffect> effect = SelfRef::sCreate<TargetedBlendEffect>();
+};
+
+TEST_F(ClipFixture, ClipPathTakesAPathBoxOnly)
+{
+    BoxTargetProperty* const clip = effect->getClipPathProperty();
+    const kMimeData ellipseData({ellipse.get()});
+    const kMimeData groupData({group.get()});
+    const kMimeData boxData({other.get()});
+    EXPECT_FALSE(clip->SWT_dropSupport(&groupData));
+    EXPECT_FALSE(clip->SWT_dropSupport(&boxData));
+    ASSERT_TRUE(clip->SWT_drop(&ellipseData));
+    EXPECT_EQ(effect->clipPathSource(), ellipse.get());
+    EXPECT_EQ(toQRectF(effect->clipPath(0).computeTightBounds()), QRectF(30, 20, 20, 20));
+
+    // a clip box that leaves the scene leaves the effect without a clip path
+    scene->removeContained(ellipse);
+    SimpleTask::sProcessAll();
+    EXPECT_FALSE(effect->isPathValid());
+    EXPECT_TRUE(effect->clipPath(0).isEmpty());
+}
+
+TEST_F(ClipFixture, ClipBoxEditsRenderTheEffectsBoxAgain)
+{
+    effect->getClipPathProperty()->setTarget(ellipse.get());
+    int changes = 0;
+    QObject::connect(effect.get(), &Property::prp_absFrameRangeChanged, [&]() { changes++; });
+    ellipse->setRadius(12);
+    EXPECT_GT(changes, 0);
+    // the previous clip box no longer reaches the effect
+    effect->getClipPathProperty()->setTarget(nullptr);
+    changes = 0;
+    ellipse->setRadius(14);
+    EXPECT_EQ(changes, 0);
+}
+
+TEST_F(ClipFixture, CopiedEffectKeepsItsTargets)
+{
+    effect->getClipPathProperty()->setTarget(ellipse.get());
+    effect->getTargetProperty()->setTarget(other.get());
+    effect->getPositionProperty()->setCurrentValue(1);
+    const kMimeData dragged({effect.get()});
+    BlendEffectCollection* const otherList = other->getBlendEffectCollection();
+    ASSERT_TRUE(otherList->SWT_dropSupport(&dragged));
+    ASSERT_TRUE(otherList->dropInto(0, &dragged, true));
+    ASSERT_EQ(otherList->ca_getNumberOfChildren(), 1);
+    const auto copy = dynamic_cast<TargetedBlendEffect*>(otherList->childAt(0).get());
+    ASSERT_TRUE(copy);
+    EXPECT_NE(copy, effect.get());
+    EXPECT_EQ(list()->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(copy->clipPathSource(), ellipse.get());
+    EXPECT_EQ(copy->target(), other.get());
+    EXPECT_FALSE(copy->above());
+}
+
+TEST_F(ClipFixture, MenusAppendClearAndDeleteUndoably)
+{
+    QMenu qMenu;
+    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
+    scene->addToSelectedProps(list());
+    list()->prp_setupTreeViewMenu(&menu);
+    const auto action = [&qMenu](const QString& text) -> QAction* {
+        for (const auto action : qMenu.actions()) {
+            if (action->text() == text)
+                return action;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(action("New Move Effect"));
+    ASSERT_TRUE(action("New Targeted Effect"));
+    ASSERT_TRUE(action("Clear"));
+
+    action("New Move Effect")->trigger();
+    action("New Targeted Effect")->trigger();
+    ASSERT_EQ(list()->ca_getNumberOfChildren(), 3);
+    EXPECT_EQ(list()->childAt(0), effect);
+    EXPECT_TRUE(dynamic_cast<MoveBlendEffect*>(list()->childAt(1).get()));
+    EXPECT_TRUE(dynamic_cast<TargetedBlendEffect*>(list()->childAt(2).get()));
+    scene->newUndoRedoSet();
+    scene->undo();
+    EXPECT_EQ(list()->ca_getNumberOfChildren(), 1);
+    scene->newUndoRedoSet();
+
+    action("Clear")->trigger();
+    EXPECT_FALSE(list()->ca_hasChildren());
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Clear");
+    scene->undo();
+    EXPECT_EQ(list()->childAt(0), effect);
+    scene->newUndoRedoSet();
+
+    QMenu effectMenu;
+    TypeMenu<Property> effectTypeMenu(&effectMenu, scene.get(), nullptr);
+    scene->addToSelectedProps(effect.get());
+    effect->prp_setupTreeViewMenu(&effectTypeMenu);
+    ASSERT_FALSE(effectMenu.actions().isEmpty());
+    ASSERT_EQ(effectMenu.actions().first()->text(), "Delete");
+    effectMenu.actions().first()->trigger();
+    EXPECT_FALSE(list()->ca_hasChildren());
+    scene->newUndoRedoSet();
+    scene->undo();
+    EXPECT_EQ(list()->childAt(0), effect);
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "core/Boxes/filltestrenderdata.h"
 #include "slotbox.h"
 
 #include "Animators/boxtargetproperty.h"
@@ -6,6 +7,7 @@
 #include "BlendEffects/blendeffectcollection.h"
 #include "BlendEffects/moveblendeffect.h"
 #include "BlendEffects/targetedblendeffect.h"
+#include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/containerboxrenderdata.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -304,6 +306,97 @@ TEST(BlendPlacement, HiddenEffectsAndDisabledBoxesMoveNothing)
     effect->setVisible(true);
     s.box("R")->setBlendEffectsVisible(false);
     EXPECT_EQ(s.drawnOrder(), (QStringList{"R", "Q", "P"}));
+}
+
+} // namespace
+
+namespace {
+
+// A box covering the whole square in one colour.
+class FillBox : public slots::SlotBox
+{
+public:
+    FillBox(const QString& name, const QColor& color) : SlotBox(name, 0), mColor(color) {}
+
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        return StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, slots::sSize, slots::sSize),
+                                                       mColor, this);
+    }
+
+private:
+    const QColor mColor;
+};
+
+// Q on top of P, moved below P inside a circle: the circle shows P, the rest Q.
+class ClippedMove : public ::testing::Test
+{
+protected:
+    ClippedMove()
+    {
+        for (const auto& box : {q, p}) {
+            s.layer->insertContained(s.layer->getContained().count(), box);
+            s.boxes << box;
+        }
+        s.scene->addContained(circle);
+        circle->setCenter(QPointF(4, 4));
+        circle->setRadius(2);
+        const auto effect = s.addEffect<MoveBlendEffect>(q.get());
+        effect->getZIndexAnimator()->setCurrentBaseValue(-1);
+        effect->getClipPathProperty()->setTarget(circle.get());
+    }
+
+    static void expectClipped(const QImage& image, const QPoint& offset)
+    {
+        EXPECT_EQ(image.pixel(QPoint(4, 4) - offset), qRgb(0, 0, 255));
+        EXPECT_EQ(image.pixel(QPoint(1, 1) - offset), qRgb(0, 255, 0));
+        EXPECT_EQ(image.pixel(QPoint(6, 4) - offset), qRgb(0, 255, 0));
+    }
+
+    LayerScene s;
+    qsptr<FillBox> q = SelfRef::sCreate<FillBox>("Q", QColor(0, 255, 0));
+    qsptr<FillBox> p = SelfRef::sCreate<FillBox>("P", QColor(0, 0, 255));
+    qsptr<Circle> circle = SelfRef::sCreate<Circle>();
+};
+
+TEST_F(ClippedMove, LayerRenderMovesOnlyWhatLiesInsideTheClipPath)
+{
+    const auto data = s.render();
+    data->dataSet();
+    data->process();
+    ASSERT_FALSE(data->fRenderedImage.isNull());
+    expectClipped(data->fRenderedImage, data->fGlobalRect.topLeft());
+}
+
+TEST_F(ClippedMove, DirectDrawingMovesOnlyWhatLiesInsideTheClipPath)
+{
+    expectClipped(s.drawDirectly(), QPoint());
+}
+
+TEST(ContainerDrawing, LiveLayerDrawsAtItsOpacityRoundedDown)
+{
+    const struct
+    {
+        qreal opacity;
+        int alpha;
+    } cases[] = {{100, 255}, {50, 127}, {0, 0}};
+    for (const auto& c : cases) {
+        LayerScene s;
+        const auto box = SelfRef::sCreate<FillBox>("box", Qt::white);
+        s.layer->addContained(box);
+        s.boxes << box;
+        s.layer->setOpacity(c.opacity);
+        s.layer->setIsCurrentGroup_k(true);
+        for (const auto& b : s.boxes)
+            b->renderNow();
+        QImage image(slots::sSize, slots::sSize, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        {
+            kCanvas canvas(&image);
+            s.scene->drawContained(&canvas, kFilterQuality::none);
+        }
+        EXPECT_EQ(qAlpha(image.pixel(3, 3)), c.alpha) << c.opacity;
+    }
 }
 
 } // namespace
