@@ -863,3 +863,14 @@ void QrealAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklIm
         readExpressionTexts(bindings, definitions, script);
     }
 }
+
+void QrealAnimator::saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                                 const QString& attrName, const qreal multiplier,
+                                 const bool transform, const QString& type,
+                                 const QString& valueTemplate) const
+{
+    const auto valueAt = [this, multiplier, valueTemplate](const int relFrame) {
+        return valueTemplate.arg(getEffectiveValue(relFrame) * multiplier);
+    };
+    saveSVG(exp, parent, range, attrName, valueAt, transform, type, "linear");
+}

@@ -60,6 +60,12 @@ public:
     qreal getEffectiveValue() const;
     qreal getEffectiveValue(qreal relFrame) const;
     qreal getEffectiveValueAtAbsFrame(qreal absFrame) const;
+    // the value times multiplier, put into valueTemplate at "%1", as a constant
+    // attribute or an animation over the range
+    void saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                      const QString& attrName, qreal multiplier = 1, bool transform = false,
+                      const QString& type = QString(),
+                      const QString& valueTemplate = QStringLiteral("%1")) const;
     qreal getSavedBaseValue() const { return mSavedCurrentValue; }
     qreal getMinPossibleValue() const { return mMinPossibleVal; }
     qreal getMaxPossibleValue() const { return mMaxPossibleVal; }

@@ -12,7 +12,7 @@
 #include <cstdlib>
 
 ContainerBox::ContainerBox(kBoxType type)
-    : BoundingBox(type == kBoxType::group ? "Group" : "Layer", type),
+    : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
       mFlipBook(SelfRef::sCreate<FlipBookProperty>())
 {
     connect(getRasterEffectCollection(), &RasterEffectCollection::forcedMarginChanged, this,

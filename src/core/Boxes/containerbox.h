@@ -1,7 +1,7 @@
 #ifndef CONTAINERBOX_H
 #define CONTAINERBOX_H
 
-#include "boundingbox.h"
+#include "boxwithpatheffects.h"
 
 #include <QMargins>
 
@@ -13,7 +13,7 @@ class FlipBookProperty;
 // A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
 // renders its boxes into one image of its own; a group only lends its transform
 // to its boxes, which draw into the nearest layer above it.
-class ContainerBox : public BoundingBox
+class ContainerBox : public BoxWithPathEffects
 {
     Q_OBJECT
 public:

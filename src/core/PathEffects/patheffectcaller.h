@@ -4,6 +4,8 @@
 #include "Graphics/kpath.h"
 #include "smartPointers/stdselfref.h"
 
+#include <QList>
+
 // One path effect frozen at one frame. Made on the GUI thread and applied on a worker,
 // so it holds copies of every value it needs and never the effect itself.
 class PathEffectCaller : public StdSelfRef
@@ -12,5 +14,14 @@ public:
     // Rewrites path in place.
     virtual void apply(kPath& path) = 0;
 };
+
+using PathEffectCallerList = QList<stdsptr<PathEffectCaller>>;
+
+// each caller in turn on the result of the one before
+inline void gApplyCallers(const PathEffectCallerList& callers, kPath& path)
+{
+    for (const auto& caller : callers)
+        caller->apply(path);
+}
 
 #endif // PATHEFFECTCALLER_H

@@ -1,0 +1,137 @@
+#ifndef PATHBOX_H
+#define PATHBOX_H
+
+#include "Graphics/kpath.h"
+#include "boundingbox.h"
+
+class FillSettingsAnimator;
+class OutlineSettingsAnimator;
+class PathBoxRenderData;
+class PathEffectCaller;
+class SimpleBrushWrapper;
+class SvgExporter;
+
+using PathEffectCallers = QList<std::shared_ptr<PathEffectCaller>>;
+
+// The base of every vector shape. A shape only says what its path is at a
+// frame and whether it changes between two frames; the path box turns that
+// into the paths drawn each frame, keeps the shown frame's paths and reuses
+// them while nothing that shapes them changed.
+class PathBox : public BoundingBox
+{
+    Q_OBJECT
+public:
+    PathBox(const QString& name, kBoxType type);
+    ~PathBox() override;
+
+    // what the shape supplies
+    virtual bool differenceInEditPathBetweenFrames(int frame1, int frame2) const = 0;
+    virtual kPath getRelativePath(qreal relFrame) const = 0;
+
+    PathBox* toPathBox() override { return this; }
+    std::shared_ptr<BoxRenderData> createRenderData() override;
+    using BoundingBox::createRenderData;
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
+    void updateCurrentPreviewDataFromRenderData(BoxRenderData* data) override;
+    HardwareSupport hardwareSupport() const override;
+    bool relPointInsidePath(const QPointF& relPos) const override;
+    void drawHoveredSk(kCanvas* canvas, float invScale) override;
+
+    FillSettingsAnimator* getFillSettings() const { return mFillSettings.get(); }
+    OutlineSettingsAnimator* getStrokeSettings() const { return mStrokeSettings.get(); }
+
+    void setPathsOutdated(UpdateReason reason);
+    void setOutlinePathOutdated(UpdateReason reason);
+    void setFillPathOutdated(UpdateReason reason);
+
+    // the callers of the box's and its ancestors' effects, when the scene shows
+    // path effects; the lists are left untouched otherwise
+    void addPathEffects(qreal relFrame, Canvas* scene, PathEffectCallers& base,
+                        PathEffectCallers& fill, PathEffectCallers& outlineBase,
+                        PathEffectCallers& outline);
+    void setupStrokerSettings(PathBoxRenderData* data, qreal relFrame) const;
+    void setupPaintSettings(PathBoxRenderData* data, qreal relFrame) const;
+    bool differenceInOutlinePathBetweenFrames(int frame1, int frame2) const;
+
+    // the shown frame's paths
+    const kPath& getRelativePath() const { return mPath; }
+    kPath getAbsolutePath() const;
+    kPath getAbsolutePath(qreal relFrame) const;
+    kPath getParentCoordinatesPath(qreal relFrame) const;
+    const kPath& getEditPath() const { return mEditPath; }
+    const kPath& getFillPath() const { return mFillPath; }
+    const kPath& getOutlineBasePath() const { return mOutlineBasePath; }
+    const kPath& getOutlinePath() const { return mOutlinePath; }
+    qreal getPathsFrame() const { return mPathsFrame; }
+    bool pathsOutdated() const { return mPathsOutdated; }
+    bool fillPathOutdated() const { return mFillPathOutdated; }
+    bool outlinePathOutdated() const { return mOutlinePathOutdated; }
+
+    // full copies, keys included; a null source leaves no paint
+    void duplicateFillSettingsFrom(FillSettingsAnimator* source);
+    void duplicateStrokeSettingsFrom(OutlineSettingsAnimator* source);
+    void duplicatePaintSettingsFrom(FillSettingsAnimator* fill, OutlineSettingsAnimator* outline);
+    // the current values only
+    void duplicateFillSettingsNotAnimatedFrom(FillSettingsAnimator* source);
+    void duplicateStrokeSettingsNotAnimatedFrom(OutlineSettingsAnimator* source);
+
+    void saveFillSettingsSVG(SvgExporter& exp, QDomElement& ele, const iValueRange& range) const;
+    void saveStrokeSettingsSVG(SvgExporter& exp, QDomElement& ele, const iValueRange& range,
+                               bool asFill) const;
+    void savePathBoxSVG(SvgExporter& exp, QDomElement& ele, const iValueRange& range) const;
+signals:
+    void brushChanged(SimpleBrushWrapper* brush);
+
+protected:
+    // a property of the shape itself, placed after the paint settings and before
+    // the effect lists
+    void insertShapeChild(const qsptr<Property>& child);
+
+private:
+    enum class Source
+    {
+        computed,
+        reused
+    };
+    enum class PathSource
+    {
+        fresh,
+        cachedWithBaseEffects,
+        cache
+    };
+    struct Plan
+    {
+        PathSource path;
+        Source fill;
+        Source outline;
+    };
+    Plan planPaths(qreal relFrame) const;
+    void setupPaths(const Plan& plan, qreal relFrame, PathBoxRenderData* data, Canvas* scene);
+    void queEffectsTask(PathBoxRenderData* data, PathEffectCallers&& base, PathEffectCallers&& fill,
+                        PathEffectCallers&& outlineBase, PathEffectCallers&& outline);
+
+    // path effects of the box and its ancestors
+    void addBaseEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
+    void addFillEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
+    void addOutlineBaseEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
+    void addOutlineEffects(qreal relFrame, Canvas* scene, PathEffectCallers& list) const;
+    bool baseEffectsDiffer(int frame1, int frame2) const;
+    bool fillEffectsDiffer(int frame1, int frame2) const;
+    bool outlineEffectsDiffer(int frame1, int frame2) const;
+
+    const QSharedPointer<FillSettingsAnimator> mFillSettings;
+    const QSharedPointer<OutlineSettingsAnimator> mStrokeSettings;
+
+    kPath mEditPath;
+    kPath mPath;
+    kPath mFillPath;
+    kPath mOutlineBasePath;
+    kPath mOutlinePath;
+    qreal mPathsFrame = 0;
+    bool mPathsOutdated = true;
+    bool mOutlinePathOutdated = true;
+    bool mFillPathOutdated = true;
+};
+
+#endif // PATHBOX_H

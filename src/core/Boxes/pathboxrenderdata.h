@@ -1,0 +1,43 @@
+#ifndef PATHBOXRENDERDATA_H
+#define PATHBOXRENDERDATA_H
+
+#include "Animators/updatestrokesettings.h"
+#include "Graphics/kpath.h"
+#include "Graphics/kstrokestyle.h"
+#include "boxrenderdata.h"
+
+// One frame of a path box: its five paths, its stroker and its paint, copied on
+// the GUI thread. A plainly painted shape is drawn straight onto its parent's
+// layer; anything else is drawn into a bitmap of its own first.
+class PathBoxRenderData : public BoxRenderData
+{
+public:
+    explicit PathBoxRenderData(BoundingBox* box);
+
+    void drawSk(kCanvas* canvas) override;
+    void updateRelBoundingRect() override;
+    void setupRenderData() override;
+    void copyFrom(BoxRenderData* source) override;
+    void drawOnParentLayer(kCanvas* canvas, kPaint& paint) override;
+    QPointF getCenterPosition() override;
+    using BoxRenderData::drawOnParentLayer;
+
+    // whether nothing forces a bitmap: no forced rasterizing (a motion-blur
+    // sample), no brush, no raster effect and plain source-over blending
+    bool canDrawDirectly() const;
+
+    kPath editPath;
+    kPath path;
+    kPath fillPath;
+    kPath outlineBasePath;
+    kPath outlinePath;
+    kStrokeStyle stroker;
+    UpdatePaintSettings paintSettings;
+    UpdateStrokeSettings strokeSettings;
+    bool directDraw = false;
+
+private:
+    void paintBrushStroke();
+};
+
+#endif // PATHBOXRENDERDATA_H

@@ -1,0 +1,39 @@
+#include "patheffectstask.h"
+
+#include "Boxes/boxrenderdata.h"
+
+PathEffectsTask::PathEffectsTask(BoxRenderData* const data, ShapePaths& paths,
+                                 PathEffectCallerList&& base, PathEffectCallerList&& fill,
+                                 PathEffectCallerList&& outlineBase, PathEffectCallerList&& outline)
+    : mData(data), mTarget(&paths), mPaths(paths), mBase(std::move(base)), mFill(std::move(fill)),
+      mOutlineBase(std::move(outlineBase)), mOutline(std::move(outline))
+{
+}
+
+void PathEffectsTask::process()
+{
+    // a derived path is made again when its input changed or its own chain asks for it
+    const bool newFill = !mBase.isEmpty() || !mFill.isEmpty();
+    const bool newOutline = !mBase.isEmpty() || !mOutlineBase.isEmpty();
+    gApplyCallers(mBase, mPaths.fPath);
+    if (newFill) {
+        mPaths.fFillPath = mPaths.fPath;
+        gApplyCallers(mFill, mPaths.fFillPath);
+    }
+    if (newOutline) {
+        mPaths.fOutlineBasePath = mPaths.fPath;
+        gApplyCallers(mOutlineBase, mPaths.fOutlineBasePath);
+        mPaths.fOutlinePath = gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker);
+    }
+    gApplyCallers(mOutline, mPaths.fOutlinePath);
+}
+
+void PathEffectsTask::afterProcessing()
+{
+    if (!mData)
+        return;
+    mTarget->fPath = mPaths.fPath;
+    mTarget->fFillPath = mPaths.fFillPath;
+    mTarget->fOutlineBasePath = mPaths.fOutlineBasePath;
+    mTarget->fOutlinePath = mPaths.fOutlinePath;
+}

@@ -1,0 +1,194 @@
+#include "Boxes/boxwithpatheffects.h"
+#include "Boxes/containerbox.h"
+#include "PathEffects/patheffectcollection.h"
+#include "Timeline/durationrectangle.h"
+
+#include "../PathEffects/recordingpatheffect.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class TestShapeBox : public BoxWithPathEffects
+{
+public:
+    TestShapeBox() : BoxWithPathEffects("shape", kBoxType::vectorPath) {}
+};
+
+void shift(kBoxOrSound* obj, int by)
+{
+    obj->createDurationRectangle();
+    obj->getDurationRectangle()->setValues({by, -1000, 1000});
+}
+
+qsptr<RecordingPathEffect> addRecording(PathEffectCollection* list, const QString& tag)
+{
+    const auto effect = SelfRef::sCreate<RecordingPathEffect>(tag);
+    list->addChild(effect);
+    return effect;
+}
+
+// A shape in an inner group in an outer group, each level shifted in time.
+struct Nest
+{
+    Nest()
+    {
+        outer->addContained(inner);
+        inner->addContained(box);
+        shift(outer.get(), 10);
+        shift(inner.get(), 5);
+        shift(box.get(), 2);
+    }
+
+    // keys "amount" of a new effect in list at relative frames 0 and 10
+    void keyedEffectIn(PathEffectCollection* list)
+    {
+        const auto amount = addRecording(list, "keyed")->amount();
+        amount->anim_setAbsFrame(amount->prp_relFrameToAbsFrame(0));
+        amount->anim_saveCurrentValueAsKey();
+        amount->anim_setAbsFrame(amount->prp_relFrameToAbsFrame(10));
+        amount->anim_saveCurrentValueAsKey();
+        amount->setCurrentBaseValue(5);
+    }
+
+    const qsptr<ContainerBox> outer = SelfRef::sCreate<ContainerBox>("outer", kBoxType::group);
+    const qsptr<ContainerBox> inner = SelfRef::sCreate<ContainerBox>("inner", kBoxType::group);
+    const qsptr<TestShapeBox> box = SelfRef::sCreate<TestShapeBox>();
+};
+
+class NestedShape : public ::testing::Test, public Nest
+{
+};
+
+TEST_F(NestedShape, GathersOwnEffectsThenEachGroupsAtItsOwnFrame)
+{
+    addRecording(box->getPathEffectsAnimators(), "box");
+    addRecording(inner->getPathEffectsAnimators(), "inner");
+    addRecording(outer->getPathEffectsAnimators(), "outer a");
+    addRecording(outer->getPathEffectsAnimators(), "outer b");
+    addRecording(outer->getFillPathEffectsAnimators(), "other role");
+
+    PathEffectCallerList callers;
+    callers << std::make_shared<RecordingCaller>("earlier", -1, 1, 0);
+    box->addBasePathEffects(3, callers, 0.5);
+
+    // the box at 3 is scene frame 3 + 2 + 5 + 10
+    const QList<QPair<QString, qreal>> expected = {
+        {"earlier", -1}, {"box", 3}, {"inner", 5}, {"outer a", 10}, {"outer b", 10}};
+    EXPECT_EQ(tagsAndFrames(callers), expected);
+    for (const auto& caller : callers.mid(1))
+        EXPECT_EQ(std::static_pointer_cast<RecordingCaller>(caller)->fInfluence, 0.5);
+}
+
+TEST_F(NestedShape, AppliesTheGatheredCallersInOrder)
+{
+    addRecording(box->getOutlinePathEffectsAnimators(), "box")->amount()->setCurrentBaseValue(1);
+    addRecording(outer->getOutlinePathEffectsAnimators(), "outer")
+        ->amount()
+        ->setCurrentBaseValue(2);
+    kPath path;
+    path.moveTo(0, 0);
+    box->applyOutlineEffects(0, path, 1);
+    kPoint last;
+    ASSERT_TRUE(path.lastPoint(&last));
+    EXPECT_EQ(last.x, 3);
+
+    kPath untouched;
+    untouched.moveTo(0, 0);
+    box->applyFillEffects(0, untouched, 1);
+    EXPECT_TRUE(untouched.lastPoint(&last));
+    EXPECT_EQ(last.x, 0);
+}
+
+TEST_F(NestedShape, HiddenEffectOfAGroupCountsButGivesNoCaller)
+{
+    EXPECT_FALSE(box->hasFillEffects());
+    addRecording(outer->getFillPathEffectsAnimators(), "hidden")->setVisible(false);
+    EXPECT_TRUE(box->hasFillEffects());
+    EXPECT_FALSE(box->hasOutlineEffects());
+    PathEffectCallerList callers;
+    box->addFillEffects(0, callers, 1);
+    EXPECT_TRUE(callers.isEmpty());
+}
+
+TEST(BoxWithPathEffects, OutlineDifferenceComesFromBothOutlineListsAtEveryLevel)
+{
+    enum Level
+    {
+        ownBox,
+        innerGroup,
+        outerGroup
+    };
+    struct Case
+    {
+        Level level;
+        PathEffectRole role;
+        bool outline;
+        bool fill;
+    };
+    const Case cases[] = {
+        {ownBox, PathEffectRole::outlineBase, true, false},
+        {ownBox, PathEffectRole::outline, true, false},
+        {outerGroup, PathEffectRole::outline, true, false},
+        {innerGroup, PathEffectRole::outlineBase, true, false},
+        {ownBox, PathEffectRole::fill, false, true},
+        {outerGroup, PathEffectRole::fill, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.level) * 10 + int(c.role));
+        Nest t;
+        BoxWithPathEffects* const levels[] = {t.box.get(), t.inner.get(), t.outer.get()};
+        const auto list = levels[c.level]->getEffects(c.role);
+        t.keyedEffectIn(list);
+        // the keys sit at the list owner's frames 0 and 10; the box sees them shifted
+        const int from = t.box->prp_absFrameToRelFrame(list->prp_relFrameToAbsFrame(0));
+        const int to = from + 10;
+        EXPECT_EQ(t.box->differenceInOutlinePathBetweenFrames(from, to), c.outline);
+        EXPECT_EQ(t.box->differenceInFillPathBetweenFrames(from, to), c.fill);
+        EXPECT_FALSE(t.box->differenceInPathBetweenFrames(from, to));
+    }
+}
+
+TEST(BoxWithPathEffects, ListsComeAfterTheBoxPropertiesUnderTheirNames)
+{
+    TestShapeBox box;
+    const auto& children = box.ca_getChildren();
+    ASSERT_GE(children.count(), 4);
+    QStringList names;
+    for (const auto& child : children.mid(children.count() - 4))
+        names << child->prp_getName();
+    EXPECT_EQ(names, QStringList({"path base effects", "fill effects", "outline base effects",
+                                  "outline effects"}));
+    EXPECT_EQ(box.getOutlineBasePathEffectsAnimators()->prp_tagNameXKL(), "OutlineBaseEffects");
+}
+
+TEST(BoxWithPathEffects, ListShowsWhileItHoldsEffectsWhateverTheSwitch)
+{
+    TestShapeBox box;
+    const auto list = box.getOutlinePathEffectsAnimators();
+    EXPECT_FALSE(box.getOutlineEffectsVisible());
+    box.setOutlineEffectsEnabled(true);
+    EXPECT_TRUE(box.getOutlineEffectsVisible());
+
+    const auto effect = addRecording(list, "a");
+    box.setOutlineEffectsEnabled(false);
+    EXPECT_TRUE(box.getOutlineEffectsVisible());
+
+    // removing the last effect hides the list, though it was switched on while empty
+    box.setOutlineEffectsEnabled(true);
+    list->removeChild(effect);
+    EXPECT_FALSE(box.getOutlineEffectsVisible());
+    EXPECT_FALSE(box.getPathEffectsVisible());
+}
+
+TEST(BoxWithPathEffects, AppendingMovesAnEffectOutOfItsList)
+{
+    TestShapeBox box;
+    const auto first = addRecording(box.getPathEffectsAnimators(), "first");
+    const auto moved = addRecording(box.getFillPathEffectsAnimators(), "moved");
+    box.addPathEffect(moved);
+    EXPECT_EQ(box.getPathEffectsAnimators()->ca_getChildPropertyIndex(moved.get()), 1);
+    EXPECT_FALSE(box.getFillPathEffectsAnimators()->hasEffects());
+}
+
+} // namespace
