@@ -69,6 +69,13 @@ bool TargetTransformEffect::acceptsTargetKind(BoundingBox*) const
     return true;
 }
 
+const Property* TargetTransformEffect::followedPart(BoundingBox* const target) const
+{
+    return target->getTransformAnimator();
+}
+
+void TargetTransformEffect::beforeFollowing(BoundingBox*) {}
+
 BoundingBox* TargetTransformEffect::activeTarget(BoundingBox* const box) const
 {
     if (!isVisible() || !box)
@@ -136,10 +143,11 @@ void TargetTransformEffect::connectTarget()
     box->getTransformEffectCollection()->allowLoopReport();
     if (!target)
         return;
+    beforeFollowing(target);
     const auto boxAnim = box->getTransformAnimator();
     const auto targetAnim = target->getTransformAnimator();
     // the box's transform is the context: the connections go with the box
-    mTargetConns << connect(targetAnim, &Property::prp_absFrameRangeChanged, boxAnim,
+    mTargetConns << connect(followedPart(target), &Property::prp_absFrameRangeChanged, boxAnim,
                             [this, boxAnim](const iValueRange& range, bool clip) {
                                 followTarget(
                                     [&]() { boxAnim->prp_afterChangedAbsRange(range, clip); });
@@ -167,8 +175,8 @@ iValueRange TargetTransformEffect::prp_getIdenticalRelRange(const int relFrame) 
     if (mRangeAsked)
         return {relFrame, relFrame};
     const QScopedValueRollback<bool> asked(mRangeAsked, true);
-    const auto targetAnim = target->getTransformAnimator();
-    const int targetFrame = targetAnim->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame));
-    const auto targetRange = targetAnim->prp_getIdenticalRelRange(targetFrame);
-    return own * prp_absRangeToRelRange(targetAnim->prp_relRangeToAbsRange(targetRange));
+    const auto followed = followedPart(target);
+    const int targetFrame = followed->prp_absFrameToRelFrame(prp_relFrameToAbsFrame(relFrame));
+    const auto targetRange = followed->prp_getIdenticalRelRange(targetFrame);
+    return own * prp_absRangeToRelRange(followed->prp_relRangeToAbsRange(targetRange));
 }

@@ -23,6 +23,10 @@ protected:
     virtual void setRotScaleAfterTargetChange(BoundingBox* oldTarget, BoundingBox* newTarget);
     // what the user may choose beyond a box whose transform depends on the owner's
     virtual bool acceptsTargetKind(BoundingBox* target) const;
+    // the part of the target whose changes change the effect's result
+    virtual const Property* followedPart(BoundingBox* target) const;
+    // called before the effect connects to a new target's changes
+    virtual void beforeFollowing(BoundingBox* target);
 
     // the target when the effect acts on the box: switched on, a box and a target
     BoundingBox* activeTarget(BoundingBox* box) const;

@@ -3,6 +3,7 @@
 #include "Boxes/boundingbox.h"
 #include "followobjecteffect.h"
 #include "followobjectrelativeeffect.h"
+#include "followpatheffect.h"
 #include "parenteffect.h"
 #include "trackeffect.h"
 
@@ -19,7 +20,7 @@ qsptr<TransformEffect> createTransformEffectForType(const TransformEffectType ty
     case TransformEffectType::track:
         return SelfRef::sCreate<TrackEffect>();
     case TransformEffectType::followPath:
-        RuntimeThrow("Transform effect type '1' is not available");
+        return SelfRef::sCreate<FollowPathEffect>();
     case TransformEffectType::followObject:
         return SelfRef::sCreate<FollowObjectEffect>();
     case TransformEffectType::followObjectRelative:
@@ -137,6 +138,7 @@ void TransformEffectCollection::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     if (!menu->hasActionsForType<TransformEffectCollection>()) {
         menu->addedActionsForType<TransformEffectCollection>();
         sAddEffectEntry<TrackEffect>(menu, this, "Add Track Effect");
+        sAddEffectEntry<FollowPathEffect>(menu, this, "Add Follow Path Effect");
         sAddEffectEntry<FollowObjectEffect>(menu, this, "Add Follow Object Effect");
         sAddEffectEntry<FollowObjectRelativeEffect>(menu, this,
                                                     "Add Follow Object Relative Effect");

@@ -77,6 +77,10 @@ struct Kind
 
 const Kind sKinds[] = {
     {TransformEffectType::track, "track", "Track", {"influence", "target"}},
+    {TransformEffectType::followPath,
+     "follow path",
+     "FollowPath",
+     {"target", "rotate", "length based", "complete", "influence"}},
     {TransformEffectType::followObject,
      "follow object",
      "FollowObject",
@@ -214,8 +218,9 @@ TEST(TransformEffectCollection, MenusAddToEachSelectedListAndDeleteUndoably)
     QStringList texts;
     for (const auto action : qMenu.actions())
         texts << action->text();
-    const QStringList adds = {"Add Track Effect", "Add Follow Object Effect",
-                              "Add Follow Object Relative Effect", "Add Parent Effect"};
+    const QStringList adds = {"Add Track Effect", "Add Follow Path Effect",
+                              "Add Follow Object Effect", "Add Follow Object Relative Effect",
+                              "Add Parent Effect"};
     EXPECT_EQ(texts.mid(0, adds.count()), adds);
     EXPECT_TRUE(qMenu.actions().at(adds.count())->isSeparator());
     EXPECT_EQ(texts.count("Clear"), 1);
@@ -233,8 +238,8 @@ TEST(TransformEffectCollection, MenusAddToEachSelectedListAndDeleteUndoably)
     }
     EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Insert parent");
     scene->undo();
-    EXPECT_EQ(listA->ca_getNumberOfChildren(), 3);
-    EXPECT_EQ(listB->ca_getNumberOfChildren(), 3);
+    EXPECT_EQ(listA->ca_getNumberOfChildren(), 4);
+    EXPECT_EQ(listB->ca_getNumberOfChildren(), 4);
 
     // "Delete" on the effect menu removes each selected effect from its own list
     scene->removeFromSelectedProps(listA);
