@@ -152,14 +152,22 @@ void TargetTransformEffect::connectTarget()
                                 followTarget(
                                     [&]() { boxAnim->prp_afterChangedAbsRange(range, clip); });
                             });
+    const auto follow = [this, boxAnim, targetAnim](UpdateReason reason) {
+        followTarget([&]() {
+            boxAnim->anim_setAbsFrame(targetAnim->anim_getCurrentAbsFrame());
+            sReportFrameChange(boxAnim, reason);
+        });
+    };
     mTargetConns << connect(targetAnim, &BasicTransformAnimator::totalTransformChanged, boxAnim,
-                            [this, boxAnim, targetAnim](UpdateReason reason) {
-                                followTarget([&]() {
-                                    boxAnim->anim_setAbsFrame(
-                                        targetAnim->anim_getCurrentAbsFrame());
-                                    sReportFrameChange(boxAnim, reason);
+                            follow);
+    // beyond the transform, what changes from frame to frame reaches the box as well
+    if (followedPart(target) != targetAnim) {
+        mTargetConns << connect(followedPart(target), &Property::prp_currentFrameChanged, boxAnim,
+                                [follow](UpdateReason reason) {
+                                    if (reason == UpdateReason::frameChange)
+                                        follow(reason);
                                 });
-                            });
+    }
     mTargetConns << connect(
         boxAnim, &BasicTransformAnimator::inheritedTransformChanged, boxAnim,
         [boxAnim](UpdateReason reason) { sReportFrameChange(boxAnim, reason); });

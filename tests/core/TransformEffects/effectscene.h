@@ -5,6 +5,7 @@
 
 #include "Animators/boxtransformanimator.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/pathbox.h"
 #include "Private/Tasks/simpletask.h"
 #include "TransformEffects/transformeffectcollection.h"
 #include "canvas.h"
@@ -54,6 +55,43 @@ inline ::testing::AssertionResult sameMatrix(const QMatrix& a, const QMatrix& b,
     return ::testing::AssertionSuccess();
 }
 
+// A path box whose outline the test sets; counts how often it is asked for it.
+class OutlineBox : public PathBox
+{
+public:
+    explicit OutlineBox(const QString& name = "outline") : PathBox(name, kBoxType::vectorPath) {}
+
+    using PathBox::getRelativePath;
+    kPath getRelativePath(qreal) const override
+    {
+        fAsked++;
+        return mOutline;
+    }
+    bool differenceInEditPathBetweenFrames(int, int) const override { return false; }
+
+    // an edit, as the user makes it
+    void setOutline(const kPath& outline)
+    {
+        mOutline = outline;
+        prp_afterWholeInfluenceRangeChanged();
+    }
+
+    mutable int fAsked = 0;
+
+private:
+    kPath mOutline;
+};
+
+// an open outline of a line and a curve
+inline kPath curvedOutline()
+{
+    kPath path;
+    path.moveTo(0, 0);
+    path.lineTo(40, 10);
+    path.cubicTo(80, -30, 120, 90, 60, 120);
+    return path;
+}
+
 // A scene to put boxes, groups and transform effects in.
 class EffectScene : public ::testing::Test
 {
@@ -77,6 +115,16 @@ protected:
         (parent ? parent : scene.get())->addContained(group);
         place(group.get(), p);
         return group;
+    }
+
+    qsptr<OutlineBox> addOutline(const QString& name, const kPath& outline, const Placement& p = {},
+                                 ContainerBox* parent = nullptr)
+    {
+        const auto box = SelfRef::sCreate<OutlineBox>(name);
+        box->setOutline(outline);
+        (parent ? parent : scene.get())->addContained(box);
+        place(box.get(), p);
+        return box;
     }
 
     template <class E> qsptr<E> addEffect(BoundingBox* box)

@@ -2,6 +2,7 @@
 #include "effectscene.h"
 #include "support/kelotest.h"
 
+#include "Animators/boolproperty.h"
 #include "Animators/boxtargetproperty.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
@@ -150,17 +151,24 @@ protected:
     qsptr<ContainerBox> group = addGroup("group", {QPointF(20, 10), 30});
     qsptr<TestBox> box =
         addBox("box", {QPointF(5, 5), 10, QPointF(1.5, 1.5), QPointF(2, 3)}, group.get());
-    qsptr<TestBox> first = addBox("first", {QPointF(40, 50), 20, QPointF(2, 2), QPointF(1, 1)});
-    qsptr<TestBox> second = addBox("second", {QPointF(-30, 10), -45, QPointF(0.5, 0.5)});
+    qsptr<OutlineBox> first =
+        addOutline("first", curvedOutline(), {QPointF(40, 50), 20, QPointF(2, 2), QPointF(1, 1)});
+    qsptr<OutlineBox> second =
+        addOutline("second", curvedOutline(), {QPointF(-30, 10), -45, QPointF(0.5, 0.5)});
 };
 
 TEST_F(TargetChange, UserChangeKeepsTheTotalTransformAndUndoesAsOneStep)
 {
     const TransformEffectType kinds[] = {
-        TransformEffectType::track, TransformEffectType::followObject,
-        TransformEffectType::followObjectRelative, TransformEffectType::parent};
+        TransformEffectType::track, TransformEffectType::followPath,
+        TransformEffectType::followObject, TransformEffectType::followObjectRelative,
+        TransformEffectType::parent};
     for (const auto kind : kinds) {
         const auto effect = createTargetEffect(kind);
+        if (kind == TransformEffectType::followPath) {
+            effect->ca_getChildAt<BoolProperty>(1)->setValue(true);
+            effect->ca_getChildAt<QrealAnimator>(3)->setCurrentBaseValue(0.3);
+        }
         const std::string name = effect->prp_getName().toStdString();
         box->getTransformEffectCollection()->addChild(effect);
         scene->newUndoRedoSet();
