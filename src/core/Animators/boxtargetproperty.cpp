@@ -41,7 +41,7 @@ void BoxTargetProperty::checkTargetStillInScene()
 void BoxTargetProperty::setTargetAction(BoundingBox* box)
 {
     BoundingBox* const oldTarget = mTarget.data();
-    if (box == oldTarget)
+    if (box == oldTarget || (box && !acceptsTarget(box)))
         return;
     emit setActionStarted(oldTarget, box);
     prp_pushUndoRedoName("Set Box Target");
@@ -60,7 +60,11 @@ bool BoxTargetProperty::SWT_dropSupport(const QMimeData* data)
     const auto boxes = kMimeData::sObjects<BoundingBox>(data);
     if (boxes.count() != 1)
         return false;
-    BoundingBox* const box = boxes.first();
+    return acceptsTarget(boxes.first());
+}
+
+bool BoxTargetProperty::acceptsTarget(BoundingBox* const box) const
+{
     if (mValidator && !mValidator(box))
         return false;
     // a box cannot follow itself

@@ -24,12 +24,19 @@ public:
     BoundingBox* getTarget() const { return mTarget.data(); }
     // without undo: for readers and undo functions
     void setTarget(BoundingBox* box);
+    // the user's choice: undoable, and a box the property refuses leaves the target as it is
     void setTargetAction(BoundingBox* box);
 
+    // whether the user may choose the box: not the property's owner, and what the validator takes
+    bool acceptsTarget(BoundingBox* box) const;
     // drops then accept only boxes that are T
     template <class T> void setValidator()
     {
-        mValidator = [](BoundingBox* box) { return sIsA<T>(box); };
+        setValidator([](BoundingBox* box) { return sIsA<T>(box); });
+    }
+    void setValidator(const std::function<bool(BoundingBox*)>& validator)
+    {
+        mValidator = validator;
     }
     void setValidator(const std::function<bool(BoundingBox*)>& validator)
     {

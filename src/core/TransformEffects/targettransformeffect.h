@@ -3,7 +3,12 @@
 
 #include "transformeffect.h"
 
+class BasicTransformAnimator;
 class BoxTargetProperty;
+
+// Whether the target's transform at a frame reads the box's: the box itself, one of its
+// descendants, or a box whose transform effects follow such a box.
+bool transformDependsOn(BoundingBox* target, const BoundingBox* box);
 
 // A transform effect that follows another box, its "target". The box holding
 // the effect re-renders whenever the target's transform changes, and a user's
@@ -16,6 +21,17 @@ protected:
 
     // turns and scales the box after a user's change of target; old first
     virtual void setRotScaleAfterTargetChange(BoundingBox* oldTarget, BoundingBox* newTarget);
+    // what the user may choose beyond a box whose transform depends on the owner's
+    virtual bool acceptsTargetKind(BoundingBox* target) const;
+    // the part of the target whose changes change the effect's result
+    virtual const Property* followedPart(BoundingBox* target) const;
+    // called before the effect connects to a new target's changes
+    virtual void beforeFollowing(BoundingBox* target);
+
+    // the target when the effect acts on the box: switched on, a box and a target
+    BoundingBox* activeTarget(BoundingBox* box) const;
+    // the target's relative frame at the effect's relative frame
+    qreal targetRelFrame(BoundingBox* target, qreal relFrame) const;
 
 public:
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
@@ -28,10 +44,15 @@ private:
     void beforeTargetChange();
     void afterTargetChange(BoundingBox* oldTarget, BoundingBox* newTarget);
     void connectTarget();
+    // runs a step of following the target, unless one is running already
+    template <class Step> void followTarget(const Step& step);
 
     const qsptr<BoxTargetProperty> mTarget;
     QPointF mPivotBeforeTargetChange;
     ConnContext mTargetConns;
+    // set while the box follows a change of its target, to cut a loop of followers
+    bool mFollowing = false;
+    mutable bool mRangeAsked = false;
 };
 
 #endif // TARGETTRANSFORMEFFECT_H

@@ -1,14 +1,34 @@
 #include "transformeffectcollection.h"
 
+#include "Boxes/boundingbox.h"
+#include "followobjecteffect.h"
+#include "followobjectrelativeeffect.h"
+#include "followpatheffect.h"
+#include "parenteffect.h"
+#include "trackeffect.h"
+
+#include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <QTimer>
+
 // the first version whose files hold transform effect lists
 static constexpr int sFirstListVersion = 24;
 
 qsptr<TransformEffect> createTransformEffectForType(const TransformEffectType type)
 {
-    const int code = int(type);
-    if (code < int(TransformEffectType::track) || code > int(TransformEffectType::parent))
-        RuntimeThrow("Invalid transform effect type '" + std::to_string(code) + "'");
-    RuntimeThrow("Transform effect type '" + std::to_string(code) + "' is not available");
+    switch (type) {
+    case TransformEffectType::track:
+        return SelfRef::sCreate<TrackEffect>();
+    case TransformEffectType::followPath:
+        return SelfRef::sCreate<FollowPathEffect>();
+    case TransformEffectType::followObject:
+        return SelfRef::sCreate<FollowObjectEffect>();
+    case TransformEffectType::followObjectRelative:
+        return SelfRef::sCreate<FollowObjectRelativeEffect>();
+    case TransformEffectType::parent:
+        return SelfRef::sCreate<ParentEffect>();
+    }
+    RuntimeThrow("Invalid transform effect type '" + std::to_string(int(type)) + "'");
 }
 
 qsptr<TransformEffect> readIdCreateTransformEffect(kReadStream& src)
@@ -31,6 +51,15 @@ void writeTransformEffectTypeXKL(TransformEffect* effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
+BoundingBox* firstBoxAbove(const Property* const property)
+{
+    for (auto parent = property->getParent(); parent; parent = parent->getParent()) {
+        if (const auto box = parent->toBoundingBox())
+            return box;
+    }
+    return nullptr;
+}
+
 TransformEffectCollection::TransformEffectCollection() : DynamicComplexAnimator("transform effects")
 {
 }
@@ -40,6 +69,11 @@ void TransformEffectCollection::applyEffects(qreal relFrame, qreal& pivotX, qrea
                                              qreal& scaleY, qreal& shearX, qreal& shearY,
                                              QMatrix& postTransform, BoundingBox* box) const
 {
+    if (mApplying) {
+        reportLoop();
+        return;
+    }
+    const QScopedValueRollback<bool> applying(mApplying, true);
     const int count = ca_getNumberOfChildren();
     for (int i = 0; i < count; i++) {
         const auto effect = ca_getChildAt<TransformEffect>(i);
@@ -48,6 +82,28 @@ void TransformEffectCollection::applyEffects(qreal relFrame, qreal& pivotX, qrea
         effect->applyEffect(relFrame, pivotX, pivotY, posX, posY, rot, scaleX, scaleY, shearX,
                             shearY, postTransform, box);
     }
+}
+
+// boxes whose loops were met since the last report
+static QStringList sLoopingBoxes;
+
+static void sReportLoops()
+{
+    gPrintException("The transform effects of '" + sLoopingBoxes.join("', '") +
+                    "' follow boxes whose transforms depend on their own; where they loop "
+                    "they are left out");
+    sLoopingBoxes.clear();
+}
+
+void TransformEffectCollection::reportLoop() const
+{
+    if (mLoopReported)
+        return;
+    mLoopReported = true;
+    const auto box = firstBoxAbove(this);
+    if (sLoopingBoxes.isEmpty())
+        QTimer::singleShot(0, QCoreApplication::instance(), &sReportLoops);
+    sLoopingBoxes << (box ? box->prp_getName() : prp_getName());
 }
 
 void TransformEffectCollection::prp_readProperty(kReadStream& src)
@@ -65,4 +121,29 @@ void TransformEffectCollection::prp_readProperty_impl(kReadStream& src)
         bool unused;
         src >> unused;
     }
+}
+
+// adds an entry appending a new effect of class E to each selected list
+template <class E>
+static void sAddEffectEntry(TypeMenu<Property>* menu, QObject* context, const QString& text)
+{
+    const auto action = menu->addAction(text);
+    menu->connectAction<TransformEffectCollection>(
+        context, action,
+        [](TransformEffectCollection* list) { list->addChild(SelfRef::sCreate<E>()); });
+}
+
+void TransformEffectCollection::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if (!menu->hasActionsForType<TransformEffectCollection>()) {
+        menu->addedActionsForType<TransformEffectCollection>();
+        sAddEffectEntry<TrackEffect>(menu, this, "Add Track Effect");
+        sAddEffectEntry<FollowPathEffect>(menu, this, "Add Follow Path Effect");
+        sAddEffectEntry<FollowObjectEffect>(menu, this, "Add Follow Object Effect");
+        sAddEffectEntry<FollowObjectRelativeEffect>(menu, this,
+                                                    "Add Follow Object Relative Effect");
+        sAddEffectEntry<ParentEffect>(menu, this, "Add Parent Effect");
+        menu->addSeparator();
+    }
+    DynamicComplexAnimator::prp_setupTreeViewMenu(menu);
 }

@@ -75,6 +75,19 @@ TEST_F(LinkFixture, DropsAcceptOneValidBoxThatIsNotTheOwner)
     EXPECT_TRUE(loose.SWT_dropSupport(&ownerData));
 }
 
+TEST_F(LinkFixture, UserChoiceRefusesWhatDropsRefuse)
+{
+    link->setValidator<OtherTestBox>();
+    for (BoundingBox* const refused :
+         {static_cast<BoundingBox*>(target.get()), static_cast<BoundingBox*>(owner.get())}) {
+        link->setTargetAction(refused);
+        EXPECT_EQ(link->getTarget(), nullptr) << refused->prp_getName().toStdString();
+        EXPECT_FALSE(scene->newUndoRedoSet());
+    }
+    link->setTargetAction(other.get());
+    EXPECT_EQ(link->getTarget(), other.get());
+}
+
 TEST_F(LinkFixture, SettingIsOneUndoStepAndTheSameTargetRecordsNothing)
 {
     QList<std::pair<BoundingBox*, BoundingBox*>> started;
