@@ -118,8 +118,12 @@ public:
         if (absFrame == anim_getCurrentAbsFrame())
             return;
         const int oldRelFrame = anim_getCurrentRelFrame();
+        const T* const oldEdited = mCurrentValue;
         GraphAnimator::anim_setAbsFrame(absFrame);
-        if (!prp_differencesBetweenRelFrames(anim_getCurrentRelFrame(), oldRelFrame))
+        // Leaving or reaching a key changes the value edited even where the shown value
+        // stays, and whatever points into it must follow.
+        if (mCurrentValue == oldEdited &&
+            !prp_differencesBetweenRelFrames(anim_getCurrentRelFrame(), oldRelFrame))
             return;
         updateBaseValue();
         emit prp_currentFrameChanged(UpdateReason::frameChange);

@@ -24,9 +24,31 @@ SmartNodePoint* PathPointsHandler::getPointWithId(const int id) const
     return static_cast<SmartNodePoint*>(getPointAt(id));
 }
 
+bool PathPointsHandler::linkedForCurrentStructure() const
+{
+    const SmartPath* const path = targetPath();
+    const int n = path->getNodeCount();
+    if (mLinkedTypes.size() != static_cast<size_t>(n) || count() != n ||
+        path->isClosed() != mLinkedClosed)
+        return false;
+    for (int i = 0; i < n; i++) {
+        const Node* const node = path->getNodePtr(i);
+        if (getPointWithId(i)->getNode() != node || node->getType() != mLinkedTypes[i])
+            return false;
+    }
+    return true;
+}
+
 void PathPointsHandler::updateAllPoints()
 {
-    const int nodeCount = targetPath()->getNodeCount();
+    // The links follow from the structure alone; positions are all that can have moved.
+    if (linkedForCurrentStructure()) {
+        for (int i = 0; i < count(); i++)
+            getPointWithId(i)->updateFromNodeDataPosOnly();
+        return;
+    }
+    SmartPath* const path = targetPath();
+    const int nodeCount = path->getNodeCount();
     while (count() > nodeCount)
         removeLast();
     // links are cleared before any point is refreshed, so a refreshed point may
@@ -43,10 +65,15 @@ void PathPointsHandler::updateAllPoints()
         createNewNodePoint(count());
     for (int i = 0; i < count(); i++)
         updatePoint(i);
+    mLinkedTypes.resize(static_cast<size_t>(nodeCount));
+    for (int i = 0; i < nodeCount; i++)
+        mLinkedTypes[i] = path->getNodePtr(i)->getType();
+    mLinkedClosed = path->isClosed();
 }
 
 void PathPointsHandler::updatePoint(SmartNodePoint* const point, const int nodeId)
 {
+    forgetLinkedStructure();
     point->setNode(targetPath()->getNodePtr(nodeId));
     point->updateFromNodeData();
 }
@@ -79,6 +106,7 @@ void PathPointsHandler::updateAllPointsRadius()
 
 SmartNodePoint* PathPointsHandler::createNewNodePoint(const int index)
 {
+    forgetLinkedStructure();
     const auto point = StdSelfRef::sCreate<SmartNodePoint>(this, mTargetAnimator);
     insertPt(index, point);
     return point.get();

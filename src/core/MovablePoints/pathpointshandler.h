@@ -1,10 +1,13 @@
 #ifndef PATHPOINTSHANDLER_H
 #define PATHPOINTSHANDLER_H
 
+#include "Animators/SmartPath/node.h"
 #include "Private/Tasks/simpletaskscheduler.h"
 #include "Segments/ctrlsmode.h"
 #include "normalsegment.h"
 #include "pointshandler.h"
+
+#include <vector>
 
 class SmartNodePoint;
 class SmartPath;
@@ -70,10 +73,18 @@ private:
 
     // refreshes the points between the normal neighbours of a node
     void updateNormalNeighbourhood(int nodeId);
+    // whether the points are linked for the path as it is: the same node objects of the
+    // same types in a list closed or open alike
+    bool linkedForCurrentStructure() const;
+    void forgetLinkedStructure() { mLinkedTypes.clear(); }
 
     SimpleTaskScheduler mRemovalScheduler;
     SmartPathAnimator* const mTargetAnimator;
     QList<PendingRemoval> mPendingRemovals;
+    // The structure of the last full rebuild, empty when a point was relinked since: a
+    // frame change moves nodes without changing it, and then only positions are read.
+    std::vector<NodeType> mLinkedTypes;
+    bool mLinkedClosed = false;
 };
 
 #endif // PATHPOINTSHANDLER_H

@@ -126,7 +126,7 @@ private:
                                          const std::vector<double>& u, const Piece& piece) const;
     Piece twoSamplePiece(const int first, const int last, const Point2Struct& t1,
                          const Point2Struct& t2) const;
-    void emit(Piece piece) const { mCallback(3, piece.data()); }
+    void emitPiece(Piece piece) const { mCallback(3, piece.data()); }
 
     const Point2Struct* mD;
     const double mError;
@@ -234,13 +234,13 @@ double Fitter::fitWithEndTangents(const int first, const int last, const Point2S
                                   const Point2Struct& t2, const bool splitAllowed)
 {
     if (last - first == 1) {
-        emit(twoSamplePiece(first, last, t1, t2));
+        emitPiece(twoSamplePiece(first, last, t1, t2));
         return 0;
     }
     std::vector<double> u;
     if (!chordLengthParameters(first, last, u)) {
         // Every sample coincides: the piece is that single point.
-        emit({mD[first], mD[first], mD[last], mD[last]});
+        emitPiece({mD[first], mD[first], mD[last], mD[last]});
         return 0;
     }
     Piece piece = solveControlPoints(first, last, u, t1, t2);
@@ -250,7 +250,7 @@ double Fitter::fitWithEndTangents(const int first, const int last, const Point2S
         const auto uPrime = refineParameters(first, last, u, piece);
         piece = solveControlPoints(first, last, uPrime, t1, t2);
         maxErr = findMaxError(first, last, piece, uPrime, split);
-        emit(piece);
+        emitPiece(piece);
         return maxErr;
     }
     if (maxErr < 4 * mError) {
@@ -259,7 +259,7 @@ double Fitter::fitWithEndTangents(const int first, const int last, const Point2S
             piece = solveControlPoints(first, last, uPrime, t1, t2);
             maxErr = findMaxError(first, last, piece, uPrime, split);
             if (maxErr < mError) {
-                emit(piece);
+                emitPiece(piece);
                 return maxErr;
             }
             u = std::move(uPrime);
@@ -281,12 +281,12 @@ double Fitter::fitWithTangentSearch(const int first, const int last, const bool 
     const Point2Struct unitX{1, 0};
     if (last - first == 1) {
         // Every direction pair scores 0 here; the first tried (both along x) stays.
-        emit(twoSamplePiece(first, last, unitX, unitX));
+        emitPiece(twoSamplePiece(first, last, unitX, unitX));
         return 0;
     }
     std::vector<double> u;
     if (!chordLengthParameters(first, last, u)) {
-        emit({mD[first], mD[first], mD[last], mD[last]});
+        emitPiece({mD[first], mD[first], mD[last], mD[last]});
         return 0;
     }
     bool found = false;
@@ -323,11 +323,11 @@ double Fitter::fitWithTangentSearch(const int first, const int last, const bool 
     }
     if (!found) {
         // No direction pair gave a finite error: keep the chord.
-        emit(twoSamplePiece(first, last, sub(mD[last], mD[first]), sub(mD[first], mD[last])));
+        emitPiece(twoSamplePiece(first, last, sub(mD[last], mD[first]), sub(mD[first], mD[last])));
         return bestErr;
     }
     if (mError > bestErr || !splitAllowed) {
-        emit(best);
+        emitPiece(best);
         return bestErr;
     }
     const double e1 = fitWithTangentSearch(first, bestSplit, true);

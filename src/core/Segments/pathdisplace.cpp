@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 bool isSmoothing(float smoothness)
@@ -100,36 +101,34 @@ kPoint displaced(const Sample& s, float u, float maxDev)
     return s.pos + normal;
 }
 
-// Value(i, pos) gives the random value in [-1, 1] of step i at the undisplaced position.
-template <typename Value>
+// values(samples, steps, u, count) gives u[j], the random value in [-1, 1] of sample j,
+// taken at step steps[j] and at its undisplaced position. The samples are placed first
+// and valued together, which lets the values share the set-up of their generators.
+template <typename Values>
 void genOpened(float halfLength, float remLen, int n, int sampleCount, QVector<kPoint>& pts,
                QVector<kPoint>& ctrls, const kPathMeasure& meas, float segLen, float maxDev,
-               float smoothness, const Value& value)
+               float smoothness, const Values& values)
 {
     const int last = sampleCount - 1;
-    float second = 0.f;
-    float beforeLast = 0.f;
+    std::vector<Sample> samples(sampleCount);
+    std::vector<int> steps(sampleCount);
     // Mirrored samples share step i, so the displacement is symmetric in its values.
-    const auto place = [&](int idx, float dist, int i) {
-        const Sample s = sampleAt(meas, dist);
-        float u = value(i, s.pos);
-        if (idx == 1)
-            second = u;
-        if (idx == last - 1)
-            beforeLast = u;
-        // A short end piece follows its neighbour's displacement.
-        if (idx == 0)
-            u = remLen * u + (1.f - remLen) * second;
-        else if (idx == last)
-            u = remLen * u + (1.f - remLen) * beforeLast;
-        pts[idx] = displaced(s, u, maxDev);
-    };
     for (int i = 0; i <= n; i++) {
         const float off = static_cast<float>(i) * segLen;
-        place(n - i, halfLength - off, i);
-        if (i > 0)
-            place(n + i, halfLength + off, i);
+        samples[n - i] = sampleAt(meas, halfLength - off);
+        steps[n - i] = i;
+        if (i > 0) {
+            samples[n + i] = sampleAt(meas, halfLength + off);
+            steps[n + i] = i;
+        }
     }
+    std::vector<float> u(sampleCount);
+    values(samples.data(), steps.data(), u.data(), sampleCount);
+    // A short end piece follows its neighbour's displacement.
+    u[0] = remLen * u[0] + (1.f - remLen) * u[1];
+    u[last] = remLen * u[last] + (1.f - remLen) * u[last - 1];
+    for (int k = 0; k < sampleCount; k++)
+        pts[k] = displaced(samples[k], u[k], maxDev);
     if (!isSmoothing(smoothness))
         return;
     for (int k = 1; k < last; k++) {
@@ -138,16 +137,24 @@ void genOpened(float halfLength, float remLen, int n, int sampleCount, QVector<k
     }
 }
 
-template <typename Value>
+template <typename Values>
 void genClosed(int n, QVector<kPoint>& pts, QVector<kPoint>& ctrls, const kPathMeasure& meas,
-               float segLen, float maxDev, float smoothness, const Value& value)
+               float segLen, float maxDev, float smoothness, const Values& values)
 {
-    const bool smooth = isSmoothing(smoothness);
+    const int placed = n - 1;
+    std::vector<Sample> samples(placed);
+    std::vector<int> steps(placed);
     float dist = 0.f;
-    for (int i = 0; i <= n - 2; i++) {
+    for (int i = 0; i < placed; i++) {
         dist += segLen;
-        const Sample s = sampleAt(meas, dist);
-        pts[i] = displaced(s, value(i, s.pos), maxDev);
+        samples[i] = sampleAt(meas, dist);
+        steps[i] = i;
+    }
+    std::vector<float> u(placed);
+    values(samples.data(), steps.data(), u.data(), placed);
+    const bool smooth = isSmoothing(smoothness);
+    for (int i = 0; i < placed; i++) {
+        pts[i] = displaced(samples[i], u[i], maxDev);
         if (smooth && i >= 2) {
             gGetSmoothAbsCtrlsForPtBetween(pts[i - 2], pts[i - 1], pts[i], ctrls[2 * i - 2],
                                            ctrls[2 * i - 1], smoothness);
@@ -237,14 +244,29 @@ void fitLongLastGap(int n, float remLen, QVector<kPoint>& pts, QVector<kPoint>& 
     blend(ctrls[1], pts[last], b2);
 }
 
-float atomicValue(double baseSeed, int i)
+// The values of the atomic filters: seed 100 i + baseSeed at step i.
+auto atomicValues(double baseSeed)
 {
-    return randFloat(static_cast<double>(100 * i) + baseSeed);
+    return [baseSeed](const Sample*, const int* steps, float* u, int count) {
+        std::vector<double> seeds(count);
+        for (int j = 0; j < count; j++)
+            seeds[j] = static_cast<double>(100 * steps[j]) + baseSeed;
+        gRandFloats(seeds.data(), u, count);
+    };
 }
 
-float spatialValue(double baseSeed, double gridSize, const kPoint& pos)
+// The values of the spatial filters: the random grid at the undisplaced position.
+auto spatialValues(double baseSeed, double gridSize)
 {
-    return static_cast<float>(gRandomGridValue(-1, 1, baseSeed, gridSize, pos.toQPointF()));
+    return [baseSeed, gridSize](const Sample* samples, const int*, float* u, int count) {
+        std::vector<QPointF> pos(count);
+        for (int j = 0; j < count; j++)
+            pos[j] = samples[j].pos.toQPointF();
+        std::vector<double> values(count);
+        gRandomGridValues(-1, 1, baseSeed, gridSize, pos.data(), values.data(), count);
+        for (int j = 0; j < count; j++)
+            u[j] = static_cast<float>(values[j]);
+    };
 }
 
 } // namespace
@@ -338,7 +360,7 @@ void genAtomicOpenedDisplData(double baseSeed, float halfLength, float remLen, i
                               float smoothness)
 {
     genOpened(halfLength, remLen, n, sampleCount, pts, ctrls, meas, segLen, maxDev, smoothness,
-              [baseSeed](int i, const kPoint&) { return atomicValue(baseSeed, i); });
+              atomicValues(baseSeed));
 }
 
 void genSpatialOpenedDisplData(double baseSeed, double gridSize, float halfLength, float remLen,
@@ -347,27 +369,21 @@ void genSpatialOpenedDisplData(double baseSeed, double gridSize, float halfLengt
                                float smoothness)
 {
     genOpened(halfLength, remLen, n, sampleCount, pts, ctrls, meas, segLen, maxDev, smoothness,
-              [baseSeed, gridSize](int, const kPoint& pos) {
-                  return spatialValue(baseSeed, gridSize, pos);
-              });
+              spatialValues(baseSeed, gridSize));
 }
 
 void genAtomicClosedDisplData(double baseSeed, int n, QVector<kPoint>& pts, QVector<kPoint>& ctrls,
                               const kPathMeasure& meas, float segLen, float maxDev,
                               float smoothness)
 {
-    genClosed(n, pts, ctrls, meas, segLen, maxDev, smoothness,
-              [baseSeed](int i, const kPoint&) { return atomicValue(baseSeed, i); });
+    genClosed(n, pts, ctrls, meas, segLen, maxDev, smoothness, atomicValues(baseSeed));
 }
 
 void genSpatialClosedDisplData(double baseSeed, double gridSize, int n, QVector<kPoint>& pts,
                                QVector<kPoint>& ctrls, const kPathMeasure& meas, float segLen,
                                float maxDev, float smoothness)
 {
-    genClosed(n, pts, ctrls, meas, segLen, maxDev, smoothness,
-              [baseSeed, gridSize](int, const kPoint& pos) {
-                  return spatialValue(baseSeed, gridSize, pos);
-              });
+    genClosed(n, pts, ctrls, meas, segLen, maxDev, smoothness, spatialValues(baseSeed, gridSize));
 }
 
 void displaceOpenedPath(double baseSeed, const kPathMeasure& meas, kPath* dst, float segLen,

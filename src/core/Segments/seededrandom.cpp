@@ -1,21 +1,41 @@
 #include "seededrandom.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr int kStateSize = 624;
+// The first two outputs read state words 0 to 2, 397 and 398; the second seeding round
+// leaves words 0 to 398 final once it has passed word 398.
+constexpr int kWordsRead = 399;
 constexpr double kTwo32 = 4294967296.0;
 
-// The state a one-value seed sequence gives a 32-bit Mersenne Twister.
-void seedState(quint32 seed, quint32* st)
+// Eight generators set up side by side: each step is one instruction for all of them
+// where the processor has eight-word vectors, two otherwise. The helpers are inlined into
+// the function that runs the lanes, so it builds once for each instruction set.
+using Lanes = quint32 __attribute__((vector_size(32)));
+constexpr int kLanes = sizeof(Lanes) / sizeof(quint32);
+#define KELO_INLINE inline __attribute__((always_inline))
+// Lanes never cross a call (every helper is inlined), so their calling convention does not
+// matter.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+template <typename Word> KELO_INLINE Word mix(Word x)
+{
+    return x ^ (x >> 27);
+}
+
+// The state a one-value seed sequence gives a 32-bit Mersenne Twister, for a plain word
+// or for Lanes. With words == kWordsRead only the words the first outputs read are final.
+template <typename Word> KELO_INLINE void seedState(Word seed, Word* st, int words = kStateSize)
 {
     constexpr int n = kStateSize;
     constexpr int t = 11;
     constexpr int p = (n - t) / 2;
     constexpr int q = p + t;
-    const auto mix = [](quint32 x) { return x ^ (x >> 27); };
     for (int i = 0; i < n; i++)
-        st[i] = 0x8b8b8b8bu;
+        st[i] = Word{} + 0x8b8b8b8bu;
     // Indices k, k + p, k + q and k - 1 modulo n, stepped without division.
     int a = 0, b = p, c = q, prev = n - 1;
     const auto step = [&]() {
@@ -28,8 +48,8 @@ void seedState(quint32 seed, quint32* st)
             c = 0;
     };
     for (int k = 0; k < n; k++) {
-        const quint32 r1 = 1664525u * mix(st[a] ^ st[b] ^ st[prev]);
-        quint32 r2 = r1;
+        const Word r1 = 1664525u * mix(st[a] ^ st[b] ^ st[prev]);
+        Word r2 = r1;
         if (k == 0)
             r2 += 1u;
         else if (k == 1)
@@ -41,32 +61,71 @@ void seedState(quint32 seed, quint32* st)
         st[a] = r2;
         step();
     }
-    for (int k = n; k < 2 * n; k++) {
-        const quint32 r3 = 1566083941u * mix(st[a] + st[b] + st[prev]);
-        const quint32 r4 = r3 - static_cast<quint32>(a);
+    for (int k = n; k < n + words; k++) {
+        const Word r3 = 1566083941u * mix(st[a] + st[b] + st[prev]);
+        const Word r4 = r3 - static_cast<quint32>(a);
         st[b] ^= r3;
         st[c] ^= r4;
         st[a] = r4;
         step();
     }
-    // An all-zero state would stall the generator.
+}
+
+// An all-zero state (the top bit of word 0 aside) would stall the generator, which then
+// sets that bit. Word 1 is final early, and almost never zero.
+bool stalls(const quint32* st)
+{
     bool zero = (st[0] & 0x80000000u) == 0;
-    for (int i = 1; zero && i < n; i++)
+    for (int i = 1; zero && i < kStateSize; i++)
         zero = st[i] == 0;
-    if (zero)
-        st[0] = 0x80000000u;
+    return zero;
 }
 
 // Output i (0 or 1) of the first block; only the words it needs are twisted.
-quint32 output(const quint32* st, int i)
+template <typename Word> KELO_INLINE Word output(const Word* st, int i)
 {
-    const quint32 y = (st[i] & 0x80000000u) | (st[i + 1] & 0x7fffffffu);
-    quint32 x = st[i + 397] ^ (y >> 1) ^ ((y & 1u) ? 0x9908b0dfu : 0u);
+    const Word y = (st[i] & 0x80000000u) | (st[i + 1] & 0x7fffffffu);
+    Word x = st[i + 397] ^ (y >> 1) ^ ((Word{} - (y & 1u)) & 0x9908b0dfu);
     x ^= x >> 11;
     x ^= (x << 7) & 0x9d2c5680u;
     x ^= (x << 15) & 0xefc60000u;
     x ^= x >> 18;
     return x;
+}
+
+double unitOf(quint32 w1, quint32 w2)
+{
+    const quint64 w = static_cast<quint64>(w1) | (static_cast<quint64>(w2) << 32);
+    return static_cast<double>(w >> 11) * 0x1.0p-53;
+}
+
+double computeUnitRandom(quint32 seed)
+{
+    quint32 st[kStateSize];
+    seedState(seed, st, kWordsRead);
+    if (st[1] == 0) {
+        seedState(seed, st);
+        if (stalls(st))
+            st[0] = 0x80000000u;
+    }
+    return unitOf(output(st, 0), output(st, 1));
+}
+
+// Up to kLanes seeds at once.
+__attribute__((target_clones("avx2", "default"))) void computeUnitRandoms(const quint32* seeds,
+                                                                          double* values, int count)
+{
+    Lanes seed{};
+    for (int l = 0; l < count; l++)
+        seed[l] = seeds[l];
+    Lanes st[kStateSize];
+    seedState(seed, st, kWordsRead);
+    const Lanes w1 = output(st, 0);
+    const Lanes w2 = output(st, 1);
+    for (int l = 0; l < count; l++) {
+        // A possible stall needs the whole state: set that seed up alone.
+        values[l] = st[1][l] == 0 ? computeUnitRandom(seeds[l]) : unitOf(w1[l], w2[l]);
+    }
 }
 
 // A whole number as 32 bits, modulo 2^32.
@@ -78,32 +137,134 @@ quint32 wrap(double whole)
     return static_cast<quint32>(m);
 }
 
-// The unit value at seed + offset, blending neighbouring whole seeds.
-double blendedUnit(double seed, quint32 offset)
+// The unit value at seed + offset, blending neighbouring whole seeds; unit(s) gives the
+// unit random number of a whole seed.
+template <typename Unit> double blendedUnit(double seed, quint32 offset, const Unit& unit)
 {
     if (!std::isfinite(seed))
         seed = 0;
     const double nearest = std::floor(seed + 0.5);
     if (std::abs(seed - nearest) < 0.0001)
-        return gUnitRandom(offset + wrap(nearest));
+        return unit(offset + wrap(nearest));
     const double f = std::floor(seed);
     const double r = seed - f;
-    return gUnitRandom(offset + wrap(f)) * (1 - r) + gUnitRandom(offset + wrap(f + 1)) * r;
+    return unit(offset + wrap(f)) * (1 - r) + unit(offset + wrap(f + 1)) * r;
 }
 
-double nodeValue(double baseSeed, double nx, double ny)
+template <typename Unit> double nodeValue(double baseSeed, double nx, double ny, const Unit& unit)
 {
     const quint32 k = wrap(nx) * 100u + wrap(ny) * 1000u;
-    return blendedUnit(baseSeed, k);
+    return blendedUnit(baseSeed, k, unit);
 }
 
-double computeUnitRandom(quint32 seed)
+template <typename Unit>
+double gridValue(double baseSeed, double gridSize, const QPointF& pos, const Unit& unit)
 {
-    quint32 st[kStateSize];
-    seedState(seed, st);
-    const quint64 w =
-        static_cast<quint64>(output(st, 0)) | (static_cast<quint64>(output(st, 1)) << 32);
-    return static_cast<double>(w >> 11) * 0x1.0p-53;
+    if (!(gridSize > 0) || !std::isfinite(gridSize))
+        return 0.5;
+    const double gx = pos.x() / gridSize;
+    const double gy = pos.y() / gridSize;
+    if (!std::isfinite(gx) || !std::isfinite(gy))
+        return 0.5;
+    const double rx = std::floor(gx + 0.5);
+    const double ry = std::floor(gy + 0.5);
+    if (std::abs(gx - rx) < 0.0001 && std::abs(gy - ry) < 0.0001) {
+        return nodeValue(baseSeed, rx, ry, unit);
+    }
+    const double fx = std::floor(gx), cx = std::ceil(gx);
+    const double fy = std::floor(gy), cy = std::ceil(gy);
+    const double nodes[4][2] = {{cx, cy}, {fx, cy}, {cx, fy}, {fx, fy}};
+    double sum = 0;
+    double weights = 0;
+    for (const auto& node : nodes) {
+        const double d = std::hypot(pos.x() - node[0] * gridSize, pos.y() - node[1] * gridSize);
+        const double w = d > gridSize ? 0 : 1 - d / gridSize;
+        if (w <= 0)
+            continue;
+        sum += w * nodeValue(baseSeed, node[0], node[1], unit);
+        weights += w;
+    }
+    // Rounding far from the origin can leave every node out of reach.
+    if (!(weights > 0))
+        return nodeValue(baseSeed, fx, fy, unit);
+    return sum / weights;
+}
+
+// One seed at a time, remembering recent ones.
+double memoUnit(quint32 seed)
+{
+    return gUnitRandom(seed);
+}
+
+// The unit numbers of many values' seeds: a first walk over the values notes the seeds,
+// they are computed together, and a second walk reads them back.
+class SeedTable
+{
+public:
+    SeedTable() : mSlots(1024, kEmpty) {}
+
+    // The unit source of the first walk.
+    auto noter()
+    {
+        return [this](quint32 seed) {
+            qint32& slot = mSlots[find(seed)];
+            if (slot == kEmpty) {
+                slot = static_cast<qint32>(mSeeds.size());
+                mSeeds.push_back(seed);
+                if (2 * mSeeds.size() > mSlots.size())
+                    grow();
+            }
+            return 0.;
+        };
+    }
+    void compute()
+    {
+        mValues.resize(mSeeds.size());
+        gUnitRandoms(mSeeds.data(), mValues.data(), static_cast<int>(mSeeds.size()));
+    }
+    // The unit source of the second walk, for noted seeds only.
+    auto reader() const
+    {
+        return [this](quint32 seed) { return mValues[static_cast<size_t>(mSlots[find(seed)])]; };
+    }
+
+private:
+    static constexpr qint32 kEmpty = -1;
+
+    // The slot holding seed, or the empty one where it would go.
+    size_t find(quint32 seed) const
+    {
+        const size_t mask = mSlots.size() - 1;
+        quint32 h = seed * 0x9e3779b1u;
+        size_t i = (h ^ (h >> 16)) & mask;
+        while (mSlots[i] != kEmpty && mSeeds[static_cast<size_t>(mSlots[i])] != seed)
+            i = (i + 1) & mask;
+        return i;
+    }
+    void grow()
+    {
+        mSlots.assign(2 * mSlots.size(), kEmpty);
+        for (size_t j = 0; j < mSeeds.size(); j++)
+            mSlots[find(mSeeds[j])] = static_cast<qint32>(j);
+    }
+
+    // Open addressing over a power-of-two table, at most half full.
+    std::vector<qint32> mSlots;
+    std::vector<quint32> mSeeds;
+    std::vector<double> mValues;
+};
+
+// out[i] = valueOf(i, unit) for i < count, with the seeds computed together.
+template <typename Out, typename ValueOf> void batched(Out* out, int count, const ValueOf& valueOf)
+{
+    SeedTable table;
+    const auto noter = table.noter();
+    for (int i = 0; i < count; i++)
+        valueOf(i, noter);
+    table.compute();
+    const auto reader = table.reader();
+    for (int i = 0; i < count; i++)
+        out[i] = valueOf(i, reader);
 }
 } // namespace
 
@@ -127,14 +288,27 @@ double gUnitRandom(quint32 seed)
     return value;
 }
 
+void gUnitRandoms(const quint32* seeds, double* values, int count)
+{
+    for (int i = 0; i < count; i += kLanes)
+        computeUnitRandoms(seeds + i, values + i, std::min(kLanes, count - i));
+}
+
 float randFloat01(double seed)
 {
-    return static_cast<float>(blendedUnit(seed, 0));
+    return static_cast<float>(blendedUnit(seed, 0, memoUnit));
 }
 
 float randFloat(double seed)
 {
     return randFloat01(seed) * 2.f - 1.f;
+}
+
+void gRandFloats(const double* seeds, float* values, int count)
+{
+    batched(values, count, [seeds](int i, const auto& unit) {
+        return static_cast<float>(blendedUnit(seeds[i], 0, unit)) * 2.f - 1.f;
+    });
 }
 
 float randFloat(double seed, float min, float max)
@@ -160,43 +334,24 @@ kPoint randPt(double seed, float radius)
 
 double gRandomGridValue(double baseSeed, const QPoint& gridPoint)
 {
-    return nodeValue(baseSeed, gridPoint.x(), gridPoint.y());
+    return nodeValue(baseSeed, gridPoint.x(), gridPoint.y(), memoUnit);
 }
 
 double gRandomGridValue(double baseSeed, double gridSize, const QPointF& pos)
 {
-    if (!(gridSize > 0) || !std::isfinite(gridSize))
-        return 0.5;
-    const double gx = pos.x() / gridSize;
-    const double gy = pos.y() / gridSize;
-    if (!std::isfinite(gx) || !std::isfinite(gy))
-        return 0.5;
-    const double rx = std::floor(gx + 0.5);
-    const double ry = std::floor(gy + 0.5);
-    if (std::abs(gx - rx) < 0.0001 && std::abs(gy - ry) < 0.0001) {
-        return nodeValue(baseSeed, rx, ry);
-    }
-    const double fx = std::floor(gx), cx = std::ceil(gx);
-    const double fy = std::floor(gy), cy = std::ceil(gy);
-    const double nodes[4][2] = {{cx, cy}, {fx, cy}, {cx, fy}, {fx, fy}};
-    double sum = 0;
-    double weights = 0;
-    for (const auto& node : nodes) {
-        const double d = std::hypot(pos.x() - node[0] * gridSize, pos.y() - node[1] * gridSize);
-        const double w = d > gridSize ? 0 : 1 - d / gridSize;
-        if (w <= 0)
-            continue;
-        sum += w * nodeValue(baseSeed, node[0], node[1]);
-        weights += w;
-    }
-    // Rounding far from the origin can leave every node out of reach.
-    if (!(weights > 0))
-        return nodeValue(baseSeed, fx, fy);
-    return sum / weights;
+    return gridValue(baseSeed, gridSize, pos, memoUnit);
 }
 
 double gRandomGridValue(double minVal, double maxVal, double baseSeed, double gridSize,
                         const QPointF& pos)
 {
     return minVal + gRandomGridValue(baseSeed, gridSize, pos) * (maxVal - minVal);
+}
+
+void gRandomGridValues(double minVal, double maxVal, double baseSeed, double gridSize,
+                       const QPointF* pos, double* values, int count)
+{
+    batched(values, count, [&](int i, const auto& unit) {
+        return minVal + gridValue(baseSeed, gridSize, pos[i], unit) * (maxVal - minVal);
+    });
 }

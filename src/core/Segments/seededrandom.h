@@ -16,11 +16,15 @@
 // The first double in [0, 1) of Qt's seeded generator (a Mersenne Twister seeded
 // through a one-value seed sequence) for this seed.
 double gUnitRandom(quint32 seed);
+// gUnitRandom of count seeds, set up side by side: several times faster a value.
+void gUnitRandoms(const quint32* seeds, double* values, int count);
 
 // In [0, 1).
 float randFloat01(double seed);
 // In [-1, 1).
 float randFloat(double seed);
+// randFloat of count seeds, their generators set up together.
+void gRandFloats(const double* seeds, float* values, int count);
 // In [min, max).
 float randFloat(double seed, float min, float max);
 // Both coordinates get the same offset: the point moves along the diagonal.
@@ -35,5 +39,8 @@ double gRandomGridValue(double baseSeed, const QPoint& gridPoint);
 double gRandomGridValue(double baseSeed, double gridSize, const QPointF& pos);
 double gRandomGridValue(double minVal, double maxVal, double baseSeed, double gridSize,
                         const QPointF& pos);
+// The last one at count positions, their generators set up together.
+void gRandomGridValues(double minVal, double maxVal, double baseSeed, double gridSize,
+                       const QPointF* pos, double* values, int count);
 
 #endif // SEEDEDRANDOM_H

@@ -72,4 +72,43 @@ TEST_F(PathFixture, APathThatLosesAllNodesLosesAllPoints)
     handler()->updatePoints(-3, 100);
 }
 
+// Playback moves nodes without changing which are dissolved, and then the points keep
+// their links; a frame whose path differs in node objects or types relinks them.
+TEST_F(PathFixture, FrameChangesLinkThePointsAsTheShownPathIs)
+{
+    const QString allNormal = "* * 0 0 * * 2,* * 50 20 * * 2,* * 100 0 * * 2,* * 100 100 * * 2";
+    load(allNormal, true);
+    const auto addKey = [this](const QString& text, const int frame) {
+        path->anim_appendKey(
+            StdSelfRef::sCreate<SmartPathKey>(gPathFromText(text, true), frame, path.get()));
+    };
+    addKey("* * 0 0 * * 2,0.25,* * 100 0 * * 2,* * 100 100 * * 2", 10);
+    addKey(allNormal, 20);
+    addKey("* * 0 0 * * 2,* * 60 -20 * * 2,* * 90 10 * * 2,* * 80 120 * * 2", 30);
+
+    for (const int frame : {5, 14, 15, 5, 10, 20, 25, 26, 30, 35, 25, 12}) {
+        SCOPED_TRACE(frame);
+        scene->anim_setAbsFrame(frame);
+        const SmartPath* const shown = path->getCurrentlyEdited();
+        ASSERT_EQ(handler()->count(), 4);
+        for (int i = 0; i < 4; i++) {
+            SCOPED_TRACE(i);
+            const auto pt = point(i);
+            ASSERT_EQ(pt->getNode(), node(i));
+            EXPECT_EQ(pt->getPreviousPoint(), point(shown->prevNodeId(i)));
+            EXPECT_EQ(pt->getNextPoint(), point(shown->nextNodeId(i)));
+            EXPECT_EQ(pt->getPrevNormalPoint(), point(shown->prevNormalId(i)));
+            EXPECT_EQ(pt->getNextNormalPoint(), point(shown->nextNormalId(i)));
+            EXPECT_EQ(pt->selectionEnabled(), node(i)->isNormal());
+            gExpectNear(pt->getRelativePos(), node(i)->p1());
+            if (node(i)->isNormal()) {
+                gExpectNear(pt->getC0Value(), node(i)->c0Used());
+                gExpectNear(pt->getC2Value(), node(i)->c2Used());
+                const int inner = frame <= 10 && i == 0 ? 1 : 0;
+                EXPECT_EQ(pt->getNextNormalSegment().nodesCount(), 2 + inner);
+            }
+        }
+    }
+}
+
 } // namespace

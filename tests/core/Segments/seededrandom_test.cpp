@@ -50,6 +50,48 @@ TEST(SeededRandom, UnitValuesMatchQtSeededGenerator)
     }
 }
 
+// Batches run seeds side by side in groups; a count that leaves a partial group, repeated
+// seeds and the edges of the 32-bit range must each come out as if asked alone.
+TEST(SeededRandom, BatchesGiveTheValuesOfSingleSeeds)
+{
+    std::vector<quint32> seeds = {0, 1, 7, 7, 0x7fffffffu, 0x80000000u, 0xffffffffu, 3207, 1};
+    for (quint32 s = 100; s < 4000; s += 131)
+        seeds.push_back(s * 2654435761u);
+    for (const int count : {0, 1, 8, 9, static_cast<int>(seeds.size())}) {
+        std::vector<double> values(count + 1, -1.);
+        gUnitRandoms(seeds.data(), values.data(), count);
+        for (int i = 0; i < count; i++) {
+            QRandomGenerator gen(seeds[i]);
+            EXPECT_EQ(values[i], gen.generateDouble()) << seeds[i];
+        }
+        EXPECT_EQ(values[count], -1.) << "wrote past the end";
+    }
+
+    const double nan = std::nan("");
+    const std::vector<double> floatSeeds = {3,    3.00005, 3.5,         -2.00003, 117,
+                                            17.5, 17.5,    1e300,       nan,      -4294967296.0 + 9,
+                                            0.25, 9999.75, 4294967295.5};
+    std::vector<float> floats(floatSeeds.size());
+    gRandFloats(floatSeeds.data(), floats.data(), static_cast<int>(floatSeeds.size()));
+    for (size_t i = 0; i < floatSeeds.size(); i++)
+        EXPECT_EQ(floats[i], randFloat(floatSeeds[i])) << floatSeeds[i];
+
+    const std::vector<QPointF> positions = {{0, 0},        {200, 300},   {50, 0},  {37.5, -81.25},
+                                            {1234.5, 987}, {50, 0},      {nan, 1}, {-1e9, 3e9},
+                                            {99.99, 0.01}, {1e18, -7e15}};
+    for (const double baseSeed : {7., 7.25, 17.5, -3.75}) {
+        for (const double gridSize : {100., 1., 0.}) {
+            std::vector<double> grid(positions.size());
+            gRandomGridValues(-1, 1, baseSeed, gridSize, positions.data(), grid.data(),
+                              static_cast<int>(positions.size()));
+            for (size_t i = 0; i < positions.size(); i++) {
+                EXPECT_EQ(grid[i], gRandomGridValue(-1, 1, baseSeed, gridSize, positions[i]))
+                    << baseSeed << " " << gridSize << " " << i;
+            }
+        }
+    }
+}
+
 TEST(SeededRandom, SeedsNearWholeNumbersSnapAndOthersBlend)
 {
     EXPECT_EQ(randFloat01(3), static_cast<float>(0.85919161960184642));

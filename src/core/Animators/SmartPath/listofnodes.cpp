@@ -2,6 +2,9 @@
 
 #include "exceptions.h"
 
+#include <algorithm>
+#include <iterator>
+
 ListOfNodes::ListOfNodes(const ListOfNodes& other)
 {
     deepCopyFrom(other);
@@ -26,57 +29,52 @@ ListOfNodes& ListOfNodes::operator=(ListOfNodes&& other) noexcept
     return *this;
 }
 
-Node* ListOfNodes::at(int i) const
+void ListOfNodes::throwOutOfRange()
 {
-    return atShared(i).get();
-}
-
-const std::shared_ptr<Node>& ListOfNodes::atShared(int i) const
-{
-    if (i < 0 || i >= mList.count())
-        RuntimeThrow("Index out of range.");
-    return mList.at(i);
+    RuntimeThrow("Index out of range.");
 }
 
 Node* ListOfNodes::insertNewNode(int i)
 {
-    mList.insert(i, std::make_shared<Node>());
-    updateNodeIds(i);
-    return mList.at(i).get();
+    return insert(i, Node());
 }
 
 Node* ListOfNodes::insert(int i, const Node& node)
 {
     const auto newNode = std::make_shared<Node>(node);
-    mList.insert(i, newNode);
+    mList.insert(mList.begin() + i, newNode);
     updateNodeIds(i);
     return newNode.get();
 }
 
 void ListOfNodes::removeAt(int i)
 {
-    if (i < 0 || i >= mList.count())
+    if (i < 0 || i >= count())
         return;
-    mList.removeAt(i);
+    mList.erase(mList.begin() + i);
     updateNodeIds(i);
 }
 
 void ListOfNodes::moveNode(int from, int to)
 {
-    mList.move(from, to);
+    const auto begin = mList.begin();
+    if (from < to)
+        std::rotate(begin + from, begin + from + 1, begin + to + 1);
+    else
+        std::rotate(begin + to, begin + from, begin + from + 1);
     updateNodeIds(qMin(from, to));
 }
 
 void ListOfNodes::appendNodes(ListOfNodes&& other)
 {
     const int oldCount = count();
-    mList.append(other.mList);
+    mList.insert(mList.end(), other.mList.begin(), other.mList.end());
     updateNodeIds(oldCount);
 }
 
 void ListOfNodes::prependNodes(ListOfNodes&& other)
 {
-    mList = other.mList + mList;
+    mList.insert(mList.begin(), other.mList.begin(), other.mList.end());
     updateNodeIds(0);
 }
 
@@ -84,7 +82,7 @@ void ListOfNodes::moveNodesToFrontStartingWith(int i)
 {
     if (i <= 0 || i >= count())
         return;
-    mList = mList.mid(i) + mList.mid(0, i);
+    std::rotate(mList.begin(), mList.begin() + i, mList.end());
     updateNodeIds(0);
 }
 
@@ -93,7 +91,7 @@ ListOfNodes ListOfNodes::detachNodesStartingWith(int i)
     ListOfNodes result;
     if (i < 0 || i >= count())
         return result;
-    result.mList = mList.mid(i);
+    result.mList.assign(mList.begin() + i, mList.end());
     mList.erase(mList.begin() + i, mList.end());
     result.updateNodeIds(0);
     return result;
@@ -124,18 +122,17 @@ void ListOfNodes::deepCopyFrom(const ListOfNodes& other)
     for (int i = 0; i < common; i++)
         *mList[i] = *other.mList[i];
     for (int i = common; i < other.count(); i++)
-        mList.append(std::make_shared<Node>(*other.mList[i]));
-    while (mList.count() > other.count())
-        mList.removeLast();
+        mList.push_back(std::make_shared<Node>(*other.mList[i]));
+    mList.resize(other.mList.size());
     // the copied ids are the other list's indices, which are ours now
 }
 
 void ListOfNodes::resize(int n)
 {
-    while (mList.count() > n)
-        mList.removeLast();
-    while (mList.count() < n)
-        mList.append(std::make_shared<Node>());
+    if (count() > n)
+        mList.resize(static_cast<size_t>(n));
+    while (count() < n)
+        mList.push_back(std::make_shared<Node>());
     updateNodeIds(0);
 }
 

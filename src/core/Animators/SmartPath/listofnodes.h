@@ -3,9 +3,8 @@
 
 #include "node.h"
 
-#include <QList>
-
 #include <memory>
+#include <vector>
 
 // The nodes of a path in order, each node's id equal to its index. Copies are deep;
 // deepCopyFrom keeps this list's node objects, which handles point at.
@@ -18,11 +17,17 @@ public:
     ListOfNodes& operator=(const ListOfNodes& other);
     ListOfNodes& operator=(ListOfNodes&& other) noexcept;
 
-    int count() const { return mList.count(); }
-    bool isEmpty() const { return mList.isEmpty(); }
+    int count() const { return static_cast<int>(mList.size()); }
+    bool isEmpty() const { return mList.empty(); }
     // "Index out of range." outside the list
-    Node* at(int i) const;
-    const std::shared_ptr<Node>& atShared(int i) const;
+    Node* at(int i) const { return atShared(i).get(); }
+    const std::shared_ptr<Node>& atShared(int i) const
+    {
+        // inline: interpolation and the points' rebuild read every node each frame
+        if (static_cast<unsigned>(i) >= mList.size())
+            throwOutOfRange();
+        return mList[static_cast<size_t>(i)];
+    }
     Node* operator[](int i) const { return at(i); }
 
     Node* insertNewNode(int i);
@@ -50,7 +55,9 @@ public:
     bool sameValueAs(const ListOfNodes& other) const;
 
 private:
-    QList<std::shared_ptr<Node>> mList;
+    [[noreturn]] static void throwOutOfRange();
+
+    std::vector<std::shared_ptr<Node>> mList;
 };
 
 #endif // LISTOFNODES_H
