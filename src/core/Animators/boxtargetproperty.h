@@ -38,10 +38,6 @@ public:
     {
         mValidator = validator;
     }
-    void setValidator(const std::function<bool(BoundingBox*)>& validator)
-    {
-        mValidator = validator;
-    }
 signals:
     void targetSet(BoundingBox* target);
     void setActionStarted(BoundingBox* oldTarget, BoundingBox* newTarget);
