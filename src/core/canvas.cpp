@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "Animators/coloranimator.h"
+#include "Animators/graphanimator.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
@@ -9,6 +10,7 @@
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
+#include "actions.h"
 #include "canvasrenderdata.h"
 #include "document.h"
 #include "skia/skqtconversions.h"
@@ -27,7 +29,7 @@ Canvas::Canvas(Document& document, int width, int height, int frameCount, qreal 
 Canvas::Canvas() : Canvas(nullptr, 1920, 1080, 200, 24) {}
 
 Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal fps)
-    : ContainerBox("Scene", kBoxType::canvas), mDocument(document),
+    : CanvasBase("Scene"), mDocument(document),
       mBackgroundColor(SelfRef::sCreate<ColorAnimator>("color")), mRange{0, frameCount},
       mCurrentContainer(this), mWidth(width), mHeight(height), mFps(fps)
 {
@@ -51,7 +53,15 @@ Canvas::~Canvas()
 
 void Canvas::queTasks()
 {
-    ContainerBox::queTasks();
+    const auto actions = Actions::sInstance;
+    if (actions && actions->smoothChange && mCurrentContainer) {
+        // during a drag at most one batch of the current group per drawing
+        if (!mDrawnSinceQue)
+            return;
+        mCurrentContainer->queChildrenTasks();
+    } else {
+        ContainerBox::queTasks();
+    }
     mDrawnSinceQue = false;
 }
 
@@ -67,14 +77,14 @@ void Canvas::setCanvasSize(int width, int height)
     emit dimensionsChanged(width, height);
 }
 
-static bool isPositiveAndFinite(qreal value)
+bool Canvas::sPositiveAndFinite(qreal value)
 {
     return std::isfinite(value) && value > 0;
 }
 
 void Canvas::setFps(qreal fps)
 {
-    if (!isPositiveAndFinite(fps))
+    if (!sPositiveAndFinite(fps))
         return;
     mFps = fps;
     emit fpsChanged(fps);
@@ -88,7 +98,7 @@ void Canvas::setFrameRange(const iValueRange& range)
 
 void Canvas::setResolution(qreal resolution)
 {
-    if (!isPositiveAndFinite(resolution))
+    if (!sPositiveAndFinite(resolution))
         return;
     mResolution = resolution;
     prp_afterWholeInfluenceRangeChanged();
@@ -119,9 +129,10 @@ void Canvas::setCurrentBoxesGroup(ContainerBox* group)
     // what was picked in the old group cannot stay picked in the new one
     clearBoxesSelection();
     clearPointsSelection();
-    mPressedPoint.clear();
+    clearLastPressedPoint();
     mCurrentContainer = group;
     group->setIsCurrentGroup_k(true);
+    followCurrentGroupAncestors();
     emit currentContainerSet(group);
 }
 
@@ -129,6 +140,63 @@ void Canvas::setCurrentGroupParentAsCurrentGroup()
 {
     ContainerBox* const parent = mCurrentContainer ? mCurrentContainer->getParentGroup() : nullptr;
     setCurrentBoxesGroup(parent ? parent : this);
+}
+
+void Canvas::followCurrentGroupAncestors()
+{
+    mCurrentGroupConns.clear();
+    mCurrentGroupAncestors.clear();
+    for (ContainerBox* group = mCurrentContainer; group && group != this;
+         group = group->getParentGroup()) {
+        mCurrentGroupAncestors << group;
+        mCurrentGroupConns << connect(group, &kBoxOrSound::parentChanged, this,
+                                      &Canvas::currentGroupAncestorMoved);
+    }
+}
+
+static bool isInScene(const ContainerBox* group, const Canvas* scene)
+{
+    for (; group; group = group->getParentGroup()) {
+        if (group == scene)
+            return true;
+    }
+    return false;
+}
+
+void Canvas::currentGroupAncestorMoved()
+{
+    if (isInScene(mCurrentContainer, this))
+        return;
+    // new boxes must not land in a group outside the scene
+    for (const auto& ancestor : mCurrentGroupAncestors) {
+        if (isInScene(ancestor, this))
+            return setCurrentBoxesGroup(ancestor);
+    }
+    setCurrentBoxesGroup(this);
+}
+
+void Canvas::addSelectedForGraph(int viewId, GraphAnimator* animator)
+{
+    auto& list = mSelectedForGraph[viewId];
+    if (!list)
+        list = std::make_shared<ConnContextObjList<GraphAnimator*>>();
+    list->addObj(animator) << connect(
+        animator, &QObject::destroyed, this,
+        [this, viewId, animator]() { removeSelectedForGraph(viewId, animator); });
+}
+
+bool Canvas::removeSelectedForGraph(int viewId, GraphAnimator* animator)
+{
+    const auto it = mSelectedForGraph.find(viewId);
+    if (it == mSelectedForGraph.end())
+        return false;
+    return it->second->removeObj(animator);
+}
+
+ConnContextObjList<GraphAnimator*>* Canvas::getSelectedForGraph(int viewId) const
+{
+    const auto it = mSelectedForGraph.find(viewId);
+    return it == mSelectedForGraph.end() ? nullptr : it->second.get();
 }
 
 QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
@@ -234,36 +302,92 @@ void Canvas::centerPivotForSelected()
         box->centerPivotPositionAction();
 }
 
-QList<BoundingBox*> Canvas::getSelectedBoxes() const
-{
-    QList<BoundingBox*> result;
-    for (const auto& box : mSelectedBoxes) {
-        if (box)
-            result << box.data();
-    }
-    return result;
-}
-
 void Canvas::clearBoxesSelection()
 {
-    const auto boxes = getSelectedBoxes();
-    mSelectedBoxes.clear();
-    for (const auto box : boxes)
+    for (const auto box : mSelectedBoxes)
         box->deselect();
+    clearBoxesSelectionList();
+    schedulePivotUpdate();
+    setCurrentBox(nullptr);
+}
+
+void Canvas::clearBoxesSelectionList()
+{
+    mSelectedBoxes.clear();
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+void Canvas::deselectAllBoxes()
+{
+    const auto boxes = mSelectedBoxes.getList();
+    for (const auto box : boxes)
+        removeBoxFromSelection(box);
 }
 
 void Canvas::addBoxToSelection(BoundingBox* box)
 {
     if (box->isSelected())
         return;
-    mSelectedBoxes << box;
+    auto& conns = mSelectedBoxes.addObj(box);
+    mLastSelectedBox = box;
+    conns << connect(box, &BoundingBox::globalPivotInfluenced, this, &Canvas::schedulePivotUpdate);
+    conns << connect(box, &BoundingBox::fillStrokeSettingsChanged, this,
+                     &Canvas::selectedPaintSettingsChanged);
+    conns << connect(box, &kBoxOrSound::visibilityChanged, this, [this, box](bool visible) {
+        if (!visible)
+            removeBoxFromSelection(box);
+    });
+    conns << connect(box, &kBoxOrSound::parentChanged, this,
+                     [this, box]() { removeBoxFromSelection(box); });
     box->select();
+    schedulePivotUpdate();
+    sortSelectedBoxesDesc();
+    setCurrentBox(box);
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
 }
 
 void Canvas::removeBoxFromSelection(BoundingBox* box)
 {
-    mSelectedBoxes.removeAll(box);
+    if (!box->isSelected())
+        return;
+    const int id = mSelectedBoxes.indexOf(box);
+    if (id != -1)
+        mSelectedBoxes.removeAt(id);
     box->deselect();
+    schedulePivotUpdate();
+    setCurrentBox(mSelectedBoxes.isEmpty() ? nullptr : mSelectedBoxes.last());
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+static int indexInParent(BoundingBox* box)
+{
+    const auto parent = box->getParentGroup();
+    return parent ? parent->getContainedIndex(box) : 0;
+}
+
+void Canvas::sortSelectedBoxesDesc()
+{
+    mSelectedBoxes.sort(
+        [](BoundingBox* a, BoundingBox* b) { return indexInParent(a) < indexInParent(b); });
+}
+
+void Canvas::setCurrentBox(BoundingBox* box)
+{
+    mCurrentBox = box;
+    emit currentBoxChanged(box);
+}
+
+QPointF Canvas::getSelectedBoxesAbsPivotPos() const
+{
+    if (mSelectedBoxes.isEmpty())
+        return QPointF();
+    QPointF sum;
+    for (const auto box : mSelectedBoxes)
+        sum += box->getPivotAbsPos();
+    return sum / mSelectedBoxes.count();
 }
 
 void Canvas::startDurationRectPosTransformForAllSelected()
@@ -552,12 +676,83 @@ void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoa
     readGradientsXKL(doc.firstChildElement("Gradients"), imp);
 }
 
-void Canvas::clearGradientRWIds()
+void Canvas::clearGradientRWIds() const
 {
-    SimpleTask::sScheduleContexted(this, [this]() {
-        for (const auto& gradient : mGradients)
+    // the ids stay valid until the whole project is written or read
+    const auto gradients = mGradients;
+    SimpleTask::sScheduleContexted(const_cast<Canvas*>(this), [gradients]() {
+        for (const auto& gradient : gradients)
             gradient->clearReadWriteId();
     });
+}
+
+void Canvas::writeSettings(kWriteStream& dst) const
+{
+    dst << anim_getCurrentAbsFrame();
+    dst << mClipToCanvasSize;
+    dst << mWidth;
+    dst << mHeight;
+    dst << mFps;
+    dst << mRange;
+}
+
+void Canvas::readSettings(kReadStream& src)
+{
+    int frame;
+    bool clip;
+    int width;
+    int height;
+    qreal fps;
+    iValueRange range;
+    src >> frame >> clip >> width >> height >> fps >> range;
+    if (width < 1)
+        RuntimeThrow("Invalid scene width " + QString::number(width));
+    if (height < 1)
+        RuntimeThrow("Invalid scene height " + QString::number(height));
+    if (!sPositiveAndFinite(fps))
+        RuntimeThrow("Invalid scene fps " + QString::number(fps));
+    mClipToCanvasSize = clip;
+    mWidth = width;
+    mHeight = height;
+    mFps = fps;
+    setFrameRange(range);
+    anim_setAbsFrame(frame);
+}
+
+void Canvas::writeBoundingBox(kWriteStream& dst) const
+{
+    writeGradients(dst);
+    CanvasBase::writeBoundingBox(dst);
+    clearGradientRWIds();
+}
+
+void Canvas::readBoundingBox(kReadStream& src)
+{
+    const int version = src.klFileVersion();
+    if (version > 5)
+        readGradients(src);
+    CanvasBase::readBoundingBox(src);
+    if (version <= 19)
+        readSettings(src);
+    clearGradientRWIds();
+}
+
+void Canvas::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                                const RuntimeIdToWriteId& ids, const QString& path) const
+{
+    for (int i = 0; i < mGradients.count(); i++)
+        mGradients.at(i)->setReadWriteId(i);
+    CanvasBase::writeBoxOrSoundXKL(fileSaver, ids, path);
+    writeGradientsEntryXKL(fileSaver, ids, path);
+    clearGradientRWIds();
+}
+
+void Canvas::readBoxOrSoundXKL(XklReadBoxesHandler& handler, ZipFileLoader& fileLoader,
+                               const QString& path, const RuntimeIdToWriteId& ids)
+{
+    CanvasBase::readBoxOrSoundXKL(handler, fileLoader, path, ids);
+    readGradientsEntryXKL(handler, fileLoader, ids, path);
+    clearGradientRWIds();
 }
 
 std::shared_ptr<BoxRenderData> Canvas::createRenderData()

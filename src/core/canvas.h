@@ -1,9 +1,9 @@
 #ifndef CANVAS_H
 #define CANVAS_H
 
-#include "Boxes/containerbox.h"
 #include "CacheHandlers/hddcachablecachehandler.h"
 #include "CacheHandlers/usedrange.h"
+#include "canvasbase.h"
 #include "smartPointers/stdpointer.h"
 #include "smartPointers/usepointer.h"
 #include "undoredostack.h"
@@ -15,7 +15,7 @@
 class CanvasRenderData;
 class ColorAnimator;
 class Document;
-class MovablePoint;
+class GraphAnimator;
 class NullObject;
 class SceneFrameContainer;
 class SceneBoundGradient;
@@ -26,7 +26,7 @@ class RuntimeIdToWriteId;
 
 // One scene: the outermost layer of its box tree, with its size, frame range
 // and frame rate, its undo history and its selections.
-class Canvas : public ContainerBox
+class Canvas : public CanvasBase
 {
     Q_OBJECT
 public:
@@ -59,6 +59,8 @@ public:
     // renders everything again; a factor that is not positive and finite is refused
     void setResolution(qreal resolution);
     qint64 getByteCountPerFrame() const;
+    // what a resolution or fps must be
+    static bool sPositiveAndFinite(qreal value);
     ColorAnimator* getBgColorAnimator() const { return mBackgroundColor.get(); }
 
     bool getRasterEffectsVisible() const { return mRasterEffectsVisible; }
@@ -75,9 +77,16 @@ public:
     // queues the work needed to show the current frame; called by each scheduling pass
     void queTasks() override;
 
+    // always a group of this scene: when it leaves the scene its nearest
+    // ancestor still in the scene takes over
     ContainerBox* getCurrentGroup() const { return mCurrentContainer; }
     void setCurrentBoxesGroup(ContainerBox* group);
     void setCurrentGroupParentAsCurrentGroup();
+
+    // animators the graph editor of a view shows; an animator may be listed twice
+    void addSelectedForGraph(int viewId, GraphAnimator* animator);
+    bool removeSelectedForGraph(int viewId, GraphAnimator* animator);
+    ConnContextObjList<GraphAnimator*>* getSelectedForGraph(int viewId) const;
 
     const QList<NullObject*>& getNullObjects() const { return mNullObjects; }
     void addNullObject(NullObject* obj) { mNullObjects << obj; }
@@ -103,13 +112,23 @@ public:
     // an fps that is not positive and finite keeps the old one
     void setFps(qreal fps);
 
-    QList<BoundingBox*> getSelectedBoxes() const;
+    // topmost first: by each box's index in its own parent
+    const QList<BoundingBox*>& getSelectedBoxes() const { return mSelectedBoxes.getList(); }
     // each selected box's pivot to the centre of its bounds, as one undo set
     void centerPivotForSelected();
     void clearBoxesSelection();
+    // empties the lists, leaving the boxes' selected flags alone
+    void clearBoxesSelectionList();
+    void deselectAllBoxes();
     void addBoxToSelection(BoundingBox* box);
     void removeBoxFromSelection(BoundingBox* box);
-    bool isBoxSelectionEmpty() const { return getSelectedBoxes().isEmpty(); }
+    void sortSelectedBoxesDesc();
+    bool isBoxSelectionEmpty() const { return mSelectedBoxes.isEmpty(); }
+    BoundingBox* getLastSelectedBox() const { return mLastSelectedBox; }
+    // the mean pivot of the selected boxes in scene coordinates
+    QPointF getSelectedBoxesAbsPivotPos() const;
+    BoundingBox* getCurrentBox() const { return mCurrentBox; }
+    void setCurrentBox(BoundingBox* box);
 
     // the selected canvas points in the order they were added; each selected point
     // carries the way out of this list
@@ -170,6 +189,18 @@ public:
     // the frames kept in memory while shown around the playhead
     UsedRange& getSceneFramesUsedRange() { return mSceneFramesUsedRange; }
 
+    // current frame, clipping, size, fps and frame range: 29 bytes
+    void writeSettings(kWriteStream& dst) const;
+    // a size below 1 or an fps that is not positive and finite fails the read
+    void readSettings(kReadStream& src);
+    // the gradients, then the tree; files up to version 19 keep the settings after it
+    void writeBoundingBox(kWriteStream& dst) const override;
+    void readBoundingBox(kReadStream& src) override;
+    void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                            const RuntimeIdToWriteId& ids, const QString& path) const override;
+    void readBoxOrSoundXKL(XklReadBoxesHandler& handler, ZipFileLoader& fileLoader,
+                           const QString& path, const RuntimeIdToWriteId& ids) override;
+
     // the gradients the scene's boxes fill and stroke with
     const QList<qsptr<SceneBoundGradient>>& getGradients() const { return mGradients; }
     SceneBoundGradient* createNewGradient();
@@ -188,8 +219,11 @@ public:
     void readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoader& fileLoader,
                                const RuntimeIdToWriteId& ids, const QString& path);
     // once the boxes have resolved their references: a deferred call
-    void clearGradientRWIds();
+    void clearGradientRWIds() const;
 signals:
+    void currentBoxChanged(BoundingBox*);
+    void selectedPaintSettingsChanged();
+    void objectSelectionChanged();
     void pointSelectionChanged();
     void gradientCreated(SceneBoundGradient* gradient);
     void gradientRemoved(SceneBoundGradient* gradient);
@@ -203,6 +237,8 @@ signals:
 private:
     Canvas(Document* document, int width, int height, int frameCount, qreal fps);
     void removeSceneFramesIn(const iValueRange& range);
+    void followCurrentGroupAncestors();
+    void currentGroupAncestorMoved();
     SceneFrameContainer* getSceneFrameAt(int relFrame) const;
 
     QList<NullObject*> mNullObjects;
@@ -212,7 +248,11 @@ private:
     qsptr<ColorAnimator> mBackgroundColor;
     iValueRange mRange;
     qreal mResolution = 0.5;
+    QPointer<BoundingBox> mCurrentBox;
     QPointer<ContainerBox> mCurrentContainer;
+    // the current group and its ancestors below the scene, nearest first
+    QList<QPointer<ContainerBox>> mCurrentGroupAncestors;
+    ConnContext mCurrentGroupConns;
     bool mPreviewing = false;
     bool mRenderingPreview = false;
     bool mRenderingOutput = false;
@@ -227,13 +267,11 @@ private:
     UsedRange mSceneFramesUsedRange{&mSceneFramesHandler};
     UsePointerT<std::shared_ptr, SceneFrameContainer> mSceneFrame;
     UsePointerT<std::shared_ptr, SceneFrameContainer> mLoadingSceneFrame;
-    QList<QPointer<BoundingBox>> mSelectedBoxes;
     std::function<bool(int)> mFrameChangeFunc;
     QSharedPointer<UndoRedoStack> mUndoRedoStack;
     QList<Property*> mSelectedProps;
     QList<std::shared_ptr<ConnContext>> mSelectedPropsConns;
-    QList<MovablePoint*> mSelectedPoints;
-    StdPointer<MovablePoint> mPressedPoint;
+    std::map<int, std::shared_ptr<ConnContextObjList<GraphAnimator*>>> mSelectedForGraph;
     bool mPivotUpdateNeeded = false;
     QList<qsptr<SceneBoundGradient>> mGradients;
 };

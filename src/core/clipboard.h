@@ -9,13 +9,15 @@
 class kWriteStream;
 class kReadStream;
 
-enum class ClipboardType
+// stored as 16 bits
+enum class ClipboardType : short
 {
-    boxes,
-    keys,
-    smartPath,
-    property,
-    dynamicProperties
+    boxes = 1,
+    keys = 2,
+    property = 3,
+    box = 4,
+    dynamicProperties = 5,
+    smartPath = 6
 };
 
 // Bytes of copied objects, written and read back through a binary stream of the
@@ -24,6 +26,7 @@ class Clipboard : public StdSelfRef
 {
 public:
     explicit Clipboard(ClipboardType type);
+    virtual ~Clipboard() = default;
 
     ClipboardType getType() const { return mType; }
     void write(const std::function<void(kWriteStream&)>& writer);

@@ -1,5 +1,7 @@
 #include "Animators/coloranimator.h"
+#include "Animators/qrealanimator.h"
 #include "canvas.h"
+#include "core/Boxes/testbox.h"
 
 #include "signalcounter.h"
 
@@ -73,6 +75,109 @@ TEST(Canvas, NullObjectsAreListedOncePerAddition)
     EXPECT_EQ(scene->getNullObjects().count(), 1);
     scene->removeNullObject(obj);
     EXPECT_TRUE(scene->getNullObjects().isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+// A scene holding boxes "b0".."b5" at their own indices under the scene.
+class SceneSelection : public ::testing::Test
+{
+protected:
+    SceneSelection()
+    {
+        for (int i = 0; i < 6; i++) {
+            boxes << SelfRef::sCreate<TestBox>("b" + QString::number(i));
+            scene->insertContained(i, boxes.last());
+        }
+    }
+    qsptr<ContainerBox> addGroup(ContainerBox* target)
+    {
+        const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+        target->insertContained(0, group);
+        return group;
+    }
+
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    QList<qsptr<TestBox>> boxes;
+};
+
+TEST_F(SceneSelection, RunsTopmostFirstAndLosesHiddenAndMovedBoxes)
+{
+    const auto changed = countOf(scene.get(), &Canvas::objectSelectionChanged);
+    for (const int i : {3, 0, 5})
+        scene->addBoxToSelection(boxes.at(i).get());
+    EXPECT_EQ(scene->getSelectedBoxes(),
+              (QList<BoundingBox*>{boxes.at(0).get(), boxes.at(3).get(), boxes.at(5).get()}));
+    EXPECT_EQ(scene->getCurrentBox(), boxes.at(5).get());
+    EXPECT_EQ(scene->getLastSelectedBox(), boxes.at(5).get());
+    EXPECT_EQ(*changed, 3);
+    scene->addBoxToSelection(boxes.at(3).get());
+    EXPECT_EQ(*changed, 3);
+
+    boxes.at(3)->hide();
+    EXPECT_FALSE(boxes.at(3)->isSelected());
+    const auto group = addGroup(scene.get());
+    boxes.at(5)->removeFromParent_k();
+    group->addContained(boxes.at(5));
+    EXPECT_FALSE(boxes.at(5)->isSelected());
+    EXPECT_EQ(scene->getSelectedBoxes(), (QList<BoundingBox*>{boxes.at(0).get()}));
+    // the bottommost box left is current; the last added stays the last added
+    EXPECT_EQ(scene->getCurrentBox(), boxes.at(0).get());
+    EXPECT_EQ(scene->getLastSelectedBox(), boxes.at(5).get());
+    // a moved box no longer calls back once out of the selection
+    boxes.at(5)->hide();
+    EXPECT_EQ(scene->getSelectedBoxes().count(), 1);
+
+    scene->clearBoxesSelection();
+    EXPECT_EQ(scene->getCurrentBox(), nullptr);
+    EXPECT_FALSE(boxes.at(0)->isSelected());
+    EXPECT_EQ(scene->getSelectedBoxesAbsPivotPos(), QPointF());
+}
+
+TEST_F(SceneSelection, CurrentGroupFallsBackToItsNearestAncestorInTheScene)
+{
+    const auto outer = addGroup(scene.get());
+    // an emptied group would leave the scene by itself
+    outer->addContained(SelfRef::sCreate<TestBox>("keeps outer"));
+    const auto inner = addGroup(outer.get());
+    scene->setCurrentBoxesGroup(inner.get());
+    scene->addBoxToSelection(boxes.at(1).get());
+
+    inner->removeFromParent_k();
+    EXPECT_EQ(scene->getCurrentGroup(), outer.get());
+    EXPECT_TRUE(outer->isCurrentGroup());
+    EXPECT_FALSE(inner->isCurrentGroup());
+    EXPECT_TRUE(scene->isBoxSelectionEmpty());
+
+    outer->addContained(inner);
+    scene->setCurrentBoxesGroup(inner.get());
+    outer->removeFromParent_k();
+    EXPECT_EQ(scene->getCurrentGroup(), scene.get());
+    // a group that is out of the scene already does not call back
+    inner->removeFromParent_k();
+    EXPECT_EQ(scene->getCurrentGroup(), scene.get());
+}
+
+TEST(Canvas, GraphSelectionsPerViewFollowTheirAnimators)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    auto animator = SelfRef::sCreate<QrealAnimator>("x");
+    const auto other = SelfRef::sCreate<QrealAnimator>("y");
+    EXPECT_EQ(scene->getSelectedForGraph(1), nullptr);
+    EXPECT_FALSE(scene->removeSelectedForGraph(1, animator.get()));
+    scene->addSelectedForGraph(1, animator.get());
+    scene->addSelectedForGraph(1, animator.get());
+    scene->addSelectedForGraph(1, other.get());
+    scene->addSelectedForGraph(2, animator.get());
+    EXPECT_TRUE(scene->removeSelectedForGraph(1, animator.get()));
+    EXPECT_EQ(scene->getSelectedForGraph(1)->count(), 2);
+    EXPECT_FALSE(scene->removeSelectedForGraph(2, other.get()));
+
+    animator.reset();
+    EXPECT_EQ(scene->getSelectedForGraph(1)->getList(), (QList<GraphAnimator*>{other.get()}));
+    EXPECT_TRUE(scene->getSelectedForGraph(2)->isEmpty());
 }
 
 } // namespace

@@ -20,6 +20,7 @@ public:
     int getReadWriteId() const override { return mReadWriteId; }
     int getDocumentId() const override { return mDocumentId; }
     void clearReadWriteId() { mReadWriteId = -1; }
+    void setReadWriteId(int id) { mReadWriteId = id; }
 
     // the scene's binary list entry: the id, then the gradient record
     void write(int id, kWriteStream& dst);

@@ -127,6 +127,8 @@ public:
     // Called with the stream when it is destroyed, once every record exists.
     // A failure of a task is reported and the remaining tasks still run.
     void addReadStreamDoneTask(const std::function<void(kReadStream&)>& task);
+    // a failed read must not finish what it left half built
+    void clearDoneTasks() { mDoneTasks.clear(); }
 
     // Fails when the reader is not where the writer was; `message` says what
     // was being read.

@@ -25,6 +25,8 @@ public:
     BoundingBox* getBoxByReadId(const int writeId) const;
 
     void addXklImporterDoneTask(const DoneTask& task);
+    // a failed read must not finish what it left half built
+    void clearDoneTasks() { mDoneTasks.clear(); }
 
 private:
     QMap<int, BoundingBox*> mReadBoxes;

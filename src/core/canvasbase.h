@@ -1,0 +1,25 @@
+#ifndef CANVASBASE_H
+#define CANVASBASE_H
+
+#include "Boxes/containerbox.h"
+#include "conncontextobjlist.h"
+#include "smartPointers/stdpointer.h"
+
+#include <QPointer>
+
+class MovablePoint;
+
+// The root group of a scene with the selections of its boxes and points.
+class CanvasBase : public ContainerBox
+{
+protected:
+    explicit CanvasBase(const QString& name) : ContainerBox(name, kBoxType::canvas) {}
+
+    QList<MovablePoint*> mSelectedPoints;
+    StdPointer<MovablePoint> mPressedPoint;
+    // topmost first, one connection context per box
+    ConnContextObjList<BoundingBox*> mSelectedBoxes;
+    QPointer<BoundingBox> mLastSelectedBox;
+};
+
+#endif // CANVASBASE_H

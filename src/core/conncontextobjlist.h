@@ -1,0 +1,84 @@
+#ifndef CONNCONTEXTOBJLIST_H
+#define CONNCONTEXTOBJLIST_H
+
+#include "conncontext.h"
+
+#include <QList>
+
+#include <algorithm>
+#include <memory>
+#include <numeric>
+#include <vector>
+
+// An ordered list of objects with the connections made for each at the same
+// index, so that removing an object also drops what was connected for it.
+template <class T> class ConnContextObjList
+{
+public:
+    // appends obj with a new context and returns that context to fill
+    ConnContext& addObj(const T& obj)
+    {
+        mObjs << obj;
+        mContexts << std::make_shared<ConnContext>();
+        return *mContexts.last();
+    }
+
+    bool removeObj(const T& obj)
+    {
+        const int id = mObjs.indexOf(obj);
+        if (id == -1)
+            return false;
+        removeAt(id);
+        return true;
+    }
+
+    void removeAt(int id)
+    {
+        mObjs.removeAt(id);
+        // taken out first: disconnecting may reach code that reads the list
+        const auto context = mContexts.takeAt(id);
+        context->clear();
+    }
+
+    void clear()
+    {
+        mObjs.clear();
+        const auto contexts = std::move(mContexts);
+        mContexts.clear();
+        for (const auto& context : contexts)
+            context->clear();
+    }
+
+    // reorders objects and contexts alike
+    template <class Less> void sort(const Less& less)
+    {
+        std::vector<int> order(mObjs.count());
+        std::iota(order.begin(), order.end(), 0);
+        std::sort(order.begin(), order.end(),
+                  [&](int a, int b) { return less(mObjs.at(a), mObjs.at(b)); });
+        QList<T> objs;
+        QList<std::shared_ptr<ConnContext>> contexts;
+        for (const int id : order) {
+            objs << mObjs.at(id);
+            contexts << mContexts.at(id);
+        }
+        mObjs = objs;
+        mContexts = contexts;
+    }
+
+    const QList<T>& getList() const { return mObjs; }
+    bool contains(const T& obj) const { return mObjs.contains(obj); }
+    int indexOf(const T& obj) const { return mObjs.indexOf(obj); }
+    int count() const { return mObjs.count(); }
+    bool isEmpty() const { return mObjs.isEmpty(); }
+    const T& at(int id) const { return mObjs.at(id); }
+    const T& last() const { return mObjs.last(); }
+    typename QList<T>::const_iterator begin() const { return mObjs.begin(); }
+    typename QList<T>::const_iterator end() const { return mObjs.end(); }
+
+private:
+    QList<T> mObjs;
+    QList<std::shared_ptr<ConnContext>> mContexts;
+};
+
+#endif // CONNCONTEXTOBJLIST_H

@@ -1,0 +1,310 @@
+#include "Animators/sceneboundgradient.h"
+#include "canvas.h"
+#include "document.h"
+
+#include "support/kelotest.h"
+#include "support/streams.h"
+
+#include <QDomDocument>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kCurrent = FileFooter::sCurrentVersion;
+
+// What the project file's top level puts around the document section from
+// version 20 on: the scene count and each scene's settings first.
+QByteArray projectBytes(const Document& document)
+{
+    return kelotest::written([&document](kWriteStream& dst) {
+        dst << int(document.getScenes().count());
+        for (const auto& scene : document.getScenes())
+            scene->writeSettings(dst);
+        dst.writeCheckpoint();
+        document.writeScenes(dst);
+    });
+}
+
+void readProject(Document& document, const QByteArray& bytes, int version = kCurrent)
+{
+    kelotest::readFrom(bytes, version, [&document](kReadStream& src) {
+        const DocumentReadGuard guard(document, &src);
+        int count;
+        src >> count;
+        if (count < 0)
+            RuntimeThrow("Invalid scene count " + QString::number(count));
+        for (int i = 0; i < count; i++)
+            document.createNewScene()->readSettings(src);
+        src.readCheckpoint("Error reading scene settings");
+        document.readScenes(src);
+    });
+}
+
+// Two scenes, the first with two gradients, and two bookmarks, one translucent.
+void fillDocument(Document& document)
+{
+    Canvas* const first = document.createNewScene();
+    first->setCanvasSize(640, 360);
+    first->setFrameRange({0, 48});
+    first->createNewGradient();
+    first->createNewGradient();
+    Canvas* const second = document.createNewScene();
+    second->setFps(30);
+    second->setClipToCanvas(true);
+    second->anim_setAbsFrame(7);
+    document.addBookmarkColor(QColor(10, 20, 30, 128));
+    document.addBookmarkColor(Qt::red);
+}
+
+void expectSameDocument(const Document& read, const Document& written)
+{
+    ASSERT_EQ(read.getScenes().count(), written.getScenes().count());
+    for (int i = 0; i < read.getScenes().count(); i++) {
+        const Canvas& a = *read.getScenes().at(i);
+        const Canvas& b = *written.getScenes().at(i);
+        EXPECT_EQ(a.getCanvasSize(), b.getCanvasSize()) << i;
+        EXPECT_EQ(a.getFps(), b.getFps()) << i;
+        EXPECT_EQ(a.getFrameRange(), b.getFrameRange()) << i;
+        EXPECT_EQ(a.getClipToCanvas(), b.getClipToCanvas()) << i;
+        EXPECT_EQ(a.getCurrentFrame(), b.getCurrentFrame()) << i;
+        EXPECT_EQ(a.getGradients().count(), b.getGradients().count()) << i;
+    }
+    EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
+}
+
+TEST(DocumentRecords, BinaryRoundTripKeepsScenesAndTranslucentBookmarks)
+{
+    Document written;
+    fillDocument(written);
+    const auto bytes = projectBytes(written);
+    Document read;
+    readProject(read, bytes);
+    expectSameDocument(read, written);
+}
+
+TEST(DocumentRecords, DocumentXmlRoundTripKeepsSettingsAndBookmarkAlpha)
+{
+    Document written;
+    fillDocument(written);
+    written.getScenes().at(0)->setResolution(0.25);
+    written.getScenes().at(1)->prp_setName("Second");
+    QDomDocument doc;
+    written.writeDoxumentXKL(doc);
+    const auto colors = doc.elementsByTagName("Color");
+    ASSERT_EQ(colors.count(), 2);
+    EXPECT_EQ(colors.at(0).toElement().attribute("alpha"), "128");
+    // opaque colours are written as before
+    EXPECT_FALSE(colors.at(1).toElement().hasAttribute("alpha"));
+
+    Document read;
+    QList<Canvas*> scenes;
+    read.readDocumentXKL(doc, scenes);
+    ASSERT_EQ(scenes.count(), 2);
+    EXPECT_EQ(scenes.at(0)->getResolution(), 0.25);
+    EXPECT_EQ(scenes.at(1)->prp_getName(), "Second");
+    // gradients live in the scene folders, not in the document
+    EXPECT_EQ(scenes.at(0)->getGradients().count(), 0);
+    EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
+}
+
+// The scene records of a file of the given version, written as that version did.
+QByteArray sectionOfVersion(int version, const QList<qsptr<Canvas>>& scenes)
+{
+    Document bookmarks;
+    bookmarks.addBookmarkColor(Qt::green);
+    return kelotest::written([&](kWriteStream& dst) {
+        if (version > 1) {
+            bookmarks.writeBookmarked(dst);
+            dst.writeCheckpoint();
+        }
+        if (version <= 5) {
+            // a document gradient list, dropped when read
+            dst << 1;
+            SelfRef::sCreate<SceneBoundGradient>(nullptr)->write(0, dst);
+            dst.writeCheckpoint();
+        }
+        dst << int(scenes.count());
+        for (const auto& scene : scenes) {
+            if (version > 5)
+                scene->writeGradients(dst);
+            scene->CanvasBase::writeBoundingBox(dst);
+            if (version <= 19)
+                scene->writeSettings(dst);
+            dst.writeCheckpoint();
+        }
+    });
+}
+
+TEST(DocumentRecords, ReadsTheSectionOfEachVersion)
+{
+    struct Case
+    {
+        int version;
+        bool bookmarks;
+        bool scenesExist;
+    };
+    const Case cases[] = {{1, false, false},
+                          {5, true, false},
+                          {6, true, false},
+                          {18, true, false},
+                          {kCurrent, true, true}};
+    for (const auto& c : cases) {
+        QList<qsptr<Canvas>> sources;
+        for (const int width : {300, 400}) {
+            sources << SelfRef::sCreate<Canvas>();
+            sources.last()->setCanvasSize(width, 200);
+            sources.last()->createNewGradient();
+        }
+        // older box records differ, so older sections here list no scenes
+        const auto bytes =
+            sectionOfVersion(c.version, c.scenesExist ? sources : QList<qsptr<Canvas>>());
+        Document document;
+        // the top level made these for newer files; older records make their own
+        Canvas* const kept = document.createNewScene();
+        if (c.scenesExist) {
+            document.createNewScene();
+            document.createNewScene();
+        }
+        kelotest::readFrom(bytes, c.version,
+                           [&document](kReadStream& src) { document.readScenes(src); });
+        const auto& scenes = document.getScenes();
+        ASSERT_EQ(scenes.count(), c.scenesExist ? 3 : 1) << c.version;
+        EXPECT_EQ(scenes.at(0).get(), kept);
+        EXPECT_EQ(scenes.at(0)->getCanvasWidth(), 1920) << c.version;
+        if (c.scenesExist) {
+            // the last scenes made take the records in order
+            EXPECT_EQ(scenes.at(2)->getGradients().count(), 1) << c.version;
+        }
+        EXPECT_EQ(document.getColorBookmarks().count(), c.bookmarks ? 1 : 0) << c.version;
+    }
+}
+
+// A document with a shown, active scene and a bookmark, that a failed read
+// must leave as it is.
+class DamagedProject : public ::testing::Test
+{
+protected:
+    DamagedProject()
+    {
+        active = document.createNewScene();
+        document.setActiveScene(active);
+        document.addBookmarkColor(Qt::blue);
+    }
+    void expectUnchanged()
+    {
+        ASSERT_EQ(document.getScenes().count(), 1);
+        EXPECT_EQ(document.getScenes().at(0).get(), active);
+        EXPECT_EQ(document.getActiveScene(), active);
+        EXPECT_EQ(document.getColorBookmarks(), (QList<QColor>{Qt::blue}));
+    }
+
+    Document document;
+    Canvas* active = nullptr;
+};
+
+TEST_F(DamagedProject, BinaryDamageFailsWithItsMessageAndChangesNothing)
+{
+    Document written;
+    fillDocument(written);
+    const auto good = projectBytes(written);
+    // the offsets of the section's parts in good
+    const int settingsEnd = 4 + 2 * (4 + 1 + 4 + 4 + 8 + 8) + 8;
+    const int bookmarksEnd = settingsEnd + 4 + 2 * int(sizeof(QColor)) + 4 + 8;
+    struct Case
+    {
+        const char* name;
+        std::function<QByteArray()> bytes;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"cut in the settings", [&]() { return good.left(30); }, ""},
+        {"cut at the bookmarks checkpoint", [&]() { return good.left(bookmarksEnd - 8); },
+         "Unexpected end of data"},
+        {"cut in a scene record", [&]() { return good.left(bookmarksEnd + 10); }, ""},
+        {"cut before the last checkpoint", [&]() { return good.left(good.size() - 8); },
+         "Unexpected end of data"},
+        {"altered checkpoint",
+         [&]() {
+             QByteArray bytes = good;
+             bytes[bookmarksEnd - 8] = bytes[bookmarksEnd - 8] + 1;
+             return bytes;
+         },
+         "Error reading bookmarks"},
+        {"scene count too large",
+         [&]() {
+             QByteArray bytes = good;
+             bytes[bookmarksEnd] = 4;
+             return bytes;
+         },
+         "Invalid scene count 4"},
+        {"fps 0",
+         [&]() {
+             QByteArray bytes = good;
+             std::fill(bytes.begin() + 4 + 13, bytes.begin() + 4 + 21, 0);
+             return bytes;
+         },
+         "Invalid scene fps 0"},
+    };
+    for (const auto& c : cases) {
+        const auto failure = kelotest::failureOf([&]() { readProject(document, c.bytes()); });
+        EXPECT_FALSE(failure.empty()) << c.name;
+        EXPECT_NE(failure.find(c.message), std::string::npos) << c.name << ": " << failure;
+        expectUnchanged();
+    }
+}
+
+TEST_F(DamagedProject, DocumentXmlDamageFailsWithItsMessageAndChangesNothing)
+{
+    struct Case
+    {
+        const char* xml;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"", "No format version specified"},
+        {"<Document><ColorBookmarks><Color name=\"#ff0000\"/></ColorBookmarks></Document>",
+         "No format version specified"},
+        {"<Document format-version=\"0\"><ColorBookmarks><Color name=\"#ff0000\"/>"
+         "</ColorBookmarks><Scenes><Scene resolution=\"0.5\" frame=\"0\" width=\"10\" "
+         "height=\"10\" fps=\"24\"/><Scene resolution=\"0.5\" frame=\"0\" width=\"10\" "
+         "height=\"10\" fps=\"24\" frameRange=\"0 5 9\"/></Scenes></Document>",
+         "Invalid frame range 0 5 9"},
+        {"<Document format-version=\"0\"><Scenes><Scene frame=\"0\" width=\"10\" height=\"10\" "
+         "fps=\"24\"/></Scenes></Document>",
+         "Invalid value "},
+        {"<Document format-version=\"0\"><Scenes><Scene resolution=\"0.5\" frame=\"0\" "
+         "width=\"10\" height=\"10\" fps=\"0\"/></Scenes></Document>",
+         "Invalid scene fps 0"},
+    };
+    for (const auto& c : cases) {
+        QDomDocument doc;
+        doc.setContent(QString(c.xml));
+        QList<Canvas*> scenes;
+        const auto failure = kelotest::failureOf([&]() { document.readDocumentXKL(doc, scenes); });
+        EXPECT_NE(failure.find(c.message), std::string::npos) << c.xml << ": " << failure;
+        expectUnchanged();
+    }
+}
+
+TEST(DocumentRecords, SceneElementsReadTheirAttributesLeniently)
+{
+    QDomDocument doc;
+    doc.setContent(QString("<Document format-version=\"x\"><ColorBookmarks><Color/>"
+                           "<Color name=\"#ff0000\"/></ColorBookmarks><Scenes>"
+                           "<Scene resolution=\"1\" frame=\"3\" width=\"10\" height=\"20\" "
+                           "fps=\"25\" clip=\"True\" frameRange=\"  2   9 \"/>"
+                           "<Scene resolution=\"1\" frame=\"0\" width=\"10\" height=\"20\" "
+                           "fps=\"25\" clip=\"true\"/></Scenes></Document>"));
+    Document document;
+    QList<Canvas*> scenes;
+    document.readDocumentXKL(doc, scenes);
+    ASSERT_EQ(scenes.count(), 2);
+    EXPECT_EQ(scenes.at(0)->getFrameRange(), (iValueRange{2, 9}));
+    EXPECT_FALSE(scenes.at(0)->getClipToCanvas());
+    EXPECT_EQ(scenes.at(0)->getCurrentFrame(), 3);
+    EXPECT_EQ(scenes.at(1)->getFrameRange(), (iValueRange{0, 200}));
+    EXPECT_TRUE(scenes.at(1)->getClipToCanvas());
+    EXPECT_EQ(document.getColorBookmarks(), (QList<QColor>{QColor(Qt::red)}));
+}
+
+} // namespace
