@@ -30,6 +30,20 @@ void kEffect::prp_readProperty_impl(kReadStream& src)
     setVisible(visible);
 }
 
+QDomElement kEffect::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto ele = StaticComplexAnimator::prp_writePropertyXKL_impl(exp);
+    if (!mVisible && !ele.isNull())
+        ele.setAttribute("visible", "false");
+    return ele;
+}
+
+void kEffect::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    StaticComplexAnimator::prp_readPropertyXKL_impl(ele, imp);
+    setVisible(ele.attribute("visible") != "false");
+}
+
 void kEffect::setVisible(const bool visible)
 {
     if (visible == mVisible)

@@ -23,6 +23,9 @@ public:
 
     void prp_writeProperty_impl(kWriteStream& dst) const override;
     void prp_readProperty_impl(kReadStream& src) override;
+    // a hidden effect carries visible="false"; without it an effect reads as shown
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
     bool isVisible() const { return mVisible; }
     // undoable; a switched-off effect takes no part in rendering

@@ -157,6 +157,33 @@ TEST(PathEffects, ABadMiddleEntryIsSkippedInBothFormats)
     }
 }
 
+TEST(PathEffects, ListsKeepValuesAndHiddenEffectsInBothFormats)
+{
+    PathEffectCollection list;
+    const auto hidden = SelfRef::sCreate<DashPathEffect>();
+    child<QrealAnimator>(*hidden, 0)->setCurrentBaseValue(7);
+    hidden->setVisible(false);
+    list.addChild(hidden);
+    list.addChild(SelfRef::sCreate<SumPathEffect>());
+
+    const QByteArray bytes =
+        kWriteStream::sWriteTabled([&](kWriteStream& dst) { list.prp_writeProperty(dst); });
+    PathEffectCollection binary;
+    kReadStream::sReadTabled(FileFooter::sCurrentVersion, bytes,
+                             [&](kReadStream& src) { binary.prp_readProperty(src); });
+    records::XmlContext ctx;
+    PathEffectCollection xml;
+    xml.prp_readPropertyXKL(list.prp_writePropertyXKL(ctx.exporter()), ctx.importer());
+
+    for (const auto read : {&binary, &xml}) {
+        ASSERT_EQ(read->ca_getNumberOfChildren(), 2);
+        EXPECT_FALSE(read->childAt(0)->isVisible());
+        EXPECT_EQ(child<QrealAnimator>(*read->childAt(0), 0)->getCurrentBaseValue(), 7);
+        EXPECT_TRUE(read->childAt(1)->isVisible());
+        EXPECT_EQ(read->childAt(1)->getEffectType(), PathEffectType::SUM);
+    }
+}
+
 TEST(PathEffects, ZeroInfluenceAndWhatTheInfluenceScales)
 {
     using Expect = std::function<stdsptr<PathEffectCaller>(const PathEffect&)>;

@@ -100,4 +100,68 @@ TEST(PathEffectsMenu, AddEffectAppendsToEverySelectedList)
     EXPECT_EQ(outline->childAt(0)->getEffectType(), PathEffectType::LINES);
 }
 
+TEST(PathEffectsMenu, DeleteRemovesEachSelectedEffectFromItsOwnList)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<TestShapeBox>();
+    scene->addContained(box);
+    const auto base = box->getPathEffectsAnimators();
+    const auto fill = box->getFillPathEffectsAnimators();
+    for (const auto type : {PathEffectType::SUM, PathEffectType::DASH, PathEffectType::LINES})
+        base->addChild(createNonCustomPathEffect(type));
+    fill->addChild(createNonCustomPathEffect(PathEffectType::SUBDIVIDE));
+    scene->addToSelectedProps(base->childAt(0).get());
+    scene->addToSelectedProps(fill->childAt(0).get());
+    scene->addToSelectedProps(base); // not an effect: left alone
+    scene->addToSelectedProps(base->childAt(2).get());
+
+    QMenu qMenu;
+    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
+    base->childAt(0)->prp_setupTreeViewMenu(&menu);
+    fill->childAt(0)->prp_setupTreeViewMenu(&menu);
+    EXPECT_EQ(texts(&qMenu).count("Delete Effect(s)"), 1);
+    scene->newUndoRedoSet();
+    entry(&qMenu, "Delete Effect(s)")->trigger();
+    ASSERT_EQ(base->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(base->childAt(0)->getEffectType(), PathEffectType::DASH);
+    EXPECT_FALSE(fill->hasEffects());
+
+    // the user's action is one undo set holding each removal
+    scene->newUndoRedoSet();
+    scene->undo();
+    EXPECT_EQ(base->ca_getNumberOfChildren(), 3);
+    EXPECT_EQ(base->childAt(2)->getEffectType(), PathEffectType::LINES);
+    EXPECT_TRUE(fill->hasEffects());
+}
+
+TEST(PathEffectsMenu, TreeViewSwitchesFollowTheMenusBoxAndReachEverySelectedBox)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto shown = SelfRef::sCreate<TestShapeBox>();
+    const auto hidden = SelfRef::sCreate<TestShapeBox>();
+    scene->addContained(shown);
+    scene->addContained(hidden);
+    shown->setOutlineEffectsEnabled(true);
+    hidden->addFillPathEffect(createNonCustomPathEffect(PathEffectType::SUM));
+    scene->addToSelectedProps(shown.get());
+    scene->addToSelectedProps(hidden.get());
+
+    QMenu qMenu;
+    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
+    hidden->prp_setupTreeViewMenu(&menu);
+    shown->prp_setupTreeViewMenu(&menu);
+    const QStringList all = texts(&qMenu);
+    ASSERT_GE(all.count(), 6);
+    EXPECT_EQ(all.mid(0, 5), QStringList({"Path Effects", "Fill Effects", "Outline Base Effects",
+                                          "Outline Effects", "[]"}));
+    EXPECT_EQ(all.at(5), "Rename");
+    // the menu was built for the box whose fill list holds an effect
+    EXPECT_FALSE(qMenu.actions().at(1)->isEnabled());
+    EXPECT_TRUE(qMenu.actions().at(3)->isEnabled());
+
+    qMenu.actions().at(3)->trigger();
+    EXPECT_TRUE(shown->getOutlineEffectsVisible());
+    EXPECT_TRUE(hidden->getOutlineEffectsVisible());
+}
+
 } // namespace
