@@ -1,6 +1,7 @@
 #include "boxfactory.h"
 
 #include "ReadWrite/kreadstream.h"
+#include "circle.h"
 #include "containerbox.h"
 #include "kcustombox.h"
 #include "nullobject.h"
@@ -32,7 +33,7 @@ template <kBoxType type> qsptr<BoundingBox> createContainer()
 // Indexed by the stored code; each kind of box fills in its creator once it exists.
 const BoxKind gBoxKinds[] = {
     {"vector path", &create<SmartVectorPath>},
-    {"ellipse", nullptr},
+    {"ellipse", &create<Circle>},
     {"image", nullptr},
     {"rectangle", &create<RectangleBox>},
     {"text", nullptr},
