@@ -94,7 +94,7 @@ void BM_FollowPathFrame(benchmark::State& state)
         *scene, completes, [boxCount](int i) { return qreal(i) / boxCount; }, 1);
     runFrames(state, *scene, boxCount);
 }
-BENCHMARK(BM_FollowPathFrame)->Arg(250)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowPathFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // the same boxes without the effect, their position keyed instead
 void BM_FollowPathFrameBaseline(benchmark::State& state)
