@@ -14,7 +14,6 @@
 
 namespace {
 
-constexpr int sBoxCount = 10000;
 constexpr int sLastFrame = 100;
 
 class PlainBox : public BoundingBox
@@ -47,7 +46,7 @@ private:
 
 // keys the animator at the first and last frame; the scene must be at the first
 void keyBetween(Canvas& scene, const std::vector<QrealAnimator*>& anims,
-                const std::function<qreal(int)>& first, qreal last)
+                const std::function<qreal(int)>& first, const qreal last)
 {
     for (const int frame : {0, sLastFrame}) {
         scene.anim_setAbsFrame(frame);
@@ -59,7 +58,7 @@ void keyBetween(Canvas& scene, const std::vector<QrealAnimator*>& anims,
 }
 
 // each iteration moves the scene one frame on and every box's transform follows
-void runFrames(benchmark::State& state, Canvas& scene)
+void runFrames(benchmark::State& state, Canvas& scene, const int boxCount)
 {
     int frame = 0;
     for (auto _ : state) {
@@ -68,19 +67,20 @@ void runFrames(benchmark::State& state, Canvas& scene)
     }
     // seconds per box, printed with its SI prefix
     state.counters["per_box"] =
-        benchmark::Counter(double(state.iterations()) * sBoxCount,
+        benchmark::Counter(double(state.iterations()) * boxCount,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-// 10,000 boxes following one outline, turned along it, "complete" keyed from the box's share
+// boxes (10,000) following one outline, turned along it, "complete" keyed from the box's share
 // to the end
 void BM_FollowPathFrame(benchmark::State& state)
 {
     const auto scene = SelfRef::sCreate<Canvas>();
     const auto wave = SelfRef::sCreate<WaveBox>();
     scene->addContained(wave);
+    const int boxCount = int(state.range(0));
     std::vector<QrealAnimator*> completes;
-    for (int i = 0; i < sBoxCount; i++) {
+    for (int i = 0; i < boxCount; i++) {
         const auto box = SelfRef::sCreate<PlainBox>();
         scene->addContained(box);
         const auto effect = SelfRef::sCreate<FollowPathEffect>();
@@ -91,25 +91,30 @@ void BM_FollowPathFrame(benchmark::State& state)
         completes.push_back(effect->ca_getChildAt<QrealAnimator>(3));
     }
     keyBetween(
-        *scene, completes, [](int i) { return qreal(i) / sBoxCount; }, 1);
-    runFrames(state, *scene);
+        *scene, completes, [boxCount](int i) { return qreal(i) / boxCount; }, 1);
+    runFrames(state, *scene, boxCount);
 }
-BENCHMARK(BM_FollowPathFrame)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowPathFrame)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // the same boxes without the effect, their position keyed instead
 void BM_FollowPathFrameBaseline(benchmark::State& state)
 {
     const auto scene = SelfRef::sCreate<Canvas>();
+    const int boxCount = int(state.range(0));
     std::vector<QrealAnimator*> xs;
-    for (int i = 0; i < sBoxCount; i++) {
+    for (int i = 0; i < boxCount; i++) {
         const auto box = SelfRef::sCreate<PlainBox>();
         scene->addContained(box);
         xs.push_back(box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator());
     }
     keyBetween(
         *scene, xs, [](int i) { return qreal(i) / 10; }, 640);
-    runFrames(state, *scene);
+    runFrames(state, *scene, boxCount);
 }
-BENCHMARK(BM_FollowPathFrameBaseline)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FollowPathFrameBaseline)
+    ->Arg(250)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

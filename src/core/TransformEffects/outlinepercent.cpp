@@ -2,6 +2,8 @@
 
 #include <QLineF>
 
+#include <cmath>
+
 OutlinePercent::OutlinePercent(const QPainterPath& path) : mPathElements(path.elementCount())
 {
     if (mPathElements == 0)
@@ -15,14 +17,13 @@ OutlinePercent::OutlinePercent(const QPainterPath& path) : mPathElements(path.el
         if (e.isLineTo()) {
             // Qt measures a line as the cubic with handles at its thirds
             const QPointF delta = QPointF(e) - prev;
-            element = {prev, prev + delta / 3, prev + 2 * delta / 3, e, {}, 0, 0, i == lastIndex};
+            element = {prev, prev + delta / 3, prev + 2 * delta / 3, e, false, 0,
+                       0,    i == lastIndex};
             element.length = QLineF(prev, e).length();
         } else if (e.isCurveTo()) {
-            element = {prev, e, path.elementAt(i + 1), path.elementAt(i + 2), {},
+            element = {prev, e, path.elementAt(i + 1), path.elementAt(i + 2), true,
                        0,    0, i + 2 == lastIndex};
-            element.curve.moveTo(element.p0);
-            element.curve.cubicTo(element.c1, element.c2, element.p3);
-            element.length = element.curve.length();
+            element.length = sLength(element);
             i += 2;
         } else {
             continue;
@@ -41,6 +42,105 @@ QPointF OutlinePercent::sPointAt(const Element& e, const qreal t)
     const QPointF b = e.c1 * m + e.c2 * t;
     const QPointF c = e.c2 * m + e.p3 * t;
     return (a * m + b * t) * m + (b * m + c * t) * t;
+}
+
+namespace {
+
+// the flattening tolerance and the length search's tolerance Qt uses
+constexpr qreal sQtError = 0.01;
+
+struct Cubic
+{
+    QPointF p1, p2, p3, p4;
+
+    static qreal sDistance(const QPointF& a, const QPointF& b)
+    {
+        const QPointF d = b - a;
+        return std::sqrt(d.x() * d.x() + d.y() * d.y());
+    }
+
+    void split(Cubic& first, Cubic& second) const
+    {
+        const QPointF c = (p2 + p3) * .5;
+        first.p1 = p1;
+        first.p2 = (p1 + p2) * .5;
+        second.p3 = (p3 + p4) * .5;
+        second.p4 = p4;
+        first.p3 = (first.p2 + c) * .5;
+        second.p2 = (second.p3 + c) * .5;
+        first.p4 = second.p1 = (first.p3 + second.p2) * .5;
+    }
+
+    // halves until the control polygon is within the tolerance of the chord
+    void addIfClose(qreal& length) const
+    {
+        const qreal chord = sDistance(p1, p4);
+        const qreal polygon = sDistance(p1, p2) + sDistance(p2, p3) + sDistance(p3, p4);
+        if (polygon - chord > sQtError) {
+            Cubic first;
+            Cubic second;
+            split(first, second);
+            first.addIfClose(length);
+            second.addIfClose(length);
+            return;
+        }
+        length += polygon;
+    }
+
+    qreal length() const
+    {
+        qreal length = 0;
+        addIfClose(length);
+        return length;
+    }
+
+    // the part from 0 to t, computed in the order Qt computes it
+    Cubic leftOf(const qreal t) const
+    {
+        Cubic left;
+        left.p1 = p1;
+        left.p2 = p1 + t * (p2 - p1);
+        const QPointF held = p2 + t * (p3 - p2);
+        const QPointF right3 = p3 + t * (p4 - p3);
+        const QPointF right2 = held + t * (right3 - held);
+        left.p3 = left.p2 + t * (held - left.p2);
+        left.p4 = left.p3 + t * (right2 - left.p3);
+        return left;
+    }
+};
+
+Cubic sCubic(const QPointF& p0, const QPointF& c1, const QPointF& c2, const QPointF& p3)
+{
+    return {p0, c1, c2, p3};
+}
+
+} // namespace
+
+qreal OutlinePercent::sLength(const Element& e)
+{
+    return sCubic(e.p0, e.c1, e.c2, e.p3).length();
+}
+
+// bisects the parameter until the part before it is within the tolerance of the length
+qreal OutlinePercent::sTAtLength(const Element& e, const qreal len)
+{
+    const Cubic cubic = sCubic(e.p0, e.c1, e.c2, e.p3);
+    const qreal total = cubic.length();
+    if (len > total || qFuzzyCompare(len, total))
+        return 1;
+    qreal t = 0.5;
+    qreal lastBigger = 1;
+    while (true) {
+        const qreal leftLength = cubic.leftOf(t).length();
+        if (qAbs(leftLength - len) < sQtError)
+            return t;
+        if (leftLength < len) {
+            t += (lastBigger - t) * 0.5;
+        } else {
+            lastBigger = t;
+            t -= t * 0.5;
+        }
+    }
 }
 
 QPointF OutlinePercent::pointAtPercent(const qreal t) const
@@ -71,10 +171,9 @@ qreal OutlinePercent::percentAtLength(const qreal len) const
     qreal startLength = 0;
     for (const auto& e : mElements) {
         if (e.endLength >= len) {
-            if (e.curve.isEmpty())
+            if (!e.curve)
                 return len / mLength;
-            // Qt's search of the curve parameter for the length into the curve
-            const qreal t = e.curve.percentAtLength(len - startLength);
+            const qreal t = sTAtLength(e, len - startLength);
             return (t * e.length + startLength) / mLength;
         }
         startLength = e.endLength;

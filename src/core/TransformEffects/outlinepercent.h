@@ -8,7 +8,8 @@
 // A path measured by percent exactly as QPainterPath's pointAtPercent, percentAtLength and
 // length() measure it, with each element's length taken once: QPainterPath measures the
 // whole path again at every call, which many boxes following one outline cannot afford.
-// Curve lengths and the arc length search inside a curve are Qt's own.
+// Curve lengths and the arc length search inside a curve follow Qt's own approximations
+// step by step, so that the results agree, not only within Qt's tolerance.
 class OutlinePercent
 {
 public:
@@ -23,8 +24,7 @@ private:
     struct Element
     {
         QPointF p0, c1, c2, p3;
-        // the curve alone, for Qt's arc length search; empty for a line
-        QPainterPath curve;
+        bool curve;
         qreal length;
         // the length of the path up to the element's end
         qreal endLength;
@@ -32,6 +32,8 @@ private:
         bool last;
     };
     static QPointF sPointAt(const Element& e, qreal t);
+    static qreal sLength(const Element& e);
+    static qreal sTAtLength(const Element& e, qreal len);
 
     QVector<Element> mElements;
     int mPathElements = 0;
