@@ -18,6 +18,16 @@ using CubicSegmentOps::kMaxBisectionSteps;
 // How close to its target gTFromX lands, in the units of the curve (frames).
 constexpr double kTFromXTolerance = 1e-7;
 
+// The value of a cubic at t. A library function called from inside the library is not
+// inlined (it could be replaced at load time), and the t-for-x solver runs it in a loop
+// for every number read between keys.
+inline double cubicAt(const qCubicSegment1D& seg, const double t)
+{
+    const double s = 1 - t;
+    return seg.p0() * s * s * s + 3 * seg.c1() * s * s * t + 3 * seg.c2() * s * t * t +
+           seg.p1() * t * t * t;
+}
+
 double dot(const QPointF& a, const QPointF& b)
 {
     return a.x() * b.x() + a.y() * b.y();
@@ -26,9 +36,7 @@ double dot(const QPointF& a, const QPointF& b)
 
 double gCubicValueAtT(const qCubicSegment1D& seg, const double t)
 {
-    const double s = 1 - t;
-    return seg.p0() * s * s * s + 3 * seg.c1() * s * s * t + 3 * seg.c2() * s * t * t +
-           seg.p1() * t * t * t;
+    return cubicAt(seg, t);
 }
 
 QPointF gCubicValueAtT(const qCubicSegment2D& seg, const double t)
@@ -57,7 +65,7 @@ double gTFromX(const qCubicSegment1D& seg, const double x)
     const double span = seg.p1() - seg.p0();
     double t = span > 0 ? qBound(0., (x - seg.p0()) / span, 1.) : 0.5;
     for (int i = 0; i < kMaxBisectionSteps; i++) {
-        const double diff = gCubicValueAtT(seg, t) - x;
+        const double diff = cubicAt(seg, t) - x;
         if (!(std::abs(diff) > kTFromXTolerance))
             return t;
         if (diff > 0)
