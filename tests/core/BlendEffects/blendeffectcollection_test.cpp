@@ -39,14 +39,14 @@ void fillKnownKinds(BlendEffectCollection& list)
     list.addChild(targeted);
 }
 
-// the zipped-XML records hold the properties only, not the switch
-void expectKnownKinds(const BlendEffectCollection& list, bool switchKept = true)
+// both formats keep the switch
+void expectKnownKinds(const BlendEffectCollection& list)
 {
     ASSERT_EQ(list.ca_getNumberOfChildren(), 2);
     const auto move = dynamic_cast<MoveBlendEffect*>(list.childAt(0).get());
     ASSERT_TRUE(move);
     EXPECT_EQ(move->zIndex(0), 3);
-    EXPECT_EQ(move->isVisible(), !switchKept);
+    EXPECT_FALSE(move->isVisible());
     const auto targeted = dynamic_cast<TargetedBlendEffect*>(list.childAt(1).get());
     ASSERT_TRUE(targeted);
     EXPECT_FALSE(targeted->above());
@@ -90,7 +90,7 @@ TEST(BlendEffectCollection, KindsRoundTripInZippedXml)
     EXPECT_EQ(ele.lastChildElement().attribute("type"), "1");
     BlendEffectCollection dst;
     dst.prp_readPropertyXKL(ele, xml.importer());
-    expectKnownKinds(dst, false);
+    expectKnownKinds(dst);
 }
 
 TEST(BlendEffectCollection, OnlyTheTwoKindsHaveCodes)

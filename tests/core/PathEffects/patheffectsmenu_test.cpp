@@ -49,9 +49,9 @@ TEST(PathEffectsMenu, BoxSectionIsAddedOnceAndAddsAnEffectToEachSelectedBox)
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
     for (const auto& box : boxes)
         box->setupCanvasMenu(&menu);
-    EXPECT_EQ(texts(&qMenu),
-              QStringList({"[Box]", "Raster Effects", "[Path Effects]", "Path Effects",
-                           "Fill Effects", "Outline Base Effects", "Outline Effects"}));
+    EXPECT_EQ(texts(&qMenu), QStringList({"[Box]", "Center Pivot", "Raster Effects",
+                                          "[Path Effects]", "Path Effects", "Fill Effects",
+                                          "Outline Base Effects", "Outline Effects"}));
     const auto fill = menu.childMenu("Fill Effects");
     ASSERT_TRUE(fill);
     // with no plug-in loaded, exactly the built-in kinds
