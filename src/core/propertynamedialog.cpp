@@ -4,23 +4,47 @@
 
 #include "Animators/property.h"
 
-#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
 
 static PropertyNameDialog::Hook gNameHook;
 
-static bool defaultAsk(QString& name, QWidget* parent)
+PropertyNameDialog::PropertyNameDialog(const QString& name, QWidget* parent) : QDialog(parent)
 {
-    bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent, "Property Name", "Name:", QLineEdit::Normal, name, &ok);
-    if (!ok)
-        return false;
+    setWindowTitle("Rename " + name);
+    const auto layout = new QVBoxLayout(this);
+    mNameLineEdit = new QLineEdit(name, this);
+    mErrorLabel = new QLabel(this);
+    mErrorLabel->setObjectName("errorLabel");
+    mOkButton = new QPushButton("Ok", this);
+    mCancelButton = new QPushButton("Cancel", this);
+    const auto buttons = new QHBoxLayout;
+    buttons->addWidget(mOkButton);
+    buttons->addWidget(mCancelButton);
+    layout->addWidget(mNameLineEdit);
+    layout->addWidget(mErrorLabel);
+    layout->addLayout(buttons);
+
+    connect(mNameLineEdit, &QLineEdit::textChanged, this, &PropertyNameDialog::validate);
+    connect(mOkButton, &QPushButton::released, this, &QDialog::accept);
+    connect(mCancelButton, &QPushButton::released, this, &QDialog::reject);
+    validate();
+}
+
+QString PropertyNameDialog::name() const
+{
+    return mNameLineEdit->text();
+}
+
+bool PropertyNameDialog::validate()
+{
     QString error;
-    // a name that scripts could not refer to is refused like a cancel
-    if (!Property::prp_sValidateName(text, &error))
-        return false;
-    name = text;
-    return true;
+    const bool valid = Property::prp_sValidateName(name(), &error);
+    mErrorLabel->setText(valid ? QString() : error);
+    mOkButton->setEnabled(valid);
+    return valid;
 }
 
 PropertyNameDialog::Hook PropertyNameDialog::sSetHook(const Hook& hook)
@@ -34,21 +58,36 @@ bool PropertyNameDialog::sGetPropertyName(QString& name, QWidget* parent)
 {
     if (gNameHook)
         return gNameHook(name, parent);
-    return defaultAsk(name, parent);
+    PropertyNameDialog dialog(name, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    name = dialog.name();
+    return true;
+}
+
+void PropertyNameDialog::sRename(Property* target, QWidget* parent,
+                                 const std::function<void(const QString&)>& rename)
+{
+    if (gNameHook) {
+        QString name = target->prp_getName();
+        if (gNameHook(name, parent))
+            rename(name);
+        return;
+    }
+    const auto dialog = new PropertyNameDialog(target->prp_getName(), parent);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    // the target as context: a target gone before the answer is not renamed
+    connect(dialog, &QDialog::accepted, target, [dialog, rename]() { rename(dialog->name()); });
+    dialog->show();
 }
 
 void PropertyNameDialog::sRenameProperty(Property* property, QWidget* parent)
 {
-    QString name = property->prp_getName();
-    if (!sGetPropertyName(name, parent))
-        return;
-    property->prp_setNameAction(name);
+    sRename(property, parent,
+            [property](const QString& name) { property->prp_setNameAction(name); });
 }
 
 void PropertyNameDialog::sRenameBox(BoundingBox* box, QWidget* parent)
 {
-    QString name = box->prp_getName();
-    if (!sGetPropertyName(name, parent))
-        return;
-    box->rename(name);
+    sRename(box, parent, [box](const QString& name) { box->rename(name); });
 }

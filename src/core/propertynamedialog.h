@@ -1,30 +1,49 @@
 #ifndef PROPERTYNAMEDIALOG_H
 #define PROPERTYNAMEDIALOG_H
 
-#include <QString>
+#include <QDialog>
 
 #include <functional>
 
 class BoundingBox;
 class Property;
-class QWidget;
+class QLabel;
+class QLineEdit;
+class QPushButton;
 
-// Asks the user for the name of a property. The asking goes through a
-// replaceable hook, so that tests and headless runs never block.
-class PropertyNameDialog
+// Asks the user for the name of a property; "Ok" stays disabled while the
+// name is one that scripts could not refer to. The modal asking goes through
+// a replaceable hook, so that tests and headless runs never block.
+class PropertyNameDialog : public QDialog
 {
+    Q_OBJECT
 public:
+    PropertyNameDialog(const QString& name, QWidget* parent);
+
+    QString name() const;
+    // shows the validator's message and enables "Ok" only for a valid name
+    bool validate();
+
     // edits name in place; false when the user cancelled
     using Hook = std::function<bool(QString& name, QWidget* parent)>;
-
-    // returns the hook it replaces; an empty hook restores the modal dialog
+    // returns the hook it replaces; an empty hook restores the dialogs
     static Hook sSetHook(const Hook& hook);
 
     static bool sGetPropertyName(QString& name, QWidget* parent);
-    // asks for a new name and renames the property as one undoable step
+    // Ask without blocking and rename as one undoable step once accepted;
+    // nothing happens when the object is gone by then.
     static void sRenameProperty(Property* property, QWidget* parent);
-    // the same for a box, whose name is also made unique in its scene
+    // the box's name is also made unique in its scene
     static void sRenameBox(BoundingBox* box, QWidget* parent);
+
+private:
+    static void sRename(Property* target, QWidget* parent,
+                        const std::function<void(const QString&)>& rename);
+
+    QLineEdit* mNameLineEdit;
+    QLabel* mErrorLabel;
+    QPushButton* mOkButton;
+    QPushButton* mCancelButton;
 };
 
 #endif // PROPERTYNAMEDIALOG_H

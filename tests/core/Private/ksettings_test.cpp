@@ -31,6 +31,7 @@ protected:
     {
         kSizesUI::font.setEvaluator(nullptr);
         kSizesUI::widget.setEvaluator(nullptr);
+        kSizesUI::font.set(0);
         mSettings.reset();
         QDir(mDir).removeRecursively();
     }
@@ -110,11 +111,13 @@ TEST_F(SettingsTest, WithoutFileEverySettingHasItsDefaultAndSizesStay)
 {
     int evaluations = 0;
     kSizesUI::font.setEvaluator([&evaluations]() { return ++evaluations; });
+    // installing an evaluator applies it once
+    ASSERT_EQ(evaluations, 1);
     mSettings->cpuThreadsCap = 3;
     mSettings->pathNodeColor = Qt::black;
 
     EXPECT_EQ(loadFailure(), "");
-    EXPECT_EQ(evaluations, 0);
+    EXPECT_EQ(evaluations, 1);
     EXPECT_EQ(mSettings->cpuThreadsCap, 0);
     EXPECT_EQ(mSettings->pathNodeColor, QColor(170, 240, 255, 255));
     EXPECT_EQ(mSettings->settingsDir, kelotest::homeDir() + "/.kelo");

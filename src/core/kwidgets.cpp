@@ -1,0 +1,14 @@
+#include "kwidgets.h"
+
+kWidgets* kWidgets::sInstance = nullptr;
+
+kWidgets::kWidgets()
+{
+    sInstance = this;
+}
+
+kWidgets::~kWidgets()
+{
+    if (sInstance == this)
+        sInstance = nullptr;
+}
