@@ -289,6 +289,7 @@ public:
     void centerPivotPositionAction();
     // the pivot is centred as soon as the next bounding rectangle arrives
     void planCenterPivotPosition() { mCenterPivotPlanned = true; }
+    bool isCenterPivotPlanned() const { return mCenterPivotPlanned; }
     bool isTransformationStatic() const;
     bool isAnimated() const;
     void setParentTransform(BasicTransformAnimator* parent);
