@@ -3,6 +3,9 @@
 
 #include "CacheHandlers/hddcachablecachehandler.h"
 #include "CacheHandlers/usedrange.h"
+#include "Graphics/kpathops.h"
+#include "Segments/ctrlsmode.h"
+#include "canvasalign.h"
 #include "canvasbase.h"
 #include "smartPointers/stdpointer.h"
 #include "smartPointers/usepointer.h"
@@ -10,6 +13,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <initializer_list>
 #include <memory>
 
 class CanvasRenderData;
@@ -23,6 +27,9 @@ class XklZipFileSaver;
 class XklReadBoxesHandler;
 class ZipFileLoader;
 class RuntimeIdToWriteId;
+class SmartNodePoint;
+class SmartVectorPath;
+struct kMouseEvent;
 
 // One scene: the outermost layer of its box tree, with its size, frame range
 // and frame rate, its undo history and its selections.
@@ -129,6 +136,93 @@ public:
     QPointF getSelectedBoxesAbsPivotPos() const;
     BoundingBox* getCurrentBox() const { return mCurrentBox; }
     void setCurrentBox(BoundingBox* box);
+
+    // operations on the selected boxes and points; each walks the selection as it
+    // stood when it started
+    void removeSelectedBoxesAndClearList();
+    void raiseSelectedBoxes();
+    void lowerSelectedBoxes();
+    void raiseSelectedBoxesToTop();
+    void lowerSelectedBoxesToBottom();
+    // a selected box that holds the current group stays where it is
+    void groupSelectedBoxes();
+    void ungroupSelectedBoxes();
+    void alignSelectedBoxes(Qt::Alignment alignment, AlignPivot pivot, AlignRelativeTo relativeTo);
+    void flipSelectedBoxesHorizontally();
+    void flipSelectedBoxesVertically();
+    // the values are totals since the transform started
+    void rotateSelectedBy(qreal degrees, const QPointF& absOrigin, bool startTransform);
+    void scaleSelectedBy(qreal sx, qreal sy, const QPointF& absOrigin, bool startTransform);
+    void scaleSelectedBy(qreal s, const QPointF& absOrigin, bool startTransform);
+    void moveSelectedBoxesByAbs(const QPointF& by, bool startTransform);
+    void finishSelectedBoxesTransform();
+    void cancelSelectedBoxesTransform();
+    NormalSegment getSegment(const kMouseEvent& e) const;
+    // with clipping on, nothing is found outside the band around the scene
+    BoundingBox* getBoxAt(const QPointF& absPos) override;
+    // the scene's own keys and those of the selected boxes
+    bool anim_nextRelFrameWithKey(int relFrame, int& nextRelFrame) override;
+    bool anim_prevRelFrameWithKey(int relFrame, int& prevRelFrame) override;
+
+    void setSelectedTextAlignment(Qt::Alignment alignment);
+    void setSelectedTextVAlignment(Qt::Alignment alignment);
+    void setSelectedFontFamilyAndStyle(const QString& family, const QString& style);
+    void setSelectedFontSize(qreal size);
+    void setSelectedCapStyle(kStrokeStyle::Cap cap);
+    void setSelectedJoinStyle(kStrokeStyle::Join join);
+    void setSelectedStrokeBrush(SimpleBrushWrapper* brush);
+    void resetSelectedTranslation();
+    void resetSelectedScale();
+    void resetSelectedRotation();
+    void applyPaintSettingToSelected(const PaintSettingsApplier& setting);
+    void applyStrokeBrushWidthActionToSelected(const SegAction& action);
+    void applyStrokeBrushPressureActionToSelected(const SegAction& action);
+    void applyStrokeBrushSpacingActionToSelected(const SegAction& action);
+    void applyStrokeBrushTimeActionToSelected(const SegAction& action);
+    void strokeWidthAction(const QrealAction& action) override;
+    void startSelectedStrokeColorTransform() override;
+    void startSelectedFillColorTransform() override;
+    void convertSelectedBoxesToPath();
+    void convertSelectedPathStrokesToPath();
+    // kept for the callers that bind them; they change nothing
+    void applyCurrentTransformToSelected() {}
+    void shiftAllPoints(int by) { Q_UNUSED(by) }
+    void shiftAllPointsForAllKeys(int by) { Q_UNUSED(by) }
+    void revertAllPoints() {}
+    void revertAllPointsForAllKeys() {}
+
+    // new paths from the selected path boxes, selected in their place; a failed
+    // operation makes nothing, is reported once and keeps the selection
+    void selectedPathsUnion();
+    void selectedPathsDifference();
+    void selectedPathsIntersection();
+    void selectedPathsDivision();
+    void selectedPathsExclusion();
+    void selectedPathsCombine();
+    void selectedPathsBreakApart();
+    // in the current group; an empty result falls back to the combine; null on failure
+    SmartVectorPath* getPathResultingFromOperation(kPathOp op);
+    SmartVectorPath* getPathResultingFromCombine();
+
+    void clearPointsSelectionOrDeselect();
+    void selectAndAddContainedPointsToSelection(const QRectF& absRect);
+    void removeSelectedPointsAndClearList();
+    void startSelectedPointsTransform();
+    void finishSelectedPointsTransform();
+    void cancelSelectedPointsTransform();
+    void moveSelectedPointsByAbs(const QPointF& by, bool startTransform);
+    void rotateSelectedPointsBy(qreal degrees, const QPointF& absOrigin, bool startTransform);
+    void scaleSelectedPointsBy(qreal sx, qreal sy, const QPointF& absOrigin, bool startTransform);
+    QPointF getSelectedPointsAbsPivotPos() const;
+    // highest node id first, so edits leave the lower ids valid
+    QList<SmartNodePoint*> getSortedSelectedNodes() const;
+    void setPointCtrlsMode(CtrlsMode mode);
+    void makeSegmentCurve();
+    void makeSegmentLine();
+    bool connectPoints();
+    void disconnectPoints();
+    void mergePoints();
+    void subdivideSegments();
 
     // the selected canvas points in the order they were added; each selected point
     // carries the way out of this list
@@ -273,6 +367,13 @@ private:
     QList<std::shared_ptr<ConnContext>> mSelectedPropsConns;
     std::map<int, std::shared_ptr<ConnContextObjList<GraphAnimator*>>> mSelectedForGraph;
     bool mPivotUpdateNeeded = false;
+    // the stack changes the box selection was last sorted at
+    quint64 mSelectionSortedAt = 0;
+    ConnContext& insertSelectedBox(BoundingBox* box);
+    int selectedBoxIndex(BoundingBox* box) const;
+    void selectPathOperationResults(std::initializer_list<kPathOp> ops);
+    void startSelectedPointsTransformAbout(const QPointF& absOrigin);
+    void setSelectedSegmentsCtrlsEnabled(bool enabled);
     QList<qsptr<SceneBoundGradient>> mGradients;
 };
 

@@ -23,6 +23,14 @@ public:
         return *mContexts.last();
     }
 
+    // inserts obj at index with a new context and returns that context to fill
+    ConnContext& insertObj(int index, const T& obj)
+    {
+        mObjs.insert(index, obj);
+        mContexts.insert(index, std::make_shared<ConnContext>());
+        return *mContexts.at(index);
+    }
+
     bool removeObj(const T& obj)
     {
         const int id = mObjs.indexOf(obj);

@@ -208,8 +208,11 @@ void ContainerBox::updateContainedIds(int from)
     updateContainedIds(from, mContained.count() - 1);
 }
 
+quint64 ContainerBox::sIdChangeCount = 0;
+
 void ContainerBox::updateContainedIds(int from, int to)
 {
+    sIdChangeCount++;
     for (int i = from; i <= to; i++)
         mContained.at(i)->setContainedId(i);
 }

@@ -36,6 +36,9 @@ public:
     void removeAllContained();
     bool replaceContained(const qsptr<kBoxOrSound>& oldObj, const qsptr<kBoxOrSound>& newObj);
     int getContainedIndex(kBoxOrSound* obj) const;
+    // counts every change of any container's indices, so that lists ordered by
+    // them can tell whether they are still ordered
+    static quint64 sIdChanges() { return sIdChangeCount; }
     void updateContainedIds(int from);
     void updateContainedIds(int from, int to);
     void updateContainedBoxes();
@@ -232,6 +235,8 @@ private:
     void connectContainedBox(BoundingBox* box, ConnContext& conns);
     // a box entered or left this container: the enclosing layer's list follows
     void updateLayerBlendList(BoundingBox* box, bool entered);
+
+    static quint64 sIdChangeCount;
 
     QMargins mForcedMargin;
     bool mIsLayer = false;

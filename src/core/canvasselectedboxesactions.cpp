@@ -1,0 +1,524 @@
+#include "canvas.h"
+
+#include "Animators/SmartPath/smartpathanimator.h"
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Boxes/pathbox.h"
+#include "Boxes/smartvectorpath.h"
+#include "exceptions.h"
+#include "kevent.h"
+#include "skia/skqtconversions.h"
+
+#include <algorithm>
+
+namespace {
+
+// topmost first: a lower index in its own parent draws above
+bool zDesc(const BoundingBox* a, const BoundingBox* b)
+{
+    return a->getContainedId() < b->getContainedId();
+}
+
+template <class... Params, class... Args>
+void forEachSelected(const QList<BoundingBox*>& boxes, void (BoundingBox::*op)(Params...),
+                     const Args&... args)
+{
+    for (const auto box : boxes)
+        (box->*op)(args...);
+}
+
+} // namespace
+
+// selection
+
+void Canvas::centerPivotForSelected()
+{
+    pushUndoRedoName("Center pivot");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::centerPivotPositionAction);
+}
+
+void Canvas::clearBoxesSelection()
+{
+    for (const auto box : mSelectedBoxes)
+        box->deselect();
+    clearBoxesSelectionList();
+    schedulePivotUpdate();
+    setCurrentBox(nullptr);
+}
+
+void Canvas::clearBoxesSelectionList()
+{
+    mSelectedBoxes.clear();
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+void Canvas::deselectAllBoxes()
+{
+    const auto boxes = mSelectedBoxes.getList();
+    for (const auto box : boxes)
+        removeBoxFromSelection(box);
+}
+
+ConnContext& Canvas::insertSelectedBox(BoundingBox* const box)
+{
+    // An ordered insert keeps selecting n boxes at n log n; the whole list is
+    // sorted again only when some stack order changed since it last was.
+    if (mSelectionSortedAt != ContainerBox::sIdChanges())
+        sortSelectedBoxesDesc();
+    const auto& list = mSelectedBoxes.getList();
+    const auto at = std::upper_bound(list.begin(), list.end(), box, zDesc);
+    return mSelectedBoxes.insertObj(int(at - list.begin()), box);
+}
+
+int Canvas::selectedBoxIndex(BoundingBox* const box) const
+{
+    const auto& list = mSelectedBoxes.getList();
+    if (mSelectionSortedAt != ContainerBox::sIdChanges())
+        return list.indexOf(box);
+    // boxes of other parents may share the index: look through all that do
+    auto it = std::lower_bound(list.begin(), list.end(), box, zDesc);
+    for (; it != list.end() && !zDesc(box, *it); ++it) {
+        if (*it == box)
+            return int(it - list.begin());
+    }
+    return -1;
+}
+
+void Canvas::addBoxToSelection(BoundingBox* const box)
+{
+    if (box->isSelected())
+        return;
+    auto& conns = insertSelectedBox(box);
+    mLastSelectedBox = box;
+    conns << connect(box, &BoundingBox::globalPivotInfluenced, this, &Canvas::schedulePivotUpdate);
+    conns << connect(box, &BoundingBox::fillStrokeSettingsChanged, this,
+                     &Canvas::selectedPaintSettingsChanged);
+    conns << connect(box, &kBoxOrSound::visibilityChanged, this, [this, box](bool visible) {
+        if (!visible)
+            removeBoxFromSelection(box);
+    });
+    conns << connect(box, &kBoxOrSound::parentChanged, this,
+                     [this, box]() { removeBoxFromSelection(box); });
+    box->select();
+    schedulePivotUpdate();
+    setCurrentBox(box);
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+void Canvas::removeBoxFromSelection(BoundingBox* const box)
+{
+    if (!box->isSelected())
+        return;
+    const int id = selectedBoxIndex(box);
+    if (id != -1)
+        mSelectedBoxes.removeAt(id);
+    box->deselect();
+    schedulePivotUpdate();
+    setCurrentBox(mSelectedBoxes.isEmpty() ? nullptr : mSelectedBoxes.last());
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+void Canvas::sortSelectedBoxesDesc()
+{
+    mSelectedBoxes.sort(zDesc);
+    mSelectionSortedAt = ContainerBox::sIdChanges();
+}
+
+void Canvas::setCurrentBox(BoundingBox* box)
+{
+    mCurrentBox = box;
+    emit currentBoxChanged(box);
+}
+
+QPointF Canvas::getSelectedBoxesAbsPivotPos() const
+{
+    if (mSelectedBoxes.isEmpty())
+        return QPointF();
+    QPointF sum;
+    for (const auto box : mSelectedBoxes)
+        sum += box->getPivotAbsPos();
+    return sum / mSelectedBoxes.count();
+}
+
+void Canvas::removeSelectedBoxesAndClearList()
+{
+    while (!mSelectedBoxes.isEmpty()) {
+        BoundingBox* const box = mSelectedBoxes.last();
+        removeBoxFromSelection(box);
+        box->removeFromParent_k();
+    }
+}
+
+// drawing order
+
+void Canvas::raiseSelectedBoxes()
+{
+    const auto boxes = getSelectedBoxes();
+    int lastId = -10000;
+    bool lastMoved = true;
+    for (const auto box : boxes) {
+        const int id = box->getContainedId();
+        // a box right below one that stayed stays too, so none jumps over it
+        const bool tried = lastMoved || id != lastId + 1;
+        if (tried)
+            box->moveUp();
+        lastMoved = tried && box->getContainedId() != id;
+        lastId = id;
+    }
+    sortSelectedBoxesDesc();
+}
+
+void Canvas::lowerSelectedBoxes()
+{
+    const auto boxes = getSelectedBoxes();
+    int lastId = -10000;
+    bool lastMoved = true;
+    for (int i = boxes.count() - 1; i >= 0; i--) {
+        BoundingBox* const box = boxes.at(i);
+        const int id = box->getContainedId();
+        const bool tried = lastMoved || id != lastId - 1;
+        if (tried)
+            box->moveDown();
+        lastMoved = tried && box->getContainedId() != id;
+        lastId = id;
+    }
+    sortSelectedBoxesDesc();
+}
+
+void Canvas::raiseSelectedBoxesToTop()
+{
+    const auto boxes = getSelectedBoxes();
+    for (int i = boxes.count() - 1; i >= 0; i--)
+        boxes.at(i)->bringToFront();
+    sortSelectedBoxesDesc();
+}
+
+void Canvas::lowerSelectedBoxesToBottom()
+{
+    const auto boxes = getSelectedBoxes();
+    for (const auto box : boxes)
+        box->bringToEnd();
+    sortSelectedBoxesDesc();
+}
+
+// groups
+
+void Canvas::groupSelectedBoxes()
+{
+    ContainerBox* const target = mCurrentContainer;
+    const auto selected = getSelectedBoxes();
+    QList<BoundingBox*> moved;
+    for (const auto box : selected) {
+        // the group goes into the current group: a box holding it cannot go in too
+        if (box != target && !target->isAncestor(box))
+            moved << box;
+    }
+    if (moved.isEmpty())
+        return;
+    const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+    target->addContained(group);
+    for (int i = moved.count() - 1; i >= 0; i--) {
+        const auto box = moved.at(i)->ref<BoundingBox>();
+        box->removeFromParent_k();
+        group->addContained(box);
+    }
+    deselectAllBoxes();
+    clearBoxesSelectionList();
+    group->planCenterPivotPosition();
+    schedulePivotUpdate();
+    addBoxToSelection(group.get());
+}
+
+void Canvas::ungroupSelectedBoxes()
+{
+    const auto boxes = getSelectedBoxes();
+    for (const auto box : boxes) {
+        const auto group = box->toContainerBox();
+        if (group && !group->isLink())
+            group->ungroupAction_k();
+    }
+}
+
+// transforms
+
+void Canvas::alignSelectedBoxes(const Qt::Alignment alignment, const AlignPivot pivot,
+                                const AlignRelativeTo relativeTo)
+{
+    if (mSelectedBoxes.isEmpty())
+        return;
+    QRectF rect;
+    BoundingBox* reference = nullptr;
+    switch (relativeTo) {
+    case AlignRelativeTo::scene:
+        rect = QRectF(0, 0, mWidth, mHeight);
+        break;
+    case AlignRelativeTo::lastSelected:
+        if (!mLastSelectedBox)
+            return;
+        reference = mLastSelectedBox;
+        rect = reference->getAbsBoundingRect();
+        break;
+    }
+    pushUndoRedoName("align");
+    const auto boxes = getSelectedBoxes();
+    for (const auto box : boxes) {
+        if (box == reference)
+            continue;
+        if (pivot == AlignPivot::geometry)
+            box->alignGeometry(alignment, rect);
+        else if (pivot == AlignPivot::pivot)
+            box->alignPivot(alignment, rect);
+    }
+}
+
+void Canvas::flipSelectedBoxesHorizontally()
+{
+    for (const auto box : getSelectedBoxes()) {
+        box->startScaleTransform();
+        box->scale(-1, 1);
+        box->finishTransform();
+    }
+}
+
+void Canvas::flipSelectedBoxesVertically()
+{
+    for (const auto box : getSelectedBoxes()) {
+        box->startScaleTransform();
+        box->scale(1, -1);
+        box->finishTransform();
+    }
+}
+
+void Canvas::rotateSelectedBy(const qreal degrees, const QPointF& absOrigin,
+                              const bool startTransform)
+{
+    const bool local = getPivotLocal();
+    for (const auto box : getSelectedBoxes()) {
+        if (local) {
+            if (startTransform)
+                box->startRotTransform();
+            box->rotateBy(degrees);
+            continue;
+        }
+        if (startTransform) {
+            box->startRotTransform();
+            box->startPosTransform();
+            box->saveTransformPivotAbsPos(absOrigin);
+        }
+        box->rotateRelativeToSavedPivot(degrees);
+    }
+}
+
+void Canvas::scaleSelectedBy(const qreal sx, const qreal sy, const QPointF& absOrigin,
+                             const bool startTransform)
+{
+    const bool local = getPivotLocal();
+    for (const auto box : getSelectedBoxes()) {
+        if (local) {
+            if (startTransform)
+                box->startScaleTransform();
+            box->scale(sx, sy);
+            continue;
+        }
+        if (startTransform) {
+            box->startScaleTransform();
+            box->startPosTransform();
+            box->saveTransformPivotAbsPos(absOrigin);
+        }
+        box->scaleRelativeToSavedPivot(sx, sy);
+    }
+}
+
+void Canvas::scaleSelectedBy(const qreal s, const QPointF& absOrigin, const bool startTransform)
+{
+    scaleSelectedBy(s, s, absOrigin, startTransform);
+}
+
+void Canvas::moveSelectedBoxesByAbs(const QPointF& by, const bool startTransform)
+{
+    for (const auto box : getSelectedBoxes()) {
+        if (startTransform)
+            box->startPosTransform();
+        box->moveByAbs(by);
+    }
+}
+
+void Canvas::finishSelectedBoxesTransform()
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::finishTransform);
+}
+
+void Canvas::cancelSelectedBoxesTransform()
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::cancelTransform);
+}
+
+// queries
+
+NormalSegment Canvas::getSegment(const kMouseEvent& e) const
+{
+    for (const auto box : mSelectedBoxes) {
+        const auto segment = box->getNormalSegment(e.pos, 1 / e.scale);
+        if (segment.isValid())
+            return segment;
+    }
+    return NormalSegment();
+}
+
+BoundingBox* Canvas::getBoxAt(const QPointF& absPos)
+{
+    if (mClipToCanvasSize) {
+        const QRectF area(-mWidth / 2, -mHeight / 2, 2 * mWidth, 2 * mHeight);
+        if (!area.contains(absPos))
+            return nullptr;
+    }
+    return ContainerBox::getBoxAt(absPos);
+}
+
+bool Canvas::anim_nextRelFrameWithKey(const int relFrame, int& nextRelFrame)
+{
+    int next = iValueRange::EMAX;
+    if (!Animator::anim_nextRelFrameWithKey(relFrame, next))
+        next = iValueRange::EMAX;
+    for (const auto box : getSelectedBoxes()) {
+        int boxNext;
+        if (box->anim_nextRelFrameWithKey(box->prp_absFrameToRelFrame(relFrame), boxNext))
+            next = qMin(next, box->prp_relFrameToAbsFrame(boxNext));
+    }
+    if (next == iValueRange::EMAX)
+        return false;
+    nextRelFrame = next;
+    return true;
+}
+
+bool Canvas::anim_prevRelFrameWithKey(const int relFrame, int& prevRelFrame)
+{
+    int prev = iValueRange::EMIN;
+    if (!Animator::anim_prevRelFrameWithKey(relFrame, prev))
+        prev = iValueRange::EMIN;
+    for (const auto box : getSelectedBoxes()) {
+        int boxPrev;
+        if (box->anim_prevRelFrameWithKey(box->prp_absFrameToRelFrame(relFrame), boxPrev))
+            prev = qMax(prev, box->prp_relFrameToAbsFrame(boxPrev));
+    }
+    if (prev == iValueRange::EMIN)
+        return false;
+    prevRelFrame = prev;
+    return true;
+}
+
+// settings passed to every selected box
+
+void Canvas::setSelectedTextAlignment(const Qt::Alignment alignment)
+{
+    pushUndoRedoName("Change Text Alignment");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setTextHAlignment, alignment);
+}
+
+void Canvas::setSelectedTextVAlignment(const Qt::Alignment alignment)
+{
+    pushUndoRedoName("Change Text Alignment");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setTextVAlignment, alignment);
+}
+
+void Canvas::setSelectedFontFamilyAndStyle(const QString& family, const QString& style)
+{
+    pushUndoRedoName("Change Font");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setFontFamilyAndStyle, family, style);
+}
+
+void Canvas::setSelectedFontSize(const qreal size)
+{
+    pushUndoRedoName("Change Font Size");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setFontSize, size);
+}
+
+void Canvas::setSelectedCapStyle(const kStrokeStyle::Cap cap)
+{
+    pushUndoRedoName("Set Cap Style");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setStrokeCapStyle, cap);
+}
+
+void Canvas::setSelectedJoinStyle(const kStrokeStyle::Join join)
+{
+    pushUndoRedoName("Set Join Style");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setStrokeJoinStyle, join);
+}
+
+void Canvas::setSelectedStrokeBrush(SimpleBrushWrapper* const brush)
+{
+    pushUndoRedoName("Set Stroke Brush");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::setStrokeBrush, brush);
+}
+
+void Canvas::resetSelectedTranslation()
+{
+    pushUndoRedoName("Reset Translation");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::resetTranslation);
+}
+
+void Canvas::resetSelectedScale()
+{
+    pushUndoRedoName("Reset Scale");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::resetScale);
+}
+
+void Canvas::resetSelectedRotation()
+{
+    pushUndoRedoName("Reset Rotation");
+    forEachSelected(getSelectedBoxes(), &BoundingBox::resetRotation);
+}
+
+void Canvas::applyPaintSettingToSelected(const PaintSettingsApplier& setting)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::applyPaintSetting, setting);
+}
+
+void Canvas::applyStrokeBrushWidthActionToSelected(const SegAction& action)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::applyStrokeBrushWidthAction, action);
+}
+
+void Canvas::applyStrokeBrushPressureActionToSelected(const SegAction& action)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::applyStrokeBrushPressureAction, action);
+}
+
+void Canvas::applyStrokeBrushSpacingActionToSelected(const SegAction& action)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::applyStrokeBrushSpacingAction, action);
+}
+
+void Canvas::applyStrokeBrushTimeActionToSelected(const SegAction& action)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::applyStrokeBrushTimeAction, action);
+}
+
+void Canvas::strokeWidthAction(const QrealAction& action)
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::strokeWidthAction, action);
+}
+
+void Canvas::startSelectedStrokeColorTransform()
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::startSelectedStrokeColorTransform);
+}
+
+void Canvas::startSelectedFillColorTransform()
+{
+    forEachSelected(getSelectedBoxes(), &BoundingBox::startSelectedFillColorTransform);
+}
+
+void Canvas::convertSelectedBoxesToPath()
+{
+    for (const auto box : getSelectedBoxes())
+        box->objectToVectorPathBox();
+}
+
+void Canvas::convertSelectedPathStrokesToPath()
+{
+    for (const auto box : getSelectedBoxes())
+        box->strokeToVectorPathBox();
+}
