@@ -75,7 +75,13 @@ QList<kIRect> EffectSubTaskSpawner::sSplit(const kIRect& rect, int count)
 
 int EffectSubTaskSpawner::sPieceCount(const RasterEffectCaller& caller, int available, int area)
 {
-    return qMax(1, caller.cpuThreads(available, area));
+    const int threads = qMax(1, caller.cpuThreads(available, area));
+    if (threads == 1)
+        return 1;
+    // Up to a few pieces a thread, none under the smallest worth sharing, so that a
+    // thread held up by other work leaves its later pieces to the others.
+    const int perThread = qBound(1, area / (threads * sMinPieceArea), sPiecesPerThread);
+    return threads * perThread;
 }
 
 EffectSubTaskSpawner_priv::EffectSubTaskSpawner_priv(
