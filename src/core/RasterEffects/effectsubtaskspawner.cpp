@@ -1,6 +1,7 @@
 #include "effectsubtaskspawner.h"
 
 #include "Boxes/boxrenderdata.h"
+#include "CacheHandlers/imagepool.h"
 #include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -100,7 +101,7 @@ void EffectSubTaskSpawner_priv::initialize()
         // Only read: a shared image is not copied.
         mSrcBits = const_cast<uchar*>(mImage.constBits());
         // Each piece clears its own tile, so the clearing runs in parallel too.
-        mDst = SkiaHelpers::getPremulRGBAInfo(mImage.width(), mImage.height()).makeImage();
+        mDst = ImagePool::sMakeImage(mImage.width(), mImage.height());
         mDstBits = mDst.bits();
     } else {
         // Written in place: taken unshared, so the pixels are the image's own.
