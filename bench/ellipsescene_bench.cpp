@@ -148,6 +148,10 @@ void BM_EllipseScene(benchmark::State& state)
     if (first.pixelColor(top.from.toPoint()) != top.color)
         return state.SkipWithError("the scene renders without its ellipses");
     runFrames(state, [&](const int frame) {
+        // every iteration renders its frames: an edit reaching them all drops the
+        // frames the last iteration kept, as any edit would
+        if (frame == 0)
+            scene->prp_afterWholeInfluenceRangeChanged();
         const QImage image = renderFrame(document, *scene, scheduler, frame);
         benchmark::DoNotOptimize(image.constBits());
     });

@@ -1,5 +1,6 @@
 #include "boxrenderdata.h"
 
+#include "CacheHandlers/imagepool.h"
 #include "Graphics/kcanvas.h"
 #include "Private/Tasks/gputaskexecutor.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -109,7 +110,7 @@ void BoxRenderData::drawOnCpu()
 {
     const int width = fGlobalRect.width();
     const int height = fGlobalRect.height();
-    fBitmap = SkiaHelpers::getPremulRGBAInfo(width, height).makeImage();
+    fBitmap = ImagePool::sMakeImage(width, height);
     if (fBitmap.isNull())
         RuntimeThrow("Could not allocate a " + std::to_string(width) + " x " +
                      std::to_string(height) + " image");

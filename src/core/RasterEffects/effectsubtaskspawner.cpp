@@ -1,6 +1,7 @@
 #include "effectsubtaskspawner.h"
 
 #include "Boxes/boxrenderdata.h"
+#include "CacheHandlers/imagepool.h"
 #include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -75,7 +76,13 @@ QList<kIRect> EffectSubTaskSpawner::sSplit(const kIRect& rect, int count)
 
 int EffectSubTaskSpawner::sPieceCount(const RasterEffectCaller& caller, int available, int area)
 {
-    return qMax(1, caller.cpuThreads(available, area));
+    const int threads = qMax(1, caller.cpuThreads(available, area));
+    if (threads == 1)
+        return 1;
+    // Up to a few pieces a thread, none under the smallest worth sharing, so that a
+    // thread held up by other work leaves its later pieces to the others.
+    const int perThread = qBound(1, area / (threads * sMinPieceArea), sPiecesPerThread);
+    return threads * perThread;
 }
 
 EffectSubTaskSpawner_priv::EffectSubTaskSpawner_priv(
@@ -94,7 +101,7 @@ void EffectSubTaskSpawner_priv::initialize()
         // Only read: a shared image is not copied.
         mSrcBits = const_cast<uchar*>(mImage.constBits());
         // Each piece clears its own tile, so the clearing runs in parallel too.
-        mDst = SkiaHelpers::getPremulRGBAInfo(mImage.width(), mImage.height()).makeImage();
+        mDst = ImagePool::sMakeImage(mImage.width(), mImage.height());
         mDstBits = mDst.bits();
     } else {
         // Written in place: taken unshared, so the pixels are the image's own.

@@ -20,8 +20,12 @@ public:
     // The pieces count pieces of rect split into, in the order they are made;
     // right and bottom exclusive.
     static QList<kIRect> sSplit(const kIRect& rect, int count);
-    // How many pieces an image of the area is cut into for the caller.
+    // How many pieces an image of the area is cut into for the caller: a few for each
+    // thread it allows when the image is large enough.
     static int sPieceCount(const RasterEffectCaller& caller, int available, int area);
+
+    static constexpr int sPiecesPerThread = 4;
+    static constexpr int sMinPieceArea = 22500;
 };
 
 // The state of one spawn; it owns itself and is freed when its last piece is

@@ -69,6 +69,29 @@ TEST(RasterEffectCaller, DefaultThreadsFollowTheArea)
     EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(-3), 8, 1000000), 1);
 }
 
+TEST(EffectSubTaskSpawner, LargeImagesGetSeveralPiecesAThread)
+{
+    struct Case
+    {
+        int threads;
+        int area;
+        int pieces;
+    };
+    const Case cases[] = {
+        {8, 3840 * 2160, 8 * EffectSubTaskSpawner::sPiecesPerThread},
+        // each piece keeps at least the smallest area worth sharing
+        {4, 4 * 2 * 22500, 8},
+        {4, 4 * 2 * 22500 - 1, 4},
+        // one thread is one piece, however large
+        {1, 3840 * 2160, 1},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(c.threads), 8, c.area),
+                  c.pieces)
+            << c.threads << " threads, area " << c.area;
+    }
+}
+
 namespace {
 
 struct SplitCase

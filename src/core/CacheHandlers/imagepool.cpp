@@ -1,0 +1,143 @@
+#include "imagepool.h"
+
+#include <QElapsedTimer>
+#include <QMutex>
+#include <QMutexLocker>
+
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+#include <vector>
+
+namespace {
+
+// The buffer's size sits before its pixels, so the image's clean-up finds it.
+constexpr std::size_t gHeader = 64;
+
+struct KeptBuffer
+{
+    void* block;
+    qint64 bytes;
+    qint64 releasedAt;
+};
+
+// Images are released on whichever thread drops the last copy: the lock keeps
+// the list whole between executors and the GUI thread.
+struct Pool
+{
+    QMutex mutex;
+    std::vector<KeptBuffer> kept;
+    qint64 keptBytes = 0;
+};
+
+// Never destroyed: an image may outlive the statics and still come back at exit.
+Pool& pool()
+{
+    static Pool* const sPool = new Pool;
+    return *sPool;
+}
+
+qint64 nowMsecs()
+{
+    static QElapsedTimer sClock = []() {
+        QElapsedTimer clock;
+        clock.start();
+        return clock;
+    }();
+    return sClock.elapsed();
+}
+
+qint64 blockBytes(void* block)
+{
+    return *static_cast<qint64*>(block);
+}
+
+void freeStale(Pool& p, const qint64 now)
+{
+    for (auto it = p.kept.begin(); it != p.kept.end();) {
+        if (now - it->releasedAt < ImagePool::sKeepMsecs) {
+            it++;
+            continue;
+        }
+        p.keptBytes -= it->bytes;
+        std::free(it->block);
+        it = p.kept.erase(it);
+    }
+}
+
+void* takeBlock(const qint64 bytes)
+{
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    freeStale(p, nowMsecs());
+    // the latest released first: its pages are the likeliest still in the caches
+    for (auto it = p.kept.rbegin(); it != p.kept.rend(); it++) {
+        if (it->bytes != bytes)
+            continue;
+        void* const block = it->block;
+        p.keptBytes -= bytes;
+        p.kept.erase(std::next(it).base());
+        return block;
+    }
+    return nullptr;
+}
+
+void releaseBlock(void* const block)
+{
+    const qint64 bytes = blockBytes(block);
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    const qint64 now = nowMsecs();
+    freeStale(p, now);
+    if (p.keptBytes + bytes > ImagePool::sMaxKeptBytes) {
+        std::free(block);
+        return;
+    }
+    p.kept.push_back({block, bytes, now});
+    p.keptBytes += bytes;
+}
+
+} // namespace
+
+QImage ImagePool::sMakeImage(const int width, const int height)
+{
+    constexpr auto format = QImage::Format_ARGB32_Premultiplied;
+    if (width <= 0 || height <= 0)
+        return QImage();
+    const qint64 bytes = qint64(width) * height * 4;
+    if (bytes < sMinPooledBytes || width > INT_MAX / 4)
+        return QImage(width, height, format);
+    void* block = takeBlock(bytes);
+    if (!block) {
+        block = std::malloc(gHeader + std::size_t(bytes));
+        if (!block)
+            return QImage();
+        *static_cast<qint64*>(block) = bytes;
+    }
+    uchar* const pixels = static_cast<uchar*>(block) + gHeader;
+    return QImage(pixels, width, height, width * 4, format, releaseBlock, block);
+}
+
+void ImagePool::sClear()
+{
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    for (const auto& kept : p.kept)
+        std::free(kept.block);
+    p.kept.clear();
+    p.keptBytes = 0;
+}
+
+qint64 ImagePool::sKeptBytes()
+{
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    return p.keptBytes;
+}
+
+int ImagePool::sKeptCount()
+{
+    Pool& p = pool();
+    QMutexLocker lock(&p.mutex);
+    return int(p.kept.size());
+}
