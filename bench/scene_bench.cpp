@@ -5,12 +5,15 @@
 #include "Animators/updatepaintsettings.h"
 #include "Boxes/boundingbox.h"
 #include "Boxes/boxrenderdata.h"
+#include "Boxes/rectanglebox.h"
 #include "Graphics/kcanvas.h"
 #include "Graphics/kpaint.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
 #include "skia/skqtconversions.h"
+
+#include "threadcputime.h"
 
 #include <benchmark/benchmark.h>
 
@@ -93,3 +96,72 @@ static void BM_BoxFrameStep(benchmark::State& state)
         benchmark::Counter::kIsRate | benchmark::Counter::kInvert, benchmark::Counter::kIs1000);
 }
 BENCHMARK(BM_BoxFrameStep)->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// Rectangles in rows; keyed ones move along x over the frames, the others stay put.
+Canvas* rectanglesScene(Document& document, const int count, const bool keyed)
+{
+    Canvas* const scene = document.createNewScene();
+    for (int i = 0; i < count; i++) {
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->setBottomRightPos(QPointF(8, 8));
+        const auto pos = box->getBoxTransformAnimator()->getPosAnimator();
+        const qreal x = i % 100 * 16;
+        if (keyed) {
+            const auto xAnim = pos->getXAnimator();
+            xAnim->anim_appendKey(StdSelfRef::sCreate<QrealKey>(x, 0, xAnim));
+            xAnim->anim_appendKey(StdSelfRef::sCreate<QrealKey>(x + 400, kFrames, xAnim));
+        } else {
+            pos->getXAnimator()->setCurrentBaseValue(x);
+        }
+        pos->getYAnimator()->setCurrentBaseValue(i / 100 % 60 * 16);
+        scene->addContained(box);
+    }
+    return scene;
+}
+
+// Each iteration steps one frame and plans the scene's renders; the queued work is
+// cancelled before it runs. GUI-thread CPU time per box.
+void frameChangePlanning(benchmark::State& state, const bool keyed)
+{
+    const int count = int(state.range(0));
+    TaskScheduler scheduler;
+    Document document(scheduler);
+    Canvas* const scene = rectanglesScene(document, count, keyed);
+    // the first frame's renders are done, so a box that does not change has nothing to plan
+    scheduler.setSceneQueFunc([scene]() { scene->queTasks(); });
+    scheduler.queTasks();
+    scheduler.waitTillFinished();
+    double planMicros = 0;
+    scheduler.setSceneQueFunc([&]() {
+        const double start = threadCpuMicroseconds();
+        scene->queTasks();
+        planMicros += threadCpuMicroseconds() - start;
+        scheduler.clearTasks();
+    });
+    int frame = 0;
+    for (auto _ : state) {
+        frame = frame % kFrames + 1;
+        const double start = threadCpuMicroseconds();
+        scene->anim_setAbsFrame(frame);
+        planMicros += threadCpuMicroseconds() - start;
+        scheduler.queTasks();
+    }
+    state.counters["us_per_box"] = planMicros / (double(state.iterations()) * count);
+}
+
+} // namespace
+
+static void BM_FrameChangePlanning(benchmark::State& state)
+{
+    frameChangePlanning(state, true);
+}
+BENCHMARK(BM_FrameChangePlanning)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// The same scene without keys: the frame step finds nothing to plan.
+static void BM_FrameChangePlanningBaseline(benchmark::State& state)
+{
+    frameChangePlanning(state, false);
+}
+BENCHMARK(BM_FrameChangePlanningBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
