@@ -1,7 +1,9 @@
 #include "actions.h"
 
+#include "Animators/qrealaction.h"
 #include "Boxes/containerbox.h"
 #include "canvas.h"
+#include "dialogsinterface.h"
 #include "document.h"
 #include "exceptions.h"
 #include "fileextensions.h"
@@ -10,15 +12,102 @@
 
 #include <QDropEvent>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 
 #include <optional>
 
 Actions* Actions::sInstance = nullptr;
 
+namespace {
+// one complete rotation, about each box's own pivot or the selection's
+void rotateSelectedBoxesStartAndFinish(Canvas* scene, qreal degrees)
+{
+    scene->rotateSelectedBy(degrees, scene->getSelectedBoxesAbsPivotPos(), true);
+    scene->finishSelectedBoxesTransform();
+}
+
+// The scene's edit commands are still to come. Until then each such entry
+// reports that it is missing, through the same path as any failing command.
+std::function<void(Canvas*)> missingSceneCommand(const QString& name)
+{
+    return [name](Canvas*) { RuntimeThrow(name + " is not available yet"); };
+}
+} // namespace
+
 Actions::Actions(Document& document) : mDocument(document)
 {
     sInstance = this;
+    connect(&document, &Document::activeSceneSet, this, &Actions::connectToActiveScene);
+
+    const auto sceneActive = [this]() { return mActiveScene != nullptr; };
+    const auto selection = [this]() { return boxesSelected(); };
+    deleteSceneAction = new Action(
+        sceneActive, [this]() { deleteActiveScene(); },
+        [this]() {
+            return mActiveScene ? "Delete " + mActiveScene->prp_getName() : "Delete Scene";
+        },
+        this);
+    sceneSettingsAction = new Action(
+        sceneActive,
+        [this]() {
+            if (mActiveScene)
+                DialogsInterface::instance()->showSceneSettingsDialog(mActiveScene);
+        },
+        "Settings...", this);
+    undoAction = new Action(
+        [this]() { return mActiveScene && mActiveScene->getUndoRedoStack()->canUndo(); },
+        [this]() { onScene([](Canvas* scene) { scene->undo(); }); },
+        [this]() { return mActiveScene ? mActiveScene->getUndoRedoStack()->undoText() : "Undo"; },
+        this);
+    redoAction = new Action(
+        [this]() { return mActiveScene && mActiveScene->getUndoRedoStack()->canRedo(); },
+        [this]() { onScene([](Canvas* scene) { scene->redo(); }); },
+        [this]() { return mActiveScene ? mActiveScene->getUndoRedoStack()->redoText() : "Redo"; },
+        this);
+
+    raiseAction = selectionCommand("Raise", &Canvas::raiseSelectedBoxes);
+    lowerAction = selectionCommand("Lower", &Canvas::lowerSelectedBoxes);
+    raiseToTopAction = selectionCommand("Raise to Top", &Canvas::raiseSelectedBoxesToTop);
+    lowerToBottomAction = selectionCommand("Lower to Bottom", &Canvas::lowerSelectedBoxesToBottom);
+
+    objectsToPathAction = selectionCommand("Object to Path", &Canvas::convertSelectedBoxesToPath);
+    strokeToPathAction =
+        selectionCommand("Stroke to Path", &Canvas::convertSelectedPathStrokesToPath);
+
+    groupAction = selectionCommand("Group", &Canvas::groupSelectedBoxes);
+    ungroupAction = selectionCommand("Ungroup", &Canvas::ungroupSelectedBoxes);
+
+    pathsUnionAction = selectionCommand("Union", &Canvas::selectedPathsUnion);
+    pathsDifferenceAction = selectionCommand("Difference", &Canvas::selectedPathsDifference);
+    pathsIntersectionAction = selectionCommand("Intersection", &Canvas::selectedPathsIntersection);
+    pathsDivisionAction = selectionCommand("Division", &Canvas::selectedPathsDivision);
+    pathsExclusionAction = selectionCommand("Exclusion", &Canvas::selectedPathsExclusion);
+    pathsCombineAction = selectionCommand("Combine", &Canvas::selectedPathsCombine);
+    pathsBreakApartAction = selectionCommand("Break Apart", &Canvas::selectedPathsBreakApart);
+
+    deleteAction = undoable(
+        "Delete",
+        [this]() {
+            return mActiveScene &&
+                   !(mActiveScene->isBoxSelectionEmpty() && mActiveScene->isPointSelectionEmpty());
+        },
+        missingSceneCommand("Delete"));
+    copyAction = undoable("Copy", selection, missingSceneCommand("Copy"));
+    pasteAction = undoable("Paste", sceneActive, missingSceneCommand("Paste"));
+    cutAction = undoable("Cut", selection, missingSceneCommand("Cut"));
+    duplicateAction = undoable("Duplicate", selection, missingSceneCommand("Duplicate"));
+
+    rotate90CWAction =
+        undoable(QString::fromUtf8("Rotate 90\u00b0 CW"), selection,
+                 [](Canvas* scene) { rotateSelectedBoxesStartAndFinish(scene, 90); });
+    rotate90CCWAction =
+        undoable(QString::fromUtf8("Rotate 90\u00b0 CCW"), selection,
+                 [](Canvas* scene) { rotateSelectedBoxesStartAndFinish(scene, -90); });
+    flipHorizontalAction =
+        selectionCommand("Flip Horizontal", &Canvas::flipSelectedBoxesHorizontally);
+    flipVerticalAction = selectionCommand("Flip Vertical", &Canvas::flipSelectedBoxesVertically);
 }
 
 Actions::~Actions()
@@ -32,9 +121,365 @@ void Actions::afterAction() const
     mDocument.actionFinished();
 }
 
-Canvas* Actions::activeScene() const
+namespace {
+Actions::QuestionHook gQuestionHook;
+
+int askQuestion(const QString& title, const QString& text, const QStringList& buttons,
+                int defaultButton)
 {
-    return mDocument.getActiveScene();
+    if (gQuestionHook)
+        return gQuestionHook(title, text, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, title, text);
+    QList<QAbstractButton*> added;
+    // no button has the reject role, so Escape picks none: one must be chosen
+    for (const QString& button : buttons)
+        added << box.addButton(button, QMessageBox::ActionRole);
+    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(defaultButton)));
+    box.exec();
+    return added.indexOf(box.clickedButton());
+}
+} // namespace
+
+Actions::QuestionHook Actions::sSetQuestionHook(const QuestionHook& hook)
+{
+    const QuestionHook old = gQuestionHook;
+    gQuestionHook = hook;
+    return old;
+}
+
+bool Actions::boxesSelected() const
+{
+    return mActiveScene && !mActiveScene->isBoxSelectionEmpty();
+}
+
+void Actions::onScene(const std::function<void(Canvas*)>& op) const
+{
+    Canvas* const scene = mActiveScene;
+    if (!scene)
+        return;
+    try {
+        op(scene);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+    afterAction();
+}
+
+UndoableAction* Actions::undoable(const QString& text, const std::function<bool()>& canExecute,
+                                  const std::function<void(Canvas*)>& op)
+{
+    const auto pushName = [this](const QString& name) {
+        if (mActiveScene)
+            mActiveScene->pushUndoRedoName(name);
+    };
+    return new UndoableAction(
+        canExecute, [this, op]() { onScene(op); }, text, pushName, this);
+}
+
+UndoableAction* Actions::selectionCommand(const QString& text, void (Canvas::*op)())
+{
+    return undoable(
+        text, [this]() { return boxesSelected(); }, [op](Canvas* scene) { (scene->*op)(); });
+}
+
+QList<UndoableAction*> Actions::selectionCommands() const
+{
+    return {raiseAction,
+            lowerAction,
+            raiseToTopAction,
+            lowerToBottomAction,
+            objectsToPathAction,
+            strokeToPathAction,
+            groupAction,
+            ungroupAction,
+            pathsUnionAction,
+            pathsDifferenceAction,
+            pathsIntersectionAction,
+            pathsDivisionAction,
+            pathsExclusionAction,
+            pathsCombineAction,
+            pathsBreakApartAction,
+            deleteAction,
+            copyAction,
+            pasteAction,
+            cutAction,
+            duplicateAction,
+            rotate90CWAction,
+            rotate90CCWAction,
+            flipHorizontalAction,
+            flipVerticalAction};
+}
+
+void Actions::connectToActiveScene(Canvas* scene)
+{
+    mActiveScene = scene;
+    mActiveSceneConnections.clear();
+
+    deleteSceneAction->raiseCanExecuteChanged();
+    deleteSceneAction->raiseTextChanged();
+    if (scene) {
+        mActiveSceneConnections << connect(scene, &Property::prp_nameChanged, deleteSceneAction,
+                                           &Action::raiseTextChanged);
+    }
+    sceneSettingsAction->raiseCanExecuteChanged();
+
+    for (Action* const entry : {undoAction, redoAction}) {
+        entry->raiseCanExecuteChanged();
+        entry->raiseTextChanged();
+    }
+    if (scene) {
+        UndoRedoStack* const stack = scene->getUndoRedoStack();
+        mActiveSceneConnections << connect(stack, &UndoRedoStack::canUndoChanged, undoAction,
+                                           &Action::raiseCanExecuteChanged)
+                                << connect(stack, &UndoRedoStack::undoTextChanged, undoAction,
+                                           &Action::raiseTextChanged)
+                                << connect(stack, &UndoRedoStack::canRedoChanged, redoAction,
+                                           &Action::raiseCanExecuteChanged)
+                                << connect(stack, &UndoRedoStack::redoTextChanged, redoAction,
+                                           &Action::raiseTextChanged);
+    }
+
+    for (UndoableAction* const entry : selectionCommands()) {
+        entry->raiseCanExecuteChanged();
+        if (scene) {
+            mActiveSceneConnections << connect(scene, &Canvas::objectSelectionChanged, entry,
+                                               &Action::raiseCanExecuteChanged);
+        }
+    }
+    if (scene) {
+        mActiveSceneConnections << connect(scene, &Canvas::pointSelectionChanged, deleteAction,
+                                           &Action::raiseCanExecuteChanged);
+    }
+}
+
+void Actions::deleteActiveScene()
+{
+    Canvas* const scene = mActiveScene;
+    if (!scene)
+        return;
+    const QString name = scene->prp_getName();
+    const int choice = askQuestion(
+        "Delete " + name,
+        QString("Are you sure you want to delete %1? This action cannot be undone.").arg(name),
+        {"Cancel", "Delete"}, 0);
+    if (choice != 1)
+        return;
+    mDocument.removeScene(scene->ref<Canvas>());
+}
+
+void Actions::setCanvasMode(CanvasMode mode)
+{
+    mDocument.setCanvasMode(mode);
+}
+
+void Actions::setMovePathMode()
+{
+    setCanvasMode(CanvasMode::boxTransform);
+}
+
+void Actions::setMovePointMode()
+{
+    setCanvasMode(CanvasMode::pointTransform);
+}
+
+void Actions::setAddPointMode()
+{
+    setCanvasMode(CanvasMode::pathCreate);
+}
+
+void Actions::setDrawPathMode()
+{
+    setCanvasMode(CanvasMode::drawPath);
+}
+
+void Actions::setPaintMode()
+{
+    setCanvasMode(CanvasMode::paint);
+}
+
+void Actions::setCircleMode()
+{
+    setCanvasMode(CanvasMode::circleCreate);
+}
+
+void Actions::setRectangleMode()
+{
+    setCanvasMode(CanvasMode::rectCreate);
+}
+
+void Actions::setTextMode()
+{
+    setCanvasMode(CanvasMode::textCreate);
+}
+
+void Actions::setNullMode()
+{
+    setCanvasMode(CanvasMode::nullCreate);
+}
+
+void Actions::setPickPaintSettingsMode()
+{
+    setCanvasMode(CanvasMode::pickFillStroke);
+}
+
+// selection changes end no action
+void Actions::selectAllAction() const
+{
+    // the scene's selection commands are still to come
+}
+
+void Actions::invertSelectionAction() const
+{
+    // the scene's selection commands are still to come
+}
+
+void Actions::clearSelectionAction() const
+{
+    // the scene's selection commands are still to come
+}
+
+void Actions::setTextAlignment(Qt::Alignment alignment) const
+{
+    onScene([this, alignment](Canvas* scene) {
+        mDocument.textAlignment = alignment;
+        scene->setSelectedTextAlignment(alignment);
+    });
+}
+
+void Actions::setTextVAlignment(Qt::Alignment alignment) const
+{
+    onScene([this, alignment](Canvas* scene) {
+        mDocument.textVAlignment = alignment;
+        scene->setSelectedTextVAlignment(alignment);
+    });
+}
+
+void Actions::setFontFamilyAndStyle(const QString& family, const QString& style) const
+{
+    onScene([this, family, style](Canvas* scene) {
+        mDocument.fontFamily = family;
+        mDocument.fontStyle = style;
+        scene->setSelectedFontFamilyAndStyle(family, style);
+    });
+}
+
+void Actions::setFontSize(qreal size) const
+{
+    onScene([this, size](Canvas* scene) {
+        mDocument.fontSize = size;
+        scene->setSelectedFontSize(size);
+    });
+}
+
+void Actions::connectPointsSlot() const
+{
+    onScene([](Canvas* scene) { scene->connectPoints(); });
+}
+
+void Actions::disconnectPointsSlot() const
+{
+    onScene([](Canvas* scene) { scene->disconnectPoints(); });
+}
+
+void Actions::mergePointsSlot() const
+{
+    onScene([](Canvas* scene) { scene->mergePoints(); });
+}
+
+void Actions::subdivideSegments() const
+{
+    onScene([](Canvas* scene) { scene->subdivideSegments(); });
+}
+
+void Actions::makePointCtrlsSymmetric() const
+{
+    onScene([](Canvas* scene) { scene->setPointCtrlsMode(CtrlsMode::symmetric); });
+}
+
+void Actions::makePointCtrlsSmooth() const
+{
+    onScene([](Canvas* scene) { scene->setPointCtrlsMode(CtrlsMode::smooth); });
+}
+
+void Actions::makePointCtrlsCorner() const
+{
+    onScene([](Canvas* scene) { scene->setPointCtrlsMode(CtrlsMode::corner); });
+}
+
+void Actions::makeSegmentLine() const
+{
+    onScene([](Canvas* scene) { scene->makeSegmentLine(); });
+}
+
+void Actions::makeSegmentCurve() const
+{
+    onScene([](Canvas* scene) { scene->makeSegmentCurve(); });
+}
+
+void Actions::newEmptyPaintFrame()
+{
+    onScene(missingSceneCommand("New Empty Paint Frame"));
+}
+
+void Actions::startSelectedStrokeColorTransform() const
+{
+    onScene([](Canvas* scene) { scene->startSelectedStrokeColorTransform(); });
+}
+
+void Actions::startSelectedFillColorTransform() const
+{
+    onScene([](Canvas* scene) { scene->startSelectedFillColorTransform(); });
+}
+
+void Actions::strokeCapStyleChanged(kStrokeStyle::Cap cap) const
+{
+    onScene([cap](Canvas* scene) { scene->setSelectedCapStyle(cap); });
+}
+
+void Actions::strokeJoinStyleChanged(kStrokeStyle::Join join) const
+{
+    onScene([join](Canvas* scene) { scene->setSelectedJoinStyle(join); });
+}
+
+void Actions::strokeWidthAction(const QrealAction& action) const
+{
+    onScene([&action](Canvas* scene) { scene->strokeWidthAction(action); });
+}
+
+void Actions::applyPaintSettingToSelected(const PaintSettingsApplier& applier) const
+{
+    onScene([&applier](Canvas* scene) { scene->applyPaintSettingToSelected(applier); });
+}
+
+void Actions::updateAfterFrameChanged(int frame) const
+{
+    onScene([frame](Canvas* scene) { scene->anim_setAbsFrame(frame); });
+}
+
+void Actions::setRasterEffectsVisible(bool visible)
+{
+    onScene([visible](Canvas* scene) {
+        scene->setRasterEffectsVisible(visible);
+        scene->updateAllBoxes(UpdateReason::userChange);
+    });
+}
+
+void Actions::setPathEffectsVisible(bool visible)
+{
+    onScene([visible](Canvas* scene) {
+        scene->setPathEffectsVisible(visible);
+        scene->updateAllBoxes(UpdateReason::userChange);
+    });
+}
+
+void Actions::setClipToCanvas(bool clip)
+{
+    if (!mActiveScene || mActiveScene->getClipToCanvas() == clip)
+        return;
+    onScene([clip](Canvas* scene) {
+        scene->setClipToCanvas(clip);
+        scene->updateAllBoxes(UpdateReason::userChange);
+    });
 }
 
 kBoxOrSound* Actions::importFile(const QString& path)

@@ -160,6 +160,7 @@ public:
     Qt::Alignment textAlignment = Qt::AlignLeft;
     Qt::Alignment textVAlignment = Qt::AlignTop;
     QString fontFamily = "Arial";
+    QString fontStyle;
     qreal fontSize = 72;
     // the freehand path tool
     bool drawPathManual = false;
