@@ -43,6 +43,8 @@ public:
     ~Canvas() override;
 
     Canvas* toCanvas() override { return this; }
+    // links: a scene link showing this scene
+    qsptr<BoundingBox> createLink(bool innerLink) override;
     Document* getDocument() const { return mDocument; }
 
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
