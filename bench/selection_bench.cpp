@@ -28,6 +28,8 @@ public:
             box->getBoxTransformAnimator()->setPosition(i % mColumns * kSpacing,
                                                         i / mColumns * kSpacing);
             box->setRelBoundingRect(QRectF(0, 0, kSide, kSide));
+            // a distinct name keeps the scene from numbering thousands of rectangles
+            box->prp_setName(letters(i));
             mScene->insertContained(i, box);
         }
         mScene->newUndoRedoSet();
@@ -43,6 +45,14 @@ public:
     }
 
 private:
+    static QString letters(int i)
+    {
+        QString name = "r";
+        for (; i > 0; i /= 26)
+            name += QChar('a' + i % 26);
+        return name;
+    }
+
     Document mDocument;
     Actions mActions{mDocument};
     const int mColumns;

@@ -43,6 +43,8 @@ public:
     ~Canvas() override;
 
     Canvas* toCanvas() override { return this; }
+    // links: a scene link showing this scene
+    qsptr<BoundingBox> createLink(bool innerLink) override;
     Document* getDocument() const { return mDocument; }
 
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
@@ -155,6 +157,9 @@ public:
     void scaleSelectedBy(qreal sx, qreal sy, const QPointF& absOrigin, bool startTransform);
     void scaleSelectedBy(qreal s, const QPointF& absOrigin, bool startTransform);
     void moveSelectedBoxesByAbs(const QPointF& by, bool startTransform);
+    // an outer link of each selected box on top of the current group; the
+    // selection stays
+    void createLinkBoxForSelected();
     void finishSelectedBoxesTransform();
     void cancelSelectedBoxesTransform();
     NormalSegment getSegment(const kMouseEvent& e) const;

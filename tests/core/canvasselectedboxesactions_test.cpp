@@ -10,14 +10,6 @@
 
 namespace {
 
-// A group that answers as a link does, for operations that must leave links alone.
-class LinkLikeGroup : public ContainerBox
-{
-public:
-    LinkLikeGroup() : ContainerBox("link", kBoxType::group) {}
-    bool isLink() const override { return true; }
-};
-
 // A box whose shape covers every point.
 class EverywhereBox : public TestBox
 {
@@ -214,7 +206,9 @@ TEST_F(BoxOperations, UngroupingTakesApartOnlyRealGroups)
 {
     const auto group = addGroup(scene.get(), "group");
     const auto inside = addBox(group.get(), "inside");
-    const auto link = addBox<LinkLikeGroup>(scene.get(), "link");
+    const auto linked = addGroup(scene.get(), "linked");
+    addBox(linked.get(), "in linked");
+    const auto link = place(linked->createLink(false), scene.get(), "link");
     settle();
     const auto before = tree();
     scene->addBoxToSelection(group.get());
@@ -225,6 +219,7 @@ TEST_F(BoxOperations, UngroupingTakesApartOnlyRealGroups)
     EXPECT_EQ(group->getParentGroup(), nullptr);
     EXPECT_EQ(inside->getParentGroup(), scene.get());
     EXPECT_EQ(link->getParentGroup(), scene.get());
+    EXPECT_EQ(linked->getContainedBoxesCount(), 1);
     EXPECT_EQ(boxes.at(2)->getParentGroup(), scene.get());
     EXPECT_EQ(scene->getSelectedBoxes(), (QList<BoundingBox*>{boxes.at(2).get(), link.get()}));
     expectOneUndoRestores(before);
@@ -337,6 +332,21 @@ TEST_F(BoxOperations, KeyNavigationJoinsTheSelectedBoxesKeys)
         EXPECT_EQ(has, c.has) << c.frame << (c.next ? " next" : " previous");
         EXPECT_EQ(found, c.found) << c.frame << (c.next ? " next" : " previous");
     }
+}
+
+TEST_F(BoxOperations, LinksOfTheSelectedBoxesGoOnTopUnselected)
+{
+    const auto before = tree();
+    select({1, 3});
+    scene->createLinkBoxForSelected();
+    const auto top = scene->getContainedBoxes().mid(0, 2);
+    for (const auto link : top)
+        EXPECT_TRUE(link->isLink());
+    EXPECT_EQ(scene->getContainedBoxesCount(), 7);
+    EXPECT_EQ(scene->getSelectedBoxes(),
+              (QList<BoundingBox*>{boxes.at(1).get(), boxes.at(3).get()}));
+    EXPECT_EQ(scene->getUndoRedoStack()->pendingName(), "Create Link");
+    expectOneUndoRestores(before);
 }
 
 TEST_F(BoxOperations, DeletingRemovesEverySelectedBox)

@@ -77,6 +77,9 @@ public:
     ~BoundingBox() override;
 
     BoundingBox* toBoundingBox() override { return this; }
+    // links: a new link that shows this box, and what a link box shows
+    virtual qsptr<BoundingBox> createLink(bool innerLink);
+    virtual BoundingBox* getLinkTarget() const { return nullptr; }
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
     BasicTransformAnimator* getTransformAnimator() const override;

@@ -3,6 +3,8 @@
 #include "ReadWrite/kreadstream.h"
 #include "circle.h"
 #include "containerbox.h"
+#include "internallinkbox.h"
+#include "internallinkcanvas.h"
 #include "kcustombox.h"
 #include "nullobject.h"
 #include "rectanglebox.h"
@@ -25,6 +27,13 @@ template <class T> qsptr<BoundingBox> create()
     return SelfRef::sCreate<T>();
 }
 
+// a file's link starts without target, as an outer link; the target comes once
+// the whole project is read
+template <class T> qsptr<BoundingBox> createLink()
+{
+    return SelfRef::sCreate<T>(nullptr, false);
+}
+
 template <kBoxType type> qsptr<BoundingBox> createContainer()
 {
     return SelfRef::sCreate<ContainerBox>(type);
@@ -39,9 +48,9 @@ const BoxKind gBoxKinds[] = {
     {"text", nullptr},
     {"layer", &createContainer<kBoxType::layer>},
     {nullptr, nullptr},
-    {"link", nullptr},
-    {"group link", nullptr},
-    {"scene link", nullptr},
+    {"link", &createLink<InternalLinkBox>},
+    {"group link", &createLink<InternalLinkGroupBox>},
+    {"scene link", &createLink<InternalLinkCanvas>},
     {"linked SVG", nullptr},
     {"video", nullptr},
     {"image sequence", nullptr},

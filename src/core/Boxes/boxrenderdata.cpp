@@ -51,6 +51,11 @@ BoxRenderData::BoxRenderData(BoundingBox* box)
 
 BoxRenderData::~BoxRenderData() = default;
 
+void BoxRenderData::setParentBox(BoundingBox* const box)
+{
+    mParentBox = box;
+}
+
 BoundingBox* BoxRenderData::parentBox() const
 {
     return mParentBox.data();

@@ -71,6 +71,8 @@ public:
     bool failed() const { return mFailed; }
     bool dataSetDone() const { return mDataSetDone; }
     BoundingBox* parentBox() const;
+    // a link draws its target's kind of data and takes the reports itself
+    void setParentBox(BoundingBox* box);
     BoxRenderData* copySource() const { return mCopySource.get(); }
     const QList<QImage>& imageCopies() const { return mImageCopies; }
 

@@ -23,6 +23,7 @@ public:
     ~ContainerBox() override;
 
     ContainerBox* toContainerBox() override { return this; }
+    qsptr<BoundingBox> createLink(bool innerLink) override;
     bool isGroup() const override { return !mIsLayer; }
     bool isLayer() const override { return mIsLayer; }
 

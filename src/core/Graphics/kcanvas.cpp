@@ -39,6 +39,7 @@ kCanvas::kCanvas(QImage* target) : mTarget(target)
 int kCanvas::save()
 {
     mPainter.save();
+    mSavedSoftClips << mSoftClip;
     return mSaveCount++;
 }
 
@@ -47,6 +48,7 @@ void kCanvas::restore()
     if (mSaveCount <= 1)
         return;
     mPainter.restore();
+    mSoftClip = mSavedSoftClips.takeLast();
     mSaveCount--;
 }
 
@@ -85,6 +87,36 @@ void kCanvas::clipRect(const kRect& rect)
 void kCanvas::clipPath(const kPath& path)
 {
     mPainter.setClipPath(path.toQPainterPath(), Qt::IntersectClip);
+}
+
+void kCanvas::clipPath(const kPath& path, const kClipOp op, const bool antiAlias)
+{
+    QPainterPath shape = path.toQPainterPath();
+    if (op == kClipOp::difference) {
+        QPainterPath all;
+        all.addPolygon(
+            mPainter.worldTransform().inverted().map(QPolygonF(QRectF(mTarget->rect()))));
+        shape = all.subtracted(shape);
+    }
+    if (!antiAlias) {
+        mPainter.setClipPath(shape, Qt::IntersectClip);
+        return;
+    }
+    // the painter's own clip has hard edges: the soft one is kept as coverage
+    QImage coverage(mTarget->size(), QImage::Format_ARGB32_Premultiplied);
+    coverage.fill(Qt::transparent);
+    {
+        QPainter cp(&coverage);
+        cp.setRenderHint(QPainter::Antialiasing);
+        cp.setWorldTransform(mPainter.worldTransform());
+        cp.fillPath(shape, Qt::white);
+        if (!mSoftClip.isNull()) {
+            cp.resetTransform();
+            cp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            cp.drawImage(0, 0, mSoftClip);
+        }
+    }
+    mSoftClip = coverage;
 }
 
 kIRect kCanvas::deviceClipBounds() const
@@ -175,7 +207,7 @@ void kCanvas::drawShape(const QPainterPath& shape, const QPen* hairline, const k
     QPainter::CompositionMode qtMode;
     const bool qtBlend = gQtCompositionMode(paint.blendMode(), &qtMode);
     if (qtBlend && paint.imageFilter().kind == kImageFilter::Kind::none &&
-        !paint.hasColorMatrix()) {
+        !paint.hasColorMatrix() && mSoftClip.isNull()) {
         // Only what draw() changes is put back: a full save() costs more than a small fill.
         const QPainter::CompositionMode oldMode = mPainter.compositionMode();
         const bool oldAntiAlias = mPainter.testRenderHint(QPainter::Antialiasing);
@@ -252,7 +284,7 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
         }
     }
     QPainter::CompositionMode qtMode;
-    if (!drawCoverage && gQtCompositionMode(paint.blendMode(), &qtMode)) {
+    if (!drawCoverage && mSoftClip.isNull() && gQtCompositionMode(paint.blendMode(), &qtMode)) {
         mPainter.save();
         mPainter.resetTransform();
         mPainter.setCompositionMode(qtMode);
@@ -271,6 +303,11 @@ void kCanvas::drawThroughLayer(QRectF bounds, const DrawFunc& drawSource,
             drawCoverage(cp);
         } else {
             cp.fillRect(coverage.rect(), Qt::white);
+        }
+        if (!mSoftClip.isNull()) {
+            cp.resetTransform();
+            cp.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            cp.drawImage(-area.x(), -area.y(), mSoftClip);
         }
     }
     // The painter holds the image open; composite through a pointer to the same pixels.

@@ -10,6 +10,13 @@
 
 #include <functional>
 
+// How a clip path combines with the clip so far.
+enum class kClipOp
+{
+    difference,
+    intersect
+};
+
 // Draws paths and images into a premultiplied ARGB32 image with a transform and clip
 // that can be saved and restored. The image must outlive the canvas.
 class kCanvas
@@ -38,6 +45,10 @@ public:
 
     void clipRect(const kRect& rect);
     void clipPath(const kPath& path);
+    // With antiAlias the clip's edge pixels are partly covered, so what is drawn
+    // through it fades out over one pixel instead of stepping; shapes and paints
+    // honour that part of the clip, images only its hard part.
+    void clipPath(const kPath& path, kClipOp op, bool antiAlias);
     // The clip in pixels; the whole image without a clip.
     kIRect deviceClipBounds() const;
 
@@ -71,6 +82,9 @@ private:
     QImage* mTarget;
     QPainter mPainter;
     int mSaveCount = 1;
+    // coverage of each device pixel by the anti-aliased clips; null when none
+    QImage mSoftClip;
+    QList<QImage> mSavedSoftClips;
 };
 
 #endif // KCANVAS_H

@@ -422,17 +422,6 @@ TEST_F(ContainerFixture, StructuralStepsAreNamedAfterWhatTheyDid)
 
 namespace {
 
-// A box whose render data fills its rectangle.
-class FillBox : public TestBox
-{
-public:
-    explicit FillBox(const QString& name) : TestBox(name) {}
-    std::shared_ptr<BoxRenderData> createRenderData() override
-    {
-        return StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red, this);
-    }
-};
-
 TEST_F(ContainerFixture, ALayerDrawsItsBoxesBottomFirstThroughGroups)
 {
     TaskScheduler scheduler(1);

@@ -4,6 +4,7 @@
 #include "Boxes/boxrenderdata.h"
 #include "Graphics/kcanvas.h"
 #include "skia/skqtconversions.h"
+#include "testbox.h"
 
 // Render data that fills its rectangle with one colour, set up the way a box
 // at the top of a large scene would be.
@@ -23,6 +24,17 @@ public:
 private:
     const QRectF mRect;
     const QColor mColor;
+};
+
+// A box whose render data fills a 10 x 10 square in red.
+class FillBox : public TestBox
+{
+public:
+    explicit FillBox(const QString& name) : TestBox(name) {}
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        return StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red, this);
+    }
 };
 
 #endif // FILLTESTRENDERDATA_H

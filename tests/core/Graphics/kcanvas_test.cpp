@@ -1,4 +1,5 @@
 #include "Graphics/kcanvas.h"
+#include "skia/skqtconversions.h"
 
 #include <gtest/gtest.h>
 
@@ -322,4 +323,29 @@ TEST(kCanvasTest, InverseFillAndHairlineStroke)
     for (int y = 0; y < 20; y++)
         covered += qAlpha(line.pixel(10, y)) > 0;
     EXPECT_EQ(covered, 1);
+}
+
+TEST(kCanvasTest, AntiAliasedDifferenceClipErasesWithASoftEdge)
+{
+    // a rectangle that covers seven tenths of the first pixel column
+    kPath kept;
+    kept.addRect(toSkRect(QRectF(0.3, 0, 20, 10)));
+    for (const bool antiAlias : {true, false}) {
+        SCOPED_TRACE(antiAlias ? "anti-aliased" : "hard");
+        QImage image = filled(10, 10, Qt::blue);
+        kCanvas canvas(&image);
+        canvas.save();
+        canvas.clipPath(kept, kClipOp::difference, antiAlias);
+        canvas.clear(Qt::transparent);
+        canvas.restore();
+        const int edge = qAlpha(image.pixel(0, 5));
+        if (antiAlias)
+            EXPECT_NEAR(edge, 179, 3);
+        else
+            EXPECT_TRUE(edge == 0 || edge == 255) << edge;
+        EXPECT_EQ(qAlpha(image.pixel(5, 5)), 255);
+        // a restore drops the clip
+        canvas.clear(Qt::transparent);
+        EXPECT_EQ(qAlpha(image.pixel(5, 5)), 0);
+    }
 }

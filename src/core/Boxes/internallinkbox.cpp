@@ -1,0 +1,102 @@
+#include "internallinkbox.h"
+
+#include "Animators/boxtargetproperty.h"
+#include "Animators/boxtransformanimator.h"
+#include "Private/Tasks/simpletask.h"
+#include "exceptions.h"
+
+#include <QSet>
+
+static bool linkLeadsTo(BoundingBox* const from, const BoundingBox* const box,
+                        QSet<const BoundingBox*>& walked)
+{
+    if (!from)
+        return false;
+    if (from == box)
+        return true;
+    if (walked.contains(from))
+        return false;
+    walked << from;
+    if (linkLeadsTo(from->getLinkTarget(), box, walked))
+        return true;
+    if (const auto container = from->toContainerBox()) {
+        for (const auto contained : container->getContainedBoxes()) {
+            if (linkLeadsTo(contained, box, walked))
+                return true;
+        }
+    }
+    return false;
+}
+
+bool gLinkLeadsTo(BoundingBox* const from, const BoundingBox* const box)
+{
+    QSet<const BoundingBox*> walked;
+    return linkLeadsTo(from, box, walked);
+}
+
+BoundingBox* gFinalLinkTarget(BoundingBox* box)
+{
+    QSet<const BoundingBox*> walked;
+    while (box && box->isLink()) {
+        if (walked.contains(box))
+            return nullptr;
+        walked << box;
+        box = box->getLinkTarget();
+    }
+    return box;
+}
+
+void gReportLinkLoop(const QString& linkName)
+{
+    static QStringList sPending;
+    if (sPending.contains(linkName))
+        return;
+    sPending << linkName;
+    if (sPending.count() > 1)
+        return;
+    SimpleTask::sSchedule([]() {
+        const QString names = sPending.join("\", \"");
+        sPending.clear();
+        gPrintException("Links that show themselves through their targets are drawn without "
+                        "them: \"" +
+                        names + "\".");
+    });
+}
+
+qsptr<BoundingBox> BoundingBox::createLink(const bool innerLink)
+{
+    return gCreatePlacedLink<InternalLinkBox>(this, innerLink);
+}
+
+InternalLinkBox::InternalLinkBox(BoundingBox* const target, const bool innerLink)
+    : InternalLinkBoxBase<BoundingBox>(innerLink, "Link", kBoxType::internalLink),
+      mBoxTarget(SelfRef::sCreate<BoxTargetProperty>("link target"))
+{
+    // any box, as long as showing it here would not draw the link inside itself
+    mBoxTarget->setValidator([this](BoundingBox* box) { return !gLinkLeadsTo(box, this); });
+    ca_prependChild(getBoxTransformAnimator(), mBoxTarget);
+    connect(mBoxTarget.get(), &BoxTargetProperty::targetSet, this, &InternalLinkBox::setLinkTarget);
+    mBoxTarget->setTarget(target);
+}
+
+void InternalLinkBox::setLinkTarget(BoundingBox* const target)
+{
+    // a target the property holds is shown, even one a file closed a loop with
+    if (target && target != mBoxTarget->getTarget() && !mBoxTarget->acceptsTarget(target))
+        return;
+    // a video target's sound link is made and released here once sounds exist
+    assignLinkTarget(target);
+    mBoxTarget->setTargetAction(target);
+    planUpdate(UpdateReason::userChange);
+}
+
+void InternalLinkBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,
+                                      BoxRenderData* const data, Canvas* const scene)
+{
+    {
+        const TargetWalk walk(this, wRender);
+        if (const auto target = walk.target())
+            target->setupRenderData(relFrame, parentTransform, data, scene);
+    }
+    BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
+}

@@ -1,0 +1,29 @@
+#ifndef INTERNALLINKBOX_H
+#define INTERNALLINKBOX_H
+
+#include "internallinkboxbase.h"
+
+class BoxTargetProperty;
+
+// A link to a single box: the target fills the render data, then the link sets
+// its own transform, opacity and effects on top.
+class InternalLinkBox : public InternalLinkBoxBase<BoundingBox>
+{
+    Q_OBJECT
+public:
+    InternalLinkBox(BoundingBox* target, bool innerLink);
+
+    InternalLinkBox* toInternalLinkBox() override { return this; }
+    BoxTargetProperty* getBoxTargetProperty() const { return mBoxTarget.get(); }
+
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
+
+private:
+    // reached through the "link target" property only
+    void setLinkTarget(BoundingBox* target);
+
+    const qsptr<BoxTargetProperty> mBoxTarget;
+};
+
+#endif // INTERNALLINKBOX_H

@@ -1,0 +1,177 @@
+#include "internallinkgroupbox.h"
+
+#include "Animators/boxtargetproperty.h"
+#include "Animators/boxtransformanimator.h"
+#include "BlendEffects/blendeffectboxshadow.h"
+#include "internallinkbox.h"
+
+qsptr<BoundingBox> ContainerBox::createLink(const bool innerLink)
+{
+    return gCreatePlacedLink<InternalLinkGroupBox>(this, innerLink);
+}
+
+InternalLinkGroupBox::InternalLinkGroupBox(ContainerBox* const target, const bool innerLink)
+    : InternalLinkBoxBase<ContainerBox>(innerLink, "Link 0", kBoxType::internalLinkGroup),
+      mBoxTarget(SelfRef::sCreate<BoxTargetProperty>("link target"))
+{
+    mBoxTarget->setValidator(
+        [this](BoundingBox* box) { return box->toContainerBox() && !gLinkLeadsTo(box, this); });
+    ca_prependChild(getBoxTransformAnimator(), mBoxTarget);
+    connect(mBoxTarget.get(), &BoxTargetProperty::targetSet, this,
+            [this](BoundingBox* box) { setLinkTarget(box ? box->toContainerBox() : nullptr); });
+    mBoxTarget->setTarget(target);
+}
+
+void InternalLinkGroupBox::setLinkTarget(ContainerBox* const target)
+{
+    // a target the property holds is shown, even one a file closed a loop with
+    if (target && target != mBoxTarget->getTarget() && !mBoxTarget->acceptsTarget(target))
+        return;
+    removeAllContained();
+    mBoxTarget->setTargetAction(target);
+    ConnContext& conns = assignLinkTarget(target);
+    if (target) {
+        BoxTransformAnimator* const ownTransform = getBoxTransformAnimator();
+        conns << connect(target->getBoxTransformAnimator(), &Property::prp_absFrameRangeChanged,
+                         this, [ownTransform, target](const iValueRange& range) {
+                             ownTransform->prp_afterChangedRelRange(
+                                 target->prp_absRangeToRelRange(range), true);
+                         });
+        if (target->isLayer())
+            promoteToLayer();
+        else
+            demoteToGroup();
+        conns << connect(target, &ContainerBox::switchedGroupLayer, this, [this](kBoxType type) {
+            if (type == kBoxType::group)
+                demoteToGroup();
+            else if (type == kBoxType::layer)
+                promoteToLayer();
+        });
+        conns << connect(target, &ContainerBox::insertedObject, this,
+                         &InternalLinkGroupBox::insertInnerLinkFor);
+        conns << connect(target, &ContainerBox::removedObject, this, [this](int index) {
+            if (index < getContained().count())
+                removeContainedFromList(index);
+        });
+        conns << connect(target, &ContainerBox::movedObject, this, [this](int from, int to) {
+            if (from < getContained().count())
+                moveContainedInList(from, to);
+        });
+        const auto& contained = target->getContained();
+        for (int i = 0; i < contained.count(); i++)
+            insertInnerLinkFor(i, contained.at(i).get());
+    }
+    planUpdate(UpdateReason::userChange);
+}
+
+void InternalLinkGroupBox::insertInnerLinkFor(const int index, kBoxOrSound* const object)
+{
+    if (!object)
+        return;
+    if (const auto box = object->toBoundingBox()) {
+        // an object that draws this link would mirror itself for ever: its
+        // place stays, empty, so the indices keep matching the target's
+        if (gLinkLeadsTo(box, this)) {
+            reportLoop();
+            insertContained(index, SelfRef::sCreate<InternalLinkBox>(nullptr, true));
+            return;
+        }
+        insertContained(index, box->createLink(true));
+    } else if (const auto shadow = object->toBlendEffectBoxShadow()) {
+        insertContained(index, shadow->createLink());
+    }
+    // sounds are mirrored through their own links once sounds exist
+}
+
+void InternalLinkGroupBox::SWT_setupAbstraction(SWT_Abstraction* const abstraction,
+                                                const UpdateFuncs& updateFuncs, const int widgetId)
+{
+    // the inner links are no rows of their own
+    BoxWithPathEffects::SWT_setupAbstraction(abstraction, updateFuncs, widgetId);
+}
+
+bool InternalLinkGroupBox::SWT_dropSupport(const QMimeData* const data)
+{
+    return BoxWithPathEffects::SWT_dropSupport(data);
+}
+
+bool InternalLinkGroupBox::SWT_drop(const QMimeData* const data)
+{
+    return BoxWithPathEffects::SWT_drop(data);
+}
+
+bool InternalLinkGroupBox::SWT_dropIntoSupport(const int index, const QMimeData* const data)
+{
+    Q_UNUSED(index)
+    Q_UNUSED(data)
+    return false;
+}
+
+bool InternalLinkGroupBox::SWT_dropInto(const int index, const QMimeData* const data)
+{
+    Q_UNUSED(index)
+    Q_UNUSED(data)
+    return false;
+}
+
+void InternalLinkGroupBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,
+                                           BoxRenderData* const data, Canvas* const scene)
+{
+    {
+        const TargetWalk walk(this, wRender);
+        if (const auto target = walk.target())
+            target->BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
+    }
+    ContainerBox::setupRenderData(relFrame, parentTransform, data, scene);
+}
+
+bool InternalLinkGroupBox::targetDifference(const PathDifference difference, const int relFrame1,
+                                            const int relFrame2) const
+{
+    const TargetWalk walk(this, wPathDifference);
+    const auto target = walk.target();
+    return target && (target->*difference)(relFrame1, relFrame2);
+}
+
+bool InternalLinkGroupBox::localDifferenceInPathBetweenFrames(const int relFrame1,
+                                                              const int relFrame2) const
+{
+    return ContainerBox::localDifferenceInPathBetweenFrames(relFrame1, relFrame2) ||
+           targetDifference(&BoxWithPathEffects::localDifferenceInPathBetweenFrames, relFrame1,
+                            relFrame2);
+}
+
+bool InternalLinkGroupBox::localDifferenceInOutlinePathBetweenFrames(const int relFrame1,
+                                                                     const int relFrame2) const
+{
+    return ContainerBox::localDifferenceInOutlinePathBetweenFrames(relFrame1, relFrame2) ||
+           targetDifference(&BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames,
+                            relFrame1, relFrame2);
+}
+
+bool InternalLinkGroupBox::localDifferenceInFillPathBetweenFrames(const int relFrame1,
+                                                                  const int relFrame2) const
+{
+    return ContainerBox::localDifferenceInFillPathBetweenFrames(relFrame1, relFrame2) ||
+           targetDifference(&BoxWithPathEffects::localDifferenceInFillPathBetweenFrames, relFrame1,
+                            relFrame2);
+}
+
+bool InternalLinkGroupBox::isFlipBook() const
+{
+    const TargetWalk walk(this, wFlipBook);
+    const auto target = walk.target();
+    return target && target->isFlipBook();
+}
+
+std::pair<int, int> InternalLinkGroupBox::getContainedMinMax() const
+{
+    const TargetWalk walk(this, wContained);
+    const auto target = walk.target();
+    if (!target)
+        return ContainerBox::getContainedMinMax();
+    // the same boxes as the target's, as long as the mirror is complete
+    const auto shown = target->getContainedMinMax();
+    const int last = getContainedBoxesCount() - 1;
+    return {qMin(shown.first, last + 1), qMin(shown.second, last)};
+}

@@ -1,0 +1,150 @@
+#include "deferredreports.h"
+#include "testbox.h"
+
+#include "Animators/boxtargetproperty.h"
+#include "Boxes/internallinkbox.h"
+#include "Boxes/internallinkgroupbox.h"
+#include "Private/Tasks/simpletask.h"
+#include "canvas.h"
+#include "kmimedata.h"
+#include "support/kelotest.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class GroupLinkFixture : public ::testing::Test
+{
+protected:
+    GroupLinkFixture()
+    {
+        scene->newUndoRedoSet();
+        kelotest::clearShownMessages();
+        group = add(scene.get(), SelfRef::sCreate<ContainerBox>("Group", kBoxType::group));
+        for (const auto name : {"a", "b", "c"})
+            add(group.get(), SelfRef::sCreate<TestBox>(name));
+    }
+
+    template <class T> static qsptr<T> add(ContainerBox* target, const qsptr<T>& obj)
+    {
+        target->insertContained(target->getContained().count(), obj);
+        return obj;
+    }
+    InternalLinkGroupBox* linkTo(ContainerBox* target)
+    {
+        const auto link = add(scene.get(), target->createLink(false));
+        return static_cast<InternalLinkGroupBox*>(link.get());
+    }
+    // the names of the boxes the link's inner links show, in order
+    static QStringList mirrored(const ContainerBox* link)
+    {
+        QStringList names;
+        for (const auto box : link->getContainedBoxes()) {
+            EXPECT_TRUE(box->isLink());
+            const auto target = box->getLinkTarget();
+            names << (target ? target->prp_getName() : QString("-"));
+        }
+        return names;
+    }
+
+    qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    qsptr<ContainerBox> group;
+};
+
+TEST_F(GroupLinkFixture, InnerLinksMirrorTheTargetsInsertionsRemovalsAndMoves)
+{
+    const auto link = linkTo(group.get());
+    EXPECT_EQ(link->getBoxType(), kBoxType::internalLinkGroup);
+    EXPECT_EQ(link->prp_getName(), "Group Link 0");
+    EXPECT_EQ(mirrored(link), (QStringList{"a", "b", "c"}));
+    for (const auto box : link->getContainedBoxes())
+        EXPECT_TRUE(static_cast<InternalLinkBox*>(box)->isInnerLink());
+
+    group->insertContained(1, SelfRef::sCreate<TestBox>("new"));
+    EXPECT_EQ(mirrored(link), (QStringList{"a", "new", "b", "c"}));
+    group->removeContainedFromList(2);
+    EXPECT_EQ(mirrored(link), (QStringList{"a", "new", "c"}));
+    group->moveContainedInList(0, 2);
+    EXPECT_EQ(mirrored(link), (QStringList{"new", "c", "a"}));
+
+    // a linked group inside the group gets a group link of its own
+    const auto sub = add(group.get(), SelfRef::sCreate<ContainerBox>("sub", kBoxType::group));
+    add(sub.get(), SelfRef::sCreate<TestBox>("deep"));
+    const auto innerGroup = link->getContainedBoxes().last()->toContainerBox();
+    ASSERT_TRUE(innerGroup && innerGroup->isLink());
+    EXPECT_EQ(mirrored(innerGroup), QStringList{"deep"});
+}
+
+TEST_F(GroupLinkFixture, RetargetingRebuildsTheMirrorAndNoTargetLeavesItEmpty)
+{
+    const auto link = linkTo(group.get());
+    const auto other = add(scene.get(), SelfRef::sCreate<ContainerBox>("Other", kBoxType::group));
+    add(other.get(), SelfRef::sCreate<TestBox>("x"));
+    const QPointer<BoundingBox> oldInner = link->getContainedBoxes().first();
+    link->getBoxTargetProperty()->setTargetAction(other.get());
+    EXPECT_EQ(mirrored(link), QStringList{"x"});
+    EXPECT_TRUE(oldInner.isNull());
+    EXPECT_EQ(link->prp_getName(), "Other Link 0");
+
+    link->getBoxTargetProperty()->setTargetAction(nullptr);
+    EXPECT_TRUE(link->getContained().isEmpty());
+    EXPECT_EQ(link->prp_getName(), "Empty Link 0");
+    // only containers can be linked as groups
+    const auto box = add(scene.get(), SelfRef::sCreate<TestBox>("plain"));
+    EXPECT_FALSE(link->getBoxTargetProperty()->acceptsTarget(box.get()));
+}
+
+TEST_F(GroupLinkFixture, LinksFollowTheirTargetBetweenGroupAndLayer)
+{
+    const auto link = linkTo(group.get());
+    const auto chained =
+        static_cast<InternalLinkGroupBox*>(add(scene.get(), link->createLink(false)).get());
+    EXPECT_EQ(chained->getLinkTarget(), link);
+    for (const bool layer : {true, false, true}) {
+        SCOPED_TRACE(layer ? "promoted" : "demoted");
+        if (layer)
+            group->promoteToLayer();
+        else
+            group->demoteToGroup();
+        EXPECT_EQ(link->isLayer(), layer);
+        EXPECT_EQ(chained->isLayer(), layer);
+        // a link keeps its own kind
+        EXPECT_EQ(link->getBoxType(), kBoxType::internalLinkGroup);
+    }
+    EXPECT_EQ(link->hardwareSupport(), HardwareSupport::gpuPreffered);
+}
+
+TEST_F(GroupLinkFixture, NothingDropsIntoALinkAndItsInnerLinksAreNoRows)
+{
+    const auto link = linkTo(group.get());
+    const auto loose = add(scene.get(), SelfRef::sCreate<TestBox>("loose"));
+    kMimeData data(QList<QObject*>{loose.get()});
+    EXPECT_FALSE(link->SWT_dropIntoSupport(link->ca_getNumberOfChildren(), &data));
+    EXPECT_FALSE(link->SWT_dropInto(link->ca_getNumberOfChildren(), &data));
+    EXPECT_FALSE(link->SWT_dropSupport(&data));
+    EXPECT_EQ(loose->getParentGroup(), scene.get());
+}
+
+TEST_F(GroupLinkFixture, LoopsAreRefusedOrMirroredAsEmptyPlaces)
+{
+    const auto link = linkTo(group.get());
+    // the link inside its own target: refused by choice
+    const auto inside = add(group.get(), SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false));
+    EXPECT_FALSE(inside->getBoxTargetProperty()->acceptsTarget(group.get()));
+    EXPECT_FALSE(inside->getBoxTargetProperty()->acceptsTarget(scene.get()));
+    inside->setLinkTarget(group.get());
+    EXPECT_EQ(inside->getLinkTarget(), nullptr);
+    // moved in later: the place that would hold the link stays empty
+    group->insertContained(0, link->ref<InternalLinkGroupBox>());
+    EXPECT_EQ(link->getParentGroup(), group.get());
+    ASSERT_EQ(link->getContainedBoxesCount(), group->getContainedBoxesCount());
+    EXPECT_EQ(link->getContainedBoxes().first()->getLinkTarget(), nullptr);
+    link->prp_getIdenticalRelRange(0);
+    link->anim_setAbsFrame(3);
+    // a file may close it too
+    inside->getBoxTargetProperty()->setTarget(group.get());
+    EXPECT_EQ(inside->getContainedBoxesCount(), group->getContainedBoxesCount());
+    EXPECT_EQ(deferredReports().count(), 1);
+}
+
+} // namespace
