@@ -43,8 +43,10 @@ public:
     ~Canvas() override;
 
     Canvas* toCanvas() override { return this; }
-    // links: a scene link showing this scene
+    // links: a scene link showing this scene; an outer link of each selected
+    // box on top of the current group, as one undo set
     qsptr<BoundingBox> createLink(bool innerLink) override;
+    void createLinkBoxForSelected();
     Document* getDocument() const { return mDocument; }
 
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;

@@ -1265,6 +1265,8 @@ void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)
     menu->getQMenu()->addSection("Box");
     // a scene command: it acts on the selection once, whichever box built the entry
     if (Canvas* const scene = menu->getScene()) {
+        const auto link = menu->addAction("Create Link");
+        connect(link, &QAction::triggered, scene, &Canvas::createLinkBoxForSelected);
         const auto center = menu->addAction("Center Pivot");
         connect(center, &QAction::triggered, scene, &Canvas::centerPivotForSelected);
     }

@@ -8,11 +8,6 @@
 #include "linkcanvasrenderdata.h"
 #include "typemenu.h"
 
-qsptr<BoundingBox> Canvas::createLink(const bool innerLink)
-{
-    return SelfRef::sCreate<InternalLinkCanvas>(this, innerLink);
-}
-
 InternalLinkCanvas::InternalLinkCanvas(ContainerBox* const target, const bool innerLink)
     : InternalLinkGroupBox(target, innerLink),
       mClipToCanvas(SelfRef::sCreate<BoolProperty>("clip")),

@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 TEST(BoundingBox, DocumentAndWriteIds)
@@ -322,7 +324,8 @@ TEST(BoundingBox, MenusAddTheirEntriesOncePerMenu)
     TypeMenu<Property> canvasTypeMenu(&canvasMenu, scene.get(), nullptr);
     first->setupCanvasMenu(&canvasTypeMenu);
     second->setupCanvasMenu(&canvasTypeMenu);
-    EXPECT_EQ(entries(canvasMenu), QStringList({"[Box]", "Center Pivot", "Raster Effects"}));
+    EXPECT_EQ(entries(canvasMenu),
+              QStringList({"[Box]", "Create Link", "Center Pivot", "Raster Effects"}));
 
     // a locked range can be neither removed nor replaced from the menu
     second->setDurationRectangle(SelfRef::sCreate<DurationRectangle>(*second), true);
@@ -554,7 +557,12 @@ TEST(BoundingBox, CenterPivotEntryCentresTheSelectedPivotsAsOneStep)
     QMenu menu;
     TypeMenu<Property> typeMenu(&menu, scene.get(), nullptr);
     first->setupCanvasMenu(&typeMenu);
-    menu.actions().at(1)->trigger();
+    const auto actions = menu.actions();
+    const auto center = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+        return action->text() == "Center Pivot";
+    });
+    ASSERT_NE(center, actions.end());
+    (*center)->trigger();
     EXPECT_EQ(first->getPivotRelPos(0), QPointF(5, 10));
     EXPECT_EQ(second->getPivotRelPos(0), QPointF(25, 15));
     EXPECT_EQ(unselected->getPivotRelPos(0), QPointF(0, 0));

@@ -14,6 +14,9 @@
 #include "canvas.h"
 #include "filltestrenderdata.h"
 #include "support/kelotest.h"
+#include "typemenu.h"
+
+#include <QMenu>
 
 #include <gtest/gtest.h>
 
@@ -278,6 +281,48 @@ TEST_F(LinkFixture, FileRecordIsThePlainBoxAndTheTargetComesBackByName)
     EXPECT_EQ(readLink->prp_getName(), "Star Link 0");
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::internalLink)->getBoxType(),
               kBoxType::internalLink);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LinkFixture, CreateLinkEntryLinksEachSelectedBoxOnTopAsOneStep)
+{
+    const auto a = add(scene.get(), SelfRef::sCreate<TestBox>("a"));
+    const auto b = add(scene.get(), SelfRef::sCreate<TestBox>("b"));
+    a->moveByRel(QPointF(4, 0));
+    scene->addBoxToSelection(a.get());
+    scene->addBoxToSelection(b.get());
+    scene->newUndoRedoSet();
+    QMenu qMenu;
+    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
+    a->setupCanvasMenu(&menu);
+    const auto actions = qMenu.actions();
+    const auto entry = std::find_if(actions.begin(), actions.end(), [](QAction* action) {
+        return action->text() == "Create Link";
+    });
+    ASSERT_NE(entry, actions.end());
+    (*entry)->trigger();
+
+    ASSERT_EQ(scene->getContainedBoxesCount(), 4);
+    QList<BoundingBox*> targets;
+    for (int i = 0; i < 2; i++) {
+        const auto made = dynamic_cast<InternalLinkBox*>(scene->getContainedBoxes().at(i));
+        ASSERT_TRUE(made);
+        EXPECT_FALSE(made->isInnerLink());
+        EXPECT_FALSE(made->isSelected());
+        targets << made->getLinkTarget();
+        // placed where its box is
+        if (made->getLinkTarget() == a.get())
+            EXPECT_EQ(made->getRelativeTransformAtFrame(0).dx(), 4);
+    }
+    EXPECT_TRUE(targets.contains(a.get()) && targets.contains(b.get()));
+    EXPECT_EQ(scene->getSelectedBoxes().count(), 2);
+    scene->newUndoRedoSet();
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Create Link");
+    scene->undo();
+    EXPECT_EQ(scene->getContainedBoxesCount(), 2);
 }
 
 } // namespace

@@ -4,10 +4,19 @@
 #include "Animators/boxtargetproperty.h"
 #include "Boxes/internallinkbox.h"
 #include "Boxes/internallinkgroupbox.h"
+#include "Boxes/nullobject.h"
 #include "Private/Tasks/simpletask.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "ReadWrite/runtimeidtowriteid.h"
+#include "XML/xklreadboxeshandler.h"
+#include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "kmimedata.h"
 #include "support/kelotest.h"
+#include "zipfileloader.h"
+
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -145,6 +154,73 @@ TEST_F(GroupLinkFixture, LoopsAreRefusedOrMirroredAsEmptyPlaces)
     inside->getBoxTargetProperty()->setTarget(group.get());
     EXPECT_EQ(inside->getContainedBoxesCount(), group->getContainedBoxesCount());
     EXPECT_EQ(deferredReports().count(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// A layer holding a group of two null objects and a link to the group.
+qsptr<ContainerBox> linkedTree()
+{
+    const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+    const auto group = SelfRef::sCreate<ContainerBox>("Group", kBoxType::group);
+    root->addContained(group);
+    for (const auto name : {"a", "b"}) {
+        const auto box = SelfRef::sCreate<NullObject>();
+        box->prp_setName(name);
+        group->insertContained(group->getContained().count(), box);
+    }
+    root->insertContained(1, group->createLink(false));
+    return root;
+}
+
+void expectMirrorOfGroup(const ContainerBox& root)
+{
+    ASSERT_EQ(root.getContainedBoxesCount(), 2);
+    const auto group = root.getContainedBoxes().first()->toContainerBox();
+    const auto link = dynamic_cast<InternalLinkGroupBox*>(root.getContainedBoxes().last());
+    ASSERT_TRUE(group && link);
+    EXPECT_EQ(link->getLinkTarget(), group);
+    ASSERT_EQ(link->getContainedBoxesCount(), 2);
+    for (int i = 0; i < 2; i++)
+        EXPECT_EQ(link->getContainedBoxes().at(i)->getLinkTarget(),
+                  group->getContainedBoxes().at(i));
+}
+
+TEST(GroupLinkRecords, ContentsComeBackFromTheTargetInBothFormats)
+{
+    const auto root = linkedTree();
+    {
+        SCOPED_TRACE("binary");
+        const QByteArray data =
+            kWriteStream::sWriteTabled([&](kWriteStream& dst) { root->writeBoundingBox(dst); });
+        BoundingBox::sClearWriteBoxes();
+        const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
+        kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
+        expectMirrorOfGroup(*read);
+    }
+    {
+        SCOPED_TRACE("zipped XML");
+        QTemporaryDir dir;
+        const QString file = dir.filePath("links.xkl");
+        {
+            RuntimeIdToWriteId ids;
+            const auto saver = std::make_shared<XklZipFileSaver>();
+            saver->setPath(file);
+            root->writeBoxOrSoundXKL(saver, ids, "scene/");
+        }
+        BoundingBox::sClearWriteBoxes();
+        const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
+        {
+            ZipFileLoader loader;
+            loader.setZipPath(file);
+            RuntimeIdToWriteId ids;
+            XklReadBoxesHandler handler;
+            read->readBoxOrSoundXKL(handler, loader, "scene/", ids);
+        }
+        expectMirrorOfGroup(*read);
+    }
 }
 
 } // namespace

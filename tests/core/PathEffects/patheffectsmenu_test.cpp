@@ -49,7 +49,7 @@ TEST(PathEffectsMenu, BoxSectionIsAddedOnceAndAddsAnEffectToEachSelectedBox)
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
     for (const auto& box : boxes)
         box->setupCanvasMenu(&menu);
-    EXPECT_EQ(texts(&qMenu), QStringList({"[Box]", "Center Pivot", "Raster Effects",
+    EXPECT_EQ(texts(&qMenu), QStringList({"[Box]", "Create Link", "Center Pivot", "Raster Effects",
                                           "[Path Effects]", "Path Effects", "Fill Effects",
                                           "Outline Base Effects", "Outline Effects"}));
     const auto fill = menu.childMenu("Fill Effects");
