@@ -1,6 +1,7 @@
 #include "complexanimator.h"
 
 #include "complexkey.h"
+#include "listindex.h"
 
 #include <limits>
 
@@ -47,7 +48,7 @@ void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
 {
     const int current = ca_getChildPropertyIndex(child.get());
     if (current != -1) {
-        ca_moveChildInList(child.get(), current < index ? index - 1 : index);
+        ca_moveChildInList(child.get(), gIndexBefore(current, index));
         return;
     }
     if (mChildren.isEmpty()) {
@@ -122,6 +123,8 @@ void ComplexAnimator::ca_removeChild(qsptr<Property> child)
     SWT_removeChild(child.get());
     child->setParent(nullptr);
     mChildren.removeOne(child);
+    if (mShownProperty == child.get())
+        mShownProperty = nullptr;
     if (child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
         prp_updateCanvasProps();
     }
@@ -165,18 +168,23 @@ void ComplexAnimator::ca_moveChildInList(Property* child, int to)
     ca_moveChildInList(child, from, to);
 }
 
+void ComplexAnimator::ca_setShownProperty(Property* const child)
+{
+    mShownProperty = ca_getChildPropertyIndex(child) == -1 ? nullptr : child;
+}
+
 void ComplexAnimator::ca_moveChildAbove(Property* child, Property* other)
 {
     const int childId = ca_getChildPropertyIndex(child);
     const int otherId = ca_getChildPropertyIndex(other);
-    ca_moveChildInList(child, childId, otherId < childId ? otherId + 1 : otherId);
+    ca_moveChildInList(child, childId, gIndexAfter(childId, otherId));
 }
 
 void ComplexAnimator::ca_moveChildBelow(Property* child, Property* other)
 {
     const int childId = ca_getChildPropertyIndex(child);
     const int otherId = ca_getChildPropertyIndex(other);
-    ca_moveChildInList(child, childId, childId < otherId ? otherId - 1 : otherId);
+    ca_moveChildInList(child, childId, gIndexBefore(childId, otherId));
 }
 
 void ComplexAnimator::ca_swapChildren(Property* a, Property* b)

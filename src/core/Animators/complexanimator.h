@@ -3,6 +3,8 @@
 
 #include "animator.h"
 
+#include <QPointer>
+
 class ComplexKey;
 
 // An inner node of the property tree: an animator with an ordered list of children,
@@ -64,6 +66,10 @@ public:
     const QList<qsptr<Property>>& ca_getChildren() const { return mChildren; }
     void ca_setDisabledWhenEmpty(bool disabled);
     void ca_setHiddenWhenEmpty(bool hidden);
+    // the child that this animator's collapsed tree row shows and edits; null for
+    // none, for a property that is not a child and once the child has left
+    void ca_setShownProperty(Property* child);
+    Property* ca_getShownProperty() const { return mShownProperty; }
     void ca_execOnDescendants(const std::function<void(Property*)>& fn) const;
     Property* ca_findPropertyWithPathRec(int id, const QStringList& path,
                                          QStringList* completions) const;
@@ -85,6 +91,7 @@ private:
     bool mHiddenWhenEmpty = false;
     bool mDescendantRecording = false;
     QList<qsptr<Property>> mChildren;
+    QPointer<Property> mShownProperty;
     // connections made for each child, dropped when it leaves
     std::map<Property*, std::shared_ptr<ConnContext>> mChildConns;
 };

@@ -85,6 +85,7 @@ public:
 
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override
     {
+        afterValueEdited();
         if (range.inRange(anim_getCurrentAbsFrame())) {
             if (mTransformStarted)
                 mCurrentUpToDate = false;
@@ -158,8 +159,7 @@ public:
         if (keyAtFrame)
             out = keyAtFrame->getValue();
         else if (prevKey && nextKey)
-            gInterpolate(prevKey->getValue(), nextKey->getValue(),
-                         graph_prevKeyWeight(prevKey, nextKey, relFrame), out);
+            interpolateKeys(prevKey, nextKey, graph_prevKeyWeight(prevKey, nextKey, relFrame), out);
         else if (prevKey)
             out = prevKey->getValue();
         else if (nextKey)
@@ -199,7 +199,11 @@ public:
     }
 
     // reports a change of the edited value once, at the next deferred processing
-    void scheduleCurrentChangeReport() { mDeferredUpdater.schedule(); }
+    void scheduleCurrentChangeReport()
+    {
+        afterValueEdited();
+        mDeferredUpdater.schedule();
+    }
 
     // binary: the keys, then the base value
     void writeValues(kWriteStream& dst) const
@@ -252,6 +256,15 @@ protected:
     }
 
 private:
+    // a value changed in place or a key came or went: what was derived from the
+    // keys' values is stale
+    virtual void afterValueEdited() {}
+    // the value between two keys, at weight w of the previous one
+    virtual void interpolateKeys(const K* prevKey, const K* nextKey, qreal w, T& out) const
+    {
+        gInterpolate(prevKey->getValue(), nextKey->getValue(), w, out);
+    }
+
     void reportCurrentChange()
     {
         if (const auto key = anim_getKeyOnCurrentFrame())

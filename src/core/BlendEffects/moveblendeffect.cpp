@@ -8,6 +8,7 @@ MoveBlendEffect::MoveBlendEffect()
 {
     mZIndex->setPrefferedValueStep(0.2);
     ca_addChild(mZIndex);
+    ca_setShownProperty(mZIndex.get());
 }
 
 int MoveBlendEffect::zIndex(const qreal relFrame) const

@@ -21,6 +21,7 @@
 #include "groupsaversvg.h"
 #include "kcustombox.h"
 #include "kmimedata.h"
+#include "listindex.h"
 #include "namefixer.h"
 #include "skia/skqtconversions.h"
 #include "swt_abstraction.h"
@@ -42,6 +43,7 @@ ContainerBox::ContainerBox(kBoxType type)
 {
     connect(getRasterEffectCollection(), &RasterEffectCollection::forcedMarginChanged, this,
             &ContainerBox::forcedMarginMeaningfulChange);
+    iniPathEffects();
     // a group has no image of its own, so its effect lists take no effect
     setEffectListsEnabled(false);
     if (type == kBoxType::layer || type == kBoxType::canvas)
@@ -67,7 +69,7 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
 {
     if (obj->getParentGroup() == this) {
         const int current = getContainedIndex(obj.get());
-        moveContainedInList(obj.get(), current, index > current ? index - 1 : index);
+        moveContainedInList(obj.get(), current, gIndexBefore(current, index));
         return;
     }
     obj->removeFromParent_k();
@@ -235,6 +237,9 @@ void ContainerBox::moveContainedInList(kBoxOrSound* obj, int from, int to)
     SWT_moveChildTo(obj, ca_getNumberOfChildren() + to);
     if (obj->toBoundingBox()) {
         updateContainedBoxes();
+        // the rows stand where the boxes are drawn, which the move changed
+        if (ContainerBox* const layer = enclosingLayer())
+            layer->updateUIElementsForBlendEffects();
         planUpdate(UpdateReason::userChange);
         prp_afterWholeInfluenceRangeChanged();
     }
@@ -244,13 +249,14 @@ void ContainerBox::moveContainedInList(kBoxOrSound* obj, int from, int to)
     prp_pushUndoRedoName("Change Z-Index");
     const QPointer<kBoxOrSound> guarded(obj);
     UndoRedo ur;
-    ur.fUndo = [this, guarded, from, to]() {
+    // looked up again: rebuilt rows may have shifted the object since
+    ur.fUndo = [this, guarded, from]() {
         if (guarded)
-            moveContainedInList(guarded, to, from);
+            moveContainedInList(guarded.data(), from);
     };
-    ur.fRedo = [this, guarded, from, to]() {
+    ur.fRedo = [this, guarded, to]() {
         if (guarded)
-            moveContainedInList(guarded, from, to);
+            moveContainedInList(guarded.data(), to);
     };
     prp_addUndoRedo(ur);
 }
@@ -304,14 +310,14 @@ void ContainerBox::moveContainedBelow(kBoxOrSound* obj, kBoxOrSound* ref)
 {
     const int i = getContainedIndex(obj);
     const int j = getContainedIndex(ref);
-    moveContainedInList(obj, i, j < i ? j + 1 : j);
+    moveContainedInList(obj, i, gIndexAfter(i, j));
 }
 
 void ContainerBox::moveContainedAbove(kBoxOrSound* obj, kBoxOrSound* ref)
 {
     const int i = getContainedIndex(obj);
     const int j = getContainedIndex(ref);
-    moveContainedInList(obj, i, i < j ? j - 1 : j);
+    moveContainedInList(obj, i, gIndexBefore(i, j));
 }
 
 ContainerBox* ContainerBox::enclosingLayer()
@@ -362,6 +368,7 @@ void ContainerBox::demoteToGroup()
     setEffectListsEnabled(false);
     prp_afterWholeInfluenceRangeChanged();
     mBoxesWithBlendEffects.clear();
+    clearBlendEffectUI();
     if (const auto parentLayer = getFirstParentLayer()) {
         addAllChildBoxesWithBlendEffects(parentLayer);
         parentLayer->afterChildBlendEffectChanged();
@@ -1052,7 +1059,9 @@ void ContainerBox::afterChildBlendEffectChanged()
     mBlendEffectUIPlanned = true;
     SimpleTask::sScheduleContexted(this, [this]() {
         mBlendEffectUIPlanned = false;
-        updateUIElementsForBlendEffects();
+        // demoted meanwhile: a group's rows are its layer's to place
+        if (isLayer())
+            updateUIElementsForBlendEffects();
     });
 }
 

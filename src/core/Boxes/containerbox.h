@@ -10,6 +10,10 @@
 
 class BlendEffectBoxShadow;
 class FlipBookProperty;
+class PathBox;
+
+// the path box operation that flags one kind of its paths outdated
+using PathOutdatedSetter = void (PathBox::*)(UpdateReason);
 
 // A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
 // renders its boxes into one image of its own; a group only lends its transform
@@ -218,11 +222,15 @@ public:
     void prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
                                     const iValueRange& newAbsRange) override;
     void shiftAll(int by) override;
+
+    // this container's path effects act on every path box inside it
+    void updateAllChildPaths(UpdateReason reason, PathOutdatedSetter setter);
 signals:
     void switchedGroupLayer(kBoxType);
     void insertedObject(int, kBoxOrSound*);
     void removedObject(int, kBoxOrSound*);
     void movedObject(int, int, kBoxOrSound*);
+    void childPathsUpdated(UpdateReason reason, PathOutdatedSetter setter);
 
 private:
     // the contained objects that records store: all but the blend-effect shadows
@@ -231,6 +239,7 @@ private:
     template <class... Args, class... Params>
     void forEachBox(void (BoundingBox::*setting)(Params...), Args&&... args);
     void setType(kBoxType type);
+    void iniPathEffects();
     void setEffectListsEnabled(bool enabled);
     ContainerBox* enclosingLayer();
     void connectContainedBox(BoundingBox* box, ConnContext& conns);

@@ -21,6 +21,7 @@ DashPathEffect::DashPathEffect()
       mSize(SelfRef::sCreate<QrealAnimator>(5, 0.1, 9999.999, 1, "size"))
 {
     ca_addChild(mSize);
+    ca_setShownProperty(mSize.get());
 }
 
 stdsptr<PathEffectCaller> DashPathEffect::getEffectCaller(const qreal relFrame,

@@ -19,6 +19,7 @@ SolidifyPathEffect::SolidifyPathEffect()
       mDisplacement(SelfRef::sCreate<QrealAnimator>(5, -999.999, 999.999, 1, "displacement"))
 {
     ca_addChild(mDisplacement);
+    ca_setShownProperty(mDisplacement.get());
 }
 
 stdsptr<PathEffectCaller> SolidifyPathEffect::getEffectCaller(const qreal relFrame,

@@ -52,6 +52,27 @@ TEST(ComplexAnimator, ChildOrder)
     EXPECT_THROW(group.ca_getChildAt(-1), std::runtime_error);
 }
 
+TEST(ComplexAnimator, ShownPropertyIsAChildAsLongAsItStaysOne)
+{
+    ShiftedGroup group("group");
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    auto b = SelfRef::sCreate<ValAnimator>("b");
+    const auto stranger = SelfRef::sCreate<ValAnimator>("stranger");
+    group.ca_addChild(a);
+    group.ca_addChild(b);
+    EXPECT_EQ(group.ca_getShownProperty(), nullptr);
+    group.ca_setShownProperty(stranger.get());
+    EXPECT_EQ(group.ca_getShownProperty(), nullptr);
+    group.ca_setShownProperty(a.get());
+    EXPECT_EQ(group.ca_getShownProperty(), a.get());
+    group.ca_removeChild(a);
+    EXPECT_EQ(group.ca_getShownProperty(), nullptr);
+    group.ca_setShownProperty(b.get());
+    group.ca_removeAllChildren();
+    b.reset();
+    EXPECT_EQ(group.ca_getShownProperty(), nullptr);
+}
+
 TEST(ComplexAnimator, ComplexKeysFollowChildKeys)
 {
     const auto group = SelfRef::sCreate<ShiftedGroup>("group");

@@ -146,4 +146,51 @@ TEST_F(ShadowFixture, HiddenEffectKeepsItsRowSwitchedOff)
     EXPECT_EQ(rows(), (QStringList{"Q*", "P", "Q", "R"}));
 }
 
+// the rows shift the boxes' indices: a move's undo still moves the box it moved
+TEST_F(ShadowFixture, AMoveRebuildsTheRowsAtOnceAndUndoesTheBoxItMoved)
+{
+    moveQUp();
+    scene->updateUIElementsForBlendEffects();
+    ASSERT_EQ(rows(), (QStringList{"Q*", "P", "Q", "R"}));
+    scene->newUndoRedoSet();
+
+    scene->moveContainedInList(boxes[2].get(), 1);
+    EXPECT_EQ(rows(), (QStringList{"R", "Q*", "P", "Q"}));
+    ASSERT_TRUE(scene->newUndoRedoSet());
+    scene->undo();
+    EXPECT_EQ(rows(), (QStringList{"Q*", "P", "Q", "R"}));
+    scene->redo();
+    EXPECT_EQ(rows(), (QStringList{"R", "Q*", "P", "Q"}));
+}
+
+// a layer that becomes a group drops its rows, also where no layer rebuilds them
+TEST(ShadowRows, ADemotedLayerDropsItsRows)
+{
+    const auto layer = SelfRef::sCreate<ContainerBox>("Layer", kBoxType::layer);
+    QList<qsptr<TestBox>> boxes;
+    for (const auto& name : {"P", "Q"}) {
+        boxes << SelfRef::sCreate<TestBox>(name);
+        layer->insertContained(layer->getContained().count(), boxes.last());
+    }
+    const auto effect = SelfRef::sCreate<MoveBlendEffect>();
+    boxes[1]->getBlendEffectCollection()->addChild(effect);
+    boxes[1]->setBlendEffectsVisible(true);
+    effect->getZIndexAnimator()->setCurrentBaseValue(1);
+    layer->updateUIElementsForBlendEffects();
+    ASSERT_EQ(layer->getContained().count(), 3);
+
+    layer->demoteToGroup();
+    SimpleTask::sProcessAll();
+    EXPECT_TRUE(layer->getBlendEffectShadows().isEmpty());
+    EXPECT_EQ(layer->getContained().count(), 2);
+}
+
+TEST(MoveBlendEffect, ItsRowShowsTheZIndexInStepsOfAFifth)
+{
+    MoveBlendEffect effect;
+    ASSERT_EQ(effect.ca_getShownProperty(), effect.getZIndexAnimator());
+    EXPECT_EQ(effect.getZIndexAnimator()->prp_getName(), "z-index");
+    EXPECT_DOUBLE_EQ(effect.getZIndexAnimator()->getPrefferedValueStep(), 0.2);
+}
+
 } // namespace

@@ -108,6 +108,35 @@ TEST_F(ContainerFixture, MovesClampTheTargetIndex)
     }
 }
 
+// index 0 is the top: "below" ends one index past the reference, "above" one before
+TEST_F(ContainerFixture, MovesBelowAndAboveEndNextToTheReference)
+{
+    struct Case
+    {
+        int obj, ref;
+        bool below;
+        QStringList order;
+    };
+    const Case cases[] = {
+        {0, 2, true, {"B", "C", "A", "D"}},  {3, 1, true, {"A", "B", "D", "C"}},
+        {0, 2, false, {"B", "A", "C", "D"}}, {3, 1, false, {"A", "D", "B", "C"}},
+        {1, 0, false, {"B", "A", "C", "D"}}, {1, 2, true, {"A", "C", "B", "D"}},
+        {2, 1, true, {"A", "B", "C", "D"}},  {1, 1, false, {"A", "B", "C", "D"}},
+    };
+    for (const auto& c : cases) {
+        const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+        QList<qsptr<TestBox>> boxes;
+        for (const auto& name : {"A", "B", "C", "D"})
+            boxes << addBox(group.get(), name);
+        if (c.below)
+            group->moveContainedBelow(boxes[c.obj].get(), boxes[c.ref].get());
+        else
+            group->moveContainedAbove(boxes[c.obj].get(), boxes[c.ref].get());
+        EXPECT_EQ(containedNames(*group), c.order)
+            << c.obj << (c.below ? " below " : " above ") << c.ref;
+    }
+}
+
 TEST_F(ContainerFixture, RaisingTheTopAndLoweringTheBottomRecordNothing)
 {
     const auto top = addBox(scene.get(), "top");

@@ -549,3 +549,60 @@ TEST_F(PathBoxEffects, ChangedBaseEffectsKeepTheShapePath)
 }
 
 } // namespace
+
+namespace {
+
+// a group's own path effects: a change of one of its lists flags the paths that
+// list acts on in every path box inside it, through nested groups
+TEST(GroupPathEffects, AChangedListFlagsThePathsItActsOnInEveryShapeInside)
+{
+    using R = PathEffectRole;
+    struct Case
+    {
+        const char* name;
+        R role;
+        bool path, fill, outline;
+    };
+    const Case cases[] = {
+        {"base", R::base, true, false, false},
+        {"fill", R::fill, false, true, false},
+        {"outline base", R::outlineBase, false, false, true},
+        {"outline", R::outline, false, false, true},
+    };
+    TaskScheduler scheduler{1};
+    for (const auto& c : cases) {
+        SquareScene t;
+        const auto outer = SelfRef::sCreate<ContainerBox>("outer", kBoxType::group);
+        const auto inner = SelfRef::sCreate<ContainerBox>("inner", kBoxType::group);
+        const auto outside = SelfRef::sCreate<CountingSquare>();
+        t.scene->addContained(outer);
+        t.scene->addContained(outside);
+        outer->addContained(inner);
+        inner->addContained(t.shape);
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        outer->getEffects(c.role)->addChild(effect);
+        for (const auto& shape : {t.shape, outside}) {
+            const auto data = pathData(shape->createRenderData(0));
+            shape->setupRenderData(0, QMatrix(), data.get(), t.scene.get());
+            ASSERT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+            t.show(data);
+        }
+        ASSERT_FALSE(t.shape->pathsOutdated() || t.shape->fillPathOutdated() ||
+                     t.shape->outlinePathOutdated())
+            << c.name;
+
+        int forwarded = 0;
+        QObject::connect(inner.get(), &ContainerBox::childPathsUpdated,
+                         [&](UpdateReason, PathOutdatedSetter) { forwarded++; });
+        effect->amount()->setCurrentBaseValue(3);
+        EXPECT_EQ(t.shape->pathsOutdated(), c.path) << c.name;
+        EXPECT_EQ(t.shape->fillPathOutdated(), c.fill) << c.name;
+        EXPECT_EQ(t.shape->outlinePathOutdated(), c.outline) << c.name;
+        EXPECT_EQ(forwarded, 1) << c.name;
+        EXPECT_FALSE(outside->pathsOutdated() || outside->fillPathOutdated() ||
+                     outside->outlinePathOutdated())
+            << c.name;
+    }
+}
+
+} // namespace

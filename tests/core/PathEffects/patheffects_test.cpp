@@ -70,13 +70,14 @@ TEST(PathEffects, CodesNamesAndChildOrder)
     {
         const char* name;
         QStringList children;
+        QString shown; // what the collapsed tree row shows
     };
     const Case cases[] = {
         {"displace effect",
          {"smooth seed", "max deviation", "length inc", "  segment length", "  smoothness"}},
-        {"dash effect", {"size"}},
+        {"dash effect", {"size"}, "size"},
         {"duplicate effect", {"translation", "  x", "  y", "count"}},
-        {"solidify effect", {"displacement"}},
+        {"solidify effect", {"displacement"}, "displacement"},
         {"sum effect", {}},
         {"sub-path effect", {"path-wise", "min length", "max length"}},
         {"lines effect", {"angle", "distance"}},
@@ -93,6 +94,8 @@ TEST(PathEffects, CodesNamesAndChildOrder)
         EXPECT_EQ(int(effect->getEffectType()), code);
         EXPECT_EQ(effect->prp_getName(), cases[code].name);
         EXPECT_EQ(childTree(effect.get()), cases[code].children);
+        const Property* const shown = effect->ca_getShownProperty();
+        EXPECT_EQ(shown ? shown->prp_getName() : QString(), cases[code].shown);
     }
     for (const int code : {10, 11, -1})
         EXPECT_FALSE(created(code)) << code;

@@ -638,13 +638,24 @@ NodeList NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w)
 
 void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, NodeList& out)
 {
+    // The scratch lists keep their node objects from call to call, so a frame
+    // between keys allocates no nodes. The GUI thread is the only caller.
+    static thread_local NodeList sA;
+    static thread_local NodeList sB;
+    const auto lists = sPromoteForInterpolation(a, b, sA, sB);
+    sInterpolatePromoted(*lists.first, *lists.second, w, out);
+}
+
+std::pair<const NodeList*, const NodeList*> NodeList::sPromoteForInterpolation(const NodeList& a,
+                                                                               const NodeList& b,
+                                                                               NodeList& scratchA,
+                                                                               NodeList& scratchB)
+{
     if (a.count() != b.count())
         RuntimeThrow("Cannot interpolate paths with different node count");
     if (a.isClosed() != b.isClosed())
         RuntimeThrow("Cannot interpolate a closed path with an open path.");
-    // A side is copied only when it has nodes to promote; the scratch lists keep
-    // their node objects from call to call, so a frame between keys allocates no
-    // nodes. The GUI thread is the only caller.
+    // a side is copied only when it has nodes to promote
     const int n = a.count();
     bool promoteA = false;
     bool promoteB = false;
@@ -660,31 +671,35 @@ void NodeList::sInterpolate(const NodeList& a, const NodeList& b, double w, Node
         else
             RuntimeThrow("Nodes with different type should not happen");
     }
-    static thread_local NodeList sA;
-    static thread_local NodeList sB;
     if (promoteA)
-        sA.deepCopyFrom(a);
+        scratchA.deepCopyFrom(a);
     if (promoteB)
-        sB.deepCopyFrom(b);
-    const NodeList& la = promoteA ? sA : a;
-    const NodeList& lb = promoteB ? sB : b;
+        scratchB.deepCopyFrom(b);
+    const NodeList& la = promoteA ? scratchA : a;
+    const NodeList& lb = promoteB ? scratchB : b;
     for (int i = 0; i < n && (promoteA || promoteB); i++) {
         Node* na = la.mNodes.at(i);
         Node* nb = lb.mNodes.at(i);
         if (na->getType() == nb->getType())
             continue;
         if (na->isDissolved())
-            sA.promoteDissolvedNodeToNormal(i, na);
+            scratchA.promoteDissolvedNodeToNormal(i, na);
         else if (nb->isDissolved())
-            sB.promoteDissolvedNodeToNormal(i, nb);
+            scratchB.promoteDissolvedNodeToNormal(i, nb);
         else
             RuntimeThrow("Nodes with different type should not happen");
     }
+    return {&la, &lb};
+}
+
+void NodeList::sInterpolatePromoted(const NodeList& a, const NodeList& b, double w, NodeList& out)
+{
+    const int n = a.count();
     out.mNodes.resize(n);
     out.mClosed = a.isClosed();
     for (int i = 0; i < n; i++) {
-        const Node& na = *la.mNodes.at(i);
-        const Node& nb = *lb.mNodes.at(i);
+        const Node& na = *a.mNodes.at(i);
+        const Node& nb = *b.mNodes.at(i);
         Node& dst = *out.mNodes.at(i);
         if (na.isNormal() && nb.isNormal())
             dst = Node::sInterpolateNormal(na, nb, w);

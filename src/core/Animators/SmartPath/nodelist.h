@@ -5,6 +5,8 @@
 #include "Segments/qcubicsegment2d.h"
 #include "listofnodes.h"
 
+#include <utility>
+
 class kReadStream;
 class kWriteStream;
 
@@ -104,6 +106,14 @@ public:
     static NodeList sInterpolate(const NodeList& a, const NodeList& b, double w);
     // the same into out, whose node objects are reused
     static void sInterpolate(const NodeList& a, const NodeList& b, double w, NodeList& out);
+    // the two steps of it: a side whose dissolved nodes are normal on the other side
+    // is copied into its scratch list and promoted there; the lists returned then
+    // interpolate node by node
+    static std::pair<const NodeList*, const NodeList*> sPromoteForInterpolation(const NodeList& a,
+                                                                                const NodeList& b,
+                                                                                NodeList& scratchA,
+                                                                                NodeList& scratchB);
+    static void sInterpolatePromoted(const NodeList& a, const NodeList& b, double w, NodeList& out);
 
     // a list from outside is checked: counts against the bytes left and the
     // invariants above; a kind other than dissolved reads as normal

@@ -47,6 +47,20 @@ void SmartPath::sInterpolate(const SmartPath& a, const SmartPath& b, double w, S
     out.mLastDetached.reset();
 }
 
+void SmartPathPair::set(const SmartPath& a, const SmartPath& b)
+{
+    const auto lists =
+        NodeList::sPromoteForInterpolation(a.mNodesList, b.mNodesList, mScratchA, mScratchB);
+    mA = lists.first;
+    mB = lists.second;
+}
+
+void SmartPathPair::interpolate(const double w, SmartPath& out) const
+{
+    NodeList::sInterpolatePromoted(*mA, *mB, w, out.mNodesList);
+    out.mLastDetached.reset();
+}
+
 NodeList SmartPath::getAndClearLastDetached()
 {
     NodeList result(std::move(mLastDetached));

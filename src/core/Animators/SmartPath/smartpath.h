@@ -100,10 +100,27 @@ public:
     void actionSetDissolvedNodeT(int i, double t);
 
 private:
+    friend class SmartPathPair;
     Node* normalNodeOrNull(int i) const;
 
     NodeList mNodesList;
     NodeList mLastDetached;
+};
+
+// Two values readied once to interpolate at many weights: what promoting the
+// dissolved nodes takes is done at set-up, not per weight.
+class SmartPathPair
+{
+public:
+    // a and b are read again by interpolate: set the pair again after either changed
+    void set(const SmartPath& a, const SmartPath& b);
+    void interpolate(double w, SmartPath& out) const;
+
+private:
+    NodeList mScratchA;
+    NodeList mScratchB;
+    const NodeList* mA = nullptr;
+    const NodeList* mB = nullptr;
 };
 
 kWriteStream& operator<<(kWriteStream& dst, const SmartPath& path);

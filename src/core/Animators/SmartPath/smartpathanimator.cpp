@@ -80,7 +80,7 @@ kPath SmartPathAnimator::getPathAtRelFrame(qreal relFrame)
     const auto nextKey = anim_getKeyAtIndex<SmartPathKey>(ids.second);
     if (prevKey && nextKey) {
         const qreal w = graph_prevKeyWeight(prevKey, nextKey, relFrame);
-        gInterpolate(prevKey->getValue(), nextKey->getValue(), w, mInterpolated);
+        interpolateKeys(prevKey, nextKey, w, mInterpolated);
         return mInterpolated.getPathAt();
     }
     if (nextKey)
@@ -88,6 +88,27 @@ kPath SmartPathAnimator::getPathAtRelFrame(qreal relFrame)
     if (prevKey)
         return prevKey->getValue().getPathAt();
     return getBaseValue().getPathAt();
+}
+
+void SmartPathAnimator::afterValueEdited()
+{
+    mPairPrev = nullptr;
+    mPairNext = nullptr;
+}
+
+void SmartPathAnimator::interpolateKeys(const SmartPathKey* const prevKey,
+                                        const SmartPathKey* const nextKey, const qreal w,
+                                        SmartPath& out) const
+{
+    if (prevKey != mPairPrev || nextKey != mPairNext) {
+        // a failed set-up leaves no pair behind
+        mPairPrev = nullptr;
+        mPairNext = nullptr;
+        mKeyPair.set(prevKey->getValue(), nextKey->getValue());
+        mPairPrev = prevKey;
+        mPairNext = nextKey;
+    }
+    mKeyPair.interpolate(w, out);
 }
 
 void SmartPathAnimator::setMode(Mode mode)

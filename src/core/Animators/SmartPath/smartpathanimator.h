@@ -107,6 +107,9 @@ signals:
     void emptied();
 
 private:
+    void afterValueEdited() override;
+    void interpolateKeys(const SmartPathKey* prevKey, const SmartPathKey* nextKey, qreal w,
+                         SmartPath& out) const override;
     void setModeValue(Mode mode);
     // Runs the edit on copies of the values, then, when nothing failed, names the
     // undo step (unless name is empty), adds the key a recording path needs and
@@ -124,6 +127,10 @@ private:
     kPath mCurrentPath;
     // scratch for values between keys; its nodes are reused from frame to frame
     SmartPath mInterpolated;
+    // the two keys last interpolated between, promoted once until a value changes
+    mutable SmartPathPair mKeyPair;
+    mutable const SmartPathKey* mPairPrev = nullptr;
+    mutable const SmartPathKey* mPairNext = nullptr;
     Mode mMode = Mode::normal;
     QColor mPathColor = Qt::white;
 };

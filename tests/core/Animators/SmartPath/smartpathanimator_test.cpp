@@ -289,6 +289,51 @@ TEST_F(PathFixture, PathAtAFrameInterpolatesBetweenWholeFrames)
     EXPECT_EQ(bare->getPathAtRelFrame(3.5), openShape(7).toSkPath());
 }
 
+// promoting a key's dissolved nodes is kept between frames: every way a value
+// changes, in place included, gives what a path without that history gives
+TEST_F(PathFixture, KeptPromotionFollowsEveryChangeOfTheKeys)
+{
+    // node 2 dissolved in the first key, normal in the second
+    NodeList other = openShape(50);
+    other.getList().at(2)->setType(NodeType::normal);
+    other.getList().at(2)->setP1({50, 60});
+    other.getList().at(2)->setC0({45, 60});
+    other.getList().at(2)->setC2({55, 60});
+    setUp(Keys::onFrame, openShape(0), other);
+    const auto fresh = [&](const qreal frame) {
+        const auto copy = SelfRef::sCreate<SmartPathAnimator>();
+        for (const auto key : path->anim_getKeys()) {
+            const auto k = static_cast<const SmartPathKey*>(key);
+            copy->anim_appendKey(
+                StdSelfRef::sCreate<SmartPathKey>(k->getValue(), k->getRelFrame(), copy.get()));
+        }
+        return copy->getPathAtRelFrame(frame);
+    };
+    const auto expectFresh = [&](const char* step) {
+        for (const qreal frame : {2.5, 7.25})
+            EXPECT_EQ(path->getPathAtRelFrame(frame), fresh(frame)) << step << " " << frame;
+    };
+    expectFresh("first");
+    expectFresh("again");
+
+    // a handle's in-place edit of the key shown, before its deferred report
+    scene->anim_setAbsFrame(10);
+    path->getCurrentlyEdited()->actionSetNormalNodeValues(1, {25, 40}, {35, 45}, {45, 50});
+    path->scheduleCurrentChangeReport();
+    expectFresh("in place");
+    SimpleTask::sProcessAll();
+    // an edit of every key, its undo, and a key removed
+    path->actionReverseAll();
+    expectFresh("edit");
+    scene->newUndoRedoSet();
+    scene->undo();
+    expectFresh("undo");
+    scene->anim_setAbsFrame(4);
+    EXPECT_EQ(path->getCurrentPath(), fresh(4));
+    path->anim_removeKey(path->anim_getKeyAtRelFrame(10)->ref<Key>());
+    EXPECT_EQ(path->getPathAtRelFrame(2.5), openShape(0).toSkPath());
+}
+
 TEST_F(PathFixture, ApplyingATransformUndoesWholeWithKeys)
 {
     setUp(Keys::onFrame);

@@ -1,0 +1,29 @@
+#include "PathEffects/patheffectcollection.h"
+#include "containerbox.h"
+#include "pathbox.h"
+
+void ContainerBox::iniPathEffects()
+{
+    const std::pair<PathEffectRole, PathOutdatedSetter> lists[] = {
+        {PathEffectRole::base, &PathBox::setPathsOutdated},
+        {PathEffectRole::fill, &PathBox::setFillPathOutdated},
+        {PathEffectRole::outlineBase, &PathBox::setOutlinePathOutdated},
+        {PathEffectRole::outline, &PathBox::setOutlinePathOutdated},
+    };
+    for (const auto& list : lists) {
+        const PathOutdatedSetter setter = list.second;
+        connect(getEffects(list.first), &Property::prp_currentFrameChanged, this,
+                [this, setter](const UpdateReason reason) { updateAllChildPaths(reason, setter); });
+    }
+}
+
+void ContainerBox::updateAllChildPaths(const UpdateReason reason, const PathOutdatedSetter setter)
+{
+    for (BoundingBox* const box : getContainedBoxes()) {
+        if (const auto pathBox = box->toPathBox())
+            (pathBox->*setter)(reason);
+        else if (const auto container = box->toContainerBox())
+            container->updateAllChildPaths(reason, setter);
+    }
+    emit childPathsUpdated(reason, setter);
+}

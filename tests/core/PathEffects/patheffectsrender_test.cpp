@@ -1,0 +1,161 @@
+#include "core/Private/Tasks/tasktestutils.h"
+
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
+#include "Boxes/pathboxrenderdata.h"
+#include "Graphics/kcanvas.h"
+#include "PathEffects/dashpatheffect.h"
+#include "PathEffects/displacepatheffect.h"
+#include "PathEffects/patheffectcollection.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "Timeline/durationrectangle.h"
+#include "canvas.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Role = PathEffectRole;
+constexpr Role kRoles[] = {Role::base, Role::fill, Role::outlineBase, Role::outline};
+
+// One displace and one dash in a list, keyed so that the frame they are asked at shows.
+struct EffectPair
+{
+    EffectPair(BoxWithPathEffects* owner, const Role role, const qreal dash)
+    {
+        owner->getEffects(role)->addChild(displace);
+        owner->getEffects(role)->addChild(this->dash);
+        this->dash->ca_getChildAt<QrealAnimator>(0)->setCurrentBaseValue(dash);
+        displace->ca_getChildAt<QrealAnimator>(1)->setCurrentBaseValue(3);
+        const auto seed = displace->ca_getChildAt<QrealAnimator>(0);
+        for (const auto& [frame, value] : {std::pair{0, 100.}, {10, 5000.}}) {
+            seed->anim_setAbsFrame(seed->prp_relFrameToAbsFrame(frame));
+            seed->anim_saveCurrentValueAsKey();
+            seed->setCurrentBaseValue(value);
+        }
+    }
+    void applyAt(const qreal relFrame, kPath& path) const
+    {
+        displace->getEffectCaller(relFrame, 1)->apply(path);
+        dash->getEffectCaller(relFrame, 1)->apply(path);
+    }
+
+    const qsptr<DisplacePathEffect> displace = SelfRef::sCreate<DisplacePathEffect>();
+    const qsptr<DashPathEffect> dash = SelfRef::sCreate<DashPathEffect>();
+};
+
+// A filled, outlined circle shifted by 3 frames inside a group: both carry a
+// displace and a dash in each of their four lists.
+class EffectsThroughTasks : public ::testing::Test
+{
+protected:
+    EffectsThroughTasks()
+    {
+        scene->setCanvasSize(80, 80);
+        scene->addContained(group);
+        group->addContained(circle);
+        circle->createDurationRectangle();
+        circle->getDurationRectangle()->setValues({kShift, -1000, 1000});
+        circle->setCenter(QPointF(40, 40));
+        circle->setRadius(25);
+        circle->getFillSettings()->setPaintType(PaintType::flat);
+        circle->getFillSettings()->setCurrentColor(QColor(255, 0, 0, 160));
+        circle->getStrokeSettings()->setPaintType(PaintType::flat);
+        circle->getStrokeSettings()->setCurrentColor(QColor(0, 0, 255, 160));
+        circle->getStrokeSettings()->setCurrentStrokeWidth(3);
+        for (const Role role : kRoles) {
+            own << std::make_unique<EffectPair>(circle.get(), role, 40);
+            groups << std::make_unique<EffectPair>(group.get(), role, 60);
+        }
+    }
+
+    // the box's own pair at its frame, then the group's at the group's frame
+    void applyDirectly(const int role, const qreal boxFrame, const qreal groupFrame,
+                       kPath& path) const
+    {
+        own.at(role)->applyAt(boxFrame, path);
+        groups.at(role)->applyAt(groupFrame, path);
+    }
+
+    QImage drawn(BoxRenderData& data) const
+    {
+        QImage image(80, 80, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        kCanvas canvas(&image);
+        data.drawOnParentLayer(&canvas);
+        return image;
+    }
+
+    void runTasks()
+    {
+        ASSERT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+    }
+
+    // a render whose paths are those the effects give when applied here, in order
+    QImage appliedDirectly(const qreal boxFrame, const qreal groupFrame)
+    {
+        scene->setPathEffectsVisible(false);
+        const auto data =
+            std::static_pointer_cast<PathBoxRenderData>(circle->createRenderData(boxFrame));
+        circle->setupRenderData(boxFrame, circle->getInheritedTransformAtFrame(boxFrame),
+                                data.get(), scene.get());
+        scene->setPathEffectsVisible(true);
+        EXPECT_EQ(data->unfinishedDependencies(), 0);
+        kPath path = data->editPath;
+        applyDirectly(0, boxFrame, groupFrame, path);
+        kPath fill = path;
+        applyDirectly(1, boxFrame, groupFrame, fill);
+        kPath outlineBase = path;
+        applyDirectly(2, boxFrame, groupFrame, outlineBase);
+        kPath outline = gStrokePath(outlineBase, data->stroker);
+        applyDirectly(3, boxFrame, groupFrame, outline);
+        data->path = path;
+        data->fillPath = fill;
+        data->outlineBasePath = outlineBase;
+        data->outlinePath = outline;
+        data->fReportToBox = false;
+        data->queTask();
+        runTasks();
+        return drawn(*data);
+    }
+
+    static constexpr int kShift = 3;
+    TaskScheduler scheduler{2};
+    const qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
+    const qsptr<ContainerBox> group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+    const qsptr<Circle> circle = SelfRef::sCreate<Circle>();
+    QList<std::shared_ptr<EffectPair>> own;
+    QList<std::shared_ptr<EffectPair>> groups;
+};
+
+TEST_F(EffectsThroughTasks, RenderTheSamePixelsAsTheEffectsAppliedDirectly)
+{
+    const int boxFrame = 2;
+    scene->anim_setAbsFrame(boxFrame + kShift);
+    const auto data = circle->queExternalRender(boxFrame, false);
+    ASSERT_TRUE(data);
+    runTasks();
+    ASSERT_TRUE(data->finished());
+    const QImage rendered = drawn(*data);
+
+    const QImage expected = appliedDirectly(boxFrame, boxFrame + kShift);
+    int painted = 0;
+    for (int y = 0; y < rendered.height(); y++) {
+        for (int x = 0; x < rendered.width(); x++) {
+            const QRgb a = rendered.pixel(x, y);
+            const QRgb b = expected.pixel(x, y);
+            painted += qAlpha(a) != 0;
+            ASSERT_LE(std::abs(qAlpha(a) - qAlpha(b)), 1) << x << " " << y;
+            ASSERT_LE(std::abs(qRed(a) - qRed(b)), 1) << x << " " << y;
+            ASSERT_LE(std::abs(qBlue(a) - qBlue(b)), 1) << x << " " << y;
+        }
+    }
+    EXPECT_GT(painted, 100);
+    // the comparison sees the frames: the group's effects at the box's frame differ
+    EXPECT_NE(rendered, appliedDirectly(boxFrame, boxFrame));
+}
+
+} // namespace
