@@ -159,9 +159,6 @@ public:
     void scaleSelectedBy(qreal sx, qreal sy, const QPointF& absOrigin, bool startTransform);
     void scaleSelectedBy(qreal s, const QPointF& absOrigin, bool startTransform);
     void moveSelectedBoxesByAbs(const QPointF& by, bool startTransform);
-    // an outer link of each selected box on top of the current group; the
-    // selection stays
-    void createLinkBoxForSelected();
     void finishSelectedBoxesTransform();
     void cancelSelectedBoxesTransform();
     NormalSegment getSegment(const kMouseEvent& e) const;

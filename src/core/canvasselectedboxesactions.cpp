@@ -355,14 +355,6 @@ void Canvas::cancelSelectedBoxesTransform()
     forEachSelected(getSelectedBoxes(), &BoundingBox::cancelTransform);
 }
 
-void Canvas::createLinkBoxForSelected()
-{
-    pushUndoRedoName("Create Link");
-    const auto boxes = getSelectedBoxes();
-    for (const auto box : boxes)
-        mCurrentContainer->addContained(box->createLink(false));
-}
-
 // queries
 
 NormalSegment Canvas::getSegment(const kMouseEvent& e) const
