@@ -7,6 +7,7 @@
 #include "nullobject.h"
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
+#include "textbox.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ const BoxKind gBoxKinds[] = {
     {"ellipse", &create<Circle>},
     {"image", nullptr},
     {"rectangle", &create<RectangleBox>},
-    {"text", nullptr},
+    {"text", &create<TextBox>},
     {"layer", &createContainer<kBoxType::layer>},
     {nullptr, nullptr},
     {"link", nullptr},
