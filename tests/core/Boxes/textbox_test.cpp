@@ -5,6 +5,8 @@
 #include "Private/Tasks/domeletask.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/filefooter.h"
+#include "TextEffects/texteffect.h"
+#include "TextEffects/texteffectcollection.h"
 #include "canvas.h"
 #include "skia/skiahelpers.h"
 #include "support/kelotest.h"
@@ -334,7 +336,11 @@ TEST(TextBoxRecord, ZippedXmlRoundTripKeepsFontFieldsAndText)
     QTemporaryDir dir;
     const QString file = dir.filePath("text.xkl");
     const auto root = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
-    root->addContained(styledBox());
+    const auto written = styledBox();
+    const auto effect = SelfRef::sCreate<TextEffect>();
+    effect->getInfluence()->setCurrentBaseValue(0.25);
+    written->getTextEffects()->addChild(effect);
+    root->addContained(written);
     xklroundtrip::save(*root, file);
     const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
     xklroundtrip::load(file, *read);
@@ -343,6 +349,8 @@ TEST(TextBoxRecord, ZippedXmlRoundTripKeepsFontFieldsAndText)
     ASSERT_TRUE(box);
     expectFields(*box, sStyled);
     EXPECT_EQ(box->getCurrentValue(), "stored");
+    ASSERT_EQ(box->getTextEffects()->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(box->getTextEffects()->childAt(0)->getInfluence()->getCurrentBaseValue(), 0.25);
 }
 
 // the text box's own fields with the style given by writeStyle
