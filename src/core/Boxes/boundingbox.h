@@ -31,6 +31,7 @@ class SmartVectorPath;
 class BoxTransformAnimator;
 class BrushSettingsAnimator;
 class qCubicSegment1DAnimator;
+struct kFontStyle;
 #include <memory>
 
 class BoxRenderData;
@@ -132,7 +133,7 @@ public:
     // the relative bounding rectangle holds the point rounded to whole units
     virtual bool relPointInsidePath(const QPointF& relPos) const;
     virtual void setFontSize(qreal size) { Q_UNUSED(size) }
-    virtual void setFontFamilyAndStyle(const QString& family, const QString& style)
+    virtual void setFontFamilyAndStyle(const QString& family, const kFontStyle& style)
     {
         Q_UNUSED(family)
         Q_UNUSED(style)

@@ -9,6 +9,7 @@
 #include "nullobject.h"
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
+#include "textbox.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ const BoxKind gBoxKinds[] = {
     {"ellipse", &create<Circle>},
     {"image", nullptr},
     {"rectangle", &create<RectangleBox>},
-    {"text", nullptr},
+    {"text", &create<TextBox>},
     {"layer", &createContainer<kBoxType::layer>},
     {nullptr, nullptr},
     {"link", &createLink<InternalLinkBox>},

@@ -770,7 +770,7 @@ void ContainerBox::setFontSize(qreal size)
     forEachBox(&BoundingBox::setFontSize, size);
 }
 
-void ContainerBox::setFontFamilyAndStyle(const QString& family, const QString& style)
+void ContainerBox::setFontFamilyAndStyle(const QString& family, const kFontStyle& style)
 {
     forEachBox(&BoundingBox::setFontFamilyAndStyle, family, style);
 }

@@ -130,7 +130,7 @@ public:
     void setStrokeCapStyle(kStrokeStyle::Cap cap) override;
     void setStrokeJoinStyle(kStrokeStyle::Join join) override;
     void setFontSize(qreal size) override;
-    void setFontFamilyAndStyle(const QString& family, const QString& style) override;
+    void setFontFamilyAndStyle(const QString& family, const kFontStyle& style) override;
 
     // expressions and bindings name properties by paths through the object tree
     Property* ca_findPropertyWithPath(int index, const QStringList& path,

@@ -59,6 +59,14 @@ std::shared_ptr<BoxRenderData> PathBox::createRenderData()
     return StdSelfRef::sCreate<PathBoxRenderData>(this);
 }
 
+void PathBox::refreshShownEditPath(const kPath& editPath)
+{
+    mEditPath = editPath;
+    mPath = editPath;
+    mFillPath = editPath;
+    mPathsOutdated = false;
+}
+
 void PathBox::setPathsOutdated(const UpdateReason reason)
 {
     mPathsOutdated = true;
@@ -166,21 +174,8 @@ void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderDa
     }
 
     if (!base.isEmpty() || !fill.isEmpty() || !outlineBase.isEmpty() || !outline.isEmpty())
-        queEffectsTask(data, std::move(base), std::move(fill), std::move(outlineBase),
-                       std::move(outline));
-}
-
-void PathBox::queEffectsTask(PathBoxRenderData* const data, PathEffectCallerList&& base,
-                             PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
-                             PathEffectCallerList&& outline)
-{
-    const auto task = StdSelfRef::sCreate<PathEffectsTask>(
-        data, data->shapePaths(), std::move(base), std::move(fill), std::move(outlineBase),
-        std::move(outline));
-    task->addDependent(data);
-    // the bounds and the hand-back wait for the effects
-    data->fDelayDataSet = true;
-    task->queTask();
+        data->quePathEffectsTask(std::move(base), std::move(fill), std::move(outlineBase),
+                                 std::move(outline));
 }
 
 void PathBox::addPathEffects(const qreal relFrame, Canvas* const scene, PathEffectCallerList& base,

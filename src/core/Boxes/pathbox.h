@@ -92,6 +92,9 @@ protected:
     // a property of the shape itself, placed after the paint settings and before
     // the effect lists
     void insertShapeChild(const qsptr<Property>& child);
+    // the shape of the current frame for a box that renders in pieces: edit, base
+    // and fill paths become it, the outline paths stay
+    void refreshShownEditPath(const kPath& editPath);
 
 private:
     enum class Source
@@ -118,9 +121,6 @@ private:
     kPath currentOutlinePath() const;
     qsptr<SmartVectorPath> addVectorPathOnTop(const kPath& path);
     void setupPaths(const Plan& plan, qreal relFrame, PathBoxRenderData* data, Canvas* scene);
-    void queEffectsTask(PathBoxRenderData* data, PathEffectCallerList&& base,
-                        PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
-                        PathEffectCallerList&& outline);
 
     // the callers of one role of the box and its groups, while the scene shows them
     void collectEffects(PathEffectRole role, qreal relFrame, Canvas* scene,

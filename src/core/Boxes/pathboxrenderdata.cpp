@@ -51,6 +51,18 @@ QPointF PathBoxRenderData::getCenterPosition()
     return toQRectF(editPath.computeTightBounds()).center();
 }
 
+void PathBoxRenderData::quePathEffectsTask(PathEffectCallerList&& base, PathEffectCallerList&& fill,
+                                           PathEffectCallerList&& outlineBase,
+                                           PathEffectCallerList&& outline)
+{
+    const auto task =
+        StdSelfRef::sCreate<PathEffectsTask>(this, mShapePaths, std::move(base), std::move(fill),
+                                             std::move(outlineBase), std::move(outline));
+    task->addDependent(this);
+    fDelayDataSet = true;
+    task->queTask();
+}
+
 bool PathBoxRenderData::canDrawDirectly() const
 {
     return !fForceRasterize && strokeSettings.fPaintType != PaintType::brush &&

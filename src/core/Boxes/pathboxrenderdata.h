@@ -27,6 +27,10 @@ public:
     // sample), no brush, no raster effect and plain source-over blending
     bool canDrawDirectly() const;
 
+    // runs the callers on a worker before this data is drawn; the bounds wait for it
+    void quePathEffectsTask(PathEffectCallerList&& base, PathEffectCallerList&& fill,
+                            PathEffectCallerList&& outlineBase, PathEffectCallerList&& outline);
+
     // what a path-effects task rewrites, reached through the names below
     ShapePaths& shapePaths() { return mShapePaths; }
 

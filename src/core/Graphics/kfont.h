@@ -61,6 +61,15 @@ public:
     float ascent() const { return static_cast<float>(mRaw.ascent()); }
     float descent() const { return static_cast<float>(mRaw.descent()); }
     float leading() const { return static_cast<float>(mRaw.leading()); }
+    // the distance between baselines the font recommends
+    float lineSpacing() const { return ascent() + descent() + leading(); }
+
+    // what was asked for: the same request always resolves to the same font
+    friend bool operator==(const kFont& a, const kFont& b)
+    {
+        return a.mFamily == b.mFamily && a.mSize == b.mSize && a.mStyle == b.mStyle;
+    }
+    friend bool operator!=(const kFont& a, const kFont& b) { return !(a == b); }
 
 private:
     void resolve();

@@ -1,4 +1,5 @@
 #include "testbox.h"
+#include "xklroundtrip.h"
 
 #include "Animators/intanimator.h"
 #include "Boxes/boxfactory.h"
@@ -82,23 +83,10 @@ protected:
     QString saveXkl(const ContainerBox& root)
     {
         const QString file = mDir.filePath(QString("project%1.xkl").arg(mSaves++));
-        RuntimeIdToWriteId ids;
-        {
-            const auto saver = std::make_shared<XklZipFileSaver>();
-            saver->setPath(file);
-            root.writeBoxOrSoundXKL(saver, ids, "scene/");
-        }
-        BoundingBox::sClearWriteBoxes();
+        xklroundtrip::save(root, file);
         return file;
     }
-    void loadXkl(const QString& file, ContainerBox& root)
-    {
-        ZipFileLoader loader;
-        loader.setZipPath(file);
-        RuntimeIdToWriteId ids;
-        XklReadBoxesHandler handler;
-        root.readBoxOrSoundXKL(handler, loader, "scene/", ids);
-    }
+    void loadXkl(const QString& file, ContainerBox& root) { xklroundtrip::load(file, root); }
     QString entryText(const QString& file, const QString& entry)
     {
         ZipFileLoader loader;
@@ -237,8 +225,8 @@ public:
     UnbuiltKindContainer() : ContainerBox("unbuilt", kBoxType::group) {}
     void writeIdentifier(kWriteStream& dst) const override
     {
-        const qint32 text = qint32(kBoxType::text);
-        dst.write(&text, sizeof(text));
+        const qint32 image = qint32(kBoxType::image);
+        dst.write(&image, sizeof(image));
     }
 };
 
@@ -272,7 +260,7 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
     EXPECT_EQ(describe(*read, false), "good:17");
     const QStringList messages = reported();
     ASSERT_EQ(messages.count(), 3);
-    EXPECT_TRUE(messages.at(0).contains("Box type 4 (text) is not supported yet"));
+    EXPECT_TRUE(messages.at(0).contains("Box type 2 (image) is not supported yet"));
     EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
     EXPECT_TRUE(messages.at(2).contains("Sounds are not supported yet"));
 }
@@ -289,7 +277,7 @@ TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
         {"<Stack><Object type=\"x1\"/></Stack>", "Invalid value x1"},
         {"<Stack><Object type=\"6\"/></Stack>", "Invalid box type '6'"},
         {"<Stack><Object type=\"16\"/></Stack>", "Invalid box type '16'"},
-        {"<Stack><Object type=\"4\"/></Stack>", "Box type 4 (text) is not supported yet"},
+        {"<Stack><Object type=\"2\"/></Stack>", "Box type 2 (image) is not supported yet"},
         {"<Stack><Sound name=\"s\"/></Stack>", "Sounds are not supported yet"},
         {"<Stack><Layer/></Stack>", "Invalid tag Layer"},
         {"<Stack><Object type=\"15\"><Identifier id=\"other\" name=\"Other\" "
