@@ -354,7 +354,7 @@ void Actions::setTextVAlignment(Qt::Alignment alignment) const
     });
 }
 
-void Actions::setFontFamilyAndStyle(const QString& family, const QString& style) const
+void Actions::setFontFamilyAndStyle(const QString& family, const kFontStyle& style) const
 {
     onScene([this, family, style](Canvas* scene) {
         mDocument.fontFamily = family;

@@ -8,6 +8,8 @@
 
 #include <QPointF>
 
+struct kFontStyle;
+
 class Canvas;
 class ContainerBox;
 class Document;
@@ -56,7 +58,7 @@ public:
     // the document keeps each value as the default for new text
     void setTextAlignment(Qt::Alignment alignment) const;
     void setTextVAlignment(Qt::Alignment alignment) const;
-    void setFontFamilyAndStyle(const QString& family, const QString& style) const;
+    void setFontFamilyAndStyle(const QString& family, const kFontStyle& style) const;
     void setFontSize(qreal size) const;
 
     void connectPointsSlot() const;

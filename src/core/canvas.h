@@ -170,7 +170,7 @@ public:
 
     void setSelectedTextAlignment(Qt::Alignment alignment);
     void setSelectedTextVAlignment(Qt::Alignment alignment);
-    void setSelectedFontFamilyAndStyle(const QString& family, const QString& style);
+    void setSelectedFontFamilyAndStyle(const QString& family, const kFontStyle& style);
     void setSelectedFontSize(qreal size);
     void setSelectedCapStyle(kStrokeStyle::Cap cap);
     void setSelectedJoinStyle(kStrokeStyle::Join join);

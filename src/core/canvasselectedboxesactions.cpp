@@ -423,7 +423,7 @@ void Canvas::setSelectedTextVAlignment(const Qt::Alignment alignment)
     forEachSelected(getSelectedBoxes(), &BoundingBox::setTextVAlignment, alignment);
 }
 
-void Canvas::setSelectedFontFamilyAndStyle(const QString& family, const QString& style)
+void Canvas::setSelectedFontFamilyAndStyle(const QString& family, const kFontStyle& style)
 {
     pushUndoRedoName("Change Font");
     forEachSelected(getSelectedBoxes(), &BoundingBox::setFontFamilyAndStyle, family, style);

@@ -1,6 +1,7 @@
 #ifndef DOCUMENT_H
 #define DOCUMENT_H
 
+#include "Graphics/kfont.h"
 #include "canvasmode.h"
 #include "conncontext.h"
 #include "singlewidgettarget.h"
@@ -160,7 +161,7 @@ public:
     Qt::Alignment textAlignment = Qt::AlignLeft;
     Qt::Alignment textVAlignment = Qt::AlignTop;
     QString fontFamily = "Arial";
-    QString fontStyle;
+    kFontStyle fontStyle;
     qreal fontSize = 72;
     // the freehand path tool
     bool drawPathManual = false;
