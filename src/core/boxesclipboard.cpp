@@ -1,7 +1,10 @@
 #include "boxesclipboard.h"
 
-#include "Boxes/boundingbox.h"
+#include "Boxes/containerbox.h"
+#include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "canvas.h"
+#include "exceptions.h"
 
 BoxesClipboard::BoxesClipboard(const QList<BoundingBox*>& boxes) : Clipboard(ClipboardType::boxes)
 {
@@ -17,4 +20,21 @@ BoxesClipboard::BoxesClipboard(const QList<BoundingBox*>& boxes) : Clipboard(Cli
         }
     });
     BoundingBox::sClearWriteBoxes();
+}
+
+void BoxesClipboard::pasteTo(ContainerBox* container) const
+{
+    const int before = container->getContainedBoxesCount();
+    try {
+        read([container](kReadStream& src) { container->readAllContained(src); });
+    } catch (const std::exception& e) {
+        // the boxes read before the failure stay pasted
+        gPrintExceptionCritical(e);
+    }
+    const int pasted = container->getContainedBoxesCount() - before;
+    Canvas* const scene = container->getParentScene();
+    if (!scene)
+        return;
+    for (int i = 0; i < pasted; i++)
+        scene->addBoxToSelection(container->getContainedBoxes().at(i));
 }

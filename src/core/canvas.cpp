@@ -6,6 +6,7 @@
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "MovablePoints/movablepoint.h"
+#include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/simpletask.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
@@ -14,6 +15,7 @@
 #include "canvasrenderdata.h"
 #include "document.h"
 #include "skia/skqtconversions.h"
+#include "svgexporter.h"
 #include "zipfileloader.h"
 
 #include <QDomElement>
@@ -198,13 +200,6 @@ ConnContextObjList<GraphAnimator*>* Canvas::getSelectedForGraph(int viewId) cons
     const auto it = mSelectedForGraph.find(viewId);
     return it == mSelectedForGraph.end() ? nullptr : it->second.get();
 }
-
-QDomElement Canvas::prp_writePropertyXKL_impl(const XklExporter&) const
-{
-    return QDomElement();
-}
-
-void Canvas::prp_readPropertyXKL_impl(const QDomElement&, const XklImporter&) {}
 
 void Canvas::anim_setAbsFrame(int frame)
 {
@@ -539,6 +534,31 @@ void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoa
     fileLoader.processXml(path + "gradients.xml", doc);
     const XklImporter imp(boxesHandler, fileLoader, ids, path);
     readGradientsXKL(doc.firstChildElement("Gradients"), imp);
+}
+
+void Canvas::saveSceneSVG(SvgExporter& exporter) const
+{
+    QDomElement& svg = exporter.svg();
+    svg.setAttribute("xmlns", "http://www.w3.org/2000/svg");
+    svg.setAttribute("xmlns:xlink", "http://www.w3.org/1999/xlink");
+    svg.setAttribute("viewBox", QString("0 0 %1 %2").arg(mWidth).arg(mHeight));
+    if (exporter.fixedSize()) {
+        svg.setAttribute("width", mWidth);
+        svg.setAttribute("height", mHeight);
+    }
+    for (const auto& gradient : mGradients)
+        gradient->saveSVG(exporter);
+    if (exporter.background()) {
+        auto rect = exporter.createElement("rect");
+        rect.setAttribute("width", mWidth);
+        rect.setAttribute("height", mHeight);
+        mBackgroundColor->saveColorSVG(exporter, rect, exporter.absRange(), "fill");
+        svg.appendChild(rect);
+    }
+    const auto task = StdSelfRef::sCreate<DomEleTask>(exporter, exporter.absRange());
+    exporter.addNextTask(task);
+    saveBoxesSVG(exporter, task.get(), svg);
+    task->queTask();
 }
 
 void Canvas::clearGradientRWIds() const

@@ -3,6 +3,7 @@
 
 #include "CacheHandlers/hddcachablecachehandler.h"
 #include "CacheHandlers/usedrange.h"
+#include "Graphics/kfilterquality.h"
 #include "Graphics/kpathops.h"
 #include "Segments/ctrlsmode.h"
 #include "canvasalign.h"
@@ -20,6 +21,8 @@ class CanvasRenderData;
 class ColorAnimator;
 class Document;
 class GraphAnimator;
+class kCanvas;
+struct kRect;
 class NullObject;
 class SceneFrameContainer;
 class SceneBoundGradient;
@@ -48,9 +51,6 @@ public:
     qsptr<BoundingBox> createLink(bool innerLink) override;
     void createLinkBoxForSelected();
     Document* getDocument() const { return mDocument; }
-
-    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
-    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
     // shows the cached render of the new frame, or plans one
     void anim_setAbsFrame(int frame) override;
@@ -274,6 +274,15 @@ public:
     // the scene renders only while its shown frame does not stand for the current one
     bool shouldScheduleUpdate() override { return mSceneFrameOutdated; }
     bool isSceneFrameOutdated() const { return mSceneFrameOutdated; }
+    // drawing and export of the whole scene
+    // Draws the scene, its cached frame or its boxes' last renders, and the editing
+    // overlays; viewTransform maps the scene to the view's pixels in drawRect.
+    void renderSk(kCanvas* canvas, const QRect& drawRect, const QMatrix& viewTransform,
+                  bool mouseGrabbing);
+    // how the shown frame is sampled at a view scale of m11
+    kFilterQuality displayFilterQuality(qreal m11) const;
+    // the root element's attributes, the gradients, the background, then the boxes
+    void saveSceneSVG(SvgExporter& exporter) const;
 
     // The scene frame the views show; it counts as in use while shown.
     void setSceneFrame(const std::shared_ptr<SceneFrameContainer>& frame);
@@ -379,6 +388,14 @@ private:
     void startSelectedPointsTransformAbout(const QPointF& absOrigin);
     void setSelectedSegmentsCtrlsEnabled(bool enabled);
     QList<qsptr<SceneBoundGradient>> mGradients;
+    // parts of renderSk
+    void drawSelectionControls(kCanvas* canvas, float invScale);
+    void drawToolOverlay(kCanvas* canvas, float invScale, float widget, bool mouseGrabbing);
+    void drawHoverAndRubberBand(kCanvas* canvas, float invScale, float dash);
 };
+
+// The light and clear squares behind a scene whose background lets them through;
+// they keep their size on screen when the view zooms out.
+void drawTransparencyMesh(kCanvas* canvas, const kRect& rect);
 
 #endif // CANVAS_H

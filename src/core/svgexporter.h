@@ -24,6 +24,12 @@ public:
     double fps() const { return mFps; }
     // whether animations repeat, or hold their last value
     bool loop() const { return mLoop; }
+    // whether the scene's background is drawn as a rectangle under its boxes
+    bool background() const { return mBackground; }
+    void setBackground(bool background) { mBackground = background; }
+    // whether the root carries the scene's size besides its view box
+    bool fixedSize() const { return mFixedSize; }
+    void setFixedSize(bool fixedSize) { mFixedSize = fixedSize; }
 
     QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
 
@@ -38,6 +44,8 @@ private:
     const iValueRange mAbsRange;
     const double mFps;
     const bool mLoop;
+    bool mBackground = true;
+    bool mFixedSize = false;
     QList<stdsptr<kTask>> mTasks;
 };
 

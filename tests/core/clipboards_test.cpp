@@ -1,7 +1,11 @@
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
+#include "Boxes/rectanglebox.h"
 #include "ReadWrite/kwritestream.h"
 #include "boxclipboard.h"
+#include "boxesclipboard.h"
+#include "canvas.h"
 #include "keysclipboard.h"
 
 #include "core/Boxes/testbox.h"
@@ -95,6 +99,44 @@ TEST(BoxClipboard, PastesOnlyIntoABoxOfTheSameClass)
     const auto target = SelfRef::sCreate<TestBox>("target");
     EXPECT_TRUE(clipboard.paste(target.get()));
     EXPECT_FALSE(target->isVisible());
+}
+
+// Pasted boxes are renamed, so each rectangle is told by its corner's x.
+QList<qreal> cornersOf(const QList<BoundingBox*>& boxes)
+{
+    QList<qreal> corners;
+    for (const auto box : boxes)
+        corners << static_cast<RectangleBox*>(box)->getTopLeftAnimator()->getBaseValue().x();
+    return corners;
+}
+
+TEST(BoxesClipboard, PastesOnTopInTheCopiedOrderAndSelectsOnlyTheCopies)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    for (int i = 5; i >= 0; i--) {
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->getTopLeftAnimator()->setBaseValue(QPointF(i, 0));
+        scene->addContained(box);
+    }
+    const auto& boxes = scene->getContainedBoxes();
+    for (const int i : {5, 0, 2})
+        scene->addBoxToSelection(boxes.at(i));
+    const BoxesClipboard clipboard(scene->getSelectedBoxes());
+    EXPECT_EQ(clipboard.getType(), ClipboardType::boxes);
+
+    const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+    scene->addContained(group);
+    scene->clearBoxesSelection();
+    clipboard.pasteTo(group.get());
+    EXPECT_EQ(cornersOf(group->getContainedBoxes()), (QList<qreal>{0, 2, 5}));
+    EXPECT_EQ(scene->getSelectedBoxes(), group->getContainedBoxes());
+
+    // pasting again puts a second set above the first and selects only it
+    scene->clearBoxesSelection();
+    clipboard.pasteTo(group.get());
+    const auto& pasted = group->getContainedBoxes();
+    EXPECT_EQ(cornersOf(pasted), (QList<qreal>{0, 2, 5, 0, 2, 5}));
+    EXPECT_EQ(scene->getSelectedBoxes(), pasted.mid(0, 3));
 }
 
 } // namespace

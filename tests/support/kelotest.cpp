@@ -29,3 +29,28 @@ std::string kelotest::failureOf(const std::function<void()>& fn)
     }
     return std::string();
 }
+
+static void appendChain(const std::exception& e, std::string& text)
+{
+    text += std::string(e.what()) + "\n";
+    // a failure thrown outside any handler nests nothing
+    const auto nesting = dynamic_cast<const std::nested_exception*>(&e);
+    if (!nesting || !nesting->nested_ptr())
+        return;
+    try {
+        nesting->rethrow_nested();
+    } catch (const std::exception& nested) {
+        appendChain(nested, text);
+    }
+}
+
+std::string kelotest::failureChainOf(const std::function<void()>& fn)
+{
+    std::string text;
+    try {
+        fn();
+    } catch (const std::exception& e) {
+        appendChain(e, text);
+    }
+    return text;
+}

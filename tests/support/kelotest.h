@@ -30,6 +30,8 @@ bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
 // The text of the failure fn throws, empty when it throws none.
 std::string failureOf(const std::function<void()>& fn);
+// The same with the failures nested inside it, outermost first, one per line.
+std::string failureChainOf(const std::function<void()>& fn);
 
 } // namespace kelotest
 

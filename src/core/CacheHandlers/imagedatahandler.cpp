@@ -1,5 +1,7 @@
 #include "imagedatahandler.h"
 
+#include "Graphics/kcanvas.h"
+
 #include <QPainter>
 
 qint64 ImageDataHandler::getImageByteCount() const
@@ -28,6 +30,13 @@ void ImageDataHandler::drawImage(QPainter* const p, const int filterQuality) con
     p->setRenderHint(QPainter::SmoothPixmapTransform, filterQuality > 0);
     p->drawImage(QPointF(0, 0), mImage);
     p->restore();
+}
+
+void ImageDataHandler::drawImage(kCanvas* const canvas, const kFilterQuality filterQuality) const
+{
+    kPaint paint;
+    paint.setFilterQuality(filterQuality);
+    canvas->drawImage(mImage, 0, 0, &paint);
 }
 
 void ImageDataHandler::replaceImage(const QImage& image)

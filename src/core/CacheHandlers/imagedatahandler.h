@@ -1,10 +1,13 @@
 #ifndef IMAGEDATAHANDLER_H
 #define IMAGEDATAHANDLER_H
 
+#include "Graphics/kfilterquality.h"
+
 #include <QImage>
 #include <QList>
 
 class QPainter;
+class kCanvas;
 
 // One image and a pool of spare raster copies of it, which render tasks borrow
 // and give back instead of copying the pixels for every frame. GUI thread only.
@@ -24,6 +27,7 @@ public:
 
     // filterQuality 0 draws without smoothing, 1 to 3 smooth.
     void drawImage(QPainter* const p, const int filterQuality) const;
+    void drawImage(kCanvas* canvas, kFilterQuality filterQuality) const;
 
     void replaceImage(const QImage& image);
     void addImageCopy(const QImage& copy);

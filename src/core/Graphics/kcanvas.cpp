@@ -132,6 +132,30 @@ kIRect kCanvas::deviceClipBounds() const
     return kIRect::fromXYWH(r.x(), r.y(), r.width(), r.height());
 }
 
+void kCanvas::drawInLayer(const std::function<void(kCanvas&)>& draw)
+{
+    const kIRect bounds = deviceClipBounds();
+    if (bounds.isEmpty())
+        return;
+    QImage layer(bounds.width(), bounds.height(), QImage::Format_ARGB32_Premultiplied);
+    layer.fill(Qt::transparent);
+    {
+        kCanvas layerCanvas(&layer);
+        const QTransform toLayer = QTransform::fromTranslate(-bounds.left, -bounds.top);
+        if (mPainter.hasClipping()) {
+            const QPainterPath deviceClip = mPainter.transform().map(mPainter.clipPath());
+            layerCanvas.mPainter.setClipPath(toLayer.map(deviceClip));
+        }
+        layerCanvas.setMatrix(totalMatrix() * toLayer);
+        draw(layerCanvas);
+    }
+    mPainter.save();
+    mPainter.resetTransform();
+    mPainter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    mPainter.drawImage(QPoint(bounds.left, bounds.top), layer);
+    mPainter.restore();
+}
+
 void kCanvas::clear(const QColor& color)
 {
     drawColor(color, kBlendMode::kSrc);

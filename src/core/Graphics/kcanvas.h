@@ -66,6 +66,11 @@ public:
     void drawImageRect(const QImage& image, const kRect& src, const kRect& dst,
                        const kPaint* paint = nullptr);
 
+    // Runs draw on a transparent layer of the clip's size that has this canvas's
+    // matrix and clip, then lays the layer over what is below: what draw blends
+    // with is only what it drew itself.
+    void drawInLayer(const std::function<void(kCanvas&)>& draw);
+
     // For drawing this layer does not cover (text, Qt's own widgets' helpers).
     QPainter& painter() { return mPainter; }
 

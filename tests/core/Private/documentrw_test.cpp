@@ -143,11 +143,8 @@ TEST(DocumentRecords, ReadsTheSectionOfEachVersion)
         bool bookmarks;
         bool scenesExist;
     };
-    const Case cases[] = {{1, false, false},
-                          {5, true, false},
-                          {6, true, false},
-                          {18, true, false},
-                          {kCurrent, true, true}};
+    const Case cases[] = {{1, false, false}, {5, true, false},  {6, true, false},
+                          {18, true, false}, {19, true, false}, {kCurrent, true, true}};
     for (const auto& c : cases) {
         QList<qsptr<Canvas>> sources;
         for (const int width : {300, 400}) {

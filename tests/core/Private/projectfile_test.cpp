@@ -1,0 +1,283 @@
+#include "Animators/boxtransformanimator.h"
+#include "Animators/gradient.h"
+#include "Animators/paintsettingsanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Animators/sceneboundgradient.h"
+#include "Boxes/circle.h"
+#include "Boxes/rectanglebox.h"
+#include "ReadWrite/kwritestream.h"
+#include "canvas.h"
+#include "document.h"
+
+#include "support/kelotest.h"
+#include "support/projectfile.h"
+#include "support/streams.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <typeinfo>
+
+namespace {
+
+qsptr<RectangleBox> rectangle(const QString& name)
+{
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->prp_setName(name);
+    box->setBottomRightPos(QPointF(40, 30));
+    return box;
+}
+
+// Two scenes: the first with two gradients, a rectangle filled with the second,
+// and a keyed rectangle two groups deep; the second with a hidden circle. One
+// bookmark is translucent.
+void fillProject(Document& document)
+{
+    Canvas* const first = document.createNewScene();
+    first->prp_setName("First");
+    first->setCanvasSize(640, 360);
+    first->setFrameRange({0, 48});
+    first->createNewGradient()->addColor(Qt::red);
+    SceneBoundGradient* const second = first->createNewGradient();
+    second->addColor(Qt::green);
+    second->addColor(QColor(0, 0, 255, 100));
+    const auto filled = rectangle("filled");
+    filled->getFillSettings()->setPaintType(PaintType::gradient);
+    filled->getFillSettings()->setGradient(second);
+    first->addContained(filled);
+
+    const auto outer = SelfRef::sCreate<ContainerBox>("outer", kBoxType::group);
+    const auto inner = SelfRef::sCreate<ContainerBox>("inner", kBoxType::group);
+    outer->addContained(inner);
+    const auto keyed = rectangle("keyed");
+    QrealAnimator* const x = keyed->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+    for (const int frame : {0, 12, 30})
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(frame * 2.5, frame, x));
+    // a key whose handles are in use, as a corner
+    const auto middle = x->anim_getKeyAtIndex<QrealKey>(1);
+    middle->setC0Enabled(true);
+    middle->setC1Enabled(true);
+    middle->setCtrlsMode(CtrlsMode::corner);
+    middle->setC0FrameVar(8);
+    middle->setC0ValueVar(20);
+    middle->setC1FrameVar(16);
+    middle->setC1ValueVar(45);
+    inner->addContained(keyed);
+    first->addContained(outer);
+
+    Canvas* const other = document.createNewScene();
+    other->prp_setName("Second");
+    other->setFps(30);
+    other->setClipToCanvas(true);
+    other->anim_setAbsFrame(7);
+    const auto circle = SelfRef::sCreate<Circle>();
+    circle->setRadius(12);
+    circle->hide();
+    other->addContained(circle);
+
+    document.addBookmarkColor(QColor(10, 20, 30, 128));
+    document.addBookmarkColor(Qt::red);
+}
+
+// Gradient references are written by id; both sides use the list index.
+void numberGradients(const Document& document)
+{
+    for (const auto& scene : document.getScenes()) {
+        for (int i = 0; i < scene->getGradients().count(); i++)
+            scene->getGradients().at(i)->setReadWriteId(i);
+    }
+}
+
+QByteArray recordOf(const Property& property)
+{
+    return kelotest::written([&property](kWriteStream& dst) { property.prp_writeProperty(dst); });
+}
+
+int gradientIndex(const PaintSettingsAnimator& paint)
+{
+    const Canvas* const scene = paint.getParentScene();
+    for (int i = 0; scene && i < scene->getGradients().count(); i++) {
+        if (scene->getGradients().at(i).get() == paint.getGradient())
+            return i;
+    }
+    return -1;
+}
+
+// A handle that is off is not stored in zipped XML, so only handles in use compare.
+void expectSameKeys(const QrealAnimator& read, const QrealAnimator& written, const QString& path)
+{
+    EXPECT_EQ(read.getCurrentBaseValue(), written.getCurrentBaseValue()) << qPrintable(path);
+    ASSERT_EQ(read.anim_getKeyCount(), written.anim_getKeyCount()) << qPrintable(path);
+    for (int i = 0; i < written.anim_getKeyCount(); i++) {
+        const auto a = read.anim_getKeyAtIndex<QrealKey>(i);
+        const auto b = written.anim_getKeyAtIndex<QrealKey>(i);
+        EXPECT_EQ(a->getRelFrame(), b->getRelFrame()) << qPrintable(path);
+        EXPECT_EQ(a->getValue(), b->getValue()) << qPrintable(path);
+        ASSERT_EQ(a->getC0Enabled(), b->getC0Enabled()) << qPrintable(path);
+        ASSERT_EQ(a->getC1Enabled(), b->getC1Enabled()) << qPrintable(path);
+        // the binary record keeps no mode: it follows from the handles in use
+        if (b->getC0Enabled() && b->getC1Enabled())
+            EXPECT_EQ(a->getCtrlsMode(), b->getCtrlsMode()) << qPrintable(path);
+        if (b->getC0Enabled())
+            EXPECT_EQ(QPointF(a->getC0Frame(), a->getC0Value()),
+                      QPointF(b->getC0Frame(), b->getC0Value()))
+                << qPrintable(path);
+        if (b->getC1Enabled())
+            EXPECT_EQ(QPointF(a->getC1Frame(), a->getC1Value()),
+                      QPointF(b->getC1Frame(), b->getC1Value()))
+                << qPrintable(path);
+    }
+}
+
+// Leaves compare by their records; a paint setting's own record holds the
+// gradient's run-time id, so it compares by what that id stands for.
+void expectSameProperty(const Property& read, const Property& written, const QString& path)
+{
+    const QString here = path + "/" + written.prp_getName();
+    ASSERT_EQ(read.prp_getName(), written.prp_getName()) << qPrintable(here);
+    ASSERT_EQ(typeid(read), typeid(written)) << qPrintable(here);
+    if (const auto paint = dynamic_cast<const PaintSettingsAnimator*>(&written)) {
+        const auto& readPaint = static_cast<const PaintSettingsAnimator&>(read);
+        EXPECT_EQ(readPaint.getPaintType(), paint->getPaintType()) << qPrintable(here);
+        EXPECT_EQ(readPaint.getGradientType(), paint->getGradientType()) << qPrintable(here);
+        EXPECT_EQ(gradientIndex(readPaint), gradientIndex(*paint)) << qPrintable(here);
+    }
+    const auto readComplex = dynamic_cast<const ComplexAnimator*>(&read);
+    const auto writtenComplex = dynamic_cast<const ComplexAnimator*>(&written);
+    if (const auto number = dynamic_cast<const QrealAnimator*>(&written))
+        return expectSameKeys(static_cast<const QrealAnimator&>(read), *number, here);
+    if (!writtenComplex) {
+        EXPECT_EQ(recordOf(read), recordOf(written)) << qPrintable(here);
+        return;
+    }
+    ASSERT_EQ(readComplex->ca_getNumberOfChildren(), writtenComplex->ca_getNumberOfChildren())
+        << qPrintable(here);
+    for (int i = 0; i < writtenComplex->ca_getNumberOfChildren(); i++)
+        expectSameProperty(*readComplex->ca_getChildAt(i), *writtenComplex->ca_getChildAt(i), here);
+}
+
+void expectSameBoxes(const ContainerBox& read, const ContainerBox& written, const QString& path)
+{
+    const auto& readBoxes = read.getContainedBoxes();
+    const auto& writtenBoxes = written.getContainedBoxes();
+    ASSERT_EQ(readBoxes.count(), writtenBoxes.count()) << qPrintable(path);
+    for (int i = 0; i < writtenBoxes.count(); i++) {
+        const BoundingBox& a = *readBoxes.at(i);
+        const BoundingBox& b = *writtenBoxes.at(i);
+        const QString here = path + "/" + b.prp_getName();
+        EXPECT_EQ(a.isVisible(), b.isVisible()) << qPrintable(here);
+        expectSameProperty(a, b, path);
+        const auto group = dynamic_cast<const ContainerBox*>(&b);
+        if (group)
+            expectSameBoxes(static_cast<const ContainerBox&>(a), *group, here);
+    }
+}
+
+void expectSameProject(const Document& read, const Document& written)
+{
+    numberGradients(read);
+    numberGradients(written);
+    EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
+    ASSERT_EQ(read.getScenes().count(), written.getScenes().count());
+    for (int i = 0; i < written.getScenes().count(); i++) {
+        const Canvas& a = *read.getScenes().at(i);
+        const Canvas& b = *written.getScenes().at(i);
+        EXPECT_EQ(a.getCanvasSize(), b.getCanvasSize()) << i;
+        EXPECT_EQ(a.getFps(), b.getFps()) << i;
+        EXPECT_EQ(a.getFrameRange(), b.getFrameRange()) << i;
+        EXPECT_EQ(a.getClipToCanvas(), b.getClipToCanvas()) << i;
+        EXPECT_EQ(a.getCurrentFrame(), b.getCurrentFrame()) << i;
+        ASSERT_EQ(a.getGradients().count(), b.getGradients().count()) << i;
+        for (int j = 0; j < b.getGradients().count(); j++)
+            expectSameProperty(*a.getGradients().at(j), *b.getGradients().at(j), "gradients");
+        expectSameProperty(a, b, "");
+        expectSameBoxes(a, b, b.prp_getName());
+    }
+}
+
+struct Format
+{
+    const char* suffix;
+    void (*save)(const Document&, const QString&);
+    void (*load)(Document&, const QString&);
+};
+
+class ProjectFile : public ::testing::TestWithParam<Format>
+{
+protected:
+    QString path() const { return mDir.filePath(QString("project.") + GetParam().suffix); }
+    void save(const Document& document) { GetParam().save(document, path()); }
+    void load(Document& document) { GetParam().load(document, path()); }
+
+private:
+    QTemporaryDir mDir;
+};
+
+TEST_P(ProjectFile, RoundTripKeepsEveryProperty)
+{
+    Document written;
+    fillProject(written);
+    save(written);
+    Document read;
+    const auto failure = kelotest::failureChainOf([&]() { load(read); });
+    ASSERT_EQ(failure, "");
+    expectSameProject(read, written);
+
+    // the filled box finds the second gradient again, not just any gradient
+    const Canvas& scene = *read.getScenes().at(0);
+    const auto filled = static_cast<RectangleBox*>(scene.getContainedBoxes().last());
+    ASSERT_EQ(filled->prp_getName(), "filled");
+    EXPECT_EQ(filled->getFillSettings()->getGradient(), scene.getGradients().at(1).get());
+}
+
+TEST_P(ProjectFile, ReadingAddsToTheScenesAlreadyOpen)
+{
+    Document written;
+    fillProject(written);
+    save(written);
+    Document read;
+    Canvas* const open = read.createNewScene();
+    load(read);
+    ASSERT_EQ(read.getScenes().count(), 3);
+    EXPECT_EQ(read.getScenes().at(0).get(), open);
+    EXPECT_EQ(read.getScenes().at(2)->prp_getName(), "Second");
+}
+
+TEST_P(ProjectFile, FailuresNameTheFileAndLeaveTheDocumentAsItWas)
+{
+    Document document;
+    Canvas* const open = document.createNewScene();
+    document.setActiveScene(open);
+    document.addBookmarkColor(Qt::blue);
+    const auto expectUnchanged = [&]() {
+        ASSERT_EQ(document.getScenes().count(), 1);
+        EXPECT_EQ(document.getActiveScene(), open);
+        EXPECT_EQ(document.getColorBookmarks(), (QList<QColor>{Qt::blue}));
+    };
+    // no file yet
+    auto failure = kelotest::failureChainOf([&]() { load(document); });
+    EXPECT_NE(failure.find(path().toStdString()), std::string::npos) << failure;
+    expectUnchanged();
+
+    Document written;
+    fillProject(written);
+    save(written);
+    QFile file(path());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    file.resize(file.size() - 100);
+    file.close();
+    failure = kelotest::failureChainOf([&]() { load(document); });
+    const auto message = "Error while reading from file " + path();
+    EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
+    expectUnchanged();
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, ProjectFile,
+                         ::testing::Values(Format{"kl", &kelotest::saveKl, &kelotest::loadKl},
+                                           Format{"xkl", &kelotest::saveXkl, &kelotest::loadXkl}),
+                         [](const auto& info) { return std::string(info.param.suffix); });
+
+} // namespace
