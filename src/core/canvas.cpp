@@ -6,6 +6,7 @@
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "MovablePoints/movablepoint.h"
+#include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/simpletask.h"
 #include "XML/xklexporter.h"
@@ -14,6 +15,8 @@
 #include "actions.h"
 #include "canvasrenderdata.h"
 #include "document.h"
+#include "drawpath.h"
+#include "painttarget.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "zipfileloader.h"
@@ -44,6 +47,11 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     mBackgroundColor->setColor(QColor(75, 75, 75, 255));
     ca_addChild(mBackgroundColor);
     setIsCurrentGroup_k(true);
+    mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
+    mPaintTarget = std::make_unique<PaintTarget>();
+    mDrawPath = std::make_unique<DrawPath>();
+    if (mDocument)
+        connect(mDocument, &Document::canvasModeSet, this, &Canvas::setCanvasMode);
 }
 
 Canvas::~Canvas()

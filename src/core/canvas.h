@@ -5,12 +5,15 @@
 #include "CacheHandlers/usedrange.h"
 #include "Graphics/kfilterquality.h"
 #include "Graphics/kpathops.h"
+#include "MovablePoints/normalsegment.h"
 #include "Segments/ctrlsmode.h"
 #include "canvasalign.h"
 #include "canvasbase.h"
+#include "canvasmode.h"
 #include "smartPointers/stdpointer.h"
 #include "smartPointers/usepointer.h"
 #include "undoredostack.h"
+#include "valueinput.h"
 
 #include <QPointer>
 #include <QSize>
@@ -18,6 +21,17 @@
 #include <memory>
 
 class CanvasRenderData;
+class Circle;
+class DrawPath;
+class kCanvas;
+struct kKeyEvent;
+struct kMouseEvent;
+class PaintTarget;
+class PathPivot;
+class QMenu;
+class QTabletEvent;
+class RectangleBox;
+class SmartNodePoint;
 class ColorAnimator;
 class Document;
 class GraphAnimator;
@@ -87,6 +101,105 @@ public:
 
     // queues the work needed to show the current frame; called by each scheduling pass
     void queTasks() override;
+
+    // tool mode, pivot, keyboard transforms and pointer input
+    CanvasMode getCurrentCanvasMode() const { return mCurrentMode; }
+    void setCanvasMode(CanvasMode mode);
+    void updatePaintBox();
+    void updatePivot();
+    void updatePivotIfNeeded();
+    PathPivot* getRotPivot() const { return mRotPivot.get(); }
+    TransformMode getTransformMode() const { return mTransformMode; }
+    bool isTransformRunning() const { return mTransformMode != TransformMode::none; }
+    ValueInput& getValueInput() { return mValueInput; }
+    const ValueInput& getValueInput() const { return mValueInput; }
+    PaintTarget& getPaintTarget() const { return *mPaintTarget; }
+    // the painting subsystem installs its target here; null restores the inert one
+    void setPaintTarget(std::unique_ptr<PaintTarget> target);
+
+    bool handlePaintModeKeyPress(const kKeyEvent& e);
+    bool handleModifierChange(const kKeyEvent& e);
+    bool handleTransormationInputKeyEvent(const kKeyEvent& e);
+    bool startMovingAction(const kKeyEvent& e);
+    bool startScalingAction(const kKeyEvent& e);
+    bool startRotatingAction(const kKeyEvent& e);
+
+    void selectAllAction();
+    void selectAllBoxesAction();
+    void deselectAllBoxesAction();
+    void selectAllPointsAction();
+    void invertSelectionAction();
+    void clearSelectionAction();
+    void selectOnlyLastPressedBox();
+    void selectOnlyLastPressedPoint();
+    void startSelectionAtPoint(const QPointF& pos);
+    void moveSecondSelectionPoint(const QPointF& pos);
+    bool isSelecting() const { return mSelecting; }
+    const QRectF& getSelectionRect() const { return mSelectionRect; }
+
+    void deleteAction();
+    void copyAction();
+    void cutAction();
+    void pasteAction();
+    void duplicateAction();
+    void clearParentForSelected();
+    void setParentToLastSelected();
+    void makePointCtrlsSymmetric();
+    void makePointCtrlsSmooth();
+    void makePointCtrlsCorner();
+    void newEmptyPaintFrameAction();
+
+    void mousePressEvent(const kMouseEvent& e);
+    void mouseReleaseEvent(const kMouseEvent& e);
+    void mouseMoveEvent(const kMouseEvent& e);
+    void mouseDoubleClickEvent(const kMouseEvent& e);
+    void tabletEvent(const QTabletEvent* event, const QPointF& pos);
+    void handleLeftButtonMousePress(const kMouseEvent& e);
+    void handleLeftMouseRelease(const kMouseEvent& e);
+    void handleRightButtonMouseRelease(const kMouseEvent& e);
+    void addActionsToMenu(QMenu* menu);
+    void newPaintBox(const QPointF& pos);
+    void updateTransformation(const kKeyEvent& e);
+    void cancelCurrentTransform();
+
+    // the pivot first in the move modes, then the points of the selected boxes
+    MovablePoint* getPointAtAbsPos(const QPointF& absPos, CanvasMode mode, qreal invScale);
+    void updateHovered(const kMouseEvent& e);
+    void updateHoveredPoint(const kMouseEvent& e);
+    void updateHoveredEdge(const kMouseEvent& e);
+    void updateHoveredBox(const kMouseEvent& e);
+    void clearHovered();
+    void clearHoveredEdge();
+    MovablePoint* getHoveredPoint() const { return mHoveredPoint; }
+    BoundingBox* getHoveredBox() const { return mHoveredBox; }
+    const NormalSegment& getHoveredNormalSegment() const { return mHoveredNormalSegment; }
+    const NormalSegment& getCurrentNormalSegment() const { return mCurrentNormalSegment; }
+    BoundingBox* getPressedBox() const { return mPressedBox; }
+
+    void handleMovePathMousePressEvent(const kMouseEvent& e);
+    void handleMovePathMouseMove(const kMouseEvent& e);
+    void handleMovePathMouseRelease(const kMouseEvent& e);
+    void handleMovePointMousePressEvent(const kMouseEvent& e);
+    void handleMovePointMouseMove(const kMouseEvent& e);
+    void handleMovePointMouseRelease(const kMouseEvent& e);
+    QPointF getMoveByValueForEvent(const kMouseEvent& e);
+    void scaleSelected(const kMouseEvent& e);
+    void rotateSelected(const kMouseEvent& e);
+
+    void handleAddSmartPointMousePress(const kMouseEvent& e);
+    void handleAddSmartPointMouseMove(const kMouseEvent& e);
+    void handleAddSmartPointMouseRelease(const kMouseEvent& e);
+    SmartNodePoint* getCurrentSmartEndPoint() const { return mCurrentSmartEndPoint; }
+    void setCurrentSmartEndPoint(SmartNodePoint* point);
+    void clearCurrentSmartEndPoint() { setCurrentSmartEndPoint(nullptr); }
+
+    void drawPathFinish(double invScale);
+    void drawPathClear();
+    const DrawPath& getDrawPath() const { return *mDrawPath; }
+    SmartNodePoint* getDrawPathFirst() const { return mDrawPathFirst; }
+    int getManualDrawPathState() const { return mManualDrawPathState; }
+    // the freehand stroke's samples, splits and fit, drawn over the scene
+    void drawDrawPathOverlay(kCanvas* canvas, float invScale, float widgetSize) const;
 
     // always a group of this scene: when it leaves the scene its nearest
     // ancestor still in the scene takes over
@@ -244,7 +357,8 @@ public:
 
     // whether boxes turn and scale about their own pivots (the document's choice)
     bool getPivotLocal() const;
-    void schedulePivotUpdate() { mPivotUpdateNeeded = true; }
+    // the pivot stays where a scale or rotation started, and a selected pivot stays put
+    void schedulePivotUpdate();
     bool isPivotUpdateNeeded() const { return mPivotUpdateNeeded; }
 
     // drags in the timeline of the visibility ranges of every selected box: the
@@ -349,6 +463,54 @@ private:
     SceneFrameContainer* getSceneFrameAt(int relFrame) const;
 
     QList<NullObject*> mNullObjects;
+    // tool mode and input state
+    void handleMovePathOrPointRelease(const kMouseEvent& e);
+    void drawPathPress(const kMouseEvent& e);
+    void drawPathMove(const kMouseEvent& e);
+    void createBoxAtPress(const qsptr<BoundingBox>& box, const QPointF& pos);
+    void pickPaintSettingsRelease(const kMouseEvent& e);
+    void shapeToolMove(const kMouseEvent& e);
+    void snapNodeMove(const kMouseEvent& e, SmartNodePoint* node, Qt::KeyboardModifiers mods);
+    void slideDissolvedNode(const kMouseEvent& e, SmartNodePoint* node);
+    void pivotDrag(const kMouseEvent& e);
+    void duplicateScene();
+    void mapToDifferentFps(QWidget* parent);
+    void showContextMenu(const kMouseEvent& e);
+    void addLinkOf(Canvas* scene);
+    void createTextBoxAtPress(const QPointF& pos);
+    void openTextEditor(BoundingBox* textBox, QWidget* parent);
+    void movePointClick(const kMouseEvent& e);
+    void addSmartPathAt(const QPointF& pos);
+    bool isEditingDrawPathSplits() const;
+    SmartNodePoint* drawPathNodeAt(const QPointF& pos, double invScale);
+    void commitDrawPath(QList<qCubicSegment2D>& fitted, double invScale);
+    void drawPathNewBox(QList<qCubicSegment2D>& fitted);
+    void drawPathJoin(const QList<qCubicSegment2D>& fitted, SmartNodePoint* s, SmartNodePoint* e);
+    CanvasMode mCurrentMode = CanvasMode::boxTransform;
+    TransformMode mTransformMode = TransformMode::none;
+    qreal mLastDRot = 0;
+    int mRotHalfCycles = 0;
+    bool mStartTransform = false;
+    bool mDoubleClick = false;
+    bool mSelecting = false;
+    bool mStylusDrawing = false;
+    QRectF mSelectionRect;
+    std::shared_ptr<PathPivot> mRotPivot;
+    std::unique_ptr<PaintTarget> mPaintTarget;
+    QPointer<Circle> mCurrentCircle;
+    QPointer<RectangleBox> mCurrentRectangle;
+    QPointer<BoundingBox> mCurrentTextBox;
+    QPointer<BoundingBox> mHoveredBox;
+    QPointer<BoundingBox> mPressedBox;
+    StdPointer<MovablePoint> mHoveredPoint;
+    StdPointer<SmartNodePoint> mCurrentSmartEndPoint;
+    StdPointer<SmartNodePoint> mDrawPathFirst;
+    int mManualDrawPathState = 0;
+    std::unique_ptr<DrawPath> mDrawPath;
+    NormalSegment mHoveredNormalSegment;
+    NormalSegment mCurrentNormalSegment;
+    qreal mCurrentNormalSegmentT = 0;
+    ValueInput mValueInput;
     Document* const mDocument;
     bool mDrawnSinceQue = true;
     quint32 mLastFinishedState = 0;

@@ -13,7 +13,9 @@ enum class TransformMode : int
 {
     move = 0,
     scale = 1,
-    rotate = 2
+    rotate = 2,
+    // no transform runs; a scene's state only
+    none = 3
 };
 
 // The number typed during a keyboard move, scale or rotate, and the label that shows the

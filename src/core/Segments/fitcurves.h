@@ -37,6 +37,9 @@ double FitCurve(Point2Struct* d, const double error, const BezierCallback& callb
                 const bool splitAllowed);
 
 namespace FitCurves {
+// The direction search of one stretch may spread over this many threads; 0, the
+// default, means the hardware's count. The result is the same for any count.
+void setMaxThreads(int count);
 double FitCurve(QVector<QPointF>& points, const double error, const BezierCallback& callback,
                 const bool useEndTangents, const bool splitAllowed);
 double FitCurve(QVector<QPointF>& points, const double error, const BezierCallback& callback,

@@ -1,0 +1,39 @@
+#ifndef MODALHOOKS_H
+#define MODALHOOKS_H
+
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+
+class QAction;
+class QMenu;
+class QWidget;
+
+// The modal questions the core asks while handling input, and the live keyboard
+// state it reads, each behind a replaceable hook so that tests can script them and
+// never block. An empty hook restores the real behaviour.
+class ModalHooks
+{
+public:
+    // the chosen action, or null when the menu closed without a choice
+    using MenuHook = std::function<QAction*(QMenu* menu, const QPoint& globalPos)>;
+    // edits value in place; false when the user cancelled
+    using DoubleHook =
+        std::function<bool(QWidget* parent, const QString& title, const QString& label,
+                           double& value, double min, double max, int decimals)>;
+    using ModifiersHook = std::function<Qt::KeyboardModifiers()>;
+
+    // each returns the hook it replaces
+    static MenuHook sSetMenuHook(const MenuHook& hook);
+    static DoubleHook sSetDoubleHook(const DoubleHook& hook);
+    static ModifiersHook sSetModifiersHook(const ModifiersHook& hook);
+
+    static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
+    static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
+                           double& value, double min, double max, int decimals);
+    // the modifier keys held now, not those of the event being handled
+    static Qt::KeyboardModifiers sKeyboardModifiers();
+};
+
+#endif // MODALHOOKS_H

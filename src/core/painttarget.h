@@ -1,0 +1,39 @@
+#ifndef PAINTTARGET_H
+#define PAINTTARGET_H
+
+#include <QPointF>
+
+class BoundingBox;
+class PaintBox;
+class SimpleBrushWrapper;
+template <class T> class QSharedPointer;
+
+// Where a scene's paint tool sends its strokes. This base does nothing; the
+// painting subsystem installs the target that paints onto a paint box's surface.
+class PaintTarget
+{
+public:
+    virtual ~PaintTarget() = default;
+
+    virtual void setPaintBox(PaintBox* box) { Q_UNUSED(box) }
+    virtual bool hasPaintBox() const { return false; }
+    // a surface of the paint box that can take strokes at the current frame
+    virtual bool hasLiveSurface() const { return false; }
+    virtual void newEmptyFrame() {}
+    // a new paint box for the scene to place, or null when painting is unavailable
+    virtual QSharedPointer<BoundingBox> createPaintBox();
+
+    virtual void paintPress(const QPointF& pos, unsigned long timestamp, qreal pressure,
+                            qreal xTilt, qreal yTilt, SimpleBrushWrapper* brush);
+    virtual void paintMove(const QPointF& pos, unsigned long timestamp, qreal pressure, qreal xTilt,
+                           qreal yTilt, SimpleBrushWrapper* brush);
+    virtual void paintRelease() {}
+    virtual void movePress(const QPointF& pos) { Q_UNUSED(pos) }
+    virtual void moveMove(const QPointF& pos) { Q_UNUSED(pos) }
+    virtual void moveRelease(const QPointF& pos) { Q_UNUSED(pos) }
+    virtual void cropPress(const QPointF& pos) { Q_UNUSED(pos) }
+    virtual void cropMove(const QPointF& pos) { Q_UNUSED(pos) }
+    virtual void cropRelease(const QPointF& pos) { Q_UNUSED(pos) }
+};
+
+#endif // PAINTTARGET_H

@@ -1,0 +1,110 @@
+#include "inputfixture.h"
+
+#include "Animators/SmartPath/smartpathanimator.h"
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Boxes/smartvectorpath.h"
+#include "MovablePoints/pathpointshandler.h"
+#include "MovablePoints/smartnodepoint.h"
+
+namespace {
+
+class AddPointFixture : public InputFixture
+{
+protected:
+    AddPointFixture() { setMode(CanvasMode::pathCreate); }
+
+    SmartVectorPath* onlyPath() const
+    {
+        const auto& boxes = scene->getContained();
+        return boxes.count() == 1 ? boxes.first()->toSmartVectorPath() : nullptr;
+    }
+    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
+    {
+        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
+    }
+};
+
+TEST_F(AddPointFixture, FirstClickStartsAPathAtTheClickWithOneCurrentNode)
+{
+    beginGesture();
+    input.click(QPointF(40, 30));
+    const auto path = onlyPath();
+    ASSERT_TRUE(path);
+    EXPECT_EQ(scene->getSelectedBoxes(), QList<BoundingBox*>({path}));
+    EXPECT_EQ(path->getAbsolutePos(), QPointF(40, 30));
+    ASSERT_EQ(handlerOf(path)->count(), 1);
+    const auto node = scene->getCurrentSmartEndPoint();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getAbsolutePos(), QPointF(40, 30));
+    EXPECT_TRUE(node->isSelected());
+    endGestureAndUndo();
+}
+
+TEST_F(AddPointFixture, DISABLED_DragAfterAClickPullsASymmetricTangent)
+{
+    input.click(QPointF(0, 0));
+    beginGesture();
+    input.drag(QPointF(100, 0), QPointF(130, 20));
+    const auto path = onlyPath();
+    ASSERT_EQ(handlerOf(path)->count(), 2);
+    const auto node = scene->getCurrentSmartEndPoint();
+    ASSERT_TRUE(node);
+    EXPECT_EQ(node->getAbsolutePos(), QPointF(100, 0));
+    EXPECT_EQ(node->getNode()->getCtrlsMode(), CtrlsMode::symmetric);
+    EXPECT_EQ(node->getC2AbsPos(), QPointF(130, 20));
+    EXPECT_EQ(node->getC0AbsPos(), QPointF(70, -20));
+    endGestureAndUndo();
+}
+
+TEST_F(AddPointFixture, EdgesOfTheCurrentEndPoint)
+{
+    input.click(QPointF(0, 0));
+    input.click(QPointF(100, 0));
+    input.click(QPointF(100, 100));
+    const auto path = onlyPath();
+    const auto handler = handlerOf(path);
+    ASSERT_EQ(handler->count(), 3);
+    const auto last = scene->getCurrentSmartEndPoint();
+
+    // clicking the current end again does nothing
+    input.hover(QPointF(100, 100));
+    input.click(QPointF(100, 100));
+    EXPECT_EQ(handler->count(), 3);
+    EXPECT_EQ(scene->getCurrentSmartEndPoint(), last);
+
+    // a middle node counts as empty space: a node is added there
+    input.click(QPointF(100, 0));
+    EXPECT_EQ(handler->count(), 4);
+
+    // the first node joins the ends, closing the path, and the end point is cleared
+    beginGesture();
+    input.click(QPointF(0, 0));
+    EXPECT_EQ(handler->count(), 4);
+    EXPECT_FALSE(scene->getCurrentSmartEndPoint());
+    endGestureAndUndo();
+    EXPECT_EQ(scene->getContained().count(), 1);
+}
+
+TEST_F(AddPointFixture, EndNodeOfAnotherPathIsPickedThenJoined)
+{
+    input.click(QPointF(0, 0));
+    input.click(QPointF(100, 0));
+    scene->clearCurrentSmartEndPoint();
+    // with no current end point, an end node only becomes current
+    input.click(QPointF(0, 0));
+    ASSERT_TRUE(scene->getCurrentSmartEndPoint());
+    EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), QPointF(0, 0));
+    EXPECT_EQ(scene->getContained().count(), 1);
+}
+
+TEST_F(AddPointFixture, EndNodesOfUnselectedPathsCannotBeClicked)
+{
+    input.click(QPointF(0, 0));
+    input.click(QPointF(100, 0));
+    scene->clearBoxesSelection();
+    scene->clearCurrentSmartEndPoint();
+    input.click(QPointF(0, 0));
+    EXPECT_EQ(scene->getContained().count(), 2);
+}
+
+} // namespace

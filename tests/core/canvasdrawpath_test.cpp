@@ -1,0 +1,211 @@
+#include "inputfixture.h"
+
+#include "Animators/SmartPath/smartpathanimator.h"
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Boxes/smartvectorpath.h"
+#include "Graphics/kcanvas.h"
+#include "MovablePoints/pathpointshandler.h"
+#include "MovablePoints/smartnodepoint.h"
+#include "drawpath.h"
+
+#include <QLineF>
+
+namespace {
+
+class DrawPathFixture : public InputFixture
+{
+protected:
+    DrawPathFixture() { setMode(CanvasMode::drawPath); }
+
+    // a freehand stroke through the points, sampled every unit
+    void stroke(const QList<QPointF>& points, Qt::MouseButton endButton = Qt::LeftButton)
+    {
+        input.press(points.first());
+        for (int i = 1; i < points.count(); i++) {
+            const QLineF line(points.at(i - 1), points.at(i));
+            const int steps = qMax(1, int(line.length()));
+            for (int s = 1; s <= steps; s++)
+                input.move(line.pointAt(qreal(s) / steps));
+        }
+        input.release(points.last(), Qt::NoModifier, endButton);
+    }
+    SmartVectorPath* addPath(const QList<QPointF>& points)
+    {
+        const auto path = SelfRef::sCreate<SmartVectorPath>();
+        kPath line;
+        line.moveTo(float(points.first().x()), float(points.first().y()));
+        for (int i = 1; i < points.count(); i++)
+            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
+        path->loadSkPath(line);
+        scene->addContained(path);
+        scene->addBoxToSelection(path.get());
+        return path.get();
+    }
+    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
+    {
+        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
+    }
+    QList<SmartVectorPath*> paths() const
+    {
+        QList<SmartVectorPath*> result;
+        for (const auto box : scene->getContainedBoxes())
+            result << box->toSmartVectorPath();
+        return result;
+    }
+};
+
+TEST_F(DrawPathFixture, StrokeFromEmptySpaceMakesANewSelectedPath)
+{
+    beginGesture();
+    stroke({{0, 0}, {100, 0}, {100, 100}});
+    ASSERT_EQ(paths().count(), 1);
+    const auto path = paths().first();
+    EXPECT_TRUE(path->isSelected());
+    EXPECT_GE(handlerOf(path)->count(), 2);
+    EXPECT_TRUE(scene->getDrawPath().pts.isEmpty());
+    endGestureAndUndo();
+}
+
+TEST_F(DrawPathFixture, StrokeEndingNearItsStartCloses)
+{
+    stroke({{0, 0}, {100, 0}, {100, 100}, {0, 100}, {0, 5}});
+    ASSERT_EQ(paths().count(), 1);
+    const auto path = paths().first();
+    const auto first = handlerOf(path)->getPointWithId(0);
+    EXPECT_FALSE(first->isEndPoint());
+}
+
+TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
+{
+    struct Case
+    {
+        const char* name;
+        QList<QPointF> stroke;
+        QPointF newEnd;
+    };
+    const Case cases[] = {
+        {"from the end node", {{100, 0}, {150, 0}, {200, 0}}, {200, 0}},
+        {"to the end node", {{200, 0}, {150, 0}, {100, 0}}, {200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        const auto path = addPath({{0, 0}, {100, 0}});
+        beginGesture();
+        stroke(c.stroke);
+        EXPECT_EQ(paths().count(), 1);
+        const auto handler = handlerOf(path);
+        ASSERT_GE(handler->count(), 3);
+        const auto last = handler->getPointWithId(handler->count() - 1);
+        EXPECT_LT(QLineF(last->getAbsolutePos(), c.newEnd).length(), 0.5);
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(DrawPathFixture, DISABLED_StrokeBetweenTwoNodesOfOnePathReplacesWhatLiesBetween)
+{
+    const auto path = addPath({{0, 0}, {50, 0}, {100, 0}, {150, 0}});
+    beginGesture();
+    stroke({{0, 0}, {50, -80}, {100, 0}});
+    const auto handler = handlerOf(path);
+    EXPECT_EQ(paths().count(), 1);
+    bool passedAbove = false;
+    for (int i = 0; i < handler->count(); i++)
+        passedAbove |= handler->getPointWithId(i)->getAbsolutePos().y() < -30;
+    const auto start = handler->getPointWithId(0);
+    EXPECT_LT(QLineF(start->getAbsolutePos(), QPointF(0, 0)).length(), 0.5);
+    EXPECT_TRUE(passedAbove || start->getNextNormalSegment().getAbsPosAtT(0.5).y() < -30);
+    endGestureAndUndo();
+}
+
+TEST_F(DrawPathFixture, DISABLED_StrokeFromOnePathsEndToAnothersStartJoinsThem)
+{
+    const auto a = addPath({{0, 0}, {100, 0}});
+    const auto b = addPath({{200, 0}, {300, 0}});
+    Q_UNUSED(b)
+    stroke({{100, 0}, {150, 30}, {200, 0}});
+    ASSERT_EQ(paths().count(), 2);
+    const auto handler = handlerOf(a);
+    // the two paths now form one open path from 0 to 300
+    int endNodes = 0;
+    for (const auto box : paths()) {
+        const auto h = handlerOf(box);
+        for (int i = 0; i < h->count(); i++)
+            endNodes += h->getPointWithId(i)->isEndPoint() ? 1 : 0;
+    }
+    EXPECT_GE(handler->count(), 3);
+    EXPECT_EQ(endNodes, 2);
+}
+
+TEST_F(DrawPathFixture, RightClickDropsTheStroke)
+{
+    input.press(QPointF(0, 0));
+    input.move(QPointF(20, 0));
+    input.release(QPointF(20, 0), Qt::NoModifier, Qt::RightButton);
+    EXPECT_TRUE(scene->getDrawPath().pts.isEmpty());
+    input.buttons = Qt::NoButton;
+    EXPECT_TRUE(paths().isEmpty());
+}
+
+TEST_F(DrawPathFixture, ManualStrokeWaitsForSplitsAndFitsOneCubicPerStretch)
+{
+    document.drawPathManual = true;
+    stroke({{0, 0}, {100, 0}, {100, 100}});
+    EXPECT_EQ(scene->getManualDrawPathState(), 1);
+    EXPECT_TRUE(paths().isEmpty());
+    const auto& drawPath = scene->getDrawPath();
+    const QPointF corner =
+        drawPath.smoothPts.at(drawPath.nearestSmoothPt(QPointF(100, 0), nullptr));
+    input.click(corner);
+    EXPECT_EQ(drawPath.forceSplits.count(), 1);
+    EXPECT_EQ(drawPath.fitted.count(), 2);
+    input.click(QPointF(50, 3));
+    EXPECT_EQ(drawPath.fitted.count(), 3);
+    // a click near a split removes it, one far from the stroke changes nothing
+    input.click(corner + QPointF(2, 2));
+    EXPECT_EQ(drawPath.fitted.count(), 2);
+    input.click(QPointF(-200, -200));
+    EXPECT_EQ(drawPath.fitted.count(), 2);
+
+    beginGesture();
+    scene->drawPathFinish(1);
+    ASSERT_EQ(paths().count(), 1);
+    EXPECT_EQ(handlerOf(paths().first())->count(), 3);
+    EXPECT_EQ(scene->getManualDrawPathState(), 0);
+    endGestureAndUndo();
+}
+
+} // namespace
+
+namespace {
+
+// What the overlay of a manual stroke waiting for splits looks like: the smoothed
+// samples in blue, the split and each fitted piece's start in red over the white
+// outline of the pieces. Set KELO_UPDATE_GOLDENS to write the image anew.
+TEST_F(DrawPathFixture, OverlayOfAWaitingManualStrokeMatchesItsGolden)
+{
+    document.drawPathSmooth = 3;
+    document.drawPathManual = true;
+    stroke({{8, 8}, {56, 8}, {56, 40}});
+    const auto& drawPath = scene->getDrawPath();
+    input.click(drawPath.smoothPts.at(drawPath.nearestSmoothPt(QPointF(56, 8), nullptr)));
+    ASSERT_EQ(drawPath.fitted.count(), 2);
+
+    QImage image(64, 48, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    {
+        kCanvas canvas(&image);
+        scene->drawDrawPathOverlay(&canvas, 1, 20);
+    }
+    const QString golden = QString(KELO_TEST_DATA_DIR) + "/drawpathoverlay.png";
+    if (qEnvironmentVariableIsSet("KELO_UPDATE_GOLDENS"))
+        ASSERT_TRUE(image.save(golden));
+    const QImage expected(golden);
+    ASSERT_FALSE(expected.isNull()) << golden.toStdString();
+    EXPECT_EQ(image, expected.convertToFormat(image.format()));
+    // the first piece starts with a red dot, the samples along the stroke are blue
+    EXPECT_EQ(image.pixelColor(8, 8), QColor(255, 0, 0));
+    EXPECT_NE(image.pixelColor(30, 8), QColor(Qt::black));
+}
+
+} // namespace

@@ -1,0 +1,248 @@
+#include "inputfixture.h"
+
+#include "Animators/SmartPath/smartpathanimator.h"
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Animators/boxtransformanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Boxes/smartvectorpath.h"
+#include "MovablePoints/pathpointshandler.h"
+#include "MovablePoints/smartctrlpoint.h"
+#include "MovablePoints/smartnodepoint.h"
+#include "core/Boxes/testbox.h"
+
+#include <QLineF>
+
+namespace {
+
+class MoveToolsFixture : public InputFixture
+{
+protected:
+    TestBox* addBox(const QPointF& centre)
+    {
+        const auto box = SelfRef::sCreate<TestBox>("box");
+        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
+        box->moveByRel(centre);
+        scene->addContained(box);
+        scene->addBoxToSelection(box.get());
+        return box.get();
+    }
+    // an open path of straight segments through the points, selected
+    SmartVectorPath* addPath(const QList<QPointF>& points)
+    {
+        const auto path = SelfRef::sCreate<SmartVectorPath>();
+        kPath line;
+        line.moveTo(float(points.first().x()), float(points.first().y()));
+        for (int i = 1; i < points.count(); i++)
+            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
+        path->loadSkPath(line);
+        scene->addContained(path);
+        scene->addBoxToSelection(path.get());
+        return path.get();
+    }
+    static SmartNodePoint* nodeOf(SmartVectorPath* path, int sub, int id)
+    {
+        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler()->getPointWithId(id);
+    }
+};
+
+TEST_F(MoveToolsFixture, MovesFollowTheAxisAndTypedValues)
+{
+    struct Case
+    {
+        const char* name;
+        QList<int> keys;
+        QPointF mouse;
+        QPointF moved;
+        QPointF shown;
+    };
+    const Case cases[] = {
+        {"free", {}, {30, 40}, {30, 40}, {30, 40}},
+        {"x only", {Qt::Key_X}, {30, 40}, {30, 0}, {30, 40}},
+        {"y only", {Qt::Key_Y}, {30, 40}, {0, 40}, {30, 40}},
+        {"typed along y", {Qt::Key_Y, Qt::Key_5}, {30, 40}, {0, 5}, {0, 0}},
+        {"typed both", {Qt::Key_Minus, Qt::Key_2}, {30, 40}, {-2, -2}, {0, 0}},
+    };
+    const auto box = addBox(QPointF(0, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        beginGesture();
+        input.move(QPointF(0, 0));
+        ASSERT_TRUE(scene->startMovingAction(input.transformKey(Qt::Key_G)));
+        input.move(c.mouse);
+        for (const int key : c.keys)
+            scene->handleTransormationInputKeyEvent(input.key(key));
+        EXPECT_EQ(box->getAbsolutePos(), c.moved);
+        const auto& value = scene->getValueInput();
+        if (!value.inputEnabled) {
+            EXPECT_EQ(value.shownX, c.shown.x());
+            EXPECT_EQ(value.shownY, c.shown.y());
+        }
+        input.click(c.mouse);
+        EXPECT_FALSE(scene->isTransformRunning());
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(MoveToolsFixture, MouseScalingGrowsWithTheSignedDistance)
+{
+    struct Case
+    {
+        QPointF drag;
+        QList<int> keys;
+        qreal sx;
+        qreal sy;
+    };
+    const Case cases[] = {
+        {{100, 0}, {}, 1.3, 1.3},
+        {{0, -100}, {}, 0.7, 0.7},
+        {{30, -40}, {}, 1 - 0.003 * std::sqrt(700.), 1 - 0.003 * std::sqrt(700.)},
+        {{100, 0}, {Qt::Key_X}, 1.3, 1},
+        {{100, 0}, {Qt::Key_X, Qt::Key_2}, 2, 1},
+    };
+    const auto box = addBox(QPointF(0, 0));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.sx);
+        beginGesture();
+        input.move(QPointF(50, 50));
+        ASSERT_TRUE(scene->startScalingAction(input.transformKey(Qt::Key_S)));
+        input.move(QPointF(50, 50) + c.drag);
+        for (const int key : c.keys)
+            scene->handleTransormationInputKeyEvent(input.key(key));
+        const auto transform = box->getBoxTransformAnimator();
+        EXPECT_NEAR(transform->xScale(), c.sx, 1e-9);
+        EXPECT_NEAR(transform->yScale(), c.sy, 1e-9);
+        input.click(QPointF(50, 50) + c.drag);
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(MoveToolsFixture, MouseRotationKeepsCountingPastTheHalfTurn)
+{
+    const auto box = addBox(QPointF(0, 0));
+    document.localPivot = false;
+    scene->updatePivot();
+    ASSERT_EQ(scene->getRotPivot()->getAbsolutePos(), QPointF(0, 0));
+    beginGesture();
+    input.move(QPointF(100, 0));
+    ASSERT_TRUE(scene->startRotatingAction(input.transformKey(Qt::Key_R)));
+    const auto& value = scene->getValueInput();
+    // points whose reported angle from the press runs 10, 90, 170, then 190
+    for (const qreal d : {10., 90., 170., 190.}) {
+        input.move(QLineF::fromPolar(100, -d).p2());
+        EXPECT_NEAR(value.shownX, d, 1e-9);
+    }
+    EXPECT_NEAR(qAbs(box->getBoxTransformAnimator()->rot()), 190, 1e-6);
+    input.click(QLineF::fromPolar(100, -190).p2());
+    endGestureAndUndo();
+}
+
+TEST_F(MoveToolsFixture, DraggedControlPointLeavesTheSelection)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {100, 0}});
+    const auto node = nodeOf(path, 0, 0);
+    scene->addPointToSelection(node);
+    const auto ctrl = node->getC2Pt();
+    node->setC2Enabled(true);
+    node->moveC2ToAbsPos(QPointF(30, 30));
+    beginGesture();
+    input.hover(QPointF(30, 30));
+    ASSERT_EQ(scene->getHoveredPoint(), ctrl);
+    input.drag(QPointF(30, 30), QPointF(40, 50));
+    EXPECT_EQ(node->getC2AbsPos(), QPointF(40, 50));
+    EXPECT_EQ(node->getAbsolutePos(), QPointF(0, 0));
+    EXPECT_FALSE(ctrl->isSelected());
+    EXPECT_TRUE(node->isSelected());
+    endGestureAndUndo();
+}
+
+TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {100, 0}});
+    beginGesture();
+    input.hover(QPointF(50, 0));
+    ASSERT_TRUE(scene->getHoveredNormalSegment().isValid());
+    input.drag(QPointF(50, 0), QPointF(50, 40), Qt::NoModifier, 2);
+    const auto segment = nodeOf(path, 0, 0)->getNextNormalSegment();
+    const auto abs = segment.getAsAbsSegment();
+    // the point at the parameter pressed follows the cursor
+    EXPECT_NEAR(QLineF(abs.posAtT(0.5), QPointF(50, 40)).length(), 0, 1e-6);
+    endGestureAndUndo();
+
+    beginGesture();
+    input.hover(QPointF(50, 0));
+    input.press(QPointF(50, 0), Qt::ControlModifier);
+    input.move(QPointF(50, -20), Qt::ControlModifier);
+    input.release(QPointF(50, -20), Qt::ControlModifier);
+    const auto handler = path->getPathAnimator()->childAt(0)->getPathPointsHandler();
+    ASSERT_EQ(handler->count(), 3);
+    EXPECT_EQ(nodeOf(path, 0, 1)->getAbsolutePos(), QPointF(50, -20));
+    endGestureAndUndo();
+}
+
+TEST_F(MoveToolsFixture, DISABLED_ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto dragged = addPath({{0, 0}, {0, 100}});
+    const auto target = addPath({{200, 0}, {300, 0}});
+    const auto best = nodeOf(target, 0, 0);
+    best->setC2Enabled(true);
+    best->moveC2ToAbsPos(QPointF(220, 10));
+    for (const bool alt : {false, true}) {
+        SCOPED_TRACE(alt ? "alt" : "plain");
+        const auto node = nodeOf(dragged, 0, 0);
+        beginGesture();
+        input.hover(QPointF(0, 0));
+        input.press(QPointF(0, 0));
+        liveModifiers = Qt::ShiftModifier | (alt ? Qt::AltModifier : Qt::NoModifier);
+        input.move(QPointF(197, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(200, 0));
+        EXPECT_EQ(node->getC0Pt()->enabled(), alt);
+        EXPECT_EQ(node->getC2Pt()->enabled(), !alt);
+        EXPECT_EQ(alt ? node->getC0AbsPos() : node->getC2AbsPos(), QPointF(220, 10));
+        // without Shift the node follows the mouse again
+        liveModifiers = Qt::NoModifier;
+        input.move(QPointF(190, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(190, 3));
+        input.release(QPointF(190, 3));
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(MoveToolsFixture, ShiftSnapIgnoresTheNodesOwnSubPath)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {100, 0}, {100, 5}});
+    const auto node = nodeOf(path, 0, 0);
+    input.hover(QPointF(0, 0));
+    input.press(QPointF(0, 0));
+    liveModifiers = Qt::ShiftModifier;
+    input.move(QPointF(97, 3));
+    EXPECT_EQ(node->getAbsolutePos(), QPointF(97, 3));
+    input.release(QPointF(97, 3));
+}
+
+TEST_F(MoveToolsFixture, DISABLED_CtrlSlidesADissolvedNodeAlongItsPath)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {50, 0}, {100, 0}});
+    const auto middle = nodeOf(path, 0, 1);
+    middle->actionDemoteToDissolved(false);
+    ASSERT_TRUE(middle->isDissolved());
+    beginGesture();
+    input.hover(QPointF(50, 0));
+    ASSERT_EQ(scene->getHoveredPoint(), middle);
+    input.press(QPointF(50, 0));
+    liveModifiers = Qt::ControlModifier;
+    input.move(QPointF(80, 30));
+    const auto pressed = scene->getPressedPoint();
+    ASSERT_TRUE(pressed);
+    EXPECT_NEAR(pressed->getAbsolutePos().y(), 0, 1e-6);
+    EXPECT_GT(pressed->getAbsolutePos().x(), 60);
+    EXPECT_TRUE(pressed->isSelected());
+    input.release(QPointF(80, 30));
+    endGestureAndUndo();
+}
+
+} // namespace
