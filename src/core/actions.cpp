@@ -93,11 +93,11 @@ Actions::Actions(Document& document) : mDocument(document)
             return mActiveScene &&
                    !(mActiveScene->isBoxSelectionEmpty() && mActiveScene->isPointSelectionEmpty());
         },
-        missingSceneCommand("Delete"));
-    copyAction = undoable("Copy", selection, missingSceneCommand("Copy"));
-    pasteAction = undoable("Paste", sceneActive, missingSceneCommand("Paste"));
-    cutAction = undoable("Cut", selection, missingSceneCommand("Cut"));
-    duplicateAction = undoable("Duplicate", selection, missingSceneCommand("Duplicate"));
+        &Canvas::deleteAction);
+    copyAction = undoable("Copy", selection, &Canvas::copyAction);
+    pasteAction = undoable("Paste", sceneActive, &Canvas::pasteAction);
+    cutAction = undoable("Cut", selection, &Canvas::cutAction);
+    duplicateAction = undoable("Duplicate", selection, &Canvas::duplicateAction);
 
     rotate90CWAction =
         undoable(QString::fromUtf8("Rotate 90\u00b0 CW"), selection,
@@ -325,17 +325,20 @@ void Actions::setPickPaintSettingsMode()
 // selection changes end no action
 void Actions::selectAllAction() const
 {
-    // the scene's selection commands are still to come
+    if (mActiveScene)
+        mActiveScene->selectAllAction();
 }
 
 void Actions::invertSelectionAction() const
 {
-    // the scene's selection commands are still to come
+    if (mActiveScene)
+        mActiveScene->invertSelectionAction();
 }
 
 void Actions::clearSelectionAction() const
 {
-    // the scene's selection commands are still to come
+    if (mActiveScene)
+        mActiveScene->clearSelectionAction();
 }
 
 void Actions::setTextAlignment(Qt::Alignment alignment) const

@@ -300,8 +300,7 @@ void Canvas::pasteAction()
     if (!clipboard)
         return;
     clearBoxesSelection();
-    // the boxes clipboard gains its paste with the clipboard work; until then
-    // nothing is pasted
+    clipboard->pasteTo(mCurrentContainer);
 }
 
 void Canvas::duplicateAction()

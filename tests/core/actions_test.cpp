@@ -1,3 +1,4 @@
+#include "Boxes/rectanglebox.h"
 #include "MovablePoints/nonanimatedmovablepoint.h"
 #include "actions.h"
 #include "canvas.h"
@@ -273,3 +274,22 @@ TEST_F(Catalogue, ToolModesWorkWithoutAScene)
 }
 
 } // namespace
+
+TEST_F(Catalogue, DuplicatePastesACopyOfTheSelectionAndUndoesAsOne)
+{
+    document.setActiveScene(scene);
+    const auto rect = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(rect);
+    document.actionFinished();
+    scene->getUndoRedoStack()->clear();
+    scene->addBoxToSelection(rect.get());
+    bound.at(23)->trigger();
+    ASSERT_EQ(scene->getContained().count(), 4);
+    const auto copy = scene->getContainedBoxes().first();
+    EXPECT_NE(copy, rect.get());
+    EXPECT_TRUE(dynamic_cast<RectangleBox*>(copy));
+    EXPECT_EQ(scene->getSelectedBoxes(), QList<BoundingBox*>{copy});
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    bound.at(2)->trigger();
+    EXPECT_EQ(scene->getContained().count(), 3);
+}
