@@ -3,6 +3,7 @@
 #include "document.h"
 
 #include "support/kelotest.h"
+#include "support/scenesettings.h"
 #include "support/streams.h"
 
 #include <QDomDocument>
@@ -62,11 +63,7 @@ void expectSameDocument(const Document& read, const Document& written)
     for (int i = 0; i < read.getScenes().count(); i++) {
         const Canvas& a = *read.getScenes().at(i);
         const Canvas& b = *written.getScenes().at(i);
-        EXPECT_EQ(a.getCanvasSize(), b.getCanvasSize()) << i;
-        EXPECT_EQ(a.getFps(), b.getFps()) << i;
-        EXPECT_EQ(a.getFrameRange(), b.getFrameRange()) << i;
-        EXPECT_EQ(a.getClipToCanvas(), b.getClipToCanvas()) << i;
-        EXPECT_EQ(a.getCurrentFrame(), b.getCurrentFrame()) << i;
+        kelotest::expectSameSceneSettings(a, b, i);
         EXPECT_EQ(a.getGradients().count(), b.getGradients().count()) << i;
     }
     EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
