@@ -1,11 +1,5 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
-#include "Boxes/smartvectorpath.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartnodepoint.h"
-
 namespace {
 
 class AddPointFixture : public InputFixture
@@ -17,10 +11,6 @@ protected:
     {
         const auto& boxes = scene->getContained();
         return boxes.count() == 1 ? boxes.first()->toSmartVectorPath() : nullptr;
-    }
-    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
     }
 };
 

@@ -1,11 +1,6 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
-#include "Boxes/smartvectorpath.h"
 #include "Graphics/kcanvas.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartnodepoint.h"
 #include "drawpath.h"
 
 #include <QLineF>
@@ -28,29 +23,6 @@ protected:
                 input.move(line.pointAt(qreal(s) / steps));
         }
         input.release(points.last(), Qt::NoModifier, endButton);
-    }
-    SmartVectorPath* addPath(const QList<QPointF>& points)
-    {
-        const auto path = SelfRef::sCreate<SmartVectorPath>();
-        kPath line;
-        line.moveTo(float(points.first().x()), float(points.first().y()));
-        for (int i = 1; i < points.count(); i++)
-            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
-        path->loadSkPath(line);
-        scene->addContained(path);
-        scene->addBoxToSelection(path.get());
-        return path.get();
-    }
-    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
-    }
-    QList<SmartVectorPath*> paths() const
-    {
-        QList<SmartVectorPath*> result;
-        for (const auto box : scene->getContainedBoxes())
-            result << box->toSmartVectorPath();
-        return result;
     }
 };
 
@@ -198,8 +170,9 @@ TEST_F(DrawPathFixture, OverlayOfAWaitingManualStrokeMatchesItsGolden)
         scene->drawDrawPathOverlay(&canvas, 1, 20);
     }
     const QString golden = QString(KELO_TEST_DATA_DIR) + "/drawpathoverlay.png";
-    if (qEnvironmentVariableIsSet("KELO_UPDATE_GOLDENS"))
+    if (qEnvironmentVariableIsSet("KELO_UPDATE_GOLDENS")) {
         ASSERT_TRUE(image.save(golden));
+    }
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << golden.toStdString();
     EXPECT_EQ(image, expected.convertToFormat(image.format()));

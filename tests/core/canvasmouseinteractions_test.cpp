@@ -5,40 +5,12 @@
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
 #include "MovablePoints/animatedpoint.h"
-#include "core/Boxes/testbox.h"
 
 #include <QMenu>
 
 namespace {
 
-class DispatchFixture : public InputFixture
-{
-protected:
-    // a 20 x 20 box centred on the position, in the given group
-    TestBox* addBox(const QPointF& centre, ContainerBox* group = nullptr,
-                    const QString& name = "box")
-    {
-        const auto box = SelfRef::sCreate<TestBox>(name);
-        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
-        box->moveByRel(centre);
-        (group ? group : scene)->addContained(box);
-        return box.get();
-    }
-    ContainerBox* addGroup(ContainerBox* parent, const QString& name)
-    {
-        const auto group = SelfRef::sCreate<ContainerBox>(name, kBoxType::group);
-        parent->addContained(group);
-        return group.get();
-    }
-    RecordingPaintTarget* installPaintTarget()
-    {
-        auto target = std::make_unique<RecordingPaintTarget>(paintLog);
-        const auto raw = target.get();
-        scene->setPaintTarget(std::move(target));
-        return raw;
-    }
-    QStringList paintLog;
-};
+using DispatchFixture = InputFixture;
 
 TEST_F(DispatchFixture, ShapeToolsFollowTheDragAndShiftEvensThem)
 {
@@ -183,8 +155,7 @@ TEST_F(DispatchFixture, DoubleClickOnAVectorPathSwitchesEveryScene)
 
 TEST_F(DispatchFixture, RightClickDuringAKeyboardMoveRestoresTheSceneAndShowsNoMenu)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    const auto box = addSelectedBox(QPointF(0, 0));
     input.hover(QPointF(5, 5));
     ASSERT_TRUE(scene->startMovingAction(input.transformKey(Qt::Key_G)));
     EXPECT_EQ(input.grabCalls, QStringList({"grab"}));
@@ -200,8 +171,7 @@ TEST_F(DispatchFixture, RightClickDuringAKeyboardMoveRestoresTheSceneAndShowsNoM
 
 TEST_F(DispatchFixture, RightClickOnEmptySpaceClearsBothSelectionsBeforeTheSceneMenu)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    addSelectedBox(QPointF(0, 0));
     input.hover(QPointF(300, 300));
     input.click(QPointF(300, 300), Qt::NoModifier, Qt::RightButton);
     EXPECT_TRUE(scene->isBoxSelectionEmpty());

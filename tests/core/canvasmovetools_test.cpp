@@ -1,49 +1,14 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
-#include "Boxes/smartvectorpath.h"
-#include "MovablePoints/pathpointshandler.h"
 #include "MovablePoints/smartctrlpoint.h"
-#include "MovablePoints/smartnodepoint.h"
-#include "core/Boxes/testbox.h"
 
 #include <QLineF>
 
 namespace {
 
-class MoveToolsFixture : public InputFixture
-{
-protected:
-    TestBox* addBox(const QPointF& centre)
-    {
-        const auto box = SelfRef::sCreate<TestBox>("box");
-        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
-        box->moveByRel(centre);
-        scene->addContained(box);
-        scene->addBoxToSelection(box.get());
-        return box.get();
-    }
-    // an open path of straight segments through the points, selected
-    SmartVectorPath* addPath(const QList<QPointF>& points)
-    {
-        const auto path = SelfRef::sCreate<SmartVectorPath>();
-        kPath line;
-        line.moveTo(float(points.first().x()), float(points.first().y()));
-        for (int i = 1; i < points.count(); i++)
-            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
-        path->loadSkPath(line);
-        scene->addContained(path);
-        scene->addBoxToSelection(path.get());
-        return path.get();
-    }
-    static SmartNodePoint* nodeOf(SmartVectorPath* path, int sub, int id)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler()->getPointWithId(id);
-    }
-};
+using MoveToolsFixture = InputFixture;
 
 TEST_F(MoveToolsFixture, MovesFollowTheAxisAndTypedValues)
 {
@@ -62,7 +27,7 @@ TEST_F(MoveToolsFixture, MovesFollowTheAxisAndTypedValues)
         {"typed along y", {Qt::Key_Y, Qt::Key_5}, {30, 40}, {0, 5}, {0, 0}},
         {"typed both", {Qt::Key_Minus, Qt::Key_2}, {30, 40}, {-2, -2}, {0, 0}},
     };
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         beginGesture();
@@ -99,7 +64,7 @@ TEST_F(MoveToolsFixture, MouseScalingGrowsWithTheSignedDistance)
         {{100, 0}, {Qt::Key_X}, 1.3, 1},
         {{100, 0}, {Qt::Key_X, Qt::Key_2}, 2, 1},
     };
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sx);
         beginGesture();
@@ -118,7 +83,7 @@ TEST_F(MoveToolsFixture, MouseScalingGrowsWithTheSignedDistance)
 
 TEST_F(MoveToolsFixture, MouseRotationKeepsCountingPastTheHalfTurn)
 {
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     document.localPivot = false;
     scene->updatePivot();
     ASSERT_EQ(scene->getRotPivot()->getAbsolutePos(), QPointF(0, 0));
@@ -175,7 +140,7 @@ TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlIns
     input.press(QPointF(50, 0), Qt::ControlModifier);
     input.move(QPointF(50, -20), Qt::ControlModifier);
     input.release(QPointF(50, -20), Qt::ControlModifier);
-    const auto handler = path->getPathAnimator()->childAt(0)->getPathPointsHandler();
+    const auto handler = handlerOf(path);
     ASSERT_EQ(handler->count(), 3);
     EXPECT_EQ(nodeOf(path, 0, 1)->getAbsolutePos(), QPointF(50, -20));
     endGestureAndUndo();
