@@ -30,7 +30,7 @@ TEST_F(AddPointFixture, FirstClickStartsAPathAtTheClickWithOneCurrentNode)
     endGestureAndUndo();
 }
 
-TEST_F(AddPointFixture, DISABLED_DragAfterAClickPullsASymmetricTangent)
+TEST_F(AddPointFixture, DragAfterAClickPullsASymmetricTangent)
 {
     input.click(QPointF(0, 0));
     beginGesture();
@@ -41,9 +41,18 @@ TEST_F(AddPointFixture, DISABLED_DragAfterAClickPullsASymmetricTangent)
     ASSERT_TRUE(node);
     EXPECT_EQ(node->getAbsolutePos(), QPointF(100, 0));
     EXPECT_EQ(node->getNode()->getCtrlsMode(), CtrlsMode::symmetric);
-    EXPECT_EQ(node->getC2AbsPos(), QPointF(130, 20));
+    // the last node's c2 shapes no segment yet, so its value is the node itself
+    EXPECT_EQ(node->getC2Pt()->getAbsolutePos(), QPointF(130, 20));
     EXPECT_EQ(node->getC0AbsPos(), QPointF(70, -20));
     endGestureAndUndo();
+
+    // the next node's segment leaves along the pulled tangent
+    scene->removeAllContained();
+    input.click(QPointF(0, 0));
+    input.drag(QPointF(100, 0), QPointF(130, 20));
+    input.click(QPointF(200, 0));
+    const auto segment = nodeOf(onlyPath(), 0, 1)->getNextNormalSegment().getAsAbsSegment();
+    EXPECT_EQ(segment.c1(), QPointF(130, 20));
 }
 
 TEST_F(AddPointFixture, EdgesOfTheCurrentEndPoint)

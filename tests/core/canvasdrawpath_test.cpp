@@ -23,6 +23,8 @@ protected:
                 input.move(line.pointAt(qreal(s) / steps));
         }
         input.release(points.last(), Qt::NoModifier, endButton);
+        // as the view does after every user action: node points follow the paths
+        document.actionFinished();
     }
 };
 
@@ -74,39 +76,112 @@ TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
     }
 }
 
-TEST_F(DrawPathFixture, DISABLED_StrokeBetweenTwoNodesOfOnePathReplacesWhatLiesBetween)
+TEST_F(DrawPathFixture, StrokeBetweenTwoNodesOfOnePathReplacesWhatLiesBetween)
 {
     const auto path = addPath({{0, 0}, {50, 0}, {100, 0}, {150, 0}});
     beginGesture();
     stroke({{0, 0}, {50, -80}, {100, 0}});
     const auto handler = handlerOf(path);
     EXPECT_EQ(paths().count(), 1);
-    bool passedAbove = false;
-    for (int i = 0; i < handler->count(); i++)
-        passedAbove |= handler->getPointWithId(i)->getAbsolutePos().y() < -30;
-    const auto start = handler->getPointWithId(0);
-    EXPECT_LT(QLineF(start->getAbsolutePos(), QPointF(0, 0)).length(), 0.5);
-    EXPECT_TRUE(passedAbove || start->getNextNormalSegment().getAbsPosAtT(0.5).y() < -30);
+    ASSERT_EQ(handler->count(), 4);
+    // the stretch from 0 to 100 now bends up along the stroke; the rest stays
+    qreal highest = 0;
+    for (int i = 0; i < 2; i++) {
+        const auto segment = nodeOf(path, 0, i)->getNextNormalSegment().getAsAbsSegment();
+        for (const qreal t : {0.25, 0.5, 0.75})
+            highest = qMin(highest, segment.posAtT(t).y());
+    }
+    EXPECT_LT(highest, -50);
+    EXPECT_EQ(nodeOf(path, 0, 0)->getAbsolutePos(), QPointF(0, 0));
+    EXPECT_EQ(nodeOf(path, 0, 2)->getAbsolutePos(), QPointF(100, 0));
+    EXPECT_EQ(nodeOf(path, 0, 3)->getAbsolutePos(), QPointF(150, 0));
     endGestureAndUndo();
 }
 
-TEST_F(DrawPathFixture, DISABLED_StrokeFromOnePathsEndToAnothersStartJoinsThem)
+TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
+{
+    // a wave that fits more than one piece, so nodes are added before the connection
+    const QList<QPointF> wave = {{100, 0}, {125, 80}, {150, 0}, {175, -80}, {200, 0}};
+    struct Case
+    {
+        const char* name;
+        QList<QPointF> stroke;
+    };
+    const Case cases[] = {
+        {"from one path's end to the other's start", wave},
+        {"from one path's start to the other's end", {wave.rbegin(), wave.rend()}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        // two open paths of one box: only paths of one collection can join
+        const auto box = SelfRef::sCreate<SmartVectorPath>();
+        kPath twoLines;
+        twoLines.moveTo(0, 0);
+        twoLines.lineTo(100, 0);
+        twoLines.moveTo(200, 0);
+        twoLines.lineTo(300, 0);
+        box->loadSkPath(twoLines);
+        scene->addContained(box);
+        scene->addBoxToSelection(box.get());
+        ASSERT_EQ(box->getPathAnimator()->ca_getNumberOfChildren(), 2);
+        beginGesture();
+        stroke(c.stroke);
+        // the joined path holds every node, the other one is left empty
+        PathPointsHandler* handler = nullptr;
+        for (const int sub : {0, 1}) {
+            if (handlerOf(box.get(), sub)->count() > 0) {
+                EXPECT_FALSE(handler);
+                handler = handlerOf(box.get(), sub);
+            }
+        }
+        ASSERT_TRUE(handler);
+        const int count = handler->count();
+        ASSERT_GE(count, 5);
+        // read the path from its end at 0, whichever way it runs
+        const bool fromZero = handler->getPointWithId(0)->getAbsolutePos() == QPointF(0, 0);
+        const auto node = [&](int i) {
+            return handler->getPointWithId(fromZero ? i : count - 1 - i);
+        };
+        // one open path from 0 to 300 through the stroke's nodes
+        EXPECT_EQ(node(0)->getAbsolutePos(), QPointF(0, 0));
+        EXPECT_EQ(node(1)->getAbsolutePos(), QPointF(100, 0));
+        EXPECT_EQ(node(count - 2)->getAbsolutePos(), QPointF(200, 0));
+        EXPECT_EQ(node(count - 1)->getAbsolutePos(), QPointF(300, 0));
+        int endNodes = 0;
+        for (int i = 0; i < count; i++) {
+            endNodes += node(i)->isEndPoint() ? 1 : 0;
+            if (i > 0)
+                EXPECT_GT(node(i)->getAbsolutePos().x(), node(i - 1)->getAbsolutePos().x());
+        }
+        EXPECT_EQ(endNodes, 2);
+        // between 100 and 200 the path follows the wave: down first, then up
+        qreal lowest = 0;
+        qreal highest = 0;
+        for (int i = 0; i < count - 1; i++) {
+            const auto segment = handler->getPointWithId(i)->getNextNormalSegment();
+            for (int k = 1; k < 10; k++) {
+                const QPointF p = segment.getAsAbsSegment().posAtT(k / 10.);
+                if (p.x() > 100 && p.x() < 150)
+                    lowest = qMax(lowest, p.y());
+                else if (p.x() > 150 && p.x() < 200)
+                    highest = qMin(highest, p.y());
+            }
+        }
+        EXPECT_GT(lowest, 40);
+        EXPECT_LT(highest, -40);
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(DrawPathFixture, StrokeBetweenPathsOfTwoBoxesLeavesThemApart)
 {
     const auto a = addPath({{0, 0}, {100, 0}});
     const auto b = addPath({{200, 0}, {300, 0}});
-    Q_UNUSED(b)
-    stroke({{100, 0}, {150, 30}, {200, 0}});
-    ASSERT_EQ(paths().count(), 2);
-    const auto handler = handlerOf(a);
-    // the two paths now form one open path from 0 to 300
-    int endNodes = 0;
-    for (const auto box : paths()) {
-        const auto h = handlerOf(box);
-        for (int i = 0; i < h->count(); i++)
-            endNodes += h->getPointWithId(i)->isEndPoint() ? 1 : 0;
-    }
-    EXPECT_GE(handler->count(), 3);
-    EXPECT_EQ(endNodes, 2);
+    stroke({{100, 0}, {150, 60}, {200, 0}});
+    EXPECT_EQ(paths().count(), 2);
+    EXPECT_EQ(handlerOf(a)->count(), 2);
+    EXPECT_EQ(handlerOf(b)->count(), 2);
 }
 
 TEST_F(DrawPathFixture, RightClickDropsTheStroke)

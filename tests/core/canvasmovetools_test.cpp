@@ -2,7 +2,6 @@
 
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
-#include "MovablePoints/smartctrlpoint.h"
 
 #include <QLineF>
 

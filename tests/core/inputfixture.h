@@ -6,6 +6,7 @@
 #include "Boxes/smartvectorpath.h"
 #include "MovablePoints/pathpivot.h"
 #include "MovablePoints/pathpointshandler.h"
+#include "MovablePoints/smartctrlpoint.h"
 #include "MovablePoints/smartnodepoint.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
