@@ -288,8 +288,9 @@ void Canvas::snapNodeMove(const kMouseEvent& e, SmartNodePoint* const node,
     node->setC0Enabled(a->enabled());
     node->setC2Enabled(b->enabled());
     node->setAbsolutePos(best->getAbsolutePos());
-    node->moveC0ToAbsPos(aPos);
-    node->moveC2ToAbsPos(bPos);
+    // placed through the control points: moving through the node would enable them again
+    node->getC0Pt()->setAbsolutePos(aPos);
+    node->getC2Pt()->setAbsolutePos(bPos);
 }
 
 void Canvas::handleMovePointMouseRelease(const kMouseEvent& e)

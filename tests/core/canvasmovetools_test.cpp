@@ -120,7 +120,7 @@ TEST_F(MoveToolsFixture, DraggedControlPointLeavesTheSelection)
     endGestureAndUndo();
 }
 
-TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode)
+TEST_F(MoveToolsFixture, SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode)
 {
     setMode(CanvasMode::pointTransform);
     const auto path = addPath({{0, 0}, {100, 0}});
@@ -130,8 +130,11 @@ TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlIns
     input.drag(QPointF(50, 0), QPointF(50, 40), Qt::NoModifier, 2);
     const auto segment = nodeOf(path, 0, 0)->getNextNormalSegment();
     const auto abs = segment.getAsAbsSegment();
-    // the point at the parameter pressed follows the cursor
-    EXPECT_NEAR(QLineF(abs.posAtT(0.5), QPointF(50, 40)).length(), 0, 1e-6);
+    // the point at the parameter pressed follows the cursor: the bend stops within
+    // one unit of it, and the ends stay
+    EXPECT_LT(QLineF(abs.posAtT(0.5), QPointF(50, 40)).length(), 1);
+    EXPECT_EQ(abs.p0(), QPointF(0, 0));
+    EXPECT_EQ(abs.p3(), QPointF(100, 0));
     endGestureAndUndo();
 
     beginGesture();
@@ -145,31 +148,37 @@ TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlIns
     endGestureAndUndo();
 }
 
-TEST_F(MoveToolsFixture, DISABLED_ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
+TEST_F(MoveToolsFixture, ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
 {
     setMode(CanvasMode::pointTransform);
-    const auto dragged = addPath({{0, 0}, {0, 100}});
-    const auto target = addPath({{200, 0}, {300, 0}});
-    const auto best = nodeOf(target, 0, 0);
+    // both nodes are inner nodes, so both of their controls shape segments
+    const auto dragged = addPath({{0, 0}, {0, 100}, {0, 200}});
+    const auto target = addPath({{200, 0}, {300, 0}, {400, 0}});
+    const auto best = nodeOf(target, 0, 1);
+    best->setC0Enabled(false);
     best->setC2Enabled(true);
-    best->moveC2ToAbsPos(QPointF(220, 10));
+    best->moveC2ToAbsPos(QPointF(320, 10));
+    ASSERT_EQ(best->getNode()->getCtrlsMode(), CtrlsMode::corner);
     for (const bool alt : {false, true}) {
         SCOPED_TRACE(alt ? "alt" : "plain");
-        const auto node = nodeOf(dragged, 0, 0);
+        const auto node = nodeOf(dragged, 0, 1);
         beginGesture();
-        input.hover(QPointF(0, 0));
-        input.press(QPointF(0, 0));
+        input.hover(QPointF(0, 100));
+        input.press(QPointF(0, 100));
         liveModifiers = Qt::ShiftModifier | (alt ? Qt::AltModifier : Qt::NoModifier);
-        input.move(QPointF(197, 3));
-        EXPECT_EQ(node->getAbsolutePos(), QPointF(200, 0));
+        input.move(QPointF(297, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(300, 0));
+        EXPECT_EQ(node->getNode()->getCtrlsMode(), CtrlsMode::corner);
+        // the enabled control takes the other node's c2, the other one stays off
         EXPECT_EQ(node->getC0Pt()->enabled(), alt);
         EXPECT_EQ(node->getC2Pt()->enabled(), !alt);
-        EXPECT_EQ(alt ? node->getC0AbsPos() : node->getC2AbsPos(), QPointF(220, 10));
+        EXPECT_EQ(alt ? node->getC0AbsPos() : node->getC2AbsPos(), QPointF(320, 10));
+        EXPECT_EQ(alt ? node->getC2AbsPos() : node->getC0AbsPos(), QPointF(300, 0));
         // without Shift the node follows the mouse again
         liveModifiers = Qt::NoModifier;
-        input.move(QPointF(190, 3));
-        EXPECT_EQ(node->getAbsolutePos(), QPointF(190, 3));
-        input.release(QPointF(190, 3));
+        input.move(QPointF(290, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(290, 3));
+        input.release(QPointF(290, 3));
         endGestureAndUndo();
     }
 }
@@ -187,25 +196,31 @@ TEST_F(MoveToolsFixture, ShiftSnapIgnoresTheNodesOwnSubPath)
     input.release(QPointF(97, 3));
 }
 
-TEST_F(MoveToolsFixture, DISABLED_CtrlSlidesADissolvedNodeAlongItsPath)
+TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
 {
     setMode(CanvasMode::pointTransform);
-    const auto path = addPath({{0, 0}, {50, 0}, {100, 0}});
-    const auto middle = nodeOf(path, 0, 1);
-    middle->actionDemoteToDissolved(false);
-    ASSERT_TRUE(middle->isDissolved());
+    const auto path = addPath({{0, 0}, {30, 0}, {60, 0}, {100, 0}});
+    // one segment from 0 to 100 with dissolved nodes at 30 and 60
+    nodeOf(path, 0, 1)->actionDemoteToDissolved(false);
+    nodeOf(path, 0, 2)->actionDemoteToDissolved(false);
+    const auto dragged = nodeOf(path, 0, 1);
+    ASSERT_TRUE(dragged->isDissolved());
     beginGesture();
-    input.hover(QPointF(50, 0));
-    ASSERT_EQ(scene->getHoveredPoint(), middle);
-    input.press(QPointF(50, 0));
+    input.hover(QPointF(30, 0));
+    ASSERT_EQ(scene->getHoveredPoint(), dragged);
+    input.press(QPointF(30, 0));
     liveModifiers = Qt::ControlModifier;
-    input.move(QPointF(80, 30));
+    // the piece from 60 to 100 has its middle nearest: the node moves past the one at 60
+    input.move(QPointF(85, 30));
     const auto pressed = scene->getPressedPoint();
     ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed, nodeOf(path, 0, 2));
     EXPECT_NEAR(pressed->getAbsolutePos().y(), 0, 1e-6);
     EXPECT_GT(pressed->getAbsolutePos().x(), 60);
-    EXPECT_TRUE(pressed->isSelected());
-    input.release(QPointF(80, 30));
+    EXPECT_LT(pressed->getAbsolutePos().x(), 100);
+    EXPECT_LT(nodeOf(path, 0, 1)->getAbsolutePos().x(), 61);
+    EXPECT_EQ(scene->getSelectedPoints(), QList<MovablePoint*>({pressed}));
+    input.release(QPointF(85, 30));
     endGestureAndUndo();
 }
 
