@@ -4,6 +4,7 @@
 #include "Boxes/circle.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Boxes/textbox.h"
 #include "MovablePoints/animatedpoint.h"
 
 #include <QMenu>
@@ -127,6 +128,25 @@ TEST_F(DispatchFixture, DoubleClicksEnterGroupsOneLevelAtATimeAndLeaveByEmptySpa
     EXPECT_EQ(scene->getCurrentGroup(), scene);
 }
 
+TEST_F(DispatchFixture, DoubleClickNeverEntersALink)
+{
+    const auto group = addGroup(scene, "group");
+    addBox(QPointF(0, 0), group);
+    const auto link = group->createLink(false);
+    scene->addContained(link);
+    link->moveByRel(QPointF(200, 0));
+    ASSERT_TRUE(link->toContainerBox());
+    renderScene();
+    input.hover(QPointF(200, 0));
+    ASSERT_EQ(scene->getHoveredBox(), link.get());
+    input.doubleClick(QPointF(200, 0));
+    EXPECT_EQ(scene->getCurrentGroup(), scene);
+    // the group it shows still opens
+    input.hover(QPointF(0, 0));
+    input.doubleClick(QPointF(0, 0));
+    EXPECT_EQ(scene->getCurrentGroup(), group);
+}
+
 TEST_F(DispatchFixture, DoubleClickWithShiftDoesNothing)
 {
     const auto group = addGroup(scene, "group");
@@ -151,6 +171,96 @@ TEST_F(DispatchFixture, DoubleClickOnAVectorPathSwitchesEveryScene)
     input.doubleClick(QPointF(0, 0));
     EXPECT_EQ(scene->getCurrentCanvasMode(), CanvasMode::pointTransform);
     EXPECT_EQ(other->getCurrentCanvasMode(), CanvasMode::pointTransform);
+}
+
+// Scripts the text editor: every call is recorded, and the editor answers with the
+// given text, or cancels when there is none.
+class TextEditorScript
+{
+public:
+    TextEditorScript()
+    {
+        mOld = TextBox::sSetTextEditorHook([this](QString& text, const QString& title, QWidget*) {
+            titles << title;
+            if (answer.isNull())
+                return false;
+            text = answer;
+            return true;
+        });
+    }
+    ~TextEditorScript() { TextBox::sSetTextEditorHook(mOld); }
+
+    QString answer;
+    QStringList titles;
+
+private:
+    TextBox::TextEditorHook mOld;
+};
+
+TEST_F(DispatchFixture, TextToolPlacesATextBoxInTheDocumentsFontAndEditsIt)
+{
+    TextEditorScript editor;
+    document.fontFamily = "Serif";
+    document.fontSize = 40;
+    setMode(CanvasMode::textCreate);
+    for (const QString& answer : {QString("Hello"), QString()}) {
+        SCOPED_TRACE(answer.isNull() ? "cancelled" : "typed");
+        editor.answer = answer;
+        editor.titles.clear();
+        beginGesture();
+        input.click(QPointF(100, 50));
+        ASSERT_EQ(scene->getSelectedBoxes().count(), 1);
+        const auto box = dynamic_cast<TextBox*>(scene->getSelectedBoxes().first());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->getParentGroup(), scene);
+        EXPECT_EQ(box->getAbsolutePos(), QPointF(100, 50));
+        EXPECT_EQ(box->getFontFamily(), "Serif");
+        EXPECT_EQ(box->getFontSize(), 40);
+        EXPECT_EQ(editor.titles, QStringList({"Text text"}));
+        EXPECT_EQ(box->getCurrentValue(), answer.isNull() ? QString() : answer);
+        // one undo takes the box away again, with its text
+        endGestureAndUndo();
+        EXPECT_TRUE(scene->getContained().isEmpty());
+    }
+}
+
+TEST_F(DispatchFixture, DoubleClickOnATextBoxInAMoveModeOpensItsEditor)
+{
+    TextEditorScript editor;
+    editor.answer = "Hi";
+    const auto box = SelfRef::sCreate<TextBox>();
+    box->setCurrentValue("Text");
+    scene->addContained(box);
+    renderScene();
+    // a point on the letters, which are what picks the box
+    QPointF inside;
+    const QRectF bounds = box->getAbsBoundingRect();
+    for (qreal y = bounds.top(); y < bounds.bottom() && inside.isNull(); y += 2)
+        for (qreal x = bounds.left(); x < bounds.right() && inside.isNull(); x += 2)
+            if (scene->getBoxAt(QPointF(x, y)) == box.get())
+                inside = QPointF(x, y);
+    ASSERT_FALSE(inside.isNull()) << bounds.width() << " x " << bounds.height();
+    struct Case
+    {
+        CanvasMode mode;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{CanvasMode::pickFillStroke, false}, Case{CanvasMode::pointTransform, true},
+          Case{CanvasMode::boxTransform, true}}) {
+        SCOPED_TRACE(int(c.mode));
+        setMode(c.mode);
+        editor.titles.clear();
+        box->setCurrentValue("Text");
+        input.hover(inside);
+        ASSERT_EQ(scene->getHoveredBox(), box.get());
+        input.grabCalls.clear();
+        input.doubleClick(inside);
+        // the editor is modal, so the view lets the mouse go first
+        EXPECT_EQ(editor.titles.count(), c.opens ? 1 : 0);
+        EXPECT_EQ(input.grabCalls, c.opens ? QStringList({"release"}) : QStringList());
+        EXPECT_EQ(box->getCurrentValue(), c.opens ? "Hi" : "Text");
+    }
 }
 
 TEST_F(DispatchFixture, RightClickDuringAKeyboardMoveRestoresTheSceneAndShowsNoMenu)
