@@ -183,17 +183,42 @@ TEST_F(MoveToolsFixture, ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
     }
 }
 
-TEST_F(MoveToolsFixture, ShiftSnapIgnoresTheNodesOwnSubPath)
+TEST_F(MoveToolsFixture, ShiftSnapTakesTheBoxsOtherSubPathsButNeverTheNodesOwn)
 {
     setMode(CanvasMode::pointTransform);
-    const auto path = addPath({{0, 0}, {100, 0}, {100, 5}});
-    const auto node = nodeOf(path, 0, 0);
-    input.hover(QPointF(0, 0));
-    input.press(QPointF(0, 0));
-    liveModifiers = Qt::ShiftModifier;
-    input.move(QPointF(97, 3));
-    EXPECT_EQ(node->getAbsolutePos(), QPointF(97, 3));
-    input.release(QPointF(97, 3));
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    kPath twoPaths;
+    twoPaths.moveTo(0, 0);
+    twoPaths.lineTo(100, 0);
+    twoPaths.lineTo(100, 5);
+    twoPaths.moveTo(200, 0);
+    twoPaths.lineTo(300, 0);
+    box->loadSkPath(twoPaths);
+    scene->addContained(box);
+    scene->addBoxToSelection(box.get());
+    struct Case
+    {
+        const char* name;
+        QPointF cursor;
+        QPointF moved;
+    };
+    const Case cases[] = {
+        {"near a node of its own path", {97, 3}, {97, 3}},
+        {"near a node of the other path", {197, 3}, {200, 0}},
+    };
+    const auto node = nodeOf(box.get(), 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        liveModifiers = Qt::NoModifier;
+        beginGesture();
+        input.hover(QPointF(0, 0));
+        input.press(QPointF(0, 0));
+        liveModifiers = Qt::ShiftModifier;
+        input.move(c.cursor);
+        EXPECT_EQ(node->getAbsolutePos(), c.moved);
+        input.release(c.cursor);
+        endGestureAndUndo();
+    }
 }
 
 TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
