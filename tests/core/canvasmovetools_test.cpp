@@ -221,6 +221,30 @@ TEST_F(MoveToolsFixture, ShiftSnapTakesTheBoxsOtherSubPathsButNeverTheNodesOwn)
     }
 }
 
+TEST_F(MoveToolsFixture, ReleasingShiftMidDragMovesTheWholeSelectionFromWhereItStarted)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {0, 100}, {0, 200}});
+    const auto pressed = nodeOf(path, 0, 1);
+    const auto other = nodeOf(path, 0, 2);
+    scene->addPointToSelection(pressed);
+    scene->addPointToSelection(other);
+    beginGesture();
+    input.hover(QPointF(0, 100));
+    input.press(QPointF(0, 100));
+    // with Shift and nothing to snap to, the pressed node moves alone
+    liveModifiers = Qt::ShiftModifier;
+    input.move(QPointF(50, 100));
+    EXPECT_EQ(pressed->getAbsolutePos(), QPointF(50, 100));
+    EXPECT_EQ(other->getAbsolutePos(), QPointF(0, 200));
+    liveModifiers = Qt::NoModifier;
+    input.move(QPointF(60, 110));
+    EXPECT_EQ(pressed->getAbsolutePos(), QPointF(60, 110));
+    EXPECT_EQ(other->getAbsolutePos(), QPointF(60, 210));
+    input.release(QPointF(60, 110));
+    endGestureAndUndo();
+}
+
 TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
 {
     setMode(CanvasMode::pointTransform);
