@@ -49,17 +49,22 @@ TEST_F(DrawPathFixture, StrokeEndingNearItsStartCloses)
     EXPECT_FALSE(first->isEndPoint());
 }
 
-TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
+TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPathAlongTheStroke)
 {
     struct Case
     {
         const char* name;
         QList<QPointF> stroke;
         QPointF newEnd;
+        QPointF bump;
     };
+    // each stroke bulges away from the line: the new piece follows the bulge and
+    // the line from 0 to 100 stays straight
     const Case cases[] = {
-        {"from the end node", {{100, 0}, {150, 0}, {200, 0}}, {200, 0}},
-        {"to the end node", {{200, 0}, {150, 0}, {100, 0}}, {200, 0}},
+        {"from the last node", {{100, 0}, {150, 60}, {200, 0}}, {200, 0}, {150, 45}},
+        {"to the last node", {{200, 0}, {150, 60}, {100, 0}}, {200, 0}, {150, 45}},
+        {"from the first node", {{0, 0}, {-50, 60}, {-100, 0}}, {-100, 0}, {-50, 45}},
+        {"to the first node", {{-100, 0}, {-50, 60}, {0, 0}}, {-100, 0}, {-50, 45}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -70,8 +75,23 @@ TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
         EXPECT_EQ(paths().count(), 1);
         const auto handler = handlerOf(path);
         ASSERT_GE(handler->count(), 3);
-        const auto last = handler->getPointWithId(handler->count() - 1);
-        EXPECT_LT(QLineF(last->getAbsolutePos(), c.newEnd).length(), 0.5);
+        bool endFound = false;
+        qreal bulge = 0;
+        for (int i = 0; i < handler->count(); i++) {
+            const auto node = handler->getPointWithId(i);
+            endFound |= QLineF(node->getAbsolutePos(), c.newEnd).length() < 0.5;
+            if (!node->getNextNormalPoint())
+                continue;
+            const auto segment = node->getNextNormalSegment().getAsAbsSegment();
+            const QPointF mid = segment.posAtT(0.5);
+            if (mid.x() > 0 && mid.x() < 100 && qAbs(segment.p0().y()) < 1e-6 &&
+                qAbs(segment.p3().y()) < 1e-6 && (segment.p0().x() == 0 || segment.p3().x() == 0))
+                EXPECT_NEAR(mid.y(), 0, 1e-6) << "the line was bent";
+            for (int k = 1; k < 10; k++)
+                bulge = qMax(bulge, segment.posAtT(k / 10.).y());
+        }
+        EXPECT_TRUE(endFound);
+        EXPECT_GT(bulge, c.bump.y());
         endGestureAndUndo();
     }
 }
@@ -102,14 +122,22 @@ TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
 {
     // a wave that fits more than one piece, so nodes are added before the connection
     const QList<QPointF> wave = {{100, 0}, {125, 80}, {150, 0}, {175, -80}, {200, 0}};
+    const QList<QPointF> backWave = {wave.rbegin(), wave.rend()};
+    // the stroke runs between the inner ends at 100 and 200; each path may run
+    // towards its inner end or away from it
     struct Case
     {
         const char* name;
+        bool leftTowards;
+        bool rightTowards;
         QList<QPointF> stroke;
     };
     const Case cases[] = {
-        {"from one path's end to the other's start", wave},
-        {"from one path's start to the other's end", {wave.rbegin(), wave.rend()}},
+        {"from an end to a start", true, false, wave},
+        {"from a start to an end", true, false, backWave},
+        {"from an end to an end", true, true, wave},
+        {"from a start to a start", false, false, wave},
+        {"from a start to a start, drawn back", false, false, backWave},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,10 +145,12 @@ TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
         // two open paths of one box: only paths of one collection can join
         const auto box = SelfRef::sCreate<SmartVectorPath>();
         kPath twoLines;
-        twoLines.moveTo(0, 0);
-        twoLines.lineTo(100, 0);
-        twoLines.moveTo(200, 0);
-        twoLines.lineTo(300, 0);
+        const auto line = [&twoLines](qreal from, qreal to) {
+            twoLines.moveTo(float(from), 0);
+            twoLines.lineTo(float(to), 0);
+        };
+        c.leftTowards ? line(0, 100) : line(100, 0);
+        c.rightTowards ? line(300, 200) : line(200, 300);
         box->loadSkPath(twoLines);
         scene->addContained(box);
         scene->addBoxToSelection(box.get());
@@ -155,14 +185,17 @@ TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
                 EXPECT_GT(node(i)->getAbsolutePos().x(), node(i - 1)->getAbsolutePos().x());
         }
         EXPECT_EQ(endNodes, 2);
-        // between 100 and 200 the path follows the wave: down first, then up
+        // between 100 and 200 the path follows the wave, down first, then up; the
+        // lines outside stay straight
         qreal lowest = 0;
         qreal highest = 0;
         for (int i = 0; i < count - 1; i++) {
             const auto segment = handler->getPointWithId(i)->getNextNormalSegment();
             for (int k = 1; k < 10; k++) {
                 const QPointF p = segment.getAsAbsSegment().posAtT(k / 10.);
-                if (p.x() > 100 && p.x() < 150)
+                if (p.x() < 100 || p.x() > 200)
+                    EXPECT_NEAR(p.y(), 0, 1e-6) << "a line was bent";
+                else if (p.x() > 100 && p.x() < 150)
                     lowest = qMax(lowest, p.y());
                 else if (p.x() > 150 && p.x() < 200)
                     highest = qMin(highest, p.y());
