@@ -86,14 +86,54 @@ TEST_F(AddPointFixture, EdgesOfTheCurrentEndPoint)
 
 TEST_F(AddPointFixture, EndNodeOfAnotherPathIsPickedThenJoined)
 {
-    input.click(QPointF(0, 0));
-    input.click(QPointF(100, 0));
-    scene->clearCurrentSmartEndPoint();
-    // with no current end point, an end node only becomes current
-    input.click(QPointF(0, 0));
-    ASSERT_TRUE(scene->getCurrentSmartEndPoint());
-    EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), QPointF(0, 0));
-    EXPECT_EQ(scene->getContained().count(), 1);
+    // the path of the current end moves into the pressed one, behind or in front of
+    // its nodes; either way the pressed node stays current until the release
+    struct Case
+    {
+        const char* name;
+        QPointF current;
+        QPointF pressed;
+    };
+    const Case cases[] = {
+        {"after the pressed path", {200, 0}, {100, 0}},
+        {"before the pressed path", {100, 0}, {200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        scene->clearCurrentSmartEndPoint();
+        // two open paths of one box
+        const auto box = SelfRef::sCreate<SmartVectorPath>();
+        kPath twoLines;
+        twoLines.moveTo(0, 0);
+        twoLines.lineTo(100, 0);
+        twoLines.moveTo(200, 0);
+        twoLines.lineTo(300, 0);
+        box->loadSkPath(twoLines);
+        scene->addContained(box);
+        scene->addBoxToSelection(box.get());
+
+        // with no current end point, an end node only becomes current
+        input.hover(c.current);
+        input.click(c.current);
+        ASSERT_TRUE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), c.current);
+
+        // an end node of the other path joins the two; it is no end any more
+        beginGesture();
+        input.hover(c.pressed);
+        input.press(c.pressed);
+        ASSERT_TRUE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), c.pressed);
+        input.release(c.pressed);
+        const int first = handlerOf(box.get(), 0)->count();
+        const int second = handlerOf(box.get(), 1)->count();
+        EXPECT_EQ(qMin(first, second), 0);
+        EXPECT_EQ(qMax(first, second), 4);
+        EXPECT_FALSE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getContained().count(), 1);
+        endGestureAndUndo();
+    }
 }
 
 TEST_F(AddPointFixture, EndNodesOfUnselectedPathsCannotBeClicked)
