@@ -103,15 +103,7 @@ TEST_F(AddPointFixture, EndNodeOfAnotherPathIsPickedThenJoined)
         scene->removeAllContained();
         scene->clearCurrentSmartEndPoint();
         // two open paths of one box
-        const auto box = SelfRef::sCreate<SmartVectorPath>();
-        kPath twoLines;
-        twoLines.moveTo(0, 0);
-        twoLines.lineTo(100, 0);
-        twoLines.moveTo(200, 0);
-        twoLines.lineTo(300, 0);
-        box->loadSkPath(twoLines);
-        scene->addContained(box);
-        scene->addBoxToSelection(box.get());
+        const auto box = addPaths({{{0, 0}, {100, 0}}, {{200, 0}, {300, 0}}});
 
         // with no current end point, an end node only becomes current
         input.hover(c.current);
@@ -126,8 +118,8 @@ TEST_F(AddPointFixture, EndNodeOfAnotherPathIsPickedThenJoined)
         ASSERT_TRUE(scene->getCurrentSmartEndPoint());
         EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), c.pressed);
         input.release(c.pressed);
-        const int first = handlerOf(box.get(), 0)->count();
-        const int second = handlerOf(box.get(), 1)->count();
+        const int first = handlerOf(box, 0)->count();
+        const int second = handlerOf(box, 1)->count();
         EXPECT_EQ(qMin(first, second), 0);
         EXPECT_EQ(qMax(first, second), 4);
         EXPECT_FALSE(scene->getCurrentSmartEndPoint());

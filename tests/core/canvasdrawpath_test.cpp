@@ -143,26 +143,18 @@ TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
         SCOPED_TRACE(c.name);
         scene->removeAllContained();
         // two open paths of one box: only paths of one collection can join
-        const auto box = SelfRef::sCreate<SmartVectorPath>();
-        kPath twoLines;
-        const auto line = [&twoLines](qreal from, qreal to) {
-            twoLines.moveTo(float(from), 0);
-            twoLines.lineTo(float(to), 0);
-        };
-        c.leftTowards ? line(0, 100) : line(100, 0);
-        c.rightTowards ? line(300, 200) : line(200, 300);
-        box->loadSkPath(twoLines);
-        scene->addContained(box);
-        scene->addBoxToSelection(box.get());
+        const auto line = [](qreal from, qreal to) { return QList<QPointF>({{from, 0}, {to, 0}}); };
+        const auto box = addPaths({c.leftTowards ? line(0, 100) : line(100, 0),
+                                   c.rightTowards ? line(300, 200) : line(200, 300)});
         ASSERT_EQ(box->getPathAnimator()->ca_getNumberOfChildren(), 2);
         beginGesture();
         stroke(c.stroke);
         // the joined path holds every node, the other one is left empty
         PathPointsHandler* handler = nullptr;
         for (const int sub : {0, 1}) {
-            if (handlerOf(box.get(), sub)->count() > 0) {
+            if (handlerOf(box, sub)->count() > 0) {
                 EXPECT_FALSE(handler);
-                handler = handlerOf(box.get(), sub);
+                handler = handlerOf(box, sub);
             }
         }
         ASSERT_TRUE(handler);

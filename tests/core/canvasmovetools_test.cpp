@@ -186,16 +186,7 @@ TEST_F(MoveToolsFixture, ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
 TEST_F(MoveToolsFixture, ShiftSnapTakesTheBoxsOtherSubPathsButNeverTheNodesOwn)
 {
     setMode(CanvasMode::pointTransform);
-    const auto box = SelfRef::sCreate<SmartVectorPath>();
-    kPath twoPaths;
-    twoPaths.moveTo(0, 0);
-    twoPaths.lineTo(100, 0);
-    twoPaths.lineTo(100, 5);
-    twoPaths.moveTo(200, 0);
-    twoPaths.lineTo(300, 0);
-    box->loadSkPath(twoPaths);
-    scene->addContained(box);
-    scene->addBoxToSelection(box.get());
+    const auto box = addPaths({{{0, 0}, {100, 0}, {100, 5}}, {{200, 0}, {300, 0}}});
     struct Case
     {
         const char* name;
@@ -206,7 +197,7 @@ TEST_F(MoveToolsFixture, ShiftSnapTakesTheBoxsOtherSubPathsButNeverTheNodesOwn)
         {"near a node of its own path", {97, 3}, {97, 3}},
         {"near a node of the other path", {197, 3}, {200, 0}},
     };
-    const auto node = nodeOf(box.get(), 0, 0);
+    const auto node = nodeOf(box, 0, 0);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         liveModifiers = Qt::NoModifier;

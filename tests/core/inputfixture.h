@@ -259,19 +259,23 @@ protected:
         parent->addContained(group);
         return group.get();
     }
-    // an open path of straight segments through the points, added to the scene and selected
-    SmartVectorPath* addPath(const QList<QPointF>& points)
+    // a box of open paths of straight segments, one through each list of points,
+    // added to the scene and selected
+    SmartVectorPath* addPaths(const QList<QList<QPointF>>& contours)
     {
         const auto path = SelfRef::sCreate<SmartVectorPath>();
-        kPath line;
-        line.moveTo(float(points.first().x()), float(points.first().y()));
-        for (int i = 1; i < points.count(); i++)
-            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
-        path->loadSkPath(line);
+        kPath lines;
+        for (const auto& points : contours) {
+            lines.moveTo(float(points.first().x()), float(points.first().y()));
+            for (int i = 1; i < points.count(); i++)
+                lines.lineTo(float(points.at(i).x()), float(points.at(i).y()));
+        }
+        path->loadSkPath(lines);
         scene->addContained(path);
         scene->addBoxToSelection(path.get());
         return path.get();
     }
+    SmartVectorPath* addPath(const QList<QPointF>& points) { return addPaths({points}); }
     static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
     {
         return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
