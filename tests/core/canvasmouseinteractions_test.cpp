@@ -1,5 +1,7 @@
 #include "inputfixture.h"
 
+#include "Animators/coloranimator.h"
+#include "Animators/paintsettingsanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Boxes/circle.h"
 #include "Boxes/rectanglebox.h"
@@ -49,6 +51,69 @@ TEST_F(DispatchFixture, ShapeToolsFollowTheDragAndShiftEvensThem)
         EXPECT_NEAR(size.y(), c.expected.y(), 1e-9);
         endGestureAndUndo();
     }
+}
+
+TEST_F(DispatchFixture, PaintSettingsPickCopiesFillOrStrokeWithOrWithoutAnimation)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+        bool stroke;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"fill now", Qt::NoModifier, false, false},
+        {"stroke now", Qt::ShiftModifier, true, false},
+        {"animated fill", Qt::ControlModifier, false, true},
+        {"animated stroke", Qt::ControlModifier | Qt::ShiftModifier, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        setMode(CanvasMode::rectCreate);
+        input.drag(QPointF(0, 0), QPointF(40, 40));
+        input.drag(QPointF(100, 0), QPointF(140, 40));
+        ASSERT_EQ(scene->getSelectedBoxes().count(), 1);
+        const auto target = scene->getSelectedBoxes().first()->toPathBox();
+        const auto picked = scene->getContainedBoxes().last()->toPathBox();
+        ASSERT_TRUE(target && picked && target != picked);
+        for (const auto settings :
+             {static_cast<PaintSettingsAnimator*>(picked->getFillSettings()),
+              static_cast<PaintSettingsAnimator*>(picked->getStrokeSettings())}) {
+            settings->setPaintType(PaintType::flat);
+            settings->setCurrentColor(Qt::red);
+            settings->getColorAnimator()->anim_setRecording(true);
+        }
+        renderScene();
+        setMode(CanvasMode::pickFillStroke);
+        input.click(QPointF(20, 20), c.mods);
+        const auto copied = c.stroke
+                                ? static_cast<PaintSettingsAnimator*>(target->getStrokeSettings())
+                                : static_cast<PaintSettingsAnimator*>(target->getFillSettings());
+        const auto other = c.stroke
+                               ? static_cast<PaintSettingsAnimator*>(target->getFillSettings())
+                               : static_cast<PaintSettingsAnimator*>(target->getStrokeSettings());
+        EXPECT_EQ(copied->getColor(), QColor(Qt::red));
+        EXPECT_NE(other->getColor(), QColor(Qt::red));
+        EXPECT_EQ(copied->getColorAnimator()->anim_hasKeys(), c.animated);
+        EXPECT_EQ(scene->getSelectedBoxes(), QList<BoundingBox*>({target}));
+    }
+}
+
+TEST_F(DispatchFixture, PaintSettingsPickOfABoxThatDrawsNoPathCopiesNothing)
+{
+    setMode(CanvasMode::rectCreate);
+    input.drag(QPointF(100, 0), QPointF(140, 40));
+    const auto target = scene->getSelectedBoxes().first()->toPathBox();
+    const QColor fill = target->getFillSettings()->getColor();
+    const PaintType type = target->getFillSettings()->getPaintType();
+    addBox(QPointF(0, 0));
+    renderScene();
+    setMode(CanvasMode::pickFillStroke);
+    input.click(QPointF(5, 5), Qt::ControlModifier);
+    EXPECT_EQ(target->getFillSettings()->getColor(), fill);
+    EXPECT_EQ(target->getFillSettings()->getPaintType(), type);
 }
 
 TEST_F(DispatchFixture, FirstDragStepMovesHoweverSmallAndAClickOnlySelects)
@@ -145,6 +210,22 @@ TEST_F(DispatchFixture, DoubleClickNeverEntersALink)
     input.hover(QPointF(0, 0));
     input.doubleClick(QPointF(0, 0));
     EXPECT_EQ(scene->getCurrentGroup(), group);
+}
+
+TEST_F(DispatchFixture, DoubleClickOnANodeSelectsItsWholePath)
+{
+    const auto path = addPaths({{{0, 0}, {100, 0}, {100, 100}}, {{200, 0}, {300, 0}}});
+    setMode(CanvasMode::pointTransform);
+    input.hover(QPointF(100, 0));
+    ASSERT_TRUE(scene->getHoveredPoint());
+    input.doubleClick(QPointF(100, 0));
+    QList<MovablePoint*> expected;
+    for (int i = 0; i < 3; i++)
+        expected << nodeOf(path, 0, i);
+    auto selected = scene->getSelectedPoints();
+    std::sort(selected.begin(), selected.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
 }
 
 TEST_F(DispatchFixture, DoubleClickWithShiftDoesNothing)
