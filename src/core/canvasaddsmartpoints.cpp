@@ -39,13 +39,22 @@ void Canvas::handleAddSmartPointMousePress(const kMouseEvent& e)
         return setCurrentSmartEndPoint(pressed);
     if (pressed == end)
         return;
-    // a join may merge the pressed node away, so read it through guards
-    const StdPointer<SmartNodePoint> joined = pressed;
+    // The current path moves into the pressed one, before or after its nodes. The
+    // points are then bound again by index, so the pressed node is found by where it was.
     const StdPointer<PathPointsHandler> handler = pressed->getHandler();
+    const int pressedId = pressed->getNodeId();
+    const QPointF pressedPos = pressed->getRelativePos();
+    const int countBefore = handler ? handler->count() : 0;
     if (!end->actionConnectToNormalPoint(pressed))
         return;
-    const int id = joined ? joined->getNodeId() : -1;
-    const bool inRange = handler && id >= 0 && id < handler->count();
+    if (!handler)
+        return clearCurrentSmartEndPoint();
+    int id = pressedId;
+    const bool stayed =
+        id < handler->count() && handler->getPointWithId(id)->getRelativePos() == pressedPos;
+    if (!stayed)
+        id += handler->count() - countBefore;
+    const bool inRange = id >= 0 && id < handler->count();
     setCurrentSmartEndPoint(inRange ? handler->getPointWithId(id) : nullptr);
 }
 

@@ -148,8 +148,10 @@ void Canvas::drawPathJoin(const QList<qCubicSegment2D>& fitted, SmartNodePoint* 
     }
     const qCubicSegment2D last = segments.takeLast();
     SmartNodePoint* const n = drawPathAppend(segments, from);
-    moveCtrlUndoably(n, false, last.c1());
-    moveCtrlUndoably(to, true, last.c2());
+    // each end shapes the closing segment with its free control: c0 where it begins
+    // its path, c2 where it ends it (the connection may reverse a path, controls and all)
+    moveCtrlUndoably(n, n->hasNextPoint(), last.c1());
+    moveCtrlUndoably(to, to->hasNextPoint(), last.c2());
     n->actionConnectToNormalPoint(to);
 }
 

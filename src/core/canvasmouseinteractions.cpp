@@ -3,6 +3,7 @@
 #include "Boxes/pathbox.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Boxes/textbox.h"
 #include "MovablePoints/pathpivot.h"
 #include "MovablePoints/pathpointshandler.h"
 #include "MovablePoints/smartnodepoint.h"
@@ -36,16 +37,23 @@ static bool isTextBox(const BoundingBox* const box)
     return box->getBoxType() == kBoxType::text;
 }
 
-// Text boxes come with the text box class; until then the text tool places nothing.
+// The new box takes the document's font before it joins the scene, so that only
+// its addition is recorded.
 void Canvas::createTextBoxAtPress(const QPointF& pos)
 {
-    Q_UNUSED(pos)
+    const auto box = SelfRef::sCreate<TextBox>();
+    if (mDocument) {
+        box->setFontFamilyAndStyle(mDocument->fontFamily, mDocument->fontStyle);
+        box->setFontSize(mDocument->fontSize);
+    }
+    createBoxAtPress(box, pos);
+    mCurrentTextBox = box.get();
 }
 
 void Canvas::openTextEditor(BoundingBox* const textBox, QWidget* const parent)
 {
-    Q_UNUSED(textBox)
-    Q_UNUSED(parent)
+    if (const auto text = dynamic_cast<TextBox*>(textBox))
+        text->openTextEditor(parent);
 }
 
 static SimpleBrushWrapper* brushOf(const Document* const document)

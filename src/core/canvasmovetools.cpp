@@ -252,9 +252,10 @@ void Canvas::slideDissolvedNode(const kMouseEvent& e, SmartNodePoint* const node
 void Canvas::snapNodeMove(const kMouseEvent& e, SmartNodePoint* const node,
                           const Qt::KeyboardModifiers mods)
 {
-    // started either way, so that a snap is undone with the drag
+    // the whole selection starts, whether this step snaps or not: the drag is undone
+    // as one, and a later step without Shift moves every selected point from where it was
     if (mStartTransform)
-        node->startTransform();
+        startSelectedPointsTransform();
     qreal radius = sSnapRadius / e.scale;
     SmartNodePoint* best = nullptr;
     const auto ownPath = node->getTargetAnimator();
@@ -288,8 +289,9 @@ void Canvas::snapNodeMove(const kMouseEvent& e, SmartNodePoint* const node,
     node->setC0Enabled(a->enabled());
     node->setC2Enabled(b->enabled());
     node->setAbsolutePos(best->getAbsolutePos());
-    node->moveC0ToAbsPos(aPos);
-    node->moveC2ToAbsPos(bPos);
+    // placed through the control points: moving through the node would enable them again
+    node->getC0Pt()->setAbsolutePos(aPos);
+    node->getC2Pt()->setAbsolutePos(bPos);
 }
 
 void Canvas::handleMovePointMouseRelease(const kMouseEvent& e)

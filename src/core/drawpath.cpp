@@ -170,12 +170,15 @@ void moveCtrlUndoably(SmartNodePoint* const node, const bool c0, const QPointF& 
 SmartNodePoint* drawPathAppend(const QList<qCubicSegment2D>& segments, SmartNodePoint* node)
 {
     for (const auto& seg : segments) {
-        moveCtrlUndoably(node, false, seg.c1());
+        // a node that begins its path gets the new node before it, so the segment
+        // leaves it through c0 and enters the new node through c2
+        const bool before = node->hasNextPoint();
+        moveCtrlUndoably(node, before, seg.c1());
         const auto added = node->actionAddPointAbsPos(seg.p3());
         if (!added)
             break;
         node = added;
-        moveCtrlUndoably(node, true, seg.c2());
+        moveCtrlUndoably(node, !before, seg.c2());
     }
     return node;
 }

@@ -1,11 +1,5 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
-#include "Boxes/smartvectorpath.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartnodepoint.h"
-
 namespace {
 
 class AddPointFixture : public InputFixture
@@ -17,10 +11,6 @@ protected:
     {
         const auto& boxes = scene->getContained();
         return boxes.count() == 1 ? boxes.first()->toSmartVectorPath() : nullptr;
-    }
-    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
     }
 };
 
@@ -40,7 +30,7 @@ TEST_F(AddPointFixture, FirstClickStartsAPathAtTheClickWithOneCurrentNode)
     endGestureAndUndo();
 }
 
-TEST_F(AddPointFixture, DISABLED_DragAfterAClickPullsASymmetricTangent)
+TEST_F(AddPointFixture, DragAfterAClickPullsASymmetricTangent)
 {
     input.click(QPointF(0, 0));
     beginGesture();
@@ -51,9 +41,18 @@ TEST_F(AddPointFixture, DISABLED_DragAfterAClickPullsASymmetricTangent)
     ASSERT_TRUE(node);
     EXPECT_EQ(node->getAbsolutePos(), QPointF(100, 0));
     EXPECT_EQ(node->getNode()->getCtrlsMode(), CtrlsMode::symmetric);
-    EXPECT_EQ(node->getC2AbsPos(), QPointF(130, 20));
+    // the last node's c2 shapes no segment yet, so its value is the node itself
+    EXPECT_EQ(node->getC2Pt()->getAbsolutePos(), QPointF(130, 20));
     EXPECT_EQ(node->getC0AbsPos(), QPointF(70, -20));
     endGestureAndUndo();
+
+    // the next node's segment leaves along the pulled tangent
+    scene->removeAllContained();
+    input.click(QPointF(0, 0));
+    input.drag(QPointF(100, 0), QPointF(130, 20));
+    input.click(QPointF(200, 0));
+    const auto segment = nodeOf(onlyPath(), 0, 1)->getNextNormalSegment().getAsAbsSegment();
+    EXPECT_EQ(segment.c1(), QPointF(130, 20));
 }
 
 TEST_F(AddPointFixture, EdgesOfTheCurrentEndPoint)
@@ -87,14 +86,46 @@ TEST_F(AddPointFixture, EdgesOfTheCurrentEndPoint)
 
 TEST_F(AddPointFixture, EndNodeOfAnotherPathIsPickedThenJoined)
 {
-    input.click(QPointF(0, 0));
-    input.click(QPointF(100, 0));
-    scene->clearCurrentSmartEndPoint();
-    // with no current end point, an end node only becomes current
-    input.click(QPointF(0, 0));
-    ASSERT_TRUE(scene->getCurrentSmartEndPoint());
-    EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), QPointF(0, 0));
-    EXPECT_EQ(scene->getContained().count(), 1);
+    // the path of the current end moves into the pressed one, behind or in front of
+    // its nodes; either way the pressed node stays current until the release
+    struct Case
+    {
+        const char* name;
+        QPointF current;
+        QPointF pressed;
+    };
+    const Case cases[] = {
+        {"after the pressed path", {200, 0}, {100, 0}},
+        {"before the pressed path", {100, 0}, {200, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        scene->clearCurrentSmartEndPoint();
+        // two open paths of one box
+        const auto box = addPaths({{{0, 0}, {100, 0}}, {{200, 0}, {300, 0}}});
+
+        // with no current end point, an end node only becomes current
+        input.hover(c.current);
+        input.click(c.current);
+        ASSERT_TRUE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), c.current);
+
+        // an end node of the other path joins the two; it is no end any more
+        beginGesture();
+        input.hover(c.pressed);
+        input.press(c.pressed);
+        ASSERT_TRUE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getCurrentSmartEndPoint()->getAbsolutePos(), c.pressed);
+        input.release(c.pressed);
+        const int first = handlerOf(box, 0)->count();
+        const int second = handlerOf(box, 1)->count();
+        EXPECT_EQ(qMin(first, second), 0);
+        EXPECT_EQ(qMax(first, second), 4);
+        EXPECT_FALSE(scene->getCurrentSmartEndPoint());
+        EXPECT_EQ(scene->getContained().count(), 1);
+        endGestureAndUndo();
+    }
 }
 
 TEST_F(AddPointFixture, EndNodesOfUnselectedPathsCannotBeClicked)

@@ -2,23 +2,10 @@
 
 #include "Animators/basictransformanimator.h"
 #include "MovablePoints/pathpivot.h"
-#include "core/Boxes/testbox.h"
 
 namespace {
 
-class CommandsFixture : public InputFixture
-{
-protected:
-    TestBox* addBox(const QPointF& centre, ContainerBox* group = nullptr,
-                    const QString& name = "box")
-    {
-        const auto box = SelfRef::sCreate<TestBox>(name);
-        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
-        box->moveByRel(centre);
-        (group ? group : scene)->addContained(box);
-        return box.get();
-    }
-};
+using CommandsFixture = InputFixture;
 
 TEST_F(CommandsFixture, KeyboardTransformsStartOnlyInTheMoveModesWithWhatTheyNeed)
 {
@@ -94,8 +81,7 @@ TEST_F(CommandsFixture, TransformKeysSteerTheAxisAndEscapeNeedsTheGrab)
 
 TEST_F(CommandsFixture, TypedValueMovesAndReturnFinishesAsOneUndoStep)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    const auto box = addSelectedBox(QPointF(0, 0));
     beginGesture();
     ASSERT_TRUE(scene->startMovingAction(input.transformKey(Qt::Key_G)));
     for (const int key : {Qt::Key_Y, Qt::Key_1, Qt::Key_2})
@@ -143,8 +129,7 @@ TEST_F(CommandsFixture, ModifierChangesReapplyThePointDragExceptControl)
 TEST_F(CommandsFixture, SwitchingTheModeKeepsBoxesAndDropsPoints)
 {
     document.localPivot = false;
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    const auto box = addSelectedBox(QPointF(0, 0));
     scene->addPointToSelection(scene->getRotPivot());
     setMode(CanvasMode::pointTransform);
     EXPECT_TRUE(box->isSelected());
@@ -154,11 +139,10 @@ TEST_F(CommandsFixture, SwitchingTheModeKeepsBoxesAndDropsPoints)
 
 TEST_F(CommandsFixture, InvertingAnEmptySelectionSelectsTheRootGroupsBoxes)
 {
-    const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
-    scene->addContained(group);
-    const auto inner = addBox(QPointF(0, 0), group.get());
+    const auto group = addGroup(scene, "group");
+    const auto inner = addBox(QPointF(0, 0), group);
     const auto a = addBox(QPointF(50, 0));
-    scene->setCurrentBoxesGroup(group.get());
+    scene->setCurrentBoxesGroup(group);
     scene->invertSelectionAction();
     EXPECT_TRUE(a->isSelected());
     EXPECT_TRUE(group->isSelected());
@@ -169,8 +153,7 @@ TEST_F(CommandsFixture, InvertingAnEmptySelectionSelectsTheRootGroupsBoxes)
 
 TEST_F(CommandsFixture, CutWithNothingSelectedKeepsTheClipboard)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    addSelectedBox(QPointF(0, 0));
     scene->copyAction();
     const auto clipboard = document.getClipboard();
     ASSERT_TRUE(clipboard);
@@ -200,11 +183,10 @@ TEST_F(CommandsFixture, ParentingToTheLastSelectedNeverMakesACycle)
     EXPECT_EQ(a->getParentTransform(), b->getTransformAnimator());
 
     // a group's box follows the group, so the group keeps its parent
-    const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
-    scene->addContained(group);
-    const auto inner = addBox(QPointF(0, 0), group.get(), "inner");
+    const auto group = addGroup(scene, "group");
+    const auto inner = addBox(QPointF(0, 0), group, "inner");
     scene->clearBoxesSelection();
-    scene->addBoxToSelection(group.get());
+    scene->addBoxToSelection(group);
     scene->addBoxToSelection(c);
     scene->addBoxToSelection(inner);
     scene->setParentToLastSelected();
@@ -224,16 +206,13 @@ TEST_F(CommandsFixture, RubberBandRectangleKeepsItsPressCorner)
 
 TEST_F(CommandsFixture, PaintKeyNAddsAnEmptyFrameOnlyToALiveSurface)
 {
-    QStringList log;
-    auto target = std::make_unique<RecordingPaintTarget>(log);
-    const auto raw = target.get();
-    scene->setPaintTarget(std::move(target));
+    const auto target = installPaintTarget();
     setMode(CanvasMode::paint);
     EXPECT_FALSE(scene->handlePaintModeKeyPress(input.key(Qt::Key_N)));
-    raw->paintBox = true;
+    target->paintBox = true;
     EXPECT_FALSE(scene->handlePaintModeKeyPress(input.key(Qt::Key_M)));
     EXPECT_TRUE(scene->handlePaintModeKeyPress(input.key(Qt::Key_N)));
-    EXPECT_EQ(log, QStringList({"newEmptyFrame"}));
+    EXPECT_EQ(paintLog, QStringList({"newEmptyFrame"}));
 }
 
 } // namespace

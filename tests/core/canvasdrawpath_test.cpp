@@ -1,11 +1,6 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
-#include "Boxes/smartvectorpath.h"
 #include "Graphics/kcanvas.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartnodepoint.h"
 #include "drawpath.h"
 
 #include <QLineF>
@@ -28,29 +23,8 @@ protected:
                 input.move(line.pointAt(qreal(s) / steps));
         }
         input.release(points.last(), Qt::NoModifier, endButton);
-    }
-    SmartVectorPath* addPath(const QList<QPointF>& points)
-    {
-        const auto path = SelfRef::sCreate<SmartVectorPath>();
-        kPath line;
-        line.moveTo(float(points.first().x()), float(points.first().y()));
-        for (int i = 1; i < points.count(); i++)
-            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
-        path->loadSkPath(line);
-        scene->addContained(path);
-        scene->addBoxToSelection(path.get());
-        return path.get();
-    }
-    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
-    }
-    QList<SmartVectorPath*> paths() const
-    {
-        QList<SmartVectorPath*> result;
-        for (const auto box : scene->getContainedBoxes())
-            result << box->toSmartVectorPath();
-        return result;
+        // as the view does after every user action: node points follow the paths
+        document.actionFinished();
     }
 };
 
@@ -75,17 +49,22 @@ TEST_F(DrawPathFixture, StrokeEndingNearItsStartCloses)
     EXPECT_FALSE(first->isEndPoint());
 }
 
-TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
+TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPathAlongTheStroke)
 {
     struct Case
     {
         const char* name;
         QList<QPointF> stroke;
         QPointF newEnd;
+        QPointF bump;
     };
+    // each stroke bulges away from the line: the new piece follows the bulge and
+    // the line from 0 to 100 stays straight
     const Case cases[] = {
-        {"from the end node", {{100, 0}, {150, 0}, {200, 0}}, {200, 0}},
-        {"to the end node", {{200, 0}, {150, 0}, {100, 0}}, {200, 0}},
+        {"from the last node", {{100, 0}, {150, 60}, {200, 0}}, {200, 0}, {150, 45}},
+        {"to the last node", {{200, 0}, {150, 60}, {100, 0}}, {200, 0}, {150, 45}},
+        {"from the first node", {{0, 0}, {-50, 60}, {-100, 0}}, {-100, 0}, {-50, 45}},
+        {"to the first node", {{-100, 0}, {-50, 60}, {0, 0}}, {-100, 0}, {-50, 45}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -96,45 +75,138 @@ TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPath)
         EXPECT_EQ(paths().count(), 1);
         const auto handler = handlerOf(path);
         ASSERT_GE(handler->count(), 3);
-        const auto last = handler->getPointWithId(handler->count() - 1);
-        EXPECT_LT(QLineF(last->getAbsolutePos(), c.newEnd).length(), 0.5);
+        bool endFound = false;
+        qreal bulge = 0;
+        for (int i = 0; i < handler->count(); i++) {
+            const auto node = handler->getPointWithId(i);
+            endFound |= QLineF(node->getAbsolutePos(), c.newEnd).length() < 0.5;
+            if (!node->getNextNormalPoint())
+                continue;
+            const auto segment = node->getNextNormalSegment().getAsAbsSegment();
+            const QPointF mid = segment.posAtT(0.5);
+            if (mid.x() > 0 && mid.x() < 100 && qAbs(segment.p0().y()) < 1e-6 &&
+                qAbs(segment.p3().y()) < 1e-6 && (segment.p0().x() == 0 || segment.p3().x() == 0))
+                EXPECT_NEAR(mid.y(), 0, 1e-6) << "the line was bent";
+            for (int k = 1; k < 10; k++)
+                bulge = qMax(bulge, segment.posAtT(k / 10.).y());
+        }
+        EXPECT_TRUE(endFound);
+        EXPECT_GT(bulge, c.bump.y());
         endGestureAndUndo();
     }
 }
 
-TEST_F(DrawPathFixture, DISABLED_StrokeBetweenTwoNodesOfOnePathReplacesWhatLiesBetween)
+TEST_F(DrawPathFixture, StrokeBetweenTwoNodesOfOnePathReplacesWhatLiesBetween)
 {
     const auto path = addPath({{0, 0}, {50, 0}, {100, 0}, {150, 0}});
     beginGesture();
     stroke({{0, 0}, {50, -80}, {100, 0}});
     const auto handler = handlerOf(path);
     EXPECT_EQ(paths().count(), 1);
-    bool passedAbove = false;
-    for (int i = 0; i < handler->count(); i++)
-        passedAbove |= handler->getPointWithId(i)->getAbsolutePos().y() < -30;
-    const auto start = handler->getPointWithId(0);
-    EXPECT_LT(QLineF(start->getAbsolutePos(), QPointF(0, 0)).length(), 0.5);
-    EXPECT_TRUE(passedAbove || start->getNextNormalSegment().getAbsPosAtT(0.5).y() < -30);
+    ASSERT_EQ(handler->count(), 4);
+    // the stretch from 0 to 100 now bends up along the stroke; the rest stays
+    qreal highest = 0;
+    for (int i = 0; i < 2; i++) {
+        const auto segment = nodeOf(path, 0, i)->getNextNormalSegment().getAsAbsSegment();
+        for (const qreal t : {0.25, 0.5, 0.75})
+            highest = qMin(highest, segment.posAtT(t).y());
+    }
+    EXPECT_LT(highest, -50);
+    EXPECT_EQ(nodeOf(path, 0, 0)->getAbsolutePos(), QPointF(0, 0));
+    EXPECT_EQ(nodeOf(path, 0, 2)->getAbsolutePos(), QPointF(100, 0));
+    EXPECT_EQ(nodeOf(path, 0, 3)->getAbsolutePos(), QPointF(150, 0));
     endGestureAndUndo();
 }
 
-TEST_F(DrawPathFixture, DISABLED_StrokeFromOnePathsEndToAnothersStartJoinsThem)
+TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
+{
+    // a wave that fits more than one piece, so nodes are added before the connection
+    const QList<QPointF> wave = {{100, 0}, {125, 80}, {150, 0}, {175, -80}, {200, 0}};
+    const QList<QPointF> backWave = {wave.rbegin(), wave.rend()};
+    // the stroke runs between the inner ends at 100 and 200; each path may run
+    // towards its inner end or away from it
+    struct Case
+    {
+        const char* name;
+        bool leftTowards;
+        bool rightTowards;
+        QList<QPointF> stroke;
+    };
+    const Case cases[] = {
+        {"from an end to a start", true, false, wave},
+        {"from a start to an end", true, false, backWave},
+        {"from an end to an end", true, true, wave},
+        {"from a start to a start", false, false, wave},
+        {"from a start to a start, drawn back", false, false, backWave},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        // two open paths of one box: only paths of one collection can join
+        const auto line = [](qreal from, qreal to) { return QList<QPointF>({{from, 0}, {to, 0}}); };
+        const auto box = addPaths({c.leftTowards ? line(0, 100) : line(100, 0),
+                                   c.rightTowards ? line(300, 200) : line(200, 300)});
+        ASSERT_EQ(box->getPathAnimator()->ca_getNumberOfChildren(), 2);
+        beginGesture();
+        stroke(c.stroke);
+        // the joined path holds every node, the other one is left empty
+        PathPointsHandler* handler = nullptr;
+        for (const int sub : {0, 1}) {
+            if (handlerOf(box, sub)->count() > 0) {
+                EXPECT_FALSE(handler);
+                handler = handlerOf(box, sub);
+            }
+        }
+        ASSERT_TRUE(handler);
+        const int count = handler->count();
+        ASSERT_GE(count, 5);
+        // read the path from its end at 0, whichever way it runs
+        const bool fromZero = handler->getPointWithId(0)->getAbsolutePos() == QPointF(0, 0);
+        const auto node = [&](int i) {
+            return handler->getPointWithId(fromZero ? i : count - 1 - i);
+        };
+        // one open path from 0 to 300 through the stroke's nodes
+        EXPECT_EQ(node(0)->getAbsolutePos(), QPointF(0, 0));
+        EXPECT_EQ(node(1)->getAbsolutePos(), QPointF(100, 0));
+        EXPECT_EQ(node(count - 2)->getAbsolutePos(), QPointF(200, 0));
+        EXPECT_EQ(node(count - 1)->getAbsolutePos(), QPointF(300, 0));
+        int endNodes = 0;
+        for (int i = 0; i < count; i++) {
+            endNodes += node(i)->isEndPoint() ? 1 : 0;
+            if (i > 0)
+                EXPECT_GT(node(i)->getAbsolutePos().x(), node(i - 1)->getAbsolutePos().x());
+        }
+        EXPECT_EQ(endNodes, 2);
+        // between 100 and 200 the path follows the wave, down first, then up; the
+        // lines outside stay straight
+        qreal lowest = 0;
+        qreal highest = 0;
+        for (int i = 0; i < count - 1; i++) {
+            const auto segment = handler->getPointWithId(i)->getNextNormalSegment();
+            for (int k = 1; k < 10; k++) {
+                const QPointF p = segment.getAsAbsSegment().posAtT(k / 10.);
+                if (p.x() < 100 || p.x() > 200)
+                    EXPECT_NEAR(p.y(), 0, 1e-6) << "a line was bent";
+                else if (p.x() > 100 && p.x() < 150)
+                    lowest = qMax(lowest, p.y());
+                else if (p.x() > 150 && p.x() < 200)
+                    highest = qMin(highest, p.y());
+            }
+        }
+        EXPECT_GT(lowest, 40);
+        EXPECT_LT(highest, -40);
+        endGestureAndUndo();
+    }
+}
+
+TEST_F(DrawPathFixture, StrokeBetweenPathsOfTwoBoxesLeavesThemApart)
 {
     const auto a = addPath({{0, 0}, {100, 0}});
     const auto b = addPath({{200, 0}, {300, 0}});
-    Q_UNUSED(b)
-    stroke({{100, 0}, {150, 30}, {200, 0}});
-    ASSERT_EQ(paths().count(), 2);
-    const auto handler = handlerOf(a);
-    // the two paths now form one open path from 0 to 300
-    int endNodes = 0;
-    for (const auto box : paths()) {
-        const auto h = handlerOf(box);
-        for (int i = 0; i < h->count(); i++)
-            endNodes += h->getPointWithId(i)->isEndPoint() ? 1 : 0;
-    }
-    EXPECT_GE(handler->count(), 3);
-    EXPECT_EQ(endNodes, 2);
+    stroke({{100, 0}, {150, 60}, {200, 0}});
+    EXPECT_EQ(paths().count(), 2);
+    EXPECT_EQ(handlerOf(a)->count(), 2);
+    EXPECT_EQ(handlerOf(b)->count(), 2);
 }
 
 TEST_F(DrawPathFixture, RightClickDropsTheStroke)
@@ -198,8 +270,9 @@ TEST_F(DrawPathFixture, OverlayOfAWaitingManualStrokeMatchesItsGolden)
         scene->drawDrawPathOverlay(&canvas, 1, 20);
     }
     const QString golden = QString(KELO_TEST_DATA_DIR) + "/drawpathoverlay.png";
-    if (qEnvironmentVariableIsSet("KELO_UPDATE_GOLDENS"))
+    if (qEnvironmentVariableIsSet("KELO_UPDATE_GOLDENS")) {
         ASSERT_TRUE(image.save(golden));
+    }
     const QImage expected(golden);
     ASSERT_FALSE(expected.isNull()) << golden.toStdString();
     EXPECT_EQ(image, expected.convertToFormat(image.format()));

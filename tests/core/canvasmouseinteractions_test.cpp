@@ -1,44 +1,19 @@
 #include "inputfixture.h"
 
+#include "Animators/coloranimator.h"
+#include "Animators/paintsettingsanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Boxes/circle.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Boxes/textbox.h"
 #include "MovablePoints/animatedpoint.h"
-#include "core/Boxes/testbox.h"
 
 #include <QMenu>
 
 namespace {
 
-class DispatchFixture : public InputFixture
-{
-protected:
-    // a 20 x 20 box centred on the position, in the given group
-    TestBox* addBox(const QPointF& centre, ContainerBox* group = nullptr,
-                    const QString& name = "box")
-    {
-        const auto box = SelfRef::sCreate<TestBox>(name);
-        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
-        box->moveByRel(centre);
-        (group ? group : scene)->addContained(box);
-        return box.get();
-    }
-    ContainerBox* addGroup(ContainerBox* parent, const QString& name)
-    {
-        const auto group = SelfRef::sCreate<ContainerBox>(name, kBoxType::group);
-        parent->addContained(group);
-        return group.get();
-    }
-    RecordingPaintTarget* installPaintTarget()
-    {
-        auto target = std::make_unique<RecordingPaintTarget>(paintLog);
-        const auto raw = target.get();
-        scene->setPaintTarget(std::move(target));
-        return raw;
-    }
-    QStringList paintLog;
-};
+using DispatchFixture = InputFixture;
 
 TEST_F(DispatchFixture, ShapeToolsFollowTheDragAndShiftEvensThem)
 {
@@ -76,6 +51,69 @@ TEST_F(DispatchFixture, ShapeToolsFollowTheDragAndShiftEvensThem)
         EXPECT_NEAR(size.y(), c.expected.y(), 1e-9);
         endGestureAndUndo();
     }
+}
+
+TEST_F(DispatchFixture, PaintSettingsPickCopiesFillOrStrokeWithOrWithoutAnimation)
+{
+    struct Case
+    {
+        const char* name;
+        Qt::KeyboardModifiers mods;
+        bool stroke;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"fill now", Qt::NoModifier, false, false},
+        {"stroke now", Qt::ShiftModifier, true, false},
+        {"animated fill", Qt::ControlModifier, false, true},
+        {"animated stroke", Qt::ControlModifier | Qt::ShiftModifier, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->removeAllContained();
+        setMode(CanvasMode::rectCreate);
+        input.drag(QPointF(0, 0), QPointF(40, 40));
+        input.drag(QPointF(100, 0), QPointF(140, 40));
+        ASSERT_EQ(scene->getSelectedBoxes().count(), 1);
+        const auto target = scene->getSelectedBoxes().first()->toPathBox();
+        const auto picked = scene->getContainedBoxes().last()->toPathBox();
+        ASSERT_TRUE(target && picked && target != picked);
+        for (const auto settings :
+             {static_cast<PaintSettingsAnimator*>(picked->getFillSettings()),
+              static_cast<PaintSettingsAnimator*>(picked->getStrokeSettings())}) {
+            settings->setPaintType(PaintType::flat);
+            settings->setCurrentColor(Qt::red);
+            settings->getColorAnimator()->anim_setRecording(true);
+        }
+        renderScene();
+        setMode(CanvasMode::pickFillStroke);
+        input.click(QPointF(20, 20), c.mods);
+        const auto copied = c.stroke
+                                ? static_cast<PaintSettingsAnimator*>(target->getStrokeSettings())
+                                : static_cast<PaintSettingsAnimator*>(target->getFillSettings());
+        const auto other = c.stroke
+                               ? static_cast<PaintSettingsAnimator*>(target->getFillSettings())
+                               : static_cast<PaintSettingsAnimator*>(target->getStrokeSettings());
+        EXPECT_EQ(copied->getColor(), QColor(Qt::red));
+        EXPECT_NE(other->getColor(), QColor(Qt::red));
+        EXPECT_EQ(copied->getColorAnimator()->anim_hasKeys(), c.animated);
+        EXPECT_EQ(scene->getSelectedBoxes(), QList<BoundingBox*>({target}));
+    }
+}
+
+TEST_F(DispatchFixture, PaintSettingsPickOfABoxThatDrawsNoPathCopiesNothing)
+{
+    setMode(CanvasMode::rectCreate);
+    input.drag(QPointF(100, 0), QPointF(140, 40));
+    const auto target = scene->getSelectedBoxes().first()->toPathBox();
+    const QColor fill = target->getFillSettings()->getColor();
+    const PaintType type = target->getFillSettings()->getPaintType();
+    addBox(QPointF(0, 0));
+    renderScene();
+    setMode(CanvasMode::pickFillStroke);
+    input.click(QPointF(5, 5), Qt::ControlModifier);
+    EXPECT_EQ(target->getFillSettings()->getColor(), fill);
+    EXPECT_EQ(target->getFillSettings()->getPaintType(), type);
 }
 
 TEST_F(DispatchFixture, FirstDragStepMovesHoweverSmallAndAClickOnlySelects)
@@ -155,6 +193,41 @@ TEST_F(DispatchFixture, DoubleClicksEnterGroupsOneLevelAtATimeAndLeaveByEmptySpa
     EXPECT_EQ(scene->getCurrentGroup(), scene);
 }
 
+TEST_F(DispatchFixture, DoubleClickNeverEntersALink)
+{
+    const auto group = addGroup(scene, "group");
+    addBox(QPointF(0, 0), group);
+    const auto link = group->createLink(false);
+    scene->addContained(link);
+    link->moveByRel(QPointF(200, 0));
+    ASSERT_TRUE(link->toContainerBox());
+    renderScene();
+    input.hover(QPointF(200, 0));
+    ASSERT_EQ(scene->getHoveredBox(), link.get());
+    input.doubleClick(QPointF(200, 0));
+    EXPECT_EQ(scene->getCurrentGroup(), scene);
+    // the group it shows still opens
+    input.hover(QPointF(0, 0));
+    input.doubleClick(QPointF(0, 0));
+    EXPECT_EQ(scene->getCurrentGroup(), group);
+}
+
+TEST_F(DispatchFixture, DoubleClickOnANodeSelectsItsWholePath)
+{
+    const auto path = addPaths({{{0, 0}, {100, 0}, {100, 100}}, {{200, 0}, {300, 0}}});
+    setMode(CanvasMode::pointTransform);
+    input.hover(QPointF(100, 0));
+    ASSERT_TRUE(scene->getHoveredPoint());
+    input.doubleClick(QPointF(100, 0));
+    QList<MovablePoint*> expected;
+    for (int i = 0; i < 3; i++)
+        expected << nodeOf(path, 0, i);
+    auto selected = scene->getSelectedPoints();
+    std::sort(selected.begin(), selected.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(selected, expected);
+}
+
 TEST_F(DispatchFixture, DoubleClickWithShiftDoesNothing)
 {
     const auto group = addGroup(scene, "group");
@@ -181,10 +254,99 @@ TEST_F(DispatchFixture, DoubleClickOnAVectorPathSwitchesEveryScene)
     EXPECT_EQ(other->getCurrentCanvasMode(), CanvasMode::pointTransform);
 }
 
+// Scripts the text editor: every call is recorded, and the editor answers with the
+// given text, or cancels when there is none.
+class TextEditorScript
+{
+public:
+    TextEditorScript()
+    {
+        mOld = TextBox::sSetTextEditorHook([this](QString& text, const QString& title, QWidget*) {
+            titles << title;
+            if (answer.isNull())
+                return false;
+            text = answer;
+            return true;
+        });
+    }
+    ~TextEditorScript() { TextBox::sSetTextEditorHook(mOld); }
+
+    QString answer;
+    QStringList titles;
+
+private:
+    TextBox::TextEditorHook mOld;
+};
+
+TEST_F(DispatchFixture, TextToolPlacesATextBoxInTheDocumentsFontAndEditsIt)
+{
+    TextEditorScript editor;
+    document.fontFamily = "Serif";
+    document.fontSize = 40;
+    setMode(CanvasMode::textCreate);
+    for (const QString& answer : {QString("Hello"), QString()}) {
+        SCOPED_TRACE(answer.isNull() ? "cancelled" : "typed");
+        editor.answer = answer;
+        editor.titles.clear();
+        beginGesture();
+        input.click(QPointF(100, 50));
+        ASSERT_EQ(scene->getSelectedBoxes().count(), 1);
+        const auto box = dynamic_cast<TextBox*>(scene->getSelectedBoxes().first());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->getParentGroup(), scene);
+        EXPECT_EQ(box->getAbsolutePos(), QPointF(100, 50));
+        EXPECT_EQ(box->getFontFamily(), "Serif");
+        EXPECT_EQ(box->getFontSize(), 40);
+        EXPECT_EQ(editor.titles, QStringList({"Text text"}));
+        EXPECT_EQ(box->getCurrentValue(), answer.isNull() ? QString() : answer);
+        // one undo takes the box away again, with its text
+        endGestureAndUndo();
+        EXPECT_TRUE(scene->getContained().isEmpty());
+    }
+}
+
+TEST_F(DispatchFixture, DoubleClickOnATextBoxInAMoveModeOpensItsEditor)
+{
+    TextEditorScript editor;
+    editor.answer = "Hi";
+    const auto box = SelfRef::sCreate<TextBox>();
+    box->setCurrentValue("Text");
+    scene->addContained(box);
+    renderScene();
+    // a point on the letters, which are what picks the box
+    QPointF inside;
+    const QRectF bounds = box->getAbsBoundingRect();
+    for (qreal y = bounds.top(); y < bounds.bottom() && inside.isNull(); y += 2)
+        for (qreal x = bounds.left(); x < bounds.right() && inside.isNull(); x += 2)
+            if (scene->getBoxAt(QPointF(x, y)) == box.get())
+                inside = QPointF(x, y);
+    ASSERT_FALSE(inside.isNull()) << bounds.width() << " x " << bounds.height();
+    struct Case
+    {
+        CanvasMode mode;
+        bool opens;
+    };
+    for (const Case c :
+         {Case{CanvasMode::pickFillStroke, false}, Case{CanvasMode::pointTransform, true},
+          Case{CanvasMode::boxTransform, true}}) {
+        SCOPED_TRACE(int(c.mode));
+        setMode(c.mode);
+        editor.titles.clear();
+        box->setCurrentValue("Text");
+        input.hover(inside);
+        ASSERT_EQ(scene->getHoveredBox(), box.get());
+        input.grabCalls.clear();
+        input.doubleClick(inside);
+        // the editor is modal, so the view lets the mouse go first
+        EXPECT_EQ(editor.titles.count(), c.opens ? 1 : 0);
+        EXPECT_EQ(input.grabCalls, c.opens ? QStringList({"release"}) : QStringList());
+        EXPECT_EQ(box->getCurrentValue(), c.opens ? "Hi" : "Text");
+    }
+}
+
 TEST_F(DispatchFixture, RightClickDuringAKeyboardMoveRestoresTheSceneAndShowsNoMenu)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    const auto box = addSelectedBox(QPointF(0, 0));
     input.hover(QPointF(5, 5));
     ASSERT_TRUE(scene->startMovingAction(input.transformKey(Qt::Key_G)));
     EXPECT_EQ(input.grabCalls, QStringList({"grab"}));
@@ -200,8 +362,7 @@ TEST_F(DispatchFixture, RightClickDuringAKeyboardMoveRestoresTheSceneAndShowsNoM
 
 TEST_F(DispatchFixture, RightClickOnEmptySpaceClearsBothSelectionsBeforeTheSceneMenu)
 {
-    const auto box = addBox(QPointF(0, 0));
-    scene->addBoxToSelection(box);
+    addSelectedBox(QPointF(0, 0));
     input.hover(QPointF(300, 300));
     input.click(QPointF(300, 300), Qt::NoModifier, Qt::RightButton);
     EXPECT_TRUE(scene->isBoxSelectionEmpty());

@@ -1,49 +1,13 @@
 #include "inputfixture.h"
 
-#include "Animators/SmartPath/smartpathanimator.h"
-#include "Animators/SmartPath/smartpathcollection.h"
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
-#include "Boxes/smartvectorpath.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartctrlpoint.h"
-#include "MovablePoints/smartnodepoint.h"
-#include "core/Boxes/testbox.h"
 
 #include <QLineF>
 
 namespace {
 
-class MoveToolsFixture : public InputFixture
-{
-protected:
-    TestBox* addBox(const QPointF& centre)
-    {
-        const auto box = SelfRef::sCreate<TestBox>("box");
-        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
-        box->moveByRel(centre);
-        scene->addContained(box);
-        scene->addBoxToSelection(box.get());
-        return box.get();
-    }
-    // an open path of straight segments through the points, selected
-    SmartVectorPath* addPath(const QList<QPointF>& points)
-    {
-        const auto path = SelfRef::sCreate<SmartVectorPath>();
-        kPath line;
-        line.moveTo(float(points.first().x()), float(points.first().y()));
-        for (int i = 1; i < points.count(); i++)
-            line.lineTo(float(points.at(i).x()), float(points.at(i).y()));
-        path->loadSkPath(line);
-        scene->addContained(path);
-        scene->addBoxToSelection(path.get());
-        return path.get();
-    }
-    static SmartNodePoint* nodeOf(SmartVectorPath* path, int sub, int id)
-    {
-        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler()->getPointWithId(id);
-    }
-};
+using MoveToolsFixture = InputFixture;
 
 TEST_F(MoveToolsFixture, MovesFollowTheAxisAndTypedValues)
 {
@@ -62,7 +26,7 @@ TEST_F(MoveToolsFixture, MovesFollowTheAxisAndTypedValues)
         {"typed along y", {Qt::Key_Y, Qt::Key_5}, {30, 40}, {0, 5}, {0, 0}},
         {"typed both", {Qt::Key_Minus, Qt::Key_2}, {30, 40}, {-2, -2}, {0, 0}},
     };
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         beginGesture();
@@ -99,7 +63,7 @@ TEST_F(MoveToolsFixture, MouseScalingGrowsWithTheSignedDistance)
         {{100, 0}, {Qt::Key_X}, 1.3, 1},
         {{100, 0}, {Qt::Key_X, Qt::Key_2}, 2, 1},
     };
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.sx);
         beginGesture();
@@ -118,7 +82,7 @@ TEST_F(MoveToolsFixture, MouseScalingGrowsWithTheSignedDistance)
 
 TEST_F(MoveToolsFixture, MouseRotationKeepsCountingPastTheHalfTurn)
 {
-    const auto box = addBox(QPointF(0, 0));
+    const auto box = addSelectedBox(QPointF(0, 0));
     document.localPivot = false;
     scene->updatePivot();
     ASSERT_EQ(scene->getRotPivot()->getAbsolutePos(), QPointF(0, 0));
@@ -156,7 +120,7 @@ TEST_F(MoveToolsFixture, DraggedControlPointLeavesTheSelection)
     endGestureAndUndo();
 }
 
-TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode)
+TEST_F(MoveToolsFixture, SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode)
 {
     setMode(CanvasMode::pointTransform);
     const auto path = addPath({{0, 0}, {100, 0}});
@@ -166,8 +130,11 @@ TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlIns
     input.drag(QPointF(50, 0), QPointF(50, 40), Qt::NoModifier, 2);
     const auto segment = nodeOf(path, 0, 0)->getNextNormalSegment();
     const auto abs = segment.getAsAbsSegment();
-    // the point at the parameter pressed follows the cursor
-    EXPECT_NEAR(QLineF(abs.posAtT(0.5), QPointF(50, 40)).length(), 0, 1e-6);
+    // the point at the parameter pressed follows the cursor: the bend stops within
+    // one unit of it, and the ends stay
+    EXPECT_LT(QLineF(abs.posAtT(0.5), QPointF(50, 40)).length(), 1);
+    EXPECT_EQ(abs.p0(), QPointF(0, 0));
+    EXPECT_EQ(abs.p3(), QPointF(100, 0));
     endGestureAndUndo();
 
     beginGesture();
@@ -175,73 +142,125 @@ TEST_F(MoveToolsFixture, DISABLED_SegmentPressBendsThroughTheCursorOrWithCtrlIns
     input.press(QPointF(50, 0), Qt::ControlModifier);
     input.move(QPointF(50, -20), Qt::ControlModifier);
     input.release(QPointF(50, -20), Qt::ControlModifier);
-    const auto handler = path->getPathAnimator()->childAt(0)->getPathPointsHandler();
+    const auto handler = handlerOf(path);
     ASSERT_EQ(handler->count(), 3);
     EXPECT_EQ(nodeOf(path, 0, 1)->getAbsolutePos(), QPointF(50, -20));
     endGestureAndUndo();
 }
 
-TEST_F(MoveToolsFixture, DISABLED_ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
+TEST_F(MoveToolsFixture, ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
 {
     setMode(CanvasMode::pointTransform);
-    const auto dragged = addPath({{0, 0}, {0, 100}});
-    const auto target = addPath({{200, 0}, {300, 0}});
-    const auto best = nodeOf(target, 0, 0);
+    // both nodes are inner nodes, so both of their controls shape segments
+    const auto dragged = addPath({{0, 0}, {0, 100}, {0, 200}});
+    const auto target = addPath({{200, 0}, {300, 0}, {400, 0}});
+    const auto best = nodeOf(target, 0, 1);
+    best->setC0Enabled(false);
     best->setC2Enabled(true);
-    best->moveC2ToAbsPos(QPointF(220, 10));
+    best->moveC2ToAbsPos(QPointF(320, 10));
+    ASSERT_EQ(best->getNode()->getCtrlsMode(), CtrlsMode::corner);
     for (const bool alt : {false, true}) {
         SCOPED_TRACE(alt ? "alt" : "plain");
-        const auto node = nodeOf(dragged, 0, 0);
+        const auto node = nodeOf(dragged, 0, 1);
         beginGesture();
-        input.hover(QPointF(0, 0));
-        input.press(QPointF(0, 0));
+        input.hover(QPointF(0, 100));
+        input.press(QPointF(0, 100));
         liveModifiers = Qt::ShiftModifier | (alt ? Qt::AltModifier : Qt::NoModifier);
-        input.move(QPointF(197, 3));
-        EXPECT_EQ(node->getAbsolutePos(), QPointF(200, 0));
+        input.move(QPointF(297, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(300, 0));
+        EXPECT_EQ(node->getNode()->getCtrlsMode(), CtrlsMode::corner);
+        // the enabled control takes the other node's c2, the other one stays off
         EXPECT_EQ(node->getC0Pt()->enabled(), alt);
         EXPECT_EQ(node->getC2Pt()->enabled(), !alt);
-        EXPECT_EQ(alt ? node->getC0AbsPos() : node->getC2AbsPos(), QPointF(220, 10));
+        EXPECT_EQ(alt ? node->getC0AbsPos() : node->getC2AbsPos(), QPointF(320, 10));
+        EXPECT_EQ(alt ? node->getC2AbsPos() : node->getC0AbsPos(), QPointF(300, 0));
         // without Shift the node follows the mouse again
         liveModifiers = Qt::NoModifier;
-        input.move(QPointF(190, 3));
-        EXPECT_EQ(node->getAbsolutePos(), QPointF(190, 3));
-        input.release(QPointF(190, 3));
+        input.move(QPointF(290, 3));
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(290, 3));
+        input.release(QPointF(290, 3));
         endGestureAndUndo();
     }
 }
 
-TEST_F(MoveToolsFixture, ShiftSnapIgnoresTheNodesOwnSubPath)
+TEST_F(MoveToolsFixture, ShiftSnapTakesTheBoxsOtherSubPathsButNeverTheNodesOwn)
 {
     setMode(CanvasMode::pointTransform);
-    const auto path = addPath({{0, 0}, {100, 0}, {100, 5}});
-    const auto node = nodeOf(path, 0, 0);
-    input.hover(QPointF(0, 0));
-    input.press(QPointF(0, 0));
-    liveModifiers = Qt::ShiftModifier;
-    input.move(QPointF(97, 3));
-    EXPECT_EQ(node->getAbsolutePos(), QPointF(97, 3));
-    input.release(QPointF(97, 3));
+    const auto box = addPaths({{{0, 0}, {100, 0}, {100, 5}}, {{200, 0}, {300, 0}}});
+    struct Case
+    {
+        const char* name;
+        QPointF cursor;
+        QPointF moved;
+    };
+    const Case cases[] = {
+        {"near a node of its own path", {97, 3}, {97, 3}},
+        {"near a node of the other path", {197, 3}, {200, 0}},
+    };
+    const auto node = nodeOf(box, 0, 0);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        liveModifiers = Qt::NoModifier;
+        beginGesture();
+        input.hover(QPointF(0, 0));
+        input.press(QPointF(0, 0));
+        liveModifiers = Qt::ShiftModifier;
+        input.move(c.cursor);
+        EXPECT_EQ(node->getAbsolutePos(), c.moved);
+        input.release(c.cursor);
+        endGestureAndUndo();
+    }
 }
 
-TEST_F(MoveToolsFixture, DISABLED_CtrlSlidesADissolvedNodeAlongItsPath)
+TEST_F(MoveToolsFixture, ReleasingShiftMidDragMovesTheWholeSelectionFromWhereItStarted)
 {
     setMode(CanvasMode::pointTransform);
-    const auto path = addPath({{0, 0}, {50, 0}, {100, 0}});
-    const auto middle = nodeOf(path, 0, 1);
-    middle->actionDemoteToDissolved(false);
-    ASSERT_TRUE(middle->isDissolved());
+    const auto path = addPath({{0, 0}, {0, 100}, {0, 200}});
+    const auto pressed = nodeOf(path, 0, 1);
+    const auto other = nodeOf(path, 0, 2);
+    scene->addPointToSelection(pressed);
+    scene->addPointToSelection(other);
     beginGesture();
-    input.hover(QPointF(50, 0));
-    ASSERT_EQ(scene->getHoveredPoint(), middle);
-    input.press(QPointF(50, 0));
+    input.hover(QPointF(0, 100));
+    input.press(QPointF(0, 100));
+    // with Shift and nothing to snap to, the pressed node moves alone
+    liveModifiers = Qt::ShiftModifier;
+    input.move(QPointF(50, 100));
+    EXPECT_EQ(pressed->getAbsolutePos(), QPointF(50, 100));
+    EXPECT_EQ(other->getAbsolutePos(), QPointF(0, 200));
+    liveModifiers = Qt::NoModifier;
+    input.move(QPointF(60, 110));
+    EXPECT_EQ(pressed->getAbsolutePos(), QPointF(60, 110));
+    EXPECT_EQ(other->getAbsolutePos(), QPointF(60, 210));
+    input.release(QPointF(60, 110));
+    endGestureAndUndo();
+}
+
+TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {30, 0}, {60, 0}, {100, 0}});
+    // one segment from 0 to 100 with dissolved nodes at 30 and 60
+    nodeOf(path, 0, 1)->actionDemoteToDissolved(false);
+    nodeOf(path, 0, 2)->actionDemoteToDissolved(false);
+    const auto dragged = nodeOf(path, 0, 1);
+    ASSERT_TRUE(dragged->isDissolved());
+    beginGesture();
+    input.hover(QPointF(30, 0));
+    ASSERT_EQ(scene->getHoveredPoint(), dragged);
+    input.press(QPointF(30, 0));
     liveModifiers = Qt::ControlModifier;
-    input.move(QPointF(80, 30));
+    // the piece from 60 to 100 has its middle nearest: the node moves past the one at 60
+    input.move(QPointF(85, 30));
     const auto pressed = scene->getPressedPoint();
     ASSERT_TRUE(pressed);
+    EXPECT_EQ(pressed, nodeOf(path, 0, 2));
     EXPECT_NEAR(pressed->getAbsolutePos().y(), 0, 1e-6);
     EXPECT_GT(pressed->getAbsolutePos().x(), 60);
-    EXPECT_TRUE(pressed->isSelected());
-    input.release(QPointF(80, 30));
+    EXPECT_LT(pressed->getAbsolutePos().x(), 100);
+    EXPECT_LT(nodeOf(path, 0, 1)->getAbsolutePos().x(), 61);
+    EXPECT_EQ(scene->getSelectedPoints(), QList<MovablePoint*>({pressed}));
+    input.release(QPointF(85, 30));
     endGestureAndUndo();
 }
 

@@ -1,9 +1,16 @@
 #ifndef INPUTFIXTURE_H
 #define INPUTFIXTURE_H
 
+#include "Animators/SmartPath/smartpathanimator.h"
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Boxes/smartvectorpath.h"
 #include "MovablePoints/pathpivot.h"
+#include "MovablePoints/pathpointshandler.h"
+#include "MovablePoints/smartctrlpoint.h"
+#include "MovablePoints/smartnodepoint.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
+#include "core/Boxes/testbox.h"
 #include "document.h"
 #include "kevent.h"
 #include "modalhooks.h"
@@ -230,6 +237,71 @@ protected:
         scheduler.waitTillFinished();
     }
 
+    // a 20 x 20 box centred on the position, in the given group (the scene by default)
+    TestBox* addBox(const QPointF& centre, ContainerBox* group = nullptr,
+                    const QString& name = "box")
+    {
+        const auto box = SelfRef::sCreate<TestBox>(name);
+        box->setRelBoundingRect(QRectF(-10, -10, 20, 20));
+        box->moveByRel(centre);
+        (group ? group : scene)->addContained(box);
+        return box.get();
+    }
+    TestBox* addSelectedBox(const QPointF& centre)
+    {
+        const auto box = addBox(centre);
+        scene->addBoxToSelection(box);
+        return box;
+    }
+    ContainerBox* addGroup(ContainerBox* parent, const QString& name)
+    {
+        const auto group = SelfRef::sCreate<ContainerBox>(name, kBoxType::group);
+        parent->addContained(group);
+        return group.get();
+    }
+    // a box of open paths of straight segments, one through each list of points,
+    // added to the scene and selected
+    SmartVectorPath* addPaths(const QList<QList<QPointF>>& contours)
+    {
+        const auto path = SelfRef::sCreate<SmartVectorPath>();
+        kPath lines;
+        for (const auto& points : contours) {
+            lines.moveTo(float(points.first().x()), float(points.first().y()));
+            for (int i = 1; i < points.count(); i++)
+                lines.lineTo(float(points.at(i).x()), float(points.at(i).y()));
+        }
+        path->loadSkPath(lines);
+        scene->addContained(path);
+        scene->addBoxToSelection(path.get());
+        return path.get();
+    }
+    SmartVectorPath* addPath(const QList<QPointF>& points) { return addPaths({points}); }
+    static PathPointsHandler* handlerOf(SmartVectorPath* path, int sub = 0)
+    {
+        return path->getPathAnimator()->childAt(sub)->getPathPointsHandler();
+    }
+    static SmartNodePoint* nodeOf(SmartVectorPath* path, int sub, int id)
+    {
+        return handlerOf(path, sub)->getPointWithId(id);
+    }
+    // the vector paths among the scene's boxes, in order
+    QList<SmartVectorPath*> paths() const
+    {
+        QList<SmartVectorPath*> result;
+        for (const auto box : scene->getContainedBoxes())
+            if (const auto path = box->toSmartVectorPath())
+                result << path;
+        return result;
+    }
+    // a paint target whose calls go to paintLog
+    RecordingPaintTarget* installPaintTarget()
+    {
+        auto target = std::make_unique<RecordingPaintTarget>(paintLog);
+        const auto raw = target.get();
+        scene->setPaintTarget(std::move(target));
+        return raw;
+    }
+
     TaskScheduler scheduler{1};
     Document document{scheduler};
     Canvas* scene = document.createNewScene();
@@ -238,6 +310,7 @@ protected:
     QList<QStringList> shownMenus;
     std::function<QAction*(QMenu*)> menuChoice;
     Qt::KeyboardModifiers liveModifiers = Qt::NoModifier;
+    QStringList paintLog;
 
 private:
     ModalHooks::MenuHook mOldMenu;
