@@ -251,6 +251,33 @@ TEST(TextEffect, GuidesTakeTheirScaleFromTheTextBoxAbove)
     EXPECT_EQ(effect->getGuideLineHeight(), 40);
 }
 
+// collapsed tree rows edit the effect's, the diminish guide's and the periodic guide's
+// influence; other groups show no value
+TEST(TextEffect, CollapsedRowsShowTheInfluences)
+{
+    TextEffect effect;
+    const auto group = [&effect](const int index) {
+        return effect.ca_getChildAt<ComplexAnimator>(index);
+    };
+    const struct
+    {
+        ComplexAnimator* row;
+        Property* shown;
+    } cases[] = {
+        {&effect, effect.ca_getChildAt(0)},
+        {group(3), effect.getDiminishInfluence()},
+        {group(4), effect.getPeriodicInfluence()},
+        {group(5), nullptr},
+    };
+    EXPECT_EQ(group(3)->prp_getName(), "diminish");
+    EXPECT_EQ(group(4)->prp_getName(), "periodic");
+    EXPECT_EQ(effect.ca_getChildAt(0)->prp_getName(), "influence");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row->prp_getName().toStdString());
+        EXPECT_EQ(c.row->ca_getRowProperty(), c.shown);
+    }
+}
+
 // the guide points and their drawing
 
 TEST(TextEffectGuides, PointsMapGuideValuesToTextUnits)
