@@ -204,6 +204,38 @@ TEST_F(PathBoxReuse, PaintIsSnapshotAtTheFrame)
     EXPECT_EQ(data->strokeSettings.fOutlineWidth, 1);
 }
 
+// a scene frame step over keyed paint flags no path, and the next render shares the
+// shown frame's paths instead of rebuilding or re-stroking them
+TEST_F(PathBoxReuse, APaintOnlyFrameStepKeepsTheShapeAndItsOutline)
+{
+    shape->getFillSettings()->setPaintType(PaintType::flat);
+    for (const auto& anim : {shape->getFillSettings()->getColorAnimator(),
+                             shape->getStrokeSettings()->getColorAnimator()}) {
+        scene->anim_setAbsFrame(10);
+        anim->anim_saveCurrentValueAsKey();
+        anim->setColor(Qt::red);
+        scene->anim_setAbsFrame(11);
+        anim->anim_saveCurrentValueAsKey();
+        anim->setColor(Qt::blue);
+    }
+    scene->anim_setAbsFrame(10);
+    show(setUp(10));
+    scene->anim_setAbsFrame(11);
+    EXPECT_FALSE(shape->pathsOutdated() || shape->fillPathOutdated() ||
+                 shape->outlinePathOutdated());
+    shape->fCalls = 0;
+    const auto data = setUp(11);
+    EXPECT_EQ(shape->fCalls, 0);
+    const auto sharesData = [](const kPath& a, const kPath& b) {
+        return a.points().constData() == b.points().constData();
+    };
+    EXPECT_TRUE(sharesData(data->fillPath, shape->getFillPath()));
+    EXPECT_TRUE(sharesData(data->outlinePath, shape->getOutlinePath()));
+    EXPECT_TRUE(data->fRelBoundingRectSet);
+    EXPECT_EQ(data->paintSettings.fPaintColor, QColor(Qt::blue));
+    EXPECT_EQ(data->strokeSettings.fPaintColor, QColor(Qt::blue));
+}
+
 // copying paint between boxes: full copies keep keys, null sources clear
 TEST_F(PathBoxReuse, PaintCopies)
 {
