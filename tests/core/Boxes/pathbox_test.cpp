@@ -398,6 +398,38 @@ TEST(PathBoxDrawing, NothingToDrawHasEmptyBounds)
     EXPECT_EQ(qAlpha(drawnOnLayer(*data).pixel(0, 0)), 0);
 }
 
+// the bounds reach over whatever of the two paths is there, flat paths included
+TEST(PathBoxDrawing, BoundsCoverTheFillAndTheOutline)
+{
+    const auto rect = [](const float l, const float t, const float r, const float b) {
+        kPath path;
+        path.addRect(kRect(l, t, r, b));
+        return path;
+    };
+    kPath flat;
+    flat.moveTo(0, 5);
+    flat.lineTo(30, 5);
+    const struct
+    {
+        const char* name;
+        kPath fill;
+        kPath outline;
+        QRectF bounds;
+    } cases[] = {
+        {"fill only", rect(1, 2, 5, 6), kPath(), QRectF(1, 2, 4, 4)},
+        {"outline only", kPath(), rect(-3, -3, 3, 3), QRectF(-3, -3, 6, 6)},
+        {"apart", rect(0, 0, 2, 2), rect(10, 20, 12, 22), QRectF(0, 0, 12, 22)},
+        {"flat fill beside", flat, rect(10, 0, 12, 2), QRectF(0, 0, 30, 5)},
+    };
+    for (const auto& c : cases) {
+        const auto data = StdSelfRef::sCreate<PathBoxRenderData>(nullptr);
+        data->fillPath = c.fill;
+        data->outlinePath = c.outline;
+        data->updateRelBoundingRect();
+        EXPECT_EQ(data->fRelBoundingRect, c.bounds) << c.name;
+    }
+}
+
 // brushed outlines
 
 std::shared_ptr<SimpleBrushWrapper> penBrush()
