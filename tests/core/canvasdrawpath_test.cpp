@@ -85,8 +85,9 @@ TEST_F(DrawPathFixture, StrokesFromOrToAnEndNodeExtendItsPathAlongTheStroke)
             const auto segment = node->getNextNormalSegment().getAsAbsSegment();
             const QPointF mid = segment.posAtT(0.5);
             if (mid.x() > 0 && mid.x() < 100 && qAbs(segment.p0().y()) < 1e-6 &&
-                qAbs(segment.p3().y()) < 1e-6 && (segment.p0().x() == 0 || segment.p3().x() == 0))
+                qAbs(segment.p3().y()) < 1e-6 && (segment.p0().x() == 0 || segment.p3().x() == 0)) {
                 EXPECT_NEAR(mid.y(), 0, 1e-6) << "the line was bent";
+            }
             for (int k = 1; k < 10; k++)
                 bulge = qMax(bulge, segment.posAtT(k / 10.).y());
         }
@@ -173,8 +174,9 @@ TEST_F(DrawPathFixture, StrokeBetweenTheEndsOfTwoPathsJoinsThem)
         int endNodes = 0;
         for (int i = 0; i < count; i++) {
             endNodes += node(i)->isEndPoint() ? 1 : 0;
-            if (i > 0)
+            if (i > 0) {
                 EXPECT_GT(node(i)->getAbsolutePos().x(), node(i - 1)->getAbsolutePos().x());
+            }
         }
         EXPECT_EQ(endNodes, 2);
         // between 100 and 200 the path follows the wave, down first, then up; the

@@ -97,8 +97,9 @@ TEST_F(SceneFrames, ARenderUnderwayWhenItsFrameChangesIsNotCached)
     red->anim_getKeyAtRelFrame<QrealKey>(20)->setValue(0.25);
     scheduler.waitTillFinished();
     const auto late = cachedAt(25);
-    if (late)
+    if (late) {
         EXPECT_EQ(QColor(late->getImage().pixel(0, 0)).red(), 64);
+    }
     showFrame(25);
     EXPECT_EQ(QColor(scene->getSceneFrame()->getImage().pixel(0, 0)).red(), 64);
 }

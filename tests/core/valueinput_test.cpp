@@ -40,8 +40,9 @@ TEST(ValueInput, TypedKeysEditTheText)
         type(input, c.keys);
         EXPECT_EQ(input.text, c.text) << c.text;
         EXPECT_EQ(input.inputEnabled, c.enabled) << c.text;
-        if (c.enabled)
+        if (c.enabled) {
             EXPECT_EQ(input.value, c.value) << c.text;
+        }
     }
     ValueInput input;
     EXPECT_FALSE(input.handleTransormationInputKeyEvent(Qt::Key_X));

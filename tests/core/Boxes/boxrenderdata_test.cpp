@@ -231,8 +231,9 @@ TEST_P(DrawOnParentLayerTest, ClearsOutsideTheImageOnlyForModesThatNeedIt)
     // Far outside and on the image's edge ring.
     for (const QPoint p : {QPoint(0, 0), QPoint(19, 19), QPoint(2, 8)}) {
         EXPECT_EQ(parent.pixel(p) == red, !c.clearsOutside) << p.x() << "," << p.y();
-        if (c.clearsOutside)
+        if (c.clearsOutside) {
             EXPECT_EQ(qAlpha(parent.pixel(p)), 0);
+        }
     }
     // Inside the image shrunk by one pixel the mode itself decides.
     EXPECT_NE(qAlpha(parent.pixel(8, 8)), 0);

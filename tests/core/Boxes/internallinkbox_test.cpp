@@ -314,8 +314,9 @@ TEST_F(LinkFixture, CreateLinkEntryLinksEachSelectedBoxOnTopAsOneStep)
         EXPECT_FALSE(made->isSelected());
         targets << made->getLinkTarget();
         // placed where its box is
-        if (made->getLinkTarget() == a.get())
+        if (made->getLinkTarget() == a.get()) {
             EXPECT_EQ(made->getRelativeTransformAtFrame(0).dx(), 4);
+        }
     }
     EXPECT_TRUE(targets.contains(a.get()) && targets.contains(b.get()));
     EXPECT_EQ(scene->getSelectedBoxes().count(), 2);

@@ -221,8 +221,9 @@ TEST_F(SceneLinkFixture, TargetsMustEndAtAScene)
     const auto secondLink = static_cast<InternalLinkCanvas*>(second.get());
     EXPECT_EQ(first->getLinkTarget(), nullptr);
     const auto data = render(secondLink, 0);
-    if (data)
+    if (data) {
         EXPECT_TRUE(data->fChildrenRenderData.isEmpty());
+    }
     secondLink->enableFrameRemappingAction();
     EXPECT_FALSE(secondLink->getFrameRemapping()->enabled());
 }

@@ -98,7 +98,7 @@ TEST_F(PathFixture, OneUndoStepPerDragWhetherKeyedOrNot)
 
         point(2)->startTransform();
         for (int i = 1; i <= 5; i++)
-            point(2)->moveByAbs({2. * i, -i});
+            point(2)->moveByAbs({2. * i, -1. * i});
         point(2)->finishTransform();
         SimpleTask::sProcessAll();
         const QString after = text();

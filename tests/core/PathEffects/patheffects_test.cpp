@@ -70,7 +70,7 @@ TEST(PathEffects, CodesNamesAndChildOrder)
     {
         const char* name;
         QStringList children;
-        QString shown; // what the collapsed tree row shows
+        QString shown = QString(); // what the collapsed tree row shows
     };
     const Case cases[] = {
         {"displace effect",

@@ -120,16 +120,19 @@ void expectSameKeys(const QrealAnimator& read, const QrealAnimator& written, con
         ASSERT_EQ(a->getC0Enabled(), b->getC0Enabled()) << qPrintable(path);
         ASSERT_EQ(a->getC1Enabled(), b->getC1Enabled()) << qPrintable(path);
         // the binary record keeps no mode: it follows from the handles in use
-        if (b->getC0Enabled() && b->getC1Enabled())
+        if (b->getC0Enabled() && b->getC1Enabled()) {
             EXPECT_EQ(a->getCtrlsMode(), b->getCtrlsMode()) << qPrintable(path);
-        if (b->getC0Enabled())
+        }
+        if (b->getC0Enabled()) {
             EXPECT_EQ(QPointF(a->getC0Frame(), a->getC0Value()),
                       QPointF(b->getC0Frame(), b->getC0Value()))
                 << qPrintable(path);
-        if (b->getC1Enabled())
+        }
+        if (b->getC1Enabled()) {
             EXPECT_EQ(QPointF(a->getC1Frame(), a->getC1Value()),
                       QPointF(b->getC1Frame(), b->getC1Value()))
                 << qPrintable(path);
+        }
     }
 }
 

@@ -21,7 +21,7 @@ struct Placement
     QPointF pos;
     qreal rot = 0;
     QPointF scale = QPointF(1, 1);
-    QPointF pivot;
+    QPointF pivot = QPointF();
 };
 
 inline void place(BoundingBox* box, const Placement& p)

@@ -14,7 +14,7 @@ struct Values
 {
     qreal pivotX = 1, pivotY = 2, posX = 3, posY = 4, rot = 5, scaleX = 2, scaleY = 3, shearX = 0.1,
           shearY = 0.2;
-    QMatrix post;
+    QMatrix post = QMatrix();
 
     void applied(TransformEffect* effect, BoundingBox* box, qreal relFrame = 0)
     {

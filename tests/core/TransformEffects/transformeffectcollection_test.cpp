@@ -133,8 +133,9 @@ TEST(TransformEffectCollection, EveryKindRoundTripsInBothFormats)
             EXPECT_EQ(effect->getType(), sKinds[i].type) << format;
             EXPECT_EQ(lastNumber(effect)->getEffectiveValue(), 0.25) << format;
             // only the binary record keeps the switch
-            if (QString(format) == "binary")
+            if (QString(format) == "binary") {
                 EXPECT_EQ(effect->isVisible(), i != 2) << format;
+            }
         }
     };
 

@@ -175,8 +175,9 @@ TEST_F(PathFixture, EditsUndoAndRedoWholeValuesWhateverTheKeys)
             const auto after = valuesOf(*path);
             EXPECT_TRUE(keysMatch(*path));
             EXPECT_FALSE(path->isTransformed());
-            if (keys == Keys::recordingOff)
+            if (keys == Keys::recordingOff) {
                 EXPECT_EQ(path->anim_getKeyCount(), keyCount + 1);
+            }
             scene->undo();
             EXPECT_TRUE(sameValues(valuesOf(*path), before));
             EXPECT_EQ(path->anim_getKeyCount(), keyCount);

@@ -64,8 +64,9 @@ TEST_F(CollectionFixture, ModesCombineWithThePathsBefore)
              {QPointF(25, 25), QPointF(75, 75), QPointF(125, 125), QPointF(175, 175)})
             filled += result.contains(p.x(), p.y()) ? '1' : '0';
         EXPECT_EQ(filled, c.filled);
-        if (c.mode == SmartPathAnimator::divide)
+        if (c.mode == SmartPathAnimator::divide) {
             EXPECT_EQ(gBreakApart(result).count(), 2);
+        }
     }
 }
 
