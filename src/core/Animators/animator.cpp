@@ -61,7 +61,45 @@ void Animator::anim_updateRelFrame()
 
 void Animator::anim_updateKeyOnCurrrentFrame()
 {
-    anim_setKeyOnCurrentFrame(anim_getKeyAtRelFrame(mCurrentRelFrame));
+    anim_setKeyOnCurrentFrame(anim_getKeyAtRelFrame(anim_getCurrentRelFrame()));
+}
+
+int Animator::anim_getCurrentAbsFrame() const
+{
+    if (!mNeedsFrame) {
+        // frame steps pass by: the frame is the parent's
+        if (const auto parent = getParent())
+            return parent->anim_getCurrentAbsFrame();
+    }
+    return mCurrentAbsFrame;
+}
+
+int Animator::anim_getCurrentRelFrame() const
+{
+    if (!mNeedsFrame && getParent())
+        return anim_getCurrentAbsFrame() - prp_getTotalFrameShift();
+    return mCurrentRelFrame;
+}
+
+void Animator::anim_pinFrame()
+{
+    if (mNeedsFrame)
+        return;
+    mCurrentAbsFrame = anim_getCurrentAbsFrame();
+    mCurrentRelFrame = mCurrentAbsFrame - prp_getTotalFrameShift();
+}
+
+void Animator::anim_updateNeedsFrame()
+{
+    const bool needs = anim_dependsOnFrame();
+    if (needs == mNeedsFrame)
+        return;
+    // from now on frame steps keep it: start from the frame read so far
+    if (needs)
+        anim_pinFrame();
+    mNeedsFrame = needs;
+    if (const auto parent = getParent())
+        parent->ca_updateFrameChildren();
 }
 
 Key* Animator::anim_getKeyOnCurrentFrame() const
@@ -95,7 +133,7 @@ void Animator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
 
 void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
-    if (range.inRange(mCurrentAbsFrame))
+    if (range.inRange(anim_getCurrentAbsFrame()))
         emit prp_currentFrameChanged(UpdateReason::userChange);
     emit prp_absFrameRangeChanged(range, clip);
 }
@@ -106,12 +144,14 @@ void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
 {
     if (toComplexAnimator()) {
         mKeys.add(key);
-        if (key->getRelFrame() == mCurrentRelFrame)
+        anim_updateNeedsFrame();
+        if (key->getRelFrame() == anim_getCurrentRelFrame())
             anim_setKeyOnCurrentFrame(key.get());
     } else {
         anim_setRecordingValue(true);
         mKeys.add(key);
-        if (key->getRelFrame() == mCurrentRelFrame)
+        anim_updateNeedsFrame();
+        if (key->getRelFrame() == anim_getCurrentRelFrame())
             anim_setKeyOnCurrentFrame(key.get());
         anim_updateAfterChangedKey(key.get());
     }
@@ -121,8 +161,10 @@ void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
 void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
 {
     anim_updateAfterChangedKey(key.get());
+    const bool onCurrent = key->getRelFrame() == anim_getCurrentRelFrame();
     mKeys.remove(key);
-    if (key->getRelFrame() == mCurrentRelFrame)
+    anim_updateNeedsFrame();
+    if (onCurrent)
         anim_setKeyOnCurrentFrame(nullptr);
     emit anim_removedKey(key.get());
 }
@@ -224,7 +266,7 @@ void Animator::anim_removeKeys(const iValueRange& relRange, bool action)
 
 void Animator::anim_saveCurrentValueAsKey()
 {
-    anim_addKeyAtRelFrame(mCurrentRelFrame);
+    anim_addKeyAtRelFrame(anim_getCurrentRelFrame());
 }
 
 void Animator::anim_addKeysWhereOtherHasKeys(const Animator* other)

@@ -77,8 +77,13 @@ public:
     void anim_updateRelFrame();
     void anim_updateKeyOnCurrrentFrame();
     void anim_setKeyOnCurrentFrame(Key* key);
-    int anim_getCurrentAbsFrame() const { return mCurrentAbsFrame; }
-    int anim_getCurrentRelFrame() const { return mCurrentRelFrame; }
+    int anim_getCurrentAbsFrame() const;
+    int anim_getCurrentRelFrame() const;
+    // Only animators whose value can differ between frames are given each frame;
+    // the others read it from their parent when asked.
+    bool anim_needsFrame() const { return mNeedsFrame; }
+    // keeps the frame it shows now in itself, whatever its parent shows later
+    void anim_pinFrame();
     Key* anim_getKeyOnCurrentFrame() const;
     template <class T> T* anim_getKeyOnCurrentFrame() const
     {
@@ -174,6 +179,11 @@ public:
     // records
     void anim_writeKeys(kWriteStream& dst) const;
     void anim_readKeys(kReadStream& src);
+
+protected:
+    virtual bool anim_dependsOnFrame() const { return anim_hasKeys(); }
+    // to be called whenever what anim_dependsOnFrame answers may have changed
+    void anim_updateNeedsFrame();
 signals:
     void anim_isRecordingChanged();
     void anim_changedKeyOnCurrentFrame(Key*);
@@ -182,6 +192,7 @@ signals:
 
 private:
     bool mIsRecording = false;
+    bool mNeedsFrame = false;
     int mCurrentAbsFrame = 0;
     int mCurrentRelFrame = 0;
     std::weak_ptr<StdSelfRef> mKeyOnCurrentFrame;

@@ -132,6 +132,7 @@ void BasicTransformAnimator::setParentTransformAnimator(BasicTransformAnimator* 
 {
     mParentTransformConn.clear();
     mParentTransform = parent;
+    anim_updateNeedsFrame();
     if (parent)
         mParentTransformConn << connect(parent, &BasicTransformAnimator::totalTransformChanged,
                                         this, &BasicTransformAnimator::updateInheritedTransform);

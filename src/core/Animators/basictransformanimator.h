@@ -83,6 +83,12 @@ signals:
     void inheritedTransformChanged(UpdateReason);
 
 protected:
+    // the inherited transform can change by frame
+    bool anim_dependsOnFrame() const override
+    {
+        return mParentTransform || StaticComplexAnimator::anim_dependsOnFrame();
+    }
+
     QMatrix mRelTransform;
     QMatrix mPostTransform;
     QMatrix mInheritedTransform;

@@ -76,6 +76,8 @@ void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
         anim->anim_addAllKeysToComplexAnimator(this);
         ca_childIsRecordingChanged();
         anim->anim_setAbsFrame(anim_getCurrentAbsFrame());
+        if (anim->anim_needsFrame())
+            ca_updateFrameChildren();
     }
     if (reports) {
         *conns << connect(
@@ -123,6 +125,10 @@ void ComplexAnimator::ca_removeChild(qsptr<Property> child)
     SWT_removeChild(child.get());
     child->setParent(nullptr);
     mChildren.removeOne(child);
+    if (const auto anim = child->toAnimator()) {
+        if (anim->anim_needsFrame())
+            ca_updateFrameChildren();
+    }
     if (mShownProperty == child.get())
         mShownProperty = nullptr;
     if (child->prp_drawingOnCanvasEnabled() || child->toComplexAnimator()) {
@@ -155,6 +161,7 @@ void ComplexAnimator::ca_moveChildInList(Property* child, int from, int to)
     if (to == from)
         return;
     mChildren.move(from, to);
+    ca_updateFrameChildren();
     SWT_moveChildTo(child, to);
     prp_afterWholeInfluenceRangeChanged();
     emit ca_childMoved(child);
@@ -192,6 +199,7 @@ void ComplexAnimator::ca_swapChildren(Property* a, Property* b)
     const int aId = ca_getChildPropertyIndex(a);
     const int bId = ca_getChildPropertyIndex(b);
     mChildren.swapItemsAt(aId, bId);
+    ca_updateFrameChildren();
     prp_afterWholeInfluenceRangeChanged();
     emit ca_childMoved(a);
     emit ca_childMoved(b);
@@ -320,13 +328,25 @@ void ComplexAnimator::anim_addKeyAtRelFrame(int relFrame)
     }
 }
 
+void ComplexAnimator::ca_updateFrameChildren()
+{
+    QList<Animator*> frameChildren;
+    for (const auto& child : mChildren) {
+        const auto anim = child->toAnimator();
+        if (anim && anim->anim_needsFrame())
+            frameChildren << anim;
+    }
+    mFrameChildren = frameChildren;
+    anim_updateNeedsFrame();
+}
+
 void ComplexAnimator::anim_setAbsFrame(int frame)
 {
     Animator::anim_setAbsFrame(frame);
-    for (const auto& child : mChildren) {
-        if (const auto anim = child->toAnimator())
-            anim->anim_setAbsFrame(frame);
-    }
+    // a copy: a child's frame step may change which children need frames
+    const auto frameChildren = mFrameChildren;
+    for (const auto anim : frameChildren)
+        anim->anim_setAbsFrame(frame);
 }
 
 void ComplexAnimator::anim_shiftAllKeys(int shift)
@@ -348,8 +368,9 @@ void ComplexAnimator::anim_setRecording(bool rec)
 
 iValueRange ComplexAnimator::prp_getIdenticalRelRange(int relFrame) const
 {
+    // the other children hold the same value at every frame
     iValueRange range = iValueRange::EMINMAX;
-    for (const auto& child : mChildren) {
+    for (const auto child : mFrameChildren) {
         range = intersectRanges(range, child->prp_getIdenticalRelRange(relFrame));
         if (range.min == range.max)
             return {range.min, range.min};
@@ -365,7 +386,7 @@ iValueRange ComplexAnimator::prp_nextNonUnaryIdenticalRelRange(int relFrame) con
             return iValueRange::EMINMAX;
         iValueRange range = iValueRange::EMINMAX;
         int smallestMax = std::numeric_limits<int>::max();
-        for (const auto& child : mChildren) {
+        for (const auto child : mFrameChildren) {
             const auto childRange = child->prp_nextNonUnaryIdenticalRelRange(frame);
             range = intersectRanges(range, childRange);
             smallestMax = qMin(smallestMax, childRange.max);
@@ -423,6 +444,11 @@ ComplexKey* ComplexAnimator::complexKeyAtRelFrame(int relFrame) const
 
 void ComplexAnimator::ca_addDescendantsKey(Key* key)
 {
+    // a child shared with another parent tells only that one when it starts to
+    // change by frame
+    const auto child = qobject_cast<Animator*>(sender());
+    if (child && child->anim_needsFrame() && !mFrameChildren.contains(child))
+        ca_updateFrameChildren();
     const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
     if (const auto cKey = complexKeyAtRelFrame(relFrame)) {
         cKey->addChildKey(key);

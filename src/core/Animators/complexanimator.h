@@ -77,6 +77,9 @@ public:
     Property* ca_findPropertyWithPathRec(int id, const QStringList& path,
                                          QStringList* completions) const;
 
+    // gathers again the children that frame steps must visit
+    void ca_updateFrameChildren();
+
     void ca_addDescendantsKey(Key* key);
     void ca_removeDescendantsKey(Key* key);
     void ca_updateDescendatKeyFrame(Key* key);
@@ -84,6 +87,12 @@ signals:
     void ca_childAdded(Property*);
     void ca_childRemoved(Property*);
     void ca_childMoved(Property*);
+
+protected:
+    bool anim_dependsOnFrame() const override
+    {
+        return !mFrameChildren.isEmpty() || Animator::anim_dependsOnFrame();
+    }
 
 private:
     bool reportsChildRange(Property* child);
@@ -94,6 +103,8 @@ private:
     bool mHiddenWhenEmpty = false;
     bool mDescendantRecording = false;
     QList<qsptr<Property>> mChildren;
+    // the children, in order, whose value can differ between frames
+    QList<Animator*> mFrameChildren;
     QPointer<Property> mShownProperty;
     // connections made for each child, dropped when it leaves
     std::map<Property*, std::shared_ptr<ConnContext>> mChildConns;

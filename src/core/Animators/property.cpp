@@ -192,6 +192,9 @@ void Property::setParent(ComplexAnimator* parent)
 {
     if (parent == mParent.data())
         return;
+    // one that frame steps pass by read its frame from the parent it leaves
+    if (const auto anim = toAnimator())
+        anim->anim_pinFrame();
     mParent = parent;
     mParentConnections.clear();
     if (parent) {

@@ -535,6 +535,7 @@ void QrealAnimator::setExpression(const QSharedPointer<Expression>& expression)
             expression.get(), &Expression::relRangeChanged, this,
             [this](const iValueRange& range) { prp_afterChangedRelRange(range, true); });
     }
+    anim_updateNeedsFrame();
     updateCurrentEffectiveValue();
     prp_afterWholeInfluenceRangeChanged();
     emit expressionChanged();

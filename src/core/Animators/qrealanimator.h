@@ -132,6 +132,10 @@ signals:
 
 protected:
     void setNumberDecimals(uint decimals) { mDecimals = decimals; }
+    bool anim_dependsOnFrame() const override
+    {
+        return !mExpression.isNull() || GraphAnimator::anim_dependsOnFrame();
+    }
 
 private:
     qreal clamped(qreal value) const;

@@ -31,6 +31,7 @@ static iValueRange widened(iValueRange range, int before, int after)
 kBoxOrSound::kBoxOrSound(const QString& name) : StaticComplexAnimator(name)
 {
     ca_setDisabledWhenEmpty(false);
+    anim_updateNeedsFrame();
     connect(this, &Property::prp_nameChanged, this,
             [this]() { SWT_scheduleSearchContentUpdate(); });
 }

@@ -19,6 +19,9 @@ class kBoxOrSound : public StaticComplexAnimator
 protected:
     explicit kBoxOrSound(const QString& name);
 
+    // visibility ranges and what a box draws are checked at every frame
+    bool anim_dependsOnFrame() const override { return true; }
+
 public:
     ~kBoxOrSound() override;
 

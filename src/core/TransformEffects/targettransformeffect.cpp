@@ -46,6 +46,7 @@ TargetTransformEffect::TargetTransformEffect(const QString& name, const Transfor
     : TransformEffect(name, type), mTarget(SelfRef::sCreate<BoxTargetProperty>("target"))
 {
     ca_addChild(mTarget);
+    anim_updateNeedsFrame();
     const QPointer<TargetTransformEffect> self(this);
     mTarget->setValidator([self](BoundingBox* const box) {
         return self && box && self->acceptsTargetKind(box) &&

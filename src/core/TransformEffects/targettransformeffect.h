@@ -32,6 +32,8 @@ protected:
     BoundingBox* activeTarget(BoundingBox* box) const;
     // the target's relative frame at the effect's relative frame
     qreal targetRelFrame(BoundingBox* target, qreal relFrame) const;
+    // the target can move at any frame
+    bool anim_dependsOnFrame() const override { return true; }
 
 public:
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;

@@ -208,4 +208,67 @@ TEST(ComplexAnimator, FindByPath)
     EXPECT_EQ(completions, (QStringList{"x", "y", "transform", "opacity"}));
 }
 
+// Counts the frame steps that reach it.
+class CountingAnimator : public ValAnimator
+{
+public:
+    using ValAnimator::ValAnimator;
+    void anim_setAbsFrame(int frame) override
+    {
+        steps++;
+        ValAnimator::anim_setAbsFrame(frame);
+    }
+    int steps = 0;
+};
+
+TEST(ComplexAnimator, FrameStepsPassByWhatCannotChangeYetEveryFrameReadsRight)
+{
+    const auto root = SelfRef::sCreate<ShiftedGroup>("root");
+    const auto inner = SelfRef::sCreate<ShiftedGroup>("inner", 3);
+    const auto a = SelfRef::sCreate<CountingAnimator>("a");
+    const auto b = SelfRef::sCreate<CountingAnimator>("b");
+    root->ca_addChild(inner);
+    inner->ca_addChild(a);
+    inner->ca_addChild(b);
+    a->steps = b->steps = 0;
+    root->anim_setAbsFrame(5);
+    EXPECT_EQ(a->steps + b->steps, 0);
+    EXPECT_FALSE(root->anim_needsFrame());
+    EXPECT_EQ(a->anim_getCurrentAbsFrame(), 5);
+    EXPECT_EQ(a->anim_getCurrentRelFrame(), 2);
+
+    // a key makes a and its ancestors take frame steps, the key at the frame shown
+    const auto key = a->addKey(1, 2);
+    EXPECT_EQ(a->anim_getKeyOnCurrentFrame(), key.get());
+    EXPECT_TRUE(root->anim_needsFrame());
+    root->anim_setAbsFrame(6);
+    EXPECT_EQ(a->steps, 1);
+    EXPECT_EQ(b->steps, 0);
+    EXPECT_EQ(a->anim_getKeyOnCurrentFrame(), nullptr);
+    EXPECT_EQ(b->anim_getCurrentRelFrame(), 3);
+    a->addKey(4, 9);
+    EXPECT_EQ(inner->prp_getIdenticalRelRange(3), (iValueRange{3, 3}));
+
+    // a child keyed elsewhere joins at the frame shown and is moved from then on
+    const auto c = SelfRef::sCreate<CountingAnimator>("c");
+    c->addKey(7, 0);
+    c->addKey(8, 10);
+    inner->ca_addChild(c);
+    EXPECT_EQ(c->anim_getCurrentRelFrame(), 3);
+    root->anim_setAbsFrame(13);
+    EXPECT_EQ(c->anim_getKeyOnCurrentFrame(), c->anim_getKeyAtRelFrame(10));
+
+    // without keys again a is passed by; once taken out it keeps the frame it had
+    a->anim_removeKey(key);
+    a->anim_removeKey(a->anim_getKeyAtRelFrame(9)->ref<Key>());
+    const int steps = a->steps;
+    root->anim_setAbsFrame(15);
+    EXPECT_EQ(a->steps, steps);
+    EXPECT_EQ(a->anim_getCurrentRelFrame(), 12);
+    inner->ca_removeChild(a);
+    root->anim_setAbsFrame(20);
+    EXPECT_EQ(a->anim_getCurrentAbsFrame(), 15);
+    EXPECT_EQ(b->anim_getCurrentAbsFrame(), 20);
+}
+
 } // namespace
