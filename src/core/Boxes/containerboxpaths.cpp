@@ -1,5 +1,6 @@
 #include "PathEffects/patheffectcollection.h"
 #include "containerbox.h"
+#include "internallinkboxbase.h"
 #include "pathbox.h"
 
 void ContainerBox::iniPathEffects()
@@ -24,6 +25,12 @@ void ContainerBox::updateAllChildPaths(const UpdateReason reason, const PathOutd
             (pathBox->*setter)(reason);
         else if (const auto container = box->toContainerBox())
             container->updateAllChildPaths(reason, setter);
+        else if (box->toInternalLinkBox()) {
+            // the link shows its final target's paths; that target is told by its own group
+            BoundingBox* const target = gFinalLinkTarget(box);
+            if (target && target->toPathBox())
+                box->planUpdate(reason);
+        }
     }
     emit childPathsUpdated(reason, setter);
 }

@@ -500,6 +500,8 @@ QPainterPath kPath::toQPainterPath() const
     result.setFillRule(mFillType == FillType::evenOdd || mFillType == FillType::inverseEvenOdd
                            ? Qt::OddEvenFill
                            : Qt::WindingFill);
+    // one allocation: a close adds at most one element
+    result.reserve(mPoints.count() + mVerbs.count(Verb::close));
     int pi = 0;
     for (const Verb v : mVerbs) {
         switch (v) {
@@ -535,6 +537,11 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
     kPath result;
     result.setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd : FillType::winding);
     const int n = path.elementCount();
+    // one allocation each, as large as needed: a stroke's outline is big and is kept
+    int moves = 0;
+    for (int i = 0; i < n; i++)
+        moves += path.elementAt(i).type == QPainterPath::MoveToElement;
+    result.reserve(n + moves, n);
     kPoint start;
     for (int i = 0; i < n; i++) {
         const QPainterPath::Element& e = path.elementAt(i);
