@@ -78,11 +78,14 @@ kPath& kPath::quadTo(const kPoint& c, const kPoint& p)
 
 kPath& kPath::cubicTo(const kPoint& c1, const kPoint& c2, const kPoint& p)
 {
+    // copies first: the arguments may lie in this path's own points
+    const kPoint points[] = {c1, c2, p};
     injectMoveIfNeeded();
     mVerbs.append(Verb::cubic);
-    mPoints.append(c1);
-    mPoints.append(c2);
-    mPoints.append(p);
+    // one capacity check for the three: long paths are built of little else
+    const int count = mPoints.count();
+    mPoints.resize(count + 3);
+    std::copy(points, points + 3, mPoints.data() + count);
     return *this;
 }
 
