@@ -3,6 +3,9 @@
 #include "internallinkboxbase.h"
 #include "pathbox.h"
 
+#include <QScopeGuard>
+#include <QVector>
+
 void ContainerBox::iniPathEffects()
 {
     const std::pair<PathEffectRole, PathOutdatedSetter> lists[] = {
@@ -20,6 +23,12 @@ void ContainerBox::iniPathEffects()
 
 void ContainerBox::updateAllChildPaths(const UpdateReason reason, const PathOutdatedSetter setter)
 {
+    // group links a file made target each other, or themselves, would echo this for ever
+    static QVector<const ContainerBox*> sUpdating;
+    if (sUpdating.contains(this))
+        return;
+    sUpdating.append(this);
+    const auto done = qScopeGuard([]() { sUpdating.removeLast(); });
     for (BoundingBox* const box : getContainedBoxes()) {
         if (const auto pathBox = box->toPathBox())
             (pathBox->*setter)(reason);

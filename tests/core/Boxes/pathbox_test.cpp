@@ -3,12 +3,14 @@
 #include "pathshapes.h"
 #include "testbox.h"
 
+#include "Animators/boxtargetproperty.h"
 #include "Animators/coloranimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/internallinkbox.h"
+#include "Boxes/internallinkgroupbox.h"
 #include "Boxes/pathboxrenderdata.h"
 #include "Graphics/kcanvas.h"
 #include "Paint/simplebrushwrapper.h"
@@ -659,6 +661,32 @@ TEST(GroupPathEffects, LinksShowingAShapeInsideAreRedrawn)
     EXPECT_TRUE(planned(mirrorOf(head.get())));
     EXPECT_FALSE(planned(mirrorOf(toPlain.get())));
     EXPECT_TRUE(planned(groupLink.get()));
+}
+
+// group links that a file made show themselves or each other: a change of their
+// path effects is passed round the loop once, not for ever
+TEST(GroupPathEffects, LinkLoopsFromAFileEnd)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto self = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    const auto first = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    const auto second = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    for (const auto& link : {self, first, second})
+        scene->addContained(link);
+    self->getBoxTargetProperty()->setTarget(self.get());
+    first->getBoxTargetProperty()->setTarget(second.get());
+    second->getBoxTargetProperty()->setTarget(first.get());
+    for (const auto& link : {self, first}) {
+        int passed = 0;
+        const auto counter = QObject::connect(link.get(), &ContainerBox::childPathsUpdated,
+                                              [&](UpdateReason, PathOutdatedSetter) { passed++; });
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        link->getEffects(PathEffectRole::base)->addChild(effect);
+        effect->amount()->setCurrentBaseValue(3);
+        EXPECT_GE(passed, 1);
+        EXPECT_LE(passed, 4);
+        QObject::disconnect(counter);
+    }
 }
 
 } // namespace
