@@ -13,11 +13,11 @@ qsptr<PathEffectCollection> createList(const QString& name)
     return list;
 }
 
-// the group whose lists act on the box after its own; a parent without lists ends the walk
+// the group whose lists act on the box after its own; every group has lists, so
+// no cast is needed on this walk, which runs for each box and list every frame
 const BoxWithPathEffects* enclosingGroup(const BoxWithPathEffects* box)
 {
-    const BoundingBox* const parent = box->getParentGroup();
-    return dynamic_cast<const BoxWithPathEffects*>(parent);
+    return box->getParentGroup();
 }
 
 } // namespace

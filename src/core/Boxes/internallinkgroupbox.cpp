@@ -57,6 +57,9 @@ void InternalLinkGroupBox::setLinkTarget(ContainerBox* const target)
             if (from < getContained().count())
                 moveContainedInList(from, to);
         });
+        // the mirrored boxes follow when the target's path effects change their paths
+        conns << connect(target, &ContainerBox::childPathsUpdated, this,
+                         &ContainerBox::updateAllChildPaths);
         const auto& contained = target->getContained();
         for (int i = 0; i < contained.count(); i++)
             insertInnerLinkFor(i, contained.at(i).get());

@@ -78,11 +78,14 @@ kPath& kPath::quadTo(const kPoint& c, const kPoint& p)
 
 kPath& kPath::cubicTo(const kPoint& c1, const kPoint& c2, const kPoint& p)
 {
+    // copies first: the arguments may lie in this path's own points
+    const kPoint points[] = {c1, c2, p};
     injectMoveIfNeeded();
     mVerbs.append(Verb::cubic);
-    mPoints.append(c1);
-    mPoints.append(c2);
-    mPoints.append(p);
+    // one capacity check for the three: long paths are built of little else
+    const int count = mPoints.count();
+    mPoints.resize(count + 3);
+    std::copy(points, points + 3, mPoints.data() + count);
     return *this;
 }
 
@@ -500,6 +503,8 @@ QPainterPath kPath::toQPainterPath() const
     result.setFillRule(mFillType == FillType::evenOdd || mFillType == FillType::inverseEvenOdd
                            ? Qt::OddEvenFill
                            : Qt::WindingFill);
+    // one allocation: a close adds at most one element
+    result.reserve(mPoints.count() + mVerbs.count(Verb::close));
     int pi = 0;
     for (const Verb v : mVerbs) {
         switch (v) {
@@ -535,6 +540,11 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
     kPath result;
     result.setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd : FillType::winding);
     const int n = path.elementCount();
+    // one allocation each, as large as needed: a stroke's outline is big and is kept
+    int moves = 0;
+    for (int i = 0; i < n; i++)
+        moves += path.elementAt(i).type == QPainterPath::MoveToElement;
+    result.reserve(n + moves, n);
     kPoint start;
     for (int i = 0; i < n; i++) {
         const QPainterPath::Element& e = path.elementAt(i);

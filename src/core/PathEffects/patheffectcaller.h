@@ -4,7 +4,7 @@
 #include "Graphics/kpath.h"
 #include "smartPointers/stdselfref.h"
 
-#include <QList>
+#include <QVector>
 
 // One path effect frozen at one frame. Made on the GUI thread and applied on a worker,
 // so it holds copies of every value it needs and never the effect itself.
@@ -15,7 +15,8 @@ public:
     virtual void apply(kPath& path) = 0;
 };
 
-using PathEffectCallerList = QList<stdsptr<PathEffectCaller>>;
+// a vector: a list would allocate a node for each caller on every frame
+using PathEffectCallerList = QVector<stdsptr<PathEffectCaller>>;
 
 // each caller in turn on the result of the one before
 inline void gApplyCallers(const PathEffectCallerList& callers, kPath& path)

@@ -121,12 +121,16 @@ void PathEffectCollection::addEffects(const qreal relFrame, PathEffectCallerList
         const auto effect = ca_getChildAt<PathEffect>(i);
         if (!effect->isVisible())
             continue;
-        if (const auto custom = dynamic_cast<CustomPathEffect*>(effect)) {
+        // the code first: a cast for every effect of every box each frame costs
+        const auto custom = effect->getEffectType() == PathEffectType::CUSTOM
+                                ? dynamic_cast<CustomPathEffect*>(effect)
+                                : nullptr;
+        if (custom) {
             // a plug-in's effect that fails is left out of the frame
             if (zero && custom->guardedSkipZeroInfluence(relFrame))
                 continue;
-            if (const auto caller = custom->guardedEffectCaller(relFrame, influence))
-                list << caller;
+            if (auto caller = custom->guardedEffectCaller(relFrame, influence))
+                list << std::move(caller);
             continue;
         }
         if (zero && effect->skipZeroInfluence(relFrame))

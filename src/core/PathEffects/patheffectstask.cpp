@@ -32,8 +32,9 @@ void PathEffectsTask::afterProcessing()
 {
     if (!mData)
         return;
-    mTarget->fPath = mPaths.fPath;
-    mTarget->fFillPath = mPaths.fFillPath;
-    mTarget->fOutlineBasePath = mPaths.fOutlineBasePath;
-    mTarget->fOutlinePath = mPaths.fOutlinePath;
+    // moved: the task is done with them, and a share would only cost reference counts
+    mTarget->fPath = std::move(mPaths.fPath);
+    mTarget->fFillPath = std::move(mPaths.fFillPath);
+    mTarget->fOutlineBasePath = std::move(mPaths.fOutlineBasePath);
+    mTarget->fOutlinePath = std::move(mPaths.fOutlinePath);
 }

@@ -1,12 +1,16 @@
 #include "core/PathEffects/recordingpatheffect.h"
 #include "core/Private/Tasks/tasktestutils.h"
 #include "pathshapes.h"
+#include "testbox.h"
 
+#include "Animators/boxtargetproperty.h"
 #include "Animators/coloranimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/internallinkbox.h"
+#include "Boxes/internallinkgroupbox.h"
 #include "Boxes/pathboxrenderdata.h"
 #include "Graphics/kcanvas.h"
 #include "Paint/simplebrushwrapper.h"
@@ -666,6 +670,86 @@ TEST(GroupPathEffects, AChangedListFlagsThePathsItActsOnInEveryShapeInside)
         EXPECT_FALSE(outside->pathsOutdated() || outside->fillPathOutdated() ||
                      outside->outlinePathOutdated())
             << c.name;
+    }
+}
+
+} // namespace
+
+namespace {
+
+// a change of a group's path effects also redraws what only shows its shapes: the
+// mirrors of its group links, and links in it whose chain of targets ends at a shape
+TEST(GroupPathEffects, LinksShowingAShapeInsideAreRedrawn)
+{
+    TaskScheduler scheduler{1};
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+    const auto shape = SelfRef::sCreate<CountingSquare>();
+    const auto plain = SelfRef::sCreate<TestBox>();
+    scene->addContained(group);
+    scene->addContained(plain);
+    group->addContained(shape);
+    // outside the group: the middle of a chain, and a link showing the whole group
+    const auto middle = SelfRef::sCreate<InternalLinkBox>(shape.get(), false);
+    scene->addContained(middle);
+    const auto groupLink = group->createLink(false);
+    scene->addContained(groupLink);
+    // inside it: the chain's head, a link to a box without paths, one without target
+    const auto head = SelfRef::sCreate<InternalLinkBox>(middle.get(), false);
+    const auto toPlain = SelfRef::sCreate<InternalLinkBox>(plain.get(), false);
+    const auto targetless = SelfRef::sCreate<InternalLinkBox>(nullptr, false);
+    for (const auto& box : {head, toPlain, targetless})
+        group->addContained(box);
+    const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+    group->getEffects(PathEffectRole::base)->addChild(effect);
+    const auto mirrorOf = [&](const BoundingBox* const box) -> BoundingBox* {
+        for (const auto mirror : groupLink->toContainerBox()->getContainedBoxes())
+            if (mirror->getLinkTarget() == box)
+                return mirror;
+        return nullptr;
+    };
+    ASSERT_TRUE(mirrorOf(shape.get()) && mirrorOf(head.get()) && mirrorOf(toPlain.get()));
+
+    scene->queTasks();
+    ASSERT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+    const auto planned = [](const BoundingBox* box) { return box->isUpdatePlanned(); };
+    ASSERT_FALSE(planned(head.get()) || planned(mirrorOf(shape.get())) || planned(middle.get()));
+
+    effect->amount()->setCurrentBaseValue(3);
+    EXPECT_TRUE(shape->pathsOutdated());
+    EXPECT_TRUE(planned(head.get()));
+    EXPECT_FALSE(planned(middle.get()));
+    EXPECT_FALSE(planned(toPlain.get()));
+    EXPECT_FALSE(planned(targetless.get()));
+    EXPECT_TRUE(planned(mirrorOf(shape.get())));
+    EXPECT_TRUE(planned(mirrorOf(head.get())));
+    EXPECT_FALSE(planned(mirrorOf(toPlain.get())));
+    EXPECT_TRUE(planned(groupLink.get()));
+}
+
+// group links that a file made show themselves or each other: a change of their
+// path effects is passed round the loop once, not for ever
+TEST(GroupPathEffects, LinkLoopsFromAFileEnd)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto self = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    const auto first = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    const auto second = SelfRef::sCreate<InternalLinkGroupBox>(nullptr, false);
+    for (const auto& link : {self, first, second})
+        scene->addContained(link);
+    self->getBoxTargetProperty()->setTarget(self.get());
+    first->getBoxTargetProperty()->setTarget(second.get());
+    second->getBoxTargetProperty()->setTarget(first.get());
+    for (const auto& link : {self, first}) {
+        int passed = 0;
+        const auto counter = QObject::connect(link.get(), &ContainerBox::childPathsUpdated,
+                                              [&](UpdateReason, PathOutdatedSetter) { passed++; });
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        link->getEffects(PathEffectRole::base)->addChild(effect);
+        effect->amount()->setCurrentBaseValue(3);
+        EXPECT_GE(passed, 1);
+        EXPECT_LE(passed, 4);
+        QObject::disconnect(counter);
     }
 }
 

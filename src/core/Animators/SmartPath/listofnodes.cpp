@@ -129,11 +129,13 @@ void ListOfNodes::deepCopyFrom(const ListOfNodes& other)
 
 void ListOfNodes::resize(int n)
 {
+    // the nodes kept already carry their indices
+    const int kept = qMin(count(), n);
     if (count() > n)
         mList.resize(static_cast<size_t>(n));
     while (count() < n)
         mList.push_back(std::make_shared<Node>());
-    updateNodeIds(0);
+    updateNodeIds(kept);
 }
 
 void ListOfNodes::applyTransform(const QMatrix& transform)

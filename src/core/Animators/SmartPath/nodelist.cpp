@@ -8,6 +8,7 @@
 #include "wrappedint.h"
 
 #include <cmath>
+#include <vector>
 
 qCubicSegment2D gSegmentFromNodes(const Node& a, const Node& b)
 {
@@ -24,8 +25,15 @@ static void cubicTo(kPath& path, const qCubicSegment2D& seg)
     path.cubicTo(toK(seg.c1()), toK(seg.c2()), toK(seg.p3()));
 }
 
-void gCubicTo(const Node& a, const Node& b, QList<double>& ts, kPath& path)
+// the curve from a to b, cut at the dissolved nodes' ts between them; ts is emptied
+// with its storage kept for the next curve
+static void gCubicTo(const Node& a, const Node& b, std::vector<double>& ts, kPath& path)
 {
+    if (ts.empty()) {
+        // most curves: the segment's own points, without building it
+        path.cubicTo(toK(a.c2Used()), toK(b.c0Used()), toK(b.p1()));
+        return;
+    }
     qCubicSegment2D seg = gSegmentFromNodes(a, b);
     double previous = 0;
     for (const double t : ts) {
@@ -37,8 +45,7 @@ void gCubicTo(const Node& a, const Node& b, QList<double>& ts, kPath& path)
         previous = t;
     }
     cubicTo(path, seg);
-    // erasing keeps the list's storage for the next segment
-    ts.erase(ts.begin(), ts.end());
+    ts.clear();
 }
 
 NodeList::NodeList(NodeList&& other) noexcept
@@ -526,12 +533,12 @@ kPath NodeList::toSkPath() const
     }
     // one move, a cubic per node and a close at most
     path.reserve(count() + 2, 3 * count() + 1);
-    QList<double> ts;
+    std::vector<double> ts;
     const Node* prevNormalNode = nullptr;
     for (int i = 0; i < count(); i++) {
         const Node* node = mNodes.at(i);
         if (node->isDissolved()) {
-            ts << node->t();
+            ts.push_back(node->t());
         } else if (node->isNormal()) {
             if (prevNormalNode)
                 gCubicTo(*prevNormalNode, *node, ts, path);

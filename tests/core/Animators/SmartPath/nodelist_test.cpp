@@ -374,3 +374,46 @@ TEST(NodeListEditing, ReverseSwapsControlsWithTheirFlags)
     EXPECT_EQ(l.at(1)->c0(), QPointF(5, 5));
     EXPECT_EQ(l.at(1)->getNodeId(), 1);
 }
+
+namespace {
+
+// the curves a list draws use each control as the curve sees it (on the node's point
+// while disabled), and a dissolved node cuts its curve where it lies
+TEST(NodeList, PathTakesTheUsedControlsAndCutsAtDissolvedNodes)
+{
+    Node second = normal({10, 0}, {9, 5}, {11, 1});
+    second.setC0Enabled(false);
+    const Node first = normal({0, 0}, {-1, 1}, {1, 1});
+    const Node third = normal({5, 10}, {6, 10}, {4, 10});
+    using V = kPath::Verb;
+    struct Case
+    {
+        const char* name;
+        NodeList nodes;
+        QVector<V> verbs;
+        QVector<kPoint> points;
+    };
+    const Case cases[] = {
+        {"whole curves",
+         list({first, second, third}, true),
+         {V::move, V::cubic, V::cubic, V::cubic, V::close},
+         {{0, 0}, {1, 1}, {10, 0}, {10, 0}, {11, 1}, {6, 10}, {5, 10}, {4, 10}, {-1, 1}, {0, 0}}},
+        // the midpoint of (0, 0) (1, 1) (10, 0) (10, 0)
+        {"cut in half",
+         list({first, Node(0.5), second}, false),
+         {V::move, V::cubic, V::cubic},
+         {{0, 0}, {0.5f, 0.5f}, {3, 0.5f}, {5.375f, 0.375f}, {7.75f, 0.25f}, {10, 0}, {10, 0}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kPath path = c.nodes.toSkPath();
+        EXPECT_EQ(path.verbs(), c.verbs);
+        ASSERT_EQ(path.points().count(), c.points.count());
+        for (int i = 0; i < c.points.count(); i++) {
+            EXPECT_FLOAT_EQ(path.points()[i].x, c.points[i].x) << i;
+            EXPECT_FLOAT_EQ(path.points()[i].y, c.points[i].y) << i;
+        }
+    }
+}
+
+} // namespace
