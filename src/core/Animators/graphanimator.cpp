@@ -68,7 +68,8 @@ void GraphAnimator::graph_afterKeyAdded(Key* key)
     path.fPath = QPainterPath();
     path.fRange.max = key->getRelFrame();
     mKeyPaths.insert(id + 1, {QPainterPath(), {key->getRelFrame(), oldMax}});
-    graph_constrainCtrlsFrameValues();
+    // only the new key and its two neighbours have a new neighbour to respect
+    graph_constrainCtrlsFrameValues(id - 1, id + 1);
 }
 
 void GraphAnimator::graph_afterKeyRemoved(Key* key)
@@ -90,24 +91,32 @@ void GraphAnimator::graph_afterKeyRemoved(Key* key)
 
 void GraphAnimator::graph_constrainCtrlsFrameValues()
 {
-    GraphKey* prevKey = nullptr;
+    graph_constrainCtrlsFrameValues(0, anim_getKeyCount() - 1);
+}
+
+void GraphAnimator::graph_constrainCtrlsFrameValues(const int first, const int last)
+{
     const int count = anim_getKeyCount();
-    for (int i = 0; i < count; i++) {
+    const int from = qMax(0, first);
+    const int to = qMin(count - 1, last);
+    for (int i = from; i <= to; i++) {
         const auto key = anim_getKeyAtIndex<GraphKey>(i);
-        if (prevKey) {
-            prevKey->constrainC1MaxFrame(key->getRelFrame());
-            key->constrainC0MinFrame(prevKey->getRelFrame());
-        } else
+        if (i > 0) {
+            key->constrainC0MinFrame(anim_getKeyAtIndex<GraphKey>(i - 1)->getRelFrame());
+        } else {
             key->constrainC0MinFrame(sLowest);
-        if (i == count - 1)
+        }
+        if (i < count - 1) {
+            key->constrainC1MaxFrame(anim_getKeyAtIndex<GraphKey>(i + 1)->getRelFrame());
+        } else {
             key->constrainC1MaxFrame(sHighest);
+        }
         qreal minValue;
         qreal maxValue;
         graph_getValueConstraints(key, QrealPointType::c0Pt, minValue, maxValue);
         key->constrainC0Value(minValue, maxValue);
         graph_getValueConstraints(key, QrealPointType::c1Pt, minValue, maxValue);
         key->constrainC1Value(minValue, maxValue);
-        prevKey = key;
     }
 }
 

@@ -46,6 +46,8 @@ public:
     std::pair<int, int> graph_relFrameRangeToGraphPathIdRange(const iValueRange& range) const;
     void graph_updateKeysPath(const iValueRange& relFrameRange);
     void graph_constrainCtrlsFrameValues();
+    // the same for the keys at indices first to last only
+    void graph_constrainCtrlsFrameValues(int first, int last);
     void graph_adjustCtrlsForKeyAdd(GraphKey* key);
     qreal graph_prevKeyWeight(const GraphKey* prevKey, const GraphKey* nextKey, qreal frame) const;
     void graph_getFrameConstraints(GraphKey* key, QrealPointType type, qreal& minMoveFrame,

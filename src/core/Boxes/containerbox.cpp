@@ -76,7 +76,12 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
     const bool shadow = obj->toBlendEffectBoxShadow();
     if (!shadow) {
         ContainerBox* const nameScope = getParentScene() ? getParentScene() : this;
-        obj->prp_setName(nameScope->makeNameUniqueForDescendants(obj->prp_getName(), nullptr));
+        // a free name needs one look for itself, not a list of its numbered variants:
+        // reading a scene inserts every box under a name that is free
+        const QString name = Property::prp_sFixName(obj->prp_getName());
+        obj->prp_setName(nameScope->hasDescendantNamed(name)
+                             ? nameScope->makeNameUniqueForDescendants(name, nullptr)
+                             : name);
     }
     const auto conns = std::make_shared<ConnContext>();
     mContainedConns.insert(index, conns);
@@ -462,6 +467,20 @@ void ContainerBox::allDescendantsStartingWith(const QString& prefix, QList<kBoxO
         if (const auto group = obj->toContainerBox())
             group->allDescendantsStartingWith(prefix, out);
     }
+}
+
+bool ContainerBox::hasDescendantNamed(const QString& name) const
+{
+    for (const auto& obj : mContained) {
+        if (obj->toBlendEffectBoxShadow())
+            continue;
+        if (obj->prp_getName() == name)
+            return true;
+        const auto group = obj->toContainerBox();
+        if (group && group->hasDescendantNamed(name))
+            return true;
+    }
+    return false;
 }
 
 static QStringList namesExcept(const QList<kBoxOrSound*>& objs, kBoxOrSound* skip)

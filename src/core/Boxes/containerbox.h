@@ -83,6 +83,8 @@ public:
     QString makeNameUniqueForDescendants(const QString& name, kBoxOrSound* skip);
     QString makeNameUniqueForContained(const QString& name, kBoxOrSound* skip);
     void allDescendantsStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
+    // whether a descendant other than a blend shadow carries exactly this name
+    bool hasDescendantNamed(const QString& name) const;
     QStringList allDescendantsNamesStartingWith(const QString& prefix, kBoxOrSound* skip);
     void allContainedStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
     QStringList allContainedNamesStartingWith(const QString& prefix, kBoxOrSound* skip);

@@ -47,6 +47,22 @@ TEST_F(GraphFixture, HandlesCannotPassTheNeighbours)
     EXPECT_DOUBLE_EQ(a->getC1Value(), 1.6);
 }
 
+TEST_F(GraphFixture, AKeyAddedBetweenTwoBoundsTheirHandles)
+{
+    const auto a = addKey(0, 0);
+    const auto b = addKey(0, 20);
+    for (const auto& key : {a, b}) {
+        key->setC0Enabled(true);
+        key->setC1Enabled(true);
+    }
+    a->setC1FrameVar(18);
+    b->setC0FrameVar(2);
+    ASSERT_DOUBLE_EQ(a->getC1Frame(), 18);
+    addKey(0, 10);
+    EXPECT_LE(a->getC1Frame(), 10);
+    EXPECT_GE(b->getC0Frame(), 10);
+}
+
 TEST_F(GraphFixture, ScalingBackwardsSwapsHandleRoles)
 {
     const auto key = addKey(1, 10);
