@@ -103,8 +103,13 @@ void Canvas::renderSk(kCanvas* const canvas, const QRect& drawRect, const QMatri
         drawSelectionControls(canvas, invScale);
     drawToolOverlay(canvas, invScale, widget, mouseGrabbing);
     if (painting) {
+        canvas->save();
         mPaintTarget->draw(canvas, viewTransform, invScale, drawRect, quality,
                            mDocument && mDocument->isOnionVisible());
+        kPaint tiles = strokePaint(Qt::red, 0);
+        tiles.setDash({dash, dash}, 0);
+        canvas->drawRect(toSkRect(QRectF(mPaintTarget->tilePixelRect())), tiles);
+        canvas->restore();
     } else {
         drawHoverAndRubberBand(canvas, invScale, dash);
     }

@@ -2,6 +2,8 @@
 
 #include "Boxes/boundingbox.h"
 
+#include <QRect>
+
 QSharedPointer<BoundingBox> PaintTarget::createPaintBox()
 {
     return nullptr;
@@ -14,4 +16,11 @@ void PaintTarget::paintPress(const QPointF&, unsigned long, qreal, qreal, qreal,
 
 void PaintTarget::paintMove(const QPointF&, unsigned long, qreal, qreal, qreal, SimpleBrushWrapper*)
 {
+}
+
+void PaintTarget::draw(kCanvas*, const QMatrix&, float, const QRect&, kFilterQuality, bool) {}
+
+QRect PaintTarget::tilePixelRect() const
+{
+    return QRect();
 }

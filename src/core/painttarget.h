@@ -3,7 +3,12 @@
 
 #include <QPointF>
 
+#include "Graphics/kfilterquality.h"
+
 class BoundingBox;
+class QMatrix;
+class QRect;
+class kCanvas;
 class PaintBox;
 class SimpleBrushWrapper;
 template <class T> class QSharedPointer;
@@ -34,6 +39,13 @@ public:
     virtual void cropPress(const QPointF& pos) { Q_UNUSED(pos) }
     virtual void cropMove(const QPointF& pos) { Q_UNUSED(pos) }
     virtual void cropRelease(const QPointF& pos) { Q_UNUSED(pos) }
+
+    // Draws the live surface (and its onion skins) over the scene; the scene
+    // calls it only while hasLiveSurface() holds.
+    virtual void draw(kCanvas* canvas, const QMatrix& viewTransform, float invScale,
+                      const QRect& drawRect, kFilterQuality quality, bool onionVisible);
+    // the pixels the current surface's tiles cover, empty without a surface
+    virtual QRect tilePixelRect() const;
 };
 
 #endif // PAINTTARGET_H

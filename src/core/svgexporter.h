@@ -1,21 +1,32 @@
 #ifndef SVGEXPORTER_H
 #define SVGEXPORTER_H
 
+#include "Private/Tasks/complextask.h"
 #include "framerange.h"
 #include "smartPointers/stdselfref.h"
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QFile>
 #include <QList>
+#include <QTextStream>
 
+class Canvas;
 class kTask;
 
 // The SVG export of one scene: the document being written, its shared
 // definitions, the exported frames, and the tasks that still fill elements in.
-class SvgExporter
+// Stepped as a long task: the first step opens the file and lets the scene fill
+// the document, each later one waits for the next element task, and the last
+// writes the document out.
+class SvgExporter : public ComplexTask
 {
+    Q_OBJECT
 public:
+    // A context for element writers only, without a file or a scene.
     explicit SvgExporter(const iValueRange& absRange, double fps = 24, bool loop = false);
+    SvgExporter(const QString& path, Canvas* scene, const iValueRange& absRange, double fps,
+                bool background, bool fixedSize, bool loop);
 
     QDomDocument& doc() { return mDoc; }
     QDomElement& svg() { return mSvg; }
@@ -33,19 +44,27 @@ public:
 
     QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
 
-    // Kept alive while the export runs.
+    // Kept alive until stepped; stepped in the order added.
     void addNextTask(const stdsptr<kTask>& task);
     int taskCount() const { return mTasks.count(); }
 
+    // Throws, before anything is written or queued, when the file cannot be opened.
+    void nextStep() override;
+    void finish();
+
 private:
+    Canvas* const mScene = nullptr;
+    const iValueRange mAbsRange;
+    const double mFps;
+    bool mBackground = true;
+    bool mFixedSize = false;
+    const bool mLoop;
+    bool mStarted = false;
+    QFile mFile;
+    QTextStream mStream;
     QDomDocument mDoc;
     QDomElement mSvg;
     QDomElement mDefs;
-    const iValueRange mAbsRange;
-    const double mFps;
-    const bool mLoop;
-    bool mBackground = true;
-    bool mFixedSize = false;
     QList<stdsptr<kTask>> mTasks;
 };
 

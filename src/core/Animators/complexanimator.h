@@ -70,6 +70,9 @@ public:
     // none, for a property that is not a child and once the child has left
     void ca_setShownProperty(Property* child);
     Property* ca_getShownProperty() const { return mShownProperty; }
+    // the same child under the name the tree rows and text effects know it by
+    void ca_setRowProperty(Property* child) { ca_setShownProperty(child); }
+    Property* ca_getRowProperty() const { return mShownProperty; }
     void ca_execOnDescendants(const std::function<void(Property*)>& fn) const;
     Property* ca_findPropertyWithPathRec(int id, const QStringList& path,
                                          QStringList* completions) const;

@@ -9,6 +9,8 @@
 
 #include <mypaint-brush.h>
 
+#include <algorithm>
+
 namespace {
 
 // Brush positions along the outline, and the spacing of the outline strokes.
@@ -39,11 +41,19 @@ qCubicSegment1D scaled(const qCubicSegment1D& curve, const qreal by)
 
 PathBoxRenderData::PathBoxRenderData(BoundingBox* box) : BoxRenderData(box) {}
 
+// The tight bounds of both paths together, without joining them into a copy;
+// a flat path still counts, as it would inside the joined one.
 void PathBoxRenderData::updateRelBoundingRect()
 {
-    kPath both = fillPath;
-    both.addPath(outlinePath);
-    fRelBoundingRect = toQRectF(both.computeTightBounds());
+    if (fillPath.isEmpty() || outlinePath.isEmpty()) {
+        const kPath& only = fillPath.isEmpty() ? outlinePath : fillPath;
+        fRelBoundingRect = toQRectF(only.computeTightBounds());
+        return;
+    }
+    const kRect a = fillPath.computeTightBounds();
+    const kRect b = outlinePath.computeTightBounds();
+    fRelBoundingRect = toQRectF(kRect(std::min(a.left, b.left), std::min(a.top, b.top),
+                                      std::max(a.right, b.right), std::max(a.bottom, b.bottom)));
 }
 
 QPointF PathBoxRenderData::getCenterPosition()

@@ -1,5 +1,7 @@
 #include "kcanvas.h"
 
+#include "kdashpath.h"
+
 #include <QPainterPath>
 
 #include <cmath>
@@ -208,7 +210,11 @@ void kCanvas::drawPath(const kPath& path, const kPaint& paint)
         pen.setCosmetic(true);
         if (fill)
             drawShape(shape, nullptr, paint);
-        drawShape(path.toQPainterPath(), &pen, paint);
+        // the dash is measured along the path in its own units, as for wide strokes
+        kPath dashed;
+        const kDashPattern dash{paint.strokeStyle().dashIntervals, paint.strokeStyle().dashPhase};
+        const bool isDashed = !dash.intervals.isEmpty() && gDashPath(path, dash, &dashed);
+        drawShape((isDashed ? dashed : path).toQPainterPath(), &pen, paint);
         return;
     }
     drawShape(shape, nullptr, paint);

@@ -138,7 +138,7 @@ void EffectSubTaskSpawner_priv::splitSpawn(CpuRenderData& data, const kIRect& re
     }
     // Nothing of this object is touched after the hand-over: the last piece may
     // be back and have freed it before the call returns.
-    CpuTaskExecutor::sAddTasks(tasks);
+    CpuTaskExecutor::sMoveTasks(tasks);
 }
 
 void EffectSubTaskSpawner_priv::processPiece(Piece& piece)

@@ -121,6 +121,10 @@ TextEffect::TextEffect()
     ca_addChild(mOutlineBaseEffects);
     ca_addChild(mOutlineEffects);
     ca_addChild(mRasterEffects);
+    // collapsed rows show the value that matters most
+    ca_setRowProperty(mInfluence.get());
+    mDiminish->ca_setRowProperty(mDiminishInfluence.get());
+    mPeriodic->ca_setRowProperty(mPeriodicInfluence.get());
 
     const auto handler = StdSelfRef::sCreate<PointsHandler>();
     for (const auto& point : mPoints)

@@ -204,6 +204,38 @@ TEST_F(PathBoxReuse, PaintIsSnapshotAtTheFrame)
     EXPECT_EQ(data->strokeSettings.fOutlineWidth, 1);
 }
 
+// a scene frame step over keyed paint flags no path, and the next render shares the
+// shown frame's paths instead of rebuilding or re-stroking them
+TEST_F(PathBoxReuse, APaintOnlyFrameStepKeepsTheShapeAndItsOutline)
+{
+    shape->getFillSettings()->setPaintType(PaintType::flat);
+    for (const auto& anim : {shape->getFillSettings()->getColorAnimator(),
+                             shape->getStrokeSettings()->getColorAnimator()}) {
+        scene->anim_setAbsFrame(10);
+        anim->anim_saveCurrentValueAsKey();
+        anim->setColor(Qt::red);
+        scene->anim_setAbsFrame(11);
+        anim->anim_saveCurrentValueAsKey();
+        anim->setColor(Qt::blue);
+    }
+    scene->anim_setAbsFrame(10);
+    show(setUp(10));
+    scene->anim_setAbsFrame(11);
+    EXPECT_FALSE(shape->pathsOutdated() || shape->fillPathOutdated() ||
+                 shape->outlinePathOutdated());
+    shape->fCalls = 0;
+    const auto data = setUp(11);
+    EXPECT_EQ(shape->fCalls, 0);
+    const auto sharesData = [](const kPath& a, const kPath& b) {
+        return a.points().constData() == b.points().constData();
+    };
+    EXPECT_TRUE(sharesData(data->fillPath, shape->getFillPath()));
+    EXPECT_TRUE(sharesData(data->outlinePath, shape->getOutlinePath()));
+    EXPECT_TRUE(data->fRelBoundingRectSet);
+    EXPECT_EQ(data->paintSettings.fPaintColor, QColor(Qt::blue));
+    EXPECT_EQ(data->strokeSettings.fPaintColor, QColor(Qt::blue));
+}
+
 // copying paint between boxes: full copies keep keys, null sources clear
 TEST_F(PathBoxReuse, PaintCopies)
 {
@@ -364,6 +396,38 @@ TEST(PathBoxDrawing, NothingToDrawHasEmptyBounds)
     EXPECT_TRUE(data->fRelBoundingRect.isEmpty());
     data->setupRenderData();
     EXPECT_EQ(qAlpha(drawnOnLayer(*data).pixel(0, 0)), 0);
+}
+
+// the bounds reach over whatever of the two paths is there, flat paths included
+TEST(PathBoxDrawing, BoundsCoverTheFillAndTheOutline)
+{
+    const auto rect = [](const float l, const float t, const float r, const float b) {
+        kPath path;
+        path.addRect(kRect(l, t, r, b));
+        return path;
+    };
+    kPath flat;
+    flat.moveTo(0, 5);
+    flat.lineTo(30, 5);
+    const struct
+    {
+        const char* name;
+        kPath fill;
+        kPath outline;
+        QRectF bounds;
+    } cases[] = {
+        {"fill only", rect(1, 2, 5, 6), kPath(), QRectF(1, 2, 4, 4)},
+        {"outline only", kPath(), rect(-3, -3, 3, 3), QRectF(-3, -3, 6, 6)},
+        {"apart", rect(0, 0, 2, 2), rect(10, 20, 12, 22), QRectF(0, 0, 12, 22)},
+        {"flat fill beside", flat, rect(10, 0, 12, 2), QRectF(0, 0, 30, 5)},
+    };
+    for (const auto& c : cases) {
+        const auto data = StdSelfRef::sCreate<PathBoxRenderData>(nullptr);
+        data->fillPath = c.fill;
+        data->outlinePath = c.outline;
+        data->updateRelBoundingRect();
+        EXPECT_EQ(data->fRelBoundingRect, c.bounds) << c.name;
+    }
 }
 
 // brushed outlines

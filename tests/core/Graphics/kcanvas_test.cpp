@@ -323,6 +323,21 @@ TEST(kCanvasTest, InverseFillAndHairlineStroke)
     for (int y = 0; y < 20; y++)
         covered += qAlpha(line.pixel(10, y)) > 0;
     EXPECT_EQ(covered, 1);
+
+    // a dashed hairline leaves its gaps, measured in the path's units
+    QImage dashed = filled(40, 4, Qt::transparent);
+    {
+        kCanvas canvas(&dashed);
+        canvas.scale(2, 2);
+        kPaint paint(Qt::black);
+        paint.setStyle(kPaint::Style::stroke);
+        paint.setDash({5, 5}, 0);
+        canvas.drawLine(0, 1.25f, 20, 1.25f, paint);
+    }
+    for (const int x : {2, 7, 22, 27})
+        EXPECT_GT(qAlpha(dashed.pixel(x, 2)), 0) << x;
+    for (const int x : {12, 17, 32, 37})
+        EXPECT_EQ(qAlpha(dashed.pixel(x, 2)), 0) << x;
 }
 
 TEST(kCanvasTest, AntiAliasedDifferenceClipErasesWithASoftEdge)

@@ -1,11 +1,17 @@
 #include "Animators/sceneboundgradient.h"
 #include "canvas.h"
 #include "document.h"
+#include "zipfileloader.h"
+#include "zipfilesaver.h"
 
+#include "core/ziptestutils.h"
 #include "support/kelotest.h"
+#include "support/projectfile.h"
+#include "support/scenesettings.h"
 #include "support/streams.h"
 
 #include <QDomDocument>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,11 +68,7 @@ void expectSameDocument(const Document& read, const Document& written)
     for (int i = 0; i < read.getScenes().count(); i++) {
         const Canvas& a = *read.getScenes().at(i);
         const Canvas& b = *written.getScenes().at(i);
-        EXPECT_EQ(a.getCanvasSize(), b.getCanvasSize()) << i;
-        EXPECT_EQ(a.getFps(), b.getFps()) << i;
-        EXPECT_EQ(a.getFrameRange(), b.getFrameRange()) << i;
-        EXPECT_EQ(a.getClipToCanvas(), b.getClipToCanvas()) << i;
-        EXPECT_EQ(a.getCurrentFrame(), b.getCurrentFrame()) << i;
+        kelotest::expectSameSceneSettings(a, b, i);
         EXPECT_EQ(a.getGradients().count(), b.getGradients().count()) << i;
     }
     EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
@@ -279,6 +281,59 @@ TEST_F(DamagedProject, DocumentXmlDamageFailsWithItsMessageAndChangesNothing)
         QList<Canvas*> scenes;
         const auto failure = kelotest::failureOf([&]() { document.readDocumentXKL(doc, scenes); });
         EXPECT_NE(failure.find(c.message), std::string::npos) << c.xml << ": " << failure;
+        expectUnchanged();
+    }
+}
+
+// Writes the archive at path anew, its entries in order, with entry holding text.
+void replaceEntry(const QString& path, const QString& entry, const QByteArray& text)
+{
+    QList<QPair<QString, QByteArray>> entries;
+    {
+        ZipFileLoader loader;
+        loader.setZipPath(path);
+        for (const auto& local : ziptest::localEntries(ziptest::fileBytes(path))) {
+            QByteArray bytes = text;
+            if (local.name != entry)
+                loader.process(local.name, [&bytes](QIODevice* src) { bytes = src->readAll(); });
+            entries.append({local.name, bytes});
+        }
+    }
+    ZipFileSaver saver;
+    saver.setZipPath(path);
+    for (const auto& [name, bytes] : entries)
+        saver.process(
+            name, [&bytes](QIODevice* dst) { dst->write(bytes); }, true);
+    saver.close();
+}
+
+TEST_F(DamagedProject, ArchiveDamageFailsWithItsMessageAndChangesNothing)
+{
+    Document written;
+    fillDocument(written);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("project.xkl");
+    struct Case
+    {
+        const char* entry;
+        const char* text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"scenes/0/gradients.xml", "<Gradients><Gradient id=\"0\">", "Invalid XML at line "},
+        {"scenes/0/gradients.xml", "<Gradients><Gradient id=\"first\"/></Gradients>",
+         "Invalid value first"},
+        {"document.xml", "<Document/>", "No format version specified"},
+        {"document.xml",
+         "<Document format-version=\"0\"><Scenes><Scene resolution=\"1\" frame=\"0\" "
+         "width=\"10\" height=\"10\" fps=\"24\" frameRange=\"5\"/></Scenes></Document>",
+         "Invalid frame range 5"},
+    };
+    for (const auto& c : cases) {
+        kelotest::saveXkl(written, path);
+        replaceEntry(path, c.entry, c.text);
+        const auto failure = kelotest::failureChainOf([&]() { kelotest::loadXkl(document, path); });
+        EXPECT_NE(failure.find(c.message), std::string::npos) << c.text << ": " << failure;
         expectUnchanged();
     }
 }

@@ -13,6 +13,7 @@
 
 #include "support/kelotest.h"
 #include "support/projectfile.h"
+#include "support/scenesettings.h"
 #include "support/streams.h"
 
 #include <QFile>
@@ -185,11 +186,7 @@ void expectSameProject(const Document& read, const Document& written)
     for (int i = 0; i < written.getScenes().count(); i++) {
         const Canvas& a = *read.getScenes().at(i);
         const Canvas& b = *written.getScenes().at(i);
-        EXPECT_EQ(a.getCanvasSize(), b.getCanvasSize()) << i;
-        EXPECT_EQ(a.getFps(), b.getFps()) << i;
-        EXPECT_EQ(a.getFrameRange(), b.getFrameRange()) << i;
-        EXPECT_EQ(a.getClipToCanvas(), b.getClipToCanvas()) << i;
-        EXPECT_EQ(a.getCurrentFrame(), b.getCurrentFrame()) << i;
+        kelotest::expectSameSceneSettings(a, b, i);
         ASSERT_EQ(a.getGradients().count(), b.getGradients().count()) << i;
         for (int j = 0; j < b.getGradients().count(); j++)
             expectSameProperty(*a.getGradients().at(j), *b.getGradients().at(j), "gradients");

@@ -251,6 +251,44 @@ TEST(TextEffect, GuidesTakeTheirScaleFromTheTextBoxAbove)
     EXPECT_EQ(effect->getGuideLineHeight(), 40);
 }
 
+// The child order is the order of the binary record. Collapsed rows edit the effect's,
+// the diminish guide's and the periodic guide's influence, and the effect lists stay
+// in the tree while empty so that effects can be dropped on them.
+TEST(TextEffect, TreeShape)
+{
+    TextEffect effect;
+    const auto names = [](const ComplexAnimator* group) {
+        QStringList result;
+        for (const auto& child : group->ca_getChildren())
+            result << child->prp_getName();
+        return result;
+    };
+    EXPECT_EQ(names(&effect),
+              QStringList({"influence", "target", "min influence", "diminish", "periodic",
+                           "transform", "path base effects", "fill effects", "outline base effects",
+                           "outline effects", "raster effects"}));
+    const auto diminish = effect.ca_getChildAt<ComplexAnimator>(3);
+    const auto periodic = effect.ca_getChildAt<ComplexAnimator>(4);
+    EXPECT_EQ(names(diminish),
+              QStringList({"influence", "point 1", "point 2", "point 3", "point 4", "smoothness"}));
+    EXPECT_EQ(names(periodic), QStringList({"influence", "period", "shift", "smoothness"}));
+    for (int i = 6; i < 11; i++)
+        EXPECT_TRUE(effect.ca_getChildAt(i)->SWT_isVisible()) << i;
+
+    const struct
+    {
+        ComplexAnimator* row;
+        Property* shown;
+    } rows[] = {
+        {&effect, effect.ca_getChildAt(0)},
+        {diminish, effect.getDiminishInfluence()},
+        {periodic, effect.getPeriodicInfluence()},
+        {effect.ca_getChildAt<ComplexAnimator>(5), nullptr},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(r.row->ca_getRowProperty(), r.shown) << r.row->prp_getName().toStdString();
+}
+
 // the guide points and their drawing
 
 TEST(TextEffectGuides, PointsMapGuideValuesToTextUnits)

@@ -1,5 +1,6 @@
 #include "execcontroller.h"
 
+#include <QMetaMethod>
 #include <QThread>
 
 ExecController::ExecController(TaskExecutor* const executor, QObject* const parent)
@@ -19,12 +20,27 @@ ExecController::~ExecController()
 
 void ExecController::takeReports()
 {
-    const auto tasks = mExecutor->takeReports();
-    if (tasks.empty())
-        return;
-    for (const auto& task : tasks)
-        emit finishedTaskSignal(task, this);
-    emit finishedTasksSignal(tasks, this);
+    // A member's storage, taken out while in use: the handlers may open an
+    // event loop that comes back here.
+    auto tasks = std::move(mReports);
+    tasks.clear();
+    mExecutor->takeReports(tasks);
+    if (!tasks.empty()) {
+        if (mEachReportFollowed) {
+            for (const auto& task : tasks)
+                emit finishedTaskSignal(task, this);
+        }
+        emit finishedTasksSignal(tasks, this);
+    }
+    tasks.clear();
+    mReports = std::move(tasks);
+}
+
+void ExecController::connectNotify(const QMetaMethod& signal)
+{
+    // Remembered here: asking at each batch takes a lock the workers use too.
+    if (signal == QMetaMethod::fromSignal(&ExecController::finishedTaskSignal))
+        mEachReportFollowed = true;
 }
 
 void ExecController::start()

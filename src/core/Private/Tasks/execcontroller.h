@@ -28,11 +28,18 @@ signals:
     // All the reports that arrived together, after their finishedTaskSignal.
     void finishedTasksSignal(const TaskBatch& tasks, ExecController* controller);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void takeReports();
 
     TaskExecutor* const mExecutor;
     QThread* const mThread;
+    TaskBatch mReports;
+    // Whether anything follows reports one by one; never reset, a
+    // disconnected signal is only emitted in vain.
+    bool mEachReportFollowed = false;
 };
 
 #endif // EXECCONTROLLER_H

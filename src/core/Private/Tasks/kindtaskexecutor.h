@@ -13,6 +13,8 @@ public:
     static void sAddTask(const stdsptr<kTask>& task) { sTasks.append(task); }
     static void sAddTasks(const QList<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     static void sAddTasks(const std::vector<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
+    // Like sAddTasks, moving the tasks in; tasks is left empty with its storage.
+    static void sMoveTasks(std::vector<stdsptr<kTask>>& tasks) { sTasks.appendTaking(tasks); }
     static int sWaitingTasks() { return sTasks.count(); }
     // Without the lock: the count of a moment ago, which the threads only lower
     // meanwhile (a further step may add one, as it may right after a locked read).

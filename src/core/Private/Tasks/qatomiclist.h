@@ -7,6 +7,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <vector>
 
 // The shared queue of one kind of executor: a list with the mutex and condition
 // variable its threads wait on.
@@ -15,29 +16,49 @@ template <typename T> class QAtomicList
 public:
     void append(const T& value)
     {
-        int toWake;
+        bool toWake;
         {
             const auto lock = spinLock();
             mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
-            toWake = toWakeLocked(1);
+            toWake = wakeOneLocked();
         }
-        wake(toWake);
+        if (toWake)
+            mCondition.notify_one();
     }
 
     template <typename List> void append(const List& values)
     {
         if (values.empty())
             return;
-        int toWake;
+        bool toWake;
         {
             const auto lock = spinLock();
             for (const auto& value : values)
                 mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
-            toWake = toWakeLocked(static_cast<int>(values.size()));
+            toWake = wakeOneLocked();
         }
-        wake(toWake);
+        if (toWake)
+            mCondition.notify_one();
+    }
+
+    // Like append, moving the values in; values is left empty with its storage.
+    void appendTaking(std::vector<T>& values)
+    {
+        if (values.empty())
+            return;
+        bool toWake;
+        {
+            const auto lock = spinLock();
+            for (auto& value : values)
+                mList.push_back(std::move(value));
+            mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
+            toWake = wakeOneLocked();
+        }
+        values.clear();
+        if (toWake)
+            mCondition.notify_one();
     }
 
     // A thread about to wait looks at the queue for a moment first; while it
@@ -114,12 +135,20 @@ public:
     {
         return mList.empty();
     }
-    T takeFirstLocked()
+    // Sets wakeAnother when tasks are left that no looking thread will take
+    // and a thread sleeps: the taker wakes it once the lock is released.
+    T takeFirstLocked(bool& wakeAnother)
     {
         T result = std::move(mList.front());
         mList.pop_front();
-        mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
+        const int left = static_cast<int>(mList.size());
+        mSize.store(left, std::memory_order_release);
+        wakeAnother = mSleeping > 0 && left > mSpinning.load();
         return result;
+    }
+    void wakeOne()
+    {
+        mCondition.notify_one();
     }
     // Sleeps until woken or the time is up; lock holds mutex().
     template <typename Duration>
@@ -131,17 +160,13 @@ public:
     }
 
 private:
-    // One sleeping thread per task beyond those already looking, and none when
-    // nobody sleeps: a wake-up is a system call, and waking more threads than
-    // tasks only makes them race.
-    int toWakeLocked(const int tasks) const
+    // At most one sleeper is woken by whoever fills the queue, and none while
+    // a thread is looking: a wake-up is a system call, and the filler is
+    // mostly the GUI thread. A woken thread wakes the next one while tasks
+    // are left (takeFirstLocked), so a batch still reaches every thread.
+    bool wakeOneLocked() const
     {
-        return qMin(tasks - mSpinning.load(), mSleeping);
-    }
-    void wake(const int toWake)
-    {
-        for (int i = 0; i < toWake; i++)
-            mCondition.notify_one();
+        return mSleeping > 0 && mSpinning.load() == 0;
     }
 
     std::deque<T> mList;

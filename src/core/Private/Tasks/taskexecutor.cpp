@@ -30,18 +30,8 @@ void TaskExecutor::processLoop()
 {
     while (!mStop) {
         stdsptr<kTask> task;
-        spinForTasks();
-        {
-            auto lock = mTasks.spinLock();
-            while (mTasks.isEmptyLocked()) {
-                mTasks.waitLocked(lock, std::chrono::seconds(1));
-                if (mStop)
-                    return;
-            }
-            task = mTasks.takeFirstLocked();
-            // Counted busy before the lock goes, so a task is never in neither place.
-            mUseCount++;
-        }
+        if (!takeTask(task))
+            return;
         if (runTask(*task)) {
             // Counted as on its way before it stops counting as busy, and no
             // longer busy once the GUI thread can see it: whoever checks that
@@ -55,6 +45,31 @@ void TaskExecutor::processLoop()
         }
         task.reset();
     }
+}
+
+bool TaskExecutor::takeTask(stdsptr<kTask>& task)
+{
+    bool wakeAnother = false;
+    for (;;) {
+        spinForTasks();
+        auto lock = mTasks.spinLock();
+        if (mTasks.isEmptyLocked()) {
+            if (mStop)
+                return false;
+            mTasks.waitLocked(lock, std::chrono::seconds(1));
+            if (mStop)
+                return false;
+            if (mTasks.isEmptyLocked())
+                continue;
+        }
+        task = mTasks.takeFirstLocked(wakeAnother);
+        // Counted busy before the lock goes, so a task is never in neither place.
+        mUseCount++;
+        break;
+    }
+    if (wakeAnother)
+        mTasks.wakeOne();
+    return true;
 }
 
 // Short tasks come back to the GUI thread and their followers arrive a moment

@@ -30,8 +30,9 @@ public:
     // Finish reports emitted and not yet handled on the GUI thread.
     static std::atomic<int> sTaskFinishSignals;
 
-    // GUI thread: the reports waiting, in the order they were made.
-    TaskBatch takeReports() { return mReports.take(); }
+    // GUI thread: the reports waiting, in the order they were made, into
+    // tasks, which must be empty; see ReportBox::takeInto.
+    void takeReports(TaskBatch& tasks) { mReports.takeInto(tasks); }
 
 signals:
     // Reports are waiting; emitted once until they are taken.
@@ -42,6 +43,8 @@ protected:
     virtual void processTask(kTask& task);
 
 private:
+    // Returns false when the loop is to end.
+    bool takeTask(stdsptr<kTask>& task);
     void spinForTasks();
     bool runTask(kTask& task);
 

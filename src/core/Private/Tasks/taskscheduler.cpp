@@ -226,9 +226,8 @@ void TaskScheduler::processNextQuedCpuTask()
             else
                 rerun = true;
         }
-        CpuTaskExecutor::sAddTasks(batch);
+        CpuTaskExecutor::sMoveTasks(batch);
         CpuTaskExecutor::sSetBacklog(more);
-        batch.clear();
         mBatch = std::move(batch);
         if (rerun)
             processNextTasks();
@@ -242,8 +241,9 @@ bool TaskScheduler::processNextQuedGpuTask()
     if (!mGpuAvailable)
         return false;
     const int cap = 3 - GpuTaskExecutor::sWaitingHint();
-    std::vector<stdsptr<kTask>> batch;
+    bool handed = false;
     if (cap >= 1) {
+        std::vector<stdsptr<kTask>> batch;
         bool rerun = false;
         while (static_cast<int>(batch.size()) < cap) {
             auto task = mQueHandler.takeQuedForGpuProcessing();
@@ -254,12 +254,13 @@ bool TaskScheduler::processNextQuedGpuTask()
             else
                 rerun = true;
         }
-        GpuTaskExecutor::sAddTasks(batch);
+        handed = !batch.empty();
+        GpuTaskExecutor::sMoveTasks(batch);
         if (rerun)
             processNextTasks();
     }
     emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
-    return !batch.empty();
+    return handed;
 }
 
 void TaskScheduler::processNextQuedHddTask()

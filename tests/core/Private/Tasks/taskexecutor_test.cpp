@@ -34,8 +34,27 @@ protected:
         TaskExecutor::sTaskFinishSignals = 0;
     }
 
+    // Tasks that note the thread they run on and keep it a while, so a batch
+    // needs every thread.
+    QList<stdsptr<CpuTask>> threadNotingTasks(const int count)
+    {
+        QList<stdsptr<CpuTask>> tasks;
+        for (int i = 0; i < count; i++) {
+            tasks << StdSelfRef::sCreate<CpuTask>([this]() {
+                {
+                    std::lock_guard<std::mutex> lock(mThreadsMutex);
+                    mThreads << QThread::currentThread();
+                }
+                QThread::msleep(40);
+            });
+        }
+        return tasks;
+    }
+
     std::vector<std::unique_ptr<CpuExecController>> mControllers;
     QList<kTask*> mReported;
+    std::mutex mThreadsMutex;
+    QSet<QThread*> mThreads;
 };
 
 stdsptr<kTask> startedTask(const stdsptr<kTask>& task)
@@ -71,26 +90,57 @@ TEST_F(ExecutorTest, BatchWakesEveryThreadAndEachTaskRunsOnce)
 {
     makeControllers(4);
     QThread::msleep(50);
-    std::mutex mutex;
-    QSet<QThread*> threads;
-    QList<stdsptr<CpuTask>> tasks;
+    const auto tasks = threadNotingTasks(8);
     QList<stdsptr<kTask>> batch;
-    for (int i = 0; i < 8; i++) {
-        tasks << StdSelfRef::sCreate<CpuTask>([&]() {
-            {
-                std::lock_guard<std::mutex> lock(mutex);
-                threads << QThread::currentThread();
-            }
-            QThread::msleep(40);
-        });
-        batch << startedTask(tasks.last());
-    }
+    for (const auto& t : tasks)
+        batch << startedTask(t);
     CpuTaskExecutor::sAddTasks(batch);
     ASSERT_TRUE(waitUntil([&]() { return mReported.count() == 8; }));
     for (const auto& t : tasks)
         EXPECT_EQ(t->processed(), 1);
-    EXPECT_EQ(threads.count(), 4);
+    EXPECT_EQ(mThreads.count(), 4);
     EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
+}
+
+// Reports are handed over in batches with reused storage: each task still
+// comes back once, in the order one thread finished them.
+TEST_F(ExecutorTest, ReportsComeBackOnceInTheOrderTheyWereMade)
+{
+    makeControllers(1);
+    QList<stdsptr<CpuTask>> tasks;
+    std::vector<stdsptr<kTask>> batch;
+    for (int round = 0; round < 3; round++) {
+        for (int i = 0; i < 200; i++) {
+            tasks << StdSelfRef::sCreate<CpuTask>();
+            batch.push_back(startedTask(tasks.last()));
+        }
+        CpuTaskExecutor::sMoveTasks(batch);
+        EXPECT_TRUE(batch.empty());
+        ASSERT_TRUE(waitUntil([&]() { return mReported.count() == tasks.count(); }));
+    }
+    for (int i = 0; i < tasks.count(); i++)
+        ASSERT_EQ(mReported.at(i), tasks.at(i).get()) << "report " << i;
+}
+
+// A thread that takes a task and leaves more behind wakes a sleeping one, so a
+// batch handed over by a worker reaches every thread as one from the GUI does.
+TEST_F(ExecutorTest, BatchHandedOverByAWorkerReachesEveryThread)
+{
+    makeControllers(4);
+    QThread::msleep(50);
+    const auto pieces = threadNotingTasks(8);
+    const auto spawner = StdSelfRef::sCreate<CpuTask>([&]() {
+        std::vector<stdsptr<kTask>> batch;
+        for (const auto& piece : pieces)
+            batch.push_back(startedTask(piece));
+        CpuTaskExecutor::sMoveTasks(batch);
+    });
+    CpuTaskExecutor::sAddTask(startedTask(spawner));
+    ASSERT_TRUE(waitUntil([&]() { return mReported.count() == 9; }));
+    for (const auto& piece : pieces)
+        EXPECT_EQ(piece->processed(), 1);
+    // The spawning thread is among those that may take pieces.
+    EXPECT_EQ(mThreads.count(), 4);
 }
 
 TEST_F(ExecutorTest, TaskWithANextStepIsReportedOnlyAfterItsLast)

@@ -1,6 +1,7 @@
 #include "tasktestutils.h"
 
 #include "Private/Tasks/cputaskexecutor.h"
+#include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskque.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
@@ -502,6 +503,47 @@ TEST_F(TaskSchedulerTest, TaskCanceledInTheExecutorQueueIsNotProcessed)
     EXPECT_EQ(queued->processed(), 0);
     EXPECT_EQ(queued->getState(), kTaskBase::CANCELED);
     EXPECT_EQ(queued->afterCanceledCalls(), 1);
+}
+
+// A report's callback may run an event loop of its own (a wait, a dialog):
+// reports arriving meanwhile are handled inside it, once each, and the outer
+// batch goes on with what it still holds.
+TEST_F(TaskSchedulerTest, EventLoopInAReportHandlesLaterReportsOnce)
+{
+    makeScheduler(2);
+    Gate gate;
+    const auto held = cpuTask([&]() { gate.pass(); });
+    QList<stdsptr<CpuTask>> quick;
+    for (int i = 0; i < 20; i++)
+        quick << cpuTask();
+    bool nested = false;
+    const auto outer = StdSelfRef::sCreate<kCustomCpuTask>(
+        nullptr, nullptr,
+        [&]() {
+            nested = true;
+            gate.open();
+            QEventLoop loop;
+            QTimer check;
+            QObject::connect(&check, &QTimer::timeout, [&]() {
+                if (held->finished())
+                    loop.quit();
+            });
+            check.start(1);
+            QTimer::singleShot(5000, &loop, &QEventLoop::quit);
+            loop.exec();
+        },
+        nullptr);
+    held->queTask();
+    outer->queTask();
+    for (const auto& t : quick)
+        t->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_TRUE(nested);
+    EXPECT_TRUE(held->finished());
+    EXPECT_EQ(held->afterProcessingCalls(), 1);
+    for (const auto& t : quick)
+        EXPECT_EQ(t->afterProcessingCalls(), 1);
+    EXPECT_EQ(TaskExecutor::sTaskFinishSignals, 0);
 }
 
 TEST_F(TaskSchedulerTest, QueuingTwiceRunsOnce)
