@@ -219,6 +219,23 @@ TEST_F(DrawPathFixture, RightClickDropsTheStroke)
     EXPECT_TRUE(scene->getDrawPath().pts.isEmpty());
     input.buttons = Qt::NoButton;
     EXPECT_TRUE(paths().isEmpty());
+
+    // a manual stroke waiting for splits is dropped with its splits
+    document.drawPathManual = true;
+    stroke({{0, 0}, {100, 0}, {100, 100}});
+    const auto& drawPath = scene->getDrawPath();
+    input.click(drawPath.smoothPts.at(drawPath.nearestSmoothPt(QPointF(100, 0), nullptr)));
+    ASSERT_EQ(drawPath.forceSplits.count(), 1);
+    input.click(QPointF(300, 300), Qt::NoModifier, Qt::RightButton);
+    EXPECT_EQ(scene->getManualDrawPathState(), 0);
+    EXPECT_TRUE(drawPath.forceSplits.isEmpty());
+    EXPECT_TRUE(drawPath.fitted.isEmpty());
+    EXPECT_TRUE(drawPath.smoothPts.isEmpty());
+    // the next press starts a new stroke instead of editing splits
+    input.press(QPointF(50, 50));
+    EXPECT_EQ(drawPath.pts, QVector<QPointF>({QPointF(50, 50)}));
+    input.release(QPointF(50, 50));
+    EXPECT_TRUE(paths().isEmpty());
 }
 
 TEST_F(DrawPathFixture, ManualStrokeWaitsForSplitsAndFitsOneCubicPerStretch)

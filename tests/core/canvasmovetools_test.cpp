@@ -148,6 +148,47 @@ TEST_F(MoveToolsFixture, SegmentPressBendsThroughTheCursorOrWithCtrlInsertsANode
     endGestureAndUndo();
 }
 
+TEST_F(MoveToolsFixture, EscapeOrARightClickCancelsAMouseDrag)
+{
+    setMode(CanvasMode::pointTransform);
+    const auto path = addPath({{0, 0}, {100, 0}, {100, 100}});
+    const auto node = nodeOf(path, 0, 2);
+    struct Case
+    {
+        const char* name;
+        QPointF press;
+        bool escape;
+    };
+    const Case cases[] = {
+        {"segment, Escape", {50, 0}, true},
+        {"segment, right click", {50, 0}, false},
+        {"node, Escape", {100, 100}, true},
+        {"node, right click", {100, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->newUndoRedoSet();
+        const QByteArray before = sceneBytes();
+        input.grabCalls.clear();
+        input.hover(c.press);
+        input.press(c.press);
+        input.move(c.press + QPointF(10, 40));
+        ASSERT_NE(sceneBytes(), before);
+        if (c.escape) {
+            EXPECT_TRUE(scene->handleTransormationInputKeyEvent(input.key(Qt::Key_Escape)));
+        } else {
+            input.press(c.press + QPointF(10, 40), Qt::NoModifier, Qt::RightButton);
+            input.release(c.press + QPointF(10, 40), Qt::NoModifier, Qt::RightButton);
+        }
+        EXPECT_EQ(input.grabCalls, QStringList({"grab", "release"}));
+        input.release(c.press + QPointF(10, 40));
+        scene->newUndoRedoSet();
+        EXPECT_EQ(sceneBytes(), before);
+        EXPECT_EQ(node->getAbsolutePos(), QPointF(100, 100));
+        EXPECT_TRUE(shownMenus.isEmpty());
+    }
+}
+
 TEST_F(MoveToolsFixture, ShiftSnapCopiesTheOtherNodesControlsSwappedWithAlt)
 {
     setMode(CanvasMode::pointTransform);
