@@ -32,6 +32,22 @@ BoxWithPathEffects::BoxWithPathEffects(const QString& name, const kBoxType type)
     ca_addChild(mFillEffects);
     ca_addChild(mOutlineBaseEffects);
     ca_addChild(mOutlineEffects);
+    for (const auto role : {PathEffectRole::base, PathEffectRole::fill, PathEffectRole::outlineBase,
+                            PathEffectRole::outline}) {
+        const auto list = getEffects(role);
+        const auto update = [this, role]() { updateFilledList(role); };
+        connect(list, &ComplexAnimator::ca_childAdded, this, update);
+        connect(list, &ComplexAnimator::ca_childRemoved, this, update);
+    }
+}
+
+void BoxWithPathEffects::updateFilledList(const PathEffectRole role)
+{
+    const quint8 bit = 1u << static_cast<int>(role);
+    if (getEffects(role)->ca_hasChildren())
+        mFilledLists |= bit;
+    else
+        mFilledLists &= quint8(~bit);
 }
 
 PathEffectCollection* BoxWithPathEffects::getEffects(const PathEffectRole role) const
@@ -52,20 +68,24 @@ PathEffectCollection* BoxWithPathEffects::getEffects(const PathEffectRole role) 
 bool BoxWithPathEffects::localDifferenceInPathBetweenFrames(const int relFrame1,
                                                             const int relFrame2) const
 {
-    return mPathEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
+    return listHoldsEffects(PathEffectRole::base) &&
+           mPathEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
 }
 
 bool BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames(const int relFrame1,
                                                                    const int relFrame2) const
 {
-    return mOutlineBaseEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2) ||
-           mOutlineEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
+    return (listHoldsEffects(PathEffectRole::outlineBase) &&
+            mOutlineBaseEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2)) ||
+           (listHoldsEffects(PathEffectRole::outline) &&
+            mOutlineEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2));
 }
 
 bool BoxWithPathEffects::localDifferenceInFillPathBetweenFrames(const int relFrame1,
                                                                 const int relFrame2) const
 {
-    return mFillEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
+    return listHoldsEffects(PathEffectRole::fill) &&
+           mFillEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
 }
 
 bool BoxWithPathEffects::anyLevel(int relFrame1, int relFrame2,
@@ -109,7 +129,8 @@ void BoxWithPathEffects::addEffects(const PathEffectRole role, qreal relFrame,
 {
     const BoxWithPathEffects* box = this;
     while (true) {
-        box->getEffects(role)->addEffects(relFrame, list, influence);
+        if (box->listHoldsEffects(role))
+            box->getEffects(role)->addEffects(relFrame, list, influence);
         const BoxWithPathEffects* const parent = enclosingGroup(box);
         if (!parent)
             return;

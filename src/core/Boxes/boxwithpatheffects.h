@@ -129,6 +129,14 @@ private:
     const qsptr<PathEffectCollection> mFillEffects;
     const qsptr<PathEffectCollection> mOutlineBaseEffects;
     const qsptr<PathEffectCollection> mOutlineEffects;
+    // one bit per role: whether that list holds effects, so that each frame's
+    // tests and collecting pass over empty lists without reading them
+    quint8 mFilledLists = 0;
+    bool listHoldsEffects(const PathEffectRole role) const
+    {
+        return mFilledLists & (1u << static_cast<int>(role));
+    }
+    void updateFilledList(PathEffectRole role);
 };
 
 #endif // BOXWITHPATHEFFECTS_H

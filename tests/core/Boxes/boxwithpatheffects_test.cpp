@@ -149,6 +149,45 @@ TEST(BoxWithPathEffects, OutlineDifferenceComesFromBothOutlineListsAtEveryLevel)
     }
 }
 
+// a list counts in the frame tests and in gathering exactly while it holds effects,
+// however the effects come and go
+TEST(BoxWithPathEffects, AListCountsWhileItHoldsEffects)
+{
+    const struct
+    {
+        PathEffectRole role;
+        bool (BoxWithPathEffects::*differs)(int, int) const;
+    } cases[] = {
+        {PathEffectRole::base, &BoxWithPathEffects::differenceInPathBetweenFrames},
+        {PathEffectRole::fill, &BoxWithPathEffects::differenceInFillPathBetweenFrames},
+        {PathEffectRole::outlineBase, &BoxWithPathEffects::differenceInOutlinePathBetweenFrames},
+        {PathEffectRole::outline, &BoxWithPathEffects::differenceInOutlinePathBetweenFrames},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.role));
+        Nest t;
+        const auto list = t.box->getEffects(c.role);
+        t.keyedEffectIn(list);
+        const int from = t.box->prp_absFrameToRelFrame(list->prp_relFrameToAbsFrame(0));
+        const auto state = [&]() {
+            PathEffectCallerList callers;
+            t.box->addEffects(c.role, from, callers, 1);
+            return std::make_pair(((*t.box).*c.differs)(from, from + 10), callers.count());
+        };
+        EXPECT_EQ(state(), std::make_pair(true, 1));
+        const auto effect = list->ca_getChildAt<PathEffect>(0)->ref<PathEffect>();
+        list->removeChild(effect);
+        EXPECT_EQ(state(), std::make_pair(false, 0));
+        list->insertChild(effect, 0);
+        EXPECT_EQ(state(), std::make_pair(true, 1));
+        // moved to another list: counted there instead
+        const auto other =
+            c.role == PathEffectRole::base ? PathEffectRole::fill : PathEffectRole::base;
+        t.box->getEffects(other)->insertChild(effect, 0);
+        EXPECT_EQ(state(), std::make_pair(false, 0));
+    }
+}
+
 TEST(BoxWithPathEffects, ListsComeAfterTheBoxPropertiesUnderTheirNames)
 {
     TestShapeBox box;
