@@ -3,9 +3,11 @@
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
+#include "kevent.h"
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +25,7 @@ public:
     {
         mScene = mDocument.createNewScene();
         mDocument.setActiveScene(mScene);
+        mDocument.addVisibleScene(mScene);
         for (int i = 0; i < count; i++) {
             const auto box = SelfRef::sCreate<RectangleBox>();
             box->getBoxTransformAnimator()->setPosition(i % mColumns * kSpacing,
@@ -37,6 +40,7 @@ public:
     }
 
     Canvas* scene() const { return mScene; }
+    Document& document() { return mDocument; }
     // a band over the upper half of the rows, every column
     QRectF band() const
     {
@@ -67,20 +71,69 @@ void reportPerBox(benchmark::State& state, int selected)
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// What a canvas view hands the scene: left-button events in scene coordinates,
+// with the grab the scene asks for.
+class LeftDrag
+{
+public:
+    explicit LeftDrag(Canvas* scene) : mScene(scene) {}
+
+    void press(const QPointF& pos)
+    {
+        mPressPos = pos;
+        mScene->mousePressEvent(event(pos, Qt::LeftButton, Qt::LeftButton));
+    }
+    void move(const QPointF& pos)
+    {
+        mScene->mouseMoveEvent(event(pos, Qt::NoButton, Qt::LeftButton));
+    }
+    void release(const QPointF& pos)
+    {
+        mScene->mouseReleaseEvent(event(pos, Qt::LeftButton, Qt::NoButton));
+    }
+
+private:
+    kMouseEvent event(const QPointF& pos, Qt::MouseButton button, Qt::MouseButtons held)
+    {
+        const QPointF last = mLastPos;
+        mLastPos = pos;
+        return kMouseEvent(
+            false, pos, last, mPressPos, mGrabbing, 1, pos.toPoint(), button, held, Qt::NoModifier,
+            ++mTime, [this]() { mGrabbing = false; }, [this]() { mGrabbing = true; }, nullptr);
+    }
+
+    Canvas* const mScene;
+    QPointF mPressPos;
+    QPointF mLastPos;
+    bool mGrabbing = false;
+    unsigned long mTime = 0;
+};
+
 } // namespace
 
-// A rubber band over half of a grid of rectangles, from the press that clears
-// the selection to the release that selects what the band holds.
+// A rubber band over half of a grid of rectangles as the user drags it: the press
+// on empty space that clears the selection, the drag, and the release that selects
+// what the band holds, after which the view ends the action.
 static void BM_RubberBandSelect(benchmark::State& state)
 {
     RectangleGrid grid(int(state.range(0)));
     Canvas* const scene = grid.scene();
     const QRectF band = grid.band();
+    LeftDrag drag(scene);
+    double releaseSeconds = 0;
     for (auto _ : state) {
-        scene->clearBoxesSelection();
-        scene->getCurrentGroup()->addContainedBoxesToSelection(band);
+        drag.press(band.topLeft());
+        drag.move(band.topLeft() + QPointF(1, 1));
+        drag.move(band.center());
+        drag.move(band.bottomRight());
+        const auto start = std::chrono::steady_clock::now();
+        drag.release(band.bottomRight());
+        grid.document().actionFinished();
+        releaseSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     }
     reportPerBox(state, scene->getSelectedBoxes().count());
+    state.counters["release_ms"] = 1000 * releaseSeconds / double(state.iterations());
 }
 BENCHMARK(BM_RubberBandSelect)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 

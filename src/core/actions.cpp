@@ -21,13 +21,6 @@
 Actions* Actions::sInstance = nullptr;
 
 namespace {
-// one complete rotation, about each box's own pivot or the selection's
-void rotateSelectedBoxesStartAndFinish(Canvas* scene, qreal degrees)
-{
-    scene->rotateSelectedBy(degrees, scene->getSelectedBoxesAbsPivotPos(), true);
-    scene->finishSelectedBoxesTransform();
-}
-
 // The scene's edit commands are still to come. Until then each such entry
 // reports that it is missing, through the same path as any failing command.
 std::function<void(Canvas*)> missingSceneCommand(const QString& name)
@@ -101,10 +94,10 @@ Actions::Actions(Document& document) : mDocument(document)
 
     rotate90CWAction =
         undoable(QString::fromUtf8("Rotate 90\u00b0 CW"), selection,
-                 [](Canvas* scene) { rotateSelectedBoxesStartAndFinish(scene, 90); });
+                 [](Canvas* scene) { scene->rotateSelectedBoxesStartAndFinish(90); });
     rotate90CCWAction =
         undoable(QString::fromUtf8("Rotate 90\u00b0 CCW"), selection,
-                 [](Canvas* scene) { rotateSelectedBoxesStartAndFinish(scene, -90); });
+                 [](Canvas* scene) { scene->rotateSelectedBoxesStartAndFinish(-90); });
     flipHorizontalAction =
         selectionCommand("Flip Horizontal", &Canvas::flipSelectedBoxesHorizontally);
     flipVerticalAction = selectionCommand("Flip Vertical", &Canvas::flipSelectedBoxesVertically);

@@ -35,6 +35,8 @@ void BoxesClipboard::pasteTo(ContainerBox* container) const
     Canvas* const scene = container->getParentScene();
     if (!scene)
         return;
-    for (int i = 0; i < pasted; i++)
-        scene->addBoxToSelection(container->getContainedBoxes().at(i));
+    scene->changeBoxSelection([&]() {
+        for (int i = 0; i < pasted; i++)
+            scene->addBoxToSelection(container->getContainedBoxes().at(i));
+    });
 }

@@ -17,6 +17,7 @@
 
 #include <QPointer>
 #include <QSize>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 
@@ -253,6 +254,12 @@ public:
     QPointF getSelectedBoxesAbsPivotPos() const;
     BoundingBox* getCurrentBox() const { return mCurrentBox; }
     void setCurrentBox(BoundingBox* box);
+    // a complete, undoable rotation about each box's own pivot or the scene pivot point
+    void rotateSelectedBoxesStartAndFinish(qreal degrees);
+    // runs change, announcing the box selection's changes once when it ends
+    void changeBoxSelection(const std::function<void()>& change);
+    // announces a change of the box selection now, or at the end of the running change
+    void announceBoxSelection();
 
     // operations on the selected boxes and points; each walks the selection as it
     // stood when it started

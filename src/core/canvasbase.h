@@ -20,6 +20,9 @@ protected:
     // topmost first, one connection context per box
     ConnContextObjList<BoundingBox*> mSelectedBoxes;
     QPointer<BoundingBox> mLastSelectedBox;
+    // while above 0 the box selection's signals wait for the outermost change to end
+    int mBoxSelectionBatch = 0;
+    bool mBoxSelectionChanged = false;
 };
 
 #endif // CANVASBASE_H

@@ -232,11 +232,13 @@ void Canvas::invertSelectionAction()
         return;
     }
     const QList<QPointer<BoundingBox>> before(getSelectedBoxes().begin(), getSelectedBoxes().end());
-    selectAllBoxesFromBoxesGroup();
-    for (const auto& box : before) {
-        if (box)
-            removeBoxFromSelection(box);
-    }
+    changeBoxSelection([&]() {
+        selectAllBoxesFromBoxesGroup();
+        for (const auto& box : before) {
+            if (box)
+                removeBoxFromSelection(box);
+        }
+    });
 }
 
 void Canvas::clearSelectionAction()

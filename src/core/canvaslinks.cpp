@@ -1,6 +1,7 @@
 #include "canvas.h"
 
 #include "Boxes/internallinkcanvas.h"
+#include "exceptions.h"
 
 qsptr<BoundingBox> Canvas::createLink(const bool innerLink)
 {
@@ -21,4 +22,18 @@ void Canvas::createLinkBoxForSelected()
             continue;
         group->insertContained(0, box->createLink(false));
     }
+}
+
+void Canvas::addLinkOf(Canvas* const scene)
+{
+    ContainerBox* const group = getCurrentGroup();
+    if (!scene || !group)
+        return;
+    // a scene that already shows this group would show itself through the link
+    if (gLinkLeadsTo(scene, group))
+        RuntimeThrow("\"" + scene->prp_getName() + "\" already shows \"" + group->prp_getName() +
+                     "\", so a link to it there would show itself.");
+    const auto link = scene->createLink(false);
+    group->addContained(link);
+    link->centerPivotPosition();
 }

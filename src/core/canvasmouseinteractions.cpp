@@ -532,12 +532,6 @@ void Canvas::addActionsToMenu(QMenu* const menu)
     });
 }
 
-void Canvas::addLinkOf(Canvas* const scene)
-{
-    // scene links come with the link boxes; until then the entry adds nothing
-    Q_UNUSED(scene)
-}
-
 void Canvas::duplicateScene()
 {
     if (!mDocument)

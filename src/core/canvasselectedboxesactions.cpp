@@ -4,8 +4,10 @@
 #include "Animators/SmartPath/smartpathcollection.h"
 #include "Boxes/pathbox.h"
 #include "Boxes/smartvectorpath.h"
+#include "MovablePoints/pathpivot.h"
 #include "exceptions.h"
 #include "kevent.h"
+#include "painttarget.h"
 #include "skia/skqtconversions.h"
 
 #include <algorithm>
@@ -47,16 +49,50 @@ void Canvas::clearBoxesSelection()
 
 void Canvas::clearBoxesSelectionList()
 {
+    if (mCurrentMode == CanvasMode::paint)
+        mPaintTarget->setPaintBox(nullptr);
     mSelectedBoxes.clear();
-    emit selectedPaintSettingsChanged();
-    emit objectSelectionChanged();
+    announceBoxSelection();
 }
 
 void Canvas::deselectAllBoxes()
 {
-    const auto boxes = mSelectedBoxes.getList();
-    for (const auto box : boxes)
-        removeBoxFromSelection(box);
+    changeBoxSelection([this]() {
+        const auto boxes = mSelectedBoxes.getList();
+        for (const auto box : boxes)
+            removeBoxFromSelection(box);
+    });
+}
+
+void Canvas::announceBoxSelection()
+{
+    if (mBoxSelectionBatch) {
+        mBoxSelectionChanged = true;
+        return;
+    }
+    emit selectedPaintSettingsChanged();
+    emit objectSelectionChanged();
+}
+
+void Canvas::changeBoxSelection(const std::function<void()>& change)
+{
+    // one announcement for the whole change: each would reach every view
+    mBoxSelectionBatch++;
+    const auto end = [this]() {
+        if (--mBoxSelectionBatch > 0 || !mBoxSelectionChanged)
+            return;
+        mBoxSelectionChanged = false;
+        emit currentBoxChanged(mCurrentBox);
+        emit selectedPaintSettingsChanged();
+        emit objectSelectionChanged();
+    };
+    try {
+        change();
+    } catch (...) {
+        end();
+        throw;
+    }
+    end();
 }
 
 ConnContext& Canvas::insertSelectedBox(BoundingBox* const box)
@@ -102,8 +138,11 @@ void Canvas::addBoxToSelection(BoundingBox* const box)
     box->select();
     schedulePivotUpdate();
     setCurrentBox(box);
-    emit selectedPaintSettingsChanged();
-    emit objectSelectionChanged();
+    if (mCurrentMode == CanvasMode::paint) {
+        if (const auto paintBox = box->toPaintBox())
+            mPaintTarget->setPaintBox(paintBox);
+    }
+    announceBoxSelection();
 }
 
 void Canvas::removeBoxFromSelection(BoundingBox* const box)
@@ -115,9 +154,10 @@ void Canvas::removeBoxFromSelection(BoundingBox* const box)
         mSelectedBoxes.removeAt(id);
     box->deselect();
     schedulePivotUpdate();
+    if (mCurrentMode == CanvasMode::paint)
+        updatePaintBox();
     setCurrentBox(mSelectedBoxes.isEmpty() ? nullptr : mSelectedBoxes.last());
-    emit selectedPaintSettingsChanged();
-    emit objectSelectionChanged();
+    announceBoxSelection();
 }
 
 void Canvas::sortSelectedBoxesDesc()
@@ -129,7 +169,10 @@ void Canvas::sortSelectedBoxesDesc()
 void Canvas::setCurrentBox(BoundingBox* box)
 {
     mCurrentBox = box;
-    emit currentBoxChanged(box);
+    if (mBoxSelectionBatch)
+        mBoxSelectionChanged = true;
+    else
+        emit currentBoxChanged(box);
 }
 
 QPointF Canvas::getSelectedBoxesAbsPivotPos() const
@@ -289,6 +332,14 @@ void Canvas::flipSelectedBoxesVertically()
         box->scale(1, -1);
         box->finishTransform();
     }
+}
+
+void Canvas::rotateSelectedBoxesStartAndFinish(const qreal degrees)
+{
+    // the pivot the user would see once the selection's last change is drawn
+    updatePivotIfNeeded();
+    rotateSelectedBy(degrees, mRotPivot->getAbsolutePos(), true);
+    finishSelectedBoxesTransform();
 }
 
 void Canvas::rotateSelectedBy(const qreal degrees, const QPointF& absOrigin,

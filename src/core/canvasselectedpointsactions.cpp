@@ -67,7 +67,9 @@ void Canvas::clearPointsSelection()
         point->setSelected(false, nullptr);
     mSelectedPoints.clear();
     emit pointSelectionChanged();
-    schedulePivotUpdate();
+    // elsewhere the pivot follows the boxes, which did not change
+    if (mCurrentMode == CanvasMode::pointTransform)
+        schedulePivotUpdate();
 }
 
 void Canvas::setPressedPoint(MovablePoint* const point)
@@ -90,6 +92,7 @@ void Canvas::clearPointsSelectionOrDeselect()
         return;
     }
     clearPointsSelection();
+    clearCurrentSmartEndPoint();
     clearLastPressedPoint();
 }
 
@@ -98,7 +101,7 @@ void Canvas::selectAndAddContainedPointsToSelection(const QRectF& absRect)
     const auto adder = [this](MovablePoint* point) { addPointToSelection(point); };
     const auto boxes = getSelectedBoxes();
     for (const auto box : boxes)
-        box->selectAndAddContainedPointsToList(absRect, adder, CanvasMode::pointTransform);
+        box->selectAndAddContainedPointsToList(absRect, adder, mCurrentMode);
 }
 
 void Canvas::removeSelectedPointsAndClearList()

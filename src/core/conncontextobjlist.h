@@ -15,20 +15,21 @@
 template <class T> class ConnContextObjList
 {
 public:
+    ConnContextObjList() = default;
+    ConnContextObjList(const ConnContextObjList&) = delete;
+    ConnContextObjList& operator=(const ConnContextObjList&) = delete;
+    ~ConnContextObjList() { qDeleteAll(mContexts); }
+
     // appends obj with a new context and returns that context to fill
-    ConnContext& addObj(const T& obj)
-    {
-        mObjs << obj;
-        mContexts << std::make_shared<ConnContext>();
-        return *mContexts.last();
-    }
+    ConnContext& addObj(const T& obj) { return insertObj(mObjs.count(), obj); }
 
     // inserts obj at index with a new context and returns that context to fill
     ConnContext& insertObj(int index, const T& obj)
     {
+        const auto context = new ConnContext;
         mObjs.insert(index, obj);
-        mContexts.insert(index, std::make_shared<ConnContext>());
-        return *mContexts.at(index);
+        mContexts.insert(index, context);
+        return *context;
     }
 
     bool removeObj(const T& obj)
@@ -44,7 +45,7 @@ public:
     {
         mObjs.removeAt(id);
         // taken out first: disconnecting may reach code that reads the list
-        const auto context = mContexts.takeAt(id);
+        const std::unique_ptr<ConnContext> context(mContexts.takeAt(id));
         context->clear();
     }
 
@@ -53,8 +54,9 @@ public:
         mObjs.clear();
         const auto contexts = std::move(mContexts);
         mContexts.clear();
-        for (const auto& context : contexts)
+        for (const auto context : contexts)
             context->clear();
+        qDeleteAll(contexts);
     }
 
     // reorders objects and contexts alike
@@ -65,7 +67,9 @@ public:
         std::sort(order.begin(), order.end(),
                   [&](int a, int b) { return less(mObjs.at(a), mObjs.at(b)); });
         QList<T> objs;
-        QList<std::shared_ptr<ConnContext>> contexts;
+        QList<ConnContext*> contexts;
+        objs.reserve(mObjs.count());
+        contexts.reserve(mContexts.count());
         for (const int id : order) {
             objs << mObjs.at(id);
             contexts << mContexts.at(id);
@@ -86,7 +90,8 @@ public:
 
 private:
     QList<T> mObjs;
-    QList<std::shared_ptr<ConnContext>> mContexts;
+    // owned; plain pointers, as a list of shared pointers allocates each entry
+    QList<ConnContext*> mContexts;
 };
 
 #endif // CONNCONTEXTOBJLIST_H

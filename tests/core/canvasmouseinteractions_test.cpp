@@ -371,12 +371,15 @@ TEST_F(DispatchFixture, RightClickOnEmptySpaceClearsBothSelectionsBeforeTheScene
                                                "Map to Different Fps...", "Settings..."}));
 }
 
-TEST_F(DispatchFixture, DISABLED_SceneMenuMapsToAnotherFpsAndDuplicates)
+TEST_F(DispatchFixture, SceneMenuMapsToAnotherFpsAndDuplicates)
 {
     scene->prp_setName("Main");
     scene->setFps(24);
     scene->setFrameRange({0, 100});
-    addBox(QPointF(0, 0));
+    // a box the copy can make again from its type (the test box only borrows a type)
+    const auto rect = SelfRef::sCreate<RectangleBox>();
+    rect->moveByRel(QPointF(3, 4));
+    scene->addContained(rect);
     const auto oldDouble =
         ModalHooks::sSetDoubleHook([](QWidget*, const QString& title, const QString& label,
                                       double& value, double min, double max, int decimals) {
@@ -418,7 +421,10 @@ TEST_F(DispatchFixture, DISABLED_SceneMenuMapsToAnotherFpsAndDuplicates)
     EXPECT_EQ(copy->getFps(), 48);
     EXPECT_EQ(copy->getFrameRange().max, 200);
     EXPECT_EQ(copy->getCanvasSize(), scene->getCanvasSize());
-    EXPECT_EQ(copy->getContained().count(), 1);
+    ASSERT_EQ(copy->getContained().count(), 1);
+    const auto copied = dynamic_cast<RectangleBox*>(copy->getContained().first().get());
+    ASSERT_TRUE(copied);
+    EXPECT_EQ(copied->getAbsolutePos(), QPointF(3, 4));
     ModalHooks::sSetDoubleHook(oldDouble);
 }
 

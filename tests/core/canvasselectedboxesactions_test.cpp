@@ -2,9 +2,11 @@
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
+#include "MovablePoints/pathpivot.h"
 #include "canvas.h"
 #include "core/Boxes/testbox.h"
 #include "document.h"
+#include "painttarget.h"
 
 #include <gtest/gtest.h>
 
@@ -102,6 +104,80 @@ protected:
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
     QList<qsptr<TestBox>> boxes;
 };
+
+TEST_F(BoxOperations, ChangesOfManyBoxesAreAnnouncedOnceWhenComplete)
+{
+    QStringList heard;
+    const auto listen = [&](const char* what) {
+        return [&heard, what, this]() {
+            const auto current = scene->getCurrentBox();
+            heard << QString("%1 %2 %3")
+                         .arg(what)
+                         .arg(scene->getSelectedBoxes().count())
+                         .arg(current ? current->prp_getName() : "-");
+        };
+    };
+    // goes before heard does: the scene announces again as it is destroyed
+    QObject listening;
+    QObject::connect(scene.get(), &Canvas::currentBoxChanged, &listening, listen("current"));
+    QObject::connect(scene.get(), &Canvas::selectedPaintSettingsChanged, &listening,
+                     listen("paint"));
+    QObject::connect(scene.get(), &Canvas::objectSelectionChanged, &listening, listen("selection"));
+    struct Case
+    {
+        const char* name;
+        std::function<void()> change;
+        int count;
+        const char* current;
+    };
+    const Case cases[] = {
+        {"select all", [this]() { scene->selectAllBoxesFromBoxesGroup(); }, 5, "b4"},
+        {"deselect all", [this]() { scene->deselectAllBoxes(); }, 0, "-"},
+        {"one box", [this]() { select({2}); }, 1, "b2"},
+        // selects everything inside, then drops b2: still one announcement
+        {"invert", [this]() { scene->invertSelectionAction(); }, 4, "b4"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        heard.clear();
+        c.change();
+        const QString state = QString(" %1 %2").arg(c.count).arg(c.current);
+        EXPECT_EQ(heard, QStringList({"current" + state, "paint" + state, "selection" + state}));
+    }
+    // a change that fails midway still announces what it did
+    heard.clear();
+    EXPECT_THROW(scene->changeBoxSelection([this]() {
+        scene->removeBoxFromSelection(boxes.at(4).get());
+        throw std::runtime_error("midway");
+    }),
+                 std::runtime_error);
+    EXPECT_EQ(heard, QStringList({"current 3 b3", "paint 3 b3", "selection 3 b3"}));
+}
+
+TEST_F(BoxOperations, ThePaintToolPaintsTheLastSelectedPaintBoxOnly)
+{
+    QStringList calls;
+    struct Target : PaintTarget
+    {
+        explicit Target(QStringList& log) : log(log) {}
+        void setPaintBox(PaintBox* box) override { log << (box ? "box" : "none"); }
+        QStringList& log;
+    };
+    scene->setPaintTarget(std::make_unique<Target>(calls));
+    calls.clear();
+    select({0});
+    scene->clearBoxesSelection();
+    EXPECT_TRUE(calls.isEmpty());
+    scene->setCanvasMode(CanvasMode::paint);
+    calls.clear();
+    // a box that is not a paint box is never handed over; losing one looks again
+    select({1});
+    scene->removeBoxFromSelection(boxes.at(1).get());
+    scene->clearBoxesSelection();
+    EXPECT_EQ(calls, QStringList({"none", "none"}));
+    // the target logs into this test's list
+    scene->setPaintTarget(nullptr);
+}
 
 TEST_F(BoxOperations, DrawingOrderMovesKeepTheSelectionInOrder)
 {
@@ -231,28 +307,59 @@ TEST_F(BoxOperations, RotationTurnsAboutTheScenePivotOrEachBoxsOwn)
     boxes.at(1)->getBoxTransformAnimator()->setPosition(0, 50);
     settle();
     const QPointF origin(10, 10);
-    for (const bool local : {true, false}) {
-        SCOPED_TRACE(local ? "local" : "scene");
-        document.localPivot = local;
+    const QPointF mean(50, 25);
+    struct Case
+    {
+        const char* name;
+        bool local;
+        // rotate through the 90-degree command rather than a drag step about origin
+        bool command;
+        // the pivot point left where the selection put it rather than moved to origin
+        bool pivotFollowsSelection;
+    };
+    const Case cases[] = {
+        {"step, own pivots", true, false, false},
+        {"step, given origin", false, false, false},
+        {"command, own pivots", true, true, false},
+        {"command, moved scene pivot", false, true, false},
+        {"command, scene pivot not yet updated", false, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        document.localPivot = c.local;
         const auto before = tree();
-        select({0, 1});
-        scene->rotateSelectedBy(90, origin, true);
-        scene->finishSelectedBoxesTransform();
+        if (c.command && !c.pivotFollowsSelection) {
+            select({0, 1});
+            scene->updatePivotIfNeeded();
+            scene->getRotPivot()->setAbsolutePos(origin);
+        } else {
+            // the update selecting asks for is still pending
+            scene->getRotPivot()->setAbsolutePos(origin);
+            select({0, 1});
+        }
+        if (c.command) {
+            scene->rotateSelectedBoxesStartAndFinish(90);
+        } else {
+            scene->rotateSelectedBy(90, origin, true);
+            scene->finishSelectedBoxesTransform();
+        }
+        const QPointF about = c.pivotFollowsSelection ? mean : origin;
         for (const int i : {0, 1}) {
             const auto t = boxes.at(i)->getBoxTransformAnimator();
             EXPECT_DOUBLE_EQ(t->rot(), 90);
             const QPointF was = i == 0 ? QPointF(100, 0) : QPointF(0, 50);
             const QPointF turned = QTransform()
-                                       .translate(origin.x(), origin.y())
+                                       .translate(about.x(), about.y())
                                        .rotate(90)
-                                       .translate(-origin.x(), -origin.y())
+                                       .translate(-about.x(), -about.y())
                                        .map(was);
-            const QPointF expected = local ? was : turned;
+            const QPointF expected = c.local ? was : turned;
             EXPECT_NEAR(t->dx(), expected.x(), 1e-9);
             EXPECT_NEAR(t->dy(), expected.y(), 1e-9);
         }
         expectOneUndoRestores(before);
         scene->clearBoxesSelection();
+        scene->updatePivotIfNeeded();
     }
 }
 

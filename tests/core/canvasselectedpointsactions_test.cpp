@@ -1,5 +1,7 @@
 #include "core/MovablePoints/pathfixture.h"
 
+#include "MovablePoints/pathpivot.h"
+
 #include <QTransform>
 
 namespace {
@@ -204,6 +206,53 @@ TEST_F(PointOperations, RotationTurnsAboutTheOriginOrEachPoint)
         }
         expectOneUndoRestores(before);
     }
+}
+
+TEST_F(PointOperations, ClearingPointsMovesThePivotOnlyInThePointTool)
+{
+    load(gLine);
+    const QPointF placed(5, 5);
+    struct Case
+    {
+        const char* name;
+        CanvasMode mode;
+        QPointF pivotAfter;
+    };
+    // the point tool's pivot follows the now empty point selection; the box
+    // tool's pivot belongs to the boxes and stays where it was put
+    const Case cases[] = {
+        {"point tool", CanvasMode::pointTransform, {0, 0}},
+        {"box tool", CanvasMode::boxTransform, placed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->setCanvasMode(c.mode);
+        select({1, 3});
+        scene->updatePivotIfNeeded();
+        scene->getRotPivot()->setAbsolutePos(placed);
+        scene->clearPointsSelection();
+        scene->updatePivotIfNeeded();
+        gExpectNear(scene->getRotPivot()->getAbsolutePos(), c.pivotAfter);
+    }
+}
+
+TEST_F(PointOperations, ClearingPointsOrBoxesForgetsTheEndNodeOnlyWithPoints)
+{
+    load(gLine);
+    scene->setCanvasMode(CanvasMode::pathCreate);
+    scene->setCurrentSmartEndPoint(point(4));
+    // no point selected: the boxes go, the node being extended stays
+    scene->clearPointsSelectionOrDeselect();
+    EXPECT_EQ(scene->getCurrentSmartEndPoint(), point(4));
+
+    select({1});
+    scene->setPressedPoint(point(2));
+    point(2)->setSelected(true, nullptr);
+    scene->clearPointsSelectionOrDeselect();
+    EXPECT_TRUE(scene->isPointSelectionEmpty());
+    EXPECT_EQ(scene->getCurrentSmartEndPoint(), nullptr);
+    EXPECT_FALSE(point(4)->isSelected());
+    EXPECT_FALSE(point(2)->isSelected());
 }
 
 } // namespace

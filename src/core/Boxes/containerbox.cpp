@@ -574,13 +574,15 @@ void ContainerBox::addContainedBoxesToSelection(const QRectF& absRect)
     Canvas* const scene = getParentScene();
     if (!scene)
         return;
-    const auto shown = getContainedMinMax();
-    for (int i = shown.first; i <= shown.second; i++) {
-        BoundingBox* const box = mContainedBoxes.at(i);
-        if (box->isVisibleAndUnlocked() && box->isVisibleAndInVisibleDurationRect() &&
-            box->isContainedIn(absRect))
-            scene->addBoxToSelection(box);
-    }
+    scene->changeBoxSelection([&]() {
+        const auto shown = getContainedMinMax();
+        for (int i = shown.first; i <= shown.second; i++) {
+            BoundingBox* const box = mContainedBoxes.at(i);
+            if (box->isVisibleAndUnlocked() && box->isVisibleAndInVisibleDurationRect() &&
+                box->isContainedIn(absRect))
+                scene->addBoxToSelection(box);
+        }
+    });
 }
 
 void ContainerBox::selectAllBoxesFromBoxesGroup()
@@ -588,10 +590,12 @@ void ContainerBox::selectAllBoxesFromBoxesGroup()
     Canvas* const scene = getParentScene();
     if (!scene)
         return;
-    for (const auto box : mContainedBoxes) {
-        if (!box->isSelected())
-            scene->addBoxToSelection(box);
-    }
+    scene->changeBoxSelection([&]() {
+        for (const auto box : mContainedBoxes) {
+            if (!box->isSelected())
+                scene->addBoxToSelection(box);
+        }
+    });
 }
 
 void ContainerBox::deselectAllBoxesFromBoxesGroup()
@@ -599,10 +603,12 @@ void ContainerBox::deselectAllBoxesFromBoxesGroup()
     Canvas* const scene = getParentScene();
     if (!scene)
         return;
-    for (const auto box : mContainedBoxes) {
-        if (box->isSelected())
-            scene->removeBoxFromSelection(box);
-    }
+    scene->changeBoxSelection([&]() {
+        for (const auto box : mContainedBoxes) {
+            if (box->isSelected())
+                scene->removeBoxFromSelection(box);
+        }
+    });
 }
 
 void ContainerBox::SWT_setupAbstraction(SWT_Abstraction* abstraction,
