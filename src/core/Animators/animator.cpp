@@ -723,8 +723,16 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     Property::prp_setupTreeViewMenu(menu);
 }
 
+// the most keys one animator's record may hold; a longer record reads as damaged
+static constexpr int sMaxKeyCount = 10000;
+
 void Animator::anim_writeKeys(kWriteStream& dst) const
 {
+    // refuse rather than write a file that cannot be read back
+    if (mKeys.count() > sMaxKeyCount)
+        RuntimeThrow("Too many keys to save in " + prp_getName() + ": " +
+                     QString::number(mKeys.count()) + " (at most " + QString::number(sMaxKeyCount) +
+                     ")");
     dst << mKeys.count();
     for (const auto key : mKeys)
         key->writeKey(dst);
@@ -734,7 +742,7 @@ void Animator::anim_readKeys(kReadStream& src)
 {
     int count;
     src >> count;
-    if (count < 0 || count > 10000)
+    if (count < 0 || count > sMaxKeyCount)
         RuntimeThrow("Invalid key count " + QString::number(count));
     for (int i = 0; i < count; i++) {
         const auto key = anim_createKey();

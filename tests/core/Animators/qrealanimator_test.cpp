@@ -451,6 +451,27 @@ TEST_F(QrealFixture, KeyCountLimits)
     }
 }
 
+TEST_F(QrealFixture, WritingRefusesMoreKeysThanAReadAccepts)
+{
+    constexpr int kMaxKeys = 10000;
+    for (int frame = 0; frame < kMaxKeys; frame++)
+        addKey(frame, frame);
+    const auto full = kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
+    const auto back = SelfRef::sCreate<QrealAnimator>("back");
+    kelotest::readFrom(full, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { back->anim_readKeys(src); });
+    EXPECT_EQ(back->anim_getKeyCount(), kMaxKeys);
+
+    addKey(0, kMaxKeys);
+    try {
+        kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
+        FAIL() << "a record no read accepts was written";
+    } catch (const std::exception& e) {
+        EXPECT_NE(QString(e.what()).indexOf("Too many keys to save in "), -1) << e.what();
+        EXPECT_NE(QString(e.what()).indexOf("10001 (at most 10000)"), -1) << e.what();
+    }
+}
+
 TEST_F(QrealFixture, XmlRoundTrip)
 {
     records::XmlContext xml;
