@@ -123,6 +123,23 @@ inline double dot(const Point2Struct& a, const Point2Struct& b)
     return a.x * b.x + a.y * b.y;
 }
 
+// a cubic's four Bernstein weights at parameter v
+struct Weights
+{
+    double b0, b1, b2, b3;
+};
+inline Weights weightsAt(const double v)
+{
+    const double s = 1 - v;
+    return {s * s * s, 3 * v * s * s, 3 * v * v * s, v * v * v};
+}
+// a sample less the part the end points explain
+inline Point2Struct residual(const Point2Struct& sample, const Point2Struct& start,
+                             const Point2Struct& end, const Weights& w)
+{
+    return sub(sample, add(mul(start, w.b0 + w.b1), mul(end, w.b2 + w.b3)));
+}
+
 // What a least-squares solve needs of the sample parameters, independent of the
 // tangent directions: so one pass serves every direction pair tried on them.
 struct Basis
@@ -249,15 +266,10 @@ void Fitter::computeBasis(const int first, const int last, const std::vector<dou
     const Point2Struct& start = mD[first];
     const Point2Struct& end = mD[last];
     for (int i = 0; i <= n; i++) {
-        const double v = u[i];
-        const double s = 1 - v;
-        const double b0 = s * s * s;
-        const double b1 = 3 * v * s * s;
-        const double b2 = 3 * v * v * s;
-        const double b3 = v * v * v;
-        basis.b1[i] = b1;
-        basis.b2[i] = b2;
-        basis.r[i] = sub(mD[first + i], add(mul(start, b0 + b1), mul(end, b2 + b3)));
+        const Weights w = weightsAt(u[i]);
+        basis.b1[i] = w.b1;
+        basis.b2[i] = w.b2;
+        basis.r[i] = residual(mD[first + i], start, end, w);
     }
 }
 
@@ -271,18 +283,13 @@ Piece Fitter::solveControlPoints(const int first, const int last, const std::vec
     const double len2 = V2Length(&t2);
     double c00 = 0, c01 = 0, c11 = 0, x0 = 0, x1 = 0;
     for (int i = 0; i <= n; i++) {
-        const double v = u[i];
-        const double s = 1 - v;
-        const double b0 = s * s * s;
-        const double b1 = 3 * v * s * s;
-        const double b2 = 3 * v * v * s;
-        const double b3 = v * v * v;
-        const Point2Struct a0 = scaledBy(t1, len1, b1);
-        const Point2Struct a1 = scaledBy(t2, len2, b2);
+        const Weights w = weightsAt(u[i]);
+        const Point2Struct a0 = scaledBy(t1, len1, w.b1);
+        const Point2Struct a1 = scaledBy(t2, len2, w.b2);
         c00 += dot(a0, a0);
         c01 += dot(a0, a1);
         c11 += dot(a1, a1);
-        const Point2Struct r = sub(mD[first + i], add(mul(start, b0 + b1), mul(end, b2 + b3)));
+        const Point2Struct r = residual(mD[first + i], start, end, w);
         x0 += dot(a0, r);
         x1 += dot(a1, r);
     }
