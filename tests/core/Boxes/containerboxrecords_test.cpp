@@ -1,3 +1,4 @@
+#include "binaryroundtrip.h"
 #include "testbox.h"
 #include "xklroundtrip.h"
 
@@ -196,11 +197,7 @@ TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
 
     {
         SCOPED_TRACE("binary");
-        const QByteArray data =
-            kWriteStream::sWriteTabled([&](kWriteStream& dst) { root->writeBoundingBox(dst); });
-        BoundingBox::sClearWriteBoxes();
-        const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
-        kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
+        const auto read = binaryRoundTrip(*root);
         EXPECT_EQ(describe(*read, false), describe(*root, false));
         EXPECT_TRUE(dynamic_cast<FakePluginBox*>(read->getContained().last().get()));
     }

@@ -1,3 +1,4 @@
+#include "binaryroundtrip.h"
 #include "deferredreports.h"
 #include "testbox.h"
 
@@ -267,12 +268,7 @@ TEST_F(LinkFixture, FileRecordIsThePlainBoxAndTheTargetComesBackByName)
     star->prp_setName("Star");
     const auto saved = add(root.get(), link(root->getContainedBoxes().first()));
     saved->rename("renamed by hand");
-    const QByteArray data =
-        kWriteStream::sWriteTabled([&](kWriteStream& dst) { root->writeBoundingBox(dst); });
-    BoundingBox::sClearWriteBoxes();
-
-    const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
-    kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
+    const auto read = binaryRoundTrip(*root);
     ASSERT_EQ(read->getContainedBoxesCount(), 2);
     const auto readLink = dynamic_cast<InternalLinkBox*>(read->getContainedBoxes().last());
     ASSERT_TRUE(readLink);

@@ -1,3 +1,4 @@
+#include "binaryroundtrip.h"
 #include "deferredreports.h"
 #include "testbox.h"
 
@@ -193,11 +194,7 @@ TEST(GroupLinkRecords, ContentsComeBackFromTheTargetInBothFormats)
     const auto root = linkedTree();
     {
         SCOPED_TRACE("binary");
-        const QByteArray data =
-            kWriteStream::sWriteTabled([&](kWriteStream& dst) { root->writeBoundingBox(dst); });
-        BoundingBox::sClearWriteBoxes();
-        const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
-        kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
+        const auto read = binaryRoundTrip(*root);
         expectMirrorOfGroup(*read);
     }
     {
