@@ -12,7 +12,7 @@ void AutoTiledSurface::sRequestStart(MyPaintTiledSurface* record, MyPaintTileReq
 #pragma omp critical
     {
         const auto tile = sSurfaceOf(record)->requestTile(request->tx, request->ty);
-        request->buffer = tile ? tile->requestZeroedData() : nullptr;
+        request->buffer = tile ? tile->requestZeroedData() : sDiscardBuffer();
     }
 }
 

@@ -1,5 +1,6 @@
 #include "autotiledsurfacebase.h"
 
+#include <algorithm>
 #include <type_traits>
 
 static_assert(std::is_standard_layout<MyPaintTiledSurface>::value,
@@ -61,4 +62,11 @@ void AutoTiledSurfaceBase::free()
 void AutoTiledSurfaceBase::sFree(MyPaintSurface* surface)
 {
     sSurfaceOf(reinterpret_cast<MyPaintTiledSurface*>(surface))->free();
+}
+
+uint16_t* AutoTiledSurfaceBase::sDiscardBuffer()
+{
+    thread_local std::unique_ptr<uint16_t[]> buffer(new uint16_t[Tile::sValueCount]);
+    std::fill_n(buffer.get(), Tile::sValueCount, uint16_t(0));
+    return buffer.get();
 }

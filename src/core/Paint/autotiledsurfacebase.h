@@ -40,6 +40,11 @@ public:
     MyPaintSurface* getMyPaintSurface() const { return mSurface; }
 
 protected:
+    // For a tile outside the clamp. The library frees the dabs queued for a tile only once it
+    // gets a buffer, so handing it none leaks them; what lands here is dropped. One per thread,
+    // zeroed per request, so reads see nothing painted.
+    static uint16_t* sDiscardBuffer();
+
     static AutoTiledSurfaceBase* sSurfaceOf(MyPaintTiledSurface* record)
     {
         return reinterpret_cast<AutoTiledSurfaceBase*>(record);

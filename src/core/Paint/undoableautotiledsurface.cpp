@@ -25,7 +25,7 @@ void UndoableAutoTiledSurface::sRequestStart(MyPaintTiledSurface* record,
             surface->recordTile(request->tx, request->ty, tile);
             request->buffer = tile->requestZeroedData();
         } else {
-            request->buffer = nullptr;
+            request->buffer = sDiscardBuffer();
         }
     }
 }

@@ -495,13 +495,15 @@ TEST(ContainerRendering, AnEditReachesTheBoxThroughTheDocumentsPass)
     ASSERT_NE(first, nullptr);
     EXPECT_FALSE(first->fRenderedImage.isNull());
     EXPECT_EQ(box->getRelBoundingRect(), QRectF(0, 0, 10, 10));
+    // the next frame's data replaces and frees this one
+    const auto firstStateId = first->fBoxStateId;
 
     box->moveByRel(QPointF(20, 0));
     document.actionFinished();
     scheduler.waitTillFinished();
     const auto moved = box->getRenderContainer().getSrcRenderData();
     ASSERT_NE(moved, nullptr);
-    EXPECT_GT(moved->fBoxStateId, first->fBoxStateId);
+    EXPECT_GT(moved->fBoxStateId, firstStateId);
     EXPECT_EQ(moved->fTotalTransform.dx(), 20);
 }
 
