@@ -65,6 +65,9 @@ public:
     // thread when the data is about to be processed.
     int fDrawThreads = 1;
 
+    // Two bands a thread, so one held up elsewhere leaves its second to the
+    // others; none so thin or small that an entry drawn into two of them costs
+    // more than sharing saves.
     static constexpr int sBandsPerThread = 2;
     static constexpr int sMinBandRows = 16;
     static constexpr int sMinBandArea = 32768;
