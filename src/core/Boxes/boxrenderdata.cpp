@@ -119,13 +119,16 @@ void BoxRenderData::drawOnCpu()
     if (fBitmap.isNull())
         RuntimeThrow("Could not allocate a " + std::to_string(width) + " x " +
                      std::to_string(height) + " image");
-    fBitmap.fill(QColor::fromRgba(eraseColor()));
-    {
-        kCanvas canvas(&fBitmap);
-        transformRenderCanvas(canvas);
-        drawSk(&canvas);
-    }
+    drawBitmap(fBitmap);
     fRenderedImage = SkiaHelpers::transferDataToSkImage(fBitmap);
+}
+
+void BoxRenderData::drawBitmap(QImage& bitmap)
+{
+    bitmap.fill(QColor::fromRgba(eraseColor()));
+    kCanvas canvas(&bitmap);
+    transformRenderCanvas(canvas);
+    drawSk(&canvas);
 }
 
 void BoxRenderData::process()
@@ -240,6 +243,18 @@ void BoxRenderData::drawOnParentLayer(kCanvas* canvas, kPaint& paint)
     paint.setBlendMode(fBlendMode);
     paint.setAntiAlias(fAntialias);
     canvas->drawImage(fRenderedImage, left, top, &paint);
+}
+
+bool BoxRenderData::boundsOnParentLayer(QRect& bounds) const
+{
+    if (isZero4Dec(fOpacity) || fRenderedImage.isNull()) {
+        bounds = QRect();
+        return true;
+    }
+    if (fUseRenderTransform || clearsOutsideImage(fBlendMode))
+        return false;
+    bounds = QRect(fGlobalRect.topLeft(), fRenderedImage.size());
+    return true;
 }
 
 void BoxRenderData::afterProcessing()

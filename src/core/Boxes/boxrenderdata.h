@@ -51,6 +51,9 @@ public:
     virtual QRgb eraseColor() const { return 0; }
     // The caller saves and restores the canvas around it.
     virtual void drawOnParentLayer(kCanvas* canvas, kPaint& paint);
+    // The global pixels drawOnParentLayer may change, once this data is finished;
+    // false when it may change pixels anywhere.
+    virtual bool boundsOnParentLayer(QRect& bounds) const;
     virtual QPointF getCenterPosition() { return fRelBoundingRect.center(); }
 
     void drawOnParentLayer(kCanvas* canvas);
@@ -114,6 +117,10 @@ public:
     bool fDelayDataSet = false;
 
 protected:
+    // Draws the snapshot into the image of the global rectangle, on the thread
+    // that processes this data: cleared with eraseColor, then drawSk.
+    virtual void drawBitmap(QImage& bitmap);
+
     void queTaskNow() override;
     void afterQued() override;
     void beforeProcessing(const Hardware hardware) override;

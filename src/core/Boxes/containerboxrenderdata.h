@@ -55,8 +55,27 @@ public:
     void drawSk(kCanvas* canvas) override;
     void updateRelBoundingRect() override;
     void transformRenderCanvas(kCanvas& canvas) const override;
+    void setupRenderData() override;
+
+    // How many horizontal bands an image of the size is drawn in with the threads.
+    static int sBandCount(const QSize& size, int threads);
 
     QList<ChildRenderData> fChildrenRenderData;
+    // CPU threads that may draw the image's bands at once; taken on the GUI
+    // thread when the data is about to be processed.
+    int fDrawThreads = 1;
+
+    // Two bands a thread, so one held up elsewhere leaves its second to the
+    // others; none so thin or small that an entry drawn into two of them costs
+    // more than sharing saves.
+    static constexpr int sBandsPerThread = 2;
+    static constexpr int sMinBandRows = 16;
+    static constexpr int sMinBandArea = 32768;
+
+protected:
+    // In bands, each cleared and drawn by a thread of its own: every entry is
+    // drawn into every band it reaches, clipped to the band's rows.
+    void drawBitmap(QImage& bitmap) override;
 };
 
 #endif // CONTAINERBOXRENDERDATA_H

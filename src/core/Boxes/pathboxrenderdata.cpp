@@ -181,3 +181,20 @@ void PathBoxRenderData::drawOnParentLayer(kCanvas* canvas, kPaint& paint)
         canvas->drawPath(outlinePath, paint);
     }
 }
+
+bool PathBoxRenderData::boundsOnParentLayer(QRect& bounds) const
+{
+    if (!directDraw)
+        return BoxRenderData::boundsOnParentLayer(bounds);
+    if (isZero4Dec(fOpacity)) {
+        bounds = QRect();
+        return true;
+    }
+    if (fUseRenderTransform)
+        return false;
+    // the paths' own bounds, not the global rectangle: that one stops at the
+    // maximum bounds, which direct drawing does not; a pixel more for rounding
+    const QRect drawn = fScaledTransform.mapRect(fRelBoundingRect).toAlignedRect();
+    bounds = drawn.isEmpty() ? QRect() : drawn.adjusted(-1, -1, 1, 1);
+    return true;
+}

@@ -20,6 +20,7 @@ public:
     void setupRenderData() override;
     void copyFrom(BoxRenderData* source) override;
     void drawOnParentLayer(kCanvas* canvas, kPaint& paint) override;
+    bool boundsOnParentLayer(QRect& bounds) const override;
     QPointF getCenterPosition() override;
     using BoxRenderData::drawOnParentLayer;
 

@@ -4,6 +4,8 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <sys/mman.h>
+
 #include <climits>
 #include <cstdlib>
 #include <iterator>
@@ -82,6 +84,22 @@ void* takeBlock(const qint64 bytes)
     return nullptr;
 }
 
+// A fresh block faults its pages in when it is first drawn on, which for a
+// frame-sized block costs more than the drawing. Started on a huge-page boundary
+// and advised so, it takes a few large faults instead of thousands of small
+// ones. The advice may be refused: the block works the same.
+void* allocateBlock(const std::size_t bytes)
+{
+    constexpr std::size_t hugePage = std::size_t(2) << 20;
+    if (bytes < hugePage)
+        return std::malloc(bytes);
+    void* block = nullptr;
+    if (posix_memalign(&block, hugePage, bytes) != 0)
+        return nullptr;
+    madvise(block, bytes / hugePage * hugePage, MADV_HUGEPAGE);
+    return block;
+}
+
 void releaseBlock(void* const block)
 {
     const qint64 bytes = blockBytes(block);
@@ -109,7 +127,7 @@ QImage ImagePool::sMakeImage(const int width, const int height)
         return QImage(width, height, format);
     void* block = takeBlock(bytes);
     if (!block) {
-        block = std::malloc(gHeader + std::size_t(bytes));
+        block = allocateBlock(gHeader + std::size_t(bytes));
         if (!block)
             return QImage();
         *static_cast<qint64*>(block) = bytes;
