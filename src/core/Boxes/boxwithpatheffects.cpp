@@ -2,6 +2,7 @@
 
 #include "PathEffects/patheffectcollection.h"
 #include "PathEffects/patheffectsmenu.h"
+#include "PathEffects/patheffectstask.h"
 #include "containerbox.h"
 
 namespace {
@@ -122,6 +123,13 @@ bool BoxWithPathEffects::differenceInOutlinePathBetweenFrames(const int relFrame
 {
     return anyLevel(relFrame1, relFrame2,
                     &BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames);
+}
+
+const std::shared_ptr<SparePaths>& BoxWithPathEffects::sparePaths()
+{
+    if (!mSparePaths)
+        mSparePaths = std::make_shared<SparePaths>();
+    return mSparePaths;
 }
 
 void BoxWithPathEffects::addEffects(const PathEffectRole role, qreal relFrame,

@@ -5,6 +5,7 @@
 #include "boundingbox.h"
 
 class PathEffectCollection;
+class SparePaths;
 
 // The four places in a shape's path pipeline where path effects act, in chain order.
 enum class PathEffectRole
@@ -119,6 +120,9 @@ public:
     bool differenceInFillPathBetweenFrames(int relFrame1, int relFrame2) const;
     bool differenceInOutlinePathBetweenFrames(int relFrame1, int relFrame2) const;
 
+    // where the render data of this box leave their outline's storage for the next frame
+    const std::shared_ptr<SparePaths>& sparePaths();
+
 private:
     void addPathEffectTo(PathEffectRole role, const qsptr<PathEffect>& effect);
     // walks this box and its enclosing groups until test answers true
@@ -137,6 +141,8 @@ private:
         return mFilledLists & (1u << static_cast<int>(role));
     }
     void updateFilledList(PathEffectRole role);
+    // made with the first task that can use it
+    std::shared_ptr<SparePaths> mSparePaths;
 };
 
 #endif // BOXWITHPATHEFFECTS_H

@@ -4,6 +4,7 @@
 #include "Paint/autotiledsurface.h"
 #include "Paint/brushstrokeset.h"
 #include "Paint/simplebrushwrapper.h"
+#include "pathbox.h"
 #include "simplemath.h"
 #include "skia/skqtconversions.h"
 
@@ -41,6 +42,12 @@ qCubicSegment1D scaled(const qCubicSegment1D& curve, const qreal by)
 
 PathBoxRenderData::PathBoxRenderData(BoundingBox* box) : BoxRenderData(box) {}
 
+PathBoxRenderData::~PathBoxRenderData()
+{
+    if (mSpares)
+        mSpares->keep(outlinePath);
+}
+
 // The tight bounds of both paths together, without joining them into a copy;
 // a flat path still counts, as it would inside the joined one.
 void PathBoxRenderData::updateRelBoundingRect()
@@ -65,9 +72,13 @@ void PathBoxRenderData::quePathEffectsTask(PathEffectCallerList&& base, PathEffe
                                            PathEffectCallerList&& outlineBase,
                                            PathEffectCallerList&& outline)
 {
-    const auto task =
-        StdSelfRef::sCreate<PathEffectsTask>(this, mShapePaths, std::move(base), std::move(fill),
-                                             std::move(outlineBase), std::move(outline));
+    // only a task that strokes again writes an outline of its own
+    const bool strokes = !base.isEmpty() || !outlineBase.isEmpty();
+    if (const auto box = parentBox(); strokes && box && box->toPathBox())
+        mSpares = box->toPathBox()->sparePaths();
+    const auto task = StdSelfRef::sCreate<PathEffectsTask>(
+        this, mShapePaths, std::move(base), std::move(fill), std::move(outlineBase),
+        std::move(outline), mSpares ? mSpares->take() : kPath());
     task->addDependent(this);
     fDelayDataSet = true;
     task->queTask();

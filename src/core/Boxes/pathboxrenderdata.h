@@ -14,6 +14,7 @@ class PathBoxRenderData : public BoxRenderData
 {
 public:
     explicit PathBoxRenderData(BoundingBox* box);
+    ~PathBoxRenderData() override;
 
     void drawSk(kCanvas* canvas) override;
     void updateRelBoundingRect() override;
@@ -37,6 +38,8 @@ public:
 
 private:
     ShapePaths mShapePaths;
+    // the box's, once a path-effects task wrote the outline
+    std::shared_ptr<SparePaths> mSpares;
 
 public:
     kPath editPath;

@@ -36,10 +36,26 @@ bool kPath::lastPoint(kPoint* pt) const
 
 void kPath::reset()
 {
-    mVerbs.clear();
-    mPoints.clear();
+    // clearing shared storage would copy it first
+    if (mVerbs.isDetached())
+        mVerbs.clear();
+    else
+        mVerbs = QVector<Verb>();
+    if (mPoints.isDetached())
+        mPoints.clear();
+    else
+        mPoints = QVector<kPoint>();
     mLastMove = -1;
     mOpenContour = false;
+}
+
+void kPath::swap(kPath& other) noexcept
+{
+    mVerbs.swap(other.mVerbs);
+    mPoints.swap(other.mPoints);
+    std::swap(mFillType, other.mFillType);
+    std::swap(mLastMove, other.mLastMove);
+    std::swap(mOpenContour, other.mOpenContour);
 }
 
 kPath& kPath::moveTo(const kPoint& p)
@@ -538,13 +554,20 @@ QPainterPath kPath::toQPainterPath() const
 kPath kPath::fromQPainterPath(const QPainterPath& path)
 {
     kPath result;
-    result.setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd : FillType::winding);
+    result.assignQPainterPath(path);
+    return result;
+}
+
+void kPath::assignQPainterPath(const QPainterPath& path)
+{
+    reset();
+    setFillType(path.fillRule() == Qt::OddEvenFill ? FillType::evenOdd : FillType::winding);
     const int n = path.elementCount();
     // one allocation each, as large as needed: a stroke's outline is big and is kept
     int moves = 0;
     for (int i = 0; i < n; i++)
         moves += path.elementAt(i).type == QPainterPath::MoveToElement;
-    result.reserve(n + moves, n);
+    reserve(n + moves, n);
     kPoint start;
     for (int i = 0; i < n; i++) {
         const QPainterPath::Element& e = path.elementAt(i);
@@ -553,21 +576,21 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
             // A closed Qt contour ends with a line back to its start.
             if (i > 0) {
                 kPoint last;
-                result.lastPoint(&last);
+                lastPoint(&last);
                 if (kDistance(last, start) < 0.001f)
-                    result.close();
+                    close();
             }
             start = kPoint(e.x, e.y);
-            result.moveTo(start);
+            moveTo(start);
             break;
         case QPainterPath::LineToElement:
-            result.lineTo(e.x, e.y);
+            lineTo(e.x, e.y);
             break;
         case QPainterPath::CurveToElement:
             if (i + 2 < n) {
                 const auto& c2 = path.elementAt(i + 1);
                 const auto& p = path.elementAt(i + 2);
-                result.cubicTo(e.x, e.y, c2.x, c2.y, p.x, p.y);
+                cubicTo(e.x, e.y, c2.x, c2.y, p.x, p.y);
                 i += 2;
             }
             break;
@@ -577,11 +600,10 @@ kPath kPath::fromQPainterPath(const QPainterPath& path)
     }
     if (n > 1) {
         kPoint last;
-        result.lastPoint(&last);
+        lastPoint(&last);
         if (kDistance(last, start) < 0.001f)
-            result.close();
+            close();
     }
-    return result;
 }
 
 Geom::PathVector kPath::toGeom() const

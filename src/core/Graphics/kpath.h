@@ -46,6 +46,8 @@ public:
 
     bool isEmpty() const { return mVerbs.isEmpty(); }
     int countVerbs() const { return mVerbs.count(); }
+    // Whether the storage is this path's alone, so that writing reuses it.
+    bool ownsStorage() const { return mVerbs.isDetached() && mPoints.isDetached(); }
     int countPoints() const { return mPoints.count(); }
     const QVector<Verb>& verbs() const { return mVerbs; }
     const QVector<kPoint>& points() const { return mPoints; }
@@ -58,8 +60,10 @@ public:
         mVerbs.reserve(verbs);
         mPoints.reserve(points);
     }
-    // Empties the path; the fill type is kept.
+    // Empties the path; the fill type is kept, and so is storage the path holds alone,
+    // for what is written next.
     void reset();
+    void swap(kPath& other) noexcept;
 
     kPath& moveTo(const kPoint& p);
     kPath& moveTo(float x, float y) { return moveTo(kPoint(x, y)); }
@@ -104,6 +108,8 @@ public:
 
     QPainterPath toQPainterPath() const;
     static kPath fromQPainterPath(const QPainterPath& path);
+    // Replaces the contents with the Qt path's, in storage of its own when it has some.
+    void assignQPainterPath(const QPainterPath& path);
     Geom::PathVector toGeom() const;
     static kPath fromGeom(const Geom::PathVector& paths);
 

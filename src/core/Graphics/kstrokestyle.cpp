@@ -37,8 +37,18 @@ Qt::PenJoinStyle toQtJoin(kStrokeStyle::Join join)
 
 kPath gStrokePath(const kPath& src, const kStrokeStyle& style)
 {
-    if (!(style.width > 0.f) || src.isEmpty())
-        return kPath();
+    kPath result;
+    gStrokePath(src, style, result);
+    return result;
+}
+
+void gStrokePath(const kPath& src, const kStrokeStyle& style, kPath& dst)
+{
+    if (!(style.width > 0.f) || src.isEmpty()) {
+        dst.reset();
+        dst.setFillType(kPath::FillType::winding);
+        return;
+    }
     QPainterPathStroker stroker;
     stroker.setWidth(style.width);
     stroker.setCapStyle(toQtCap(style.cap));
@@ -58,7 +68,6 @@ kPath gStrokePath(const kPath& src, const kStrokeStyle& style)
     QPainterPath qsrc = src.toQPainterPath();
     qsrc.setFillRule(Qt::WindingFill);
     const QPainterPath stroke = stroker.createStroke(qsrc);
-    kPath result = kPath::fromQPainterPath(stroke);
-    result.setFillType(kPath::FillType::winding);
-    return result;
+    dst.assignQPainterPath(stroke);
+    dst.setFillType(kPath::FillType::winding);
 }

@@ -36,5 +36,7 @@ struct kStrokeStyle
 // The area covered by stroking src; curves stay curves. A width of zero or less gives
 // an empty path (hairlines are a drawing matter, not an area).
 kPath gStrokePath(const kPath& src, const kStrokeStyle& style);
+// The same into dst, whose own storage is written over rather than allocated again.
+void gStrokePath(const kPath& src, const kStrokeStyle& style, kPath& dst);
 
 #endif // KSTROKESTYLE_H

@@ -2,11 +2,31 @@
 
 #include "Boxes/boxrenderdata.h"
 
+void SparePaths::keep(kPath& outline)
+{
+    if (!outline.ownsStorage())
+        return;
+    kPath previous;
+    std::lock_guard<std::mutex> lock(mMutex);
+    previous.swap(mOutline);
+    mOutline.swap(outline);
+}
+
+kPath SparePaths::take()
+{
+    kPath result;
+    std::lock_guard<std::mutex> lock(mMutex);
+    result.swap(mOutline);
+    return result;
+}
+
 PathEffectsTask::PathEffectsTask(BoxRenderData* const data, ShapePaths& paths,
                                  PathEffectCallerList&& base, PathEffectCallerList&& fill,
-                                 PathEffectCallerList&& outlineBase, PathEffectCallerList&& outline)
-    : mData(data), mTarget(&paths), mPaths(paths), mBase(std::move(base)), mFill(std::move(fill)),
-      mOutlineBase(std::move(outlineBase)), mOutline(std::move(outline))
+                                 PathEffectCallerList&& outlineBase, PathEffectCallerList&& outline,
+                                 kPath&& spareOutline)
+    : mData(data), mTarget(&paths), mPaths(paths), mSpareOutline(std::move(spareOutline)),
+      mBase(std::move(base)), mFill(std::move(fill)), mOutlineBase(std::move(outlineBase)),
+      mOutline(std::move(outline))
 {
 }
 
@@ -23,7 +43,8 @@ void PathEffectsTask::process()
     if (newOutline) {
         mPaths.fOutlineBasePath = mPaths.fPath;
         gApplyCallers(mOutlineBase, mPaths.fOutlineBasePath);
-        mPaths.fOutlinePath = gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker);
+        mPaths.fOutlinePath.swap(mSpareOutline);
+        gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker, mPaths.fOutlinePath);
     }
     gApplyCallers(mOutline, mPaths.fOutlinePath);
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -93,4 +94,42 @@ TEST(gStrokePathTest, ClosedContourHasInnerHole)
     EXPECT_TRUE(stroke.contains(2, 50));
     EXPECT_TRUE(stroke.contains(-4, -4)); // a mitred corner
     EXPECT_FALSE(stroke.contains(50, 50));
+}
+
+// A caller that strokes frame after frame into the same path writes over that path's
+// storage, but a path sharing it keeps its points.
+TEST(gStrokePathTest, StrokesIntoStorageOfItsOwnAndLeavesSharedStorageAlone)
+{
+    kStrokeStyle style;
+    style.width = 4;
+    style.join = kStrokeStyle::Join::round;
+    // many corners, so a long outline
+    kPath zigzag;
+    zigzag.moveTo(0, 0);
+    for (int i = 1; i <= 40; i++)
+        zigzag.lineTo(10 * i, i % 2 ? 10 : 0);
+    kPath square;
+    square.addRect(kRect(0, 0, 10, 10));
+    const kPath expected = gStrokePath(square, style);
+
+    kPath own = gStrokePath(zigzag, style);
+    ASSERT_GT(own.countPoints(), expected.countPoints());
+    const kPoint* const storage = own.points().constData();
+    gStrokePath(square, style, own);
+    EXPECT_EQ(own, expected);
+    EXPECT_EQ(own.points().constData(), storage);
+
+    kPath shared = gStrokePath(zigzag, style);
+    const kPath holder = shared;
+    const std::vector<kPoint> before(shared.points().begin(), shared.points().end());
+    gStrokePath(square, style, shared);
+    EXPECT_EQ(shared, expected);
+    EXPECT_EQ(std::vector<kPoint>(holder.points().begin(), holder.points().end()), before);
+
+    // nothing to stroke empties the target
+    kPath emptied = gStrokePath(zigzag, style);
+    emptied.setFillType(kPath::FillType::evenOdd);
+    gStrokePath(kPath(), style, emptied);
+    EXPECT_TRUE(emptied.isEmpty());
+    EXPECT_EQ(emptied.fillType(), kPath::FillType::winding);
 }

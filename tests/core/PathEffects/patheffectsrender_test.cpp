@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace {
 
 using Role = PathEffectRole;
@@ -156,6 +158,53 @@ TEST_F(EffectsThroughTasks, RenderTheSamePixelsAsTheEffectsAppliedDirectly)
     EXPECT_GT(painted, 100);
     // the comparison sees the frames: the group's effects at the box's frame differ
     EXPECT_NE(rendered, appliedDirectly(boxFrame, boxFrame));
+}
+
+// Frame after frame a shape's outline is remade in the storage its released render
+// data left, never in storage a render data still in use holds.
+TEST(PathEffectsReuse, NextFrameWritesOverAReleasedOutlineOnly)
+{
+    TaskScheduler scheduler(1);
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto circle = SelfRef::sCreate<Circle>();
+    scene->addContained(circle);
+    circle->setRadius(30);
+    circle->getStrokeSettings()->setCurrentStrokeWidth(2);
+    circle->getPathEffectsAnimators()->addChild(SelfRef::sCreate<DashPathEffect>());
+    const auto render = [&](const int frame) {
+        const auto data =
+            std::static_pointer_cast<PathBoxRenderData>(circle->createRenderData(frame));
+        circle->setupRenderData(frame, QMatrix(), data.get(), scene.get());
+        EXPECT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        EXPECT_FALSE(data->outlinePath.isEmpty());
+        return data;
+    };
+    const auto storageOf = [](const PathBoxRenderData& data) {
+        return data.outlinePath.points().constData();
+    };
+    // a copy in storage of its own
+    const auto pointsOf = [](const kPath& path) {
+        return std::vector<kPoint>(path.points().begin(), path.points().end());
+    };
+
+    auto inUse = render(1);
+    const auto before = pointsOf(inUse->outlinePath);
+    auto next = render(2);
+    EXPECT_NE(storageOf(*next), storageOf(*inUse));
+    EXPECT_EQ(pointsOf(inUse->outlinePath), before);
+
+    const kPath shown = next->outlinePath;
+    const auto shownBefore = pointsOf(shown);
+    next.reset();
+    const auto afterShown = render(3);
+    EXPECT_NE(storageOf(*afterShown), shown.points().constData());
+    EXPECT_EQ(pointsOf(shown), shownBefore);
+
+    const kPoint* const released = storageOf(*inUse);
+    inUse.reset();
+    const auto reused = render(4);
+    EXPECT_EQ(storageOf(*reused), released);
+    EXPECT_EQ(reused->outlinePath, gStrokePath(reused->outlineBasePath, reused->stroker));
 }
 
 } // namespace

@@ -105,4 +105,37 @@ TEST(PathEffectsTask, TakesTheListsAndLeavesAReleasedRenderDataAlone)
     EXPECT_EQ(task->paths().fPath.bounds().left, 1);
 }
 
+// Storage kept from a released frame takes the next remade outline; storage that
+// another path still holds is never kept, so that path is never written over.
+TEST(PathEffectsTask, RemakesTheOutlineInSpareStorageHeldByNothingElse)
+{
+    kStrokeStyle wide;
+    wide.width = 6;
+    kPath big;
+    big.addCircle(0, 0, 100);
+    SparePaths spares;
+
+    kPath released = gStrokePath(big, wide);
+    const kPoint* const storage = released.points().constData();
+    spares.keep(released);
+    const auto data = squareData();
+    const auto task = StdSelfRef::sCreate<PathEffectsTask>(
+        data.get(), *data, moving(1), PathEffectCallerList(), PathEffectCallerList(),
+        PathEffectCallerList(), spares.take());
+    task->process();
+    task->finishedProcessing();
+    EXPECT_EQ(data->fOutlinePath.points().constData(), storage);
+    EXPECT_EQ(data->fOutlinePath, gStrokePath(data->fOutlineBasePath, data->fStroker));
+
+    kPath held = gStrokePath(big, wide);
+    const kPath holder = held;
+    spares.keep(held);
+    EXPECT_EQ(held, holder);
+    EXPECT_TRUE(spares.take().isEmpty());
+    // nor is an empty path's shared null storage
+    kPath empty;
+    spares.keep(empty);
+    EXPECT_TRUE(spares.take().isEmpty());
+}
+
 } // namespace
