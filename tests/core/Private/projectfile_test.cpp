@@ -16,6 +16,8 @@
 #include "support/scenesettings.h"
 #include "support/streams.h"
 
+#include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -273,6 +275,31 @@ TEST_P(ProjectFile, FailuresNameTheFileAndLeaveTheDocumentAsItWas)
     const auto message = "Error while reading from file " + path();
     EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
     expectUnchanged();
+}
+
+// The binary format is read by older releases too: a faster writer must leave
+// exactly the bytes it always did.
+TEST(ProjectFileBytes, BinaryFileKeepsItsBytes)
+{
+    Document document;
+    fillProject(document);
+    const auto bytesOf = [&document]() {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        kelotest::writeKl(document, &buffer);
+        return buffer.data();
+    };
+    const QByteArray bytes = bytesOf();
+    const std::string hash =
+        QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex().toStdString();
+    // taken from the writer before it was made faster
+    const int pinnedSize = 6627;
+    const std::string pinnedHash =
+        "6dff5d6739ecfe6b1d1e133b97cb96dd0e8163bb914b2d3e6b91c4f72e3dfb57";
+    EXPECT_EQ(bytes.size(), pinnedSize);
+    EXPECT_EQ(hash, pinnedHash);
+    // nothing of one save leaks into the next
+    EXPECT_EQ(bytesOf(), bytes);
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProjectFile,
