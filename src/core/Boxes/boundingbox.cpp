@@ -837,7 +837,13 @@ std::shared_ptr<BoxRenderData> BoundingBox::getCurrentRenderData(const qreal rel
     if (mRenderContainer.isExpired())
         return nullptr;
     const auto shown = mRenderContainer.getSrcRenderData();
-    if (!shown || diffsIncludingInherited(shown->fRelFrame, relFrame))
+    if (!shown)
+        return nullptr;
+    // The shown render of this very frame and state serves as it is: finished
+    // renders are never written again, so a copy would only cost an allocation.
+    if (isZero4Dec(shown->fRelFrame - relFrame) && shown->fBoxStateId == mStateId)
+        return shown->ref<BoxRenderData>();
+    if (diffsIncludingInherited(shown->fRelFrame, relFrame))
         return nullptr;
     const auto copy = shown->makeCopy();
     if (copy)

@@ -186,7 +186,7 @@ void BoxRenderData::updateGlobalRect()
 {
     fScaledTransform = fTotalTransform * fResolutionScale;
     QRectF rect = fScaledTransform.mapRect(fRelBoundingRect);
-    for (const auto& other : fOtherGlobalRects)
+    for (const auto& other : qAsConst(fOtherGlobalRects))
         rect = rect.united(other);
     rect.adjust(-fBaseMargin.left(), -fBaseMargin.top(), fBaseMargin.right(), fBaseMargin.bottom());
     setBaseGlobalRect(rect);

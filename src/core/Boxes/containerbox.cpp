@@ -34,8 +34,10 @@
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
+#include <vector>
 
 ContainerBox::ContainerBox(kBoxType type)
     : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
@@ -1163,8 +1165,41 @@ void ContainerBox::setupRenderData(qreal relFrame, const QMatrix& parentTransfor
 namespace {
 // Where each box walked for a layer's child list stands in it: from the entries
 // before it to the entries after it. A hidden box or one without render data
-// stands between two entries, a group around all of its own.
-using ChildPlaces = QHash<const BoundingBox*, std::pair<int, int>>;
+// stands between two entries, a group around all of its own. Every walked box
+// is noted but only targeted copies look one up, so the notes are sorted once,
+// at the first look-up, instead of hashed one by one.
+class ChildPlaces
+{
+public:
+    using Place = std::pair<int, int>;
+
+    explicit ChildPlaces(const int expected) { mPlaces.reserve(expected); }
+
+    void note(const BoundingBox* const box, const Place& place)
+    {
+        mPlaces.push_back({box, place});
+        mSorted = false;
+    }
+
+    // The last place noted for the box, or null.
+    const Place* find(const BoundingBox* const box)
+    {
+        const auto byBox = [](const Entry& a, const Entry& b) { return a.first < b.first; };
+        if (!mSorted) {
+            std::stable_sort(mPlaces.begin(), mPlaces.end(), byBox);
+            mSorted = true;
+        }
+        const auto end = std::upper_bound(mPlaces.begin(), mPlaces.end(), Entry{box, {}}, byBox);
+        if (end == mPlaces.begin() || (end - 1)->first != box)
+            return nullptr;
+        return &(end - 1)->second;
+    }
+
+private:
+    using Entry = std::pair<const BoundingBox*, Place>;
+    std::vector<Entry> mPlaces;
+    bool mSorted = true;
+};
 } // namespace
 
 static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, qreal childRelFrame,
@@ -1173,7 +1208,7 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
 {
     auto& children = data->fChildrenRenderData;
     const int begin = children.count();
-    const auto placed = qScopeGuard([&]() { places[child] = {begin, children.count()}; });
+    const auto placed = qScopeGuard([&]() { places.note(child, {begin, children.count()}); });
     if (!child->isFrameFVisibleAndInDurationRect(childRelFrame))
         return;
     if (child->isGroup()) {
@@ -1210,10 +1245,9 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
 // group target as a whole, a hidden one where it would be drawn. A target not
 // walked here may still stand behind an entry (a link draws it).
 static void placeNextToTarget(ChildRenderData& copy, const QList<ChildRenderData>& children,
-                              const ChildPlaces& places)
+                              ChildPlaces& places)
 {
-    const auto place = places.constFind(copy.fTargetBox);
-    if (place != places.constEnd()) {
+    if (const auto place = places.find(copy.fTargetBox)) {
         copy.fZIndex = copy.fAbove ? place->second : place->first;
         copy.fTargetBox = nullptr;
         return;
@@ -1234,10 +1268,11 @@ void ContainerBox::processChildrenData(qreal relFrame, const QMatrix& parentTran
     const auto containerData = static_cast<ContainerBoxRenderData*>(data);
     auto& children = containerData->fChildrenRenderData;
     children.clear();
+    children.reserve(mContainedBoxes.count());
     containerData->fOtherGlobalRects.clear();
     const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
     QList<ChildRenderData> delayed;
-    ChildPlaces places;
+    ChildPlaces places(mContainedBoxes.count());
     const auto shown = getContainedMinMax();
     for (int i = shown.second; i >= shown.first; i--) {
         BoundingBox* const box = mContainedBoxes.at(i);

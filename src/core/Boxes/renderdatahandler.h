@@ -1,14 +1,16 @@
 #ifndef RENDERDATAHANDLER_H
 #define RENDERDATAHANDLER_H
 
-#include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class BoxRenderData;
 
 // The render data a box has made and not yet seen finished, one per relative
 // frame told apart to a thousandth; holds them alive while they render.
-// GUI thread only.
+// GUI thread only. A box rarely has more than a few renders pending, so they
+// are kept sorted in a vector that keeps its room from frame to frame.
 class RenderDataHandler
 {
 public:
@@ -19,7 +21,7 @@ public:
     bool removeItem(const std::shared_ptr<BoxRenderData>& data);
     // Removes the entry only when it holds data itself.
     bool removeItemIfStored(const BoxRenderData* data);
-    void clear() { mItems.clear(); }
+    void clear();
 
     bool isEmpty() const { return mItems.empty(); }
     int count() const { return int(mItems.size()); }
@@ -27,7 +29,14 @@ public:
     static int sKey(double relFrame);
 
 private:
-    std::map<int, std::shared_ptr<BoxRenderData>> mItems;
+    using Item = std::pair<int, std::shared_ptr<BoxRenderData>>;
+    using Items = std::vector<Item>;
+
+    Items::iterator lowerBound(int key);
+    Items::const_iterator find(int key) const;
+    void erase(Items::const_iterator it);
+
+    Items mItems;
 };
 
 #endif // RENDERDATAHANDLER_H

@@ -224,10 +224,39 @@ TEST_F(BoxLife, AFrameWhereNothingDiffersReusesTheShownRender)
     EXPECT_FALSE(box->isUpdatePlanned());
     EXPECT_TRUE(box->hasCurrentRenderData(30));
     EXPECT_FALSE(box->hasCurrentRenderData(15));
+    const auto shown = box->getRenderContainer().getSrcRenderData();
+    ASSERT_TRUE(shown);
+    const qreal shownFrame = shown->fRelFrame;
     const auto copy = box->getCurrentRenderData(30);
     ASSERT_TRUE(copy);
+    EXPECT_NE(copy.get(), shown);
     EXPECT_EQ(copy->fRelFrame, 30);
     EXPECT_EQ(copy->getState(), kTaskBase::FINISHED);
+    EXPECT_EQ(shown->fRelFrame, shownFrame);
+}
+
+// The shown render of the asked frame is handed out itself; one of an older state
+// or of a frame that differs never is.
+TEST_F(BoxLife, TheShownRenderOfTheFrameIsSharedNotCopied)
+{
+    key(value.get(), 10, 1);
+    key(value.get(), 20, 2);
+    scene->anim_setAbsFrame(15);
+    runPass();
+    ASSERT_TRUE(box->getRenderContainer().getSrcRenderData());
+    const auto shown = box->getRenderContainer().getSrcRenderData()->ref<BoxRenderData>();
+    ASSERT_FALSE(box->getRenderContainer().isExpired());
+    EXPECT_EQ(box->getCurrentRenderData(15), shown);
+    EXPECT_EQ(box->getCurrentRenderData(16), nullptr);
+
+    // a user change leaves the shown render stale: nothing is handed out for it
+    value->setCurrentBaseValue(7);
+    EXPECT_EQ(box->getCurrentRenderData(15), nullptr);
+    runPass();
+    const auto fresh = box->getCurrentRenderData(15);
+    ASSERT_TRUE(fresh);
+    EXPECT_NE(fresh, shown);
+    EXPECT_EQ(fresh->fBoxStateId, box->getStateId());
 }
 
 TEST_F(BoxLife, ARenderCanceledFromOutsideIsQueuedAgain)

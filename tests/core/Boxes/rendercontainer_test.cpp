@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <vector>
+
 namespace {
 
 // A finished green render of the 10 x 10 scene square at the origin.
@@ -129,4 +132,71 @@ TEST(RenderDataHandler, HoldsOneRenderPerFrameFoundByExactFrameOnly)
     EXPECT_EQ(handler.getItemAtRelFrame(3), nullptr);
     EXPECT_TRUE(handler.removeItemIfStored(other.get()));
     EXPECT_TRUE(handler.isEmpty());
+}
+
+TEST(RenderDataHandler, FramesAddedInAnyOrderAreEachFound)
+{
+    RenderDataHandler handler;
+    std::vector<std::shared_ptr<FillTestRenderData>> held;
+    for (const qreal frame : {7., -2., 3.5, 0., 12., 3.}) {
+        held.push_back(StdSelfRef::sCreate<FillTestRenderData>(QRectF(), Qt::red));
+        held.back()->fRelFrame = frame;
+        handler.addItemAtRelFrame(held.back());
+    }
+    EXPECT_TRUE(handler.removeItemAtRelFrame(3.5));
+    EXPECT_TRUE(handler.removeItemIfStored(held.back().get()));
+    for (const auto& data : held) {
+        const bool removed = data->fRelFrame == 3.5 || data->fRelFrame == 3;
+        EXPECT_EQ(handler.getItemAtRelFrame(data->fRelFrame), removed ? nullptr : data.get())
+            << data->fRelFrame;
+    }
+    EXPECT_EQ(handler.count(), 4);
+}
+
+namespace {
+// Runs its function when destroyed, as the last release of a render can reach
+// back to its box's handler through canceled dependents.
+class ReleaseHookRenderData : public FillTestRenderData
+{
+public:
+    ReleaseHookRenderData() : FillTestRenderData(QRectF(), Qt::red) {}
+    ~ReleaseHookRenderData() override
+    {
+        if (onRelease)
+            onRelease();
+    }
+    std::function<void()> onRelease;
+};
+} // namespace
+
+// A handler's own release of a render may change the handler again.
+TEST(RenderDataHandler, AReleaseMayReachBackIntoTheHandler)
+{
+    for (const bool clearAll : {false, true}) {
+        RenderDataHandler handler;
+        std::vector<std::shared_ptr<FillTestRenderData>> others;
+        for (const qreal frame : {1., 4., 6.}) {
+            others.push_back(StdSelfRef::sCreate<FillTestRenderData>(QRectF(), Qt::red));
+            others.back()->fRelFrame = frame;
+            handler.addItemAtRelFrame(others.back());
+        }
+        auto hooked = StdSelfRef::sCreate<ReleaseHookRenderData>();
+        hooked->fRelFrame = 2;
+        hooked->onRelease = [&handler, &others]() {
+            handler.removeItemAtRelFrame(4);
+            others.push_back(StdSelfRef::sCreate<FillTestRenderData>(QRectF(), Qt::red));
+            others.back()->fRelFrame = 9;
+            handler.addItemAtRelFrame(others.back());
+        };
+        handler.addItemAtRelFrame(hooked);
+        hooked.reset();
+        if (clearAll)
+            handler.clear();
+        else
+            EXPECT_TRUE(handler.removeItemAtRelFrame(2));
+        EXPECT_EQ(handler.getItemAtRelFrame(4), nullptr) << clearAll;
+        EXPECT_EQ(handler.getItemAtRelFrame(9), others.back().get()) << clearAll;
+        EXPECT_EQ(handler.getItemAtRelFrame(1), clearAll ? nullptr : others.front().get());
+        EXPECT_EQ(handler.count(), clearAll ? 1 : 3);
+    }
 }

@@ -59,7 +59,7 @@ void kTaskBase::addDependent(kTask* const task)
         return;
     if (mState == CANCELED)
         return task->cancel();
-    for (const auto& dep : mDependent) {
+    for (const auto& dep : qAsConst(mDependent)) {
         if (dep.get() == task)
             return;
     }

@@ -5,6 +5,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <utility>
+
 #include "Private/ksettings.h"
 #include "complextask.h"
 #include "cpuexeccontroller.h"
@@ -155,7 +157,19 @@ void TaskScheduler::queScheduledCpuTasks()
     }
     mQueHandler.endQue();
     mQueuing = false;
-    if (!mQueHandler.isEmpty())
+    const bool rerun = std::exchange(mRerunAfterPass, false);
+    if (rerun || !mQueHandler.isEmpty())
+        processNextTasks();
+}
+
+// A task that ended before it reached an executor may have released others.
+// Within a pass they wait for its end, which dispatches anyway: a pass of many
+// boxes drawn at once would otherwise dispatch again for each of them.
+void TaskScheduler::rerunDispatch()
+{
+    if (mQueuing)
+        mRerunAfterPass = true;
+    else
         processNextTasks();
 }
 
@@ -230,7 +244,7 @@ void TaskScheduler::processNextQuedCpuTask()
         CpuTaskExecutor::sSetBacklog(more);
         mBatch = std::move(batch);
         if (rerun)
-            processNextTasks();
+            rerunDispatch();
     }
     emit cpuUsageChanged(busyCpuThreads());
 }
@@ -257,7 +271,7 @@ bool TaskScheduler::processNextQuedGpuTask()
         handed = !batch.empty();
         GpuTaskExecutor::sMoveTasks(batch);
         if (rerun)
-            processNextTasks();
+            rerunDispatch();
     }
     emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
     return handed;
@@ -281,7 +295,7 @@ void TaskScheduler::processNextQuedHddTask()
     // Started only once the list is settled: their callbacks may queue more.
     QList<stdsptr<kTask>> batch;
     bool rerun = false;
-    for (const auto& task : ready) {
+    for (const auto& task : qAsConst(ready)) {
         if (startProcessing(task, Hardware::hdd))
             batch << task;
         else
@@ -290,7 +304,7 @@ void TaskScheduler::processNextQuedHddTask()
     if (!batch.isEmpty())
         HddTaskExecutor::sAddTasks(batch);
     if (rerun)
-        processNextTasks();
+        rerunDispatch();
     emit hddUsageChanged(busyHddThreads() > 0);
 }
 

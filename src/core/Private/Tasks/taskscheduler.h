@@ -121,6 +121,7 @@ private:
     void processNextQuedCpuTask();
     bool processNextQuedGpuTask();
     void processNextQuedHddTask();
+    void rerunDispatch();
 
     // Reports, reached through the executor controllers.
     void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
@@ -147,6 +148,8 @@ private:
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;
     bool mQueuing = false;
+    // a dispatch is owed once the running pass ends
+    bool mRerunAfterPass = false;
     // Read by worker threads routing further steps.
     std::atomic<bool> mGpuAvailable{false};
     bool mGpuEnded = false;

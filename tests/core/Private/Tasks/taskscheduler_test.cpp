@@ -191,15 +191,17 @@ TEST_F(TaskSchedulerTest, ThreadCountOfZeroOrLessMakesOneExecutor)
     }
 }
 
+// Ends on the GUI thread when dispatched, as a box drawn directly does.
+class EndsBeforeProcessing : public CpuTask
+{
+protected:
+    void beforeProcessing(const Hardware) override { finishedProcessing(); }
+};
+
 // A task finished by its own beforeProcessing never reaches the executor queue
 // and leaves its place in the dispatch to the ready tasks after it.
 TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
 {
-    class EndsBeforeProcessing : public CpuTask
-    {
-    protected:
-        void beforeProcessing(const Hardware) override { finishedProcessing(); }
-    };
     makeScheduler(1);
     Gate gate;
     const auto blocker = cpuTask([&]() { gate.pass(); });
@@ -239,6 +241,36 @@ TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
         EXPECT_EQ(t->processed(), 0);
     for (const auto& t : normal + QList<stdsptr<CpuTask>>{trigger})
         EXPECT_EQ(t->processed(), 1);
+}
+
+// Within a scheduling pass, what a task ended before processing releases waits
+// for the pass's end instead of a dispatch per task, and is dispatched then
+// even when the pass is left empty.
+TEST_F(TaskSchedulerTest, WhatATaskEndedInAPassReleasesIsDispatchedAtItsEnd)
+{
+    makeScheduler(1);
+    const auto ending = StdSelfRef::sCreate<EndsBeforeProcessing>();
+    const auto disk = StdSelfRef::sCreate<HddTask>();
+    int underflows = 0;
+    int passes = 0;
+    mScheduler->setTaskUnderflowFunc([&]() { underflows++; });
+    mScheduler->setSceneQueFunc([&]() {
+        // later passes, after the reports, queue nothing
+        if (passes++ > 0)
+            return;
+        ending->addDependent(disk.get());
+        disk->queTask();
+        ending->queTask();
+        EXPECT_EQ(ending->getState(), kTaskBase::FINISHED);
+        EXPECT_EQ(disk->getState(), kTaskBase::QUED);
+        EXPECT_EQ(underflows, 0);
+    });
+    mScheduler->queTasks();
+    EXPECT_NE(disk->getState(), kTaskBase::QUED);
+    EXPECT_GE(underflows, 1);
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_EQ(disk->processed(), 1);
+    EXPECT_EQ(ending->processed(), 0);
 }
 
 TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
