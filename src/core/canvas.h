@@ -10,6 +10,7 @@
 #include "canvasalign.h"
 #include "canvasbase.h"
 #include "canvasmode.h"
+#include "conncontextobjlist.h"
 #include "smartPointers/stdpointer.h"
 #include "smartPointers/usepointer.h"
 #include "undoredostack.h"
@@ -238,7 +239,7 @@ public:
     void setFps(qreal fps);
 
     // topmost first: by each box's index in its own parent
-    const QList<BoundingBox*>& getSelectedBoxes() const { return mSelectedBoxes.getList(); }
+    const QList<BoundingBox*>& getSelectedBoxes() const { return mSelectedBoxes; }
     // each selected box's pivot to the centre of its bounds, as one undo set
     void centerPivotForSelected();
     void clearBoxesSelection();
@@ -254,6 +255,9 @@ public:
     QPointF getSelectedBoxesAbsPivotPos() const;
     BoundingBox* getCurrentBox() const { return mCurrentBox; }
     void setCurrentBox(BoundingBox* box);
+    // a selected box's own report; the pivot, scale or rotate step of a drag when one runs
+    void selectedBoxNotice(BoundingBox* box, kBoxOrSound::SelectionNotice notice);
+    bool pivotScaleOrRotateStep(const kMouseEvent& e);
     // a complete, undoable rotation about each box's own pivot or the scene pivot point
     void rotateSelectedBoxesStartAndFinish(qreal degrees);
     // runs change, announcing the box selection's changes once when it ends
@@ -551,7 +555,9 @@ private:
     bool mPivotUpdateNeeded = false;
     // the stack changes the box selection was last sorted at
     quint64 mSelectionSortedAt = 0;
-    ConnContext& insertSelectedBox(BoundingBox* box);
+    void insertSelectedBox(BoundingBox* box);
+    void forgetSelectedBox(BoundingBox* box);
+    void afterBoxLeftSelection();
     int selectedBoxIndex(BoundingBox* box) const;
     void selectPathOperationResults(std::initializer_list<kPathOp> ops);
     void startSelectedPointsTransformAbout(const QPointF& absOrigin);

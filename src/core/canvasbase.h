@@ -2,7 +2,6 @@
 #define CANVASBASE_H
 
 #include "Boxes/containerbox.h"
-#include "conncontextobjlist.h"
 #include "smartPointers/stdpointer.h"
 
 #include <QPointer>
@@ -17,8 +16,8 @@ protected:
 
     QList<MovablePoint*> mSelectedPoints;
     StdPointer<MovablePoint> mPressedPoint;
-    // topmost first, one connection context per box
-    ConnContextObjList<BoundingBox*> mSelectedBoxes;
+    // topmost first; each box knows it is here (setSelectionOwner) and reports itself
+    QList<BoundingBox*> mSelectedBoxes;
     QPointer<BoundingBox> mLastSelectedBox;
     // while above 0 the box selection's signals wait for the outermost change to end
     int mBoxSelectionBatch = 0;

@@ -104,6 +104,21 @@ void Canvas::pivotDrag(const kMouseEvent& e)
     mRotPivot->moveByAbs(getMoveByValueForEvent(e));
 }
 
+// The steps both move tools take alike: the pivot's own drag, and a running scale
+// or rotation, which moves whatever the tool has selected.
+bool Canvas::pivotScaleOrRotateStep(const kMouseEvent& e)
+{
+    if (mRotPivot->isSelected())
+        pivotDrag(e);
+    else if (mTransformMode == TransformMode::scale)
+        scaleSelected(e);
+    else if (mTransformMode == TransformMode::rotate)
+        rotateSelected(e);
+    else
+        return false;
+    return true;
+}
+
 void Canvas::handleMovePathMousePressEvent(const kMouseEvent& e)
 {
     mPressedBox = mCurrentContainer->getBoxAt(e.pos);
@@ -116,12 +131,8 @@ void Canvas::handleMovePathMousePressEvent(const kMouseEvent& e)
 
 void Canvas::handleMovePathMouseMove(const kMouseEvent& e)
 {
-    if (mRotPivot->isSelected())
-        return pivotDrag(e);
-    if (mTransformMode == TransformMode::scale)
-        return scaleSelected(e);
-    if (mTransformMode == TransformMode::rotate)
-        return rotateSelected(e);
+    if (pivotScaleOrRotateStep(e))
+        return;
     if (mPressedBox) {
         addBoxToSelection(mPressedBox);
         mPressedBox = nullptr;
@@ -194,12 +205,8 @@ void Canvas::handleMovePointMousePressEvent(const kMouseEvent& e)
 
 void Canvas::handleMovePointMouseMove(const kMouseEvent& e)
 {
-    if (mRotPivot->isSelected())
-        return pivotDrag(e);
-    if (mTransformMode == TransformMode::scale)
-        return scaleSelected(e);
-    if (mTransformMode == TransformMode::rotate)
-        return rotateSelected(e);
+    if (pivotScaleOrRotateStep(e))
+        return;
     if (mCurrentNormalSegment.isValid()) {
         if (mStartTransform)
             mCurrentNormalSegment.startPassThroughTransform();

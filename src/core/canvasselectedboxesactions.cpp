@@ -40,7 +40,7 @@ void Canvas::centerPivotForSelected()
 
 void Canvas::clearBoxesSelection()
 {
-    for (const auto box : mSelectedBoxes)
+    for (const auto box : qAsConst(mSelectedBoxes))
         box->deselect();
     clearBoxesSelectionList();
     schedulePivotUpdate();
@@ -51,14 +51,18 @@ void Canvas::clearBoxesSelectionList()
 {
     if (mCurrentMode == CanvasMode::paint)
         mPaintTarget->setPaintBox(nullptr);
+    // taken out first: a box told to leave may reach code that reads the list
+    const auto boxes = std::move(mSelectedBoxes);
     mSelectedBoxes.clear();
+    for (const auto box : boxes)
+        box->setSelectionOwner(nullptr);
     announceBoxSelection();
 }
 
 void Canvas::deselectAllBoxes()
 {
     changeBoxSelection([this]() {
-        const auto boxes = mSelectedBoxes.getList();
+        const auto boxes = mSelectedBoxes;
         for (const auto box : boxes)
             removeBoxFromSelection(box);
     });
@@ -95,20 +99,26 @@ void Canvas::changeBoxSelection(const std::function<void()>& change)
     end();
 }
 
-ConnContext& Canvas::insertSelectedBox(BoundingBox* const box)
+void Canvas::insertSelectedBox(BoundingBox* const box)
 {
     // An ordered insert keeps selecting n boxes at n log n; the whole list is
     // sorted again only when some stack order changed since it last was.
     if (mSelectionSortedAt != ContainerBox::sIdChanges())
         sortSelectedBoxesDesc();
-    const auto& list = mSelectedBoxes.getList();
-    const auto at = std::upper_bound(list.begin(), list.end(), box, zDesc);
-    return mSelectedBoxes.insertObj(int(at - list.begin()), box);
+    const auto& list = mSelectedBoxes;
+    // boxes usually come in stack order: the end is the place to try first
+    const int at = list.isEmpty() || !zDesc(box, list.last())
+                       ? list.count()
+                       : int(std::upper_bound(list.begin(), list.end(), box, zDesc) - list.begin());
+    mSelectedBoxes.insert(at, box);
 }
 
 int Canvas::selectedBoxIndex(BoundingBox* const box) const
 {
-    const auto& list = mSelectedBoxes.getList();
+    const auto& list = mSelectedBoxes;
+    // deleting the selection takes it from the end
+    if (!list.isEmpty() && list.last() == box)
+        return list.count() - 1;
     if (mSelectionSortedAt != ContainerBox::sIdChanges())
         return list.indexOf(box);
     // boxes of other parents may share the index: look through all that do
@@ -124,17 +134,9 @@ void Canvas::addBoxToSelection(BoundingBox* const box)
 {
     if (box->isSelected())
         return;
-    auto& conns = insertSelectedBox(box);
+    insertSelectedBox(box);
     mLastSelectedBox = box;
-    conns << connect(box, &BoundingBox::globalPivotInfluenced, this, &Canvas::schedulePivotUpdate);
-    conns << connect(box, &BoundingBox::fillStrokeSettingsChanged, this,
-                     &Canvas::selectedPaintSettingsChanged);
-    conns << connect(box, &kBoxOrSound::visibilityChanged, this, [this, box](bool visible) {
-        if (!visible)
-            removeBoxFromSelection(box);
-    });
-    conns << connect(box, &kBoxOrSound::parentChanged, this,
-                     [this, box]() { removeBoxFromSelection(box); });
+    box->setSelectionOwner(this);
     box->select();
     schedulePivotUpdate();
     setCurrentBox(box);
@@ -147,12 +149,28 @@ void Canvas::addBoxToSelection(BoundingBox* const box)
 
 void Canvas::removeBoxFromSelection(BoundingBox* const box)
 {
-    if (!box->isSelected())
+    // a box held by another scene's selection is not selected here
+    const Canvas* const owner = box->getSelectionOwner();
+    if (!box->isSelected() || (owner && owner != this))
         return;
     const int id = selectedBoxIndex(box);
     if (id != -1)
         mSelectedBoxes.removeAt(id);
+    box->setSelectionOwner(nullptr);
     box->deselect();
+    afterBoxLeftSelection();
+}
+
+void Canvas::forgetSelectedBox(BoundingBox* const box)
+{
+    // the box is being destroyed: its place in its parent can no longer be read
+    mSelectedBoxes.removeOne(box);
+    box->setSelectionOwner(nullptr);
+    afterBoxLeftSelection();
+}
+
+void Canvas::afterBoxLeftSelection()
+{
     schedulePivotUpdate();
     if (mCurrentMode == CanvasMode::paint)
         updatePaintBox();
@@ -160,9 +178,25 @@ void Canvas::removeBoxFromSelection(BoundingBox* const box)
     announceBoxSelection();
 }
 
+void Canvas::selectedBoxNotice(BoundingBox* const box, const kBoxOrSound::SelectionNotice notice)
+{
+    switch (notice) {
+    case kBoxOrSound::SelectionNotice::pivotInfluenced:
+        return schedulePivotUpdate();
+    case kBoxOrSound::SelectionNotice::paintSettingsChanged:
+        emit selectedPaintSettingsChanged();
+        return;
+    case kBoxOrSound::SelectionNotice::hidden:
+    case kBoxOrSound::SelectionNotice::moved:
+        return removeBoxFromSelection(box);
+    case kBoxOrSound::SelectionNotice::destroyed:
+        return forgetSelectedBox(box);
+    }
+}
+
 void Canvas::sortSelectedBoxesDesc()
 {
-    mSelectedBoxes.sort(zDesc);
+    std::sort(mSelectedBoxes.begin(), mSelectedBoxes.end(), zDesc);
     mSelectionSortedAt = ContainerBox::sIdChanges();
 }
 

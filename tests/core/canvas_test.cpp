@@ -136,6 +136,73 @@ TEST_F(SceneSelection, RunsTopmostFirstAndLosesHiddenAndMovedBoxes)
     EXPECT_EQ(scene->getSelectedBoxesAbsPivotPos(), QPointF());
 }
 
+TEST_F(SceneSelection, ABoxDestroyedWithItsGroupLeavesTheSelection)
+{
+    auto group = addGroup(scene.get());
+    auto inner = SelfRef::sCreate<TestBox>("inner");
+    group->addContained(inner);
+    // picked in the object tree: the current group stays the scene
+    scene->addBoxToSelection(boxes.at(2).get());
+    scene->addBoxToSelection(inner.get());
+    const auto changed = countOf(scene.get(), &Canvas::objectSelectionChanged);
+    scene->removeContained(group);
+    // nothing recorded keeps the boxes alive
+    scene->newUndoRedoSet();
+    scene->getUndoRedoStack()->clear();
+    inner.reset();
+    // the box goes with its group and never hears of a new parent
+    group.reset();
+    EXPECT_EQ(scene->getSelectedBoxes(), (QList<BoundingBox*>{boxes.at(2).get()}));
+    EXPECT_EQ(scene->getCurrentBox(), boxes.at(2).get());
+    EXPECT_EQ(scene->getLastSelectedBox(), nullptr);
+    EXPECT_EQ(*changed, 1);
+}
+
+TEST_F(SceneSelection, ABoxIsHeldAndReportedByOneSceneAtATime)
+{
+    const auto other = SelfRef::sCreate<Canvas>();
+    BoundingBox* const box = boxes.at(1).get();
+    scene->addBoxToSelection(box);
+    other->addBoxToSelection(box);
+    other->removeBoxFromSelection(box);
+    EXPECT_TRUE(other->isBoxSelectionEmpty());
+    EXPECT_TRUE(box->isSelected());
+    EXPECT_EQ(scene->getSelectedBoxes(), (QList<BoundingBox*>{box}));
+
+    scene->removeBoxFromSelection(box);
+    other->addBoxToSelection(box);
+    const auto here = countOf(scene.get(), &Canvas::objectSelectionChanged);
+    const auto there = countOf(other.get(), &Canvas::objectSelectionChanged);
+    box->hide();
+    EXPECT_TRUE(other->isBoxSelectionEmpty());
+    EXPECT_FALSE(box->isSelected());
+    EXPECT_EQ(*there, 1);
+    EXPECT_EQ(*here, 0);
+}
+
+TEST_F(SceneSelection, BoxesClearedMidChangeNoLongerReport)
+{
+    for (const int i : {0, 1})
+        scene->addBoxToSelection(boxes.at(i).get());
+    const auto changed = countOf(scene.get(), &Canvas::objectSelectionChanged);
+    scene->changeBoxSelection([this]() {
+        scene->addBoxToSelection(boxes.at(2).get());
+        scene->clearBoxesSelection();
+        for (const int i : {4, 3})
+            scene->addBoxToSelection(boxes.at(i).get());
+    });
+    EXPECT_EQ(*changed, 1);
+    EXPECT_EQ(scene->getSelectedBoxes(),
+              (QList<BoundingBox*>{boxes.at(3).get(), boxes.at(4).get()}));
+    for (const int i : {0, 2})
+        boxes.at(i)->hide();
+    boxes.at(1)->removeFromParent_k();
+    EXPECT_EQ(*changed, 1);
+    boxes.at(4)->hide();
+    EXPECT_EQ(scene->getSelectedBoxes(), (QList<BoundingBox*>{boxes.at(3).get()}));
+    EXPECT_EQ(*changed, 2);
+}
+
 TEST_F(SceneSelection, CurrentGroupFallsBackToItsNearestAncestorInTheScene)
 {
     const auto outer = addGroup(scene.get());

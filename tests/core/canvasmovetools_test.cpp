@@ -277,7 +277,7 @@ TEST_F(MoveToolsFixture, ReleasingShiftMidDragMovesTheWholeSelectionFromWhereItS
     endGestureAndUndo();
 }
 
-TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
+TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursorUntilReleased)
 {
     setMode(CanvasMode::pointTransform);
     const auto path = addPath({{0, 0}, {30, 0}, {60, 0}, {100, 0}});
@@ -301,7 +301,15 @@ TEST_F(MoveToolsFixture, CtrlSlidesADissolvedNodeIntoThePieceNearestTheCursor)
     EXPECT_LT(pressed->getAbsolutePos().x(), 100);
     EXPECT_LT(nodeOf(path, 0, 1)->getAbsolutePos().x(), 61);
     EXPECT_EQ(scene->getSelectedPoints(), QList<MovablePoint*>({pressed}));
+    // releasing Ctrl is taken but does not run the drag again: the node stays
+    const QPointF slid = pressed->getAbsolutePos();
+    liveModifiers = Qt::NoModifier;
+    const auto ctrlUp = input.key(Qt::Key_Control, Qt::NoModifier, false, QEvent::KeyRelease);
+    EXPECT_TRUE(scene->handleModifierChange(ctrlUp));
+    EXPECT_EQ(scene->getPressedPoint(), pressed);
+    EXPECT_EQ(pressed->getAbsolutePos(), slid);
     input.release(QPointF(85, 30));
+    EXPECT_EQ(pressed->getAbsolutePos(), slid);
     endGestureAndUndo();
 }
 

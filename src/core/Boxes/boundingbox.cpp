@@ -77,6 +77,8 @@ BoundingBox::BoundingBox(const QString& name, const kBoxType type)
 
 BoundingBox::~BoundingBox()
 {
+    // a box destroyed without leaving its parent first, as inside a destroyed group
+    notifySelectionOwner(SelectionNotice::destroyed);
     sDocumentBoxes.removeOne(this);
     // a box gone during a save must not be reached through the list
     sBoxesWithWriteIds.removeOne(this);
@@ -473,14 +475,18 @@ void BoundingBox::applyParentTransform()
 
 void BoundingBox::requestGlobalPivotUpdateIfSelected()
 {
-    if (isSelected())
-        emit globalPivotInfluenced();
+    if (!isSelected())
+        return;
+    emit globalPivotInfluenced();
+    notifySelectionOwner(SelectionNotice::pivotInfluenced);
 }
 
 void BoundingBox::requestGlobalFillStrokeUpdateIfSelected()
 {
-    if (isSelected())
-        emit fillStrokeSettingsChanged();
+    if (!isSelected())
+        return;
+    emit fillStrokeSettingsChanged();
+    notifySelectionOwner(SelectionNotice::paintSettingsChanged);
 }
 
 void BoundingBox::copyTransformationTo(BoundingBox* const box) const

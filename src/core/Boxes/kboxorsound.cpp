@@ -57,6 +57,7 @@ void kBoxOrSound::setParentGroup(ContainerBox* parent)
     }
     setParent(parent);
     emit parentChanged(parent);
+    notifySelectionOwner(SelectionNotice::moved);
 }
 
 bool kBoxOrSound::isAncestor(const BoundingBox* box) const
@@ -269,6 +270,14 @@ void kBoxOrSound::setSelected(bool selected)
     emit selectionChanged(selected);
 }
 
+void kBoxOrSound::notifySelectionOwner(const SelectionNotice notice)
+{
+    if (!mSelectionOwner)
+        return;
+    if (const auto box = toBoundingBox())
+        mSelectionOwner->selectedBoxNotice(box, notice);
+}
+
 void kBoxOrSound::selectionChangeTriggered(bool toggle)
 {
     Canvas* const scene = getParentScene();
@@ -318,6 +327,8 @@ void kBoxOrSound::setVisible(const bool visible)
     SWT_scheduleContentUpdate(SWT_BoxRule::visible);
     SWT_scheduleContentUpdate(SWT_BoxRule::hidden);
     emit visibilityChanged(visible);
+    if (!visible)
+        notifySelectionOwner(SelectionNotice::hidden);
 }
 
 void kBoxOrSound::setLocked(const bool locked)

@@ -3,6 +3,7 @@
 
 #include "Animators/staticcomplexanimator.h"
 
+class Canvas;
 class ContainerBox;
 class DurationRectangle;
 class XklZipFileSaver;
@@ -56,6 +57,20 @@ public:
     bool isSelected() const { return mSelected; }
     // a click on the object's row; with toggle it joins or leaves the selection
     void selectionChangeTriggered(bool toggle);
+
+    // What a selected object tells the scene whose box selection holds it.
+    enum class SelectionNotice
+    {
+        pivotInfluenced,
+        paintSettingsChanged,
+        hidden,
+        moved,
+        destroyed
+    };
+    // The scene whose box selection holds this object, or null. The object tells it
+    // directly: connections made per selected object made large selections slow.
+    void setSelectionOwner(Canvas* scene) { mSelectionOwner = scene; }
+    Canvas* getSelectionOwner() const { return mSelectionOwner; }
 
     bool isVisible() const { return mVisible; }
     bool isLocked() const { return mLocked; }
@@ -124,6 +139,9 @@ signals:
     void visibilityChanged(bool);
     void lockedChanged(bool);
 
+protected:
+    void notifySelectionOwner(SelectionNotice notice);
+
 private:
     bool mSelected = false;
     bool mVisible = true;
@@ -134,6 +152,7 @@ private:
     qsptr<DurationRectangle> mDurationRectangle;
     ConnContext mParentConns;
     ContainerBox* mParentGroup = nullptr;
+    Canvas* mSelectionOwner = nullptr;
 };
 
 #endif // KBOXORSOUND_H
