@@ -38,6 +38,15 @@ void BasicTransformAnimator::reset()
     resetRotation();
 }
 
+bool BasicTransformAnimator::inheritedDependsOnFrame() const
+{
+    for (auto parent = mParentTransform.data(); parent; parent = parent->mParentTransform.data()) {
+        if (parent->relativeDependsOnFrame())
+            return true;
+    }
+    return false;
+}
+
 QMatrix BasicTransformAnimator::getRelativeTransformAtFrame(const qreal relFrame, QMatrix*) const
 {
     const QPointF pos = mPosAnimator->getEffectiveValue(relFrame);

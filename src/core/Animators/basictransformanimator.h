@@ -28,6 +28,14 @@ public:
     virtual QMatrix getInheritedTransformAtFrame(qreal relFrame) const;
     virtual QMatrix getTotalTransformAtFrame(qreal relFrame) const;
 
+    // the kept matrices hold at every frame while these are false
+    bool relativeDependsOnFrame() const { return StaticComplexAnimator::anim_dependsOnFrame(); }
+    bool inheritedDependsOnFrame() const;
+    bool totalDependsOnFrame() const
+    {
+        return relativeDependsOnFrame() || inheritedDependsOnFrame();
+    }
+
     const QMatrix& getRelativeTransform() const { return mRelTransform; }
     const QMatrix& getInheritedTransform() const { return mInheritedTransform; }
     const QMatrix& getTotalTransform() const { return mTotalTransform; }

@@ -217,12 +217,12 @@ void PaintSettingsAnimator::duplicatePaintSettingsNotAnim(PaintSettingsAnimator*
 void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
                                                UpdatePaintSettings& settings) const
 {
-    const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
     settings.fPaintColor = getColor(relFrame);
     settings.fPaintType = mPaintType;
     if (!mGradient || mPaintType != PaintType::gradient)
         return;
     // scene gradients count in scene frames
+    const qreal absFrame = prp_relFrameToAbsFrameF(relFrame);
     settings.updateGradient(
         mGradient->getQGradientStops(absFrame), mGradientPoints->getStartPoint(relFrame),
         mGradientPoints->getEndPoint(relFrame), mGradientType, getGradientTransform(relFrame));

@@ -37,9 +37,11 @@ qreal QrealAnimator::clamped(qreal value) const
 
 // values
 
+// without keys or a script the value is the same at every frame, and finding the
+// current frame would walk up the tree
 qreal QrealAnimator::getBaseValue(qreal relFrame) const
 {
-    if (isZero4Dec(relFrame - anim_getCurrentRelFrame()))
+    if (!anim_needsFrame() || isZero4Dec(relFrame - anim_getCurrentRelFrame()))
         return mCurrentBaseValue;
     return calculateBaseValueAtRelFrame(relFrame);
 }
@@ -102,7 +104,7 @@ qreal QrealAnimator::getEffectiveValue() const
 
 qreal QrealAnimator::getEffectiveValue(qreal relFrame) const
 {
-    if (isZero4Dec(relFrame - anim_getCurrentRelFrame()))
+    if (!anim_needsFrame() || isZero4Dec(relFrame - anim_getCurrentRelFrame()))
         return getEffectiveValue();
     if (mExpression) {
         const auto result = mExpression->evaluate(relFrame);

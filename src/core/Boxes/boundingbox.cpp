@@ -229,25 +229,28 @@ QMatrix BoundingBox::getRelativeTransformAtCurrentFrame() const
     return getRelativeTransformAtFrame(anim_getCurrentRelFrame());
 }
 
-// the matrices of the current frame are kept by the transform; other frames
-// are computed
+// the matrices of the current frame are kept by the transform, and hold at
+// every frame where nothing in them is animated; other frames are computed
 QMatrix BoundingBox::getRelativeTransformAtFrame(const qreal relFrame) const
 {
-    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (!mTransformAnimator->relativeDependsOnFrame() ||
+        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
         return mTransformAnimator->getRelativeTransform();
     return mTransformAnimator->getRelativeTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getInheritedTransformAtFrame(const qreal relFrame) const
 {
-    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (!mTransformAnimator->inheritedDependsOnFrame() ||
+        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
         return mTransformAnimator->getInheritedTransform();
     return mTransformAnimator->getInheritedTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getTotalTransformAtFrame(const qreal relFrame) const
 {
-    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (!mTransformAnimator->totalDependsOnFrame() ||
+        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
         return mTransformAnimator->getTotalTransform();
     return mTransformAnimator->getTotalTransformAtFrame(relFrame);
 }

@@ -37,6 +37,21 @@ TEST_F(QrealFixture, ValuesWithoutAndAroundKeys)
     EXPECT_NEAR(anim->getBaseValue(19.5), 5.8, 1e-3);
 }
 
+// a number without keys reads the same at every frame until keys come
+TEST_F(QrealFixture, ValuesAtOtherFramesFollowKeysAddedLater)
+{
+    anim->setCurrentBaseValue(3);
+    EXPECT_DOUBLE_EQ(anim->getEffectiveValue(40), 3);
+    addKey(0, 0);
+    addKey(10, 10);
+    EXPECT_NEAR(anim->getEffectiveValue(5), 5, 1e-3);
+    EXPECT_DOUBLE_EQ(anim->getEffectiveValue(40), 10);
+    EXPECT_NEAR(anim->getBaseValue(2.5), 2.5, 1e-3);
+    scene->anim_setAbsFrame(10);
+    anim->anim_removeAllKeys();
+    EXPECT_DOUBLE_EQ(anim->getEffectiveValue(0), 10);
+}
+
 TEST_F(QrealFixture, InterpolatedValuesStayInRange)
 {
     anim->setValueRange(0, 10);

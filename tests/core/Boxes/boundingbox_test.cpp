@@ -14,7 +14,9 @@
 #include "Animators/qcubicsegment1danimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "BlendEffects/blendeffectcollection.h"
+#include "Boxes/containerbox.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Timeline/durationrectangle.h"
@@ -573,6 +575,44 @@ TEST(BoundingBox, CenterPivotEntryCentresTheSelectedPivotsAsOneStep)
     scene->undo();
     EXPECT_EQ(first->getPivotRelPos(0), QPointF(0, 0));
     EXPECT_EQ(second->getPivotRelPos(0), QPointF(0, 0));
+}
+
+// Matrices at frames other than the shown one come from the kept matrices only
+// while nothing in them is animated; keys added or removed later must show.
+TEST(BoundingBox, TransformsAtOtherFramesFollowKeysAddedLater)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+    const auto box = SelfRef::sCreate<TestBox>();
+    scene->addContained(group);
+    group->addContained(box);
+    group->getTransformAnimator()->setPosition(5, 0);
+    box->getTransformAnimator()->setPosition(1, 0);
+    const auto expectAt = [&](const qreal frame, const qreal relX, const qreal inheritedX,
+                              const char* what) {
+        const QPointF origin(0, 0);
+        EXPECT_NEAR(box->getRelativeTransformAtFrame(frame).map(origin).x(), relX, 1e-9) << what;
+        EXPECT_NEAR(box->getInheritedTransformAtFrame(frame).map(origin).x(), inheritedX, 1e-9)
+            << what;
+        EXPECT_NEAR(box->getTotalTransformAtFrame(frame).map(origin).x(), relX + inheritedX, 1e-9)
+            << what;
+    };
+    const auto keyX = [](BoundingBox* const target, const qreal from, const qreal to) {
+        const auto x = target->getTransformAnimator()->getPosAnimator()->getXAnimator();
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(from, 0, x));
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(to, 20, x));
+        return x;
+    };
+    expectAt(10, 1, 5, "still");
+    box->getTransformAnimator()->setPosition(2, 0);
+    expectAt(10.5, 2, 5, "still, moved");
+    const auto boxX = keyX(box.get(), 0, 20);
+    expectAt(10, 10, 5, "box keyed");
+    keyX(group.get(), 5, 25);
+    expectAt(10, 10, 15, "group keyed");
+    expectAt(0, 0, 5, "shown frame");
+    boxX->anim_removeAllKeys();
+    expectAt(10, 0, 15, "box still again at the value of the shown frame");
 }
 
 } // namespace
