@@ -47,6 +47,9 @@ void PathEffectsTask::process()
         gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker, mPaths.fOutlinePath);
     }
     gApplyCallers(mOutline, mPaths.fOutlinePath);
+    // released where they last ran, sparing the GUI thread the work
+    for (auto* const list : {&mBase, &mFill, &mOutlineBase, &mOutline})
+        *list = PathEffectCallerList();
 }
 
 void PathEffectsTask::afterProcessing()

@@ -66,10 +66,10 @@ private:
     ShapePaths* const mTarget;
     ShapePaths mPaths;
     kPath mSpareOutline;
-    const PathEffectCallerList mBase;
-    const PathEffectCallerList mFill;
-    const PathEffectCallerList mOutlineBase;
-    const PathEffectCallerList mOutline;
+    PathEffectCallerList mBase;
+    PathEffectCallerList mFill;
+    PathEffectCallerList mOutlineBase;
+    PathEffectCallerList mOutline;
 };
 
 #endif // PATHEFFECTSTASK_H

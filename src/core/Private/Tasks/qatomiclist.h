@@ -73,6 +73,11 @@ public:
     void setBacklog(const bool backlog) { mBacklog.store(backlog, std::memory_order_relaxed); }
     bool backlog() const { return mBacklog.load(std::memory_order_relaxed); }
 
+    // Threads taking from the queue, each counted while its loop runs.
+    void addTaker() { mTakers++; }
+    void removeTaker() { mTakers--; }
+    int takersHint() const { return mTakers.load(std::memory_order_relaxed); }
+
     int count()
     {
         std::lock_guard<std::mutex> lock(mMutex);
@@ -173,6 +178,7 @@ private:
     int mSleeping = 0;
     std::atomic<bool> mBacklog{false};
     std::atomic<int> mSpinning{0};
+    std::atomic<int> mTakers{0};
     std::atomic<int> mSize{0};
     std::mutex mMutex;
     std::condition_variable mCondition;

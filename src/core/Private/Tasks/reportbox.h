@@ -4,6 +4,7 @@
 #include "ktask.h"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -15,15 +16,39 @@ using TaskBatch = std::vector<stdsptr<kTask>>;
 class ReportBox
 {
 public:
-    // Returns whether the GUI thread has to be told.
-    bool add(const stdsptr<kTask>& task)
+    // How long a report may wait untold while its thread goes on with queued work.
+    static constexpr std::chrono::milliseconds sTellWithin{2};
+
+    // Returns whether the GUI thread has to be told now. While workLeft (more queued
+    // work than the threads can start at once) the telling waits for a later report,
+    // up to sTellWithin, so the GUI thread wakes once for several; a thread that
+    // runs out of work tells what is left untold first (tellUntold).
+    bool add(const stdsptr<kTask>& task, const bool workLeft = false)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         mTasks.push_back(task);
         mCount = static_cast<int>(mTasks.size());
-        const bool post = !mPosted;
+        if (mPosted)
+            return false;
+        const auto now = std::chrono::steady_clock::now();
+        if (mTasks.size() == 1)
+            mFirstUntold = now;
+        if (workLeft && now - mFirstUntold < sTellWithin)
+            return false;
         mPosted = true;
-        return post;
+        return true;
+    }
+
+    // Returns whether reports wait untold, which the GUI thread has to be told of now.
+    bool tellUntold()
+    {
+        if (!hasReports())
+            return false;
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mPosted || mTasks.empty())
+            return false;
+        mPosted = true;
+        return true;
     }
 
     // GUI thread: the reports in the order they were made.
@@ -57,6 +82,7 @@ private:
     TaskBatch mTasks;
     std::atomic<int> mCount{0};
     bool mPosted = false;
+    std::chrono::steady_clock::time_point mFirstUntold;
 };
 
 #endif // REPORTBOX_H

@@ -1,5 +1,7 @@
 #include "taskexecutor.h"
 
+#include <QScopeGuard>
+
 #include <chrono>
 #include <thread>
 
@@ -28,6 +30,8 @@ void TaskExecutor::processTask(kTask& task)
 
 void TaskExecutor::processLoop()
 {
+    mTasks.addTaker();
+    const auto taker = qScopeGuard([this]() { mTasks.removeTaker(); });
     while (!mStop) {
         stdsptr<kTask> task;
         if (!takeTask(task))
@@ -38,7 +42,9 @@ void TaskExecutor::processLoop()
             // all work is done never misses it.
             sTaskFinishSignals++;
             mUseCount--;
-            if (mReports.add(task))
+            // the GUI thread is woken before the threads could run dry, not at every task
+            const bool workLeft = mTasks.countHint() > mTasks.takersHint();
+            if (mReports.add(task, workLeft))
                 emit reportsReady();
         } else {
             mUseCount--;
@@ -51,11 +57,19 @@ bool TaskExecutor::takeTask(stdsptr<kTask>& task)
 {
     bool wakeAnother = false;
     for (;;) {
+        // nothing follows that would tell the GUI thread of them
+        if (mTasks.countHint() == 0 && mReports.tellUntold())
+            emit reportsReady();
         spinForTasks();
         auto lock = mTasks.spinLock();
         if (mTasks.isEmptyLocked()) {
             if (mStop)
                 return false;
+            if (mReports.tellUntold()) {
+                lock.unlock();
+                emit reportsReady();
+                continue;
+            }
             mTasks.waitLocked(lock, std::chrono::seconds(1));
             if (mStop)
                 return false;

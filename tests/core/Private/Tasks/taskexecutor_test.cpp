@@ -6,6 +6,8 @@
 #include <QElapsedTimer>
 #include <QSet>
 
+#include <thread>
+
 #include <gtest/gtest.h>
 
 using namespace taskstest;
@@ -197,4 +199,33 @@ TEST_F(ExecutorTest, CancelRequestEndsTheTaskAfterTheCurrentStep)
     EXPECT_EQ(task->mNextStepCalls, 0);
     task->finishedProcessing();
     EXPECT_EQ(task->getState(), kTaskBase::CANCELED);
+}
+
+// While queued work is left the GUI thread is told of reports later, at once when
+// the work runs low or a report has waited its time, and by the thread running out.
+TEST(ReportBox, TellsOnceWorkRunsLowOrAReportHasWaited)
+{
+    ReportBox box;
+    const auto task = [] {
+        return std::static_pointer_cast<kTask>(StdSelfRef::sCreate<CpuTask>());
+    };
+    EXPECT_FALSE(box.tellUntold());
+    EXPECT_FALSE(box.add(task(), true));
+    EXPECT_FALSE(box.add(task(), true));
+    EXPECT_TRUE(box.hasReports());
+    EXPECT_TRUE(box.tellUntold());
+    EXPECT_FALSE(box.tellUntold());
+    EXPECT_FALSE(box.add(task(), false));
+    TaskBatch taken;
+    box.takeInto(taken);
+    EXPECT_EQ(taken.size(), 3u);
+
+    EXPECT_TRUE(box.add(task(), false));
+    EXPECT_FALSE(box.add(task(), false));
+    taken.clear();
+    box.takeInto(taken);
+
+    EXPECT_FALSE(box.add(task(), true));
+    std::this_thread::sleep_for(ReportBox::sTellWithin + std::chrono::milliseconds(1));
+    EXPECT_TRUE(box.add(task(), true));
 }
