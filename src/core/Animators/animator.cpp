@@ -1,6 +1,7 @@
 #include "animator.h"
 
 #include "Private/ksettings.h"
+#include "ReadWrite/kprefetch.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "complexanimator.h"
@@ -726,7 +727,7 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 // the most keys one animator's record may hold; a longer record reads as damaged
 static constexpr int sMaxKeyCount = 10000;
 
-void Animator::anim_writeKeys(kWriteStream& dst) const
+void Animator::anim_writeKeys(kWriteStream& dst, const std::size_t keySize) const
 {
     // refuse rather than write a file that cannot be read back
     if (mKeys.count() > sMaxKeyCount)
@@ -734,8 +735,18 @@ void Animator::anim_writeKeys(kWriteStream& dst) const
                      QString::number(mKeys.count()) + " (at most " + QString::number(sMaxKeyCount) +
                      ")");
     dst << mKeys.count();
-    for (const auto key : mKeys)
-        key->writeKey(dst);
+    // Each key lies apart on the heap behind the list of its frame: the lists,
+    // then the keys, are asked for a few ahead so that their loads overlap.
+    const auto& groups = mKeys.groups();
+    const int count = int(groups.size());
+    constexpr int ahead = 4;
+    for (int i = 0; i < count; i++) {
+        if (i + 2 * ahead < count)
+            kPrefetch(groups[i + 2 * ahead].getKeys().data());
+        if (i + ahead < count)
+            kPrefetch(groups[i + ahead].getKey(), keySize);
+        groups[i].getKey()->writeKey(dst);
+    }
 }
 
 void Animator::anim_readKeys(kReadStream& src)

@@ -7,6 +7,7 @@
 #include <QColor>
 #include <QRectF>
 
+#include <cstddef>
 #include <functional>
 
 class TimelineMovable;
@@ -177,7 +178,13 @@ public:
     }
 
     // records
-    void anim_writeKeys(kWriteStream& dst) const;
+    void anim_writeKeys(kWriteStream& dst) const { anim_writeKeys(dst, sizeof(Key)); }
+    // The same for keys of type K, so that whole keys are fetched ahead of their
+    // records.
+    template <typename K> void anim_writeKeys(kWriteStream& dst) const
+    {
+        anim_writeKeys(dst, sizeof(K));
+    }
     void anim_readKeys(kReadStream& src);
 
 protected:
@@ -191,6 +198,8 @@ signals:
     void anim_addedKey(Key*);
 
 private:
+    void anim_writeKeys(kWriteStream& dst, std::size_t keySize) const;
+
     bool mIsRecording = false;
     bool mNeedsFrame = false;
     int mCurrentAbsFrame = 0;

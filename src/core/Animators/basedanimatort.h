@@ -31,7 +31,7 @@ public:
 
     void prp_writeProperty_impl(kWriteStream& dst) const override
     {
-        this->anim_writeKeys(dst);
+        this->template anim_writeKeys<K>(dst);
         dst << mCurrentValue;
     }
 

@@ -208,7 +208,7 @@ public:
     // binary: the keys, then the base value
     void writeValues(kWriteStream& dst) const
     {
-        anim_writeKeys(dst);
+        this->template anim_writeKeys<K>(dst);
         dst << mBaseValue;
     }
 

@@ -1,6 +1,7 @@
 #include "property.h"
 
 #include "MovablePoints/pointshandler.h"
+#include "ReadWrite/kprefetch.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "basictransformanimator.h"
@@ -441,6 +442,12 @@ void Property::prp_readProperty(kReadStream& src)
 
 void Property::prp_writeProperty(kWriteStream& dst) const
 {
+    // The children lie apart on the heap and are written one after another:
+    // asked for together, their loads overlap instead of each waiting in turn.
+    if (const auto complex = toComplexAnimator()) {
+        for (const auto& child : complex->ca_getChildren())
+            kPrefetch(child.get());
+    }
     prp_writeProperty_impl(dst);
     SWT_writeAbstraction(dst);
 }

@@ -736,7 +736,7 @@ void QrealAnimator::writeExpressionTexts(kWriteStream& dst) const
 
 void QrealAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
-    anim_writeKeys(dst);
+    anim_writeKeys<QrealKey>(dst);
     dst << mCurrentBaseValue;
     writeExpressionTexts(dst);
 }

@@ -16,7 +16,7 @@ static_assert(sizeof(QColor) == 16, "a colour is stored as the 16-byte image of 
 
 kWriteStream::kWriteStream(QIODevice* device)
     : mDevice(device), mDeviceGuard(device), mSequential(device && device->isSequential()),
-      mBuffer(new char[sBufferSize]), mBufferStart(mBuffer.get()), mCur(mBufferStart),
+      mBuffer(new char[sFirstBufferSize]), mBufferStart(mBuffer.get()), mCur(mBufferStart),
       mLimit(mBufferStart)
 {
     if (!mDevice)
@@ -96,17 +96,33 @@ void kWriteStream::writeLarge(const void* data, const qint64 size)
         // the device meanwhile.
         if (!mSequential)
             mDevicePos = mDevice->pos();
-        mLimit = mBufferStart + sBufferSize;
+        mLimit = mBufferStart + mBufferSize;
         if (size <= mLimit - mCur)
             return write(data, size);
     }
+    // data that no longer fits after more: a long stream, worth larger blocks
+    const bool filled = mCur != mBufferStart;
     flushBuffer();
-    if (size >= sBufferSize) {
+    if (filled)
+        growBuffer();
+    if (size >= mBufferSize) {
         writeToDevice(static_cast<const char*>(data), size);
     } else {
         std::memcpy(mBufferStart, data, size_t(size));
         mCur = mBufferStart + size;
     }
+}
+
+void kWriteStream::growBuffer()
+{
+    Q_ASSERT(mCur == mBufferStart);
+    if (mBufferSize >= sMaxBufferSize)
+        return;
+    mBufferSize = qMin(2 * mBufferSize, sMaxBufferSize);
+    mBuffer.reset(new char[size_t(mBufferSize)]);
+    mBufferStart = mBuffer.get();
+    mCur = mBufferStart;
+    mLimit = mBufferStart + mBufferSize;
 }
 
 void kWriteStream::writeToDevice(const char* data, const qint64 size)

@@ -126,7 +126,11 @@ public:
     const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
 
 private:
-    static constexpr qint64 sBufferSize = 64 * 1024;
+    // A stream starts small, for the many short records kept in memory, and
+    // grows each time it fills up: a device takes large blocks for less per
+    // byte than small ones.
+    static constexpr qint64 sFirstBufferSize = 64 * 1024;
+    static constexpr qint64 sMaxBufferSize = 512 * 1024;
 
     template <typename T> kWriteStream& writeValue(const T& val)
     {
@@ -137,6 +141,7 @@ private:
     void writeLarge(const void* data, const qint64 size);
     void flushBuffer();
     void flushLogged() noexcept;
+    void growBuffer();
     void writeToDevice(const char* data, const qint64 size);
 
     QIODevice* const mDevice;
@@ -146,8 +151,9 @@ private:
     const bool mSequential;
     // Where the device stands after our last write to it.
     qint64 mDevicePos = 0;
-    const std::unique_ptr<char[]> mBuffer;
-    char* const mBufferStart;
+    qint64 mBufferSize = sFirstBufferSize;
+    std::unique_ptr<char[]> mBuffer;
+    char* mBufferStart;
     // The next byte of the buffer to fill.
     char* mCur;
     // The buffer's start until the first write after construction or

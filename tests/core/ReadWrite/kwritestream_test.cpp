@@ -189,22 +189,27 @@ TEST(StreamValues, BrushReferenceWritesBothNames)
               stored("Classic") + stored(QString::fromUtf8("Pen \xc3\xa9")));
 }
 
-TEST(kWriteStream, KeepsOrderAcrossItsBufferAndLargeBlocks)
+TEST(kWriteStream, KeepsOrderAndPositionsWhileItsBufferGrows)
 {
-    // Small values that cross the buffer's end many times, and blocks larger
-    // than the buffer, must reach the device in order.
+    // Small values that cross the buffer's end many times as it grows, blocks
+    // from below to above each buffer size, and checkpoints, which store the
+    // position, must reach the device in order and with the right positions.
     QByteArray expected;
-    const QByteArray big(200 * 1024, 'b');
     const QByteArray bytes = written([&](kWriteStream& s) {
-        for (int i = 0; i < 40000; i++) {
+        for (int i = 0; i < 400000; i++) {
             s << i;
             expected.append(reinterpret_cast<const char*>(&i), 4);
-            if (i % 10000 == 5) {
-                s.write(big.constData(), big.size());
-                expected += big;
+            if (i % 20000 == 5) {
+                const QByteArray block(i / 20000 * 50 * 1024 + 3, char('a' + i / 20000));
+                s.write(block.constData(), block.size());
+                expected += block;
+                const qint64 at = expected.size();
+                s.writeCheckpoint();
+                expected.append(reinterpret_cast<const char*>(&at), sizeof(at));
             }
         }
     });
+    ASSERT_EQ(bytes.size(), expected.size());
     EXPECT_TRUE(bytes == expected);
 }
 
