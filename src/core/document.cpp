@@ -229,8 +229,9 @@ void Document::removeBookmarkColor(const QColor& color)
     for (int i = 0; i < mColorBookmarks.count(); i++) {
         if (mColorBookmarks.at(i).rgba() != color.rgba())
             continue;
-        mColorBookmarks.removeAt(i);
-        emit bookmarkColorRemoved(color);
+        // the caller may pass an element of the list: announce the copy taken out
+        const QColor removed = mColorBookmarks.takeAt(i);
+        emit bookmarkColorRemoved(removed);
         return;
     }
 }

@@ -161,7 +161,13 @@ TEST(Document, ClearRemovesScenesPathClipboardAndBookmarks)
     QObject::connect(&document, qOverload<int>(&Document::sceneRemoved),
                      [&removed](int index) { removed << index; });
     const auto paths = countOf(&document, &Document::klFilePathChanged);
+    // clearing hands the list's own elements to the removal, which must announce a copy
+    document.addBookmarkColor(Qt::blue);
+    QList<QColor> colorsRemoved;
+    QObject::connect(&document, &Document::bookmarkColorRemoved,
+                     [&colorsRemoved](const QColor& color) { colorsRemoved << color; });
     document.clear();
+    EXPECT_EQ(colorsRemoved, (QList<QColor>{Qt::red, Qt::blue}));
     EXPECT_EQ(removed, (QList<int>{0, 0, 0}));
     EXPECT_EQ(*paths, 1);
     EXPECT_EQ(document.projectDirectory(), QDir::homePath());
