@@ -9,7 +9,7 @@ ConnContext::~ConnContext()
 
 ConnContext& ConnContext::operator<<(const QMetaObject::Connection& connection)
 {
-    mConnections << connection;
+    mConnections.push_back(connection);
     return *this;
 }
 

@@ -1,8 +1,9 @@
 #ifndef CONNCONTEXT_H
 #define CONNCONTEXT_H
 
-#include <QList>
 #include <QMetaObject>
+
+#include <vector>
 
 // Connections one object made for one purpose (following its parent, target
 // or scene), dropped together when that purpose ends.
@@ -20,10 +21,11 @@ public:
     // disconnecting them again does nothing.
     void clear();
 
-    int count() const { return mConnections.count(); }
+    int count() const { return int(mConnections.size()); }
 
 private:
-    QList<QMetaObject::Connection> mConnections;
+    // held in place: a list of connections would allocate each one apart
+    std::vector<QMetaObject::Connection> mConnections;
 };
 
 #endif // CONNCONTEXT_H

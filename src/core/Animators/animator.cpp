@@ -30,6 +30,12 @@ void Animator::anim_setRecordingValue(bool rec)
     prp_addValueUndoRedo(QString("Set Recording"), mIsRecording, rec,
                          [this](bool v) { anim_setRecordingValue(v); });
     mIsRecording = rec;
+    anim_emitRecordingChanged();
+}
+
+void Animator::anim_emitRecordingChanged()
+{
+    prp_forEachOwner([](ComplexAnimator* owner) { owner->ca_childIsRecordingChanged(); });
     emit anim_isRecordingChanged();
 }
 
@@ -136,7 +142,7 @@ void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
     if (range.inRange(anim_getCurrentAbsFrame()))
         emit prp_currentFrameChanged(UpdateReason::userChange);
-    emit prp_absFrameRangeChanged(range, clip);
+    prp_emitAbsFrameRangeChanged(range, clip);
 }
 
 // keys without undo
@@ -156,6 +162,9 @@ void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
             anim_setKeyOnCurrentFrame(key.get());
         anim_updateAfterChangedKey(key.get());
     }
+    anim_afterKeyAdded(key.get());
+    prp_forEachOwner(
+        [this, &key](ComplexAnimator* owner) { owner->childAddedKey(this, key.get()); });
     emit anim_addedKey(key.get());
 }
 
@@ -167,6 +176,8 @@ void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
     anim_updateNeedsFrame();
     if (onCurrent)
         anim_setKeyOnCurrentFrame(nullptr);
+    anim_afterKeyRemoved(key.get());
+    prp_forEachOwner([&key](ComplexAnimator* owner) { owner->ca_removeDescendantsKey(key.get()); });
     emit anim_removedKey(key.get());
 }
 

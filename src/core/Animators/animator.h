@@ -188,6 +188,12 @@ public:
     void anim_readKeys(kReadStream& src);
 
 protected:
+    // run first when a key entered or left the list, before the parents and the
+    // signal's receivers hear of it
+    virtual void anim_afterKeyAdded(Key* key) { Q_UNUSED(key) }
+    virtual void anim_afterKeyRemoved(Key* key) { Q_UNUSED(key) }
+    // tells the parents, then emits anim_isRecordingChanged
+    void anim_emitRecordingChanged();
     virtual bool anim_dependsOnFrame() const { return anim_hasKeys(); }
     // to be called whenever what anim_dependsOnFrame answers may have changed
     void anim_updateNeedsFrame();

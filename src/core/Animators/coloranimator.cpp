@@ -11,6 +11,7 @@
 
 #include <QDomElement>
 #include <QJSEngine>
+#include <QMetaMethod>
 #include <array>
 
 QColor valuesToColor(const qreal value1, const qreal value2, const qreal value3, const qreal alpha,
@@ -108,7 +109,14 @@ ColorAnimator::ColorAnimator(const QString& name)
     ca_addChild(mVal2Animator);
     ca_addChild(mVal3Animator);
     ca_addChild(mAlphaAnimator);
+}
 
+void ColorAnimator::connectNotify(const QMetaMethod& signal)
+{
+    // most colours are never watched: follow the channels once one is
+    if (mFollowingChannels || signal != QMetaMethod::fromSignal(&ColorAnimator::colorChanged))
+        return;
+    mFollowingChannels = true;
     for (const auto& channel : {mVal1Animator, mVal2Animator, mVal3Animator, mAlphaAnimator}) {
         connect(channel.get(), &QrealAnimator::effectiveValueChanged, this,
                 [this]() { emit colorChanged(getColor()); });

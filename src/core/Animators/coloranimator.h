@@ -63,10 +63,14 @@ signals:
     void colorChanged(const QColor& color);
     void colorModeChanged(ColorMode mode);
 
+protected:
+    void connectNotify(const QMetaMethod& signal) override;
+
 private:
     void convertChannels(ColorMode from, ColorMode to);
 
     ColorMode mColorMode = ColorMode::rgb;
+    bool mFollowingChannels = false;
     qsptr<QrealAnimator> mVal1Animator;
     qsptr<QrealAnimator> mVal2Animator;
     qsptr<QrealAnimator> mVal3Animator;

@@ -10,7 +10,15 @@ ComplexAnimator::ComplexAnimator(const QString& name) : Animator(name)
     SWT_setDisabled(true);
 }
 
-ComplexAnimator::~ComplexAnimator() = default;
+ComplexAnimator::~ComplexAnimator()
+{
+    // a child held elsewhere outlives this one: it tells it nothing more and
+    // reads as parentless
+    for (const auto& child : mChildren)
+        child->removeOwner(this);
+    while (mFirstDependent)
+        mFirstDependent->unlinkFromParent();
+}
 
 void ComplexAnimator::SWT_setupAbstraction(SWT_Abstraction* abstraction,
                                            const UpdateFuncs& updateFuncs, int widgetId)
@@ -64,25 +72,14 @@ void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
         prp_updateCanvasProps();
     }
     const bool reports = reportsChildRange(child.get());
-    const auto conns = std::make_shared<ConnContext>();
-    mChildConns[child.get()] = conns;
+    // from here on the child's keys, recording and ranges reach this one
+    child->addOwner(this);
     if (const auto anim = child->toAnimator()) {
-        *conns << connect(anim, &Animator::anim_isRecordingChanged, this,
-                          &ComplexAnimator::ca_childIsRecordingChanged);
-        *conns << connect(anim, &Animator::anim_addedKey, this,
-                          &ComplexAnimator::ca_addDescendantsKey);
-        *conns << connect(anim, &Animator::anim_removedKey, this,
-                          &ComplexAnimator::ca_removeDescendantsKey);
         anim->anim_addAllKeysToComplexAnimator(this);
         ca_childIsRecordingChanged();
         anim->anim_setAbsFrame(anim_getCurrentAbsFrame());
         if (anim->anim_needsFrame())
             ca_updateFrameChildren();
-    }
-    if (reports) {
-        *conns << connect(
-            child.get(), &Property::prp_absFrameRangeChanged, this,
-            [this](const iValueRange& range, bool clip) { prp_afterChangedAbsRange(range, clip); });
     }
     child->SWT_setAncestorDisabled(SWT_isDisabled());
     SWT_addChildAt(child.get(), index);
@@ -121,7 +118,7 @@ void ComplexAnimator::ca_removeChild(qsptr<Property> child)
     if (const auto anim = child->toAnimator()) {
         anim->anim_removeAllKeysFromComplexAnimator(this);
     }
-    mChildConns.erase(child.get());
+    child->removeOwner(this);
     SWT_removeChild(child.get());
     child->setParent(nullptr);
     mChildren.removeOne(child);
@@ -314,7 +311,7 @@ void ComplexAnimator::ca_childIsRecordingChanged()
     if (anyRecording != mDescendantRecording) {
         mDescendantRecording = anyRecording;
         if (wanted == anim_isRecording())
-            emit anim_isRecordingChanged();
+            anim_emitRecordingChanged();
     }
     if (wanted != anim_isRecording())
         anim_setRecordingValue(wanted);
@@ -442,13 +439,17 @@ ComplexKey* ComplexAnimator::complexKeyAtRelFrame(int relFrame) const
     return static_cast<ComplexKey*>(anim_getKeyAtRelFrame(relFrame));
 }
 
-void ComplexAnimator::ca_addDescendantsKey(Key* key)
+void ComplexAnimator::childAddedKey(Animator* const child, Key* const key)
 {
     // a child shared with another parent tells only that one when it starts to
     // change by frame
-    const auto child = qobject_cast<Animator*>(sender());
-    if (child && child->anim_needsFrame() && !mFrameChildren.contains(child))
+    if (child->anim_needsFrame() && !mFrameChildren.contains(child))
         ca_updateFrameChildren();
+    ca_addDescendantsKey(key);
+}
+
+void ComplexAnimator::ca_addDescendantsKey(Key* key)
+{
     const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
     if (const auto cKey = complexKeyAtRelFrame(relFrame)) {
         cKey->addChildKey(key);

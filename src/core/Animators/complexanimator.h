@@ -95,7 +95,11 @@ protected:
     }
 
 private:
+    friend class Property;
+    friend class Animator;
+
     bool reportsChildRange(Property* child);
+    void childAddedKey(Animator* child, Key* key);
     ComplexKey* complexKeyAtRelFrame(int relFrame) const;
     void removeComplexKeyIfEmpty(ComplexKey* key);
 
@@ -106,8 +110,10 @@ private:
     // the children, in order, whose value can differ between frames
     QList<Animator*> mFrameChildren;
     QPointer<Property> mShownProperty;
-    // connections made for each child, dropped when it leaves
-    std::map<Property*, std::shared_ptr<ConnContext>> mChildConns;
+    // the properties whose parent this is (children, and boxes of a group), in
+    // the order they took it; ancestry changes reach them along this list
+    Property* mFirstDependent = nullptr;
+    Property* mLastDependent = nullptr;
 };
 
 #endif // COMPLEXANIMATOR_H

@@ -8,13 +8,24 @@
 static constexpr qreal sLowest = std::numeric_limits<qreal>::lowest();
 static constexpr qreal sHighest = std::numeric_limits<qreal>::max();
 
-GraphAnimator::GraphAnimator(const QString& name) : Animator(name)
+GraphAnimator::GraphAnimator(const QString& name) : Animator(name) {}
+
+static const QVector<GraphAnimator::GraphPath>& wholeRangePaths()
 {
-    mKeyPaths.append({QPainterPath(), iValueRange::EMINMAX});
-    connect(this, &Animator::anim_addedKey, this, &GraphAnimator::graph_afterKeyAdded,
-            Qt::DirectConnection);
-    connect(this, &Animator::anim_removedKey, this, &GraphAnimator::graph_afterKeyRemoved,
-            Qt::DirectConnection);
+    static const QVector<GraphAnimator::GraphPath> paths{{QPainterPath(), iValueRange::EMINMAX}};
+    return paths;
+}
+
+const QVector<GraphAnimator::GraphPath>& GraphAnimator::graph_getPaths() const
+{
+    return mKeyPaths.isEmpty() ? wholeRangePaths() : mKeyPaths;
+}
+
+void GraphAnimator::ensureKeyPaths()
+{
+    // most animators never get a key nor a graph view
+    if (mKeyPaths.isEmpty())
+        mKeyPaths = wholeRangePaths();
 }
 
 void GraphAnimator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
@@ -29,7 +40,7 @@ GraphAnimator::graph_relFrameRangeToGraphPathIdRange(const iValueRange& range) c
     const auto firstIt =
         std::lower_bound(mKeyPaths.begin(), mKeyPaths.end(), range.min,
                          [](const GraphPath& p, int v) { return p.fRange.max < v; });
-    QList<GraphPath>::const_iterator lastIt;
+    QVector<GraphPath>::const_iterator lastIt;
     if (range.max == iValueRange::EMAX) {
         lastIt = std::lower_bound(mKeyPaths.begin(), mKeyPaths.end(), range.max,
                                   [](const GraphPath& p, int v) { return p.fRange.max < v; });
@@ -56,8 +67,9 @@ void GraphAnimator::graph_updateKeysPath(const iValueRange& relFrameRange)
         mKeyPaths[i].fPath = QPainterPath();
 }
 
-void GraphAnimator::graph_afterKeyAdded(Key* key)
+void GraphAnimator::anim_afterKeyAdded(Key* key)
 {
+    ensureKeyPaths();
     const int id = anim_getKeyIndex(key);
     if (id == -1 || anim_getKeys().isDuplicateAtIdex(id))
         return;
@@ -72,7 +84,7 @@ void GraphAnimator::graph_afterKeyAdded(Key* key)
     graph_constrainCtrlsFrameValues(id - 1, id + 1);
 }
 
-void GraphAnimator::graph_afterKeyRemoved(Key* key)
+void GraphAnimator::anim_afterKeyRemoved(Key* key)
 {
     const int frame = key->getRelFrame();
     if (anim_getKeys().idAtFrame(frame) != -1)
@@ -304,6 +316,7 @@ void GraphAnimator::graph_drawKeysPath(QPainter* p, const QColor& paintColor,
                                        const iValueRange& absFrameRange)
 {
     const auto relRange = prp_absRangeToRelRange(absFrameRange);
+    ensureKeyPaths();
     const auto ids = graph_relFrameRangeToGraphPathIdRange(relRange);
     if (ids.first == -1 || ids.second == -1)
         return;

@@ -7,6 +7,7 @@
 
 #include <QDebug>
 #include <QPainterPath>
+#include <QVector>
 
 #include <limits>
 
@@ -36,6 +37,9 @@ public:
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
 
 protected:
+    void anim_afterKeyAdded(Key* key) override;
+    void anim_afterKeyRemoved(Key* key) override;
+
     // Folds the graph values of the keys and their handles into low and high, for the
     // keys whose absolute frame lies in [startFrame, endFrame]; false when none does.
     bool graph_foldKeyValueBounds(qreal& low, qreal& high,
@@ -69,13 +73,14 @@ public:
     void graph_changeSelectedKeysFrameAndValueStart(const QPointF& frameValueChange);
     void graph_changeSelectedKeysFrameAndValue(const QPointF& frameValueChange);
 
-    const QList<GraphPath>& graph_getPaths() const { return mKeyPaths; }
+    const QVector<GraphPath>& graph_getPaths() const;
 
 private:
-    void graph_afterKeyAdded(Key* key);
-    void graph_afterKeyRemoved(Key* key);
+    void ensureKeyPaths();
 
-    QList<GraphPath> mKeyPaths;
+    // the graph's segments between keys, their paths made when first drawn; empty
+    // until needed, standing for the one segment over the whole range
+    QVector<GraphPath> mKeyPaths;
 };
 
 qCubicSegment1D getGraphXSegment(const GraphKey* prevKey, const GraphKey* nextKey);

@@ -15,13 +15,160 @@
 
 #include <QJSEngine>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 
-Property::Property(const QString& name) : mName(name)
+#include <algorithm>
+
+namespace {
+
+// A walk over a parent's dependents in progress. Unlinking a property moves every
+// walk that was to visit it next on to its successor, so handlers may reparent or
+// destroy siblings while the walk runs.
+class DependentWalk;
+thread_local DependentWalk* tWalks = nullptr;
+
+class DependentWalk
 {
-    connect(this, &Property::prp_ancestorChanged, this, &Property::updateParentScene);
+public:
+    explicit DependentWalk(Property* first) : next(first), outer(tWalks) { tWalks = this; }
+    ~DependentWalk() { tWalks = outer; }
+    Q_DISABLE_COPY(DependentWalk)
+
+    Property* next;
+    DependentWalk* const outer;
+};
+
+} // namespace
+
+Property::Property(const QString& name) : mName(name) {}
+
+Property::~Property()
+{
+    unlinkFromParent();
 }
 
-Property::~Property() = default;
+template <typename Fn> void Property::forEachDependent(Fn fn)
+{
+    const auto parent = toComplexAnimator();
+    if (!parent || !parent->mFirstDependent)
+        return;
+    DependentWalk walk(parent->mFirstDependent);
+    while (Property* const dependent = walk.next) {
+        walk.next = dependent->mNextSibling;
+        fn(dependent);
+    }
+}
+
+void Property::linkToParent()
+{
+    mPrevSibling = mParent->mLastDependent;
+    mNextSibling = nullptr;
+    if (mPrevSibling)
+        mPrevSibling->mNextSibling = this;
+    else
+        mParent->mFirstDependent = this;
+    mParent->mLastDependent = this;
+}
+
+void Property::unlinkFromParent()
+{
+    if (!mParent)
+        return;
+    for (DependentWalk* walk = tWalks; walk; walk = walk->outer) {
+        if (walk->next == this)
+            walk->next = mNextSibling;
+    }
+    if (mPrevSibling)
+        mPrevSibling->mNextSibling = mNextSibling;
+    else
+        mParent->mFirstDependent = mNextSibling;
+    if (mNextSibling)
+        mNextSibling->mPrevSibling = mPrevSibling;
+    else
+        mParent->mLastDependent = mPrevSibling;
+    mPrevSibling = nullptr;
+    mNextSibling = nullptr;
+    mParent = nullptr;
+}
+
+void Property::afterAncestorChanged()
+{
+    updateParentScene();
+    emit prp_ancestorChanged();
+    forEachDependent([](Property* dependent) { dependent->afterAncestorChanged(); });
+}
+
+void Property::afterPathChanged()
+{
+    emit prp_pathChanged();
+    forEachDependent([](Property* dependent) { dependent->afterPathChanged(); });
+}
+
+void Property::addOwner(ComplexAnimator* const owner)
+{
+    if (!mOwner && !mOtherOwners) {
+        mOwner = owner;
+        return;
+    }
+    if (!mOtherOwners)
+        mOtherOwners = std::make_unique<std::vector<ComplexAnimator*>>();
+    mOtherOwners->push_back(owner);
+}
+
+void Property::removeOwner(ComplexAnimator* const owner)
+{
+    if (mOwner == owner) {
+        mOwner = nullptr;
+    } else if (mOtherOwners) {
+        auto& others = *mOtherOwners;
+        const auto it = std::find(others.begin(), others.end(), owner);
+        if (it != others.end())
+            others.erase(it);
+    }
+    // keep the first owner inline, so that the common case stays the fast one
+    if (!mOwner && mOtherOwners && !mOtherOwners->empty()) {
+        mOwner = mOtherOwners->front();
+        mOtherOwners->erase(mOtherOwners->begin());
+    }
+    if (mOtherOwners && mOtherOwners->empty())
+        mOtherOwners.reset();
+}
+
+bool Property::hasOwner(const ComplexAnimator* const owner) const
+{
+    if (mOwner == owner)
+        return true;
+    if (!mOtherOwners)
+        return false;
+    const auto& others = *mOtherOwners;
+    return std::find(others.begin(), others.end(), owner) != others.end();
+}
+
+void Property::forEachOfSeveralOwners(const std::function<void(ComplexAnimator*)>& fn)
+{
+    QVarLengthArray<ComplexAnimator*, 4> owners;
+    if (mOwner)
+        owners.append(mOwner);
+    for (const auto owner : *mOtherOwners)
+        owners.append(owner);
+    // an owner's handler may drop the last reference to this property
+    const QPointer<Property> alive(this);
+    for (const auto owner : owners) {
+        if (!alive)
+            return;
+        if (hasOwner(owner))
+            fn(owner);
+    }
+}
+
+void Property::prp_emitAbsFrameRangeChanged(const iValueRange& range, const bool clip)
+{
+    prp_forEachOwner([this, &range, clip](ComplexAnimator* owner) {
+        if (owner->reportsChildRange(this))
+            owner->prp_afterChangedAbsRange(range, clip);
+    });
+    emit prp_absFrameRangeChanged(range, clip);
+}
 
 void Property::updateParentScene()
 {
@@ -125,7 +272,7 @@ BasicTransformAnimator* Property::getTransformAnimator() const
 void Property::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
     emit prp_currentFrameChanged(UpdateReason::userChange);
-    emit prp_absFrameRangeChanged(range, clip);
+    prp_emitAbsFrameRangeChanged(range, clip);
 }
 
 void Property::prp_setName(const QString& name)
@@ -134,7 +281,7 @@ void Property::prp_setName(const QString& name)
         return;
     mName = name;
     emit prp_nameChanged(name);
-    emit prp_pathChanged();
+    afterPathChanged();
 }
 
 void Property::prp_setNameAction(const QString& newName)
@@ -191,23 +338,19 @@ void Property::prp_getFullPath(QStringList& path) const
 
 void Property::setParent(ComplexAnimator* parent)
 {
-    if (parent == mParent.data())
+    if (parent == mParent)
         return;
     // one that frame steps pass by read its frame from the parent it leaves
     if (const auto anim = toAnimator())
         anim->anim_pinFrame();
+    unlinkFromParent();
     mParent = parent;
-    mParentConnections.clear();
-    if (parent) {
-        mParentConnections << connect(parent, &Property::prp_ancestorChanged, this,
-                                      &Property::prp_ancestorChanged);
-        mParentConnections << connect(parent, &Property::prp_pathChanged, this,
-                                      &Property::prp_pathChanged);
-    }
+    if (parent)
+        linkToParent();
     if (mPointsHandler)
         mPointsHandler->setTransform(getTransformAnimator());
     emit prp_parentChanged(parent);
-    emit prp_ancestorChanged();
+    afterAncestorChanged();
 }
 
 bool Property::prp_isParentBoxSelected() const
@@ -477,5 +620,5 @@ QDomElement Property::prp_writeNamedPropertyXKL(const QString& tagName,
 
 ComplexAnimator* Property::getParent() const
 {
-    return mParent.data();
+    return mParent;
 }

@@ -11,7 +11,9 @@
 #include <QMatrix>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
+#include <vector>
 
 class QJSEngine;
 class QPainter;
@@ -152,16 +154,50 @@ signals:
 protected:
     // a scene is its own scene
     void setParentSceneSelf(Canvas* scene) { mParentScene = scene; }
+    // emits prp_absFrameRangeChanged after the parents that report it heard of it
+    void prp_emitAbsFrameRangeChanged(const iValueRange& range, bool clip);
+    // Calls fn with each complex animator whose child list holds this property:
+    // the tree's own notifications go up this way, not through signals. An owner
+    // that lets the property go meanwhile is skipped.
+    template <typename Fn> void prp_forEachOwner(Fn&& fn)
+    {
+        if (!mOtherOwners) {
+            if (mOwner)
+                fn(mOwner);
+            return;
+        }
+        forEachOfSeveralOwners(fn);
+    }
 
 private:
+    friend class ComplexAnimator;
+
     void updateParentScene();
+    // ancestry and path changes go down the tree by direct calls
+    void afterAncestorChanged();
+    void afterPathChanged();
+    template <typename Fn> void forEachDependent(Fn fn);
+    void linkToParent();
+    void unlinkFromParent();
+    void addOwner(ComplexAnimator* owner);
+    void removeOwner(ComplexAnimator* owner);
+    bool hasOwner(const ComplexAnimator* owner) const;
+    void forEachOfSeveralOwners(const std::function<void(ComplexAnimator*)>& fn);
 
     bool mSelected = false;
     bool mDrawingOnCanvas = false;
     int mInheritedFrameShift = 0;
     QString mName;
-    ConnContext mParentConnections;
-    QPointer<ComplexAnimator> mParent;
+    // cleared by the parent when it is destroyed, so it never dangles
+    ComplexAnimator* mParent = nullptr;
+    // neighbours among the properties whose parent is mParent, in the order they
+    // took it
+    Property* mPrevSibling = nullptr;
+    Property* mNextSibling = nullptr;
+    // the first owner inline; a property shared by several (a gradient used by
+    // several paint settings) keeps the rest apart
+    ComplexAnimator* mOwner = nullptr;
+    std::unique_ptr<std::vector<ComplexAnimator*>> mOtherOwners;
     std::shared_ptr<PointsHandler> mPointsHandler;
     Canvas* mParentScene = nullptr;
 };
