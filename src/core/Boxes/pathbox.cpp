@@ -34,7 +34,7 @@ PathBox::PathBox(const QString& name, const kBoxType type)
     connect(this, &kBoxOrSound::parentChanged, this,
             [this]() { setPathsOutdated(UpdateReason::userChange); });
     connect(getPathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
-            &PathBox::setPathsOutdated);
+            &PathBox::setBaseEffectsOutdated);
     connect(getFillPathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
             &PathBox::setFillPathOutdated);
     connect(getOutlineBasePathEffectsAnimators(), &Property::prp_currentFrameChanged, this,
@@ -69,6 +69,12 @@ void PathBox::refreshShownEditPath(const kPath& editPath)
 
 void PathBox::setPathsOutdated(const UpdateReason reason)
 {
+    mEditPathOutdated = true;
+    setBaseEffectsOutdated(reason);
+}
+
+void PathBox::setBaseEffectsOutdated(const UpdateReason reason)
+{
     mPathsOutdated = true;
     planUpdate(reason);
 }
@@ -97,12 +103,17 @@ HardwareSupport PathBox::hardwareSupport() const
 // the reuse rules: what a render of relFrame can take from the shown frame's paths
 PathBox::Plan PathBox::planPaths(const qreal relFrame) const
 {
-    if (mPathsOutdated)
-        return {PathSource::fresh, Source::computed, Source::computed};
+    const Plan fresh = {PathSource::fresh, Source::computed, Source::computed};
+    const Plan baseEffectsAgain = {PathSource::cachedWithBaseEffects, Source::computed,
+                                   Source::computed};
+    if (mPathsOutdated && mEditPathOutdated)
+        return fresh;
     const auto reusedUnless = [](const bool changed) {
         return changed ? Source::computed : Source::reused;
     };
     if (isZero4Dec(relFrame - mPathsFrame)) {
+        if (mPathsOutdated)
+            return baseEffectsAgain;
         return {PathSource::cache, reusedUnless(mFillPathOutdated),
                 reusedUnless(mOutlinePathOutdated)};
     }
@@ -110,9 +121,10 @@ PathBox::Plan PathBox::planPaths(const qreal relFrame) const
     const int lo = static_cast<int>(std::floor(qMin(relFrame, mPathsFrame)));
     const int hi = static_cast<int>(std::ceil(qMax(relFrame, mPathsFrame)));
     if (differenceInEditPathBetweenFrames(lo, hi))
-        return {PathSource::fresh, Source::computed, Source::computed};
-    if (differenceInPathBetweenFrames(lo, hi))
-        return {PathSource::cachedWithBaseEffects, Source::computed, Source::computed};
+        return fresh;
+    // keyed base effects flag the paths at every frame step of a shape that never moves
+    if (mPathsOutdated || differenceInPathBetweenFrames(lo, hi))
+        return baseEffectsAgain;
     const bool outlineChanged =
         mOutlinePathOutdated || differenceInOutlinePathBetweenFrames(lo, hi);
     const bool fillChanged = mFillPathOutdated || differenceInFillPathBetweenFrames(lo, hi);
@@ -226,6 +238,7 @@ void PathBox::updateCurrentPreviewDataFromRenderData(BoxRenderData* const data)
         mOutlineBasePath = pathData->outlineBasePath;
         mOutlinePath = pathData->outlinePath;
         mPathsOutdated = false;
+        mEditPathOutdated = false;
         mOutlinePathOutdated = false;
         mFillPathOutdated = false;
     }

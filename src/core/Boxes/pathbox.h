@@ -115,6 +115,8 @@ private:
         Source outline;
     };
     Plan planPaths(qreal relFrame) const;
+    // the box's own base effects changed, not its shape
+    void setBaseEffectsOutdated(UpdateReason reason);
     // the shown paths, unless they do not stand for the current frame
     bool shownPathsStale() const;
     kPath currentEditPath() const;
@@ -136,6 +138,8 @@ private:
     kPath mOutlinePath;
     qreal mPathsFrame = 0;
     bool mPathsOutdated = true;
+    // the shape's own path changed, not only what the base effects make of it
+    bool mEditPathOutdated = true;
     bool mOutlinePathOutdated = true;
     bool mFillPathOutdated = true;
 };

@@ -43,3 +43,37 @@ void PathEffect::apply(const qreal relFrame, const qreal influence, kPath& path)
 {
     getEffectCaller(relFrame, influence)->apply(path);
 }
+
+stdsptr<PathEffectCaller> PathEffect::chainCaller(const qreal relFrame, const qreal influence) const
+{
+    // a plug-in's caller may keep state of its own while it runs, so it is never shared
+    if (mType == PathEffectType::CUSTOM || anim_needsFrame()) {
+        mKeptCaller.reset();
+        return getEffectCaller(relFrame, influence);
+    }
+    if (!mKeptCaller || mKeptInfluence != influence) {
+        mKeptCaller = getEffectCaller(relFrame, influence);
+        mKeptInfluence = influence;
+    }
+    return mKeptCaller;
+}
+
+// every change of a value below the effect passes here
+void PathEffect::prp_afterChangedAbsRange(const iValueRange& range, const bool clip)
+{
+    mKeptCaller.reset();
+    kEffect::prp_afterChangedAbsRange(range, clip);
+}
+
+// values read in place tell nobody
+void PathEffect::prp_readProperty_impl(kReadStream& src)
+{
+    mKeptCaller.reset();
+    kEffect::prp_readProperty_impl(src);
+}
+
+void PathEffect::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    mKeptCaller.reset();
+    kEffect::prp_readPropertyXKL_impl(ele, imp);
+}

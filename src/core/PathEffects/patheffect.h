@@ -43,10 +43,24 @@ public:
     // this effect alone, at once, on the calling thread
     void apply(qreal relFrame, qreal influence, kPath& path) const;
 
+    // The caller that a chain runs. A built-in effect whose values hold at every frame
+    // hands out the one it made last for the same influence: a caller never changes once
+    // made, so it serves each frame and task until a value of the effect changes.
+    stdsptr<PathEffectCaller> chainCaller(qreal relFrame, qreal influence) const;
+
     PathEffectType getEffectType() const { return mType; }
+
+    void prp_readProperty_impl(kReadStream& src) override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
+protected:
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
 
 private:
     const PathEffectType mType;
+    // what chainCaller handed out last, and for which influence
+    mutable stdsptr<PathEffectCaller> mKeptCaller;
+    mutable qreal mKeptInfluence = 0;
 };
 
 #endif // PATHEFFECT_H

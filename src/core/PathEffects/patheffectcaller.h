@@ -11,7 +11,8 @@
 class PathEffectCaller : public StdSelfRef
 {
 public:
-    // Rewrites path in place.
+    // Rewrites path in place. A built-in caller never changes itself here, so one may
+    // serve several tasks at once.
     virtual void apply(kPath& path) = 0;
 };
 

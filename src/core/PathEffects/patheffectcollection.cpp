@@ -135,7 +135,7 @@ void PathEffectCollection::addEffects(const qreal relFrame, PathEffectCallerList
         }
         if (zero && effect->skipZeroInfluence(relFrame))
             continue;
-        list << effect->getEffectCaller(relFrame, influence);
+        list << effect->chainCaller(relFrame, influence);
     }
 }
 

@@ -20,8 +20,21 @@ namespace {
 
 constexpr int kSceneWidth = 480;
 constexpr int kSceneHeight = 640;
-// with this many threads the scene's image is cut into bands of 80 rows
-constexpr int kBandedThreads = 4;
+
+// Sets the band plan's limits while it lives.
+class BandLimitsScope
+{
+public:
+    explicit BandLimitsScope(const ContainerBoxRenderData::BandLimits& limits)
+        : mSaved(ContainerBoxRenderData::sBandLimits)
+    {
+        ContainerBoxRenderData::sBandLimits = limits;
+    }
+    ~BandLimitsScope() { ContainerBoxRenderData::sBandLimits = mSaved; }
+
+private:
+    const ContainerBoxRenderData::BandLimits mSaved;
+};
 
 struct Disc
 {
@@ -117,13 +130,22 @@ QImage renderScene(int threads, const std::function<void(Canvas&)>& build)
 
 } // namespace
 
-TEST(ContainerBoxRenderData, BandedCompositeMatchesTheSinglePieceOneExactly)
+// Bands cut wherever the work splits: any cut, through any kind of entry, must
+// give the pixels of the image drawn whole.
+class BandedCompositeTest : public ::testing::TestWithParam<int>
 {
-    ASSERT_GT(ContainerBoxRenderData::sBandCount(QSize(kSceneWidth, kSceneHeight), kBandedThreads),
-              1);
+};
+
+TEST_P(BandedCompositeTest, MatchesTheSinglePieceOneExactly)
+{
     const QImage whole = renderScene(1, buildScene);
     ASSERT_EQ(whole.size(), QSize(kSceneWidth, kSceneHeight));
-    const QImage banded = renderScene(kBandedThreads, buildScene);
+    // bands of any work and as thin as a row, so the small scene is cut a lot
+    ContainerBoxRenderData::BandLimits limits;
+    limits.fMinWork = 0;
+    limits.fMinRows = 1;
+    const BandLimitsScope scope(limits);
+    const QImage banded = renderScene(GetParam(), buildScene);
     ASSERT_EQ(banded.size(), whole.size());
     ASSERT_EQ(banded.format(), whole.format());
     int differing = 0;
@@ -142,36 +164,63 @@ TEST(ContainerBoxRenderData, BandedCompositeMatchesTheSinglePieceOneExactly)
     EXPECT_NE(whole.pixel(100, 80), whole.pixel(5, 5));
 }
 
-struct BandCountCase
+INSTANTIATE_TEST_SUITE_P(ContainerBoxRenderData, BandedCompositeTest,
+                         ::testing::Values(2, 3, 4, 8));
+
+struct BandPlanCase
 {
+    const char* name;
     QSize size;
     int threads;
-    int bands;
+    QVector<QRect> reaches;
+    QVector<int> tops;
 };
 
-class BandCountTest : public ::testing::TestWithParam<BandCountCase>
+// An image's rows, each reached by `count` entries as wide as the image.
+QVector<QRect> fullWidth(const int count, const int width, const int top, const int rows)
 {
-};
-
-TEST_P(BandCountTest, BandsFollowThreadsWithinRowAndAreaLimits)
-{
-    const auto& c = GetParam();
-    EXPECT_EQ(ContainerBoxRenderData::sBandCount(c.size, c.threads), c.bands);
+    return QVector<QRect>(count, QRect(0, top, width, rows));
 }
 
-constexpr int kMinArea = ContainerBoxRenderData::sMinBandArea;
-constexpr int kMinRows = ContainerBoxRenderData::sMinBandRows;
-constexpr int kPerThread = ContainerBoxRenderData::sBandsPerThread;
+class BandPlanTest : public ::testing::TestWithParam<BandPlanCase>
+{
+};
 
-INSTANTIATE_TEST_SUITE_P(ContainerBoxRenderData, BandCountTest,
-                         ::testing::Values(
-                             // one thread, or nothing to draw: no bands
-                             BandCountCase{QSize(1920, 1080), 1, 1},
-                             BandCountCase{QSize(0, 1080), 8, 1},
-                             BandCountCase{QSize(1920, 1080), 8, 8 * kPerThread},
-                             // too small to be worth sharing
-                             BandCountCase{QSize(100, 100), 8, 1},
-                             // a wide, short image: no band thinner than the least rows
-                             BandCountCase{QSize(kMinArea, 3 * kMinRows), 8, 3},
-                             // a tall, narrow one: no band smaller than the least area
-                             BandCountCase{QSize(16, 5 * kMinArea / 16), 8, 5}));
+TEST_P(BandPlanTest, CutsWhereTheWorkSplitsEvenly)
+{
+    const auto& c = GetParam();
+    const QVector<int> tops = ContainerBoxRenderData::sBandTops(c.size, c.threads, c.reaches);
+    EXPECT_EQ(tops, c.tops);
+    const int minRows = ContainerBoxRenderData::sBandLimits.fMinRows;
+    for (int i = 0; i < tops.count(); i++) {
+        const int bottom = i + 1 < tops.count() ? tops.at(i + 1) : c.size.height();
+        EXPECT_GE(bottom - tops.at(i), tops.count() > 1 ? minRows : 0) << "band " << i;
+    }
+}
+
+// With the default limits: clearing a pixel is worth 1, an entry adds 4 for
+// each pixel it reaches and 24000 once, on its first row; a band wants 1000000.
+INSTANTIATE_TEST_SUITE_P(
+    ContainerBoxRenderData, BandPlanTest,
+    ::testing::Values(
+        BandPlanCase{"oneThread", QSize(1920, 1080), 1, fullWidth(40, 1920, 0, 1080), {0}},
+        BandPlanCase{"emptyImage", QSize(0, 1080), 8, {}, {0}},
+        // too little work to hand to another thread
+        BandPlanCase{"small", QSize(100, 100), 8, fullWidth(3, 100, 0, 100), {0}},
+        // clearing alone is worth two bands, split evenly
+        BandPlanCase{"clearOnly", QSize(1920, 1080), 8, {}, {0, 540}},
+        // entries outside the image cost nothing
+        BandPlanCase{
+            "entriesOutside", QSize(1920, 1080), 8, fullWidth(50, 1920, 2000, 10), {0, 540}},
+        // much work: two bands a thread, about equal where the work is even
+        BandPlanCase{
+            "evenWork", QSize(1920, 1080), 2, fullWidth(10, 1920, 0, 1080), {0, 268, 539, 810}},
+        // the work in the top hundred rows: the cuts follow it there
+        BandPlanCase{
+            "workOnTop", QSize(1920, 1080), 2, fullWidth(40, 1920, 0, 100), {0, 25, 52, 79}},
+        // a short, wide image: no band thinner than the least rows
+        BandPlanCase{"fewRows", QSize(20000, 48), 8, fullWidth(1, 20000, 0, 48), {0, 16, 32}},
+        // all the work in the first rows: the rest still keep their least rows
+        BandPlanCase{
+            "workInFirstRow", QSize(1920, 64), 4, fullWidth(200, 1920, 0, 1), {0, 16, 32, 48}}),
+    [](const ::testing::TestParamInfo<BandPlanCase>& info) { return info.param.name; });

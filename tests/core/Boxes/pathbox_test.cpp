@@ -616,6 +616,54 @@ TEST_F(PathBoxEffects, ChangedBaseEffectsKeepTheShapePath)
     EXPECT_LT(left(data->path), 9);
 }
 
+// keyed base effects flag the paths at every frame step; the shape is read again only
+// where it changed itself
+TEST_F(PathBoxEffects, SteppingKeyedBaseEffectsReadsTheShapeOnlyWhereItChanged)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(SquareScene&)> before; // before frame 10 is shown
+        std::function<void(SquareScene&)> after;  // after it
+        int shapeCalls;
+        float right; // of the path at frame 11
+    };
+    const auto none = [](SquareScene&) {};
+    const Case cases[] = {
+        {"only the effect keyed", none, none, 0, 19},
+        {"the shape keyed across the step",
+         [](SquareScene& t) {
+             t.key(t.shape->size(), 10, 10);
+             t.key(t.shape->size(), 11, 20);
+         },
+         none, 1, 29},
+        {"the shape flagged", none,
+         [](SquareScene& t) { t.shape->setPathsOutdated(UpdateReason::userChange); }, 1, 19},
+    };
+    for (const auto& c : cases) {
+        SquareScene t;
+        const auto effect = SelfRef::sCreate<RecordingPathEffect>();
+        t.shape->getEffects(PathEffectRole::base)->addChild(effect);
+        t.key(effect->amount(), 10, 5);
+        t.key(effect->amount(), 11, 9);
+        c.before(t);
+        t.scene->anim_setAbsFrame(10);
+        const auto shown = t.setUp(10);
+        runTasks();
+        t.show(shown);
+        c.after(t);
+        t.scene->anim_setAbsFrame(11);
+        EXPECT_TRUE(t.shape->pathsOutdated()) << c.name;
+        t.shape->fCalls = 0;
+        const auto data = t.setUp(11);
+        EXPECT_EQ(t.shape->fCalls, c.shapeCalls) << c.name;
+        runTasks();
+        const kRect bounds = data->path.computeTightBounds();
+        EXPECT_EQ(bounds.left, 9) << c.name;
+        EXPECT_EQ(bounds.right, c.right) << c.name;
+    }
+}
+
 } // namespace
 
 namespace {

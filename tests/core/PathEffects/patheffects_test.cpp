@@ -11,10 +11,13 @@
 #include "PathEffects/zigzagpatheffect.h"
 
 #include "../Animators/recordhelpers.h"
+#include "Animators/boolproperty.h"
 #include "Animators/boolpropertycontainer.h"
 #include "Animators/intanimator.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/randomgrid.h"
+#include "propertyclipboard.h"
 #include "support/kelotest.h"
 #include "support/streams.h"
 
@@ -251,6 +254,68 @@ TEST(PathEffects, ZeroInfluenceAndWhatTheInfluenceScales)
             EXPECT_EQ(callers.count(), influence > 0.0001 || c.keptAtZero ? 1 : 0) << influence;
         }
         EXPECT_EQ(appliedBy(effect->getEffectCaller(0, 0.5)), appliedBy(c.atHalf(*effect)));
+    }
+}
+
+// A chain's caller is made again only when the effect's values may have changed; one
+// made before, which a task may still run, keeps the values it was made with.
+TEST(PathEffects, AChainCallerServesEveryFrameUntilAValueChanges)
+{
+    struct Case
+    {
+        const char* name;
+        int code;
+        std::function<void(PathEffect&)> change;
+        bool keyed;
+    };
+    const Case cases[] = {
+        {"dash size", 1, [](PathEffect& e) { child<QrealAnimator>(e, 0)->setCurrentBaseValue(7); },
+         false},
+        {"duplicate step", 2,
+         [](PathEffect& e) {
+             child<QPointFAnimator>(e, 0)->setBaseValue({3, 4});
+         },
+         false},
+        {"duplicate count", 2,
+         [](PathEffect& e) { child<IntAnimator>(e, 1)->setCurrentBaseValue(3); }, false},
+        {"displace resampling", 0,
+         [](PathEffect& e) { child<BoolPropertyContainer>(e, 2)->setValue(true); }, false},
+        {"sub-path end", 5,
+         [](PathEffect& e) { child<QrealAnimator>(e, 2)->setCurrentBaseValue(40); }, false},
+        {"sub-path path-wise", 5, [](PathEffect& e) { child<BoolProperty>(e, 0)->setValue(true); },
+         false},
+        {"zigzag angle", 7,
+         [](PathEffect& e) { child<QrealAnimator>(e, 0)->setCurrentBaseValue(45); }, false},
+        {"subdivide count", 9,
+         [](PathEffect& e) { child<IntAnimator>(e, 0)->setCurrentBaseValue(2); }, false},
+        {"values pasted in", 1,
+         [](PathEffect& e) {
+             const auto source = created(1);
+             child<QrealAnimator>(*source, 0)->setCurrentBaseValue(9);
+             PropertyClipboard(source.get()).paste(&e);
+         },
+         false},
+        {"a key", 1,
+         [](PathEffect& e) { child<QrealAnimator>(e, 0)->anim_saveCurrentValueAsKey(); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PathEffectCollection list;
+        const auto effect = created(c.code);
+        list.addChild(effect);
+        const auto before = effect->chainCaller(0, 1);
+        const kPath madeBefore = appliedBy(before);
+        PathEffectCallerList callers;
+        list.addEffects(12, callers, 1);
+        EXPECT_EQ(callers.value(0), before);
+        EXPECT_NE(effect->chainCaller(0, 0.5), before);
+
+        c.change(*effect);
+        const auto after = effect->chainCaller(0, 1);
+        EXPECT_NE(after, before);
+        EXPECT_EQ(appliedBy(before), madeBefore);
+        EXPECT_EQ(appliedBy(after), appliedBy(effect->getEffectCaller(0, 1)));
+        EXPECT_EQ(effect->chainCaller(5, 1) == after, !c.keyed);
     }
 }
 

@@ -72,7 +72,9 @@ void CpuPieces::sRun(int count, int helpers, const std::function<void(int)>& pie
             const auto help = [job]() { job->takePieces(); };
             tasks.push_back(StdSelfRef::sCreate<kCustomCpuTask>(nullptr, help, nullptr, nullptr));
         }
-        CpuTaskExecutor::sMoveTasks(tasks);
+        // all at once: the pieces are ready now, and each wake-up waiting for the
+        // one before it would leave them to the caller
+        CpuTaskExecutor::sMoveTasks(tasks, true);
     }
     job->takePieces();
     job->waitForAll();

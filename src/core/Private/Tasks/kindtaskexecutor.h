@@ -14,7 +14,11 @@ public:
     static void sAddTasks(const QList<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     static void sAddTasks(const std::vector<stdsptr<kTask>>& tasks) { sTasks.append(tasks); }
     // Like sAddTasks, moving the tasks in; tasks is left empty with its storage.
-    static void sMoveTasks(std::vector<stdsptr<kTask>>& tasks) { sTasks.appendTaking(tasks); }
+    // wakeEach wakes a sleeping thread for each task at once.
+    static void sMoveTasks(std::vector<stdsptr<kTask>>& tasks, const bool wakeEach = false)
+    {
+        sTasks.appendTaking(tasks, wakeEach);
+    }
     static int sWaitingTasks() { return sTasks.count(); }
     // Without the lock: the count of a moment ago, which the threads only lower
     // meanwhile (a further step may add one, as it may right after a locked read).

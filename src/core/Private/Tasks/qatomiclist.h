@@ -3,6 +3,7 @@
 
 #include <QList>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
@@ -44,20 +45,24 @@ public:
     }
 
     // Like append, moving the values in; values is left empty with its storage.
-    void appendTaking(std::vector<T>& values)
+    // With wakeEach a sleeper is woken for each value no looking thread takes,
+    // all now, instead of one waking the next as each gets going: for work
+    // wanted on several threads at once.
+    void appendTaking(std::vector<T>& values, const bool wakeEach = false)
     {
         if (values.empty())
             return;
-        bool toWake;
+        int toWake;
         {
             const auto lock = spinLock();
             for (auto& value : values)
                 mList.push_back(std::move(value));
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
-            toWake = wakeOneLocked();
+            const int unseen = static_cast<int>(values.size()) - mSpinning.load();
+            toWake = wakeEach ? std::min(unseen, mSleeping) : wakeOneLocked();
         }
         values.clear();
-        if (toWake)
+        for (int i = 0; i < toWake; i++)
             mCondition.notify_one();
     }
 
