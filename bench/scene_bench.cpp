@@ -17,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Fills its rectangle from the flat fill taken at set-up.
@@ -165,3 +168,28 @@ static void BM_FrameChangePlanningBaseline(benchmark::State& state)
     frameChangePlanning(state, false);
 }
 BENCHMARK(BM_FrameChangePlanningBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Adds count rectangles to a new scene, each on top and under the same name, as
+// pasting or reading many boxes does: every one is numbered and moves the ids of
+// those below it. The boxes are made, and the scene dropped, off the clock.
+static void BM_AddRectangles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TaskScheduler scheduler;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<Document>(scheduler);
+        Canvas* const scene = document->createNewScene();
+        std::vector<qsptr<RectangleBox>> boxes;
+        for (int i = 0; i < count; i++)
+            boxes.push_back(SelfRef::sCreate<RectangleBox>());
+        state.ResumeTiming();
+        for (const auto& box : boxes)
+            scene->addContained(box);
+        state.PauseTiming();
+        boxes.clear();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddRectangles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
