@@ -147,6 +147,12 @@ void frameChangePlanning(benchmark::State& state, const bool keyed)
         scene->anim_setAbsFrame(frame);
         planMicros += threadCpuMicroseconds() - start;
         scheduler.queTasks();
+        // what the pass handed out already (the scene's composite) comes back, as
+        // it does between two frame steps in the application; left unreported it
+        // would hold every frame's render data
+        state.PauseTiming();
+        scheduler.waitTillFinished();
+        state.ResumeTiming();
     }
     state.counters["us_per_box"] = planMicros / (double(state.iterations()) * count);
 }

@@ -793,7 +793,9 @@ void BoundingBox::renderDataFinished(BoxRenderData* const data)
         if (!(oldDist > newDist || shown->fBoxStateId < data->fBoxStateId))
             return;
     }
-    mRenderContainer.setSrcRenderData(data);
+    auto replaced = mRenderContainer.setSrcRenderData(data);
+    // the next render is built in its memory when nothing else holds it
+    mRenderDataSpare.keep(replaced);
     const bool expired = !isZero4Dec(data->fRelFrame - relFrame) || !current;
     mRenderContainer.setExpired(expired);
     // an out-of-date image follows the box's current place

@@ -101,6 +101,69 @@ TEST(BoxUpdate, HandedOverRenderExpiresUnlessCurrent)
     }
 }
 
+// A box whose renders are built in its spare memory as the shipped kinds are,
+// or allocated plainly.
+class SpareTestBox : public TestBox
+{
+public:
+    using BoundingBox::createRenderData;
+    using TestBox::TestBox;
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        const QRectF rect(0, 0, 10, 10);
+        if (plainAllocation)
+            return StdSelfRef::sCreate<FillTestRenderData>(rect, Qt::red, this);
+        return BoxRenderData::sCreate<FillTestRenderData>(renderDataSpare(), rect, Qt::red, this);
+    }
+    bool spareHoldsMemory() { return renderDataSpare().holdsMemory(); }
+    bool plainAllocation = false;
+};
+
+// The render that a newer one replaces lends its memory to the next render,
+// unless a layer's list, a running task or a cache still holds it.
+TEST(BoxUpdate, AReplacedRenderLendsItsMemoryOnlyWhenNothingHoldsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool held;
+        bool plainAllocation;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"nothing holds it", false, false, true},
+        {"still held", true, false, false},
+        {"allocated plainly", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SpareTestBox box;
+        box.plainAllocation = c.plainAllocation;
+        auto first = box.createRenderData(0);
+        box.renderDataFinished(first.get());
+        BoxRenderData* const firstAddress = first.get();
+        const StdPointer<BoxRenderData> guarded(first.get());
+        const auto held = c.held ? first : nullptr;
+        first.reset();
+        const auto second = box.createRenderData(0);
+        second->fBoxStateId = 1;
+        box.renderDataFinished(second.get());
+        ASSERT_EQ(box.getRenderContainer().getSrcRenderData(), second.get()) << c.name;
+        // first had ended for everyone but its holder: a guarded pointer sees it gone
+        EXPECT_EQ(guarded.get() != nullptr, c.held) << c.name;
+
+        EXPECT_EQ(box.spareHoldsMemory(), c.reused) << c.name;
+        const auto third = box.createRenderData(2);
+        if (c.reused)
+            EXPECT_EQ(third.get(), firstAddress) << c.name;
+        EXPECT_FALSE(box.spareHoldsMemory()) << c.name;
+        EXPECT_NE(third.get(), second.get()) << c.name;
+        if (c.held) {
+            EXPECT_EQ(held->fRelFrame, 0) << c.name;
+            EXPECT_TRUE(held->weakSelf().lock()) << c.name;
+        }
+    }
+}
+
 TEST(BoxUpdate, OnlyARenderStillInTheMapIsTakenOutByACancel)
 {
     RenderTestBox box;
