@@ -3,9 +3,13 @@
 #include "testbox.h"
 
 #include "Animators/boxtransformanimator.h"
+#include "Animators/fillsettingsanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/rectanglebox.h"
+#include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffect.h"
 #include "RasterEffects/rastereffectcollection.h"
@@ -509,6 +513,38 @@ TEST_F(DocumentPass, AFailedRenderStaysUntilTheBoxChanges)
     pass();
     EXPECT_TRUE(shownCurrent());
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
+}
+
+// A moving rectangle stepped frame by frame: each render built in the memory of
+// an earlier one draws exactly what a scene opened at that frame draws.
+TEST(BoxUpdate, RendersBuiltInReusedMemoryDrawLikeFreshOnes)
+{
+    static constexpr int kLastFrame = 6;
+    const auto render = [](const int startFrame, const int lastFrame) {
+        TaskScheduler scheduler(2);
+        Document document(scheduler);
+        Canvas* const scene = document.createNewScene();
+        scene->setCanvasSize(64, 32);
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->setBottomRightPos(QPointF(8, 8));
+        box->getFillSettings()->setPaintType(PaintType::flat);
+        box->getFillSettings()->setCurrentColor(Qt::green);
+        const auto x = box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(2, 0, x));
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(50, kLastFrame, x));
+        scene->addContained(box);
+        document.addVisibleScene(scene);
+        for (int frame = startFrame; frame <= lastFrame; frame++) {
+            scene->anim_setAbsFrame(frame);
+            document.actionFinished();
+            scheduler.waitTillFinished();
+        }
+        const auto shown = scene->getSceneFrame();
+        return shown ? shown->getImage().copy() : QImage();
+    };
+    const QImage stepped = render(0, kLastFrame);
+    ASSERT_FALSE(stepped.isNull());
+    EXPECT_EQ(stepped, render(kLastFrame, kLastFrame));
 }
 
 } // namespace
