@@ -232,27 +232,29 @@ QMatrix BoundingBox::getRelativeTransformAtCurrentFrame() const
 }
 
 // the matrices of the current frame are kept by the transform, and hold at
-// every frame where nothing in them is animated; other frames are computed
+// every frame where nothing in them is animated; other frames are computed.
+// The current frame is tested first: whether a transform depends on frames
+// walks its children and parents.
 QMatrix BoundingBox::getRelativeTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->relativeDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->relativeDependsOnFrame())
         return mTransformAnimator->getRelativeTransform();
     return mTransformAnimator->getRelativeTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getInheritedTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->inheritedDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->inheritedDependsOnFrame())
         return mTransformAnimator->getInheritedTransform();
     return mTransformAnimator->getInheritedTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getTotalTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->totalDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->totalDependsOnFrame())
         return mTransformAnimator->getTotalTransform();
     return mTransformAnimator->getTotalTransformAtFrame(relFrame);
 }
