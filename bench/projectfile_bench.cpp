@@ -71,9 +71,11 @@ void reportFile(benchmark::State& state)
 
 void BM_SaveKl(benchmark::State& state)
 {
+    // The shared project first: its set-up frees two documents, and the
+    // allocator's deferred merging of those blocks is no part of a save.
+    const QString path = savedProject().dir.filePath("saved.kl");
     Document document;
     fillProject(document, sKeysPerBox);
-    const QString path = savedProject().dir.filePath("saved.kl");
     for (auto _ : state)
         kelotest::saveKl(document, path);
     reportFile(state);

@@ -17,6 +17,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
+#include <vector>
+
 namespace {
 
 // Fills its rectangle from the flat fill taken at set-up.
@@ -147,6 +150,12 @@ void frameChangePlanning(benchmark::State& state, const bool keyed)
         scene->anim_setAbsFrame(frame);
         planMicros += threadCpuMicroseconds() - start;
         scheduler.queTasks();
+        // what the pass handed out already (the scene's composite) comes back, as
+        // it does between two frame steps in the application; left unreported it
+        // would hold every frame's render data
+        state.PauseTiming();
+        scheduler.waitTillFinished();
+        state.ResumeTiming();
     }
     state.counters["us_per_box"] = planMicros / (double(state.iterations()) * count);
 }
@@ -165,3 +174,28 @@ static void BM_FrameChangePlanningBaseline(benchmark::State& state)
     frameChangePlanning(state, false);
 }
 BENCHMARK(BM_FrameChangePlanningBaseline)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Adds count rectangles to a new scene, each on top and under the same name, as
+// pasting or reading many boxes does: every one is numbered and moves the ids of
+// those below it. The boxes are made, and the scene dropped, off the clock.
+static void BM_AddRectangles(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    TaskScheduler scheduler;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto document = std::make_unique<Document>(scheduler);
+        Canvas* const scene = document->createNewScene();
+        std::vector<qsptr<RectangleBox>> boxes;
+        for (int i = 0; i < count; i++)
+            boxes.push_back(SelfRef::sCreate<RectangleBox>());
+        state.ResumeTiming();
+        for (const auto& box : boxes)
+            scene->addContained(box);
+        state.PauseTiming();
+        boxes.clear();
+        document.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_AddRectangles)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);

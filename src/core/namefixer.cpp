@@ -36,11 +36,37 @@ static qint64 numberAfterBase(const QString& s, const QString& base)
     return n;
 }
 
+// The name made valid, and the base its numbered variants share.
+static std::pair<QString, QString> fixedAndBase(const QString& name)
+{
+    const QString fixed = Property::prp_sFixName(name);
+    return {fixed, Property::prp_sFixName(NameFixer::stringScrapEndDigits(fixed).trimmed())};
+}
+
+bool NameFixer::splitNumbered(const QString& name, QString* base, qint64* number)
+{
+    const int blank = name.lastIndexOf(' ');
+    if (blank < 0)
+        return false;
+    *base = name.left(blank);
+    *number = numberAfterBase(name, *base);
+    return *number >= 0;
+}
+
+QString NameFixer::makeNameUnique(const QString& name,
+                                  const std::function<bool(const QString&)>& inUse,
+                                  const std::function<qint64(const QString&)>& firstFreeNumber)
+{
+    const auto [fixed, base] = fixedAndBase(name);
+    if (!inUse(fixed))
+        return fixed;
+    return base + ' ' + QString::number(firstFreeNumber(base));
+}
+
 QString NameFixer::makeNameUnique(const QString& name,
                                   const std::function<QStringList(const QString&)>& namesInUse)
 {
-    const QString fixed = Property::prp_sFixName(name);
-    const QString base = Property::prp_sFixName(stringScrapEndDigits(fixed).trimmed());
+    const auto [fixed, base] = fixedAndBase(name);
     const QStringList names = namesInUse ? namesInUse(base) : QStringList();
     // One pass marks the numbers taken, so a scene of many equally named boxes does not
     // search its name list once per candidate number.

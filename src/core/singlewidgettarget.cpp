@@ -152,10 +152,20 @@ expandedWriteIds(const std::map<int, std::shared_ptr<SWT_Abstraction>>& abstract
 
 void SingleWidgetTarget::SWT_writeAbstraction(kWriteStream& dst) const
 {
-    const auto ids = expandedWriteIds(mAbstractions, dst.widgetIds());
-    dst << ids.count();
-    for (const int id : ids)
-        dst << id;
+    // Counted, then written, in two passes: every property writes this record,
+    // and most have no expanded row to gather.
+    const RuntimeIdToWriteId& table = dst.widgetIds();
+    int count = 0;
+    for (const auto& abs : mAbstractions)
+        count += abs.second->contentVisible() && table.runtimeIdToWriteId(abs.first) != -1;
+    dst << count;
+    if (count == 0)
+        return;
+    for (const auto& abs : mAbstractions) {
+        const int writeId = table.runtimeIdToWriteId(abs.first);
+        if (writeId != -1 && abs.second->contentVisible())
+            dst << writeId;
+    }
 }
 
 void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const

@@ -14,6 +14,7 @@
 #include <QDomDocument>
 #include <QPainter>
 #include <cmath>
+#include <vector>
 
 int KEY_RECT_SIZE = 12;
 
@@ -195,9 +196,15 @@ void Animator::anim_moveKeyToRelFrame(Key* key, int relFrame)
     anim_appendKey(keySPtr);
 }
 
+namespace {
+// The animator whose keys a record is adding: its owners hear of the changed
+// frames once, for all the keys together.
+thread_local const Animator* gReadingKeysOf = nullptr;
+} // namespace
+
 void Animator::anim_updateAfterChangedKey(Key* key)
 {
-    if (!key || toComplexAnimator())
+    if (!key || toComplexAnimator() || gReadingKeysOf == this)
         return;
     const int frame = key->getRelFrame();
     const int prev = anim_getPrevKeyRelFrame(key);
@@ -766,11 +773,35 @@ void Animator::anim_readKeys(kReadStream& src)
     src >> count;
     if (count < 0 || count > sMaxKeyCount)
         RuntimeThrow("Invalid key count " + QString::number(count));
+    if (count == 0)
+        return;
+    // every key is read before any joins: a damaged record adds none
+    std::vector<std::shared_ptr<Key>> keys;
+    keys.reserve(size_t(count));
     for (int i = 0; i < count; i++) {
-        const auto key = anim_createKey();
-        key->readKey(src);
-        anim_appendKey(key);
+        keys.push_back(anim_createKey());
+        keys.back()->readKey(src);
     }
+    // Without earlier keys, the first one read already changes every frame:
+    // the others need not say so again, each up the whole tree.
+    if (anim_hasKeys()) {
+        for (const auto& key : keys)
+            anim_appendKey(key);
+        return;
+    }
+    struct Batch
+    {
+        const Animator* const fOuter = gReadingKeysOf;
+        explicit Batch(const Animator* const anim) { gReadingKeysOf = anim; }
+        ~Batch() { gReadingKeysOf = fOuter; }
+    };
+    {
+        const Batch batch(this);
+        for (const auto& key : keys)
+            anim_appendKey(key);
+    }
+    if (!toComplexAnimator())
+        prp_afterChangedRelRange(iValueRange::EMINMAX, true);
 }
 
 void Animator::anim_writeSelectedKeys(kWriteStream& dst)

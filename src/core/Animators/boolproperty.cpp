@@ -14,6 +14,13 @@ void BoolProperty::setValue(bool value)
         return;
     prp_addValueUndoRedo(value ? "Enable Property" : "Disable Property", mValue, value,
                          [this](bool v) { setValue(v); });
+    assignValue(value);
+}
+
+void BoolProperty::assignValue(const bool value)
+{
+    if (value == mValue)
+        return;
     mValue = value;
     prp_afterWholeInfluenceRangeChanged();
     emit valueChanged(value);
@@ -26,7 +33,9 @@ void BoolProperty::prp_writeProperty_impl(kWriteStream& dst) const
 
 void BoolProperty::prp_readProperty_impl(kReadStream& src)
 {
-    src >> mValue;
+    bool value;
+    src >> value;
+    assignValue(value);
 }
 
 QDomElement BoolProperty::prp_writePropertyXKL_impl(const XklExporter& exp) const
@@ -38,5 +47,5 @@ QDomElement BoolProperty::prp_writePropertyXKL_impl(const XklExporter& exp) cons
 
 void BoolProperty::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter&)
 {
-    mValue = ele.attribute("value") == "true";
+    assignValue(ele.attribute("value") == "true");
 }

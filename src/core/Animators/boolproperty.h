@@ -21,6 +21,9 @@ signals:
     void valueChanged(bool);
 
 private:
+    // a value read in, from a paste or an undo, is announced like an edit
+    void assignValue(bool value);
+
     bool mValue = false;
 };
 

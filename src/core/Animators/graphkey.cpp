@@ -7,6 +7,7 @@
 #include "simplemath.h"
 
 #include <QPainter>
+#include <cstring>
 #include <limits>
 
 QPointF operator*(const QPointF& a, const QPointF& b)
@@ -15,32 +16,51 @@ QPointF operator*(const QPointF& a, const QPointF& b)
 }
 
 namespace {
-// A handle in key records: for x and then y, the value, saved value, minimum, maximum.
-void writeCoordinate(kWriteStream& dst, const ClampedValue& v)
+// A record is gathered on the stack and reaches the stream in one write: a key
+// costs its bytes rather than a bounds check per field.
+template <typename T> char* put(char* const at, const T value)
 {
-    dst << v.getRawValue() << v.getRawSavedValue() << v.getMin() << v.getMax();
+    std::memcpy(at, &value, sizeof(T));
+    return at + sizeof(T);
 }
 
-void writeHandle(kWriteStream& dst, const ClampedPoint& pt)
+template <typename T> const char* take(const char* const at, T& value)
 {
-    writeCoordinate(dst, pt.getX());
-    writeCoordinate(dst, pt.getY());
+    std::memcpy(&value, at, sizeof(T));
+    return at + sizeof(T);
+}
+
+char* putCoordinate(char* const at, const ClampedValue& v)
+{
+    const qreal values[4] = {v.getRawValue(), v.getRawSavedValue(), v.getMin(), v.getMax()};
+    std::memcpy(at, values, sizeof(values));
+    return at + sizeof(values);
+}
+
+// A handle in key records: for x and then y, the value, saved value, minimum, maximum.
+char* putHandle(char* const at, const ClampedPoint& pt)
+{
+    return putCoordinate(putCoordinate(at, pt.getX()), pt.getY());
 }
 
 // The saved values carry nothing for the reader (every transform saves afresh): the
 // handle starts unsaved, so writing it back gives the record of an equal key.
-ClampedPoint readHandle(kReadStream& src)
+const char* takeHandle(const char* at, ClampedPoint& pt)
 {
     qreal x[4];
     qreal y[4];
-    for (qreal& v : x)
-        src >> v;
-    for (qreal& v : y)
-        src >> v;
-    ClampedPoint pt(x[0], y[0]);
+    std::memcpy(x, at, sizeof(x));
+    std::memcpy(y, at + sizeof(x), sizeof(y));
+    pt = ClampedPoint(x[0], y[0]);
     pt.setXRange(x[2], x[3]);
     pt.setYRange(y[2], y[3]);
-    return pt;
+    return at + sizeof(x) + sizeof(y);
+}
+
+const char* takeFlag(const char* const at, bool& flag)
+{
+    flag = *at != 0;
+    return at + 1;
 }
 } // namespace
 
@@ -466,29 +486,50 @@ void GraphKey::drawGraphKey(QPainter* p, const QColor& paintColor) const
     }
 }
 
+char* GraphKey::writeGraphRecord(char* at) const
+{
+    at = put(at, qint32(mRelFrame));
+    at = put(at, char(mC0Enabled ? 1 : 0));
+    at = putHandle(at, mC0Clamped);
+    at = put(at, char(mC1Enabled ? 1 : 0));
+    return putHandle(at, mC1Clamped);
+}
+
+const char* GraphKey::readGraphRecord(const char* at)
+{
+    qint32 frame;
+    at = take(at, frame);
+    mRelFrame = sCheckedFrame(frame);
+    at = takeFlag(at, mC0Enabled);
+    at = takeHandle(at, mC0Clamped);
+    at = takeFlag(at, mC1Enabled);
+    return takeHandle(at, mC1Clamped);
+}
+
 void GraphKey::writeKey(kWriteStream& dst)
 {
-    Key::writeKey(dst);
-    dst << mC0Enabled;
-    writeHandle(dst, mC0Clamped);
-    dst << mC1Enabled;
-    writeHandle(dst, mC1Clamped);
+    char record[sGraphRecordSize];
+    dst.write(record, writeGraphRecord(record) - record);
 }
 
 void GraphKey::readGraphKeyHandles(kReadStream& src)
 {
-    src >> mC0Enabled;
-    mC0Clamped = readHandle(src);
-    src >> mC1Enabled;
-    mC1Clamped = readHandle(src);
+    // the record without its frame
+    char handles[sGraphRecordSize - 4];
+    src.read(handles, sizeof(handles));
+    const char* at = takeFlag(handles, mC0Enabled);
+    at = takeHandle(at, mC0Clamped);
+    at = takeFlag(at, mC1Enabled);
+    takeHandle(at, mC1Clamped);
 }
 
 void GraphKey::readKey(kReadStream& src)
 {
-    Key::readKey(src);
     if (src.klFileVersion() <= 2)
-        return;
-    readGraphKeyHandles(src);
+        return Key::readKey(src);
+    char record[sGraphRecordSize];
+    src.read(record, sizeof(record));
+    readGraphRecord(record);
     // the record holds no mode: recover it from where the handles stand
     guessCtrlsMode();
 }

@@ -87,6 +87,15 @@ public:
     const ClampedPoint& getC1Clamped() const { return mC1Clamped; }
 
 protected:
+    // Bytes of the graph part of a key record: the frame, then for each handle
+    // its flag and, for x and y, the value, saved value, minimum and maximum.
+    static constexpr int sGraphRecordSize = 4 + 2 * (1 + 8 * int(sizeof(qreal)));
+    // Fills that record at `at`; returns its end.
+    char* writeGraphRecord(char* at) const;
+    // Takes that record from `at`, checking its frame; returns its end.
+    const char* readGraphRecord(const char* at);
+    // The record of files before version 3 keeps the value between the frame
+    // and the handles.
     void readGraphKeyHandles(kReadStream& src);
 
 private:

@@ -5,6 +5,8 @@
 #include "qrealanimator.h"
 #include "simplemath.h"
 
+#include <cstring>
+
 QrealKey::QrealKey(QrealAnimator* parentAnimator) : QrealKey(0, 0, parentAnimator) {}
 
 QrealKey::QrealKey(qreal value, int frame, QrealAnimator* parentAnimator)
@@ -85,8 +87,9 @@ bool QrealKey::differsFromKey(Key* key) const
 
 void QrealKey::writeKey(kWriteStream& dst)
 {
-    GraphKey::writeKey(dst);
-    dst << mValue;
+    char record[sGraphRecordSize + sizeof(qreal)];
+    std::memcpy(writeGraphRecord(record), &mValue, sizeof(qreal));
+    dst.write(record, sizeof(record));
 }
 
 void QrealKey::readKey(kReadStream& src)
@@ -97,8 +100,9 @@ void QrealKey::readKey(kReadStream& src)
         src >> mValue;
         readGraphKeyHandles(src);
     } else {
-        GraphKey::readKey(src);
-        src >> mValue;
+        char record[sGraphRecordSize + sizeof(qreal)];
+        src.read(record, sizeof(record));
+        std::memcpy(&mValue, readGraphRecord(record), sizeof(qreal));
     }
     mSavedValue = mValue;
     guessCtrlsMode();

@@ -15,6 +15,7 @@
 #include "MovablePoints/pointshandler.h"
 #include "Private/Tasks/domeletask.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "ReadWrite/kprefetch.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "Segments/matrixdecomposition.h"
@@ -133,9 +134,38 @@ void BoundingBox::writeIdentifier(kWriteStream& dst) const
     dst.write(&type, sizeof(type));
 }
 
+// A box's properties lie apart on the heap, and a depth-first write waits for
+// each in turn. Walked level by level first, the loads of a level overlap, and
+// the write then finds the leading lines of each property, which hold what its
+// record reads, at hand.
+static void gPrefetchPropertyTree(const Property* const root)
+{
+    constexpr int maxWidth = 256;
+    constexpr std::size_t leadingBytes = 6 * 64;
+    const Property* levels[2][maxWidth];
+    int counts[2] = {1, 0};
+    levels[0][0] = root;
+    for (int cur = 0; counts[cur] > 0; cur = 1 - cur) {
+        const int next = 1 - cur;
+        counts[next] = 0;
+        for (int i = 0; i < counts[cur]; i++) {
+            const auto complex = levels[cur][i]->toComplexAnimator();
+            if (!complex)
+                continue;
+            for (const auto& child : complex->ca_getChildren()) {
+                kPrefetch(child.get(), leadingBytes);
+                // a wider level is only fetched as it is written
+                if (counts[next] < maxWidth)
+                    levels[next][counts[next]++] = child.get();
+            }
+        }
+    }
+}
+
 void BoundingBox::writeBoundingBox(kWriteStream& dst) const
 {
     const int writeId = getWriteId();
+    gPrefetchPropertyTree(this);
     prp_writeProperty(dst);
     dst << writeId;
     const qint32 mode = qint32(mBlendMode);
@@ -232,27 +262,29 @@ QMatrix BoundingBox::getRelativeTransformAtCurrentFrame() const
 }
 
 // the matrices of the current frame are kept by the transform, and hold at
-// every frame where nothing in them is animated; other frames are computed
+// every frame where nothing in them is animated; other frames are computed.
+// The current frame is tested first: whether a transform depends on frames
+// walks its children and parents.
 QMatrix BoundingBox::getRelativeTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->relativeDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->relativeDependsOnFrame())
         return mTransformAnimator->getRelativeTransform();
     return mTransformAnimator->getRelativeTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getInheritedTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->inheritedDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->inheritedDependsOnFrame())
         return mTransformAnimator->getInheritedTransform();
     return mTransformAnimator->getInheritedTransformAtFrame(relFrame);
 }
 
 QMatrix BoundingBox::getTotalTransformAtFrame(const qreal relFrame) const
 {
-    if (!mTransformAnimator->totalDependsOnFrame() ||
-        isZero6Dec(relFrame - anim_getCurrentRelFrame()))
+    if (isZero6Dec(relFrame - anim_getCurrentRelFrame()) ||
+        !mTransformAnimator->totalDependsOnFrame())
         return mTransformAnimator->getTotalTransform();
     return mTransformAnimator->getTotalTransformAtFrame(relFrame);
 }
@@ -793,7 +825,9 @@ void BoundingBox::renderDataFinished(BoxRenderData* const data)
         if (!(oldDist > newDist || shown->fBoxStateId < data->fBoxStateId))
             return;
     }
-    mRenderContainer.setSrcRenderData(data);
+    auto replaced = mRenderContainer.setSrcRenderData(data);
+    // the next render is built in its memory when nothing else holds it
+    mRenderDataSpare.keep(replaced);
     const bool expired = !isZero4Dec(data->fRelFrame - relFrame) || !current;
     mRenderContainer.setExpired(expired);
     // an out-of-date image follows the box's current place

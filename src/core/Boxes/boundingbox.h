@@ -12,6 +12,7 @@
 #include "kboxorsound.h"
 #include "rendercontainer.h"
 #include "renderdatahandler.h"
+#include "renderdataspare.h"
 
 #include <QMatrix>
 #include <QPainter>
@@ -357,6 +358,8 @@ protected:
     {
         return mRenderDataHandler.removeItemAtRelFrame(relFrame);
     }
+    // where createRenderData builds its data (BoxRenderData::sCreate)
+    RenderDataSpare& renderDataSpare() { return mRenderDataSpare; }
 
 private:
     QRectF maxBoundsInScene(Canvas* scene) const;
@@ -392,6 +395,7 @@ private:
     kPath mBoundingPath;
     QPointer<BasicTransformAnimator> mParentTransform;
     RenderContainer mRenderContainer;
+    RenderDataSpare mRenderDataSpare;
     QList<Property*> mCanvasProps;
 };
 

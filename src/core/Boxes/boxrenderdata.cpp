@@ -51,6 +51,18 @@ BoxRenderData::BoxRenderData(BoundingBox* box)
 
 BoxRenderData::~BoxRenderData() = default;
 
+void BoxRenderData::sRelease(BoxRenderData* const data)
+{
+    if (!data->mKeepMemory)
+        delete data;
+}
+
+bool BoxRenderData::sReleasable(const std::shared_ptr<BoxRenderData>& data)
+{
+    const auto deleter = std::get_deleter<void (*)(BoxRenderData*)>(data);
+    return deleter && *deleter == &sRelease;
+}
+
 void BoxRenderData::setParentBox(BoundingBox* const box)
 {
     mParentBox = box;

@@ -5,6 +5,7 @@
 #include "Graphics/kfilterquality.h"
 #include "Private/Tasks/ktask.h"
 #include "RasterEffects/effectsrenderer.h"
+#include "renderdataspare.h"
 #include "smartPointers/stdpointer.h"
 
 #include <QImage>
@@ -12,6 +13,10 @@
 #include <QMatrix>
 #include <QPointer>
 #include <QRect>
+
+#include <memory>
+#include <new>
+#include <typeinfo>
 
 class BoundingBox;
 class kCanvas;
@@ -25,11 +30,30 @@ class BoxRenderData : public kTask
 {
     friend class EffectsRenderer;
     friend class EffectSubTaskSpawner_priv;
+    friend class RenderDataSpare;
 
 public:
     // box may be null: the data then never reports to a box.
     explicit BoxRenderData(BoundingBox* box);
     ~BoxRenderData() override;
+
+    // Made so, a render data's memory can serve its box's next one once nothing
+    // holds it any more: built in the spare's memory when that held a T.
+    template <class T, typename... Args>
+    static std::shared_ptr<T> sCreate(RenderDataSpare& spare, Args&&... args)
+    {
+        void* const memory = spare.take(typeid(T));
+        if (!memory)
+            return sOwn(new T(std::forward<Args>(args)...));
+        T* data;
+        try {
+            data = new (memory) T(std::forward<Args>(args)...);
+        } catch (...) {
+            ::operator delete(memory);
+            throw;
+        }
+        return sOwn(data);
+    }
 
     HardwareSupport hardwareSupport() const override;
     void processGpu(QOpenGLFunctions_3_3_Core* gl, SwitchableContext& context) override;
@@ -132,10 +156,19 @@ protected:
     bool handleException() override;
 
 private:
+    template <class T> static std::shared_ptr<T> sOwn(T* const data)
+    {
+        return data->template iniRef<T>(&sRelease);
+    }
+    static void sRelease(BoxRenderData* data);
+    static bool sReleasable(const std::shared_ptr<BoxRenderData>& data);
+
     bool emptyRender() const;
     void drawOnCpu();
 
     QPointer<BoundingBox> mParentBox;
+    // The last reference leaves the object to a spare that destroys it itself.
+    bool mKeepMemory = false;
     bool mDataSetDone = false;
     bool mFailed = false;
     int mStep = 0;

@@ -17,6 +17,7 @@
 #include "boxfactory.h"
 #include "canvas.h"
 #include "containerboxrenderdata.h"
+#include "descendantnames.h"
 #include "flipbookproperty.h"
 #include "groupsaversvg.h"
 #include "kcustombox.h"
@@ -78,10 +79,11 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
     const bool shadow = obj->toBlendEffectBoxShadow();
     if (!shadow) {
         ContainerBox* const nameScope = getParentScene() ? getParentScene() : this;
-        // a free name needs one look for itself, not a list of its numbered variants:
-        // reading a scene inserts every box under a name that is free
+        // without an index a free name needs one look for itself, not a list of
+        // its numbered variants: reading a scene inserts every box under a free name
         const QString name = Property::prp_sFixName(obj->prp_getName());
-        obj->prp_setName(nameScope->hasDescendantNamed(name)
+        const bool indexed = !nameScope->getParentGroup();
+        obj->prp_setName(indexed || nameScope->hasDescendantNamed(name)
                              ? nameScope->makeNameUniqueForDescendants(name, nullptr)
                              : name);
     }
@@ -90,10 +92,21 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
     mContained.insert(index, obj);
     obj->setParentGroup(this);
     updateContainedIds(index);
+    if (!shadow) {
+        const auto group = obj->toContainerBox();
+        // no longer a root: its names count in the index of the root above
+        if (group)
+            group->mDescendantNames.reset();
+        if (DescendantNames* const names = rootDescendantNames())
+            forEachNamed(obj.get(), [names](kBoxOrSound* o) { names->add(o, o->prp_getName()); });
+        *conns << connect(
+            obj.get(), &Property::prp_nameChanged, this,
+            [this, o = obj.get()](const QString& name) { afterContainedRenamed(o, name); });
+    }
     if (!isLink())
         SWT_addChildAt(obj.get(), ca_getNumberOfChildren() + index);
     if (const auto box = obj->toBoundingBox()) {
-        updateContainedBoxes();
+        insertContainedBox(index, box);
         connectContainedBox(box, *conns);
         updateLayerBlendList(box, true);
     }
@@ -148,10 +161,12 @@ void ContainerBox::removeContainedFromList(int index)
             scene->setCurrentGroupParentAsCurrentGroup();
     }
     SWT_removeChild(obj.get());
+    if (DescendantNames* const names = rootDescendantNames())
+        forEachNamed(obj.get(), [names](kBoxOrSound* o) { names->remove(o); });
     obj->setParentGroup(nullptr);
     updateContainedIds(index);
     if (const auto box = obj->toBoundingBox()) {
-        updateContainedBoxes();
+        removeContainedBox(index, box);
         updateLayerBlendList(box, false);
         prp_afterWholeInfluenceRangeChanged();
     }
@@ -224,6 +239,28 @@ void ContainerBox::updateContainedIds(int from, int to)
     sIdChangeCount++;
     for (int i = from; i <= to; i++)
         mContained.at(i)->setContainedId(i);
+}
+
+// Keeps the box list in step with one box entering the contained list at index,
+// without rebuilding it: only boxes before it are counted, and none when all are boxes.
+void ContainerBox::insertContainedBox(int index, BoundingBox* box)
+{
+    int at = index;
+    if (mContainedBoxes.count() != mContained.count() - 1) {
+        at = 0;
+        for (int i = 0; i < index; i++)
+            at += mContained.at(i)->toBoundingBox() ? 1 : 0;
+    }
+    mContainedBoxes.insert(at, box);
+}
+
+// The same for a box that left the contained list from index.
+void ContainerBox::removeContainedBox(int index, BoundingBox* box)
+{
+    if (mContainedBoxes.count() == mContained.count() + 1 && mContainedBoxes.at(index) == box)
+        mContainedBoxes.removeAt(index);
+    else
+        mContainedBoxes.removeOne(box);
 }
 
 void ContainerBox::updateContainedBoxes()
@@ -445,8 +482,51 @@ void ContainerBox::setDescendantCurrentGroup(bool isCurrent)
         parent->setDescendantCurrentGroup(isCurrent);
 }
 
+template <class F> void ContainerBox::forEachNamed(kBoxOrSound* obj, const F& f)
+{
+    if (obj->toBlendEffectBoxShadow())
+        return;
+    f(obj);
+    if (const auto group = obj->toContainerBox()) {
+        for (const auto& contained : qAsConst(group->mContained))
+            forEachNamed(contained.get(), f);
+    }
+}
+
+DescendantNames* ContainerBox::descendantNames()
+{
+    if (getParentGroup())
+        return nullptr;
+    if (!mDescendantNames) {
+        mDescendantNames = std::make_unique<DescendantNames>();
+        DescendantNames* const names = mDescendantNames.get();
+        for (const auto& obj : qAsConst(mContained))
+            forEachNamed(obj.get(), [names](kBoxOrSound* o) { names->add(o, o->prp_getName()); });
+    }
+    return mDescendantNames.get();
+}
+
+DescendantNames* ContainerBox::rootDescendantNames()
+{
+    ContainerBox* root = this;
+    while (ContainerBox* const parent = root->getParentGroup())
+        root = parent;
+    return root->mDescendantNames.get();
+}
+
+void ContainerBox::afterContainedRenamed(kBoxOrSound* obj, const QString& name)
+{
+    if (DescendantNames* const names = rootDescendantNames())
+        names->rename(obj, name);
+}
+
 QString ContainerBox::makeNameUniqueForDescendants(const QString& name, kBoxOrSound* skip)
 {
+    if (DescendantNames* const names = descendantNames()) {
+        return NameFixer::makeNameUnique(
+            name, [names, skip](const QString& n) { return names->inUse(n, skip); },
+            [names, skip](const QString& base) { return names->firstFreeNumber(base, skip); });
+    }
     return NameFixer::makeNameUnique(name, [this, skip](const QString& prefix) {
         return allDescendantsNamesStartingWith(prefix, skip);
     });

@@ -9,6 +9,7 @@
 #include <utility>
 
 class BlendEffectBoxShadow;
+class DescendantNames;
 class FlipBookProperty;
 class PathBox;
 
@@ -247,6 +248,16 @@ private:
     void connectContainedBox(BoundingBox* box, ConnContext& conns);
     // a box entered or left this container: the enclosing layer's list follows
     void updateLayerBlendList(BoundingBox* box, bool entered);
+    // The names index of this container's descendants, made on first use; only a
+    // container without a parent keeps one, null for the others.
+    DescendantNames* descendantNames();
+    // The index of the root above, when it keeps one: the one to follow a change.
+    DescendantNames* rootDescendantNames();
+    void afterContainedRenamed(kBoxOrSound* obj, const QString& name);
+    // calls f on obj and on every object below it, blend shadows left out
+    template <class F> static void forEachNamed(kBoxOrSound* obj, const F& f);
+    void insertContainedBox(int index, BoundingBox* box);
+    void removeContainedBox(int index, BoundingBox* box);
 
     static quint64 sIdChangeCount;
 
@@ -261,6 +272,7 @@ private:
     QList<qsptr<kBoxOrSound>> mContained;
     QList<std::shared_ptr<ConnContext>> mContainedConns;
     qsptr<FlipBookProperty> mFlipBook;
+    std::unique_ptr<DescendantNames> mDescendantNames;
 };
 
 #endif // CONTAINERBOX_H

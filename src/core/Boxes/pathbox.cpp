@@ -56,7 +56,7 @@ void PathBox::insertShapeChild(const qsptr<Property>& child)
 
 std::shared_ptr<BoxRenderData> PathBox::createRenderData()
 {
-    return StdSelfRef::sCreate<PathBoxRenderData>(this);
+    return BoxRenderData::sCreate<PathBoxRenderData>(renderDataSpare(), this);
 }
 
 void PathBox::refreshShownEditPath(const kPath& editPath)

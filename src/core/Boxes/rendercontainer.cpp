@@ -4,7 +4,9 @@
 #include "boxrenderdata.h"
 #include "skia/skqtconversions.h"
 
-void RenderContainer::setSrcRenderData(BoxRenderData* data)
+#include <utility>
+
+std::shared_ptr<BoxRenderData> RenderContainer::setSrcRenderData(BoxRenderData* data)
 {
     mRenderTransform = data->fTotalTransform;
     mResolution = data->fResolution;
@@ -13,7 +15,7 @@ void RenderContainer::setSrcRenderData(BoxRenderData* data)
     mGlobalRect = data->fGlobalRect;
     const qreal invRes = 1 / mResolution;
     mPaintTransform = QTransform::fromScale(invRes, invRes);
-    mSrcRenderData = data->ref<BoxRenderData>();
+    return std::exchange(mSrcRenderData, data->ref<BoxRenderData>());
 }
 
 void RenderContainer::updatePaintTransformGivenNewTotalTransform(const QMatrix& newTotal)

@@ -19,9 +19,10 @@ class kCanvas;
 class RenderContainer
 {
 public:
-    // Takes over a finished render. When the data has lost its self-reference the
-    // earlier render data stays (the other values are replaced first) and it fails.
-    void setSrcRenderData(BoxRenderData* data);
+    // Takes over a finished render and hands back the one it replaces. When the
+    // data has lost its self-reference the earlier render data stays (the other
+    // values are replaced first) and it fails.
+    std::shared_ptr<BoxRenderData> setSrcRenderData(BoxRenderData* data);
     void updatePaintTransformGivenNewTotalTransform(const QMatrix& newTotal);
     void drawSk(kCanvas* canvas, kFilterQuality quality) const;
     void clear();

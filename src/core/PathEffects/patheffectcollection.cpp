@@ -117,6 +117,8 @@ void PathEffectCollection::addEffects(const qreal relFrame, PathEffectCallerList
 {
     const bool zero = isZero4Dec(influence);
     const int count = ca_getNumberOfChildren();
+    // room for all at once: growing by appends would allocate again and again
+    list.reserve(list.count() + count);
     for (int i = 0; i < count; i++) {
         const auto effect = ca_getChildAt<PathEffect>(i);
         if (!effect->isVisible())

@@ -23,6 +23,16 @@ public:
         return ptr;
     }
 
+    // The same, for an owner that frees the object its own way.
+    template <class T, class Deleter> std::shared_ptr<T> iniRef(Deleter deleter)
+    {
+        if (mThisWeak.use_count() > 0)
+            RuntimeThrow("Shared pointer reinitialization");
+        std::shared_ptr<T> ptr(static_cast<T*>(this), deleter);
+        mThisWeak = ptr;
+        return ptr;
+    }
+
     template <class T, typename... Args> static std::shared_ptr<T> sCreate(Args&&... args)
     {
         return (new T(std::forward<Args>(args)...))->template iniRef<T>();

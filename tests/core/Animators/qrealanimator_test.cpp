@@ -3,6 +3,9 @@
 #include "recordhelpers.h"
 #include "testanimators.h"
 
+#include "core/signalcounter.h"
+#include "support/kelotest.h"
+
 #include "Animators/boolanimator.h"
 #include "Animators/intanimator.h"
 #include "Animators/qrealanimator.h"
@@ -464,6 +467,34 @@ TEST_F(QrealFixture, KeyCountLimits)
             EXPECT_NE(QString(e.what()).indexOf("Invalid key count " + QString::number(count)), -1);
         }
     }
+}
+
+TEST_F(QrealFixture, ReadKeysReportTheirFramesOnceAndADamagedRecordAddsNone)
+{
+    addKey(0, 1);
+    addKey(5, 3);
+    addKey(9, 2);
+    const auto data = kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
+
+    const auto back = SelfRef::sCreate<QrealAnimator>("back");
+    const auto changes = countOf(back.get(), &Property::prp_absFrameRangeChanged);
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { back->anim_readKeys(src); });
+    EXPECT_EQ(*changes, 1);
+    ASSERT_EQ(back->anim_getKeyCount(), 3);
+    for (const int frame : {0, 3, 5, 7, 9})
+        EXPECT_DOUBLE_EQ(back->getEffectiveValue(frame), anim->getEffectiveValue(frame)) << frame;
+    EXPECT_TRUE(back->anim_isRecording());
+
+    // cut inside the last key
+    const auto cut = SelfRef::sCreate<QrealAnimator>("cut");
+    const auto failure = kelotest::failureOf([&]() {
+        kelotest::readFrom(data.left(data.size() - 3), FileFooter::sCurrentVersion,
+                           [&](kReadStream& src) { cut->anim_readKeys(src); });
+    });
+    EXPECT_NE(failure.find("Unexpected end of data"), std::string::npos) << failure;
+    EXPECT_EQ(cut->anim_getKeyCount(), 0);
+    EXPECT_FALSE(cut->anim_isRecording());
 }
 
 TEST_F(QrealFixture, WritingRefusesMoreKeysThanAReadAccepts)

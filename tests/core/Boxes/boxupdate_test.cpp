@@ -3,9 +3,13 @@
 #include "testbox.h"
 
 #include "Animators/boxtransformanimator.h"
+#include "Animators/fillsettingsanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/rectanglebox.h"
+#include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffect.h"
 #include "RasterEffects/rastereffectcollection.h"
@@ -98,6 +102,69 @@ TEST(BoxUpdate, HandedOverRenderExpiresUnlessCurrent)
         data->fBoxStateId = c.state;
         fresh.renderDataFinished(data.get());
         EXPECT_EQ(fresh.getRenderContainer().isExpired(), c.expired) << c.frame << " " << c.state;
+    }
+}
+
+// A box whose renders are built in its spare memory as the shipped kinds are,
+// or allocated plainly.
+class SpareTestBox : public TestBox
+{
+public:
+    using BoundingBox::createRenderData;
+    using TestBox::TestBox;
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        const QRectF rect(0, 0, 10, 10);
+        if (plainAllocation)
+            return StdSelfRef::sCreate<FillTestRenderData>(rect, Qt::red, this);
+        return BoxRenderData::sCreate<FillTestRenderData>(renderDataSpare(), rect, Qt::red, this);
+    }
+    bool spareHoldsMemory() { return renderDataSpare().holdsMemory(); }
+    bool plainAllocation = false;
+};
+
+// The render that a newer one replaces lends its memory to the next render,
+// unless a layer's list, a running task or a cache still holds it.
+TEST(BoxUpdate, AReplacedRenderLendsItsMemoryOnlyWhenNothingHoldsIt)
+{
+    struct Case
+    {
+        const char* name;
+        bool held;
+        bool plainAllocation;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"nothing holds it", false, false, true},
+        {"still held", true, false, false},
+        {"allocated plainly", false, true, false},
+    };
+    for (const auto& c : cases) {
+        SpareTestBox box;
+        box.plainAllocation = c.plainAllocation;
+        auto first = box.createRenderData(0);
+        box.renderDataFinished(first.get());
+        BoxRenderData* const firstAddress = first.get();
+        const StdPointer<BoxRenderData> guarded(first.get());
+        const auto held = c.held ? first : nullptr;
+        first.reset();
+        const auto second = box.createRenderData(0);
+        second->fBoxStateId = 1;
+        box.renderDataFinished(second.get());
+        ASSERT_EQ(box.getRenderContainer().getSrcRenderData(), second.get()) << c.name;
+        // first had ended for everyone but its holder: a guarded pointer sees it gone
+        EXPECT_EQ(guarded.get() != nullptr, c.held) << c.name;
+
+        EXPECT_EQ(box.spareHoldsMemory(), c.reused) << c.name;
+        const auto third = box.createRenderData(2);
+        if (c.reused)
+            EXPECT_EQ(third.get(), firstAddress) << c.name;
+        EXPECT_FALSE(box.spareHoldsMemory()) << c.name;
+        EXPECT_NE(third.get(), second.get()) << c.name;
+        if (c.held) {
+            EXPECT_EQ(held->fRelFrame, 0) << c.name;
+            EXPECT_TRUE(held->weakSelf().lock()) << c.name;
+        }
     }
 }
 
@@ -446,6 +513,38 @@ TEST_F(DocumentPass, AFailedRenderStaysUntilTheBoxChanges)
     pass();
     EXPECT_TRUE(shownCurrent());
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
+}
+
+// A moving rectangle stepped frame by frame: each render built in the memory of
+// an earlier one draws exactly what a scene opened at that frame draws.
+TEST(BoxUpdate, RendersBuiltInReusedMemoryDrawLikeFreshOnes)
+{
+    static constexpr int kLastFrame = 6;
+    const auto render = [](const int startFrame, const int lastFrame) {
+        TaskScheduler scheduler(2);
+        Document document(scheduler);
+        Canvas* const scene = document.createNewScene();
+        scene->setCanvasSize(64, 32);
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->setBottomRightPos(QPointF(8, 8));
+        box->getFillSettings()->setPaintType(PaintType::flat);
+        box->getFillSettings()->setCurrentColor(Qt::green);
+        const auto x = box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(2, 0, x));
+        x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(50, kLastFrame, x));
+        scene->addContained(box);
+        document.addVisibleScene(scene);
+        for (int frame = startFrame; frame <= lastFrame; frame++) {
+            scene->anim_setAbsFrame(frame);
+            document.actionFinished();
+            scheduler.waitTillFinished();
+        }
+        const auto shown = scene->getSceneFrame();
+        return shown ? shown->getImage().copy() : QImage();
+    };
+    const QImage stepped = render(0, kLastFrame);
+    ASSERT_FALSE(stepped.isNull());
+    EXPECT_EQ(stepped, render(kLastFrame, kLastFrame));
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "filltestrenderdata.h"
+#include "namefixer.h"
 
 #include <gtest/gtest.h>
 
@@ -399,6 +400,58 @@ TEST_F(ContainerFixture, EveryStepOfAnEditScriptKeepsTheTreeConsistentAndUndoesE
         expectConsistent(*scene, "redo " + states.at(i));
         EXPECT_EQ(treeText(*scene), states.at(i));
     }
+}
+
+// The scene keeps its names indexed; what it answers must be what a look at every
+// object gives, after any edit, renames made behind its back included.
+TEST_F(ContainerFixture, IndexedUniqueNamesMatchAWalkOverTheScene)
+{
+    qsptr<ContainerBox> group;
+    qsptr<ContainerBox> loose;
+    QList<qsptr<TestBox>> boxes;
+    const auto add = [&](ContainerBox* target, const QString& name) {
+        boxes << SelfRef::sCreate<TestBox>(name);
+        target->addContained(boxes.last());
+    };
+    const std::pair<const char*, std::function<void()>> script[] = {
+        {"same names",
+         [&] {
+             for (int i = 0; i < 4; i++)
+                 add(scene.get(), "Circle");
+         }},
+        {"numbered", [&] { add(scene.get(), "Circle 7"), add(scene.get(), "Circle 07"); }},
+        {"nested", [&] { group = addGroup(scene.get(), "Group"), add(group.get(), "Circle"); }},
+        {"remove low number", [&] { scene->removeContained(boxes.at(1)); }},
+        {"rename", [&] { boxes.at(2)->rename("Circle"); }},
+        {"rename plainly", [&] { boxes.at(3)->prp_setName("Circle 1"); }},
+        {"nested rename", [&] { boxes.last()->prp_setName("a"); }},
+        {"group out", [&] { scene->removeContained(group); }},
+        {"build apart", [&] { add(group.get(), "a"), add(group.get(), "Circle 0"); }},
+        {"rename apart", [&] { group->getContained().at(0)->prp_setName("b 2"); }},
+        {"group in", [&] { scene->addContained(group); }},
+        {"loose group", [&] { loose = SelfRef::sCreate<ContainerBox>("x", kBoxType::group); }},
+        {"into loose", [&] { add(loose.get(), "a"), add(loose.get(), "a"); }},
+        {"loose in", [&] { group->addContained(loose); }},
+        {"move across", [&] { loose->addContained(boxes.at(0)); }},
+        {"undo", [&] { scene->undo(), scene->undo(); }},
+        {"redo", [&] { scene->redo(); }},
+    };
+    const QStringList probes{"Circle", "Circle 0", "Circle 12", "a", "a 1", "b", "Group", "x"};
+    for (const auto& step : script) {
+        step.second();
+        closeSet();
+        for (const QString& probe : probes) {
+            for (kBoxOrSound* const skip : {static_cast<kBoxOrSound*>(nullptr),
+                                            static_cast<kBoxOrSound*>(boxes.at(2).get())}) {
+                const QString walked = NameFixer::makeNameUnique(probe, [&](const QString& p) {
+                    return scene->allDescendantsNamesStartingWith(p, skip);
+                });
+                EXPECT_EQ(scene->makeNameUniqueForDescendants(probe, skip), walked)
+                    << step.first << ": " << probe.toStdString();
+            }
+        }
+    }
+    expectConsistent(*scene, "end");
 }
 
 TEST_F(ContainerFixture, StructuralStepsAreNamedAfterWhatTheyDid)

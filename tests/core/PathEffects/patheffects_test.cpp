@@ -295,6 +295,13 @@ TEST(PathEffects, AChainCallerServesEveryFrameUntilAValueChanges)
              PropertyClipboard(source.get()).paste(&e);
          },
          false},
+        {"path-wise pasted in", 5,
+         [](PathEffect& e) {
+             const auto on = SelfRef::sCreate<BoolProperty>("path-wise");
+             on->setValue(true);
+             PropertyClipboard(on.get()).paste(child<BoolProperty>(e, 0));
+         },
+         false},
         {"a key", 1,
          [](PathEffect& e) { child<QrealAnimator>(e, 0)->anim_saveCurrentValueAsKey(); }, true},
     };
