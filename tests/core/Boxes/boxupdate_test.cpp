@@ -157,8 +157,9 @@ TEST(BoxUpdate, AReplacedRenderLendsItsMemoryOnlyWhenNothingHoldsIt)
 
         EXPECT_EQ(box.spareHoldsMemory(), c.reused) << c.name;
         const auto third = box.createRenderData(2);
-        if (c.reused)
+        if (c.reused) {
             EXPECT_EQ(third.get(), firstAddress) << c.name;
+        }
         EXPECT_FALSE(box.spareHoldsMemory()) << c.name;
         EXPECT_NE(third.get(), second.get()) << c.name;
         if (c.held) {
