@@ -9,11 +9,11 @@
 
 AdvancedTransformAnimator::AdvancedTransformAnimator()
 {
-    mPivotAnimator = SelfRef::sCreate<QPointFAnimator>("pivot");
-    mShearAnimator = SelfRef::sCreate<QPointFAnimator>("shear");
+    mPivotAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("pivot"));
+    mShearAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("shear"));
     mShearAnimator->setValuesRange(-100, 100);
     mShearAnimator->setPrefferedValueStep(0.1);
-    mOpacityAnimator = SelfRef::sCreate<QrealAnimator>(100, 0, 100, 5, "opacity");
+    mOpacityAnimator = SelfRef::sCreate<QrealAnimator>(100, 0, 100, 5, QStringLiteral("opacity"));
     mOpacityAnimator->graphFixMinMaxValues();
 
     ca_addChild(mShearAnimator);

@@ -3,13 +3,14 @@
 #include "qpointfanimator.h"
 #include "qrealanimator.h"
 
-BasicTransformAnimator::BasicTransformAnimator() : StaticComplexAnimator("transform")
+BasicTransformAnimator::BasicTransformAnimator()
+    : StaticComplexAnimator(QStringLiteral("transform"))
 {
-    mPosAnimator = SelfRef::sCreate<QPointFAnimator>("translation");
-    mScaleAnimator = SelfRef::sCreate<QPointFAnimator>("scale");
+    mPosAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("translation"));
+    mScaleAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("scale"));
     mScaleAnimator->setBaseValue(QPointF(1, 1));
     mScaleAnimator->setPrefferedValueStep(0.05);
-    mRotAnimator = SelfRef::sCreate<QrealAnimator>("rotation");
+    mRotAnimator = SelfRef::sCreate<QrealAnimator>(QStringLiteral("rotation"));
 
     ca_addChild(mPosAnimator);
     ca_addChild(mRotAnimator);

@@ -32,9 +32,11 @@ std::function<void()> brushSetter(BrushSettingsAnimator* settings, SimpleBrushWr
 } // namespace
 
 BrushSettingsAnimator::BrushSettingsAnimator()
-    : StaticComplexAnimator("brush settings"), mWidthCurve(constantCurve("width")),
-      mPressureCurve(constantCurve("pressure")), mSpacingCurve(constantCurve("spacing")),
-      mTimeCurve(constantCurve("time"))
+    : StaticComplexAnimator(QStringLiteral("brush settings")),
+      mWidthCurve(constantCurve(QStringLiteral("width"))),
+      mPressureCurve(constantCurve(QStringLiteral("pressure"))),
+      mSpacingCurve(constantCurve(QStringLiteral("spacing"))),
+      mTimeCurve(constantCurve(QStringLiteral("time")))
 {
     ca_addChild(mWidthCurve);
     ca_addChild(mPressureCurve);

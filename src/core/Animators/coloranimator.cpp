@@ -99,9 +99,10 @@ ColorMode checkedMode(const int value)
 } // namespace
 
 ColorAnimator::ColorAnimator(const QString& name)
-    : StaticComplexAnimator(name), mVal1Animator(createChannel("red")),
-      mVal2Animator(createChannel("green")), mVal3Animator(createChannel("blue")),
-      mAlphaAnimator(createChannel("alpha"))
+    : StaticComplexAnimator(name), mVal1Animator(createChannel(QStringLiteral("red"))),
+      mVal2Animator(createChannel(QStringLiteral("green"))),
+      mVal3Animator(createChannel(QStringLiteral("blue"))),
+      mAlphaAnimator(createChannel(QStringLiteral("alpha")))
 {
     mAlphaAnimator->setCurrentBaseValue(1);
 

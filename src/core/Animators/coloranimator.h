@@ -20,7 +20,7 @@ class ColorAnimator : public StaticComplexAnimator
 {
     Q_OBJECT
 public:
-    explicit ColorAnimator(const QString& name = "color");
+    explicit ColorAnimator(const QString& name = QStringLiteral("color"));
 
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;

@@ -14,7 +14,7 @@ ComplexAnimator::~ComplexAnimator()
 {
     // a child held elsewhere outlives this one: it tells it nothing more and
     // reads as parentless
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->removeOwner(this);
     while (mFirstDependent)
         mFirstDependent->unlinkFromParent();
@@ -23,7 +23,7 @@ ComplexAnimator::~ComplexAnimator()
 void ComplexAnimator::SWT_setupAbstraction(SWT_Abstraction* abstraction,
                                            const UpdateFuncs& updateFuncs, int widgetId)
 {
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         const auto childAbs = child->SWT_createAbstraction(updateFuncs, widgetId);
         abstraction->addChildAbstraction(childAbs->ref<SWT_Abstraction>());
     }
@@ -31,7 +31,7 @@ void ComplexAnimator::SWT_setupAbstraction(SWT_Abstraction* abstraction,
 
 void ComplexAnimator::SWT_setChildrenAncestorDisabled(bool disabled)
 {
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->SWT_setAncestorDisabled(disabled);
 }
 
@@ -243,7 +243,7 @@ void ComplexAnimator::ca_setHiddenWhenEmpty(bool hidden)
 
 void ComplexAnimator::ca_execOnDescendants(const std::function<void(Property*)>& fn) const
 {
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         fn(child.get());
         if (const auto complex = child->toComplexAnimator())
             complex->ca_execOnDescendants(fn);
@@ -258,7 +258,7 @@ Property* ComplexAnimator::ca_findPropertyWithPath(int id, const QStringList& pa
     const QString& name = path.at(id);
     const bool last = id == path.count() - 1;
     Property* result = nullptr;
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         if (!child->SWT_isVisible())
             continue;
         if (child->prp_getName() == name) {
@@ -297,7 +297,7 @@ void ComplexAnimator::ca_childIsRecordingChanged()
     bool allRecording = true;
     bool anyRecording = false;
     bool hasAnimators = false;
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         const auto anim = child->toAnimator();
         if (!anim)
             continue;
@@ -319,7 +319,7 @@ void ComplexAnimator::ca_childIsRecordingChanged()
 
 void ComplexAnimator::anim_addKeyAtRelFrame(int relFrame)
 {
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         if (const auto anim = child->toAnimator())
             anim->anim_addKeyAtRelFrame(relFrame);
     }
@@ -328,7 +328,7 @@ void ComplexAnimator::anim_addKeyAtRelFrame(int relFrame)
 void ComplexAnimator::ca_updateFrameChildren()
 {
     QList<Animator*> frameChildren;
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         const auto anim = child->toAnimator();
         if (anim && anim->anim_needsFrame())
             frameChildren << anim;
@@ -348,7 +348,7 @@ void ComplexAnimator::anim_setAbsFrame(int frame)
 
 void ComplexAnimator::anim_shiftAllKeys(int shift)
 {
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         if (const auto anim = child->toAnimator())
             anim->anim_shiftAllKeys(shift);
     }
@@ -356,7 +356,7 @@ void ComplexAnimator::anim_shiftAllKeys(int shift)
 
 void ComplexAnimator::anim_setRecording(bool rec)
 {
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         if (const auto anim = child->toAnimator())
             anim->anim_setRecording(rec);
     }
@@ -398,19 +398,19 @@ iValueRange ComplexAnimator::prp_nextNonUnaryIdenticalRelRange(int relFrame) con
 
 void ComplexAnimator::prp_cancelTransform()
 {
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->prp_cancelTransform();
 }
 
 void ComplexAnimator::prp_startTransform()
 {
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->prp_startTransform();
 }
 
 void ComplexAnimator::prp_finishTransform()
 {
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->prp_finishTransform();
 }
 
@@ -419,7 +419,7 @@ void ComplexAnimator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
 {
     Animator::prp_afterFrameShiftChanged(oldAbsRange, newAbsRange);
     const int shift = prp_getTotalFrameShift();
-    for (const auto& child : mChildren)
+    for (const auto& child : qAsConst(mChildren))
         child->prp_setInheritedFrameShift(shift, this);
 }
 
@@ -427,7 +427,7 @@ bool ComplexAnimator::prp_dependsOn(const Property* prop) const
 {
     if (prop == this)
         return true;
-    for (const auto& child : mChildren) {
+    for (const auto& child : qAsConst(mChildren)) {
         if (child->prp_dependsOn(prop))
             return true;
     }

@@ -4,6 +4,7 @@
 #include "animator.h"
 
 #include <QPointer>
+#include <QVector>
 
 class ComplexKey;
 
@@ -63,7 +64,7 @@ public:
     int ca_getNumberOfChildren() const { return mChildren.count(); }
     bool ca_hasChildren() const { return !mChildren.isEmpty(); }
     int ca_getChildPropertyIndex(Property* child) const;
-    const QList<qsptr<Property>>& ca_getChildren() const { return mChildren; }
+    const QVector<qsptr<Property>>& ca_getChildren() const { return mChildren; }
     void ca_setDisabledWhenEmpty(bool disabled);
     void ca_setHiddenWhenEmpty(bool hidden);
     // the child that this animator's collapsed tree row shows and edits; null for
@@ -106,7 +107,8 @@ private:
     bool mDisabledWhenEmpty = true;
     bool mHiddenWhenEmpty = false;
     bool mDescendantRecording = false;
-    QList<qsptr<Property>> mChildren;
+    // held in place: a list would allocate each shared pointer apart
+    QVector<qsptr<Property>> mChildren;
     // the children, in order, whose value can differ between frames
     QList<Animator*> mFrameChildren;
     QPointer<Property> mShownProperty;

@@ -17,7 +17,7 @@ void Gradient::prp_readProperty_impl(kReadStream& src)
     for (int i = 0; i < count; i++) {
         const auto future = src.readFuturePos();
         try {
-            const auto stop = SelfRef::sCreate<ColorAnimator>("color");
+            const auto stop = SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"));
             stop->prp_readProperty(src);
             readInsert(stop);
         } catch (const std::exception& e) {
@@ -31,7 +31,7 @@ void Gradient::prp_readProperty_impl(kReadStream& src)
 
 void Gradient::addColor(const QColor& color)
 {
-    const auto stop = SelfRef::sCreate<ColorAnimator>("color");
+    const auto stop = SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"));
     stop->setColor(color);
     addChild(stop);
 }

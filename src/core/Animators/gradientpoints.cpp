@@ -5,11 +5,12 @@
 #include "MovablePoints/pointshandler.h"
 #include "qpointfanimator.h"
 
-GradientPoints::GradientPoints(BoundingBox* parent) : StaticComplexAnimator("gradient points")
+GradientPoints::GradientPoints(BoundingBox* parent)
+    : StaticComplexAnimator(QStringLiteral("gradient points"))
 {
-    mStartAnimator = SelfRef::sCreate<QPointFAnimator>("point1");
+    mStartAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("point1"));
     mStartPoint = StdSelfRef::sCreate<GradientPoint>(mStartAnimator.get(), parent);
-    mEndAnimator = SelfRef::sCreate<QPointFAnimator>("point2");
+    mEndAnimator = SelfRef::sCreate<QPointFAnimator>(QStringLiteral("point2"));
     mEndPoint = StdSelfRef::sCreate<GradientPoint>(mEndAnimator.get(), parent);
     ca_addChild(mStartAnimator);
     ca_addChild(mEndAnimator);

@@ -63,7 +63,7 @@ kStrokeStyle::Join joinFromName(const QString& name)
 OutlineSettingsAnimator::OutlineSettingsAnimator(BoundingBox* target)
     : PaintSettingsAnimator("outline", target),
       mBrushSettings(SelfRef::sCreate<BrushSettingsAnimator>()),
-      mLineWidth(SelfRef::sCreate<QrealAnimator>(1, 0, 999, 1, "thickness"))
+      mLineWidth(SelfRef::sCreate<QrealAnimator>(1, 0, 999, 1, QStringLiteral("thickness")))
 {
     ca_addChild(mLineWidth);
 }

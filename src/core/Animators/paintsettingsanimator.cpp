@@ -47,7 +47,7 @@ void saveNumberSVG(const QrealAnimator* value, SvgExporter& exp, QDomElement& el
 PaintSettingsAnimator::PaintSettingsAnimator(const QString& name, BoundingBox* target)
     : ComplexAnimator(name), mTarget(target),
       mGradientPoints(SelfRef::sCreate<GradientPoints>(target)),
-      mColor(SelfRef::sCreate<ColorAnimator>("color")),
+      mColor(SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"))),
       mGradientTransform(SelfRef::sCreate<AdvancedTransformAnimator>())
 {
 }

@@ -10,8 +10,8 @@
 
 QPointFAnimator::QPointFAnimator(const QString& name) : StaticComplexAnimator(name)
 {
-    mXAnimator = SelfRef::sCreate<QrealAnimator>("x");
-    mYAnimator = SelfRef::sCreate<QrealAnimator>("y");
+    mXAnimator = SelfRef::sCreate<QrealAnimator>(QStringLiteral("x"));
+    mYAnimator = SelfRef::sCreate<QrealAnimator>(QStringLiteral("y"));
     ca_addChild(mXAnimator);
     ca_addChild(mYAnimator);
 }

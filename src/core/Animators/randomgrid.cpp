@@ -5,12 +5,12 @@
 
 #include <QRandomGenerator>
 
-RandomGrid::RandomGrid() : StaticComplexAnimator("randomness grid")
+RandomGrid::RandomGrid() : StaticComplexAnimator(QStringLiteral("randomness grid"))
 {
     // A fresh seed per group, so two new effects get different fields.
     const int seed = static_cast<int>(QRandomGenerator::global()->bounded(9999));
-    mSeed = SelfRef::sCreate<QrealAnimator>(seed, 0, 9999, 1, "smooth seed");
-    mGridSize = SelfRef::sCreate<QrealAnimator>(100, 1, 9999, 1, "grid size");
+    mSeed = SelfRef::sCreate<QrealAnimator>(seed, 0, 9999, 1, QStringLiteral("smooth seed"));
+    mGridSize = SelfRef::sCreate<QrealAnimator>(100, 1, 9999, 1, QStringLiteral("grid size"));
     ca_addChild(mSeed);
     ca_addChild(mGridSize);
 }

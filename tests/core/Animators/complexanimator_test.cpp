@@ -167,6 +167,69 @@ TEST(ComplexAnimator, ChildRangesTravelUp)
     EXPECT_EQ(reports.last().first, (iValueRange{6, iValueRange::EMAX}));
 }
 
+// Keys, ranges and recording reach exactly the complex animators whose child
+// lists hold the property, before the child's own receivers hear of them.
+TEST(ComplexAnimator, ChildTellsOnlyTheListsThatHoldIt)
+{
+    const auto first = SelfRef::sCreate<ShiftedGroup>("first");
+    const auto second = SelfRef::sCreate<ShiftedGroup>("second");
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    int firstReports = 0;
+    int secondReports = 0;
+    QObject::connect(first.get(), &Property::prp_absFrameRangeChanged, [&]() { firstReports++; });
+    QObject::connect(second.get(), &Property::prp_absFrameRangeChanged, [&]() { secondReports++; });
+    QList<bool> mirroredFirst;
+    QObject::connect(a.get(), &Animator::anim_addedKey, [&](Key* key) {
+        mirroredFirst << (second->anim_getKeyAtRelFrame(key->getRelFrame()) != nullptr);
+    });
+
+    first->ca_addChild(a);
+    first->ca_removeChild(a);
+    second->ca_addChild(a);
+    firstReports = secondReports = 0;
+    a->addKey(1, 5);
+    EXPECT_FALSE(first->anim_hasKeys());
+    EXPECT_EQ(complexKeyFrames(second.get()), QList<int>{5});
+    EXPECT_EQ(mirroredFirst, QList<bool>{true});
+    EXPECT_EQ(firstReports, 0);
+    EXPECT_GT(secondReports, 0);
+    EXPECT_FALSE(first->anim_isDescendantRecording());
+    EXPECT_TRUE(second->anim_isDescendantRecording());
+
+    // held by both lists, as a gradient shared by two paint settings: the last
+    // to take it is its parent, and both mirror its keys
+    first->ca_addChild(a);
+    EXPECT_EQ(a->getParent(), first.get());
+    a->addKey(2, 8);
+    EXPECT_EQ(complexKeyFrames(first.get()), (QList<int>{5, 8}));
+    EXPECT_EQ(complexKeyFrames(second.get()), (QList<int>{5, 8}));
+
+    // a handler that takes it out of the other list meanwhile spares that list
+    QObject::connect(first.get(), &Animator::anim_addedKey, [&]() {
+        if (second->ca_getChildPropertyIndex(a.get()) != -1)
+            second->ca_removeChild(a);
+    });
+    a->addKey(3, 9);
+    EXPECT_EQ(complexKeyFrames(first.get()), (QList<int>{5, 8, 9}));
+    EXPECT_FALSE(second->anim_hasKeys());
+}
+
+// A child whose parent is destroyed reads as parentless and tells nobody.
+TEST(ComplexAnimator, ChildOutlivingItsParentTellsNobody)
+{
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    {
+        const auto outer = SelfRef::sCreate<ShiftedGroup>("outer");
+        const auto inner = SelfRef::sCreate<ShiftedGroup>("inner");
+        inner->ca_addChild(a);
+        outer->ca_addChild(inner);
+    }
+    EXPECT_EQ(a->getParent(), nullptr);
+    a->addKey(1, 5);
+    a->keyAt(5)->afterKeyChanged();
+    EXPECT_EQ(a->frames(), QList<int>{5});
+}
+
 TEST(ComplexAnimator, IdenticalRangesIntersectChildren)
 {
     ShiftedGroup group("group");

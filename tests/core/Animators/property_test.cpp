@@ -6,6 +6,8 @@
 #include "propertyclipboard.h"
 #include "typemenu.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -164,6 +166,58 @@ TEST_F(SceneFixture, SceneAndPathFollowTheAncestry)
     EXPECT_EQ(path, (QStringList{"Scene", "group", "child"}));
     scene->ca_removeChild(group);
     EXPECT_EQ(child->getParentScene(), nullptr);
+}
+
+// Ancestry changes reach every descendant once; a sibling that a handler takes
+// out of the tree meanwhile hears nothing more, even when that destroys it.
+TEST_F(SceneFixture, AncestryReachesGrandchildrenAndSkipsWhatHandlersRemove)
+{
+    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
+    const auto middle = SelfRef::sCreate<ShiftedGroup>("middle");
+    const auto leaf = SelfRef::sCreate<ValAnimator>("leaf");
+    const auto last = SelfRef::sCreate<ValAnimator>("last");
+    middle->ca_addChild(leaf);
+    group->ca_addChild(middle);
+    QPointer<ValAnimator> doomed;
+    {
+        const auto held = SelfRef::sCreate<ValAnimator>("doomed");
+        doomed = held.get();
+        group->ca_addChild(held);
+    }
+    group->ca_addChild(last);
+    QObject::connect(middle.get(), &Property::prp_ancestorChanged, [&]() {
+        if (doomed)
+            group->ca_removeChild(doomed->ref<Property>());
+    });
+    int leafScenes = 0;
+    int leafPaths = 0;
+    QObject::connect(leaf.get(), &Property::prp_sceneChanged, [&]() { leafScenes++; });
+    QObject::connect(leaf.get(), &Property::prp_pathChanged, [&]() { leafPaths++; });
+
+    scene->ca_addChild(group);
+    EXPECT_TRUE(doomed.isNull());
+    EXPECT_EQ(leafScenes, 1);
+    EXPECT_EQ(leaf->getParentScene(), scene.get());
+    EXPECT_EQ(last->getParentScene(), scene.get());
+
+    leafPaths = 0;
+    group->prp_setName("renamed");
+    EXPECT_EQ(leafPaths, 1);
+    QStringList path;
+    leaf->prp_getFullPath(path);
+    EXPECT_EQ(path, (QStringList{"Scene", "renamed", "middle", "leaf"}));
+
+    // moved elsewhere, the leaf follows its new ancestry only
+    middle->ca_removeChild(leaf);
+    const auto other = SelfRef::sCreate<ShiftedGroup>("other");
+    other->ca_addChild(leaf);
+    EXPECT_EQ(leaf->getParentScene(), nullptr);
+    leafScenes = 0;
+    scene->ca_removeChild(group);
+    EXPECT_EQ(leafScenes, 0);
+    scene->ca_addChild(other);
+    EXPECT_EQ(leafScenes, 1);
+    EXPECT_EQ(leaf->getParentScene(), scene.get());
 }
 
 TEST_F(MenuFixture, PasteIsOneUndoStep)
