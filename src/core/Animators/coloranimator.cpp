@@ -223,6 +223,8 @@ void ColorAnimator::setColorMode(const ColorMode mode)
     }
 
     mColorMode = mode;
+    // the same colour may now read in another model, with no channel changed
+    prp_afterWholeInfluenceRangeChanged();
     emit colorModeChanged(mode);
 }
 

@@ -80,6 +80,8 @@ public:
 
     // gathers again the children that frame steps must visit
     void ca_updateFrameChildren();
+    // the children whose value can differ between frames; the others hold theirs
+    const QList<Animator*>& ca_getFrameChildren() const { return mFrameChildren; }
 
     void ca_addDescendantsKey(Key* key);
     void ca_removeDescendantsKey(Key* key);

@@ -128,10 +128,21 @@ void OutlineSettingsAnimator::setStrokerSettingsSk(kStrokeStyle* stroker) const
     stroker->join = mJoinStyle;
 }
 
+void OutlineSettingsAnimator::holdValues() const
+{
+    PaintSettingsAnimator::holdValues();
+    mHeldWidth = mLineWidth->getEffectiveValue();
+}
+
+qreal OutlineSettingsAnimator::widthAt(const qreal relFrame) const
+{
+    return valuesHold() ? mHeldWidth : mLineWidth->getEffectiveValue(relFrame);
+}
+
 void OutlineSettingsAnimator::setStrokerSettingsForRelFrameSk(const qreal relFrame,
                                                               kStrokeStyle* stroker) const
 {
-    stroker->width = static_cast<float>(mLineWidth->getEffectiveValue(relFrame));
+    stroker->width = static_cast<float>(widthAt(relFrame));
     stroker->cap = mCapStyle;
     stroker->join = mJoinStyle;
 }
@@ -140,7 +151,7 @@ void OutlineSettingsAnimator::setupStrokeSettings(const qreal relFrame,
                                                   UpdateStrokeSettings& settings) const
 {
     setupPaintSettings(relFrame, settings);
-    settings.fOutlineWidth = mLineWidth->getEffectiveValue(relFrame);
+    settings.fOutlineWidth = widthAt(relFrame);
 }
 
 void OutlineSettingsAnimator::duplicateStrokeSettingsNotAnim(OutlineSettingsAnimator* source)

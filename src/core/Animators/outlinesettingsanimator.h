@@ -55,12 +55,18 @@ public:
     void saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
                  bool asFill) const;
 
+protected:
+    void holdValues() const override;
+
 private:
+    qreal widthAt(qreal relFrame) const;
+
     kStrokeStyle::Cap mCapStyle = kStrokeStyle::Cap::round;
     kStrokeStyle::Join mJoinStyle = kStrokeStyle::Join::round;
     QPainter::CompositionMode mOutlineCompositionMode = QPainter::CompositionMode_Source;
     const QSharedPointer<BrushSettingsAnimator> mBrushSettings;
     const QSharedPointer<QrealAnimator> mLineWidth;
+    mutable qreal mHeldWidth = 0;
 };
 
 #endif // OUTLINESETTINGSANIMATOR_H

@@ -214,11 +214,36 @@ void PaintSettingsAnimator::duplicatePaintSettingsNotAnim(PaintSettingsAnimator*
     }
 }
 
+void PaintSettingsAnimator::prp_afterChangedAbsRange(const iValueRange& range, const bool clip)
+{
+    mValuesHeld = false;
+    ComplexAnimator::prp_afterChangedAbsRange(range, clip);
+}
+
+bool PaintSettingsAnimator::valuesHold() const
+{
+    if (anim_needsFrame())
+        return false;
+    if (!mValuesHeld) {
+        holdValues();
+        mValuesHeld = true;
+    }
+    return true;
+}
+
+void PaintSettingsAnimator::holdValues() const
+{
+    mHeldColor = mColor->getColor();
+}
+
 void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
                                                UpdatePaintSettings& settings) const
 {
-    settings.fPaintColor = getColor(relFrame);
     settings.fPaintType = mPaintType;
+    // only flat and brush paint use the colour, and only then is it a child
+    // whose changes pass here
+    if (mPaintType == PaintType::flat || mPaintType == PaintType::brush)
+        settings.fPaintColor = valuesHold() ? mHeldColor : getColor(relFrame);
     if (!mGradient || mPaintType != PaintType::gradient)
         return;
     // scene gradients count in scene frames
@@ -243,6 +268,7 @@ void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 
 void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
+    mValuesHeld = false;
     mColor->prp_readProperty(src);
     short paintType;
     src.read(&paintType, sizeof(PaintType));
@@ -310,6 +336,7 @@ QDomElement PaintSettingsAnimator::prp_writePropertyXKL_impl(const XklExporter& 
 
 void PaintSettingsAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
 {
+    mValuesHeld = false;
     const PaintType type = checkedPaintType(XmlExportHelpers::stringToInt(ele.attribute("type")));
     if (type == PaintType::gradient) {
         const auto gradientEle = ele.firstChildElement("Gradient");

@@ -28,6 +28,7 @@ public:
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
     void prp_readProperty_impl(kReadStream& src) override;
     void prp_writeProperty_impl(kWriteStream& dst) const override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
 
     virtual void showHideChildrenBeforeChaningPaintType(PaintType newType);
     // undoable
@@ -71,6 +72,12 @@ public:
 
     BoundingBox* getTarget() const { return mTarget; }
 
+protected:
+    // While nothing below is keyed or scripted the values are the same at every
+    // frame: they are read once and held until the next change below.
+    bool valuesHold() const;
+    virtual void holdValues() const;
+
 private:
     // the gradient a read record refers to, looked up once the scene is read
     void scheduleGradientLookup(int rwId, int documentId);
@@ -85,6 +92,8 @@ private:
     ConnContext mGradientConnections;
     QPointer<Gradient> mGradient;
     const QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
+    mutable bool mValuesHeld = false;
+    mutable QColor mHeldColor;
 };
 
 #endif // PAINTSETTINGSANIMATOR_H

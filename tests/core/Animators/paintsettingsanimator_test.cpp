@@ -4,6 +4,7 @@
 
 #include "Animators/advancedtransformanimator.h"
 #include "Animators/brushsettingsanimator.h"
+#include "Animators/coloranimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/gradientpoints.h"
 #include "Animators/outlinesettingsanimator.h"
@@ -12,11 +13,13 @@
 #include "Animators/sceneboundgradient.h"
 #include "Animators/updatestrokesettings.h"
 #include "Boxes/boundingbox.h"
+#include "Expressions/expression.h"
 #include "Paint/brushcollectiondata.h"
 #include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/filefooter.h"
 #include "document.h"
+#include "propertyclipboard.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
 
@@ -281,6 +284,90 @@ TEST_F(PaintFixture, ValuesOutsideTheirEnumerationsFailTheReadNamingTheValue)
         OutlineSettingsAnimator read(nullptr);
         const auto error = errorOf([&]() { read.prp_readPropertyXKL(ele, xml.importer()); });
         EXPECT_NE(error.indexOf(attribute.second), -1) << error;
+    }
+}
+
+// An unanimated paint is read once and held; every kind of change must reach the
+// held values, or renders keep painting the old colour or width.
+TEST_F(PaintFixture, HeldPaintFollowsEveryChange)
+{
+    using Edit = std::function<void(ReadScene&, OutlineSettingsAnimator&)>;
+    struct Case
+    {
+        const char* name;
+        Edit before; // ahead of the first, holding, read
+        Edit edit;
+    };
+    const auto nothing = [](ReadScene&, OutlineSettingsAnimator&) {};
+    const Case cases[] = {
+        {"colour set", nothing,
+         [](ReadScene&, OutlineSettingsAnimator& o) { o.setCurrentColor(Qt::red); }},
+        {"width set", nothing,
+         [](ReadScene&, OutlineSettingsAnimator& o) { o.setCurrentStrokeWidth(5); }},
+        {"colour change undone",
+         [](ReadScene& f, OutlineSettingsAnimator& o) {
+             const auto red = o.getColorAnimator()->getVal1Animator();
+             red->prp_startTransform();
+             red->setCurrentBaseValue(0.5);
+             red->prp_finishTransform();
+             f.scene->newUndoRedoSet();
+         },
+         [](ReadScene& f, OutlineSettingsAnimator&) { f.scene->undo(); }},
+        {"width keyed", nothing,
+         [](ReadScene& f, OutlineSettingsAnimator& o) {
+             const auto width = o.getLineWidthAnimator();
+             width->anim_saveCurrentValueAsKey();
+             f.scene->anim_setAbsFrame(10);
+             width->anim_saveCurrentValueAsKey();
+             width->setCurrentBaseValue(9);
+             f.scene->anim_setAbsFrame(0);
+         }},
+        {"width scripted", nothing,
+         [](ReadScene&, OutlineSettingsAnimator& o) {
+             const auto width = o.getLineWidthAnimator();
+             width->setExpression(
+                 Expression::sCreate("", "", "return 3;", width, Expression::sQrealAnimatorTester));
+         }},
+        {"colour model changed", nothing,
+         [](ReadScene&, OutlineSettingsAnimator& o) {
+             o.getColorAnimator()->setColorMode(ColorMode::hsv);
+         }},
+        {"pasted over", nothing,
+         [](ReadScene&, OutlineSettingsAnimator& o) {
+             OutlineSettingsAnimator source(nullptr);
+             source.setPaintType(PaintType::flat);
+             source.setCurrentColor(Qt::green);
+             source.setCurrentStrokeWidth(4);
+             PropertyClipboard(&source).paste(&o);
+         }},
+        {"colour set while unpainted",
+         [](ReadScene&, OutlineSettingsAnimator& o) { o.setPaintType(PaintType::none); },
+         [](ReadScene&, OutlineSettingsAnimator& o) {
+             o.setCurrentColor(Qt::blue);
+             o.setPaintType(PaintType::flat);
+         }},
+    };
+    for (const auto& c : cases) {
+        ReadScene f;
+        auto& outline = *f.box->outline;
+        outline.setPaintType(PaintType::flat);
+        outline.setCurrentColor(Qt::black);
+        f.scene->newUndoRedoSet();
+        c.before(f, outline);
+        UpdateStrokeSettings held;
+        outline.setupStrokeSettings(0, held);
+        c.edit(f, outline);
+        for (const int frame : {0, 10}) {
+            UpdateStrokeSettings settings;
+            outline.setupStrokeSettings(frame, settings);
+            kStrokeStyle stroker;
+            outline.setStrokerSettingsForRelFrameSk(frame, &stroker);
+            const qreal width = outline.getLineWidthAnimator()->getEffectiveValue(frame);
+            EXPECT_EQ(settings.fPaintColor, outline.getColorAnimator()->getColor(frame))
+                << c.name << " at " << frame;
+            EXPECT_EQ(settings.fOutlineWidth, width) << c.name << " at " << frame;
+            EXPECT_EQ(stroker.width, float(width)) << c.name << " at " << frame;
+        }
     }
 }
 
