@@ -1205,6 +1205,14 @@ void ContainerBox::anim_setAbsFrame(int frame)
     updateDrawRenderContainerTransform();
     for (const auto box : mBoxesWithBlendEffects)
         box->anim_setAbsFrame(frame);
+    // Without sounds the box list is the contained list itself, its pointers side
+    // by side, where each contained entry sits in a node of its own: a cache miss
+    // apiece in a large scene.
+    if (mContainedBoxes.count() == mContained.count()) {
+        for (const auto box : mContainedBoxes)
+            box->anim_setAbsFrame(frame);
+        return;
+    }
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
 }
