@@ -4,9 +4,11 @@
 #include "testbox.h"
 
 #include "Animators/boxtargetproperty.h"
+#include "Animators/boxtransformanimator.h"
 #include "Animators/coloranimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/internallinkbox.h"
@@ -49,6 +51,13 @@ struct SquareScene
     // what the render pipeline does once the data's paths are final
     void show(const std::shared_ptr<PathBoxRenderData>& data) { data->dataSet(); }
 
+    // the amount of the list's effect, added on first use
+    QrealAnimator* effectIn(PathEffectCollection* list)
+    {
+        if (!list->hasEffects())
+            list->addChild(SelfRef::sCreate<RecordingPathEffect>());
+        return list->ca_getChildAt<RecordingPathEffect>(0)->amount();
+    }
     void key(QrealAnimator* anim, const int frame, const qreal value)
     {
         scene->anim_setAbsFrame(frame);
@@ -102,6 +111,41 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
              t.scene->anim_setAbsFrame(10);
          },
          none, 10.5, 0, false},
+        // the box's frame-dependent children tell which parts are asked at all
+        {"half a frame on, moved by keys at 10 and 11",
+         [](SquareScene& t) {
+             const auto x = t.shape->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+             t.key(x, 10, 0);
+             t.key(x, 11, 50);
+             t.scene->anim_setAbsFrame(10);
+         },
+         none, 10.5, 0, true},
+        {"half a frame on, fill keyed at 10 and 11",
+         [](SquareScene& t) {
+             const auto red = t.shape->getFillSettings()->getColorAnimator()->getVal1Animator();
+             t.key(red, 10, 0);
+             t.key(red, 11, 1);
+             t.scene->anim_setAbsFrame(10);
+         },
+         none, 10.5, 0, true},
+        {"half a frame on, own base effect keyed at 10 and 11",
+         [](SquareScene& t) {
+             t.key(t.effectIn(t.shape->getPathEffectsAnimators()), 10, 0);
+             t.key(t.effectIn(t.shape->getPathEffectsAnimators()), 11, 1);
+             t.scene->anim_setAbsFrame(10);
+         },
+         none, 10.5, 0, false},
+        {"half a frame on, the group's outline effect keyed at 10 and 11",
+         [](SquareScene& t) {
+             const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+             t.scene->addContained(group);
+             group->addContained(t.shape);
+             const auto amount = t.effectIn(group->getOutlinePathEffectsAnimators());
+             t.key(amount, 10, 0);
+             t.key(amount, 11, 1);
+             t.scene->anim_setAbsFrame(10);
+         },
+         none, 10.5, 0, false},
         {"shape flagged", none,
          [](SquareScene& t) { t.shape->setPathsOutdated(UpdateReason::userChange); }, 10, 1, false},
         {"outline flagged", none,
@@ -118,14 +162,20 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
          },
          10, 1, false},
     };
+    // for the cases with effects, whose paths a task finishes
+    TaskScheduler scheduler(1);
+    const auto finished = [&](std::shared_ptr<PathBoxRenderData> data) {
+        EXPECT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        return data;
+    };
     for (const auto& c : cases) {
         SquareScene t;
         t.scene->anim_setAbsFrame(10);
         c.before(t);
-        t.show(t.setUp(10));
+        t.show(finished(t.setUp(10)));
         c.after(t);
         t.shape->fCalls = 0;
-        const auto data = t.setUp(c.frame);
+        const auto data = finished(t.setUp(c.frame));
         EXPECT_EQ(t.shape->fCalls, c.shapeCalls) << c.name;
         EXPECT_EQ(data->fRelBoundingRectSet, c.boundsFromBox) << c.name;
         EXPECT_EQ(data->fillPath, data->path) << c.name;
