@@ -64,6 +64,13 @@ struct SquareScene
         anim->anim_saveCurrentValueAsKey();
         anim->setCurrentBaseValue(value);
     }
+    // keys at 10 and 11, the scene left at 10
+    void keyAt10And11(QrealAnimator* anim, const qreal at10, const qreal at11)
+    {
+        key(anim, 10, at10);
+        key(anim, 11, at11);
+        scene->anim_setAbsFrame(10);
+    }
 
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
     qsptr<CountingSquare> shape = SelfRef::sCreate<CountingSquare>();
@@ -105,34 +112,25 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
          none, 10.5, 0, true},
         {"outline width keyed at 10 and 11",
          [](SquareScene& t) {
-             const auto width = t.shape->getStrokeSettings()->getLineWidthAnimator();
-             t.key(width, 10, 1);
-             t.key(width, 11, 3);
-             t.scene->anim_setAbsFrame(10);
+             t.keyAt10And11(t.shape->getStrokeSettings()->getLineWidthAnimator(), 1, 3);
          },
          none, 10.5, 0, false},
         // the box's frame-dependent children tell which parts are asked at all
         {"half a frame on, moved by keys at 10 and 11",
          [](SquareScene& t) {
              const auto x = t.shape->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
-             t.key(x, 10, 0);
-             t.key(x, 11, 50);
-             t.scene->anim_setAbsFrame(10);
+             t.keyAt10And11(x, 0, 50);
          },
          none, 10.5, 0, true},
         {"half a frame on, fill keyed at 10 and 11",
          [](SquareScene& t) {
-             const auto red = t.shape->getFillSettings()->getColorAnimator()->getVal1Animator();
-             t.key(red, 10, 0);
-             t.key(red, 11, 1);
-             t.scene->anim_setAbsFrame(10);
+             const auto color = t.shape->getFillSettings()->getColorAnimator();
+             t.keyAt10And11(color->getVal1Animator(), 0, 1);
          },
          none, 10.5, 0, true},
         {"half a frame on, own base effect keyed at 10 and 11",
          [](SquareScene& t) {
-             t.key(t.effectIn(t.shape->getPathEffectsAnimators()), 10, 0);
-             t.key(t.effectIn(t.shape->getPathEffectsAnimators()), 11, 1);
-             t.scene->anim_setAbsFrame(10);
+             t.keyAt10And11(t.effectIn(t.shape->getPathEffectsAnimators()), 0, 1);
          },
          none, 10.5, 0, false},
         {"half a frame on, the group's outline effect keyed at 10 and 11",
@@ -140,10 +138,7 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
              const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
              t.scene->addContained(group);
              group->addContained(t.shape);
-             const auto amount = t.effectIn(group->getOutlinePathEffectsAnimators());
-             t.key(amount, 10, 0);
-             t.key(amount, 11, 1);
-             t.scene->anim_setAbsFrame(10);
+             t.keyAt10And11(t.effectIn(group->getOutlinePathEffectsAnimators()), 0, 1);
          },
          none, 10.5, 0, false},
         {"shape flagged", none,
