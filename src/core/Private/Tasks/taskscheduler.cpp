@@ -117,7 +117,19 @@ void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
         task->cancel();
         return;
     }
-    mQueHandler.addTask(task, accPreference());
+    const int accPref = accPreference();
+    if (mQueHandler.isEmpty() && !mCriticalMemoryState && task->readyToBeProcessed() &&
+        cpuAlone(task->hardwareSupport(), accPref)) {
+        // Nothing older waits and the dispatch would hand it out at once:
+        // filing it in a pass of its own would only cost.
+        if (startProcessing(task, Hardware::cpu))
+            CpuTaskExecutor::sAddTask(task);
+        else
+            rerunDispatch();
+        emit cpuUsageChanged(busyCpuThreads());
+        return;
+    }
+    mQueHandler.addTask(task, accPref);
     if (!task->readyToBeProcessed())
         return;
     if (task->hardwareSupport() != HardwareSupport::cpuOnly) {
@@ -125,6 +137,14 @@ void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
             return;
     }
     processNextQuedCpuTask();
+}
+
+bool TaskScheduler::cpuAlone(const HardwareSupport support, const int accPreference) const
+{
+    const auto list = TaskQue::sListFor(support, accPreference);
+    if (list == TaskQue::cpuOnlyList)
+        return true;
+    return !mGpuAvailable && list != TaskQue::gpuOnlyList;
 }
 
 void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
@@ -219,33 +239,41 @@ void TaskScheduler::processNextTasks()
     }
 }
 
+// The cap keeps back what the GPU thread could take instead, and every task
+// while memory is critical or a scheduling pass is being planned (its end hands
+// out the rest). Otherwise work that only the CPU threads can do goes out at
+// once, so they never idle waiting for the GUI thread to hand them more.
 void TaskScheduler::processNextQuedCpuTask()
 {
     const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
-    if (cap >= 1) {
-        // A member, so a dispatch costs no allocation; taken out while in use
-        // because a re-run below dispatches again.
-        auto batch = std::move(mBatch);
-        batch.clear();
-        bool rerun = false;
-        bool more = true;
-        while (static_cast<int>(batch.size()) < cap) {
-            auto task = mQueHandler.takeQuedForCpuProcessing();
-            if (!task) {
-                more = false;
-                break;
-            }
-            if (startProcessing(task, Hardware::cpu))
-                batch.push_back(std::move(task));
-            else
-                rerun = true;
+    const bool capAll = mCriticalMemoryState || mQueuing;
+    // A member, so a dispatch costs no allocation; taken out while in use
+    // because a re-run below dispatches again.
+    auto batch = std::move(mBatch);
+    batch.clear();
+    bool rerun = false;
+    bool more = false;
+    for (;;) {
+        const bool capped = static_cast<int>(batch.size()) >= cap;
+        if (capped && capAll) {
+            more = true;
+            break;
         }
-        CpuTaskExecutor::sMoveTasks(batch);
-        CpuTaskExecutor::sSetBacklog(more);
-        mBatch = std::move(batch);
-        if (rerun)
-            rerunDispatch();
+        auto task = mQueHandler.takeQuedForCpuProcessing(capped && mGpuAvailable);
+        if (!task) {
+            more = capped && mGpuAvailable;
+            break;
+        }
+        if (startProcessing(task, Hardware::cpu))
+            batch.push_back(std::move(task));
+        else
+            rerun = true;
     }
+    CpuTaskExecutor::sMoveTasks(batch);
+    CpuTaskExecutor::sSetBacklog(more);
+    mBatch = std::move(batch);
+    if (rerun)
+        rerunDispatch();
     emit cpuUsageChanged(busyCpuThreads());
 }
 
@@ -440,7 +468,10 @@ int TaskScheduler::availableCpuThreads() const
 bool TaskScheduler::overflowed() const
 {
     const int limit = mAlwaysQue ? mCpuExecutors.count() : 1;
-    return mQueHandler.countQues() >= limit;
+    // Work that goes out uncapped waits in the executor queue instead of a
+    // pass; beyond what the cap would have let out it counts as a pending pass.
+    const bool queueFull = CpuTaskExecutor::sWaitingHint() > 3 * mCpuExecutors.count();
+    return mQueHandler.countQues() + (queueFull ? 1 : 0) >= limit;
 }
 
 bool TaskScheduler::shouldQueMoreCpuTasks() const

@@ -222,7 +222,9 @@ TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
     }
     ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 0);
     source->finishedProcessing();
-    // One ready task queued: one dispatch, with a cap of three for one thread.
+    // One ready task queued: one dispatch, with a cap of three for one thread,
+    // which holds for CPU work while memory is critical.
+    mScheduler->enterCriticalMemoryState();
     const auto trigger = cpuTask();
     trigger->queTask();
     EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
@@ -235,6 +237,7 @@ TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
     EXPECT_EQ(normal.at(3)->getState(), kTaskBase::QUED);
     EXPECT_EQ(mScheduler->queHandler().countQued(), 2);
 
+    mScheduler->finishCriticalMemoryState();
     gate.open();
     ASSERT_TRUE(waitAllFinished());
     for (const auto& t : ending)
@@ -282,43 +285,83 @@ TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
     }
 }
 
-TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
+// Work only CPU threads can do goes out as soon as it is ready, so they never
+// wait for the GUI thread to hand them more. The queue is kept short, three
+// waiting tasks per thread, while memory is critical, and during a scheduling
+// pass, which hands out the rest at its end: the pass is planned first, and
+// what is dropped before it ends was never started.
+TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCriticalOrAPassRuns)
 {
-    makeScheduler(4);
-    Gate gate;
-    std::atomic<int> blocked{0};
-    QList<stdsptr<CpuTask>> blockers;
-    for (int i = 0; i < 4; i++) {
-        blockers << cpuTask([&]() {
-            blocked++;
-            gate.pass();
-        });
-        blockers.last()->queTask();
-    }
-    ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
+    enum class Mode
+    {
+        free,
+        critical,
+        pass
+    };
+    for (const Mode mode : {Mode::free, Mode::critical, Mode::pass}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        makeScheduler(4);
+        Gate gate;
+        std::atomic<int> blocked{0};
+        QList<stdsptr<CpuTask>> blockers;
+        for (int i = 0; i < 4; i++) {
+            blockers << cpuTask([&]() {
+                blocked++;
+                gate.pass();
+            });
+            blockers.last()->queTask();
+        }
+        ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
 
-    QList<stdsptr<kTask>> direct;
-    for (int i = 0; i < 5; i++) {
-        const auto t = cpuTask();
-        t->aboutToProcess(Hardware::cpu);
-        direct << t;
-    }
-    CpuTaskExecutor::sAddTasks(direct);
-    ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
+        QList<stdsptr<kTask>> direct;
+        for (int i = 0; i < 5; i++) {
+            const auto t = cpuTask();
+            t->aboutToProcess(Hardware::cpu);
+            direct << t;
+        }
+        CpuTaskExecutor::sAddTasks(direct);
+        ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
 
-    QList<stdsptr<CpuTask>> tasks;
-    for (int i = 0; i < 10; i++) {
-        tasks << cpuTask();
-        tasks.last()->queTask();
-    }
-    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 12);
-    EXPECT_EQ(mScheduler->queHandler().countQued(), 3);
+        QList<stdsptr<CpuTask>> tasks;
+        const auto queTen = [&]() {
+            for (int i = 0; i < 10; i++) {
+                tasks << cpuTask();
+                tasks.last()->queTask();
+            }
+        };
+        if (mode == Mode::pass) {
+            int inPassWaiting = 0;
+            mScheduler->setSceneQueFunc([&]() {
+                if (!tasks.isEmpty())
+                    return;
+                queTen();
+                inPassWaiting = CpuTaskExecutor::sWaitingTasks();
+            });
+            // every thread is busy: only the rendering mode runs a pass now
+            mScheduler->setAlwaysQue(true);
+            mScheduler->queScheduledCpuTasks();
+            mScheduler->setAlwaysQue(false);
+            EXPECT_EQ(inPassWaiting, 12);
+        } else {
+            if (mode == Mode::critical)
+                mScheduler->enterCriticalMemoryState();
+            queTen();
+        }
+        const bool capped = mode == Mode::critical;
+        EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), capped ? 12 : 15);
+        EXPECT_EQ(mScheduler->queHandler().countQued(), capped ? 3 : 0);
+        // Work out beyond the cap keeps further passes back, as a pass would.
+        EXPECT_TRUE(mScheduler->overflowed());
 
-    gate.open();
-    ASSERT_TRUE(waitAllFinished());
-    for (const auto& t : tasks) {
-        EXPECT_EQ(t->processed(), 1);
-        EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
+        mScheduler->finishCriticalMemoryState();
+        gate.open();
+        ASSERT_TRUE(waitAllFinished());
+        for (const auto& t : tasks) {
+            EXPECT_EQ(t->processed(), 1);
+            EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
+        }
+        EXPECT_FALSE(mScheduler->overflowed());
+        mScheduler.reset();
     }
 }
 
@@ -329,7 +372,7 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    constexpr int count = 40;
+    constexpr int count = 160;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -367,7 +410,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), count / 4u);
+    ASSERT_GE(gaps.size(), 4u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
