@@ -55,7 +55,8 @@ struct StackValues
     static double seed(const int frame) { return frame * 7.; }
 };
 
-void countPerBox(benchmark::State& state, const double guiMicroseconds)
+void countPerBox(benchmark::State& state, const double guiMicroseconds,
+                 const double workerMicroseconds = -1)
 {
     const double boxes = double(state.iterations()) * kBoxCount;
     // seconds per box, printed with its SI prefix
@@ -63,6 +64,8 @@ void countPerBox(benchmark::State& state, const double guiMicroseconds)
         benchmark::Counter(boxes, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     if (guiMicroseconds >= 0)
         state.counters["gui_us_per_box"] = guiMicroseconds / boxes;
+    if (workerMicroseconds >= 0)
+        state.counters["worker_us_per_box"] = workerMicroseconds / boxes;
 }
 
 // Boxes whose outlines go through zigzag, displace and dash: each iteration moves to
@@ -103,6 +106,7 @@ void BM_PathEffectsStack(benchmark::State& state)
 
     int frame = 0;
     double gui = 0;
+    double all = 0;
     std::vector<stdsptr<BoxRenderData>> datas(kBoxCount);
     for (auto _ : state) {
         frame = frame % kLastFrame + 1;
@@ -110,6 +114,7 @@ void BM_PathEffectsStack(benchmark::State& state)
         // the last frame's render data go first: releasing them is not the set-up's cost
         std::fill(datas.begin(), datas.end(), nullptr);
         const double start = threadCpuMicroseconds();
+        const double allStart = processCpuMicroseconds();
         for (int i = 0; i < kBoxCount; i++) {
             SmartVectorPath* const box = boxes[std::size_t(i)].get();
             datas[std::size_t(i)] = box->createRenderData(frame);
@@ -117,8 +122,10 @@ void BM_PathEffectsStack(benchmark::State& state)
         }
         scheduler.waitTillFinished();
         gui += threadCpuMicroseconds() - start;
+        all += processCpuMicroseconds() - allStart;
     }
-    countPerBox(state, gui);
+    // the workers' share, waiting for tasks included
+    countPerBox(state, gui, all - gui);
 }
 BENCHMARK(BM_PathEffectsStack)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,4 +12,12 @@ inline double threadCpuMicroseconds()
     return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
 }
 
+// CPU time of the whole process, every thread together, in microseconds.
+inline double processCpuMicroseconds()
+{
+    timespec ts;
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return ts.tv_sec * 1e6 + ts.tv_nsec / 1e3;
+}
+
 #endif // THREADCPUTIME_H

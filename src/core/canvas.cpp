@@ -650,7 +650,7 @@ void Canvas::readBoxOrSoundXKL(XklReadBoxesHandler& handler, ZipFileLoader& file
 
 std::shared_ptr<BoxRenderData> Canvas::createRenderData()
 {
-    return StdSelfRef::sCreate<CanvasRenderData>(this);
+    return BoxRenderData::sCreate<CanvasRenderData>(renderDataSpare(), this);
 }
 
 void Canvas::setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,

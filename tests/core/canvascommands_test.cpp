@@ -3,6 +3,8 @@
 #include "Animators/basictransformanimator.h"
 #include "MovablePoints/pathpivot.h"
 
+#include <functional>
+
 namespace {
 
 using CommandsFixture = InputFixture;
@@ -41,7 +43,7 @@ TEST_F(CommandsFixture, KeyboardTransformsStartOnlyInTheMoveModesWithWhatTheyNee
         if (c.boxSelected)
             scene->addBoxToSelection(box);
         input.grabCalls.clear();
-        EXPECT_EQ((scene->*c.start)(input.transformKey(Qt::Key_G)), c.started);
+        EXPECT_EQ(std::invoke(c.start, scene, input.transformKey(Qt::Key_G)), c.started);
         EXPECT_EQ(input.grabCalls, c.started ? QStringList({"grab"}) : QStringList());
         EXPECT_EQ(scene->isTransformRunning(), c.started);
         if (c.started)

@@ -9,6 +9,7 @@
 #include "support/golden.h"
 
 #include <QScopeGuard>
+#include <functional>
 
 namespace {
 
@@ -147,11 +148,11 @@ TEST_F(SceneDrawing, PlaybackWithoutAShownFrameDrawsNothing)
     scene->setSceneFrame(nullptr);
     for (const auto set :
          {&Canvas::setPreviewing, &Canvas::setRenderingPreview, &Canvas::setOutputRendering}) {
-        (scene->*set)(true);
+        std::invoke(set, scene, true);
         QImage untouched(viewSize, QImage::Format_ARGB32_Premultiplied);
         untouched.fill(kBlank);
         EXPECT_EQ(draw(), untouched);
-        (scene->*set)(false);
+        std::invoke(set, scene, false);
     }
 }
 

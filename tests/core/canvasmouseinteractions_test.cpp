@@ -10,6 +10,7 @@
 #include "MovablePoints/animatedpoint.h"
 
 #include <QMenu>
+#include <functional>
 
 namespace {
 
@@ -469,10 +470,10 @@ TEST_F(DispatchFixture, PointerInputIsIgnoredWhilePreviewingOrRendering)
     const auto box = addBox(QPointF(0, 0));
     for (const auto& set :
          {&Canvas::setPreviewing, &Canvas::setRenderingPreview, &Canvas::setOutputRendering}) {
-        (scene->*set)(true);
+        std::invoke(set, scene, true);
         input.drag(QPointF(0, 0), QPointF(10, 10));
         input.click(QPointF(0, 0), Qt::NoModifier, Qt::RightButton);
-        (scene->*set)(false);
+        std::invoke(set, scene, false);
         EXPECT_FALSE(box->isSelected());
         EXPECT_EQ(box->getAbsolutePos(), QPointF(0, 0));
         EXPECT_TRUE(shownMenus.isEmpty());

@@ -18,6 +18,12 @@ extern "C" int dlclose(void*)
 {
     return 0;
 }
+
+// The session bus library, loaded by the widget tests, keeps one buffer it never frees.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libdbus-1.so\n";
+}
 #endif
 
 namespace {

@@ -426,13 +426,9 @@ void Animator::anim_deleteSelectedKeys()
 
 Key* Animator::anim_getKeyAtRelFrame(int relFrame) const
 {
+    // a group stands on its keys' frame
     const int id = mKeys.idAtFrame(relFrame);
-    if (id == -1)
-        return nullptr;
-    const auto key = mKeys.atId(id);
-    if (key->getRelFrame() != relFrame)
-        return nullptr;
-    return key;
+    return id == -1 ? nullptr : mKeys.atId(id);
 }
 
 int Animator::anim_getKeyIndex(const Key* key) const

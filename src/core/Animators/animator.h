@@ -206,14 +206,16 @@ signals:
 private:
     void anim_writeKeys(kWriteStream& dst, std::size_t keySize) const;
 
-    bool mIsRecording = false;
-    bool mNeedsFrame = false;
-    int mCurrentAbsFrame = 0;
-    int mCurrentRelFrame = 0;
     std::weak_ptr<StdSelfRef> mKeyOnCurrentFrame;
     Key* mKeyOnCurrentFramePtr = nullptr;
     QList<Key*> mSelectedKeys;
     OverlappingKeyList mKeys;
+    bool mIsRecording = false;
+    // What each frame step and value read looks at comes last, next to the
+    // values that the kinds of animator keep first: fewer cache lines a read.
+    bool mNeedsFrame = false;
+    int mCurrentAbsFrame = 0;
+    int mCurrentRelFrame = 0;
 };
 
 #endif // ANIMATOR_H

@@ -4,6 +4,7 @@
 #include "complexkey.h"
 
 #include <algorithm>
+#include <climits>
 
 OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner) : mOwner(owner)
 {
@@ -99,27 +100,25 @@ OverlappingKeyList::Groups::iterator OverlappingKeyList::upperBound(int relFrame
     return std::upper_bound(mGroups.begin(), mGroups.end(), relFrame, OKeyFrameMore);
 }
 
-int OverlappingKeyList::idAtFrame(int relFrame) const
+void OverlappingKeyList::findSpan(int relFrame) const
 {
-    const auto it = lowerBound(relFrame);
-    if (it == mGroups.end() || it->getFrame() != relFrame)
-        return -1;
-    return static_cast<int>(it - mGroups.begin());
-}
-
-std::pair<int, int> OverlappingKeyList::prevAndNextId(int relFrame) const
-{
-    if (mGroups.empty())
-        return {-1, -1};
     const auto it = lowerBound(relFrame);
     const int d = static_cast<int>(it - mGroups.begin());
-    if (it == mGroups.end())
-        return {count() - 1, -1};
-    if (it->getFrame() != relFrame)
-        return {d - 1, d};
-    if (d == count() - 1)
-        return {d - 1, -1};
-    return {d - 1, d + 1};
+    Span span;
+    span.fMin = d == 0 ? INT_MIN : mGroups[d - 1].getFrame() + 1;
+    span.fPrev = d - 1;
+    if (it == mGroups.end()) {
+        span.fMax = INT_MAX;
+    } else if (it->getFrame() != relFrame) {
+        span.fMax = it->getFrame() - 1;
+        span.fNext = d;
+    } else {
+        span.fMin = relFrame;
+        span.fMax = relFrame;
+        span.fOn = d;
+        span.fNext = d == count() - 1 ? -1 : d + 1;
+    }
+    mSpan = span;
 }
 
 bool OverlappingKeyList::hasKey(const Key* key, int* id) const
@@ -142,6 +141,7 @@ void OverlappingKeyList::add(const std::shared_ptr<Key>& key)
         it->addKey(key);
     else
         mGroups.insert(it, OverlappingKeys(key, mOwner));
+    forgetSpan();
 }
 
 void OverlappingKeyList::remove(const std::shared_ptr<Key>& key)
@@ -153,6 +153,7 @@ void OverlappingKeyList::remove(const std::shared_ptr<Key>& key)
     group.removeKey(key);
     if (group.isEmpty())
         mGroups.erase(mGroups.begin() + id);
+    forgetSpan();
 }
 
 QList<std::shared_ptr<Key>> OverlappingKeyList::keysCopy() const

@@ -77,8 +77,14 @@ public:
     Groups::const_iterator upperBound(int relFrame) const;
     Groups::iterator upperBound(int relFrame);
 
-    int idAtFrame(int relFrame) const;
-    std::pair<int, int> prevAndNextId(int relFrame) const;
+    // Both answer from the span last found while the frame stays in it and the
+    // list is unchanged: frame steps between the same keys search nothing.
+    int idAtFrame(int relFrame) const { return spanAt(relFrame).fOn; }
+    std::pair<int, int> prevAndNextId(int relFrame) const
+    {
+        const auto& span = spanAt(relFrame);
+        return {span.fPrev, span.fNext};
+    }
     bool hasKey(const Key* key, int* id = nullptr) const;
     bool isDuplicateAtIdex(int id) const { return mGroups.at(id).hasMultiple(); }
 
@@ -90,14 +96,40 @@ public:
     Key* atId(int id) const { return mGroups[id].getKey(); }
     Key* first() const { return mGroups.front().getKey(); }
     Key* last() const { return mGroups.back().getKey(); }
-    Groups& groups() { return mGroups; }
+    Groups& groups()
+    {
+        forgetSpan();
+        return mGroups;
+    }
     const Groups& groups() const { return mGroups; }
     // representative keys, strong references, ascending frames
     QList<std::shared_ptr<Key>> keysCopy() const;
 
 private:
+    // The frames from fMin to fMax all lie between the same neighbouring groups
+    // (or on the same group, fOn).
+    struct Span
+    {
+        int fMin = 1;
+        int fMax = 0;
+        int fPrev = -1;
+        int fOn = -1;
+        int fNext = -1;
+    };
+
+    const Span& spanAt(int relFrame) const
+    {
+        if (relFrame < mSpan.fMin || relFrame > mSpan.fMax)
+            findSpan(relFrame);
+        return mSpan;
+    }
+    void findSpan(int relFrame) const;
+    void forgetSpan() { mSpan = Span(); }
+
     Animator* mOwner;
     Groups mGroups;
+    // read and written on the GUI thread only, like every key lookup
+    mutable Span mSpan;
 };
 
 #endif // OVERLAPPINGKEYLIST_H

@@ -22,8 +22,8 @@ QrealAnimator::QrealAnimator(const QString& name) : GraphAnimator(name) {}
 
 QrealAnimator::QrealAnimator(qreal iniVal, qreal minVal, qreal maxVal, qreal prefferdStep,
                              const QString& name)
-    : GraphAnimator(name), mMaxPossibleVal(maxVal), mMinPossibleVal(minVal),
-      mCurrentEffectiveValue(iniVal), mCurrentBaseValue(iniVal), mSavedCurrentValue(iniVal),
+    : GraphAnimator(name), mCurrentEffectiveValue(iniVal), mCurrentBaseValue(iniVal),
+      mMaxPossibleVal(maxVal), mMinPossibleVal(minVal), mSavedCurrentValue(iniVal),
       mPrefferedValueStep(prefferdStep)
 {
 }

@@ -154,17 +154,18 @@ private:
         QString fScript;
     };
 
+    // read at every value read: first, beside the frame the animator keeps
+    QSharedPointer<Expression> mExpression;
+    qreal mCurrentEffectiveValue = 0;
+    qreal mCurrentBaseValue = 0;
     bool mGraphMinMaxValuesFixed = false;
     bool mTransformRunning = false;
     uint mDecimals = 3;
     qreal mMaxPossibleVal = 10000000;
     qreal mMinPossibleVal = -10000000;
-    qreal mCurrentEffectiveValue = 0;
-    qreal mCurrentBaseValue = 0;
     qreal mSavedCurrentValue = 0;
     mutable bool mBaseRangesOnly = false;
     ConnContext mExpressionConns;
-    QSharedPointer<Expression> mExpression;
     // read from a file, waiting for the deferred build, or kept after it failed
     std::unique_ptr<ExpressionTexts> mUnbuiltExpression;
     qreal mPrefferedValueStep = 1;

@@ -691,7 +691,8 @@ void BoundingBox::anim_setAbsFrame(const int frame)
     const int oldRelFrame = anim_getCurrentRelFrame();
     kBoxOrSound::anim_setAbsFrame(frame);
     const int newRelFrame = anim_getCurrentRelFrame();
-    if (prp_differencesBetweenRelFrames(oldRelFrame, newRelFrame))
+    // asked at the new frame, whose key neighbours the step has just looked up
+    if (prp_differencesBetweenRelFrames(newRelFrame, oldRelFrame))
         planUpdate(UpdateReason::frameChange);
 }
 

@@ -66,63 +66,76 @@ PathEffectCollection* BoxWithPathEffects::getEffects(const PathEffectRole role) 
     return mOutlineEffects.get();
 }
 
-bool BoxWithPathEffects::localDifferenceInPathBetweenFrames(const int relFrame1,
-                                                            const int relFrame2) const
-{
-    return listHoldsEffects(PathEffectRole::base) &&
-           mPathEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
-}
+namespace {
 
-bool BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames(const int relFrame1,
-                                                                   const int relFrame2) const
-{
-    return (listHoldsEffects(PathEffectRole::outlineBase) &&
-            mOutlineBaseEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2)) ||
-           (listHoldsEffects(PathEffectRole::outline) &&
-            mOutlineEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2));
-}
+constexpr PathEffectRole sRoles[] = {PathEffectRole::base, PathEffectRole::fill,
+                                     PathEffectRole::outlineBase, PathEffectRole::outline};
 
-bool BoxWithPathEffects::localDifferenceInFillPathBetweenFrames(const int relFrame1,
-                                                                const int relFrame2) const
-{
-    return listHoldsEffects(PathEffectRole::fill) &&
-           mFillEffects->prp_differencesBetweenRelFrames(relFrame1, relFrame2);
-}
+} // namespace
 
-bool BoxWithPathEffects::anyLevel(int relFrame1, int relFrame2,
-                                  bool (BoxWithPathEffects::*test)(int, int) const) const
+quint8 BoxWithPathEffects::rolesDifferingBetweenFrames(const int relFrame1, const int relFrame2,
+                                                       const quint8 ownRoles) const
 {
-    const BoxWithPathEffects* box = this;
-    while (true) {
-        if ((box->*test)(relFrame1, relFrame2))
-            return true;
-        const BoxWithPathEffects* const parent = enclosingGroup(box);
-        if (!parent)
-            return false;
-        relFrame1 = parent->prp_absFrameToRelFrame(box->prp_relFrameToAbsFrame(relFrame1));
-        relFrame2 = parent->prp_absFrameToRelFrame(box->prp_relFrameToAbsFrame(relFrame2));
-        box = parent;
+    // the same absolute frames at every level: converted once, read back only
+    // where a list is asked
+    const int absFrame1 = prp_relFrameToAbsFrame(relFrame1);
+    const int absFrame2 = prp_relFrameToAbsFrame(relFrame2);
+    quint8 differing = 0;
+    quint8 roles = ownRoles;
+    for (const BoxWithPathEffects* box = this; box; box = enclosingGroup(box)) {
+        const int frame1 = box == this ? relFrame1 : box->prp_absFrameToRelFrame(absFrame1);
+        const int frame2 = box == this ? relFrame2 : box->prp_absFrameToRelFrame(absFrame2);
+        differing |=
+            box->localRolesDifferingBetweenFrames(frame1, frame2, roles & quint8(~differing));
+        if (differing == sAllRoles)
+            break;
+        roles = sAllRoles;
     }
+    return differing;
+}
+
+quint8 BoxWithPathEffects::localRolesDifferingBetweenFrames(const int relFrame1,
+                                                            const int relFrame2,
+                                                            const quint8 roles) const
+{
+    const quint8 ask = mFilledLists & roles;
+    quint8 differing = 0;
+    if (!ask)
+        return differing;
+    for (const auto role : sRoles) {
+        if ((ask & gRoleBit(role)) &&
+            getEffects(role)->prp_differencesBetweenRelFrames(relFrame1, relFrame2))
+            differing |= gRoleBit(role);
+    }
+    return differing;
+}
+
+int BoxWithPathEffects::roleOfList(const Property* const list) const
+{
+    for (const auto role : sRoles) {
+        if (getEffects(role) == list)
+            return static_cast<int>(role);
+    }
+    return -1;
 }
 
 bool BoxWithPathEffects::differenceInPathBetweenFrames(const int relFrame1,
                                                        const int relFrame2) const
 {
-    return anyLevel(relFrame1, relFrame2, &BoxWithPathEffects::localDifferenceInPathBetweenFrames);
+    return rolesDifferingBetweenFrames(relFrame1, relFrame2) & gRoleBit(PathEffectRole::base);
 }
 
 bool BoxWithPathEffects::differenceInFillPathBetweenFrames(const int relFrame1,
                                                            const int relFrame2) const
 {
-    return anyLevel(relFrame1, relFrame2,
-                    &BoxWithPathEffects::localDifferenceInFillPathBetweenFrames);
+    return rolesDifferingBetweenFrames(relFrame1, relFrame2) & gRoleBit(PathEffectRole::fill);
 }
 
 bool BoxWithPathEffects::differenceInOutlinePathBetweenFrames(const int relFrame1,
                                                               const int relFrame2) const
 {
-    return anyLevel(relFrame1, relFrame2,
-                    &BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames);
+    return rolesDifferingBetweenFrames(relFrame1, relFrame2) &
+           (gRoleBit(PathEffectRole::outlineBase) | gRoleBit(PathEffectRole::outline));
 }
 
 const std::shared_ptr<SparePaths>& BoxWithPathEffects::sparePaths()

@@ -16,6 +16,12 @@ enum class PathEffectRole
     outline
 };
 
+// a role's bit in the sets of roles below
+constexpr quint8 gRoleBit(const PathEffectRole role)
+{
+    return quint8(1u << static_cast<int>(role));
+}
+
 // A box that carries path effects: four ordered lists that rewrite its geometry at
 // render time. A group's lists act on every shape inside it, after the shape's own,
 // each list at its own box's relative frame.
@@ -25,10 +31,10 @@ class BoxWithPathEffects : public BoundingBox
 public:
     BoxWithPathEffects(const QString& name, kBoxType type);
 
-    // this box only; a subclass may add sources of change
-    virtual bool localDifferenceInPathBetweenFrames(int relFrame1, int relFrame2) const;
-    virtual bool localDifferenceInOutlinePathBetweenFrames(int relFrame1, int relFrame2) const;
-    virtual bool localDifferenceInFillPathBetweenFrames(int relFrame1, int relFrame2) const;
+    // of the roles asked (bit 1 << role), those whose effects on this box alone can
+    // differ between two frames; a subclass may add sources of change
+    virtual quint8 localRolesDifferingBetweenFrames(int relFrame1, int relFrame2,
+                                                    quint8 roles) const;
 
     void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void setupCanvasMenu(TypeMenu<Property>* menu) override;
@@ -119,15 +125,20 @@ public:
     bool differenceInPathBetweenFrames(int relFrame1, int relFrame2) const;
     bool differenceInFillPathBetweenFrames(int relFrame1, int relFrame2) const;
     bool differenceInOutlinePathBetweenFrames(int relFrame1, int relFrame2) const;
+    // the roles (bit 1 << role) whose effects can differ between two frames, through
+    // the enclosing groups, in one walk up; of this box's own lists only those in
+    // ownRoles are asked, the others being known to hold at every frame
+    static constexpr quint8 sAllRoles = 0xF;
+    quint8 rolesDifferingBetweenFrames(int relFrame1, int relFrame2,
+                                       quint8 ownRoles = sAllRoles) const;
+    // the role whose list this is, or -1
+    int roleOfList(const Property* list) const;
 
     // where the render data of this box leave their outline's storage for the next frame
     const std::shared_ptr<SparePaths>& sparePaths();
 
 private:
     void addPathEffectTo(PathEffectRole role, const qsptr<PathEffect>& effect);
-    // walks this box and its enclosing groups until test answers true
-    bool anyLevel(int relFrame1, int relFrame2,
-                  bool (BoxWithPathEffects::*test)(int, int) const) const;
 
     const qsptr<PathEffectCollection> mPathEffects;
     const qsptr<PathEffectCollection> mFillEffects;

@@ -1205,6 +1205,14 @@ void ContainerBox::anim_setAbsFrame(int frame)
     updateDrawRenderContainerTransform();
     for (const auto box : mBoxesWithBlendEffects)
         box->anim_setAbsFrame(frame);
+    // Without sounds the box list is the contained list itself, its pointers side
+    // by side, where each contained entry sits in a node of its own: a cache miss
+    // apiece in a large scene.
+    if (mContainedBoxes.count() == mContained.count()) {
+        for (const auto box : mContainedBoxes)
+            box->anim_setAbsFrame(frame);
+        return;
+    }
     for (const auto& obj : mContained)
         obj->anim_setAbsFrame(frame);
 }
@@ -1216,7 +1224,7 @@ HardwareSupport ContainerBox::hardwareSupport() const
 
 std::shared_ptr<BoxRenderData> ContainerBox::createRenderData()
 {
-    return StdSelfRef::sCreate<ContainerBoxRenderData>(this);
+    return BoxRenderData::sCreate<ContainerBoxRenderData>(renderDataSpare(), this);
 }
 
 void ContainerBox::queChildrenTasks()
@@ -1324,7 +1332,7 @@ static void processChildData(BoundingBox* child, ContainerBoxRenderData* data, q
 // A targeted copy goes next to its target's place, as direct drawing puts it: a
 // group target as a whole, a hidden one where it would be drawn. A target not
 // walked here may still stand behind an entry (a link draws it).
-static void placeNextToTarget(ChildRenderData& copy, const QList<ChildRenderData>& children,
+static void placeNextToTarget(ChildRenderData& copy, const QVector<ChildRenderData>& children,
                               ChildPlaces& places)
 {
     if (const auto place = places.find(copy.fTargetBox)) {

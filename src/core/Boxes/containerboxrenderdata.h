@@ -69,7 +69,8 @@ public:
     // and redraws the entries it cuts.
     static QVector<int> sBandTops(const QSize& size, int threads, const QVector<QRect>& reaches);
 
-    QList<ChildRenderData> fChildrenRenderData;
+    // one block for the entries: a layer of many boxes refills it at every frame
+    QVector<ChildRenderData> fChildrenRenderData;
     // CPU threads that may draw the image's bands at once; taken on the GUI
     // thread when the data is about to be processed.
     int fDrawThreads = 1;

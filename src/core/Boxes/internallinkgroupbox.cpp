@@ -128,36 +128,19 @@ void InternalLinkGroupBox::setupRenderData(const qreal relFrame, const QMatrix& 
     ContainerBox::setupRenderData(relFrame, parentTransform, data, scene);
 }
 
-bool InternalLinkGroupBox::targetDifference(const PathDifference difference, const int relFrame1,
-                                            const int relFrame2) const
+quint8 InternalLinkGroupBox::localRolesDifferingBetweenFrames(const int relFrame1,
+                                                              const int relFrame2,
+                                                              const quint8 roles) const
 {
+    const quint8 own = ContainerBox::localRolesDifferingBetweenFrames(relFrame1, relFrame2, roles);
+    const quint8 rest = roles & quint8(~own);
+    if (!rest)
+        return own;
     const TargetWalk walk(this, wPathDifference);
     const auto target = walk.target();
-    return target && (target->*difference)(relFrame1, relFrame2);
-}
-
-bool InternalLinkGroupBox::localDifferenceInPathBetweenFrames(const int relFrame1,
-                                                              const int relFrame2) const
-{
-    return ContainerBox::localDifferenceInPathBetweenFrames(relFrame1, relFrame2) ||
-           targetDifference(&BoxWithPathEffects::localDifferenceInPathBetweenFrames, relFrame1,
-                            relFrame2);
-}
-
-bool InternalLinkGroupBox::localDifferenceInOutlinePathBetweenFrames(const int relFrame1,
-                                                                     const int relFrame2) const
-{
-    return ContainerBox::localDifferenceInOutlinePathBetweenFrames(relFrame1, relFrame2) ||
-           targetDifference(&BoxWithPathEffects::localDifferenceInOutlinePathBetweenFrames,
-                            relFrame1, relFrame2);
-}
-
-bool InternalLinkGroupBox::localDifferenceInFillPathBetweenFrames(const int relFrame1,
-                                                                  const int relFrame2) const
-{
-    return ContainerBox::localDifferenceInFillPathBetweenFrames(relFrame1, relFrame2) ||
-           targetDifference(&BoxWithPathEffects::localDifferenceInFillPathBetweenFrames, relFrame1,
-                            relFrame2);
+    if (!target)
+        return own;
+    return own | target->localRolesDifferingBetweenFrames(relFrame1, relFrame2, rest);
 }
 
 bool InternalLinkGroupBox::isFlipBook() const

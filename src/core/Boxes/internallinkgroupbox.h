@@ -24,9 +24,8 @@ public:
     bool SWT_dropInto(int index, const QMimeData* data) override;
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
                          Canvas* scene) override;
-    bool localDifferenceInPathBetweenFrames(int relFrame1, int relFrame2) const override;
-    bool localDifferenceInOutlinePathBetweenFrames(int relFrame1, int relFrame2) const override;
-    bool localDifferenceInFillPathBetweenFrames(int relFrame1, int relFrame2) const override;
+    quint8 localRolesDifferingBetweenFrames(int relFrame1, int relFrame2,
+                                            quint8 roles) const override;
     bool isFlipBook() const override;
     std::pair<int, int> getContainedMinMax() const override;
 
@@ -34,9 +33,6 @@ public:
     void insertInnerLinkFor(int index, kBoxOrSound* object);
 
 private:
-    using PathDifference = bool (BoxWithPathEffects::*)(int, int) const;
-    bool targetDifference(PathDifference difference, int relFrame1, int relFrame2) const;
-
     const qsptr<BoxTargetProperty> mBoxTarget;
 };
 

@@ -1,9 +1,11 @@
 #include "pathbox.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Animators/brushsettingsanimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qrealanimator.h"
+#include "BlendEffects/blendeffectcollection.h"
 #include "Paint/simplebrushwrapper.h"
 #include "PathEffects/patheffectcollection.h"
 #include "PathEffects/patheffectstask.h"
@@ -120,15 +122,51 @@ PathBox::Plan PathBox::planPaths(const qreal relFrame) const
     // whole frames, so that keys between the two frames are seen
     const int lo = static_cast<int>(std::floor(qMin(relFrame, mPathsFrame)));
     const int hi = static_cast<int>(std::ceil(qMax(relFrame, mPathsFrame)));
-    if (differenceInEditPathBetweenFrames(lo, hi))
+    const OwnFrameDependence own = ownFrameDependence();
+    if (own.shape && differenceInEditPathBetweenFrames(lo, hi))
         return fresh;
     // keyed base effects flag the paths at every frame step of a shape that never moves
-    if (mPathsOutdated || differenceInPathBetweenFrames(lo, hi))
+    if (mPathsOutdated)
         return baseEffectsAgain;
-    const bool outlineChanged =
-        mOutlinePathOutdated || differenceInOutlinePathBetweenFrames(lo, hi);
-    const bool fillChanged = mFillPathOutdated || differenceInFillPathBetweenFrames(lo, hi);
+    const quint8 roles = rolesDifferingBetweenFrames(lo, hi, own.roles);
+    if (roles & gRoleBit(PathEffectRole::base))
+        return baseEffectsAgain;
+    const quint8 outlineRoles =
+        gRoleBit(PathEffectRole::outlineBase) | gRoleBit(PathEffectRole::outline);
+    const bool outlineChanged = mOutlinePathOutdated || (roles & outlineRoles) ||
+                                (own.stroke && lineWidthDiffersBetweenFrames(lo, hi));
+    const bool fillChanged = mFillPathOutdated || (roles & gRoleBit(PathEffectRole::fill));
     return {PathSource::cache, reusedUnless(fillChanged), reusedUnless(outlineChanged)};
+}
+
+// Read off the children that frame steps visit, by their addresses alone: a
+// box whose only keys move it or change its paint asks none of its parts.
+PathBox::OwnFrameDependence PathBox::ownFrameDependence() const
+{
+    OwnFrameDependence own;
+    for (const Animator* const child : ca_getFrameChildren()) {
+        if (child == mStrokeSettings.get()) {
+            own.stroke = true;
+            continue;
+        }
+        const int role = roleOfList(child);
+        if (role >= 0) {
+            own.roles |= gRoleBit(static_cast<PathEffectRole>(role));
+            continue;
+        }
+        const bool leavesPaths =
+            child == mFillSettings.get() || child == getBoxTransformAnimator() ||
+            child == getRasterEffectCollection() || child == getBlendEffectCollection();
+        // anything else may be part of the shape
+        if (!leavesPaths)
+            own.shape = true;
+    }
+    return own;
+}
+
+bool PathBox::lineWidthDiffersBetweenFrames(const int frame1, const int frame2) const
+{
+    return mStrokeSettings->getLineWidthAnimator()->prp_differencesBetweenRelFrames(frame1, frame2);
 }
 
 void PathBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,
@@ -209,7 +247,7 @@ void PathBox::collectEffects(const PathEffectRole role, const qreal relFrame, Ca
 
 bool PathBox::differenceInOutlinePathBetweenFrames(const int frame1, const int frame2) const
 {
-    if (mStrokeSettings->getLineWidthAnimator()->prp_differencesBetweenRelFrames(frame1, frame2))
+    if (lineWidthDiffersBetweenFrames(frame1, frame2))
         return true;
     return BoxWithPathEffects::differenceInOutlinePathBetweenFrames(frame1, frame2);
 }

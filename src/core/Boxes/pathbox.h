@@ -115,6 +115,15 @@ private:
         Source outline;
     };
     Plan planPaths(qreal relFrame) const;
+    // what of the box's own can differ between frames
+    struct OwnFrameDependence
+    {
+        bool shape = false;
+        bool stroke = false;
+        quint8 roles = 0;
+    };
+    OwnFrameDependence ownFrameDependence() const;
+    bool lineWidthDiffersBetweenFrames(int frame1, int frame2) const;
     // the box's own base effects changed, not its shape
     void setBaseEffectsOutdated(UpdateReason reason);
     // the shown paths, unless they do not stand for the current frame

@@ -44,8 +44,13 @@ PathBoxRenderData::PathBoxRenderData(BoundingBox* box) : BoxRenderData(box) {}
 
 PathBoxRenderData::~PathBoxRenderData()
 {
-    if (mSpares)
-        mSpares->keep(outlinePath);
+    if (!mSpares)
+        return;
+    // mostly the path itself, and going anyway: let go first so the path is held alone;
+    // a path the base effects did not make is still the edit path's too, so not kept
+    fillPath = kPath();
+    outlineBasePath = kPath();
+    mSpares->keep(path, outlinePath);
 }
 
 // The tight bounds of both paths together, without joining them into a copy;
@@ -78,7 +83,7 @@ void PathBoxRenderData::quePathEffectsTask(PathEffectCallerList&& base, PathEffe
         mSpares = box->toPathBox()->sparePaths();
     const auto task = StdSelfRef::sCreate<PathEffectsTask>(
         this, mShapePaths, std::move(base), std::move(fill), std::move(outlineBase),
-        std::move(outline), mSpares ? mSpares->take() : kPath());
+        std::move(outline), mSpares ? mSpares->take() : SparePaths::Storage());
     task->addDependent(this);
     fDelayDataSet = true;
     task->queTask();

@@ -6,6 +6,7 @@
 #include "Private/Tasks/domeletask.h"
 #include "canvas.h"
 #include "containerbox.h"
+#include "simplemath.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
 #include "typemenu.h"
@@ -17,15 +18,24 @@ SmartVectorPath::SmartVectorPath()
 {
     insertShapeChild(mPathAnimator);
     connect(mPathAnimator.get(), &Property::prp_currentFrameChanged, this,
-            &PathBox::setPathsOutdated);
+            [this](const UpdateReason reason) {
+                mReadPathValid = false;
+                setPathsOutdated(reason);
+            });
 }
 
 kPath SmartVectorPath::getRelativePath(const qreal relFrame) const
 {
+    // the box's own list of what differs between frames spares reading the paths
+    if (mReadPathValid &&
+        (isZero4Dec(relFrame - mReadFrame) || !ca_getFrameChildren().contains(mPathAnimator.get())))
+        return mReadPath;
     try {
-        kPath path = mPathAnimator->getPathAtRelFrame(relFrame);
+        mReadPath = mPathAnimator->getPathAtRelFrame(relFrame);
+        mReadFrame = relFrame;
+        mReadPathValid = true;
         mCombineFailureReported = false;
-        return path;
+        return mReadPath;
     } catch (const std::exception& e) {
         if (!mCombineFailureReported) {
             mCombineFailureReported = true;

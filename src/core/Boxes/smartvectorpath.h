@@ -34,6 +34,11 @@ public:
 private:
     const qsptr<SmartPathCollection> mPathAnimator;
     mutable bool mCombineFailureReported = false;
+    // the last path combined, kept until the paths change: while they have no keys
+    // it stands for every frame
+    mutable kPath mReadPath;
+    mutable qreal mReadFrame = 0;
+    mutable bool mReadPathValid = false;
 };
 
 #endif // SMARTVECTORPATH_H

@@ -362,22 +362,41 @@ int cubicExtrema(double a, double b, double c, double d, double t[2])
 }
 } // namespace
 
+// A curve reaches past the points the path passes through only where one of its control
+// points lies outside them, so extrema are solved for those curves alone: few of an
+// outline's are.
 kRect kPath::computeTightBounds() const
 {
-    kRect r;
-    bool any = false;
-    Iter it(*this);
-    kPoint pts[4];
-    for (Verb v = it.next(pts); v != Verb::done; v = it.next(pts)) {
-        switch (v) {
-        case Verb::move:
-            includePoint(r, any, pts[0]);
-            break;
-        case Verb::line:
-            includePoint(r, any, pts[1]);
-            break;
-        case Verb::quad: {
-            includePoint(r, any, pts[2]);
+    if (mPoints.isEmpty())
+        return kRect();
+    // the points each verb adds, by verb; a close adds none and ends where the one
+    // before it ended
+    static constexpr int sPointsOf[] = {1, 1, 2, 3, 0, 0};
+    const kPoint* const points = mPoints.constData();
+    // in locals, which stay in registers
+    float left = points[0].x, top = points[0].y, right = left, bottom = top;
+    int point = 0;
+    for (const Verb v : mVerbs) {
+        point += sPointsOf[int(v)];
+        const kPoint& end = points[point - 1];
+        left = std::min(left, end.x);
+        top = std::min(top, end.y);
+        right = std::max(right, end.x);
+        bottom = std::max(bottom, end.y);
+    }
+    kRect r(left, top, right, bottom);
+    bool any = true;
+    const auto inside = [&r](const kPoint& p) {
+        return p.x > r.left && p.x < r.right && p.y > r.top && p.y < r.bottom;
+    };
+    point = 0;
+    for (const Verb v : mVerbs) {
+        // a curve always follows the point it starts from: a move is put before it
+        const kPoint* const pts = points + std::max(point - 1, 0);
+        point += sPointsOf[int(v)];
+        if (v == Verb::quad) {
+            if (inside(pts[1]))
+                continue;
             for (int axis = 0; axis < 2; axis++) {
                 const double a = axis ? pts[0].y : pts[0].x;
                 const double b = axis ? pts[1].y : pts[1].x;
@@ -389,21 +408,16 @@ kRect kPath::computeTightBounds() const
                 if (t > 0 && t < 1)
                     includePoint(r, any, evalQuad(pts, t));
             }
-            break;
-        }
-        case Verb::cubic: {
-            includePoint(r, any, pts[3]);
+        } else if (v == Verb::cubic) {
+            if (inside(pts[1]) && inside(pts[2]))
+                continue;
             for (int axis = 0; axis < 2; axis++) {
                 double ts[2];
-                const int n = axis ? cubicExtrema(pts[0].y, pts[1].y, pts[2].y, pts[3].y, ts)
-                                   : cubicExtrema(pts[0].x, pts[1].x, pts[2].x, pts[3].x, ts);
-                for (int i = 0; i < n; i++)
+                const int count = axis ? cubicExtrema(pts[0].y, pts[1].y, pts[2].y, pts[3].y, ts)
+                                       : cubicExtrema(pts[0].x, pts[1].x, pts[2].x, pts[3].x, ts);
+                for (int i = 0; i < count; i++)
                     includePoint(r, any, evalCubic(pts, ts[i]));
             }
-            break;
-        }
-        default:
-            break;
         }
     }
     return r;

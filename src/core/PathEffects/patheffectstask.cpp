@@ -2,36 +2,41 @@
 
 #include "Boxes/boxrenderdata.h"
 
-void SparePaths::keep(kPath& outline)
+void SparePaths::keep(kPath& path, kPath& outline)
 {
-    if (!outline.ownsStorage())
-        return;
-    kPath previous;
+    Storage previous;
     std::lock_guard<std::mutex> lock(mMutex);
-    previous.swap(mOutline);
-    mOutline.swap(outline);
+    // swapped out, so that what was kept before is freed after the lock is let go
+    if (path.ownsStorage()) {
+        previous.fPath.swap(mStorage.fPath);
+        mStorage.fPath.swap(path);
+    }
+    if (outline.ownsStorage()) {
+        previous.fOutline.swap(mStorage.fOutline);
+        mStorage.fOutline.swap(outline);
+    }
 }
 
-kPath SparePaths::take()
+SparePaths::Storage SparePaths::take()
 {
-    kPath result;
+    Storage result;
     std::lock_guard<std::mutex> lock(mMutex);
-    result.swap(mOutline);
+    std::swap(result, mStorage);
     return result;
 }
 
 PathEffectsTask::PathEffectsTask(BoxRenderData* const data, ShapePaths& paths,
                                  PathEffectCallerList&& base, PathEffectCallerList&& fill,
                                  PathEffectCallerList&& outlineBase, PathEffectCallerList&& outline,
-                                 kPath&& spareOutline)
-    : mData(data), mTarget(&paths), mPaths(paths), mSpareOutline(std::move(spareOutline)),
-      mBase(std::move(base)), mFill(std::move(fill)), mOutlineBase(std::move(outlineBase)),
-      mOutline(std::move(outline))
+                                 SparePaths::Storage&& spare)
+    : mData(data), mTarget(&paths), mPaths(paths), mSpare(std::move(spare)), mBase(std::move(base)),
+      mFill(std::move(fill)), mOutlineBase(std::move(outlineBase)), mOutline(std::move(outline))
 {
 }
 
 void PathEffectsTask::process()
 {
+    mSpare.fPath = kPath();
     // a derived path is made again when its input changed or its own chain asks for it
     const bool newFill = !mBase.isEmpty() || !mFill.isEmpty();
     const bool newOutline = !mBase.isEmpty() || !mOutlineBase.isEmpty();
@@ -43,13 +48,14 @@ void PathEffectsTask::process()
     if (newOutline) {
         mPaths.fOutlineBasePath = mPaths.fPath;
         gApplyCallers(mOutlineBase, mPaths.fOutlineBasePath);
-        mPaths.fOutlinePath.swap(mSpareOutline);
+        mPaths.fOutlinePath.swap(mSpare.fOutline);
         gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker, mPaths.fOutlinePath);
     }
     gApplyCallers(mOutline, mPaths.fOutlinePath);
     // released where they last ran, sparing the GUI thread the work
     for (auto* const list : {&mBase, &mFill, &mOutlineBase, &mOutline})
         *list = PathEffectCallerList();
+    mSpare.fOutline = kPath();
 }
 
 void PathEffectsTask::afterProcessing()

@@ -24,22 +24,29 @@ struct ShapePaths
     kStrokeStyle fStroker;
 };
 
-// A box's storage for the outline its path effects' tasks make: what a released render
-// data leaves behind is written over by the box's next task, so a frame's outline needs
-// no fresh memory. Only storage held by nothing else is kept, so a path still referenced
-// elsewhere is never written over.
+// What a box's released render data leave of the paths their path effects' tasks made,
+// for the box's next task: the outline's storage, written over by the next outline so a
+// frame's outline needs no fresh memory, and the effects' path, freed by the next task on
+// its worker, where it was allocated, rather than on the GUI thread. Only storage held by
+// nothing else is kept, so a path still referenced elsewhere is never written over.
 class SparePaths
 {
 public:
+    struct Storage
+    {
+        kPath fPath;
+        kPath fOutline;
+    };
+
     // any thread: a render data may be released on a worker
-    void keep(kPath& outline);
-    // the kept storage, or an empty path
-    kPath take();
+    void keep(kPath& path, kPath& outline);
+    // what was kept, or empty paths
+    Storage take();
 
 private:
     // the one state that a releasing worker and the GUI thread both touch
     std::mutex mMutex;
-    kPath mOutline;
+    Storage mStorage;
 };
 
 // Runs a shape's four chains of path effect callers for one frame on a CPU worker,
@@ -49,10 +56,10 @@ class PathEffectsTask : public kCpuTask
 {
 public:
     // paths lives in data; the lists are taken over, in chain order; a remade outline
-    // is written into spareOutline's storage
+    // is written into spare's outline storage, and spare's path is freed on the worker
     PathEffectsTask(BoxRenderData* data, ShapePaths& paths, PathEffectCallerList&& base,
                     PathEffectCallerList&& fill, PathEffectCallerList&& outlineBase,
-                    PathEffectCallerList&& outline, kPath&& spareOutline = kPath());
+                    PathEffectCallerList&& outline, SparePaths::Storage&& spare = {});
 
     void process() override;
 
@@ -65,7 +72,7 @@ private:
     const StdPointer<BoxRenderData> mData;
     ShapePaths* const mTarget;
     ShapePaths mPaths;
-    kPath mSpareOutline;
+    SparePaths::Storage mSpare;
     PathEffectCallerList mBase;
     PathEffectCallerList mFill;
     PathEffectCallerList mOutlineBase;

@@ -20,14 +20,16 @@ public:
     template <class T, typename... Args> static QSharedPointer<T> sCreate(Args&&... args)
     {
         QSharedPointer<T> ptr(new T(std::forward<Args>(args)...));
-        static_cast<SelfRef*>(ptr.data())->mThisWeak = ptr.template staticCast<SelfRef>();
+        // a weak pointer straight from ptr: no strong temporary whose release the compiler
+        // would have to prove harmless
+        static_cast<SelfRef*>(ptr.data())->mThisWeak = ptr;
         return ptr;
     }
 
     template <class T> QSharedPointer<T> iniRef()
     {
         QSharedPointer<T> ptr(static_cast<T*>(this));
-        mThisWeak = ptr.template staticCast<SelfRef>();
+        mThisWeak = ptr;
         return ptr;
     }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 struct AnimatorFixture : public ::testing::Test
@@ -80,6 +82,68 @@ TEST_F(AnimatorFixture, KeyIdsAndFrames)
     EXPECT_EQ(anim->keyAt(5)->getPrevKey(), anim->keyAt(0));
     EXPECT_EQ(anim->keyAt(5)->getNextKey(), anim->keyAt(10));
     EXPECT_EQ(anim->keyAt(10)->getNextKey(), nullptr);
+}
+
+// Lookups answer from the span last found; every change of the list must be seen.
+TEST_F(AnimatorFixture, KeyLookupsFollowEveryChangeOfTheKeys)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(ValAnimator&)> change;
+        QList<std::tuple<int, int, int, int>> expected; // frame, prev, on, next
+    };
+    const QList<Case> cases = {
+        {"added inside the span",
+         [](ValAnimator& a) { a.addKey(7, 4); },
+         {{3, 0, -1, 1}, {4, 0, 1, 2}, {5, 1, -1, 2}}},
+        {"added on the frame",
+         [](ValAnimator& a) { a.addKey(7, 5); },
+         {{5, 0, 1, 2}, {6, 1, -1, 2}}},
+        {"moved into the span",
+         [](ValAnimator& a) { a.anim_moveKeyToRelFrame(a.keyAt(10), 6); },
+         {{5, 0, -1, 1}, {6, 0, 1, -1}, {8, 1, -1, -1}}},
+        {"removed",
+         [](ValAnimator& a) { a.anim_removeKey(a.keyAt(0)->ref<Key>()); },
+         {{5, -1, -1, 0}, {0, -1, -1, 0}, {10, -1, 0, -1}}},
+        {"all removed", [](ValAnimator& a) { a.anim_removeAllKeys(); }, {{5, -1, -1, -1}}},
+    };
+    for (const auto& c : cases) {
+        const auto a = SelfRef::sCreate<ValAnimator>("a");
+        a->addKey(1, 0);
+        a->addKey(2, 10);
+        // the span from 1 to 9 is found here and the change must end it
+        ASSERT_EQ(a->anim_getPrevAndNextKeyId(5), std::make_pair(0, 1));
+        ASSERT_EQ(a->anim_getKeyAtRelFrame(5), nullptr);
+        c.change(*a);
+        for (const auto& [frame, prev, on, next] : c.expected) {
+            EXPECT_EQ(a->anim_getPrevAndNextKeyId(frame), std::make_pair(prev, next))
+                << c.name << " at " << frame;
+            EXPECT_EQ(a->anim_getKeys().idAtFrame(frame), on) << c.name << " at " << frame;
+            EXPECT_EQ(a->anim_getKeyAtRelFrame(frame),
+                      on == -1 ? nullptr : a->anim_getKeyAtIndex<Key>(on))
+                << c.name << " at " << frame;
+        }
+    }
+}
+
+// The key shown on the current frame follows frame steps within and out of a span.
+TEST_F(AnimatorFixture, KeyOnCurrentFrameFollowsFrameSteps)
+{
+    anim->addKey(1, 0);
+    anim->addKey(2, 4);
+    const QList<std::pair<int, int>> steps = {{1, -1}, {2, -1}, {4, 4}, {5, -1}, {0, 0}, {3, -1}};
+    for (const auto& [frame, keyFrame] : steps) {
+        scene->anim_setAbsFrame(frame);
+        const auto key = anim->anim_getKeyOnCurrentFrame();
+        EXPECT_EQ(key ? key->getRelFrame() : -1, keyFrame) << frame;
+    }
+    anim->addKey(3, 3);
+    ASSERT_NE(anim->anim_getKeyOnCurrentFrame(), nullptr);
+    anim->anim_moveKeyToRelFrame(anim->keyAt(3), 2);
+    EXPECT_EQ(anim->anim_getKeyOnCurrentFrame(), nullptr);
+    scene->anim_setAbsFrame(2);
+    EXPECT_EQ(anim->anim_getKeyOnCurrentFrame(), anim->keyAt(2));
 }
 
 struct IdenticalCase

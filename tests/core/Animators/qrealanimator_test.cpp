@@ -55,6 +55,27 @@ TEST_F(QrealFixture, ValuesAtOtherFramesFollowKeysAddedLater)
     EXPECT_DOUBLE_EQ(anim->getEffectiveValue(0), 10);
 }
 
+// frame steps between the same two keys reuse their lookup; changed keys must show
+TEST_F(QrealFixture, FrameStepsFollowChangedKeys)
+{
+    addKey(0, 0);
+    const auto last = addKey(10, 10);
+    const auto valueAt = [this](int frame) {
+        scene->anim_setAbsFrame(frame);
+        return anim->getEffectiveValue();
+    };
+    EXPECT_NEAR(valueAt(2), 2, 1e-3);
+    EXPECT_NEAR(valueAt(3), 3, 1e-3);
+    const auto inserted = addKey(40, 4);
+    EXPECT_NEAR(valueAt(2), 20, 1e-3);
+    anim->anim_moveKeyToRelFrame(inserted.get(), 6);
+    EXPECT_NEAR(valueAt(3), 20, 1e-3);
+    last->setValue(70);
+    EXPECT_NEAR(valueAt(8), 55, 1e-3);
+    anim->anim_removeKey(inserted);
+    EXPECT_NEAR(valueAt(7), 49, 1e-3);
+}
+
 TEST_F(QrealFixture, InterpolatedValuesStayInRange)
 {
     anim->setValueRange(0, 10);

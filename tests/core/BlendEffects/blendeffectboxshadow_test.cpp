@@ -1,8 +1,11 @@
 #include "core/Boxes/testbox.h"
 
 #include "Animators/boxtargetproperty.h"
+#include "Animators/boxtransformanimator.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/intanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealkey.h"
 #include "BlendEffects/blendeffectboxshadow.h"
 #include "BlendEffects/blendeffectcollection.h"
 #include "BlendEffects/moveblendeffect.h"
@@ -63,6 +66,35 @@ protected:
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
     QList<qsptr<TestBox>> boxes;
 };
+
+// A frame step walks the box list when the scene holds boxes only, and the whole
+// contained list once rows stand among them: either way every box follows.
+TEST(ShadowRows, FrameStepsReachEveryBoxWithAndWithoutRows)
+{
+    for (const bool withRow : {false, true}) {
+        const auto scene = SelfRef::sCreate<Canvas>();
+        QList<QrealAnimator*> xs;
+        for (const auto& name : {"P", "Q", "R"}) {
+            const auto box = SelfRef::sCreate<TestBox>(name);
+            scene->insertContained(scene->getContained().count(), box);
+            const auto x = box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+            x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0, 0, x));
+            x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(10, 10, x));
+            xs << x;
+            if (withRow && xs.count() == 2) {
+                const auto effect = SelfRef::sCreate<MoveBlendEffect>();
+                box->getBlendEffectCollection()->addChild(effect);
+                box->setBlendEffectsVisible(true);
+                effect->getZIndexAnimator()->setCurrentBaseValue(1);
+            }
+        }
+        scene->updateUIElementsForBlendEffects();
+        ASSERT_EQ(scene->getBlendEffectShadows().isEmpty(), !withRow);
+        scene->anim_setAbsFrame(4);
+        for (const auto x : xs)
+            EXPECT_NEAR(x->getEffectiveValue(), 4, 1e-3) << withRow;
+    }
+}
 
 TEST_F(ShadowFixture, RebuildPlacesRowsWhereTheBoxesAreDrawnAndRecordsNothing)
 {

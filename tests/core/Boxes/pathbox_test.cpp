@@ -4,9 +4,11 @@
 #include "testbox.h"
 
 #include "Animators/boxtargetproperty.h"
+#include "Animators/boxtransformanimator.h"
 #include "Animators/coloranimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
+#include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/internallinkbox.h"
@@ -49,11 +51,25 @@ struct SquareScene
     // what the render pipeline does once the data's paths are final
     void show(const std::shared_ptr<PathBoxRenderData>& data) { data->dataSet(); }
 
+    // the amount of the list's effect, added on first use
+    QrealAnimator* effectIn(PathEffectCollection* list)
+    {
+        if (!list->hasEffects())
+            list->addChild(SelfRef::sCreate<RecordingPathEffect>());
+        return list->ca_getChildAt<RecordingPathEffect>(0)->amount();
+    }
     void key(QrealAnimator* anim, const int frame, const qreal value)
     {
         scene->anim_setAbsFrame(frame);
         anim->anim_saveCurrentValueAsKey();
         anim->setCurrentBaseValue(value);
+    }
+    // keys at 10 and 11, the scene left at 10
+    void keyAt10And11(QrealAnimator* anim, const qreal at10, const qreal at11)
+    {
+        key(anim, 10, at10);
+        key(anim, 11, at11);
+        scene->anim_setAbsFrame(10);
     }
 
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
@@ -96,10 +112,33 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
          none, 10.5, 0, true},
         {"outline width keyed at 10 and 11",
          [](SquareScene& t) {
-             const auto width = t.shape->getStrokeSettings()->getLineWidthAnimator();
-             t.key(width, 10, 1);
-             t.key(width, 11, 3);
-             t.scene->anim_setAbsFrame(10);
+             t.keyAt10And11(t.shape->getStrokeSettings()->getLineWidthAnimator(), 1, 3);
+         },
+         none, 10.5, 0, false},
+        // the box's frame-dependent children tell which parts are asked at all
+        {"half a frame on, moved by keys at 10 and 11",
+         [](SquareScene& t) {
+             const auto x = t.shape->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+             t.keyAt10And11(x, 0, 50);
+         },
+         none, 10.5, 0, true},
+        {"half a frame on, fill keyed at 10 and 11",
+         [](SquareScene& t) {
+             const auto color = t.shape->getFillSettings()->getColorAnimator();
+             t.keyAt10And11(color->getVal1Animator(), 0, 1);
+         },
+         none, 10.5, 0, true},
+        {"half a frame on, own base effect keyed at 10 and 11",
+         [](SquareScene& t) {
+             t.keyAt10And11(t.effectIn(t.shape->getPathEffectsAnimators()), 0, 1);
+         },
+         none, 10.5, 0, false},
+        {"half a frame on, the group's outline effect keyed at 10 and 11",
+         [](SquareScene& t) {
+             const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+             t.scene->addContained(group);
+             group->addContained(t.shape);
+             t.keyAt10And11(t.effectIn(group->getOutlinePathEffectsAnimators()), 0, 1);
          },
          none, 10.5, 0, false},
         {"shape flagged", none,
@@ -118,14 +157,20 @@ TEST_F(PathBoxReuse, WhatARenderTakesFromTheShownFrame)
          },
          10, 1, false},
     };
+    // for the cases with effects, whose paths a task finishes
+    TaskScheduler scheduler(1);
+    const auto finished = [&](std::shared_ptr<PathBoxRenderData> data) {
+        EXPECT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        return data;
+    };
     for (const auto& c : cases) {
         SquareScene t;
         t.scene->anim_setAbsFrame(10);
         c.before(t);
-        t.show(t.setUp(10));
+        t.show(finished(t.setUp(10)));
         c.after(t);
         t.shape->fCalls = 0;
-        const auto data = t.setUp(c.frame);
+        const auto data = finished(t.setUp(c.frame));
         EXPECT_EQ(t.shape->fCalls, c.shapeCalls) << c.name;
         EXPECT_EQ(data->fRelBoundingRectSet, c.boundsFromBox) << c.name;
         EXPECT_EQ(data->fillPath, data->path) << c.name;

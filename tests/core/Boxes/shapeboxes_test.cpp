@@ -1,6 +1,7 @@
 #include "core/PathEffects/recordingpatheffect.h"
 #include "core/Private/Tasks/tasktestutils.h"
 
+#include "Animators/SmartPath/smartpathanimator.h"
 #include "Animators/SmartPath/smartpathcollection.h"
 #include "Animators/boxtransformanimator.h"
 #include "Animators/fillsettingsanimator.h"
@@ -175,6 +176,67 @@ TEST(SmartVectorPath, ApplyingTheTransformMovesItIntoTheNodesAsOneStep)
     EXPECT_EQ(transform->rot(), 30);
     EXPECT_EQ(transform->getScaleAnimator()->getEffectiveValue(), QPointF(2, 2));
     EXPECT_EQ(boundsOf(box->getRelativePath(0)).right, 50);
+}
+
+// the combined shape is kept between reads: every change, and a key at another
+// frame, must make it be read again
+TEST(SmartVectorPath, TheShapeIsReadAgainWhenItCanHaveChanged)
+{
+    const auto square = [](const float right) {
+        kPath path;
+        path.addRect(kRect(right - 10, 0, right, 10));
+        return path;
+    };
+    using Edit = std::function<void(Canvas&, SmartVectorPath&)>;
+    const struct
+    {
+        const char* name;
+        Edit edit;
+        float right; // of the shape at frame 0
+    } cases[] = {
+        {"nothing", [](Canvas&, SmartVectorPath&) {}, 50},
+        {"a path added",
+         [&](Canvas&, SmartVectorPath& box) { box.getPathAnimator()->createNewPath(square(110)); },
+         110},
+        {"nodes pasted",
+         [&](Canvas&, SmartVectorPath& box) {
+             box.getPathAnimator()->ca_getChildAt<SmartPathAnimator>(0)->pastePath(
+                 0, SmartPath(square(80)));
+         },
+         80},
+        {"nodes pasted, undone",
+         [&](Canvas& scene, SmartVectorPath& box) {
+             box.getPathAnimator()->ca_getChildAt<SmartPathAnimator>(0)->pastePath(
+                 0, SmartPath(square(80)));
+             scene.newUndoRedoSet();
+             box.getRelativePath(0);
+             scene.undo();
+         },
+         50},
+        {"transform applied", [](Canvas&, SmartVectorPath& box) { box.applyCurrentTransform(); },
+         100},
+    };
+    for (const auto& c : cases) {
+        const auto scene = SelfRef::sCreate<Canvas>();
+        const auto box = threeSquares();
+        scene->addContained(box);
+        box->getBoxTransformAnimator()->setScale(2, 1);
+        scene->newUndoRedoSet();
+        EXPECT_EQ(boundsOf(box->getRelativePath(0)).right, 50) << c.name;
+        c.edit(*scene, *box);
+        EXPECT_EQ(boundsOf(box->getRelativePath(0)).right, c.right) << c.name;
+    }
+
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = threeSquares();
+    scene->addContained(box);
+    const auto first = box->getPathAnimator()->ca_getChildAt<SmartPathAnimator>(0);
+    first->anim_setRecording(true);
+    EXPECT_EQ(boundsOf(box->getRelativePath(0)).right, 50);
+    scene->anim_setAbsFrame(10);
+    first->pastePath(10, SmartPath(square(80)));
+    for (const int frame : {10, 0, 10})
+        EXPECT_EQ(boundsOf(box->getRelativePath(frame)).right, frame ? 80 : 50) << frame;
 }
 
 TEST(SmartVectorPath, SvgWithAndWithoutEffects)

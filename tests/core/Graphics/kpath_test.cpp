@@ -137,6 +137,54 @@ TEST(kPathTest, TightBoundsExcludeControlPoints)
     EXPECT_NEAR(p.computeTightBounds().bottom, 75.f, 1e-4);
 }
 
+// the bounds of points taken densely along every segment
+kRect sampledBounds(const kPath& path)
+{
+    kRect r(INFINITY, INFINITY, -INFINITY, -INFINITY);
+    const auto include = [&r](const QPointF& p) {
+        r = kRect(std::min(r.left, float(p.x())), std::min(r.top, float(p.y())),
+                  std::max(r.right, float(p.x())), std::max(r.bottom, float(p.y())));
+    };
+    const QPainterPath q = path.toQPainterPath();
+    for (int i = 0; i <= 4000; i++)
+        include(q.pointAtPercent(i / 4000.));
+    for (int i = 0; i < q.elementCount(); i++)
+        if (!q.elementAt(i).isCurveTo() && q.elementAt(i).type != QPainterPath::CurveToDataElement)
+            include(q.elementAt(i));
+    return r;
+}
+
+TEST(kPathTest, TightBoundsFollowEveryCurveThatReachesOut)
+{
+    struct Case
+    {
+        const char* name;
+        kPath path;
+    };
+    Case cases[] = {
+        {"a curve bulging past its ends", kPath().moveTo(0, 0).cubicTo(-30, 50, 130, 50, 100, 0)},
+        {"an S inside its own ends", kPath().moveTo(0, 0).cubicTo(60, 10, 40, 90, 100, 100)},
+        {"a quadratic past a line",
+         kPath().moveTo(0, 0).lineTo(50, 0).quadTo(80, -40, 100, 0).lineTo(100, 20)},
+        {"a curve starting a contour after a close",
+         kPath().moveTo(10, 10).lineTo(20, 10).lineTo(20, 20).close().cubicTo(-40, 0, -40, 30, 15,
+                                                                              15)},
+        {"a curve with one control point out",
+         kPath().moveTo(0, 0).lineTo(100, 0).lineTo(100, 100).cubicTo(50, 50, 50, 200, 0, 100)},
+        {"a curve inside another's reach",
+         kPath().moveTo(0, 0).cubicTo(0, 200, 100, 200, 100, 0).cubicTo(90, 60, 10, 60, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const kRect tight = c.path.computeTightBounds();
+        const kRect sampled = sampledBounds(c.path);
+        EXPECT_NEAR(tight.left, sampled.left, 1e-2);
+        EXPECT_NEAR(tight.top, sampled.top, 1e-2);
+        EXPECT_NEAR(tight.right, sampled.right, 1e-2);
+        EXPECT_NEAR(tight.bottom, sampled.bottom, 1e-2);
+    }
+}
+
 TEST(kPathTest, QPainterPathContoursBackAtStartBecomeClosed)
 {
     QPainterPath q;

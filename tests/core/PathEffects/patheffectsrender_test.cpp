@@ -208,3 +208,31 @@ TEST(PathEffectsReuse, NextFrameWritesOverAReleasedOutlineOnly)
 }
 
 } // namespace
+
+// A released render data leaves the path its base effects made to the box's next task,
+// to be freed on the worker that allocated it; a path they did not make stays out.
+TEST(PathEffectsReuse, AReleasedRenderLeavesOnlyThePathItsTaskMade)
+{
+    TaskScheduler scheduler(1);
+    const auto scene = SelfRef::sCreate<Canvas>();
+    for (const bool inBase : {true, false}) {
+        SCOPED_TRACE(inBase ? "base effects" : "outline base effects");
+        const auto circle = SelfRef::sCreate<Circle>();
+        scene->addContained(circle);
+        circle->setRadius(30);
+        const auto list = inBase ? circle->getPathEffectsAnimators()
+                                 : circle->getOutlineBasePathEffectsAnimators();
+        list->addChild(SelfRef::sCreate<DashPathEffect>());
+        auto data = std::static_pointer_cast<PathBoxRenderData>(circle->createRenderData(0));
+        circle->setupRenderData(0, QMatrix(), data.get(), scene.get());
+        EXPECT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        const kPoint* const path = data->path.points().constData();
+        data.reset();
+        const SparePaths::Storage left = circle->sparePaths()->take();
+        EXPECT_EQ(left.fPath.isEmpty(), !inBase);
+        if (inBase) {
+            EXPECT_EQ(left.fPath.points().constData(), path);
+        }
+        EXPECT_FALSE(left.fOutline.isEmpty());
+    }
+}

@@ -117,7 +117,8 @@ TEST(PathEffectsTask, RemakesTheOutlineInSpareStorageHeldByNothingElse)
 
     kPath released = gStrokePath(big, wide);
     const kPoint* const storage = released.points().constData();
-    spares.keep(released);
+    kPath noPath;
+    spares.keep(noPath, released);
     const auto data = squareData();
     const auto task = StdSelfRef::sCreate<PathEffectsTask>(
         data.get(), *data, moving(1), PathEffectCallerList(), PathEffectCallerList(),
@@ -129,13 +130,17 @@ TEST(PathEffectsTask, RemakesTheOutlineInSpareStorageHeldByNothingElse)
 
     kPath held = gStrokePath(big, wide);
     const kPath holder = held;
-    spares.keep(held);
+    kPath heldPath = big;
+    spares.keep(heldPath, held);
     EXPECT_EQ(held, holder);
-    EXPECT_TRUE(spares.take().isEmpty());
+    EXPECT_EQ(heldPath, big);
+    SparePaths::Storage none = spares.take();
+    EXPECT_TRUE(none.fPath.isEmpty());
+    EXPECT_TRUE(none.fOutline.isEmpty());
     // nor is an empty path's shared null storage
     kPath empty;
-    spares.keep(empty);
-    EXPECT_TRUE(spares.take().isEmpty());
+    spares.keep(empty, empty);
+    EXPECT_TRUE(spares.take().fOutline.isEmpty());
 }
 
 } // namespace
