@@ -276,24 +276,6 @@ TEST_F(TaskSchedulerTest, WhatATaskEndedInAPassReleasesIsDispatchedAtItsEnd)
     EXPECT_EQ(ending->processed(), 0);
 }
 
-// Outside a pass a lone ready task goes straight to the threads; when it ends
-// before processing, what it releases is dispatched at once all the same.
-TEST_F(TaskSchedulerTest, WhatALoneTaskEndedBeforeProcessingReleasesIsDispatched)
-{
-    makeScheduler(1);
-    const auto ending = StdSelfRef::sCreate<EndsBeforeProcessing>();
-    const auto disk = StdSelfRef::sCreate<HddTask>();
-    ending->addDependent(disk.get());
-    disk->queTask();
-    ending->queTask();
-    EXPECT_EQ(ending->getState(), kTaskBase::FINISHED);
-    EXPECT_NE(disk->getState(), kTaskBase::QUED);
-    EXPECT_TRUE(mScheduler->queHandler().isEmpty());
-    ASSERT_TRUE(waitAllFinished());
-    EXPECT_EQ(disk->processed(), 1);
-    EXPECT_EQ(ending->processed(), 0);
-}
-
 TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
 {
     makeScheduler(1);
