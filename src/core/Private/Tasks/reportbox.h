@@ -16,11 +16,8 @@ using TaskBatch = std::vector<stdsptr<kTask>>;
 class ReportBox
 {
 public:
-    // How long a report may wait untold while its thread goes on with queued work:
-    // half a display frame, since the GUI thread shows results no faster than
-    // that; ready work is never kept waiting for it, as a thread running low
-    // tells at once.
-    static constexpr std::chrono::milliseconds sTellWithin{8};
+    // How long a report may wait untold while its thread goes on with queued work.
+    static constexpr std::chrono::milliseconds sTellWithin{2};
 
     // Returns whether the GUI thread has to be told now. While workLeft (more queued
     // work than the threads can start at once) the telling waits for a later report,

@@ -372,7 +372,7 @@ TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCriticalOrAPassRun
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    constexpr int count = 160;
+    constexpr int count = 80;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -410,7 +410,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), 4u);
+    ASSERT_GE(gaps.size(), 5u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
