@@ -239,14 +239,12 @@ void TaskScheduler::processNextTasks()
     }
 }
 
-// The cap keeps back what the GPU thread could take instead, and every task
-// while memory is critical or a scheduling pass is being planned (its end hands
-// out the rest). Otherwise work that only the CPU threads can do goes out at
-// once, so they never idle waiting for the GUI thread to hand them more.
+// The cap keeps back only what the GPU thread could take instead, and every
+// task while memory is critical. Work that only the CPU threads can do goes out
+// at once, so they never idle waiting for the GUI thread to hand them more.
 void TaskScheduler::processNextQuedCpuTask()
 {
     const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
-    const bool capAll = mCriticalMemoryState || mQueuing;
     // A member, so a dispatch costs no allocation; taken out while in use
     // because a re-run below dispatches again.
     auto batch = std::move(mBatch);
@@ -255,7 +253,7 @@ void TaskScheduler::processNextQuedCpuTask()
     bool more = false;
     for (;;) {
         const bool capped = static_cast<int>(batch.size()) >= cap;
-        if (capped && capAll) {
+        if (capped && mCriticalMemoryState) {
             more = true;
             break;
         }

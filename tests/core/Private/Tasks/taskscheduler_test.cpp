@@ -286,20 +286,12 @@ TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
 }
 
 // Work only CPU threads can do goes out as soon as it is ready, so they never
-// wait for the GUI thread to hand them more. The queue is kept short, three
-// waiting tasks per thread, while memory is critical, and during a scheduling
-// pass, which hands out the rest at its end: the pass is planned first, and
-// what is dropped before it ends was never started.
-TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCriticalOrAPassRuns)
+// wait for the GUI thread to hand them more; while memory is critical the queue
+// is kept short: three waiting tasks per thread.
+TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCritical)
 {
-    enum class Mode
-    {
-        free,
-        critical,
-        pass
-    };
-    for (const Mode mode : {Mode::free, Mode::critical, Mode::pass}) {
-        SCOPED_TRACE(static_cast<int>(mode));
+    for (const bool critical : {false, true}) {
+        SCOPED_TRACE(critical);
         makeScheduler(4);
         Gate gate;
         std::atomic<int> blocked{0};
@@ -322,34 +314,15 @@ TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCriticalOrAPassRun
         CpuTaskExecutor::sAddTasks(direct);
         ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
 
+        if (critical)
+            mScheduler->enterCriticalMemoryState();
         QList<stdsptr<CpuTask>> tasks;
-        const auto queTen = [&]() {
-            for (int i = 0; i < 10; i++) {
-                tasks << cpuTask();
-                tasks.last()->queTask();
-            }
-        };
-        if (mode == Mode::pass) {
-            int inPassWaiting = 0;
-            mScheduler->setSceneQueFunc([&]() {
-                if (!tasks.isEmpty())
-                    return;
-                queTen();
-                inPassWaiting = CpuTaskExecutor::sWaitingTasks();
-            });
-            // every thread is busy: only the rendering mode runs a pass now
-            mScheduler->setAlwaysQue(true);
-            mScheduler->queScheduledCpuTasks();
-            mScheduler->setAlwaysQue(false);
-            EXPECT_EQ(inPassWaiting, 12);
-        } else {
-            if (mode == Mode::critical)
-                mScheduler->enterCriticalMemoryState();
-            queTen();
+        for (int i = 0; i < 10; i++) {
+            tasks << cpuTask();
+            tasks.last()->queTask();
         }
-        const bool capped = mode == Mode::critical;
-        EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), capped ? 12 : 15);
-        EXPECT_EQ(mScheduler->queHandler().countQued(), capped ? 3 : 0);
+        EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), critical ? 12 : 15);
+        EXPECT_EQ(mScheduler->queHandler().countQued(), critical ? 3 : 0);
         // Work out beyond the cap keeps further passes back, as a pass would.
         EXPECT_TRUE(mScheduler->overflowed());
 
