@@ -147,10 +147,8 @@ stdsptr<kTask> TaskQue::takeQuedForGpuProcessing()
     return takeFrom(order);
 }
 
-stdsptr<kTask> TaskQue::takeQuedForCpuProcessing(const bool cpuOnly)
+stdsptr<kTask> TaskQue::takeQuedForCpuProcessing()
 {
-    if (cpuOnly)
-        return takeReady(cpuOnlyList);
     static const ListId order[] = {cpuOnlyList, cpuPrefferedList, gpuPrefferedList};
     return takeFrom(order);
 }

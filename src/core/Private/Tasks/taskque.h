@@ -32,8 +32,7 @@ public:
     void addTask(const stdsptr<kTask>& task, const int accPreference);
 
     stdsptr<kTask> takeQuedForGpuProcessing();
-    // With cpuOnly, only from the list no GPU thread takes from.
-    stdsptr<kTask> takeQuedForCpuProcessing(const bool cpuOnly = false);
+    stdsptr<kTask> takeQuedForCpuProcessing();
 
     // For when no GPU thread will ever take them.
     void cancelGpuOnly();

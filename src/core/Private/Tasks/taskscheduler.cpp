@@ -117,19 +117,7 @@ void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
         task->cancel();
         return;
     }
-    const int accPref = accPreference();
-    if (mQueHandler.isEmpty() && !mCriticalMemoryState && task->readyToBeProcessed() &&
-        cpuAlone(task->hardwareSupport(), accPref)) {
-        // Nothing older waits and the dispatch would hand it out at once:
-        // filing it in a pass of its own would only cost.
-        if (startProcessing(task, Hardware::cpu))
-            CpuTaskExecutor::sAddTask(task);
-        else
-            rerunDispatch();
-        emit cpuUsageChanged(busyCpuThreads());
-        return;
-    }
-    mQueHandler.addTask(task, accPref);
+    mQueHandler.addTask(task, accPreference());
     if (!task->readyToBeProcessed())
         return;
     if (task->hardwareSupport() != HardwareSupport::cpuOnly) {
@@ -137,14 +125,6 @@ void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
             return;
     }
     processNextQuedCpuTask();
-}
-
-bool TaskScheduler::cpuAlone(const HardwareSupport support, const int accPreference) const
-{
-    const auto list = TaskQue::sListFor(support, accPreference);
-    if (list == TaskQue::cpuOnlyList)
-        return true;
-    return !mGpuAvailable && list != TaskQue::gpuOnlyList;
 }
 
 void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
@@ -239,39 +219,33 @@ void TaskScheduler::processNextTasks()
     }
 }
 
-// The cap keeps back only what the GPU thread could take instead, and every
-// task while memory is critical. Work that only the CPU threads can do goes out
-// at once, so they never idle waiting for the GUI thread to hand them more.
 void TaskScheduler::processNextQuedCpuTask()
 {
     const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
-    // A member, so a dispatch costs no allocation; taken out while in use
-    // because a re-run below dispatches again.
-    auto batch = std::move(mBatch);
-    batch.clear();
-    bool rerun = false;
-    bool more = false;
-    for (;;) {
-        const bool capped = static_cast<int>(batch.size()) >= cap;
-        if (capped && mCriticalMemoryState) {
-            more = true;
-            break;
+    if (cap >= 1) {
+        // A member, so a dispatch costs no allocation; taken out while in use
+        // because a re-run below dispatches again.
+        auto batch = std::move(mBatch);
+        batch.clear();
+        bool rerun = false;
+        bool more = true;
+        while (static_cast<int>(batch.size()) < cap) {
+            auto task = mQueHandler.takeQuedForCpuProcessing();
+            if (!task) {
+                more = false;
+                break;
+            }
+            if (startProcessing(task, Hardware::cpu))
+                batch.push_back(std::move(task));
+            else
+                rerun = true;
         }
-        auto task = mQueHandler.takeQuedForCpuProcessing(capped && mGpuAvailable);
-        if (!task) {
-            more = capped && mGpuAvailable;
-            break;
-        }
-        if (startProcessing(task, Hardware::cpu))
-            batch.push_back(std::move(task));
-        else
-            rerun = true;
+        CpuTaskExecutor::sMoveTasks(batch);
+        CpuTaskExecutor::sSetBacklog(more);
+        mBatch = std::move(batch);
+        if (rerun)
+            rerunDispatch();
     }
-    CpuTaskExecutor::sMoveTasks(batch);
-    CpuTaskExecutor::sSetBacklog(more);
-    mBatch = std::move(batch);
-    if (rerun)
-        rerunDispatch();
     emit cpuUsageChanged(busyCpuThreads());
 }
 
@@ -466,10 +440,7 @@ int TaskScheduler::availableCpuThreads() const
 bool TaskScheduler::overflowed() const
 {
     const int limit = mAlwaysQue ? mCpuExecutors.count() : 1;
-    // Work that goes out uncapped waits in the executor queue instead of a
-    // pass; beyond what the cap would have let out it counts as a pending pass.
-    const bool queueFull = CpuTaskExecutor::sWaitingHint() > 3 * mCpuExecutors.count();
-    return mQueHandler.countQues() + (queueFull ? 1 : 0) >= limit;
+    return mQueHandler.countQues() >= limit;
 }
 
 bool TaskScheduler::shouldQueMoreCpuTasks() const

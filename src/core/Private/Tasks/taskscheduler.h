@@ -134,8 +134,6 @@ private:
     void finishTask(const stdsptr<kTask>& task);
     void taskReturned(const stdsptr<kTask>& task);
     bool startProcessing(const stdsptr<kTask>& task, const Hardware hardware);
-    // Whether only the CPU threads would take a task of this support.
-    bool cpuAlone(const HardwareSupport support, const int accPreference) const;
     void removeCanceled();
     void gpuThreadEnded();
 

@@ -1,6 +1,5 @@
 #include "tasktestutils.h"
 
-#include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/gputaskexecutor.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "glhelpers.h"
@@ -165,57 +164,4 @@ TEST_F(GpuThreadTest, FullGpuQueueLeavesTheTaskToTheCpuDispatch)
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(either->processed(), 1);
     EXPECT_EQ(either->gpuProcessed, 0);
-}
-
-// With a GPU thread running, the CPU dispatch keeps to its cap for tasks the GPU
-// could take as well, leaving them for it; CPU-only work still goes out whole.
-TEST_F(GpuThreadTest, CpuDispatchCapsOnlyWhatTheGpuCouldTake)
-{
-    mScheduler->initializeGpu();
-    ASSERT_TRUE(mScheduler->gpuAvailable());
-    Gate gate;
-    const auto gpuBlocker = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
-    gpuBlocker->gpuWork = [&](QOpenGLFunctions_3_3_Core*, SwitchableContext&) { gate.pass(); };
-    gpuBlocker->queTask();
-    std::atomic<int> blocked{0};
-    QList<stdsptr<CpuTask>> cpuBlockers;
-    for (int i = 0; i < 2; i++) {
-        cpuBlockers << StdSelfRef::sCreate<CpuTask>([&]() {
-            blocked++;
-            gate.pass();
-        });
-        cpuBlockers.last()->queTask();
-    }
-    ASSERT_TRUE(waitUntil([&]() { return blocked == 2 && GpuTaskExecutor::sUsageCount() == 1; }));
-    // The GPU queue is full, so the tasks go to the CPU side only.
-    QList<stdsptr<SupportTask>> gpuWaiting;
-    for (int i = 0; i < 3; i++) {
-        gpuWaiting << StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
-        gpuWaiting.last()->queTask();
-    }
-
-    // All wait for one source, so one dispatch meets them all ready.
-    const auto source = StdSelfRef::sCreate<CpuTask>();
-    QList<stdsptr<kTask>> tasks;
-    for (int i = 0; i < 8; i++)
-        tasks << StdSelfRef::sCreate<SupportTask>(HardwareSupport::cpuPreffered);
-    for (int i = 0; i < 4; i++)
-        tasks << StdSelfRef::sCreate<CpuTask>();
-    for (const auto& t : tasks) {
-        source->addDependent(t.get());
-        t->queTask();
-    }
-    source->finishedProcessing();
-    const auto trigger = StdSelfRef::sCreate<CpuTask>();
-    trigger->queTask();
-    // The cap for two threads is six: the five CPU-only tasks and one other.
-    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 6);
-    EXPECT_EQ(mScheduler->queHandler().countQued(), 7);
-    for (int i = 0; i < 8; i++)
-        EXPECT_EQ(tasks.at(i)->getState(), i < 1 ? kTaskBase::PROCESSING : kTaskBase::QUED) << i;
-
-    gate.open();
-    ASSERT_TRUE(waitAllFinished());
-    for (const auto& t : tasks)
-        EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
 }

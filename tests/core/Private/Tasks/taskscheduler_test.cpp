@@ -222,9 +222,7 @@ TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
     }
     ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 0);
     source->finishedProcessing();
-    // One ready task queued: one dispatch, with a cap of three for one thread,
-    // which holds for CPU work while memory is critical.
-    mScheduler->enterCriticalMemoryState();
+    // One ready task queued: one dispatch, with a cap of three for one thread.
     const auto trigger = cpuTask();
     trigger->queTask();
     EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 3);
@@ -237,7 +235,6 @@ TEST_F(TaskSchedulerTest, TaskEndedBeforeProcessingTakesNoCapSlot)
     EXPECT_EQ(normal.at(3)->getState(), kTaskBase::QUED);
     EXPECT_EQ(mScheduler->queHandler().countQued(), 2);
 
-    mScheduler->finishCriticalMemoryState();
     gate.open();
     ASSERT_TRUE(waitAllFinished());
     for (const auto& t : ending)
@@ -285,56 +282,43 @@ TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
     }
 }
 
-// Work only CPU threads can do goes out as soon as it is ready, so they never
-// wait for the GUI thread to hand them more; while memory is critical the queue
-// is kept short: three waiting tasks per thread.
-TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCritical)
+TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 {
-    for (const bool critical : {false, true}) {
-        SCOPED_TRACE(critical);
-        makeScheduler(4);
-        Gate gate;
-        std::atomic<int> blocked{0};
-        QList<stdsptr<CpuTask>> blockers;
-        for (int i = 0; i < 4; i++) {
-            blockers << cpuTask([&]() {
-                blocked++;
-                gate.pass();
-            });
-            blockers.last()->queTask();
-        }
-        ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
+    makeScheduler(4);
+    Gate gate;
+    std::atomic<int> blocked{0};
+    QList<stdsptr<CpuTask>> blockers;
+    for (int i = 0; i < 4; i++) {
+        blockers << cpuTask([&]() {
+            blocked++;
+            gate.pass();
+        });
+        blockers.last()->queTask();
+    }
+    ASSERT_TRUE(waitUntil([&]() { return blocked == 4; }));
 
-        QList<stdsptr<kTask>> direct;
-        for (int i = 0; i < 5; i++) {
-            const auto t = cpuTask();
-            t->aboutToProcess(Hardware::cpu);
-            direct << t;
-        }
-        CpuTaskExecutor::sAddTasks(direct);
-        ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
+    QList<stdsptr<kTask>> direct;
+    for (int i = 0; i < 5; i++) {
+        const auto t = cpuTask();
+        t->aboutToProcess(Hardware::cpu);
+        direct << t;
+    }
+    CpuTaskExecutor::sAddTasks(direct);
+    ASSERT_EQ(CpuTaskExecutor::sWaitingTasks(), 5);
 
-        if (critical)
-            mScheduler->enterCriticalMemoryState();
-        QList<stdsptr<CpuTask>> tasks;
-        for (int i = 0; i < 10; i++) {
-            tasks << cpuTask();
-            tasks.last()->queTask();
-        }
-        EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), critical ? 12 : 15);
-        EXPECT_EQ(mScheduler->queHandler().countQued(), critical ? 3 : 0);
-        // Work out beyond the cap keeps further passes back, as a pass would.
-        EXPECT_TRUE(mScheduler->overflowed());
+    QList<stdsptr<CpuTask>> tasks;
+    for (int i = 0; i < 10; i++) {
+        tasks << cpuTask();
+        tasks.last()->queTask();
+    }
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 12);
+    EXPECT_EQ(mScheduler->queHandler().countQued(), 3);
 
-        mScheduler->finishCriticalMemoryState();
-        gate.open();
-        ASSERT_TRUE(waitAllFinished());
-        for (const auto& t : tasks) {
-            EXPECT_EQ(t->processed(), 1);
-            EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
-        }
-        EXPECT_FALSE(mScheduler->overflowed());
-        mScheduler.reset();
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    for (const auto& t : tasks) {
+        EXPECT_EQ(t->processed(), 1);
+        EXPECT_EQ(t->getState(), kTaskBase::FINISHED);
     }
 }
 
@@ -345,7 +329,7 @@ TEST_F(TaskSchedulerTest, DispatchCapsCpuWorkOnlyWhileMemoryIsCritical)
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    constexpr int count = 80;
+    constexpr int count = 40;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -383,7 +367,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), 5u);
+    ASSERT_GE(gaps.size(), count / 4u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
