@@ -134,8 +134,7 @@ bool BoxWithPathEffects::differenceInFillPathBetweenFrames(const int relFrame1,
 bool BoxWithPathEffects::differenceInOutlinePathBetweenFrames(const int relFrame1,
                                                               const int relFrame2) const
 {
-    return rolesDifferingBetweenFrames(relFrame1, relFrame2) &
-           (gRoleBit(PathEffectRole::outlineBase) | gRoleBit(PathEffectRole::outline));
+    return rolesDifferingBetweenFrames(relFrame1, relFrame2) & sOutlineRoles;
 }
 
 const std::shared_ptr<SparePaths>& BoxWithPathEffects::sparePaths()

@@ -129,6 +129,9 @@ public:
     // the enclosing groups, in one walk up; of this box's own lists only those in
     // ownRoles are asked, the others being known to hold at every frame
     static constexpr quint8 sAllRoles = 0xF;
+    // the lists an outline goes through
+    static constexpr quint8 sOutlineRoles =
+        gRoleBit(PathEffectRole::outlineBase) | gRoleBit(PathEffectRole::outline);
     quint8 rolesDifferingBetweenFrames(int relFrame1, int relFrame2,
                                        quint8 ownRoles = sAllRoles) const;
     // the role whose list this is, or -1

@@ -131,9 +131,7 @@ PathBox::Plan PathBox::planPaths(const qreal relFrame) const
     const quint8 roles = rolesDifferingBetweenFrames(lo, hi, own.roles);
     if (roles & gRoleBit(PathEffectRole::base))
         return baseEffectsAgain;
-    const quint8 outlineRoles =
-        gRoleBit(PathEffectRole::outlineBase) | gRoleBit(PathEffectRole::outline);
-    const bool outlineChanged = mOutlinePathOutdated || (roles & outlineRoles) ||
+    const bool outlineChanged = mOutlinePathOutdated || (roles & sOutlineRoles) ||
                                 (own.stroke && lineWidthDiffersBetweenFrames(lo, hi));
     const bool fillChanged = mFillPathOutdated || (roles & gRoleBit(PathEffectRole::fill));
     return {PathSource::cache, reusedUnless(fillChanged), reusedUnless(outlineChanged)};
