@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <thread>
 
 using namespace taskstest;
 
@@ -322,6 +323,58 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     }
 }
 
+// Each thread is handed ahead what lasts it until its reports are told twice
+// over, by how long the latest tasks ran: the most for tiny tasks, between the
+// bounds for tasks of about a millisecond, the least for tasks longer than that
+// and whenever memory is critical.
+TEST_F(TaskSchedulerTest, HandOutIsSizedByHowLongTheLatestTasksRan)
+{
+    using namespace std::chrono_literals;
+    struct Case
+    {
+        const char* name;
+        std::chrono::milliseconds ran;
+        bool critical;
+        int least;
+        int most;
+    };
+    const Case cases[] = {
+        {"tiny", 0ms, false, 64, 64},
+        {"about a millisecond", 1ms, false, 4, 63},
+        {"beyond the telling interval twice over", 2 * ReportBox::sTellWithin, false, 3, 3},
+        {"tiny with memory critical", 0ms, true, 3, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScheduler(1);
+        const auto ran = cpuTask([&]() { std::this_thread::sleep_for(c.ran); });
+        ran->queTask();
+        ASSERT_TRUE(waitAllFinished());
+
+        Gate gate;
+        const auto blocker = cpuTask([&]() { gate.pass(); });
+        blocker->queTask();
+        ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+        if (c.critical)
+            mScheduler->enterCriticalMemoryState();
+        QList<stdsptr<CpuTask>> tasks;
+        for (int i = 0; i < 100; i++) {
+            tasks << cpuTask();
+            tasks.last()->queTask();
+        }
+        const int waiting = CpuTaskExecutor::sWaitingTasks();
+        EXPECT_GE(waiting, c.least);
+        EXPECT_LE(waiting, c.most);
+        EXPECT_EQ(mScheduler->queHandler().countQued(), 100 - waiting);
+        gate.open();
+        mScheduler->finishCriticalMemoryState();
+        ASSERT_TRUE(waitAllFinished());
+        for (const auto& t : tasks)
+            EXPECT_EQ(t->processed(), 1);
+        mScheduler.reset();
+    }
+}
+
 // The GUI thread draws and takes input: once a report is handled it goes back
 // to its event loop and sleeps, instead of watching for the next report while
 // tasks are still out. Measured from the dispatch that ends the handling to the
@@ -329,7 +382,9 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    constexpr int count = 40;
+    // long enough for reports to come back many times: a thread with queued
+    // work tells of them only every ReportBox::sTellWithin
+    constexpr int count = 400;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -367,7 +422,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), count / 4u);
+    ASSERT_GE(gaps.size(), 10u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
