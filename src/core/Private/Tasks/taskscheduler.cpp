@@ -1,9 +1,9 @@
 #include "taskscheduler.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
-#include <QTimer>
 
 #include <chrono>
 #include <utility>
@@ -564,13 +564,14 @@ void TaskScheduler::waitTillFinished()
     QEventLoop loop;
     connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
             Qt::QueuedConnection);
-    // The signal comes when the last report is handled; the look now and then
-    // covers the last queued task leaving canceled, which no report follows.
-    QTimer recheck;
-    connect(&recheck, &QTimer::timeout, &loop, [this, &loop]() {
-        if (allQuedTasksFinished())
-            loop.quit();
-    });
-    recheck.start(20);
+    // The signal comes when the last report is handled. Work that ends with no
+    // report after it (the last queued task leaving canceled, a task done as it
+    // is handed out) ends while the loop handles an event, so a look each time
+    // before the loop sleeps sees it, without waking the thread to look.
+    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
+            [this, &loop]() {
+                if (allQuedTasksFinished())
+                    loop.quit();
+            });
     loop.exec();
 }

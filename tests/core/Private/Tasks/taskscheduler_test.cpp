@@ -876,3 +876,41 @@ TEST_F(TaskSchedulerTest, WaitTillFinishedReturnsWhenAllIsDone)
     for (const auto& t : tasks)
         EXPECT_EQ(t->processed(), 1);
 }
+
+// Work that ends with no report after it still ends the wait, and promptly:
+// the last queued task leaving canceled, or the last tasks ending as they are
+// handed out. Each happens in an event while the wait runs; clearing the tasks
+// later ends a wait that missed it, so a failure does not hang.
+TEST_F(TaskSchedulerTest, WaitTillFinishedSeesWorkEndingWithoutAReport)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(kTask& source, CpuTask& waiting)> end;
+    };
+    const Case cases[] = {
+        {"canceled while queued", [](kTask&, CpuTask& waiting) { waiting.cancel(); }},
+        {"done as handed out",
+         [](kTask& source, CpuTask&) {
+             source.finishedProcessing();
+             StdSelfRef::sCreate<EndsBeforeProcessing>()->queTask();
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScheduler(1);
+        const auto source = cpuTask();
+        const stdsptr<CpuTask> waiting = StdSelfRef::sCreate<EndsBeforeProcessing>();
+        source->addDependent(waiting.get());
+        waiting->queTask();
+        ASSERT_FALSE(mScheduler->allQuedTasksFinished());
+        QTimer::singleShot(10, [&]() { c.end(*source, *waiting); });
+        QTimer::singleShot(5000, [&]() { mScheduler->clearTasks(); });
+        QElapsedTimer wall;
+        wall.start();
+        mScheduler->waitTillFinished();
+        EXPECT_LT(wall.elapsed(), 2000);
+        EXPECT_TRUE(mScheduler->allQuedTasksFinished());
+        mScheduler.reset();
+    }
+}
