@@ -4,6 +4,7 @@
 #include "ktask.h"
 
 #include <deque>
+#include <map>
 #include <unordered_map>
 
 // The tasks queued during one scheduling pass, filed by where they may run.
@@ -49,12 +50,18 @@ private:
 
     struct TaskList
     {
-        // Ordered by filing; tasks are mostly filed ready, so mostly appended.
+        // Filed ready, in filing order, so only ever appended.
         std::deque<std::pair<quint64, stdsptr<kTask>>> ready;
-        void insertReady(const quint64 seq, stdsptr<kTask>&& task);
         std::deque<std::pair<quint64, stdsptr<kTask>>>::iterator findReady(const quint64 seq);
+        // Ready since they were filed, by filing order: released in any order, and
+        // many at once when reports come back, which a place found in the filed
+        // ones would cost a shift of those after it each.
+        std::map<quint64, stdsptr<kTask>> released;
         std::unordered_map<kTask*, stdsptr<kTask>> waiting;
-        int count() const { return static_cast<int>(ready.size() + waiting.size()); }
+        int count() const
+        {
+            return static_cast<int>(ready.size() + released.size() + waiting.size());
+        }
     };
 
     stdsptr<kTask> takeReady(const ListId list);

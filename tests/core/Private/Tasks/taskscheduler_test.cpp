@@ -122,6 +122,32 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     EXPECT_EQ(que.countQued(), 1);
 }
 
+// Tasks ready since they were filed go out in filing order among the ones filed
+// ready, whatever order they were released in; one canceled once released leaves.
+TEST(TaskQue, ReleasedTasksGoOutInFilingOrder)
+{
+    TaskQue que;
+    QList<stdsptr<CpuTask>> tasks;
+    QList<stdsptr<CpuTask>> sources;
+    for (int i = 0; i < 7; i++) {
+        tasks << StdSelfRef::sCreate<CpuTask>();
+        sources << StdSelfRef::sCreate<CpuTask>();
+    }
+    const int released[] = {5, 1, 3, 4};
+    for (const int i : released)
+        sources.at(i)->addDependent(tasks.at(i).get());
+    for (const auto& t : tasks)
+        que.addTask(t, 2);
+    for (const int i : released)
+        sources.at(i)->finishedProcessing();
+    tasks.at(4)->cancel();
+    EXPECT_EQ(que.countQued(), 6);
+    for (const int i : {0, 1, 2, 3, 5, 6})
+        EXPECT_EQ(que.takeQuedForCpuProcessing(), tasks.at(i)) << i;
+    EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
+    EXPECT_TRUE(que.allDone());
+}
+
 TEST(TaskQueHandler, OldestPassWithAReadyTaskOfTheKindWins)
 {
     TaskQueHandler passes;
