@@ -258,3 +258,32 @@ TEST(ReportBox, MeanRunTimeFollowsTheLatestTasksAndClears)
     EXPECT_FALSE(box.hasReports());
     EXPECT_LT(box.meanRunMicroseconds(), 0);
 }
+
+// The shared queue hands values out in the order they came, also once it has
+// wrapped around its storage and grown with values still in it.
+TEST(QAtomicList, KeepsOrderAcrossWrappingAndGrowing)
+{
+    QAtomicList<int> list;
+    const auto take = [&list]() {
+        const auto lock = list.spinLock();
+        bool wakeAnother = false;
+        return list.takeFirstLocked(wakeAnother);
+    };
+    int next = 0;
+    int expected = 0;
+    // each round leaves a value more than it takes, wrapping and growing by turns
+    for (int round = 1; round <= 40; round++) {
+        std::vector<int> values;
+        for (int i = 0; i < round + 1; i++)
+            values.push_back(next++);
+        list.appendTaking(values);
+        for (int i = 0; i < round; i++)
+            ASSERT_EQ(take(), expected++);
+    }
+    EXPECT_EQ(list.countHint(), next - expected);
+    const QList<int> rest = list.takeAll();
+    ASSERT_EQ(rest.count(), next - expected);
+    for (const int value : rest)
+        EXPECT_EQ(value, expected++);
+    EXPECT_EQ(list.count(), 0);
+}
