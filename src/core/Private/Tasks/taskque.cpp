@@ -153,8 +153,10 @@ stdsptr<kTask> TaskQue::takeQuedForGpuProcessing()
     return takeFrom(order);
 }
 
-stdsptr<kTask> TaskQue::takeQuedForCpuProcessing()
+stdsptr<kTask> TaskQue::takeQuedForCpuProcessing(const bool cpuOnly)
 {
+    if (cpuOnly)
+        return takeReady(cpuOnlyList);
     static const ListId order[] = {cpuOnlyList, cpuPrefferedList, gpuPrefferedList};
     return takeFrom(order);
 }

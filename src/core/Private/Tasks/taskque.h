@@ -33,7 +33,8 @@ public:
     void addTask(const stdsptr<kTask>& task, const int accPreference);
 
     stdsptr<kTask> takeQuedForGpuProcessing();
-    stdsptr<kTask> takeQuedForCpuProcessing();
+    // With cpuOnly, only from the list no GPU thread takes from.
+    stdsptr<kTask> takeQuedForCpuProcessing(const bool cpuOnly = false);
 
     // For when no GPU thread will ever take them.
     void cancelGpuOnly();

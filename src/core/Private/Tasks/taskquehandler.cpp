@@ -54,9 +54,9 @@ stdsptr<kTask> TaskQueHandler::takeQuedForGpuProcessing()
     return take([](TaskQue* const que) { return que->takeQuedForGpuProcessing(); });
 }
 
-stdsptr<kTask> TaskQueHandler::takeQuedForCpuProcessing()
+stdsptr<kTask> TaskQueHandler::takeQuedForCpuProcessing(const bool cpuOnly)
 {
-    return take([](TaskQue* const que) { return que->takeQuedForCpuProcessing(); });
+    return take([cpuOnly](TaskQue* const que) { return que->takeQuedForCpuProcessing(cpuOnly); });
 }
 
 void TaskQueHandler::queDone(const TaskQue* const que, const int index)

@@ -15,7 +15,8 @@ public:
     void addTask(const stdsptr<kTask>& task, const int accPreference);
 
     stdsptr<kTask> takeQuedForGpuProcessing();
-    stdsptr<kTask> takeQuedForCpuProcessing();
+    // With cpuOnly, only from the lists no GPU thread takes from.
+    stdsptr<kTask> takeQuedForCpuProcessing(const bool cpuOnly = false);
 
     void queDone(const TaskQue* const que, const int index);
     // Drops the passes that canceled tasks have left empty.

@@ -233,10 +233,15 @@ int TaskScheduler::cpuHandOutPerThread() const
     return static_cast<int>(qBound<float>(sLeastHandOut, span / mean, sMostHandOut));
 }
 
+// Beyond the least hand-out only what no running GPU thread could take instead
+// goes out, so that the GPU thread keeps its share of the work it prefers.
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int cap = cpuHandOutPerThread() * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
+    const int threads = mCpuExecutors.count();
+    const int waiting = CpuTaskExecutor::sWaitingHint();
+    const int cap = cpuHandOutPerThread() * threads - waiting;
     if (cap >= 1) {
+        const int least = sLeastHandOut * threads - waiting;
         // A member, so a dispatch costs no allocation; taken out while in use
         // because a re-run below dispatches again.
         auto batch = std::move(mBatch);
@@ -244,7 +249,8 @@ void TaskScheduler::processNextQuedCpuTask()
         bool rerun = false;
         bool more = true;
         while (static_cast<int>(batch.size()) < cap) {
-            auto task = mQueHandler.takeQuedForCpuProcessing();
+            const bool cpuOnly = mGpuAvailable && static_cast<int>(batch.size()) >= least;
+            auto task = mQueHandler.takeQuedForCpuProcessing(cpuOnly);
             if (!task) {
                 more = false;
                 break;
