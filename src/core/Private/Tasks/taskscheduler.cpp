@@ -460,7 +460,11 @@ int TaskScheduler::availableCpuThreads() const
 bool TaskScheduler::overflowed() const
 {
     const int limit = mAlwaysQue ? mCpuExecutors.count() : 1;
-    return mQueHandler.countQues() >= limit;
+    // Handed out beyond the least, work waits in the shared queue instead of
+    // its pass; until it is down to the least it still counts as a pass pending,
+    // so that no more frames are planned ahead than when it waited in its pass.
+    const bool queueFull = CpuTaskExecutor::sWaitingHint() > sLeastHandOut * mCpuExecutors.count();
+    return mQueHandler.countQues() + (queueFull ? 1 : 0) >= limit;
 }
 
 bool TaskScheduler::shouldQueMoreCpuTasks() const

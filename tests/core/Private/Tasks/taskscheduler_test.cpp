@@ -767,6 +767,44 @@ TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
     EXPECT_TRUE(mScheduler->queHandler().isEmpty());
 }
 
+// A pass handed out beyond the least still counts while the shared queue holds
+// more than the least, so frames are planned no further ahead than when that
+// work waited in its pass; once the queue is down to the least it no longer does.
+TEST_F(TaskSchedulerTest, QueueBeyondTheLeastHandOutCountsAsAPendingPass)
+{
+    makeScheduler(1);
+    const auto ran = cpuTask();
+    ran->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    Gate gate;
+    const auto blocker = cpuTask([&]() { gate.pass(); });
+    blocker->queTask();
+    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+
+    QList<stdsptr<CpuTask>> tasks;
+    mScheduler->setSceneQueFunc([&]() {
+        for (int i = 0; i < 10; i++) {
+            tasks << cpuTask();
+            tasks.last()->queTask();
+        }
+    });
+    // passes run whatever the threads do
+    mScheduler->setAlwaysQue(true);
+    mScheduler->queScheduledCpuTasks();
+    EXPECT_TRUE(mScheduler->queHandler().isEmpty());
+    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 10);
+    EXPECT_TRUE(mScheduler->overflowed());
+
+    // no more passes once the queue runs down
+    mScheduler->setSceneQueFunc(nullptr);
+    gate.open();
+    ASSERT_TRUE(waitAllFinished());
+    EXPECT_FALSE(mScheduler->overflowed());
+    ASSERT_EQ(tasks.count(), 10);
+    for (const auto& t : tasks)
+        EXPECT_EQ(t->processed(), 1);
+}
+
 TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
 {
     makeScheduler(1);
