@@ -142,7 +142,7 @@ void Animator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
 void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
     if (range.inRange(anim_getCurrentAbsFrame()))
-        emit prp_currentFrameChanged(UpdateReason::userChange);
+        prp_notifyCurrentFrameChanged(UpdateReason::userChange);
     prp_emitAbsFrameRangeChanged(range, clip);
 }
 

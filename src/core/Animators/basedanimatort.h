@@ -95,13 +95,8 @@ public:
         B::anim_setAbsFrame(frame);
         if (!this->anim_hasKeys())
             return;
-        const T value = getValueAtRelFrame(this->anim_getCurrentRelFrame());
-        if (gDiffers(value, mCurrentValue)) {
-            mCurrentValue = value;
-            emit this->prp_currentFrameChanged(UpdateReason::frameChange);
-            for (Property* parent = this->getParent(); parent; parent = parent->getParent())
-                emit parent->prp_currentFrameChanged(UpdateReason::frameChange);
-        }
+        if (takeValueAtRelFrame(this->anim_getCurrentRelFrame()))
+            this->prp_reportFrameChange(UpdateReason::frameChange);
         afterValueChanged();
     }
 
@@ -191,6 +186,16 @@ protected:
     void setCurrentValueNoUpdate(const T& value) { mCurrentValue = value; }
 
 private:
+    // whether the value at relFrame differs from the current one, which it becomes
+    bool takeValueAtRelFrame(const qreal relFrame)
+    {
+        const T value = getValueAtRelFrame(relFrame);
+        if (!gDiffers(value, mCurrentValue))
+            return false;
+        mCurrentValue = value;
+        return true;
+    }
+
     T mCurrentValue{};
     T mSavedCurrentValue{};
     bool mTransformStarted = false;

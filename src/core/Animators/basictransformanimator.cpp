@@ -15,9 +15,11 @@ BasicTransformAnimator::BasicTransformAnimator()
     ca_addChild(mPosAnimator);
     ca_addChild(mRotAnimator);
     ca_addChild(mScaleAnimator);
+}
 
-    connect(this, &Property::prp_currentFrameChanged, this,
-            &BasicTransformAnimator::updateRelativeTransform);
+void BasicTransformAnimator::prp_followCurrentFrameChange(const UpdateReason reason)
+{
+    updateRelativeTransform(reason);
 }
 
 iValueRange BasicTransformAnimator::prp_getIdenticalRelRange(const int relFrame) const
@@ -165,6 +167,7 @@ void BasicTransformAnimator::updateInheritedTransform(const UpdateReason reason)
 void BasicTransformAnimator::updateTotalTransform(const UpdateReason reason)
 {
     mTotalTransform = mParentTransform ? mRelTransform * mInheritedTransform : mRelTransform;
+    followTotalTransformChange(reason);
     emit totalTransformChanged(reason);
 }
 

@@ -91,6 +91,9 @@ signals:
     void inheritedTransformChanged(UpdateReason);
 
 protected:
+    void prp_followCurrentFrameChange(UpdateReason reason) override;
+    // the owner's own update, ahead of the receivers of totalTransformChanged
+    virtual void followTotalTransformChange(UpdateReason) {}
     // the inherited transform can change by frame
     bool anim_dependsOnFrame() const override
     {

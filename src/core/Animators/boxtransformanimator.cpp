@@ -1,5 +1,6 @@
 #include "boxtransformanimator.h"
 
+#include "Boxes/boundingbox.h"
 #include "MovablePoints/boxpathpoint.h"
 #include "MovablePoints/pointshandler.h"
 #include "qpointfanimator.h"
@@ -104,4 +105,10 @@ QDomElement BoxTransformAnimator::saveSVG(SvgExporter& exp, const iValueRange& a
     const QDomElement moved =
         savePointSplit(getPosAnimator(), range, 1, 0, "translate", exp, rotated);
     return savePointSplit(pivot, range, 1, 0, "translate", exp, moved);
+}
+
+void BoxTransformAnimator::followTotalTransformChange(const UpdateReason reason)
+{
+    if (mOwnerBox)
+        mOwnerBox->afterTotalTransformChanged(reason);
 }

@@ -5,6 +5,7 @@
 
 #include <QDomElement>
 
+class BoundingBox;
 class SvgExporter;
 
 // The transform of a box; shows the box's pivot as a draggable canvas point.
@@ -25,6 +26,16 @@ public:
     // opacity over the scene frames; returns the outermost group.
     QDomElement saveSVG(SvgExporter& exp, const iValueRange& absRange,
                         const QDomElement& child) const;
+
+    // The box this transform places, told of each change of the total transform
+    // before anything connected to it; null once the box is gone.
+    void setOwnerBox(BoundingBox* box) { mOwnerBox = box; }
+
+protected:
+    void followTotalTransformChange(UpdateReason reason) override;
+
+private:
+    BoundingBox* mOwnerBox = nullptr;
 };
 
 #endif // BOXTRANSFORMANIMATOR_H

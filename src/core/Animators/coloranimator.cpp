@@ -114,6 +114,7 @@ ColorAnimator::ColorAnimator(const QString& name)
 
 void ColorAnimator::connectNotify(const QMetaMethod& signal)
 {
+    StaticComplexAnimator::connectNotify(signal);
     // most colours are never watched: follow the channels once one is
     if (mFollowingChannels || signal != QMetaMethod::fromSignal(&ColorAnimator::colorChanged))
         return;

@@ -127,9 +127,7 @@ public:
             !prp_differencesBetweenRelFrames(anim_getCurrentRelFrame(), oldRelFrame))
             return;
         updateBaseValue();
-        emit prp_currentFrameChanged(UpdateReason::frameChange);
-        for (Property* parent = getParent(); parent; parent = parent->getParent())
-            emit parent->prp_currentFrameChanged(UpdateReason::frameChange);
+        prp_reportFrameChange(UpdateReason::frameChange);
     }
 
     // the value keeps the shape it shows at the current frame

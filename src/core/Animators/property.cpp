@@ -12,6 +12,7 @@
 #include "typemenu.h"
 
 #include <QDomElement>
+#include <QMetaMethod>
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -269,9 +270,31 @@ BasicTransformAnimator* Property::getTransformAnimator() const
     return nullptr;
 }
 
+void Property::prp_notifyCurrentFrameChanged(const UpdateReason reason)
+{
+    prp_followCurrentFrameChange(reason);
+    if (mFrameChangeHeard)
+        emit prp_currentFrameChanged(reason);
+}
+
+void Property::prp_reportFrameChange(const UpdateReason reason)
+{
+    for (Property* prop = this; prop; prop = prop->getParent())
+        prop->prp_notifyCurrentFrameChanged(reason);
+}
+
+void Property::connectNotify(const QMetaMethod& signal)
+{
+    static const QMetaMethod frameChanged =
+        QMetaMethod::fromSignal(&Property::prp_currentFrameChanged);
+    if (signal == frameChanged)
+        mFrameChangeHeard = true;
+    SingleWidgetTarget::connectNotify(signal);
+}
+
 void Property::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 {
-    emit prp_currentFrameChanged(UpdateReason::userChange);
+    prp_notifyCurrentFrameChanged(UpdateReason::userChange);
     prp_emitAbsFrameRangeChanged(range, clip);
 }
 

@@ -114,6 +114,11 @@ public:
     iValueRange prp_getIdenticalAbsRange(int relFrame) const;
     iValueRange prp_nextNonUnaryIdenticalAbsRange(int relFrame) const;
     bool prp_differencesBetweenRelFrames(int relFrame1, int relFrame2) const;
+    // The value at the current frame changed: the property follows it, then
+    // prp_currentFrameChanged is emitted when something listens.
+    void prp_notifyCurrentFrameChanged(UpdateReason reason);
+    // A value's frame step: notifies this property and each ancestor.
+    void prp_reportFrameChange(UpdateReason reason);
 
     void prp_afterChangedRelRange(const iValueRange& range, bool clip = true);
     void prp_afterWholeInfluenceRangeChanged();
@@ -152,6 +157,10 @@ signals:
     void prp_sceneChanged(Canvas* oldScene, Canvas* newScene);
 
 protected:
+    void connectNotify(const QMetaMethod& signal) override;
+    // What the property itself updates when its current value changed, ahead of
+    // the receivers of prp_currentFrameChanged.
+    virtual void prp_followCurrentFrameChange(UpdateReason) {}
     // a scene is its own scene
     void setParentSceneSelf(Canvas* scene) { mParentScene = scene; }
     // emits prp_absFrameRangeChanged after the parents that report it heard of it
@@ -186,6 +195,10 @@ private:
 
     bool mSelected = false;
     bool mDrawingOnCanvas = false;
+    // Set once prp_currentFrameChanged has a receiver. A frame step reaches every
+    // ancestor of each changed value, and most have none: asking Qt would read
+    // two more objects per ancestor.
+    bool mFrameChangeHeard = false;
     int mInheritedFrameShift = 0;
     QString mName;
     // cleared by the parent when it is destroyed, so it never dangles

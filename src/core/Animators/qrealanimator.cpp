@@ -270,10 +270,7 @@ void QrealAnimator::anim_setAbsFrame(int frame)
     const bool expressionChanged = updateExpressionRelFrame();
     if (!baseChanged && !expressionChanged)
         return;
-    emit prp_currentFrameChanged(UpdateReason::frameChange);
-    for (Property* parent = getParent(); parent; parent = parent->getParent()) {
-        emit parent->prp_currentFrameChanged(UpdateReason::frameChange);
-    }
+    prp_reportFrameChange(UpdateReason::frameChange);
 }
 
 void QrealAnimator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,

@@ -72,12 +72,13 @@ BoundingBox::BoundingBox(const QString& name, const kBoxType type)
     connect(this, &Property::prp_parentChanged, this, [this]() { clearParent(); });
     connect(mBlendEffectCollection.get(), &Property::prp_currentFrameChanged, this,
             &BoundingBox::blendEffectChanged);
-    connect(mTransformAnimator.get(), &BasicTransformAnimator::totalTransformChanged, this,
-            &BoundingBox::afterTotalTransformChanged);
+    // told directly: every frame step of a moving box passes here
+    mTransformAnimator->setOwnerBox(this);
 }
 
 BoundingBox::~BoundingBox()
 {
+    mTransformAnimator->setOwnerBox(nullptr);
     // a box destroyed without leaving its parent first, as inside a destroyed group
     notifySelectionOwner(SelectionNotice::destroyed);
     sDocumentBoxes.removeOne(this);

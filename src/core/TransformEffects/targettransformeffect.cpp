@@ -115,11 +115,10 @@ void TargetTransformEffect::afterTargetChange(BoundingBox* const oldTarget,
 // emits the frame change on the animator and, for a frame change, on each ancestor
 static void sReportFrameChange(BasicTransformAnimator* const anim, const UpdateReason reason)
 {
-    emit anim->prp_currentFrameChanged(reason);
-    if (reason != UpdateReason::frameChange)
-        return;
-    for (auto parent = anim->getParent(); parent; parent = parent->getParent())
-        emit parent->prp_currentFrameChanged(reason);
+    if (reason == UpdateReason::frameChange)
+        anim->prp_reportFrameChange(reason);
+    else
+        anim->prp_notifyCurrentFrameChanged(reason);
 }
 
 template <class Step> void TargetTransformEffect::followTarget(const Step& step)

@@ -1,8 +1,10 @@
 #include "menufixture.h"
 #include "testanimators.h"
 
+#include "Animators/coloranimator.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "propertyclipboard.h"
 #include "typemenu.h"
 
@@ -78,6 +80,53 @@ TEST(PropertyFrames, InheritedShiftReportsTheUnion)
     anim->prp_setInheritedFrameShift(5, nullptr);
     ASSERT_EQ(reported.count(), 1);
     EXPECT_EQ(reported.first(), iValueRange::EMINMAX);
+}
+
+// counts through a member function, the other way a receiver connects
+struct FrameChangeCounter : public QObject
+{
+    void count(UpdateReason) { fCount++; }
+    int fCount = 0;
+};
+
+// A keyed value's frame step is emitted only on the properties something listens
+// to, so each way of connecting must mark the property as heard.
+TEST(PropertyFrames, FrameStepsReachListenersOfTheValueAndItsAncestors)
+{
+    enum class On
+    {
+        value,
+        parent,
+        colour
+    };
+    for (const bool functor : {true, false}) {
+        for (const On on : {On::value, On::parent, On::colour}) {
+            SCOPED_TRACE(testing::Message() << functor << "/" << int(on));
+            const auto parent = SelfRef::sCreate<ShiftedGroup>("group", 0);
+            const auto colour = SelfRef::sCreate<ColorAnimator>("colour");
+            parent->ca_addChild(colour);
+            // the red channel, keyed from 0 to 1
+            const auto red = colour->ca_getChildAt<QrealAnimator>(0);
+            red->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0, 0, red));
+            red->anim_appendKey(StdSelfRef::sCreate<QrealKey>(1, 10, red));
+            Property* const target = on == On::value    ? static_cast<Property*>(red)
+                                     : on == On::parent ? static_cast<Property*>(parent.get())
+                                                        : colour.get();
+            FrameChangeCounter counter;
+            if (functor) {
+                QObject::connect(target, &Property::prp_currentFrameChanged, &counter,
+                                 [&counter](UpdateReason) { counter.fCount++; });
+            } else {
+                QObject::connect(target, &Property::prp_currentFrameChanged, &counter,
+                                 &FrameChangeCounter::count);
+            }
+            parent->anim_setAbsFrame(5);
+            parent->anim_setAbsFrame(20);
+            // past the last key the value holds: no report
+            parent->anim_setAbsFrame(30);
+            EXPECT_EQ(counter.fCount, 2);
+        }
+    }
 }
 
 struct SceneFixture : public ::testing::Test
