@@ -139,8 +139,9 @@ TEST(kPathMeasureTest, PositionsOnCurvesFollowTheArcLength)
         EXPECT_NEAR(tan.length(), 1, 1e-5) << d;
         // the tangent points where the path goes next
         const QPointF ahead = ref.at(std::min(d + 0.01, ref.lengths.back())) - ref.at(d - 0.01);
-        if (d > 0.01 && d < ref.lengths.back() - 0.01)
+        if (d > 0.01 && d < ref.lengths.back() - 0.01) {
             EXPECT_NEAR(tan.x * ahead.y() - tan.y * ahead.x(), 0, 1e-3) << d;
+        }
     }
     kPath seg;
     ASSERT_TRUE(m.getSegment(50, 350, &seg, true));
