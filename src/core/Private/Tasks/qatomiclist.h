@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +20,7 @@ public:
         bool toWake;
         {
             const auto lock = spinLock();
-            mList.push(value);
+            mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             toWake = wakeOneLocked();
         }
@@ -35,7 +36,7 @@ public:
         {
             const auto lock = spinLock();
             for (const auto& value : values)
-                mList.push(value);
+                mList.push_back(value);
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             toWake = wakeOneLocked();
         }
@@ -55,7 +56,7 @@ public:
         {
             const auto lock = spinLock();
             for (auto& value : values)
-                mList.push(std::move(value));
+                mList.push_back(std::move(value));
             mSize.store(static_cast<int>(mList.size()), std::memory_order_release);
             const int unseen = static_cast<int>(values.size()) - mSpinning.load();
             toWake = wakeEach ? std::min(unseen, mSleeping) : wakeOneLocked();
@@ -100,16 +101,21 @@ public:
 
     void clear()
     {
-        // released once the lock is let go: a value's release may run anything
-        QList<T> old = takeAll();
+        std::deque<T> old;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            std::swap(old, mList);
+            mSize = 0;
+        }
     }
 
     QList<T> takeAll()
     {
         QList<T> result;
         std::lock_guard<std::mutex> lock(mMutex);
-        while (!mList.empty())
-            result.append(mList.take());
+        for (auto& value : mList)
+            result.append(std::move(value));
+        mList.clear();
         mSize = 0;
         return result;
     }
@@ -143,7 +149,8 @@ public:
     // and a thread sleeps: the taker wakes it once the lock is released.
     T takeFirstLocked(bool& wakeAnother)
     {
-        T result = mList.take();
+        T result = std::move(mList.front());
+        mList.pop_front();
         const int left = static_cast<int>(mList.size());
         mSize.store(left, std::memory_order_release);
         wakeAnother = mSleeping > 0 && left > mSpinning.load();
@@ -172,51 +179,7 @@ private:
         return mSleeping > 0 && mSpinning.load() == 0;
     }
 
-    // A queue in one block that keeps its storage once grown: handing work out
-    // and taking it then allocates nothing, and no block the filler allocated is
-    // freed by a taking thread.
-    class Ring
-    {
-    public:
-        std::size_t size() const { return mCount; }
-        bool empty() const { return mCount == 0; }
-
-        template <typename V> void push(V&& value)
-        {
-            if (mCount == mSlots.size())
-                grow();
-            mSlots[(mHead + mCount) & (mSlots.size() - 1)] = std::forward<V>(value);
-            mCount++;
-        }
-
-        // The first value; its slot is left holding a moved-from value.
-        T take()
-        {
-            T result = std::move(mSlots[mHead]);
-            mHead = (mHead + 1) & (mSlots.size() - 1);
-            mCount--;
-            return result;
-        }
-
-    private:
-        // to a power of two, so that wrapping is a mask
-        void grow()
-        {
-            std::vector<T> grown(std::max<std::size_t>(16, 2 * mSlots.size()));
-            const std::size_t count = mCount;
-            for (std::size_t i = 0; i < count; i++)
-                grown[i] = take();
-            std::swap(mSlots, grown);
-            mHead = 0;
-            mCount = count;
-        }
-
-        std::vector<T> mSlots;
-        std::size_t mHead = 0;
-        std::size_t mCount = 0;
-    };
-
-    Ring mList;
+    std::deque<T> mList;
     int mSleeping = 0;
     std::atomic<bool> mBacklog{false};
     std::atomic<int> mSpinning{0};

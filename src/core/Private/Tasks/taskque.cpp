@@ -16,12 +16,9 @@ TaskQue::~TaskQue()
         std::map<quint64, stdsptr<kTask>> all;
         for (auto& entry : list.ready)
             all.emplace(entry.first, std::move(entry.second));
-        for (auto& entry : list.released)
-            all.emplace(entry.first, std::move(entry.second));
         for (auto& entry : list.waiting)
             all.emplace(entry.first->mFileSeq, std::move(entry.second));
         list.ready.clear();
-        list.released.clear();
         list.waiting.clear();
         for (auto& entry : all) {
             entry.second->mQue = nullptr;
@@ -66,6 +63,14 @@ void TaskQue::addTask(const stdsptr<kTask>& task, const int accPreference)
         list.waiting.emplace(task.get(), task);
 }
 
+void TaskQue::TaskList::insertReady(const quint64 seq, stdsptr<kTask>&& task)
+{
+    const auto pos = std::upper_bound(
+        ready.begin(), ready.end(), seq,
+        [](const quint64 s, const std::pair<quint64, stdsptr<kTask>>& e) { return s < e.first; });
+    ready.emplace(pos, seq, std::move(task));
+}
+
 std::deque<std::pair<quint64, stdsptr<kTask>>>::iterator
 TaskQue::TaskList::findReady(const quint64 seq)
 {
@@ -83,7 +88,7 @@ void TaskQue::taskReady(kTask* const task)
     const auto it = list.waiting.find(task);
     if (it == list.waiting.end())
         return;
-    list.released.emplace(task->mFileSeq, std::move(it->second));
+    list.insertReady(task->mFileSeq, std::move(it->second));
     list.waiting.erase(it);
 }
 
@@ -96,12 +101,12 @@ void TaskQue::taskLeaves(kTask* const task)
     if (w != list.waiting.end()) {
         keep = std::move(w->second);
         list.waiting.erase(w);
-    } else if (const auto r = list.released.find(task->mFileSeq); r != list.released.end()) {
-        keep = std::move(r->second);
-        list.released.erase(r);
-    } else if (const auto f = list.findReady(task->mFileSeq); f != list.ready.end()) {
-        keep = std::move(f->second);
-        list.ready.erase(f);
+    } else {
+        const auto r = list.findReady(task->mFileSeq);
+        if (r != list.ready.end()) {
+            keep = std::move(r->second);
+            list.ready.erase(r);
+        }
     }
     task->mQue = nullptr;
     task->mFiled = false;
@@ -110,20 +115,9 @@ void TaskQue::taskLeaves(kTask* const task)
 stdsptr<kTask> TaskQue::takeReady(const ListId id)
 {
     auto& list = mLists[id];
-    for (;;) {
-        // the first filed of the two
-        const bool filed = !list.ready.empty();
-        const bool released = !list.released.empty();
-        if (!filed && !released)
-            break;
-        stdsptr<kTask> task;
-        if (filed && (!released || list.ready.front().first < list.released.begin()->first)) {
-            task = std::move(list.ready.front().second);
-            list.ready.pop_front();
-        } else {
-            task = std::move(list.released.begin()->second);
-            list.released.erase(list.released.begin());
-        }
+    while (!list.ready.empty()) {
+        auto task = std::move(list.ready.front().second);
+        list.ready.pop_front();
         if (!task->readyToBeProcessed() || task->isCanceled()) {
             // Made to wait after it was filed, or being canceled right now: a
             // canceled task leaves by itself once its cancel is through.
@@ -153,10 +147,8 @@ stdsptr<kTask> TaskQue::takeQuedForGpuProcessing()
     return takeFrom(order);
 }
 
-stdsptr<kTask> TaskQue::takeQuedForCpuProcessing(const bool cpuOnly)
+stdsptr<kTask> TaskQue::takeQuedForCpuProcessing()
 {
-    if (cpuOnly)
-        return takeReady(cpuOnlyList);
     static const ListId order[] = {cpuOnlyList, cpuPrefferedList, gpuPrefferedList};
     return takeFrom(order);
 }
@@ -166,8 +158,6 @@ void TaskQue::cancelGpuOnly()
     const auto& list = mLists[gpuOnlyList];
     QList<stdsptr<kTask>> tasks;
     for (const auto& entry : list.ready)
-        tasks << entry.second;
-    for (const auto& entry : list.released)
         tasks << entry.second;
     for (const auto& entry : list.waiting)
         tasks << entry.second;

@@ -4,7 +4,6 @@
 #include "ktask.h"
 
 #include <deque>
-#include <map>
 #include <unordered_map>
 
 // The tasks queued during one scheduling pass, filed by where they may run.
@@ -33,8 +32,7 @@ public:
     void addTask(const stdsptr<kTask>& task, const int accPreference);
 
     stdsptr<kTask> takeQuedForGpuProcessing();
-    // With cpuOnly, only from the list no GPU thread takes from.
-    stdsptr<kTask> takeQuedForCpuProcessing(const bool cpuOnly = false);
+    stdsptr<kTask> takeQuedForCpuProcessing();
 
     // For when no GPU thread will ever take them.
     void cancelGpuOnly();
@@ -51,18 +49,12 @@ private:
 
     struct TaskList
     {
-        // Filed ready, in filing order, so only ever appended.
+        // Ordered by filing; tasks are mostly filed ready, so mostly appended.
         std::deque<std::pair<quint64, stdsptr<kTask>>> ready;
+        void insertReady(const quint64 seq, stdsptr<kTask>&& task);
         std::deque<std::pair<quint64, stdsptr<kTask>>>::iterator findReady(const quint64 seq);
-        // Ready since they were filed, by filing order: released in any order, and
-        // many at once when reports come back, which a place found in the filed
-        // ones would cost a shift of those after it each.
-        std::map<quint64, stdsptr<kTask>> released;
         std::unordered_map<kTask*, stdsptr<kTask>> waiting;
-        int count() const
-        {
-            return static_cast<int>(ready.size() + released.size() + waiting.size());
-        }
+        int count() const { return static_cast<int>(ready.size() + waiting.size()); }
     };
 
     stdsptr<kTask> takeReady(const ListId list);

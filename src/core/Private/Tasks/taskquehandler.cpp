@@ -54,9 +54,9 @@ stdsptr<kTask> TaskQueHandler::takeQuedForGpuProcessing()
     return take([](TaskQue* const que) { return que->takeQuedForGpuProcessing(); });
 }
 
-stdsptr<kTask> TaskQueHandler::takeQuedForCpuProcessing(const bool cpuOnly)
+stdsptr<kTask> TaskQueHandler::takeQuedForCpuProcessing()
 {
-    return take([cpuOnly](TaskQue* const que) { return que->takeQuedForCpuProcessing(cpuOnly); });
+    return take([](TaskQue* const que) { return que->takeQuedForCpuProcessing(); });
 }
 
 void TaskQueHandler::queDone(const TaskQue* const que, const int index)

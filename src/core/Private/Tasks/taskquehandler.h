@@ -15,8 +15,7 @@ public:
     void addTask(const stdsptr<kTask>& task, const int accPreference);
 
     stdsptr<kTask> takeQuedForGpuProcessing();
-    // With cpuOnly, only from the lists no GPU thread takes from.
-    stdsptr<kTask> takeQuedForCpuProcessing(const bool cpuOnly = false);
+    stdsptr<kTask> takeQuedForCpuProcessing();
 
     void queDone(const TaskQue* const que, const int index);
     // Drops the passes that canceled tasks have left empty.

@@ -1,11 +1,10 @@
 #include "taskscheduler.h"
 
-#include <QAbstractEventDispatcher>
 #include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QThread>
+#include <QTimer>
 
-#include <chrono>
 #include <utility>
 
 #include "Private/ksettings.h"
@@ -220,28 +219,10 @@ void TaskScheduler::processNextTasks()
     }
 }
 
-// Enough to last each thread twice the time until its reports tell the GUI
-// thread to hand out more, by the time the latest tasks took; the least while
-// that is unknown or memory is critical. Long tasks then need a wake-up of the
-// GUI thread for many of them, not for every few.
-int TaskScheduler::cpuHandOutPerThread() const
-{
-    const float mean = CpuTaskExecutor::sReportBox().meanRunMicroseconds();
-    if (mCriticalMemoryState || mean <= 0)
-        return sLeastHandOut;
-    const float span = 2 * std::chrono::duration<float, std::micro>(ReportBox::sTellWithin).count();
-    return static_cast<int>(qBound<float>(sLeastHandOut, span / mean, sMostHandOut));
-}
-
-// Beyond the least hand-out only what no running GPU thread could take instead
-// goes out, so that the GPU thread keeps its share of the work it prefers.
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int threads = mCpuExecutors.count();
-    const int waiting = CpuTaskExecutor::sWaitingHint();
-    const int cap = cpuHandOutPerThread() * threads - waiting;
+    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
     if (cap >= 1) {
-        const int least = sLeastHandOut * threads - waiting;
         // A member, so a dispatch costs no allocation; taken out while in use
         // because a re-run below dispatches again.
         auto batch = std::move(mBatch);
@@ -249,8 +230,7 @@ void TaskScheduler::processNextQuedCpuTask()
         bool rerun = false;
         bool more = true;
         while (static_cast<int>(batch.size()) < cap) {
-            const bool cpuOnly = mGpuAvailable && static_cast<int>(batch.size()) >= least;
-            auto task = mQueHandler.takeQuedForCpuProcessing(cpuOnly);
+            auto task = mQueHandler.takeQuedForCpuProcessing();
             if (!task) {
                 more = false;
                 break;
@@ -460,11 +440,7 @@ int TaskScheduler::availableCpuThreads() const
 bool TaskScheduler::overflowed() const
 {
     const int limit = mAlwaysQue ? mCpuExecutors.count() : 1;
-    // Handed out beyond the least, work waits in the shared queue instead of
-    // its pass; until it is down to the least it still counts as a pass pending,
-    // so that no more frames are planned ahead than when it waited in its pass.
-    const bool queueFull = CpuTaskExecutor::sWaitingHint() > sLeastHandOut * mCpuExecutors.count();
-    return mQueHandler.countQues() + (queueFull ? 1 : 0) >= limit;
+    return mQueHandler.countQues() >= limit;
 }
 
 bool TaskScheduler::shouldQueMoreCpuTasks() const
@@ -574,14 +550,13 @@ void TaskScheduler::waitTillFinished()
     QEventLoop loop;
     connect(this, &TaskScheduler::finishedAllQuedTasks, &loop, &QEventLoop::quit,
             Qt::QueuedConnection);
-    // The signal comes when the last report is handled. Work that ends with no
-    // report after it (the last queued task leaving canceled, a task done as it
-    // is handed out) ends while the loop handles an event, so a look each time
-    // before the loop sleeps sees it, without waking the thread to look.
-    connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, &loop,
-            [this, &loop]() {
-                if (allQuedTasksFinished())
-                    loop.quit();
-            });
+    // The signal comes when the last report is handled; the look now and then
+    // covers the last queued task leaving canceled, which no report follows.
+    QTimer recheck;
+    connect(&recheck, &QTimer::timeout, &loop, [this, &loop]() {
+        if (allQuedTasksFinished())
+            loop.quit();
+    });
+    recheck.start(20);
     loop.exec();
 }

@@ -119,8 +119,6 @@ private:
     // Dispatch: only the scheduler decides when ready tasks go out.
     void processNextTasks();
     void processNextQuedCpuTask();
-    // How many tasks each CPU thread may have waiting in the shared queue.
-    int cpuHandOutPerThread() const;
     bool processNextQuedGpuTask();
     void processNextQuedHddTask();
     void rerunDispatch();
@@ -146,12 +144,6 @@ private:
 
     // How long one wake-up may go on taking reports that keep arriving.
     static constexpr int sDrainLimitMs = 5;
-    // What a CPU thread is handed ahead at least, and at most: beyond that a
-    // stream of tiny tasks would take the shared queue's lock for each task as it
-    // is queued, against the threads taking them, instead of the rest waiting in
-    // the scheduler's lists to go out in batches.
-    static constexpr int sLeastHandOut = 3;
-    static constexpr int sMostHandOut = 64;
 
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;

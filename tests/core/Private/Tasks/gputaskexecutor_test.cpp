@@ -1,6 +1,5 @@
 #include "tasktestutils.h"
 
-#include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/gputaskexecutor.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "glhelpers.h"
@@ -165,45 +164,4 @@ TEST_F(GpuThreadTest, FullGpuQueueLeavesTheTaskToTheCpuDispatch)
     ASSERT_TRUE(waitAllFinished());
     EXPECT_EQ(either->processed(), 1);
     EXPECT_EQ(either->gpuProcessed, 0);
-}
-
-// Once tasks are known to be short the CPU threads are handed more ahead, but of
-// the work the running GPU thread prefers only the least, leaving it the rest.
-TEST_F(GpuThreadTest, LargerCpuHandOutLeavesGpuPreferredWorkToTheGpu)
-{
-    mScheduler->initializeGpu();
-    ASSERT_TRUE(mScheduler->gpuAvailable());
-    const auto ran = StdSelfRef::sCreate<CpuTask>();
-    ran->queTask();
-    ASSERT_TRUE(waitAllFinished());
-
-    // Both kinds of threads busy, and the GPU thread's queue full.
-    Gate gate;
-    QList<stdsptr<kTask>> blockers;
-    for (int i = 0; i < mScheduler->cpuThreadCount(); i++)
-        blockers << StdSelfRef::sCreate<CpuTask>([&]() { gate.pass(); });
-    const auto gpuBlocker = StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly);
-    gpuBlocker->gpuWork = [&](QOpenGLFunctions_3_3_Core*, SwitchableContext&) { gate.pass(); };
-    blockers << gpuBlocker;
-    for (const auto& t : blockers)
-        t->queTask();
-    ASSERT_TRUE(waitUntil([this]() {
-        return CpuTaskExecutor::sUsageCount() == mScheduler->cpuThreadCount() &&
-               GpuTaskExecutor::sUsageCount() == 1;
-    }));
-    for (int i = 0; i < 3; i++)
-        StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuOnly)->queTask();
-    ASSERT_EQ(GpuTaskExecutor::sWaitingTasks(), 3);
-
-    const int least = 3 * mScheduler->cpuThreadCount();
-    for (int i = 0; i < 2 * least; i++)
-        StdSelfRef::sCreate<SupportTask>(HardwareSupport::gpuPreffered)->queTask();
-    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), least);
-    // CPU-only work still goes out beyond the least.
-    for (int i = 0; i < least; i++)
-        StdSelfRef::sCreate<CpuTask>()->queTask();
-    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 2 * least);
-    EXPECT_EQ(mScheduler->queHandler().countQued(), least);
-    gate.open();
-    ASSERT_TRUE(waitAllFinished());
 }

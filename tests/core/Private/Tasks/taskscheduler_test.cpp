@@ -14,7 +14,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <thread>
 
 using namespace taskstest;
 
@@ -120,32 +119,6 @@ TEST(TaskQue, TakesReadyTasksInListOrderAndDropsCanceled)
     EXPECT_EQ(que.takeQuedForCpuProcessing(), ready);
     EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
     EXPECT_EQ(que.countQued(), 1);
-}
-
-// Tasks ready since they were filed go out in filing order among the ones filed
-// ready, whatever order they were released in; one canceled once released leaves.
-TEST(TaskQue, ReleasedTasksGoOutInFilingOrder)
-{
-    TaskQue que;
-    QList<stdsptr<CpuTask>> tasks;
-    QList<stdsptr<CpuTask>> sources;
-    for (int i = 0; i < 7; i++) {
-        tasks << StdSelfRef::sCreate<CpuTask>();
-        sources << StdSelfRef::sCreate<CpuTask>();
-    }
-    const int released[] = {5, 1, 3, 4};
-    for (const int i : released)
-        sources.at(i)->addDependent(tasks.at(i).get());
-    for (const auto& t : tasks)
-        que.addTask(t, 2);
-    for (const int i : released)
-        sources.at(i)->finishedProcessing();
-    tasks.at(4)->cancel();
-    EXPECT_EQ(que.countQued(), 6);
-    for (const int i : {0, 1, 2, 3, 5, 6})
-        EXPECT_EQ(que.takeQuedForCpuProcessing(), tasks.at(i)) << i;
-    EXPECT_EQ(que.takeQuedForCpuProcessing(), nullptr);
-    EXPECT_TRUE(que.allDone());
 }
 
 TEST(TaskQueHandler, OldestPassWithAReadyTaskOfTheKindWins)
@@ -349,58 +322,6 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     }
 }
 
-// Each thread is handed ahead what lasts it until its reports are told twice
-// over, by how long the latest tasks ran: the most for tiny tasks, between the
-// bounds for tasks of about a millisecond, the least for tasks longer than that
-// and whenever memory is critical.
-TEST_F(TaskSchedulerTest, HandOutIsSizedByHowLongTheLatestTasksRan)
-{
-    using namespace std::chrono_literals;
-    struct Case
-    {
-        const char* name;
-        std::chrono::milliseconds ran;
-        bool critical;
-        int least;
-        int most;
-    };
-    const Case cases[] = {
-        {"tiny", 0ms, false, 64, 64},
-        {"about a millisecond", 1ms, false, 4, 63},
-        {"beyond the telling interval twice over", 2 * ReportBox::sTellWithin, false, 3, 3},
-        {"tiny with memory critical", 0ms, true, 3, 3},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeScheduler(1);
-        const auto ran = cpuTask([&]() { std::this_thread::sleep_for(c.ran); });
-        ran->queTask();
-        ASSERT_TRUE(waitAllFinished());
-
-        Gate gate;
-        const auto blocker = cpuTask([&]() { gate.pass(); });
-        blocker->queTask();
-        ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
-        if (c.critical)
-            mScheduler->enterCriticalMemoryState();
-        QList<stdsptr<CpuTask>> tasks;
-        for (int i = 0; i < 100; i++) {
-            tasks << cpuTask();
-            tasks.last()->queTask();
-        }
-        const int waiting = CpuTaskExecutor::sWaitingTasks();
-        EXPECT_GE(waiting, c.least);
-        EXPECT_LE(waiting, c.most);
-        EXPECT_EQ(mScheduler->queHandler().countQued(), 100 - waiting);
-        gate.open();
-        mScheduler->finishCriticalMemoryState();
-        ASSERT_TRUE(waitAllFinished());
-        for (const auto& t : tasks)
-            EXPECT_EQ(t->processed(), 1);
-        mScheduler.reset();
-    }
-}
-
 // The GUI thread draws and takes input: once a report is handled it goes back
 // to its event loop and sleeps, instead of watching for the next report while
 // tasks are still out. Measured from the dispatch that ends the handling to the
@@ -408,9 +329,7 @@ TEST_F(TaskSchedulerTest, HandOutIsSizedByHowLongTheLatestTasksRan)
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    // long enough for reports to come back many times: a thread with queued
-    // work tells of them only every ReportBox::sTellWithin
-    constexpr int count = 400;
+    constexpr int count = 40;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -448,7 +367,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), 10u);
+    ASSERT_GE(gaps.size(), count / 4u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
@@ -767,44 +686,6 @@ TEST_F(TaskSchedulerTest, SecondPassIsRefusedWhileOneOverflows)
     EXPECT_TRUE(mScheduler->queHandler().isEmpty());
 }
 
-// A pass handed out beyond the least still counts while the shared queue holds
-// more than the least, so frames are planned no further ahead than when that
-// work waited in its pass; once the queue is down to the least it no longer does.
-TEST_F(TaskSchedulerTest, QueueBeyondTheLeastHandOutCountsAsAPendingPass)
-{
-    makeScheduler(1);
-    const auto ran = cpuTask();
-    ran->queTask();
-    ASSERT_TRUE(waitAllFinished());
-    Gate gate;
-    const auto blocker = cpuTask([&]() { gate.pass(); });
-    blocker->queTask();
-    ASSERT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
-
-    QList<stdsptr<CpuTask>> tasks;
-    mScheduler->setSceneQueFunc([&]() {
-        for (int i = 0; i < 10; i++) {
-            tasks << cpuTask();
-            tasks.last()->queTask();
-        }
-    });
-    // passes run whatever the threads do
-    mScheduler->setAlwaysQue(true);
-    mScheduler->queScheduledCpuTasks();
-    EXPECT_TRUE(mScheduler->queHandler().isEmpty());
-    EXPECT_EQ(CpuTaskExecutor::sWaitingTasks(), 10);
-    EXPECT_TRUE(mScheduler->overflowed());
-
-    // no more passes once the queue runs down
-    mScheduler->setSceneQueFunc(nullptr);
-    gate.open();
-    ASSERT_TRUE(waitAllFinished());
-    EXPECT_FALSE(mScheduler->overflowed());
-    ASSERT_EQ(tasks.count(), 10);
-    for (const auto& t : tasks)
-        EXPECT_EQ(t->processed(), 1);
-}
-
 TEST_F(TaskSchedulerTest, CriticalMemoryStateHoldsBackDraining)
 {
     makeScheduler(1);
@@ -939,42 +820,4 @@ TEST_F(TaskSchedulerTest, WaitTillFinishedReturnsWhenAllIsDone)
     ASSERT_TRUE(waitAllFinished());
     for (const auto& t : tasks)
         EXPECT_EQ(t->processed(), 1);
-}
-
-// Work that ends with no report after it still ends the wait, and promptly:
-// the last queued task leaving canceled, or the last tasks ending as they are
-// handed out. Each happens in an event while the wait runs; clearing the tasks
-// later ends a wait that missed it, so a failure does not hang.
-TEST_F(TaskSchedulerTest, WaitTillFinishedSeesWorkEndingWithoutAReport)
-{
-    struct Case
-    {
-        const char* name;
-        std::function<void(kTask& source, CpuTask& waiting)> end;
-    };
-    const Case cases[] = {
-        {"canceled while queued", [](kTask&, CpuTask& waiting) { waiting.cancel(); }},
-        {"done as handed out",
-         [](kTask& source, CpuTask&) {
-             source.finishedProcessing();
-             StdSelfRef::sCreate<EndsBeforeProcessing>()->queTask();
-         }},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeScheduler(1);
-        const auto source = cpuTask();
-        const stdsptr<CpuTask> waiting = StdSelfRef::sCreate<EndsBeforeProcessing>();
-        source->addDependent(waiting.get());
-        waiting->queTask();
-        ASSERT_FALSE(mScheduler->allQuedTasksFinished());
-        QTimer::singleShot(10, [&]() { c.end(*source, *waiting); });
-        QTimer::singleShot(5000, [&]() { mScheduler->clearTasks(); });
-        QElapsedTimer wall;
-        wall.start();
-        mScheduler->waitTillFinished();
-        EXPECT_LT(wall.elapsed(), 2000);
-        EXPECT_TRUE(mScheduler->allQuedTasksFinished());
-        mScheduler.reset();
-    }
 }
