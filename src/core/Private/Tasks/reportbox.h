@@ -12,12 +12,17 @@ using TaskBatch = std::vector<stdsptr<kTask>>;
 
 // Finished tasks of one kind of executor on their way to the GUI thread. One
 // notification covers every report added until the GUI thread takes them, so
-// a burst of short tasks costs one event, not one per task.
+// a burst of short tasks costs one event, not one per task. The box also keeps
+// how long the kind's tasks take to run, for the scheduler to size what it hands out.
 class ReportBox
 {
 public:
-    // How long a report may wait untold while its thread goes on with queued work.
-    static constexpr std::chrono::milliseconds sTellWithin{2};
+    using Clock = std::chrono::steady_clock;
+
+    // How long a report may wait untold while its thread goes on with queued work:
+    // half a display frame, as results show no faster than that. Each wake-up of
+    // the GUI thread costs it tens of microseconds, so fewer of them leave it free.
+    static constexpr std::chrono::milliseconds sTellWithin{8};
 
     // Returns whether the GUI thread has to be told now. While workLeft (more queued
     // work than the threads can start at once) the telling waits for a later report,
@@ -26,18 +31,26 @@ public:
     bool add(const stdsptr<kTask>& task, const bool workLeft = false)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        mTasks.push_back(task);
-        mCount = static_cast<int>(mTasks.size());
-        if (mPosted)
-            return false;
-        const auto now = std::chrono::steady_clock::now();
-        if (mTasks.size() == 1)
-            mFirstUntold = now;
-        if (workLeft && now - mFirstUntold < sTellWithin)
-            return false;
-        mPosted = true;
-        return true;
+        return addLocked(task, workLeft, Clock::now());
     }
+
+    // Like add, for a task that began to run at started: its run time goes into
+    // the mean run time.
+    bool add(const stdsptr<kTask>& task, const bool workLeft, const Clock::time_point started)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        const auto now = Clock::now();
+        const float ran = std::chrono::duration<float, std::micro>(now - started).count();
+        const float mean = mMeanRunUs.load(std::memory_order_relaxed);
+        // a moving mean, so that it follows when the kind of work changes
+        mMeanRunUs.store(mean < 0 ? ran : mean + (ran - mean) / sMeanWeight,
+                         std::memory_order_relaxed);
+        return addLocked(task, workLeft, now);
+    }
+
+    // Any thread: the mean time in microseconds the latest tasks took to run,
+    // negative before the first.
+    float meanRunMicroseconds() const { return mMeanRunUs.load(std::memory_order_relaxed); }
 
     // Returns whether reports wait untold, which the GUI thread has to be told of now.
     bool tellUntold()
@@ -75,14 +88,36 @@ public:
         mPosted = false;
     }
 
-    void clear() { take(); }
+    void clear()
+    {
+        take();
+        mMeanRunUs = -1;
+    }
 
 private:
+    // how many of the latest run times the mean mostly follows
+    static constexpr float sMeanWeight = 8;
+
+    bool addLocked(const stdsptr<kTask>& task, const bool workLeft, const Clock::time_point now)
+    {
+        mTasks.push_back(task);
+        mCount = static_cast<int>(mTasks.size());
+        if (mPosted)
+            return false;
+        if (mTasks.size() == 1)
+            mFirstUntold = now;
+        if (workLeft && now - mFirstUntold < sTellWithin)
+            return false;
+        mPosted = true;
+        return true;
+    }
+
     std::mutex mMutex;
     TaskBatch mTasks;
     std::atomic<int> mCount{0};
     bool mPosted = false;
-    std::chrono::steady_clock::time_point mFirstUntold;
+    Clock::time_point mFirstUntold;
+    std::atomic<float> mMeanRunUs{-1};
 };
 
 #endif // REPORTBOX_H

@@ -36,6 +36,7 @@ void TaskExecutor::processLoop()
         stdsptr<kTask> task;
         if (!takeTask(task))
             return;
+        const auto started = ReportBox::Clock::now();
         if (runTask(*task)) {
             // Counted as on its way before it stops counting as busy, and no
             // longer busy once the GUI thread can see it: whoever checks that
@@ -44,7 +45,7 @@ void TaskExecutor::processLoop()
             mUseCount--;
             // the GUI thread is woken before the threads could run dry, not at every task
             const bool workLeft = mTasks.countHint() > mTasks.takersHint();
-            if (mReports.add(task, workLeft))
+            if (mReports.add(task, workLeft, started))
                 emit reportsReady();
         } else {
             mUseCount--;

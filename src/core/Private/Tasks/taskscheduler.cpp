@@ -5,6 +5,7 @@
 #include <QThread>
 #include <QTimer>
 
+#include <chrono>
 #include <utility>
 
 #include "Private/ksettings.h"
@@ -219,9 +220,24 @@ void TaskScheduler::processNextTasks()
     }
 }
 
+// Enough to last each thread twice the time until its reports tell the GUI
+// thread to hand out more, by the time the latest tasks took; the least while
+// that is unknown or memory is critical. Short tasks then need a wake-up of the
+// GUI thread for many of them, not for every few.
+int TaskScheduler::sCpuHandOutPerThread(const float meanRunMicroseconds, const bool critical)
+{
+    if (critical || !(meanRunMicroseconds > 0))
+        return sLeastHandOut;
+    const float span = 2 * std::chrono::duration<float, std::micro>(ReportBox::sTellWithin).count();
+    return static_cast<int>(qBound<float>(sLeastHandOut, span / meanRunMicroseconds, sMostHandOut));
+}
+
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int cap = 3 * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
+    const int cap = sCpuHandOutPerThread(CpuTaskExecutor::sReportBox().meanRunMicroseconds(),
+                                         mCriticalMemoryState) *
+                        mCpuExecutors.count() -
+                    CpuTaskExecutor::sWaitingHint();
     if (cap >= 1) {
         // A member, so a dispatch costs no allocation; taken out while in use
         // because a re-run below dispatches again.

@@ -108,6 +108,10 @@ public:
     int tasksOut(const Hardware hardware) const { return mOut[static_cast<int>(hardware)]; }
     const QList<qsptr<ComplexTask>>& complexTasks() const { return mComplexTasks; }
 
+    // How many tasks each CPU thread may have waiting in the shared queue, when
+    // the latest tasks ran meanRunMicroseconds (not above 0: unknown).
+    static int sCpuHandOutPerThread(float meanRunMicroseconds, bool criticalMemory);
+
 signals:
     void finishedAllQuedTasks();
     void hddUsageChanged(bool used);
@@ -144,6 +148,12 @@ private:
 
     // How long one wake-up may go on taking reports that keep arriving.
     static constexpr int sDrainLimitMs = 5;
+    // What a CPU thread is handed ahead at least, and at most: beyond that a
+    // stream of tiny tasks would take the shared queue's lock for each task as it
+    // is queued, against the threads taking them, instead of the rest waiting in
+    // the scheduler's lists to go out in batches.
+    static constexpr int sLeastHandOut = 3;
+    static constexpr int sMostHandOut = 64;
 
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;

@@ -229,3 +229,32 @@ TEST(ReportBox, TellsOnceWorkRunsLowOrAReportHasWaited)
     std::this_thread::sleep_for(ReportBox::sTellWithin + std::chrono::milliseconds(1));
     EXPECT_TRUE(box.add(task(), true));
 }
+
+// The mean run time starts unknown, follows the latest tasks when the kind of
+// work changes, and is forgotten with the reports when the box is cleared.
+TEST(ReportBox, MeanRunTimeFollowsTheLatestTasksAndClears)
+{
+    using namespace std::chrono_literals;
+    ReportBox box;
+    const auto task = [] {
+        return std::static_pointer_cast<kTask>(StdSelfRef::sCreate<CpuTask>());
+    };
+    EXPECT_LT(box.meanRunMicroseconds(), 0);
+    const auto ranFor = [](const std::chrono::microseconds time) {
+        return ReportBox::Clock::now() - time;
+    };
+    box.add(task(), false, ranFor(1000us));
+    EXPECT_GE(box.meanRunMicroseconds(), 1000);
+    EXPECT_LT(box.meanRunMicroseconds(), 100000);
+    for (int i = 0; i < 64; i++)
+        box.add(task(), false, ranFor(10us));
+    EXPECT_GE(box.meanRunMicroseconds(), 10);
+    EXPECT_LT(box.meanRunMicroseconds(), 100);
+    // a report without a run time leaves the mean alone
+    const float mean = box.meanRunMicroseconds();
+    box.add(task());
+    EXPECT_EQ(box.meanRunMicroseconds(), mean);
+    box.clear();
+    EXPECT_FALSE(box.hasReports());
+    EXPECT_LT(box.meanRunMicroseconds(), 0);
+}

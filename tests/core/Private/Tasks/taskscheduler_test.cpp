@@ -14,6 +14,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <thread>
 
 using namespace taskstest;
 
@@ -322,6 +324,67 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
     }
 }
 
+// Each thread is handed ahead what lasts it until its reports are told twice
+// over, by how long the latest tasks ran: the most for tiny tasks, between the
+// bounds in between, the least for long tasks, while nothing ran yet and
+// whenever memory is critical.
+TEST(TaskSchedulerHandOut, IsSizedByHowLongTheLatestTasksRan)
+{
+    const float span = 2 * std::chrono::duration<float, std::micro>(ReportBox::sTellWithin).count();
+    struct Case
+    {
+        const char* name;
+        float mean;
+        bool critical;
+        int expected;
+    };
+    const Case cases[] = {
+        {"unknown", -1, false, 3},
+        {"not measurable", 0, false, 3},
+        {"not a number", std::nanf(""), false, 3},
+        {"tiny", 0.5f, false, 64},
+        {"a tenth of the span", span / 10, false, 10},
+        {"half the span", span / 2, false, 3},
+        {"longer than the span", 10 * span, false, 3},
+        {"tiny with memory critical", 0.5f, true, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(TaskScheduler::sCpuHandOutPerThread(c.mean, c.critical), c.expected);
+    }
+}
+
+// Run times measured under one scheduler size the hand-out of the next one
+// only after they were forgotten: a new scheduler starts with the least.
+TEST_F(TaskSchedulerTest, HandOutFollowsRunTimesOfItsOwnTasks)
+{
+    const auto handOut = [this]() {
+        Gate gate;
+        const auto blocker = cpuTask([&]() { gate.pass(); });
+        blocker->queTask();
+        EXPECT_TRUE(waitUntil([]() { return CpuTaskExecutor::sUsageCount() == 1; }));
+        QList<stdsptr<CpuTask>> tasks;
+        for (int i = 0; i < 100; i++) {
+            tasks << cpuTask();
+            tasks.last()->queTask();
+        }
+        const int waiting = CpuTaskExecutor::sWaitingTasks();
+        EXPECT_EQ(mScheduler->queHandler().countQued(), 100 - waiting);
+        gate.open();
+        EXPECT_TRUE(waitAllFinished());
+        for (const auto& t : tasks)
+            EXPECT_EQ(t->processed(), 1);
+        return waiting;
+    };
+    makeScheduler(1);
+    EXPECT_EQ(handOut(), 3);
+    // the tiny tasks just run make the next hand-out larger
+    EXPECT_GT(handOut(), 3);
+    mScheduler.reset();
+    makeScheduler(1);
+    EXPECT_EQ(handOut(), 3);
+}
+
 // The GUI thread draws and takes input: once a report is handled it goes back
 // to its event loop and sleeps, instead of watching for the next report while
 // tasks are still out. Measured from the dispatch that ends the handling to the
@@ -329,7 +392,9 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
 {
     makeScheduler(1);
-    constexpr int count = 40;
+    // long enough for reports to come back many times: a thread with queued
+    // work tells of them only every ReportBox::sTellWithin
+    constexpr int count = 400;
     QList<stdsptr<CpuTask>> tasks;
     for (int i = 0; i < count; i++) {
         tasks << cpuTask([]() {
@@ -367,7 +432,7 @@ TEST_F(TaskSchedulerTest, GuiThreadSleepsWhileReportsAreOnTheirWay)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     QObject::disconnect(blocking);
     ASSERT_TRUE(mScheduler->allQuedTasksFinished());
-    ASSERT_GE(gaps.size(), count / 4u);
+    ASSERT_GE(gaps.size(), 10u);
     std::nth_element(gaps.begin(), gaps.begin() + gaps.size() / 2, gaps.end());
     EXPECT_LT(gaps[gaps.size() / 2], 50) << "median microseconds from dispatch to sleep";
 }
