@@ -144,6 +144,19 @@ const std::shared_ptr<SparePaths>& BoxWithPathEffects::sparePaths()
     return mSparePaths;
 }
 
+PathEffectCallerList BoxWithPathEffects::takeSpareCallers(const PathEffectRole role)
+{
+    return std::move(mSpareCallers[static_cast<int>(role)]);
+}
+
+void BoxWithPathEffects::keepSpareCallers(const PathEffectRole role, PathEffectCallerList&& list)
+{
+    list.clear();
+    PathEffectCallerList& spare = mSpareCallers[static_cast<int>(role)];
+    if (spare.capacity() == 0 && list.capacity() > 0 && list.isDetached())
+        spare = std::move(list);
+}
+
 void BoxWithPathEffects::addEffects(const PathEffectRole role, qreal relFrame,
                                     PathEffectCallerList& list, const qreal influence) const
 {

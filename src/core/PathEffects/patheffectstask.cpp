@@ -1,6 +1,7 @@
 #include "patheffectstask.h"
 
 #include "Boxes/boxrenderdata.h"
+#include "Boxes/pathbox.h"
 
 void SparePaths::keep(kPath& path, kPath& outline)
 {
@@ -52,9 +53,10 @@ void PathEffectsTask::process()
         gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker, mPaths.fOutlinePath);
     }
     gApplyCallers(mOutline, mPaths.fOutlinePath);
-    // released where they last ran, sparing the GUI thread the work
+    // released where they last ran, sparing the GUI thread the work; the lists'
+    // storage goes back to the box
     for (auto* const list : {&mBase, &mFill, &mOutlineBase, &mOutline})
-        *list = PathEffectCallerList();
+        list->clear();
     mSpare.fOutline = kPath();
 }
 
@@ -67,4 +69,11 @@ void PathEffectsTask::afterProcessing()
     mTarget->fFillPath = std::move(mPaths.fFillPath);
     mTarget->fOutlineBasePath = std::move(mPaths.fOutlineBasePath);
     mTarget->fOutlinePath = std::move(mPaths.fOutlinePath);
+    if (const auto box = mData->parentBox(); box && box->toPathBox()) {
+        PathBox* const shape = box->toPathBox();
+        shape->keepSpareCallers(PathEffectRole::base, std::move(mBase));
+        shape->keepSpareCallers(PathEffectRole::fill, std::move(mFill));
+        shape->keepSpareCallers(PathEffectRole::outlineBase, std::move(mOutlineBase));
+        shape->keepSpareCallers(PathEffectRole::outline, std::move(mOutline));
+    }
 }

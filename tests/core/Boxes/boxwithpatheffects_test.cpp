@@ -219,6 +219,29 @@ TEST(BoxWithPathEffects, AListCountsWhileItHoldsEffects)
     }
 }
 
+// A role keeps the storage of one list handed back, never its callers.
+TEST(BoxWithPathEffects, KeepsTheStorageOfOneEmptiedListPerRole)
+{
+    TestShapeBox box;
+    PathEffectCallerList first;
+    first << std::make_shared<RecordingCaller>("first", 0, 1, 0);
+    const std::weak_ptr<PathEffectCaller> caller = first.first();
+    const auto storage = first.constData();
+    box.keepSpareCallers(PathEffectRole::outline, std::move(first));
+    EXPECT_TRUE(caller.expired());
+
+    PathEffectCallerList second;
+    second.reserve(4);
+    box.keepSpareCallers(PathEffectRole::outline, std::move(second));
+    box.keepSpareCallers(PathEffectRole::fill, PathEffectCallerList());
+
+    const PathEffectCallerList kept = box.takeSpareCallers(PathEffectRole::outline);
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(kept.constData(), storage);
+    EXPECT_EQ(box.takeSpareCallers(PathEffectRole::outline).capacity(), 0);
+    EXPECT_EQ(box.takeSpareCallers(PathEffectRole::fill).capacity(), 0);
+}
+
 TEST(BoxWithPathEffects, ListsComeAfterTheBoxPropertiesUnderTheirNames)
 {
     TestShapeBox box;
