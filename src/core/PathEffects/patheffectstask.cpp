@@ -22,7 +22,9 @@ SparePaths::Storage SparePaths::take()
 {
     Storage result;
     std::lock_guard<std::mutex> lock(mMutex);
-    std::swap(result, mStorage);
+    // member by member: a swap of the whole storage would move each path three times
+    result.fPath.swap(mStorage.fPath);
+    result.fOutline.swap(mStorage.fOutline);
     return result;
 }
 
