@@ -3,6 +3,8 @@
 #include "Boxes/boxrenderdata.h"
 #include "Boxes/pathbox.h"
 
+#include <utility>
+
 void SparePaths::keep(kPath& path, kPath& outline)
 {
     Storage previous;
@@ -71,11 +73,18 @@ void PathEffectsTask::afterProcessing()
     mTarget->fFillPath = std::move(mPaths.fFillPath);
     mTarget->fOutlineBasePath = std::move(mPaths.fOutlineBasePath);
     mTarget->fOutlinePath = std::move(mPaths.fOutlinePath);
-    if (const auto box = mData->parentBox(); box && box->toPathBox()) {
-        PathBox* const shape = box->toPathBox();
-        shape->keepSpareCallers(PathEffectRole::base, std::move(mBase));
-        shape->keepSpareCallers(PathEffectRole::fill, std::move(mFill));
-        shape->keepSpareCallers(PathEffectRole::outlineBase, std::move(mOutlineBase));
-        shape->keepSpareCallers(PathEffectRole::outline, std::move(mOutline));
+    const auto box = mData->parentBox();
+    PathBox* const shape = box ? box->toPathBox() : nullptr;
+    if (!shape)
+        return;
+    const std::pair<PathEffectRole, PathEffectCallerList*> lists[] = {
+        {PathEffectRole::base, &mBase},
+        {PathEffectRole::fill, &mFill},
+        {PathEffectRole::outlineBase, &mOutlineBase},
+        {PathEffectRole::outline, &mOutline}};
+    // a list of a role without effects never had storage
+    for (const auto& [role, list] : lists) {
+        if (list->capacity() > 0)
+            shape->keepSpareCallers(role, std::move(*list));
     }
 }
