@@ -71,6 +71,9 @@ enum class kBoxType : qint32
 class BoundingBox : public kBoxOrSound
 {
     Q_OBJECT
+    // a render data let go of lends its memory to the box's spare
+    friend class BoxRenderData;
+
 public:
     // one step of an interactive edit of a brush curve
     using SegAction = ValueAction<qCubicSegment1D>;
@@ -378,6 +381,8 @@ private:
     int mReasonsNotToApplyUglyTransform = 0;
     const int mDocumentId;
     kBoxType mType;
+    // before what holds render data, which may lend their memory to it as they go
+    RenderDataSpare mRenderDataSpare;
     RenderDataHandler mRenderDataHandler;
     const qsptr<CustomProperties> mCustomProperties;
     const qsptr<BlendEffectCollection> mBlendEffectCollection;
@@ -395,7 +400,6 @@ private:
     kPath mBoundingPath;
     QPointer<BasicTransformAnimator> mParentTransform;
     RenderContainer mRenderContainer;
-    RenderDataSpare mRenderDataSpare;
     QList<Property*> mCanvasProps;
 };
 

@@ -10,6 +10,9 @@
 #include "skia/skiahelpers.h"
 #include "skia/skqtconversions.h"
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include <cmath>
 
 namespace {
@@ -26,6 +29,13 @@ int roundOutEdge(float value, bool up)
     constexpr double limit = 2147483520.;
     const double rounded = up ? std::ceil(double(value)) : std::floor(double(value));
     return int(qBound(-limit, rounded, limit));
+}
+
+// a worker must not reach the box, which the GUI thread may be destroying
+bool onGuiThread()
+{
+    const auto app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
 }
 
 bool clearsOutsideImage(kBlendMode mode)
@@ -53,8 +63,15 @@ BoxRenderData::~BoxRenderData() = default;
 
 void BoxRenderData::sRelease(BoxRenderData* const data)
 {
-    if (!data->mKeepMemory)
-        delete data;
+    if (data->mKeepMemory)
+        return;
+    // Let go of on the GUI thread, where its box lives, the data lends its memory to
+    // the box's next one, finished or not: frames stepped or canceled drop many.
+    if (onGuiThread()) {
+        if (const auto box = data->parentBox(); box && box->mRenderDataSpare.keepReleased(data))
+            return;
+    }
+    delete data;
 }
 
 bool BoxRenderData::sReleasable(const std::shared_ptr<BoxRenderData>& data)

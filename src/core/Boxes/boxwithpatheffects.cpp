@@ -144,18 +144,32 @@ const std::shared_ptr<SparePaths>& BoxWithPathEffects::sparePaths()
     return mSparePaths;
 }
 
+PathEffectCallerList BoxWithPathEffects::takeSpareCallers(const PathEffectRole role)
+{
+    return std::move(mSpareCallers[static_cast<int>(role)]);
+}
+
+void BoxWithPathEffects::keepSpareCallers(const PathEffectRole role, PathEffectCallerList&& list)
+{
+    list.clear();
+    PathEffectCallerList& spare = mSpareCallers[static_cast<int>(role)];
+    if (spare.capacity() == 0 && list.capacity() > 0 && list.isDetached())
+        spare = std::move(list);
+}
+
 void BoxWithPathEffects::addEffects(const PathEffectRole role, qreal relFrame,
                                     PathEffectCallerList& list, const qreal influence) const
 {
-    const BoxWithPathEffects* box = this;
-    while (true) {
-        if (box->listHoldsEffects(role))
-            box->getEffects(role)->addEffects(relFrame, list, influence);
-        const BoxWithPathEffects* const parent = enclosingGroup(box);
-        if (!parent)
-            return;
-        relFrame = parent->prp_absFrameToRelFrameF(box->prp_relFrameToAbsFrameF(relFrame));
-        box = parent;
+    // relFrame is that of reached: carried up a level at a time, and only as far as
+    // a list that holds effects, since most groups hold none
+    const BoxWithPathEffects* reached = this;
+    for (const BoxWithPathEffects* box = this; box; box = enclosingGroup(box)) {
+        if (!box->listHoldsEffects(role))
+            continue;
+        for (; reached != box; reached = enclosingGroup(reached))
+            relFrame = enclosingGroup(reached)->prp_absFrameToRelFrameF(
+                reached->prp_relFrameToAbsFrameF(relFrame));
+        box->getEffects(role)->addEffects(relFrame, list, influence);
     }
 }
 

@@ -140,6 +140,12 @@ public:
     // where the render data of this box leave their outline's storage for the next frame
     const std::shared_ptr<SparePaths>& sparePaths();
 
+    // A role's list of callers that a task emptied and handed back, for the next frame's
+    // collecting to fill without allocating; an empty list when none. GUI thread only.
+    PathEffectCallerList takeSpareCallers(PathEffectRole role);
+    // list is emptied; its storage is kept unless the role keeps some already
+    void keepSpareCallers(PathEffectRole role, PathEffectCallerList&& list);
+
 private:
     void addPathEffectTo(PathEffectRole role, const qsptr<PathEffect>& effect);
 
@@ -157,6 +163,7 @@ private:
     void updateFilledList(PathEffectRole role);
     // made with the first task that can use it
     std::shared_ptr<SparePaths> mSparePaths;
+    PathEffectCallerList mSpareCallers[4];
 };
 
 #endif // BOXWITHPATHEFFECTS_H

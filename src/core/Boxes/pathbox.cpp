@@ -186,10 +186,10 @@ void PathBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransfo
 void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderData* const data,
                          Canvas* const scene)
 {
-    PathEffectCallerList base;
-    PathEffectCallerList fill;
-    PathEffectCallerList outlineBase;
-    PathEffectCallerList outline;
+    PathEffectCallerList base = takeSpareCallers(PathEffectRole::base);
+    PathEffectCallerList fill = takeSpareCallers(PathEffectRole::fill);
+    PathEffectCallerList outlineBase = takeSpareCallers(PathEffectRole::outlineBase);
+    PathEffectCallerList outline = takeSpareCallers(PathEffectRole::outline);
     if (plan.path == PathSource::cache) {
         data->editPath = mEditPath;
         data->path = mPath;
@@ -221,9 +221,15 @@ void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderDa
         data->outlinePath = mOutlinePath;
     }
 
-    if (!base.isEmpty() || !fill.isEmpty() || !outlineBase.isEmpty() || !outline.isEmpty())
+    if (!base.isEmpty() || !fill.isEmpty() || !outlineBase.isEmpty() || !outline.isEmpty()) {
         data->quePathEffectsTask(std::move(base), std::move(fill), std::move(outlineBase),
                                  std::move(outline));
+        return;
+    }
+    keepSpareCallers(PathEffectRole::base, std::move(base));
+    keepSpareCallers(PathEffectRole::fill, std::move(fill));
+    keepSpareCallers(PathEffectRole::outlineBase, std::move(outlineBase));
+    keepSpareCallers(PathEffectRole::outline, std::move(outline));
 }
 
 void PathBox::addPathEffects(const qreal relFrame, Canvas* const scene, PathEffectCallerList& base,

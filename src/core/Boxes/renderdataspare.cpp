@@ -17,14 +17,27 @@ bool RenderDataSpare::keep(std::shared_ptr<BoxRenderData>& data)
     if (mMemory || !data || data.use_count() != 1 || !BoxRenderData::sReleasable(data))
         return false;
     BoxRenderData* const object = data.get();
-    mType = &typeid(*object);
-    void* const memory = dynamic_cast<void*>(object);
     object->mKeepMemory = true;
     // the last reference goes: guarded pointers to the data now read null
     data.reset();
-    object->~BoxRenderData();
-    mMemory = memory;
+    store(object);
     return true;
+}
+
+bool RenderDataSpare::keepReleased(BoxRenderData* const data)
+{
+    if (mMemory)
+        return false;
+    store(data);
+    return true;
+}
+
+void RenderDataSpare::store(BoxRenderData* const data)
+{
+    mType = &typeid(*data);
+    void* const memory = dynamic_cast<void*>(data);
+    data->~BoxRenderData();
+    mMemory = memory;
 }
 
 void* RenderDataSpare::take(const std::type_info& type)

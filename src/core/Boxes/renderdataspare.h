@@ -22,12 +22,17 @@ public:
     // Keeps data's memory when data is its only reference, it was made by
     // BoxRenderData::sCreate and no memory is kept yet; data is then null.
     bool keep(std::shared_ptr<BoxRenderData>& data);
+    // The same for a data made so whose last reference just went, from its deleter;
+    // false leaves data to the caller.
+    bool keepReleased(BoxRenderData* data);
     // The kept memory when it held an object of the type; the caller builds in it.
     void* take(const std::type_info& type);
 
     bool holdsMemory() const { return mMemory; }
 
 private:
+    void store(BoxRenderData* data);
+
     void* mMemory = nullptr;
     const std::type_info* mType = nullptr;
 };

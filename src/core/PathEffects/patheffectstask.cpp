@@ -1,6 +1,9 @@
 #include "patheffectstask.h"
 
 #include "Boxes/boxrenderdata.h"
+#include "Boxes/pathbox.h"
+
+#include <utility>
 
 void SparePaths::keep(kPath& path, kPath& outline)
 {
@@ -21,7 +24,9 @@ SparePaths::Storage SparePaths::take()
 {
     Storage result;
     std::lock_guard<std::mutex> lock(mMutex);
-    std::swap(result, mStorage);
+    // member by member: a swap of the whole storage would move each path three times
+    result.fPath.swap(mStorage.fPath);
+    result.fOutline.swap(mStorage.fOutline);
     return result;
 }
 
@@ -52,9 +57,10 @@ void PathEffectsTask::process()
         gStrokePath(mPaths.fOutlineBasePath, mPaths.fStroker, mPaths.fOutlinePath);
     }
     gApplyCallers(mOutline, mPaths.fOutlinePath);
-    // released where they last ran, sparing the GUI thread the work
+    // released where they last ran, sparing the GUI thread the work; the lists'
+    // storage goes back to the box
     for (auto* const list : {&mBase, &mFill, &mOutlineBase, &mOutline})
-        *list = PathEffectCallerList();
+        list->clear();
     mSpare.fOutline = kPath();
 }
 
@@ -67,4 +73,18 @@ void PathEffectsTask::afterProcessing()
     mTarget->fFillPath = std::move(mPaths.fFillPath);
     mTarget->fOutlineBasePath = std::move(mPaths.fOutlineBasePath);
     mTarget->fOutlinePath = std::move(mPaths.fOutlinePath);
+    const auto box = mData->parentBox();
+    PathBox* const shape = box ? box->toPathBox() : nullptr;
+    if (!shape)
+        return;
+    const std::pair<PathEffectRole, PathEffectCallerList*> lists[] = {
+        {PathEffectRole::base, &mBase},
+        {PathEffectRole::fill, &mFill},
+        {PathEffectRole::outlineBase, &mOutlineBase},
+        {PathEffectRole::outline, &mOutline}};
+    // a list of a role without effects never had storage
+    for (const auto& [role, list] : lists) {
+        if (list->capacity() > 0)
+            shape->keepSpareCallers(role, std::move(*list));
+    }
 }

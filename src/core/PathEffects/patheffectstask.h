@@ -51,7 +51,8 @@ private:
 
 // Runs a shape's four chains of path effect callers for one frame on a CPU worker,
 // on copies of its paths, and hands the results back to the render data on the GUI
-// thread before the render data itself is processed. The render data is not kept alive.
+// thread before the render data itself is processed, and the emptied lists to its box.
+// The render data is not kept alive.
 class PathEffectsTask : public kCpuTask
 {
 public:

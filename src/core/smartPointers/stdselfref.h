@@ -4,6 +4,7 @@
 #include "exceptions.h"
 
 #include <memory>
+#include <type_traits>
 
 template <class T> using stdsptr = std::shared_ptr<T>;
 template <class T> using stdwptr = std::weak_ptr<T>;
@@ -33,9 +34,17 @@ public:
         return ptr;
     }
 
+    // One allocation for the object and its counts where the constructor is public;
+    // the object's memory then goes with the last weak reference, not the last strong one.
     template <class T, typename... Args> static std::shared_ptr<T> sCreate(Args&&... args)
     {
-        return (new T(std::forward<Args>(args)...))->template iniRef<T>();
+        if constexpr (std::is_constructible_v<T, Args&&...>) {
+            auto ptr = std::make_shared<T>(std::forward<Args>(args)...);
+            static_cast<StdSelfRef*>(ptr.get())->mThisWeak = ptr;
+            return ptr;
+        } else {
+            return (new T(std::forward<Args>(args)...))->template iniRef<T>();
+        }
     }
 
     template <class T = StdSelfRef> std::shared_ptr<T> ref() const

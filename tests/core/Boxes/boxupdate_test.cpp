@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 namespace {
 
 // Fills the box's rectangle, or fails to draw.
@@ -166,6 +168,45 @@ TEST(BoxUpdate, AReplacedRenderLendsItsMemoryOnlyWhenNothingHoldsIt)
             EXPECT_EQ(held->fRelFrame, 0) << c.name;
             EXPECT_TRUE(held->weakSelf().lock()) << c.name;
         }
+    }
+}
+
+// A render let go of before it finished lends its memory too, but only when let go
+// of on the GUI thread, where its box lives, and only to its own box.
+TEST(BoxUpdate, ARenderLetGoOfOnTheGuiThreadLendsItsMemory)
+{
+    struct Case
+    {
+        const char* name;
+        bool onWorker;
+        bool boxGone;
+        bool reused;
+    };
+    const Case cases[] = {
+        {"on the GUI thread", false, false, true},
+        {"on a worker", true, false, false},
+        {"after its box", false, true, false},
+    };
+    for (const auto& c : cases) {
+        auto box = std::make_unique<SpareTestBox>();
+        auto first = box->createRenderData(0);
+        BoxRenderData* const firstAddress = first.get();
+        const StdPointer<BoxRenderData> guarded(first.get());
+        if (c.boxGone)
+            box.reset();
+        if (c.onWorker)
+            std::thread([&first] { first.reset(); }).join();
+        else
+            first.reset();
+        EXPECT_FALSE(guarded) << c.name;
+        if (c.boxGone)
+            continue;
+        EXPECT_EQ(box->spareHoldsMemory(), c.reused) << c.name;
+        const auto second = box->createRenderData(1);
+        if (c.reused) {
+            EXPECT_EQ(second.get(), firstAddress) << c.name;
+        }
+        EXPECT_FALSE(box->spareHoldsMemory()) << c.name;
     }
 }
 

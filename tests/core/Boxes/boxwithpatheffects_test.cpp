@@ -80,6 +80,37 @@ TEST_F(NestedShape, GathersOwnEffectsThenEachGroupsAtItsOwnFrame)
         EXPECT_EQ(std::static_pointer_cast<RecordingCaller>(caller)->fInfluence, 0.5);
 }
 
+// Levels without effects are passed over, yet their time shifts still count for the
+// levels above them.
+TEST(BoxWithPathEffects, EachListGetsItsOwnFrameWhicheverLevelsHoldEffects)
+{
+    struct Case
+    {
+        bool box;
+        bool inner;
+        bool outer;
+        QList<QPair<QString, qreal>> expected;
+    };
+    const Case cases[] = {
+        {false, false, true, {{"outer", 10}}},
+        {true, false, true, {{"box", 3}, {"outer", 10}}},
+        {false, true, false, {{"inner", 5}}},
+        {false, false, false, {}},
+    };
+    for (const auto& c : cases) {
+        Nest t;
+        if (c.box)
+            addRecording(t.box->getPathEffectsAnimators(), "box");
+        if (c.inner)
+            addRecording(t.inner->getPathEffectsAnimators(), "inner");
+        if (c.outer)
+            addRecording(t.outer->getPathEffectsAnimators(), "outer");
+        PathEffectCallerList callers;
+        t.box->addBasePathEffects(3, callers, 1);
+        EXPECT_EQ(tagsAndFrames(callers), c.expected) << c.box << c.inner << c.outer;
+    }
+}
+
 TEST_F(NestedShape, AppliesTheGatheredCallersInOrder)
 {
     addRecording(box->getOutlinePathEffectsAnimators(), "box")->amount()->setCurrentBaseValue(1);
@@ -186,6 +217,29 @@ TEST(BoxWithPathEffects, AListCountsWhileItHoldsEffects)
         t.box->getEffects(other)->insertChild(effect, 0);
         EXPECT_EQ(state(), std::make_pair(false, 0));
     }
+}
+
+// A role keeps the storage of one list handed back, never its callers.
+TEST(BoxWithPathEffects, KeepsTheStorageOfOneEmptiedListPerRole)
+{
+    TestShapeBox box;
+    PathEffectCallerList first;
+    first << std::make_shared<RecordingCaller>("first", 0, 1, 0);
+    const std::weak_ptr<PathEffectCaller> caller = first.first();
+    const auto storage = first.constData();
+    box.keepSpareCallers(PathEffectRole::outline, std::move(first));
+    EXPECT_TRUE(caller.expired());
+
+    PathEffectCallerList second;
+    second.reserve(4);
+    box.keepSpareCallers(PathEffectRole::outline, std::move(second));
+    box.keepSpareCallers(PathEffectRole::fill, PathEffectCallerList());
+
+    const PathEffectCallerList kept = box.takeSpareCallers(PathEffectRole::outline);
+    EXPECT_TRUE(kept.isEmpty());
+    EXPECT_EQ(kept.constData(), storage);
+    EXPECT_EQ(box.takeSpareCallers(PathEffectRole::outline).capacity(), 0);
+    EXPECT_EQ(box.takeSpareCallers(PathEffectRole::fill).capacity(), 0);
 }
 
 TEST(BoxWithPathEffects, ListsComeAfterTheBoxPropertiesUnderTheirNames)

@@ -207,6 +207,38 @@ TEST(PathEffectsReuse, NextFrameWritesOverAReleasedOutlineOnly)
     EXPECT_EQ(reused->outlinePath, gStrokePath(reused->outlineBasePath, reused->stroker));
 }
 
+// The lists a frame's callers went to a task in come back to the box emptied, and the
+// next frame collects into the same storage.
+TEST(PathEffectsReuse, ATaskHandsItsEmptiedListsBackForTheNextFrame)
+{
+    TaskScheduler scheduler(1);
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto circle = SelfRef::sCreate<Circle>();
+    scene->addContained(circle);
+    circle->setRadius(30);
+    circle->getPathEffectsAnimators()->addChild(SelfRef::sCreate<DashPathEffect>());
+    const auto render = [&](const int frame) {
+        const auto data = circle->createRenderData(frame);
+        circle->setupRenderData(frame, QMatrix(), data.get(), scene.get());
+        EXPECT_TRUE(taskstest::waitUntil([&]() { return scheduler.allQuedTasksFinished(); }));
+        return data;
+    };
+
+    const auto first = render(0);
+    PathEffectCallerList spare = circle->takeSpareCallers(Role::base);
+    EXPECT_TRUE(spare.isEmpty());
+    ASSERT_GT(spare.capacity(), 0);
+    const auto storage = spare.constData();
+    EXPECT_EQ(circle->takeSpareCallers(Role::outline).capacity(), 0);
+
+    circle->keepSpareCallers(Role::base, std::move(spare));
+    const auto second = render(1);
+    EXPECT_FALSE(static_cast<PathBoxRenderData&>(*second).path.isEmpty());
+    const PathEffectCallerList back = circle->takeSpareCallers(Role::base);
+    EXPECT_TRUE(back.isEmpty());
+    EXPECT_EQ(back.constData(), storage);
+}
+
 } // namespace
 
 // A released render data leaves the path its base effects made to the box's next task,

@@ -76,3 +76,47 @@ TEST(StdSelfRef, RefOnUnwrappedObjectFails)
     const auto msg = messageOf([&] { local.ref<StdObj>(); });
     EXPECT_NE(msg.find("Not initialized, or already deleting"), std::string::npos);
 }
+
+namespace {
+
+struct CountedStdObj : public StdSelfRef
+{
+    explicit CountedStdObj(int& alive) : mAlive(alive) { mAlive++; }
+    ~CountedStdObj() override { mAlive--; }
+    int& mAlive;
+};
+
+class PrivateStdObj : public StdSelfRef
+{
+    friend class StdSelfRef;
+    explicit PrivateStdObj(int& alive) : mAlive(alive) { mAlive++; }
+
+public:
+    ~PrivateStdObj() override { mAlive--; }
+    int& mAlive;
+};
+
+// the object ends with its last strong reference, whatever guards it still
+template <class T> void expectCreatedObjectEndsWithItsOwners()
+{
+    int alive = 0;
+    auto created = StdSelfRef::sCreate<T>(alive);
+    EXPECT_EQ(alive, 1);
+    const std::weak_ptr<StdSelfRef> guard = created->weakSelf();
+    auto second = created->template ref<T>();
+    EXPECT_EQ(second.get(), created.get());
+    EXPECT_EQ(created.use_count(), 2);
+    created.reset();
+    EXPECT_EQ(alive, 1);
+    second.reset();
+    EXPECT_EQ(alive, 0);
+    EXPECT_TRUE(guard.expired());
+}
+
+} // namespace
+
+TEST(StdSelfRef, CreatedObjectEndsWithItsLastOwnerWhileGuarded)
+{
+    expectCreatedObjectEndsWithItsOwners<CountedStdObj>();
+    expectCreatedObjectEndsWithItsOwners<PrivateStdObj>();
+}
