@@ -59,14 +59,14 @@ void kTaskBase::addDependent(kTask* const task)
         return;
     if (mState == CANCELED)
         return task->cancel();
-    for (const auto& dep : qAsConst(mDependent)) {
+    for (const auto& dep : mDependent) {
         if (dep.get() == task)
             return;
     }
     // An unowned task could never be released: its count would stay raised.
     if (task->weakSelf().expired())
         RuntimeThrow("Not initialized, or already deleting");
-    mDependent.append(StdPointer<kTask>(task));
+    mDependent.emplace_back(task);
     task->incDependencies();
 }
 
@@ -79,14 +79,14 @@ void kTaskBase::addDependent(const Dependent& dependent)
         if (dependent.fCanceled)
             dependent.fCanceled();
     } else {
-        mDependentF.append(dependent);
+        mDependentF.push_back(dependent);
     }
 }
 
 void kTaskBase::moveDependent(kTaskBase* const target)
 {
-    target->mDependent.append(mDependent);
-    target->mDependentF.append(mDependentF);
+    target->mDependent.insert(target->mDependent.end(), mDependent.begin(), mDependent.end());
+    target->mDependentF.insert(target->mDependentF.end(), mDependentF.begin(), mDependentF.end());
     mDependent.clear();
     mDependentF.clear();
 }

@@ -3,11 +3,10 @@
 
 #include "smartPointers/stdpointer.h"
 
-#include <QList>
-
 #include <atomic>
 #include <exception>
 #include <functional>
+#include <vector>
 
 class kTask;
 
@@ -61,8 +60,8 @@ public:
     bool cancelRequested() const { return mCancelRequested.load(); }
     int unfinishedDependencies() const { return mNDependancies; }
     bool readyToBeProcessed() const { return mNDependancies == 0; }
-    int dependentTaskCount() const { return mDependent.count(); }
-    int dependentCallbackCount() const { return mDependentF.count(); }
+    int dependentTaskCount() const { return static_cast<int>(mDependent.size()); }
+    int dependentCallbackCount() const { return static_cast<int>(mDependentF.size()); }
 
     // Tasks canceled while they sat in the scheduler's lists since the last reset;
     // lets the scheduler purge them without scanning its lists every time.
@@ -90,8 +89,10 @@ private:
     State mState = CREATED;
     std::atomic<bool> mCancelRequested{false};
     int mNDependancies = 0;
-    QList<Dependent> mDependentF;
-    QList<StdPointer<kTask>> mDependent;
+    // Vectors, not lists: a list allocates each entry on its own, one more
+    // allocation when the dependent is added and one more miss when it is told.
+    std::vector<Dependent> mDependentF;
+    std::vector<StdPointer<kTask>> mDependent;
     std::exception_ptr mException;
 };
 
