@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 using TaskBatch = std::vector<stdsptr<kTask>>;
@@ -28,15 +29,17 @@ public:
     // work than the threads can start at once) the telling waits for a later report,
     // up to sTellWithin, so the GUI thread wakes once for several; a thread that
     // runs out of work tells what is left untold first (tellUntold).
-    bool add(const stdsptr<kTask>& task, const bool workLeft = false)
+    // The box takes the reference: a thread that kept its own past this point could
+    // be the last to let the task go, after the GUI thread is done with it.
+    bool add(stdsptr<kTask> task, const bool workLeft = false)
     {
         std::lock_guard<std::mutex> lock(mMutex);
-        return addLocked(task, workLeft, Clock::now());
+        return addLocked(std::move(task), workLeft, Clock::now());
     }
 
     // Like add, for a task that began to run at started: its run time goes into
     // the mean run time.
-    bool add(const stdsptr<kTask>& task, const bool workLeft, const Clock::time_point started)
+    bool add(stdsptr<kTask> task, const bool workLeft, const Clock::time_point started)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         const auto now = Clock::now();
@@ -45,7 +48,7 @@ public:
         // a moving mean, so that it follows when the kind of work changes
         mMeanRunUs.store(mean < 0 ? ran : mean + (ran - mean) / sMeanWeight,
                          std::memory_order_relaxed);
-        return addLocked(task, workLeft, now);
+        return addLocked(std::move(task), workLeft, now);
     }
 
     // Any thread: the mean time in microseconds the latest tasks took to run,
@@ -98,9 +101,9 @@ private:
     // how many of the latest run times the mean mostly follows
     static constexpr float sMeanWeight = 8;
 
-    bool addLocked(const stdsptr<kTask>& task, const bool workLeft, const Clock::time_point now)
+    bool addLocked(stdsptr<kTask> task, const bool workLeft, const Clock::time_point now)
     {
-        mTasks.push_back(task);
+        mTasks.push_back(std::move(task));
         mCount = static_cast<int>(mTasks.size());
         if (mPosted)
             return false;

@@ -45,12 +45,14 @@ void TaskExecutor::processLoop()
             mUseCount--;
             // the GUI thread is woken before the threads could run dry, not at every task
             const bool workLeft = mTasks.countHint() > mTasks.takersHint();
-            if (mReports.add(task, workLeft, started))
+            // handed over, not kept: the GUI thread lets the task go last
+            if (mReports.add(std::move(task), workLeft, started))
                 emit reportsReady();
         } else {
+            // its next step holds it now
+            task.reset();
             mUseCount--;
         }
-        task.reset();
     }
 }
 
