@@ -5,6 +5,8 @@
 #include "PathEffects/patheffectstask.h"
 #include "containerbox.h"
 
+#include <utility>
+
 namespace {
 
 qsptr<PathEffectCollection> createList(const QString& name)
@@ -155,6 +157,22 @@ void BoxWithPathEffects::keepSpareCallers(const PathEffectRole role, PathEffectC
     PathEffectCallerList& spare = mSpareCallers[static_cast<int>(role)];
     if (spare.capacity() == 0 && list.capacity() > 0 && list.isDetached())
         spare = std::move(list);
+}
+
+void BoxWithPathEffects::keepSpareCallers(PathEffectCallerList& base, PathEffectCallerList& fill,
+                                          PathEffectCallerList& outlineBase,
+                                          PathEffectCallerList& outline)
+{
+    const std::pair<PathEffectRole, PathEffectCallerList*> lists[] = {
+        {PathEffectRole::base, &base},
+        {PathEffectRole::fill, &fill},
+        {PathEffectRole::outlineBase, &outlineBase},
+        {PathEffectRole::outline, &outline}};
+    // a list of a role without effects never had storage
+    for (const auto& [role, list] : lists) {
+        if (list->capacity() > 0)
+            keepSpareCallers(role, std::move(*list));
+    }
 }
 
 void BoxWithPathEffects::addEffects(const PathEffectRole role, qreal relFrame,

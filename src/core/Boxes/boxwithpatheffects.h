@@ -145,6 +145,9 @@ public:
     PathEffectCallerList takeSpareCallers(PathEffectRole role);
     // list is emptied; its storage is kept unless the role keeps some already
     void keepSpareCallers(PathEffectRole role, PathEffectCallerList&& list);
+    // the same for the four lists of one frame, each under its role
+    void keepSpareCallers(PathEffectCallerList& base, PathEffectCallerList& fill,
+                          PathEffectCallerList& outlineBase, PathEffectCallerList& outline);
 
 private:
     void addPathEffectTo(PathEffectRole role, const qsptr<PathEffect>& effect);

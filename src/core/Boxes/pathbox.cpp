@@ -226,10 +226,7 @@ void PathBox::setupPaths(const Plan& plan, const qreal relFrame, PathBoxRenderDa
                                  std::move(outline));
         return;
     }
-    keepSpareCallers(PathEffectRole::base, std::move(base));
-    keepSpareCallers(PathEffectRole::fill, std::move(fill));
-    keepSpareCallers(PathEffectRole::outlineBase, std::move(outlineBase));
-    keepSpareCallers(PathEffectRole::outline, std::move(outline));
+    keepSpareCallers(base, fill, outlineBase, outline);
 }
 
 void PathBox::addPathEffects(const qreal relFrame, Canvas* const scene, PathEffectCallerList& base,

@@ -74,17 +74,6 @@ void PathEffectsTask::afterProcessing()
     mTarget->fOutlineBasePath = std::move(mPaths.fOutlineBasePath);
     mTarget->fOutlinePath = std::move(mPaths.fOutlinePath);
     const auto box = mData->parentBox();
-    PathBox* const shape = box ? box->toPathBox() : nullptr;
-    if (!shape)
-        return;
-    const std::pair<PathEffectRole, PathEffectCallerList*> lists[] = {
-        {PathEffectRole::base, &mBase},
-        {PathEffectRole::fill, &mFill},
-        {PathEffectRole::outlineBase, &mOutlineBase},
-        {PathEffectRole::outline, &mOutline}};
-    // a list of a role without effects never had storage
-    for (const auto& [role, list] : lists) {
-        if (list->capacity() > 0)
-            shape->keepSpareCallers(role, std::move(*list));
-    }
+    if (PathBox* const shape = box ? box->toPathBox() : nullptr)
+        shape->keepSpareCallers(mBase, mFill, mOutlineBase, mOutline);
 }
