@@ -1,0 +1,27 @@
+#ifndef IMAGELIMITS_H
+#define IMAGELIMITS_H
+
+#include <QSize>
+#include <QString>
+#include <QtGlobal>
+
+class QImageReader;
+
+// Bounds on pictures that come from outside (project assets, layered images, video frames):
+// a size past them is refused from the header, before anything is allocated or decoded.
+namespace ImageLimits {
+
+constexpr int sMaxSide = 16384;
+constexpr qint64 sMaxPixels = qint64(1) << 30;
+
+// True for a non-empty size within both bounds.
+bool fits(const QSize& size);
+// Throws naming what and its size when size is empty or past a bound.
+void check(const QSize& size, const QString& what);
+// The size the reader's header declares; throws naming what when the header cannot be
+// read or the size is past a bound. Leaves the reader ready to decode.
+QSize checkHeader(QImageReader& reader, const QString& what);
+
+} // namespace ImageLimits
+
+#endif // IMAGELIMITS_H
