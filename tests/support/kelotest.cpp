@@ -1,4 +1,4 @@
-#include "kelotest.h"
+#include "support/kelotest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

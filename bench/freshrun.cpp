@@ -1,0 +1,71 @@
+#include "freshrun.h"
+
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QRegularExpression>
+
+namespace {
+
+double toNs(double value, const QString& unit)
+{
+    if (unit == "us")
+        return value * 1e3;
+    if (unit == "ms")
+        return value * 1e6;
+    if (unit == "s")
+        return value * 1e9;
+    return value;
+}
+
+} // namespace
+
+benchutil::FreshRun benchutil::runFresh(const QString& caseName)
+{
+    FreshRun run;
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    // A minimum time of 0 ends the case after its first iteration.
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--benchmark_filter=^" + QRegularExpression::escape(caseName) + "$",
+                 "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
+    if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
+        run.error =
+            "the child kelo-bench failed: " + QString::fromUtf8(child.readAllStandardError());
+        return run;
+    }
+    const QByteArray out = child.readAllStandardOutput();
+    const QJsonDocument json = QJsonDocument::fromJson(out.mid(out.indexOf('{')));
+    const QJsonArray cases = json.object().value("benchmarks").toArray();
+    if (cases.isEmpty()) {
+        run.error = "the child kelo-bench ran no case named " + caseName;
+        return run;
+    }
+    const QJsonObject result = cases.first().toObject();
+    if (result.contains("error_message")) {
+        run.error = result.value("error_message").toString();
+        return run;
+    }
+    const QString unit = result.value("time_unit").toString();
+    run.realTimeNs = toNs(result.value("real_time").toDouble(), unit);
+    run.cpuTimeNs = toNs(result.value("cpu_time").toDouble(), unit);
+    static const QStringList notCounters = {"name",
+                                            "family_index",
+                                            "per_family_instance_index",
+                                            "run_name",
+                                            "run_type",
+                                            "repetitions",
+                                            "repetition_index",
+                                            "threads",
+                                            "iterations",
+                                            "real_time",
+                                            "cpu_time",
+                                            "time_unit"};
+    for (auto it = result.begin(); it != result.end(); ++it) {
+        if (!notCounters.contains(it.key()) && it.value().isDouble())
+            run.counters[it.key().toStdString()] = it.value().toDouble();
+    }
+    return run;
+}
