@@ -48,7 +48,7 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     ca_addChild(mBackgroundColor);
     setIsCurrentGroup_k(true);
     mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
-    mPaintTarget = std::make_unique<PaintTarget>();
+    mPaintTarget = std::make_unique<PaintTarget>(this);
     mDrawPath = std::make_unique<DrawPath>();
     if (mDocument)
         connect(mDocument, &Document::canvasModeSet, this, &Canvas::setCanvasMode);
@@ -218,6 +218,8 @@ void Canvas::anim_setAbsFrame(int frame)
     // editors show them at the scene's frame
     for (const auto& gradient : mGradients)
         gradient->anim_setAbsFrame(frame);
+    if (mCurrentMode == CanvasMode::paint)
+        mPaintTarget->setupOnionSkin();
     const auto cached = getSceneFrameAt(anim_getCurrentRelFrame());
     if (cached && cached->storesDataInMemory()) {
         setSceneFrame(cached->ref<SceneFrameContainer>());

@@ -23,7 +23,7 @@ void Canvas::setCanvasMode(const CanvasMode mode)
 
 void Canvas::setPaintTarget(std::unique_ptr<PaintTarget> target)
 {
-    mPaintTarget = target ? std::move(target) : std::make_unique<PaintTarget>();
+    mPaintTarget = target ? std::move(target) : std::make_unique<PaintTarget>(this);
     updatePaintBox();
 }
 

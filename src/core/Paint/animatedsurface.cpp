@@ -216,8 +216,8 @@ void AnimatedSurface::addReplaceUndoRedo(const QString& name,
         afterChangedCurrentContent();
     };
     prp_pushUndoRedoName(name);
-    prp_addUndoRedo({[replace, before]() { replace(before); },
-                     [replace, after]() { replace(after); }});
+    prp_addUndoRedo(
+        {[replace, before]() { replace(before); }, [replace, after]() { replace(after); }});
 }
 
 void AnimatedSurface::addUndoRedo(const QString& name, const QRect& pixRect)
@@ -265,8 +265,8 @@ void AnimatedSurface::afterSurfaceChanged(DrawableAutoTiledSurface* const surfac
 
 kTask* AnimatedSurface::getFrameImage(const int relFrame, QImage& image)
 {
-    if (const auto cached = static_cast<ImageCacheContainer*>(
-            mFrameImages.getContainerAtFrame(relFrame))) {
+    if (const auto cached =
+            static_cast<ImageCacheContainer*>(mFrameImages.getContainerAtFrame(relFrame))) {
         if (!cached->storesDataInMemory())
             return cached->scheduleLoadFromTmpFile();
         image = cached->requestImageCopy();
@@ -333,6 +333,7 @@ void AnimatedSurface::prp_afterChangedAbsRange(const iValueRange& range, const b
         dropped << it->second.get();
     for (const auto container : dropped)
         mFrameImages.takeContainer(container);
+    emit framesChanged(rel);
 }
 
 void AnimatedSurface::prp_drawTimelineControls(QPainter* const p, const qreal pixelsPerFrame,

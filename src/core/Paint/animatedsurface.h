@@ -90,6 +90,8 @@ public:
 
 signals:
     void currentSurfaceChanged(DrawableAutoTiledSurface* surface);
+    // what some frames show changed, in relative frames
+    void framesChanged(const iValueRange& relRange);
 
 private:
     ASKey* keyAt(int relFrame) const;

@@ -60,8 +60,7 @@ void DrawableAutoTiledSurface::copyDataFrom(const DrawableAutoTiledSurface& othe
     updateTileBitmaps();
 }
 
-void DrawableAutoTiledSurface::withTiles(
-    const std::function<void(const AutoTilesData&)>& use) const
+void DrawableAutoTiledSurface::withTiles(const std::function<void(const AutoTilesData&)>& use) const
 {
     if (storesDataInMemory())
         return use(tilesData());
@@ -375,8 +374,8 @@ QRect DrawableAutoTiledSurface::pixRectToTileRect(const QRect& pixRect)
 {
     const int left = floorDiv(pixRect.left());
     const int top = floorDiv(pixRect.top());
-    return QRect(QPoint(left, top), QPoint(left + ceilDiv(pixRect.width()),
-                                           top + ceilDiv(pixRect.height())));
+    return QRect(QPoint(left, top),
+                 QPoint(left + ceilDiv(pixRect.width()), top + ceilDiv(pixRect.height())));
 }
 
 const QImage& DrawableAutoTiledSurface::imageForTileId(int column, int row) const

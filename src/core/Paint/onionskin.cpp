@@ -40,8 +40,8 @@ void blendTile(const QImage& bitmap, const Tint& tint, uchar* dst, qsizetype dst
             // source bytes R, G, B against destination bytes B, G, R
             const uint32_t src[3] = {in[2], in[1], in[0]};
             for (int c = 0; c < 3; c++) {
-                const uint32_t v = div255(tint.alpha * div255(tint.keep * src[c] +
-                                                              tint.colour[c] * aa));
+                const uint32_t v =
+                    div255(tint.alpha * div255(tint.keep * src[c] + tint.colour[c] * aa));
                 out[c] = uchar(v + div255(out[c] * left));
             }
             out[3] = uchar(tinted + div255(out[3] * left));
