@@ -21,7 +21,7 @@ const qCubicSegment1D sSpacing(2, 2, 2, 2);
 using BrushPtr = std::unique_ptr<MyPaintBrush, void (*)(MyPaintBrush*)>;
 BrushPtr penBrush()
 {
-    QFile file("/usr/share/mypaint-data/1.0/brushes/classic/pen.myb");
+    QFile file(KELO_BRUSHES_DIR "/classic/pen.myb");
     BrushPtr brush(mypaint_brush_new(), mypaint_brush_unref);
     if (file.open(QIODevice::ReadOnly)) {
         mypaint_brush_from_string(brush.get(), file.readAll().constData());
