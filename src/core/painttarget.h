@@ -77,10 +77,13 @@ public:
     const QPointF& moveOffset() const { return mMoveOffset; }
     const QRect& strokeRect() const { return mStrokeRect; }
 
+protected:
+    // One atomic section of the stroke, dtime in seconds since the last one.
+    virtual void strokeTo(const QPointF& pos, qreal pressure, qreal xTilt, qreal yTilt,
+                          double dtime, SimpleBrushWrapper* brush);
+
 private:
     void startTransform();
-    void strokeTo(const QPointF& pos, qreal pressure, qreal xTilt, qreal yTilt, double dtime,
-                  SimpleBrushWrapper* brush);
     void reportChanges();
     static int sRound(qreal value);
     QPoint roundedRelPos(const QPointF& pos) const;
