@@ -124,7 +124,8 @@ void PaintTarget::setPaintDrawable(DrawableAutoTiledSurface* const surface, cons
         surface->incInUse();
         if (!surface->storesDataInMemory())
             surface->scheduleLoadFromTmpFile();
-        else if (surface->tileBitmaps().columnCount == 0)
+        else if (surface->tileBitmaps().columnCount == 0 &&
+                 !surface->tilesData().tileBoundingRect().isEmpty())
             surface->updateTileBitmaps();
     }
     mChanged = false;
@@ -302,8 +303,10 @@ void PaintTarget::draw(kCanvas* const canvas, const QMatrix& viewTransform, cons
         mOnionSkin.draw(canvas);
     kPaint paint;
     paint.setFilterQuality(quality);
-    if (const auto surface = currentSurface())
+    if (const auto surface = currentSurface()) {
+        surface->updateDirtyBitmaps();
         surface->drawOnCanvas(canvas, mMoveOffset, &visible, &paint);
+    }
     if (mCropRect.isNull())
         return;
     const QRectF frame(mCropRect.topLeft(), QSizeF(mCropRect.right() - mCropRect.left() + 1,
@@ -320,6 +323,7 @@ void PaintTarget::draw(kCanvas* const canvas, const QMatrix& viewTransform, cons
 
 QRect PaintTarget::tilePixelRect() const
 {
+    // drawn after the surface, whose drawing brought the bitmaps in step
     const auto surface = currentSurface();
     if (!surface)
         return QRect();

@@ -132,8 +132,16 @@ TEST_F(PaintSession, WithoutABrushAPressStillMakesTheRecordingKey)
     scene->anim_setAbsFrame(7);
     surface->newEmptyFrame(7);
     stroke({5, 5}, {60, 30});
-    EXPECT_FALSE(surface->anim_getKeyAtRelFrame<ASKey>(7)->dSurface().tileBoundingRect().isEmpty());
-    EXPECT_TRUE(surface->anim_getKeyAtRelFrame<ASKey>(6)->dSurface().tileBoundingRect().isEmpty());
+    EXPECT_FALSE(surface->anim_getKeyAtRelFrame<ASKey>(7)
+                     ->dSurface()
+                     .tilesData()
+                     .tileBoundingRect()
+                     .isEmpty());
+    EXPECT_TRUE(surface->anim_getKeyAtRelFrame<ASKey>(6)
+                    ->dSurface()
+                    .tilesData()
+                    .tileBoundingRect()
+                    .isEmpty());
 }
 
 TEST_F(PaintSession, CropsTheSameWhicheverWayItIsDragged)

@@ -47,7 +47,8 @@ BrushesContext::findFirst(const std::function<bool(const BrushContexedWrapper&)>
 
 BrushContexedWrapper* BrushesContext::brushWrapper(const SimpleBrushWrapper* const brush) const
 {
-    return findFirst([brush](const BrushContexedWrapper& e) { return e.getSimpleBrush() == brush; });
+    return findFirst(
+        [brush](const BrushContexedWrapper& e) { return e.getSimpleBrush() == brush; });
 }
 
 bool BrushesContext::setSelectedWrapper(SimpleBrushWrapper* const brush)

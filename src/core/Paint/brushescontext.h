@@ -36,7 +36,8 @@ signals:
     void bookmarkRemoved(BrushContexedWrapper* entry);
 
 private:
-    BrushContexedWrapper* findFirst(const std::function<bool(const BrushContexedWrapper&)>& match) const;
+    BrushContexedWrapper*
+    findFirst(const std::function<bool(const BrushContexedWrapper&)>& match) const;
 
     QList<BrushContexedCollection> mCollections;
 };

@@ -51,6 +51,7 @@ void DrawableAutoTiledSurface::copyDataFrom(const DrawableAutoTiledSurface& othe
     if (other.storesDataInMemory()) {
         mSurface = other.mSurface;
         mTileBitmaps = other.mTileBitmaps;
+        mDirtyTiles = other.mDirtyTiles;
         return;
     }
     // a copy of a frame on disk is its picture, not an empty one
@@ -144,7 +145,18 @@ void DrawableAutoTiledSurface::dataChanged()
 void DrawableAutoTiledSurface::pixelRectChanged(const QRect& pixRect)
 {
     dataChanged();
-    updateTileRecBitmaps(pixRectToTileRect(pixRect));
+    // Input comes many times faster than frames are drawn: the tiles of a stroke
+    // are converted once per drawn frame, not once per step.
+    mDirtyTiles = mDirtyTiles.united(pixRectToTileRect(pixRect));
+}
+
+void DrawableAutoTiledSurface::updateDirtyBitmaps()
+{
+    if (mDirtyTiles.isNull())
+        return;
+    const QRect dirty = mDirtyTiles;
+    mDirtyTiles = QRect();
+    updateTileRecBitmaps(dirty);
 }
 
 void DrawableAutoTiledSurface::updateTileRecBitmaps(QRect tileRect)
@@ -218,6 +230,7 @@ void DrawableAutoTiledSurface::updateTileDimensions()
 
 void DrawableAutoTiledSurface::updateTileBitmaps()
 {
+    mDirtyTiles = QRect();
     updateTileDimensions();
     updateTileRecBitmaps(tilesData().tileBoundingRect());
 }

@@ -38,7 +38,12 @@ public:
     void move(int dx, int dy);
     QImage toImage(bool sixteen, const QMargins& margins = QMargins()) const;
 
+    // Marks the tiles of the pixels changed; their bitmaps are refreshed when next
+    // needed (updateDirtyBitmaps), not at every step of a stroke.
     void pixelRectChanged(const QRect& pixRect);
+    // Refreshes the bitmaps of the tiles marked since the last refresh; drawing
+    // calls it first.
+    void updateDirtyBitmaps();
     void updateTileRecBitmaps(QRect tileRect);
     void updateTileDimensions();
     void updateTileBitmaps();
@@ -60,7 +65,11 @@ public:
     void removeFirstColumns(int n);
     void removeLastRows(int n);
     void removeFirstRows(int n);
-    void clearBitmaps() { mTileBitmaps.clear(); }
+    void clearBitmaps()
+    {
+        mTileBitmaps.clear();
+        mDirtyTiles = QRect();
+    }
     void setTileBitmaps(const TileBitmaps& bitmaps) { mTileBitmaps = bitmaps; }
     void setTileBitmaps(TileBitmaps&& bitmaps) { mTileBitmaps = std::move(bitmaps); }
     const TileBitmaps& tileBitmaps() const { return mTileBitmaps; }
@@ -105,6 +114,8 @@ private:
 
     UndoableAutoTiledSurface mSurface;
     TileBitmaps mTileBitmaps;
+    // tiles whose bitmaps wait for a refresh
+    QRect mDirtyTiles;
     // the grid's geometry while the tiles are elsewhere
     QPoint mKeptZeroTilePos;
     QRect mKeptPixelRect;

@@ -49,6 +49,42 @@ void blendTile(const QImage& bitmap, const Tint& tint, uchar* dst, qsizetype dst
     }
 }
 
+// The common case of a side colour with a full component (s = 0): every pixel of a
+// tinted skin is the side's colour times A a w A, with coverage a w A, so two
+// planes per tile carry the whole side: the colour factor and the coverage,
+// composited skin over skin. Planar and branch-free, the loops vectorize.
+struct Planes
+{
+    uint16_t colour[S * S];
+    uint16_t coverage[S * S];
+};
+
+void accumulateTile(const QImage& bitmap, uint32_t alpha, Planes& planes)
+{
+    const uchar* const in = bitmap.constBits(); // 64 x 64 packed RGBA
+    for (int i = 0; i < S * S; i++) {
+        const uint32_t a = in[4 * i + 3];
+        const uint32_t tinted = div255(alpha * a);
+        const uint32_t left = 255 - tinted;
+        planes.coverage[i] = uint16_t(tinted + div255(planes.coverage[i] * left));
+        planes.colour[i] = uint16_t(div255(tinted * a) + div255(planes.colour[i] * left));
+    }
+}
+
+void writeTile(const Planes& planes, const Tint& tint, uchar* dst, qsizetype dstStride)
+{
+    for (int y = 0; y < S; y++) {
+        uint32_t* const out = reinterpret_cast<uint32_t*>(dst + y * dstStride);
+        for (int x = 0; x < S; x++) {
+            // drawn at half opacity, built into the pixels
+            const uint32_t k = (planes.colour[y * S + x] + 1u) >> 1;
+            const uint32_t a = (planes.coverage[y * S + x] + 1u) >> 1;
+            out[x] = (a << 24) | (div255(tint.colour[2] * k) << 16) |
+                     (div255(tint.colour[1] * k) << 8) | div255(tint.colour[0] * k);
+        }
+    }
+}
+
 // The side is drawn at half its opacity: the halving is built into the pixels so
 // that drawing is a plain source-over.
 void halveTile(uchar* dst, qsizetype dstStride)
@@ -100,6 +136,10 @@ void OnionSkin::SkinsSide::clear()
 void OnionSkin::SkinsSide::setupImage()
 {
     fImage = QImage();
+    for (const auto& skin : qAsConst(fSkins)) {
+        if (const auto surface = skin.fSurface.get())
+            surface->updateDirtyBitmaps();
+    }
     const QRect rect = boundingRect();
     if (rect.isEmpty())
         return;
@@ -133,27 +173,45 @@ void OnionSkin::SkinsSide::setupImage()
     const int ty0 = rect.top() / S;
     uchar* const bits = mStorage.bits();
     const qsizetype stride = mStorage.bytesPerLine();
+    const bool coverageOnly = qFuzzyIsNull(s);
     // Tiles are independent of each other; within a tile the skins go in order.
 #pragma omp parallel for schedule(dynamic, 8)
     for (int i = 0; i < count; i++) {
         const int column = i % columns;
         const int row = i / columns;
+        const int tx = tx0 + column;
+        const int ty = ty0 + row;
         uchar* const dst = bits + row * S * stride + column * S * 4;
-        for (int y = 0; y < S; y++)
-            std::memset(dst + y * stride, 0, 4 * S);
+        Planes planes;
         bool any = false;
         for (const auto& layer : layers) {
-            const QRect tiles = layer.surface->tileBoundingRect();
-            if (!tiles.contains(tx0 + column, ty0 + row))
+            if (!layer.surface->tileBoundingRect().contains(tx, ty))
                 continue;
-            const QImage& bitmap = layer.surface->bitmapForTile(tx0 + column, ty0 + row);
+            const QImage& bitmap = layer.surface->bitmapForTile(tx, ty);
             if (bitmap.isNull())
                 continue;
-            blendTile(bitmap, layer.tint, dst, stride);
-            any = true;
+            if (!any) {
+                any = true;
+                if (coverageOnly) {
+                    std::memset(&planes, 0, sizeof(planes));
+                } else {
+                    for (int y = 0; y < S; y++)
+                        std::memset(dst + y * stride, 0, 4 * S);
+                }
+            }
+            if (coverageOnly)
+                accumulateTile(bitmap, layer.tint.alpha, planes);
+            else
+                blendTile(bitmap, layer.tint, dst, stride);
         }
-        if (any)
+        if (!any) {
+            for (int y = 0; y < S; y++)
+                std::memset(dst + y * stride, 0, 4 * S);
+        } else if (coverageOnly) {
+            writeTile(planes, layers.front().tint, dst, stride);
+        } else {
             halveTile(dst, stride);
+        }
     }
     fImage = mStorage;
 }

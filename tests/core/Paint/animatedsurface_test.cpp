@@ -241,6 +241,7 @@ TEST_F(AnimatedSurfaceTest, PaintingIsUndoneTileByTile)
     scene->redo();
     EXPECT_EQ(shown(0), second);
     // the bitmaps follow
+    anim->getCurrentSurface()->updateDirtyBitmaps();
     EXPECT_EQ(anim->getCurrentSurface()->tileBoundingRect(),
               anim->getCurrentSurface()->tilesData().tileBoundingRect());
 }

@@ -35,8 +35,9 @@ bool transparent(const QImage& image)
 }
 
 // Every bitmap mirrors its tile, and the bitmap grid has the tile grid's extent.
-void expectInStep(const DrawableAutoTiledSurface& surface, const char* step)
+void expectInStep(DrawableAutoTiledSurface& surface, const char* step)
 {
+    surface.updateDirtyBitmaps();
     const AutoTilesData& tiles = surface.tilesData();
     ASSERT_EQ(surface.tileBoundingRect(),
               tiles.tileBoundingRect().isEmpty() ? QRect() : tiles.tileBoundingRect())
@@ -77,6 +78,8 @@ TEST(DrawableAutoTiledSurface, BitmapsGrowAsFarAsTheChangedRectangleReaches)
     for (const auto& [tx, ty] : {std::pair{0, -1}, {1, -1}, {0, 0}, {1, 0}})
         markTile(*surface, tx, ty);
     surface->pixelRectChanged(QRect(QPoint(60, -20), QPoint(80, 0)));
+    EXPECT_EQ(surface->tileBitmaps().columnCount, 0) << "refreshed when next needed";
+    surface->updateDirtyBitmaps();
     const TileBitmaps& bitmaps = surface->tileBitmaps();
     EXPECT_EQ(bitmaps.columnCount, 2);
     EXPECT_EQ(bitmaps.rowCount, 2);
