@@ -59,12 +59,26 @@ bool waitForSwap(QOpenGLWidget& widget, const std::function<bool()>& shown)
     return done;
 }
 
-void showFrameless(QWidget& widget)
+// Shows the widget frameless at the screen's corner and times its first frame: the
+// milliseconds from the show to the first swap, or a negative value when none came.
+double showFrameless(QOpenGLWidget& widget)
 {
     widget.setWindowFlags(Qt::FramelessWindowHint);
     widget.resize(kWidth, kHeight);
     widget.move(0, 0);
+    double firstSwapMs = -1;
+    QElapsedTimer timer;
+    // connected before the show: the first frame may come while the window is exposed
+    const auto swapped = QObject::connect(&widget, &QOpenGLWidget::frameSwapped, [&]() {
+        if (firstSwapMs < 0)
+            firstSwapMs = msSince(timer);
+    });
+    timer.start();
     widget.show();
+    if (QTest::qWaitForWindowExposed(&widget) && firstSwapMs < 0)
+        waitForSwap(widget, []() { return true; });
+    QObject::disconnect(swapped);
+    return firstSwapMs;
 }
 
 // A canvas window that times its paints and notes which scene frame each one drew.
@@ -138,18 +152,14 @@ void BM_CanvasWindowPlayback(benchmark::State& state)
     TimedCanvasWindow window(document);
     window.setCurrentCanvas(scene);
 
-    QElapsedTimer timer;
-    timer.start();
-    showFrameless(window);
-    if (!QTest::qWaitForWindowExposed(&window))
-        return state.SkipWithError("the window was never exposed");
-    if (!waitForSwap(window, []() { return true; }))
+    const double showToFirstFrame = showFrameless(window);
+    if (showToFirstFrame < 0)
         return state.SkipWithError("the window showed no frame");
-    const double showToFirstFrame = msSince(timer);
     window.resetTransformation();
 
     // the first pass, apart: lazy set-up and cold caches would blur the later passes
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     if (!playFrames(document, *scene, window))
         return state.SkipWithError("a frame was not shown in time");
     const double firstPass = msSince(timer) / kFrames;
@@ -217,21 +227,17 @@ void BM_CanvasPresentBaseline(benchmark::State& state)
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
     image.fill(kBackground);
     PresentWidget widget(image);
-    QElapsedTimer timer;
-    timer.start();
-    showFrameless(widget);
-    if (!QTest::qWaitForWindowExposed(&widget))
-        return state.SkipWithError("the widget was never exposed");
-    if (!waitForSwap(widget, []() { return true; }))
+    const double showToFirstFrame = showFrameless(widget);
+    if (showToFirstFrame < 0)
         return state.SkipWithError("the widget showed no frame");
-    const double showToFirstFrame = msSince(timer);
     if (widget.failed())
         return state.SkipWithError("the widget could not set up its drawing");
     const auto present = [&]() {
         widget.update();
         return waitForSwap(widget, []() { return true; });
     };
-    timer.restart();
+    QElapsedTimer timer;
+    timer.start();
     bool shown = true;
     for (int frame = 0; frame <= kLastFrame; frame++)
         shown = shown && present();
