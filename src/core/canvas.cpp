@@ -5,6 +5,7 @@
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "CanvasTools/canvastools.h"
 #include "MovablePoints/movablepoint.h"
 #include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/domeletask.h"
@@ -15,7 +16,6 @@
 #include "actions.h"
 #include "canvasrenderdata.h"
 #include "document.h"
-#include "drawpath.h"
 #include "painttarget.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
@@ -47,9 +47,8 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     mBackgroundColor->setColor(QColor(75, 75, 75, 255));
     ca_addChild(mBackgroundColor);
     setIsCurrentGroup_k(true);
+    mTools = std::make_unique<CanvasTools>(*this, mGesture);
     mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
-    mPaintTarget = std::make_unique<PaintTarget>(this);
-    mDrawPath = std::make_unique<DrawPath>();
     if (mDocument)
         connect(mDocument, &Document::canvasModeSet, this, &Canvas::setCanvasMode);
 }
@@ -219,7 +218,7 @@ void Canvas::anim_setAbsFrame(int frame)
     for (const auto& gradient : mGradients)
         gradient->anim_setAbsFrame(frame);
     if (mCurrentMode == CanvasMode::paint)
-        mPaintTarget->setupOnionSkin();
+        getPaintTarget().setupOnionSkin();
     const auto cached = getSceneFrameAt(anim_getCurrentRelFrame());
     if (cached && cached->storesDataInMemory()) {
         setSceneFrame(cached->ref<SceneFrameContainer>());
