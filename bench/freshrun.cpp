@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -20,6 +19,20 @@ double toNs(double value, const QString& unit)
     return value;
 }
 
+// The regular expression the benchmark library takes (POSIX extended) refuses escapes of
+// ordinary characters such as the "/" of a case's arguments: only its special ones are.
+QString exactPattern(const QString& caseName)
+{
+    static const QString sSpecial = "\\^$.[]|()?*+{}";
+    QString pattern = "^";
+    for (const QChar c : caseName) {
+        if (sSpecial.contains(c))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 } // namespace
 
 benchutil::FreshRun benchutil::runFresh(const QString& caseName)
@@ -29,7 +42,7 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // A minimum time of 0 ends the case after its first iteration.
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=^" + QRegularExpression::escape(caseName) + "$",
+                {"--benchmark_filter=" + exactPattern(caseName),
                  "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =

@@ -23,11 +23,16 @@ static void initResources()
 
 namespace {
 
+void render(QSvgRenderer& renderer, QImage& image)
+{
+    QPainter painter(&image);
+    renderer.render(&painter);
+}
+
 void render(const QString& svgPath, QImage& image)
 {
     QSvgRenderer renderer(svgPath);
-    QPainter painter(&image);
-    renderer.render(&painter);
+    render(renderer, image);
 }
 
 QImage transparentImage(const QSize& size)
