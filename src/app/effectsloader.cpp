@@ -4,7 +4,6 @@
 #include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "PathEffects/custompatheffect.h"
 #include "Private/ksettings.h"
-#include "exceptions.h"
 #include "glhelpers.h"
 #include "pluginfolderloader.h"
 

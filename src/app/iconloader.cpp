@@ -42,10 +42,13 @@ QImage transparentImage(const QSize& size)
     return image;
 }
 
+// Saves an icon; a failure is thrown in the name of IconLoader::generate, which saves them.
 void save(const QImage& image, const QString& pngPath)
 {
-    if (!image.save(pngPath))
-        RuntimeThrow("Failed to save icon file '" + pngPath + "'");
+    if (image.save(pngPath))
+        return;
+    gThrowNested(gFailureText(__LINE__, __FILE__, "generate",
+                              std::string() + "Failed to save icon file '" + pngPath + "'"));
 }
 
 // The entry's file name without its extension.
@@ -97,11 +100,18 @@ private:
     QImage mImage;
 };
 
-bool generateOver(const QString& svgPath, Background& background, const QString& pngPath)
+void drawOver(const QString& svgPath, const QImage& background, const QString& pngPath)
 {
-    if (QFile::exists(pngPath))
-        return false;
-    return IconLoader::generate(svgPath, background.image(), pngPath);
+    QImage image = background.copy();
+    render(svgPath, image);
+    save(image, pngPath);
+}
+
+// A button over a background drawn the first time a button needs it.
+void generateOver(const QString& svgPath, Background& background, const QString& pngPath)
+{
+    if (!QFile::exists(pngPath))
+        drawOver(svgPath, background.image(), pngPath);
 }
 
 void writeVersion(const QString& dir)
@@ -128,10 +138,11 @@ bool IconLoader::generate(const QString& svgPath, const QString& pngPath, const 
 {
     if (QFile::exists(pngPath))
         return false;
-    const QSizeF size = QSizeF(QSvgRenderer(svgPath).defaultSize()) * scale;
+    QSvgRenderer renderer(svgPath);
+    const QSizeF size = QSizeF(renderer.defaultSize()) * scale;
     QImage image = transparentImage(
         QSize(int(std::floor(size.width() + 0.5)), int(std::floor(size.height() + 0.5))));
-    render(svgPath, image);
+    render(renderer, image);
     save(image, pngPath);
     return true;
 }
@@ -140,9 +151,7 @@ bool IconLoader::generate(const QString& svgPath, const QImage& background, cons
 {
     if (QFile::exists(pngPath))
         return false;
-    QImage image = background.copy();
-    render(svgPath, image);
-    save(image, pngPath);
+    drawOver(svgPath, background, pngPath);
     return true;
 }
 
