@@ -19,14 +19,14 @@ double toNs(double value, const QString& unit)
     return value;
 }
 
-// The regular expression the benchmark library takes (POSIX extended) refuses escapes of
-// ordinary characters such as the "/" of a case's arguments: only its special ones are.
-QString exactPattern(const QString& caseName)
+// The case name as a pattern of the benchmark's filter, which takes POSIX extended
+// expressions: escaping more than their special characters ("\/", "\_") matches nothing.
+QString exactPattern(const QString& name)
 {
-    static const QString sSpecial = "\\^$.[]|()?*+{}";
+    static const QString special = ".[]{}()\\*+?^$|";
     QString pattern = "^";
-    for (const QChar c : caseName) {
-        if (sSpecial.contains(c))
+    for (const QChar c : name) {
+        if (special.contains(c))
             pattern += '\\';
         pattern += c;
     }
