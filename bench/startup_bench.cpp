@@ -48,12 +48,10 @@ private:
 };
 std::unique_ptr<kSettings> BenchSettings::sSettings;
 
-void reportPerFile(benchmark::State& state)
+// The time per file is the time of a pass divided by this count.
+void reportFiles(benchmark::State& state)
 {
-    // seconds per file, inverted from a rate, scaled to milliseconds
-    state.counters["ms_per_file"] =
-        benchmark::Counter(kIconFiles / 1000, benchmark::Counter::kIsIterationInvariantRate |
-                                                  benchmark::Counter::kInvert);
+    state.counters["files"] = kIconFiles;
 }
 
 // cold: into an empty icons folder, as a first start at a new size; warm: into a complete
@@ -70,7 +68,7 @@ void BM_GenerateIcons(benchmark::State& state, bool cold)
         }
         IconLoader::generateAll(kWidgetSize, kButtonSize);
     }
-    reportPerFile(state);
+    reportFiles(state);
 }
 BENCHMARK_CAPTURE(BM_GenerateIcons, cold, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_GenerateIcons, warm, false)->Unit(benchmark::kMillisecond);
@@ -146,7 +144,7 @@ void BM_IconRenderBaseline(benchmark::State& state)
         state.ResumeTiming();
         renderIconsPlainly(settings.iconsDir());
     }
-    reportPerFile(state);
+    reportFiles(state);
 }
 BENCHMARK(BM_IconRenderBaseline)->Unit(benchmark::kMillisecond);
 
