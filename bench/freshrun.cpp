@@ -42,8 +42,8 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // A minimum time of 0 ends the case after its first iteration.
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=" + exactPattern(caseName),
-                 "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
+                {"--benchmark_filter=" + exactPattern(caseName), "--benchmark_format=json",
+                 "--benchmark_min_time=0", "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =
             "the child kelo-bench failed: " + QString::fromUtf8(child.readAllStandardError());

@@ -1,7 +1,9 @@
 #include "Private/ksettings.h"
 #include "effectsloader.h"
 #include "freshrun.h"
+#include "glhelpers.h"
 #include "iconloader.h"
+#include "sharedgpu.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -176,20 +178,14 @@ void BM_IconsFirstPass(benchmark::State& state)
 }
 BENCHMARK(BM_IconsFirstPass)->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A stream that drops what it is given: the loader's start-up lines would break the JSON
-// a fresh run writes.
-class NullStream : public std::ostream
-{
-public:
-    NullStream() : std::ostream(nullptr) {}
-};
-
 void BM_EffectsLoaderInitializeGpu(benchmark::State& state)
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return state.SkipWithError("needs an X display (run under xvfb-run)");
+    if (GL_TEXTURED_SQUARE_VBO != 0)
+        return state.SkipWithError("the GPU objects exist already: run this case alone");
     for (auto _ : state) {
-        NullStream quiet;
+        benchutil::NullStream quiet;
         EffectsLoader loader(quiet);
         QElapsedTimer timer;
         timer.start();

@@ -1,5 +1,10 @@
+#include "GUI/canvaswindow.h"
+#include "GUI/keyfocustarget.h"
+#include "GUI/usagewidget.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
+#include "canvas.h"
+#include "document.h"
 #include "effectsloader.h"
 #include "exceptions.h"
 #include "glhelpers.h"
@@ -15,7 +20,9 @@
 #include <QApplication>
 #include <QDir>
 #include <QFontMetrics>
+#include <QKeyEvent>
 #include <QOpenGLContext>
+#include <QVBoxLayout>
 
 #include <clocale>
 #include <iostream>
@@ -78,9 +85,30 @@ void generateSplash()
     }
 }
 
+// Keys go to the key-focus targets, as the main window will route them once it exists.
+class KeyRouter : public QObject
+{
+public:
+    explicit KeyRouter(Document& document) : mDocument(document) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::KeyPress && event->type() != QEvent::KeyRelease)
+            return QObject::eventFilter(watched, event);
+        if (!qobject_cast<QWidget*>(watched) || !static_cast<QWidget*>(watched)->isWindow())
+            return false;
+        const bool used = KeyFocusTarget::KFT_sHandleKeyEvent(static_cast<QKeyEvent*>(event));
+        mDocument.actionFinished();
+        return used;
+    }
+
+private:
+    Document& mDocument;
+};
+
 } // namespace
 
-// Until the main window exists, kelo runs its start-up services and exits.
 int main(int argc, char** argv)
 {
     say("Entered main()");
@@ -121,6 +149,30 @@ int main(int argc, char** argv)
     say("Custom path effects initialized");
     objects.effectsLoader().iniCustomBoxes();
     say("Custom objects initialized");
-    say("kelo: the start-up services ran; the main window comes next.");
-    return 0;
+
+    // until the main window: one canvas window on a new scene, the status bar below it
+    Canvas* const scene = objects.document().createNewScene();
+    scene->setCanvasSize(1920, 1080);
+    QWidget window;
+    window.setWindowTitle("kelo");
+    const auto canvasWindow = new CanvasWindow(objects.document(), &window);
+    canvasWindow->setCurrentCanvas(scene);
+    const auto usageWidget = new UsageWidget(&window);
+    usageWidget->setThreadsTotal(HardwareInfo::sCpuThreads());
+    memoryHandler.setUsageWidget(usageWidget);
+    const auto layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(canvasWindow, 1);
+    layout->addWidget(usageWidget);
+    KeyRouter router(objects.document());
+    app.installEventFilter(&router);
+    window.resize(1280, 720);
+    window.show();
+    try {
+        return app.exec();
+    } catch (const std::exception& e) {
+        gPrintExceptionFatal(e);
+        return -1;
+    }
 }
