@@ -1,11 +1,14 @@
 #include "apptestmain.h"
 
+#include "Private/ksettings.h"
 #include "exceptions.h"
 #include "processobjects.h"
 #include "sharedsquare.h"
 #include "support/testprocess.h"
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include <cstdio>
 
@@ -33,6 +36,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
+    kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
     ProcessObjects objects;
     gObjects = &objects;
     return RUN_ALL_TESTS();
