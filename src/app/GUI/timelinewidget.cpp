@@ -283,7 +283,7 @@ void TimelineWidget::readStateXKL(XklReadBoxesHandler& handler, const QDomElemen
 {
     ids.assign(mListId);
     const QString rangeText = element.attribute("frameRange");
-    const QStringList parts = rangeText.split(' ', QString::KeepEmptyParts);
+    const QStringList parts = rangeText.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     if (parts.count() != 2)
         RuntimeThrow("Invalid frame range value " + rangeText);
     const FrameRange viewed{XmlExportHelpers::stringToInt(parts.at(0)),

@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QTextStream>
 #include <QVBoxLayout>
 
@@ -124,7 +125,7 @@ void TipsWidget::nextTip()
 void TipsWidget::randomTip()
 {
     if (!mTips.isEmpty())
-        setCurrentTip(qrand() % mTips.count());
+        setCurrentTip(QRandomGenerator::global()->bounded(mTips.count()));
 }
 
 void TipsWidget::showEvent(QShowEvent* const event)
