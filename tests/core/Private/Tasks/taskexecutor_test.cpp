@@ -230,31 +230,39 @@ TEST(ReportBox, TellsOnceWorkRunsLowOrAReportHasWaited)
     EXPECT_TRUE(box.add(task(), true));
 }
 
-// The mean run time starts unknown, follows the latest tasks when the kind of
-// work changes, and is forgotten with the reports when the box is cleared.
-TEST(ReportBox, MeanRunTimeFollowsTheLatestTasksAndClears)
+// The long recent run time starts unknown; it holds long tasks for as long as
+// they are among the recent ones, however many short ones follow, but not a
+// few outliers; and it is forgotten with the reports when the box is cleared.
+TEST(ReportBox, LongRecentRunHoldsLongTasksWhileTheyAreRecent)
 {
     using namespace std::chrono_literals;
+    constexpr auto longRun = 50000us;
     ReportBox box;
-    const auto task = [] {
-        return std::static_pointer_cast<kTask>(StdSelfRef::sCreate<CpuTask>());
+    const auto add = [&box](const std::chrono::microseconds ran) {
+        box.add(StdSelfRef::sCreate<CpuTask>(), false, ReportBox::Clock::now() - ran);
     };
-    EXPECT_LT(box.meanRunMicroseconds(), 0);
-    const auto ranFor = [](const std::chrono::microseconds time) {
-        return ReportBox::Clock::now() - time;
-    };
-    box.add(task(), false, ranFor(1000us));
-    EXPECT_GE(box.meanRunMicroseconds(), 1000);
-    EXPECT_LT(box.meanRunMicroseconds(), 100000);
-    for (int i = 0; i < 64; i++)
-        box.add(task(), false, ranFor(10us));
-    EXPECT_GE(box.meanRunMicroseconds(), 10);
-    EXPECT_LT(box.meanRunMicroseconds(), 100);
-    // a report without a run time leaves the mean alone
-    const float mean = box.meanRunMicroseconds();
-    box.add(task());
-    EXPECT_EQ(box.meanRunMicroseconds(), mean);
+    const auto value = [&box]() { return box.longRecentRunMicroseconds(); };
+    EXPECT_LT(value(), 0);
+    add(10us);
+    EXPECT_GE(value(), 10);
+    for (int i = 0; i < ReportBox::sOutliers; i++)
+        add(longRun);
+    for (int i = 0; i < 100; i++)
+        add(10us);
+    EXPECT_LT(value(), longRun.count()) << "outliers counted";
+    add(longRun);
+    for (int i = 2 + ReportBox::sOutliers + 100; i < ReportBox::sRecentRuns; i++)
+        add(10us);
+    EXPECT_GE(value(), longRun.count());
+    // a report without a run time changes nothing
+    box.add(StdSelfRef::sCreate<CpuTask>());
+    add(10us);
+    EXPECT_GE(value(), longRun.count());
+    // the first long one leaves the recent ones
+    add(10us);
+    EXPECT_GE(value(), 10);
+    EXPECT_LT(value(), longRun.count());
     box.clear();
     EXPECT_FALSE(box.hasReports());
-    EXPECT_LT(box.meanRunMicroseconds(), 0);
+    EXPECT_LT(value(), 0);
 }
