@@ -2,8 +2,10 @@
 
 #include "Private/Tasks/cpuexeccontroller.h"
 #include "Private/Tasks/cputaskexecutor.h"
+#include "cpuvectorstate.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSet>
 
 #include <thread>
@@ -102,6 +104,28 @@ TEST_F(ExecutorTest, BatchWakesEveryThreadAndEachTaskRunsOnce)
         EXPECT_EQ(t->processed(), 1);
     EXPECT_EQ(mThreads.count(), 4);
     EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
+}
+
+// A task that follows one that filled an image with a colour starts with the
+// upper halves of the vector registers clear, where the processor can tell.
+TEST_F(ExecutorTest, EachTaskStartsWithCleanVectorState)
+{
+    if (gUpperVectorStateInUse() < 0)
+        GTEST_SKIP() << "the processor cannot tell";
+    makeControllers(1);
+    std::atomic<int> afterFill{-1};
+    std::atomic<int> atStart{-1};
+    const auto filler = StdSelfRef::sCreate<CpuTask>([&]() {
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(10, 20, 30, 40));
+        afterFill = gUpperVectorStateInUse();
+    });
+    const auto next = StdSelfRef::sCreate<CpuTask>([&]() { atStart = gUpperVectorStateInUse(); });
+    CpuTaskExecutor::sAddTasks(QList<stdsptr<kTask>>{startedTask(filler), startedTask(next)});
+    ASSERT_TRUE(waitUntil([&]() { return mReported.count() == 2; }));
+    if (afterFill != 1)
+        GTEST_SKIP() << "this Qt's colour fill leaves the state clean";
+    EXPECT_EQ(atStart, 0);
 }
 
 // Reports are handed over in batches with reused storage: each task still
