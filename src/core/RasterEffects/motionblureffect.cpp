@@ -117,25 +117,25 @@ void MotionBlurCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools&
         // a sample without an image changes nothing, as on the CPU
         if (sample->fRenderedImage.isNull())
             continue;
-        tools.requestTargetFbo().bind(gl);
-        gl->glClear(GL_COLOR_BUFFER_BIT);
-        gl->glActiveTexture(GL_TEXTURE0);
-        tools.getSrcTexture().bind(gl);
         sDrawSample(sample, sampleOpacity(k), tools, gl);
-        tools.swapTextures();
     }
 }
 
 void MotionBlurCaller::sDrawSample(const stdsptr<BoxRenderData>& sample, const double opacity,
                                    GpuRenderTools& tools, QOpenGLFunctions_3_3_Core* gl)
 {
+    // uploaded first: the upload binds its texture where the last one was bound
     kTexture texture;
     if (!tools.imageToTexture(sample->fRenderedImage, texture))
         RuntimeThrow("Could not upload a motion blur sample");
     tools.switchToOpenGL(gl);
+    tools.requestTargetFbo().bind(gl);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glUseProgram(sProgramId);
     gl->glActiveTexture(GL_TEXTURE1);
     texture.bind(gl);
+    gl->glActiveTexture(GL_TEXTURE0);
+    tools.getSrcTexture().bind(gl);
     gl->glUniform1f(sOpacity2Loc, float(opacity));
     const QRect& pass = tools.globalRect();
     const QRect& rect = sample->fGlobalRect;
@@ -143,9 +143,9 @@ void MotionBlurCaller::sDrawSample(const stdsptr<BoxRenderData>& sample, const d
     const float h = float(pass.bottom() - pass.top() + 1);
     gl->glUniform4f(sRect2Loc, (rect.left() - pass.left()) / w, (rect.top() - pass.top()) / h,
                     (rect.right() - pass.left() + 1) / w, (rect.bottom() - pass.top() + 1) / h);
-    gl->glActiveTexture(GL_TEXTURE0);
     gl->glBindVertexArray(tools.getSquareVAO());
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
+    tools.swapTextures();
 }
 
 MotionBlurEffect::MotionBlurEffect()

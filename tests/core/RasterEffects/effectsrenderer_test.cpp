@@ -3,6 +3,7 @@
 #include "core/Boxes/filltestrenderdata.h"
 #include "core/Private/Tasks/tasktestutils.h"
 #include "core/glpasses.h"
+#include "Graphics/kavxstate.h"
 #include "glhelpers.h"
 #include "gpurendertools.h"
 #include "support/kelotest.h"
@@ -123,6 +124,24 @@ public:
 private:
     StepLog& mLog;
     const bool mInPlace;
+};
+
+// Notes whether each piece started with the upper halves of the AVX registers in use.
+class AvxProbe : public RasterEffectCaller
+{
+public:
+    AvxProbe() : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()) {}
+    int cpuThreads(int, int) const override { return 4; }
+    void processCpu(CpuRenderTools& tools, const CpuRenderData&) override
+    {
+        if (kAvxState::upperInUse())
+            dirty++;
+        pieces++;
+        // leaves the state in use again for whatever runs next on the thread
+        tools.fDstBtmp.fill(QColor(1, 2, 3));
+    }
+    std::atomic<int> dirty{0};
+    std::atomic<int> pieces{0};
 };
 
 // Writes nothing: what it leaves is what the destination started with.
@@ -335,4 +354,21 @@ TEST_F(EffectsPipelineTest, GpuThreadDrawsTheSamePixelsAsACpuWorker)
     EXPECT_TRUE(onGpu->drawnOnGpu);
     EXPECT_EQ(onGpu->fGlobalRect, onCpu->fGlobalRect);
     EXPECT_EQ(onGpu->fRenderedImage, onCpu->fRenderedImage);
+}
+
+TEST_F(EffectsPipelineTest, CpuPiecesStartWithTheAvxStateClear)
+{
+    if (!kAvxState::canTell())
+        GTEST_SKIP() << "the CPU does not report the AVX state";
+    // the spawner fills each piece's tile with Qt before the pass runs
+    const auto probe = std::make_shared<AvxProbe>();
+    const auto again = std::make_shared<AvxProbe>();
+    const auto data = makeData(QSize(400, 300));
+    data->effectsRenderer().add(probe);
+    data->effectsRenderer().add(again);
+    data->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    ASSERT_EQ(mFinished, 1);
+    EXPECT_EQ(probe->pieces + again->pieces, 8);
+    EXPECT_EQ(probe->dirty + again->dirty, 0);
 }
