@@ -1,9 +1,9 @@
+#include "Graphics/kavxstate.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/rastereffectcaller.h"
 #include "core/Boxes/filltestrenderdata.h"
 #include "core/Private/Tasks/tasktestutils.h"
 #include "core/glpasses.h"
-#include "Graphics/kavxstate.h"
 #include "glhelpers.h"
 #include "gpurendertools.h"
 #include "support/kelotest.h"
@@ -80,13 +80,14 @@ private:
     const QString mFragPath;
 };
 
-// Swaps red and blue on the CPU, piece by piece; can wait at a gate or fail.
+// Swaps red and blue on the CPU, piece by piece; can wait at a gate or fail. Declared
+// for any hardware, it has no GPU pass of its own.
 class SwapOnCpu : public RasterEffectCaller
 {
 public:
-    SwapOnCpu(StepLog& log, bool inPlace = false)
-        : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()), mLog(log),
-          mInPlace(inPlace)
+    SwapOnCpu(StepLog& log, bool inPlace = false,
+              HardwareSupport support = HardwareSupport::cpuOnly)
+        : RasterEffectCaller(support, false, QMargins()), mLog(log), mInPlace(inPlace)
     {
     }
 
@@ -220,6 +221,22 @@ TEST_F(EffectsPipelineTest, RunsGpuEffectsInPassesAroundACpuEffectInPieces)
     ASSERT_EQ(image.size(), QSize(64, 48));
     for (const QPoint p : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(40, 30)})
         EXPECT_EQ(image.pixel(p), qRgb(255, 0, 128)) << p.x() << "," << p.y();
+}
+
+TEST_F(EffectsPipelineTest, EffectWithoutAGpuPassEndsTheGpuRunAndRunsInPieces)
+{
+    const auto data = makeData();
+    const auto cpu = std::make_shared<SwapOnCpu>(mLog, false, HardwareSupport::gpuPreffered);
+    data->effectsRenderer().add(gpu("G1"));
+    data->effectsRenderer().add(cpu);
+    data->effectsRenderer().add(gpu("G3"));
+    data->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    ASSERT_EQ(mFinished, 1);
+    EXPECT_EQ(cpu->hardwareSupport(), HardwareSupport::cpuOnly);
+    EXPECT_EQ(mLog.names(), QStringList({"G1", "C1", "C1", "C1", "C1", "G3"}));
+    // (255, 128, 0) -> G1 (128, 0, 255) -> C1 (255, 0, 128) -> G3 (0, 128, 255)
+    EXPECT_EQ(data->fRenderedImage.pixel(10, 10), qRgb(0, 128, 255));
 }
 
 TEST_F(EffectsPipelineTest, CancelWhilePiecesRunDropsTheRestAndTheResult)

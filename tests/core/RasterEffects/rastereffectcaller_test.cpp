@@ -1,5 +1,8 @@
+#include "RasterEffects/effectsrenderer.h"
 #include "RasterEffects/effectsubtaskspawner.h"
 #include "RasterEffects/rastereffectcaller.h"
+
+#include "support/kelotest.h"
 
 #include <gtest/gtest.h>
 
@@ -181,4 +184,26 @@ TEST(EffectSubTaskSpawner, PiecesCoverTheImageExactlyOnce)
         }
         EXPECT_EQ(area, qint64(image.width()) * image.height()) << count;
     }
+}
+
+TEST(EffectsRenderer, RefusesAnImageSidePastTheBoundNamingTheEffect)
+{
+    const auto grows = [](int margin) {
+        auto caller = std::make_shared<RasterEffectCaller>(
+            HardwareSupport::cpuOnly, true, QMargins(margin, margin, margin, margin));
+        caller->setEffectName("wide glow");
+        return caller;
+    };
+    EffectsRenderer fits;
+    fits.add(grows(16334));
+    kIRect rect(0, 0, 100, 100);
+    fits.setBaseGlobalRect(rect, kIRect(0, 0, 100, 100));
+    EXPECT_EQ(rect, kIRect(-16334, -16334, 16434, 16434));
+    EffectsRenderer wide;
+    wide.add(grows(16400));
+    kIRect again(0, 0, 100, 100);
+    const std::string failure =
+        kelotest::failureOf([&]() { wide.setBaseGlobalRect(again, kIRect(0, 0, 100, 100)); });
+    EXPECT_NE(failure.find("'wide glow'"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("32900 x 32900"), std::string::npos) << failure;
 }

@@ -1,11 +1,17 @@
 // A raster effect plug-in for the loading tests that inverts the colours on the CPU, piece
 // by piece, built in two forms from this one source: whole, and with a pass that throws a
-// value that is no std::exception (KELO_TEST_RASTER_PLUGIN_THROWING).
+// value that is no std::exception (KELO_TEST_RASTER_PLUGIN_THROWING). It inverts as if
+// the colours were not premultiplied: at partial alpha its results lie above their alpha,
+// as careless outside code's would.
 #include "testrasterplugin.h"
 #include "RasterEffects/rastereffectcaller.h"
 #include "RasterEffects/rastereffectplugin.h"
 
+#include <atomic>
+
 namespace {
+
+std::atomic<int> gPieces{0};
 
 class InvertCaller : public RasterEffectCaller
 {
@@ -17,6 +23,7 @@ public:
 
     void processCpu(CpuRenderTools& tools, const CpuRenderData& data) override
     {
+        gPieces++;
 #ifdef KELO_TEST_RASTER_PLUGIN_THROWING
         throw 42;
 #endif
@@ -26,8 +33,8 @@ public:
             const auto dst = reinterpret_cast<QRgb*>(tools.fDstBtmp.scanLine(y - tile.top));
             for (int x = tile.left; x < tile.right; x++) {
                 const QRgb p = src[x];
-                const int a = qAlpha(p);
-                dst[x - tile.left] = qRgba(a - qRed(p), a - qGreen(p), a - qBlue(p), a);
+                dst[x - tile.left] =
+                    qRgba(255 - qRed(p), 255 - qGreen(p), 255 - qBlue(p), qAlpha(p));
             }
         }
     }
@@ -77,4 +84,10 @@ bool kSupports(const CustomIdentifier& id)
 QString kPluginKind()
 {
     return "RasterEffect";
+}
+
+// how many pieces the passes ran, for the tests
+extern "C" Q_DECL_EXPORT int keloTestPieces()
+{
+    return gPieces;
 }
