@@ -6,7 +6,6 @@
 #include "gpurendertools.h"
 #include "simplemath.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 
 #include <cmath>
 
@@ -76,16 +75,7 @@ QMargins BlurEffect::getMargin() const
 QDomElement BlurEffect::saveBlurSVG(SvgExporter& exporter, const iValueRange& range,
                                     const QDomElement& child) const
 {
-    auto result = exporter.createElement("g");
-    const QString id = SvgExportHelpers::ptrToStr(this);
-    auto filter = exporter.createElement("filter");
-    filter.setAttribute("id", id);
-    filter.setAttribute("filterUnits", "userSpaceOnUse");
     auto blur = exporter.createElement("feGaussianBlur");
     mRadius->saveQrealSVG(exporter, blur, range, "stdDeviation", svgLengthScale() / 3);
-    filter.appendChild(blur);
-    exporter.defs().appendChild(filter);
-    result.setAttribute("filter", "url(#" + id + ")");
-    result.appendChild(child);
-    return result;
+    return wrapInFilterSVG(exporter, blur, child);
 }

@@ -96,11 +96,7 @@ public:
 private:
     template <class F> auto guard(const char* entry, const F& call) const -> decltype(call())
     {
-        try {
-            return call();
-        } catch (...) {
-            RuntimeThrow("Plug-in '" + mPluginPath + "' failed in '" + entry + "'");
-        }
+        return gGuardPluginCall(mPluginPath, entry, call);
     }
 
     // the plug-in's caller sees the rectangles the renderer set on this one
@@ -126,11 +122,7 @@ CustomRasterEffect::CustomRasterEffect(const QString& name, const HardwareSuppor
 
 CustomIdentifier CustomRasterEffect::guardedIdentifier() const
 {
-    try {
-        return getIdentifier();
-    } catch (...) {
-        RuntimeThrow("Plug-in '" + mPluginPath + "' failed in 'getIdentifier'");
-    }
+    return gGuardPluginCall(mPluginPath, "getIdentifier", [this] { return getIdentifier(); });
 }
 
 void CustomRasterEffect::writeIdentifier(kWriteStream& dst) const
@@ -149,11 +141,8 @@ void CustomRasterEffect::writeIdentifierXKL(QDomElement& ele) const
 
 bool CustomRasterEffect::skipAtZeroInfluence(const qreal relFrame) const
 {
-    try {
-        return skipZeroInfluence(relFrame);
-    } catch (...) {
-        RuntimeThrow("Plug-in '" + mPluginPath + "' failed in 'skipZeroInfluence'");
-    }
+    return gGuardPluginCall(mPluginPath, "skipZeroInfluence",
+                            [&] { return skipZeroInfluence(relFrame); });
 }
 
 stdsptr<RasterEffectCaller> CustomRasterEffect::makeFrameCaller(const qreal relFrame,
@@ -161,12 +150,9 @@ stdsptr<RasterEffectCaller> CustomRasterEffect::makeFrameCaller(const qreal relF
                                                                 const qreal influence,
                                                                 BoxRenderData* const data) const
 {
-    stdsptr<RasterEffectCaller> caller;
-    try {
-        caller = getEffectCaller(relFrame, resolution, influence, data);
-    } catch (...) {
-        RuntimeThrow("Plug-in '" + mPluginPath + "' failed in 'getEffectCaller'");
-    }
+    const auto caller = gGuardPluginCall(mPluginPath, "getEffectCaller", [&] {
+        return getEffectCaller(relFrame, resolution, influence, data);
+    });
     if (!caller)
         return nullptr;
     return StdSelfRef::sCreate<GuardedCaller>(caller, mPluginPath, mNoGpuPass);

@@ -6,6 +6,8 @@
 #include "rastereffectcaller.h"
 #include "rastereffectcollection.h"
 #include "simplemath.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
 
 #include <QDomElement>
 
@@ -129,4 +131,19 @@ qreal RasterEffect::svgLengthScale() const
     const QMatrix& m = group->getTotalTransform();
     const qreal length = std::hypot(m.m11(), m.m12());
     return length > 0 ? 1 / length : 1;
+}
+
+QDomElement RasterEffect::wrapInFilterSVG(SvgExporter& exporter, const QDomElement& primitive,
+                                          const QDomElement& child) const
+{
+    const QString id = SvgExportHelpers::ptrToStr(this);
+    auto filter = exporter.createElement("filter");
+    filter.setAttribute("id", id);
+    filter.setAttribute("filterUnits", "userSpaceOnUse");
+    filter.appendChild(primitive);
+    exporter.defs().appendChild(filter);
+    auto result = exporter.createElement("g");
+    result.setAttribute("filter", "url(#" + id + ")");
+    result.appendChild(child);
+    return result;
 }

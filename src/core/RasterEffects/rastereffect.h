@@ -10,6 +10,7 @@
 class BoundingBox;
 class BoxRenderData;
 class RasterEffectCaller;
+class SvgExporter;
 
 // The kind of a raster effect as files store it (16 bits).
 enum class RasterEffectType : qint16
@@ -63,6 +64,10 @@ public:
     // What turns the effect's pixel lengths into the SVG user space of the group that
     // holds its box: 1 over the length of that group's x axis, 1 without one.
     qreal svgLengthScale() const;
+    // child in a new group referring to a new filter in the exporter's definitions that
+    // holds the primitive, the filter named after this effect
+    QDomElement wrapInFilterSVG(SvgExporter& exporter, const QDomElement& primitive,
+                                const QDomElement& child) const;
 
     RasterEffectType getType() const { return mType; }
     HardwareSupport getHardwareSupport() const { return mHwSupport; }

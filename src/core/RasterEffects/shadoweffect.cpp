@@ -9,7 +9,6 @@
 #include "openglrastereffectcaller.h"
 #include "simplemath.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -165,11 +164,6 @@ stdsptr<RasterEffectCaller> ShadowEffect::getEffectCaller(const qreal relFrame,
 QDomElement ShadowEffect::saveShadowSVG(SvgExporter& exporter, const iValueRange& range,
                                         const QDomElement& child) const
 {
-    auto result = exporter.createElement("g");
-    const QString id = SvgExportHelpers::ptrToStr(this);
-    auto filter = exporter.createElement("filter");
-    filter.setAttribute("id", id);
-    filter.setAttribute("filterUnits", "userSpaceOnUse");
     const qreal scale = svgLengthScale();
     auto shadow = exporter.createElement("feDropShadow");
     mTranslation->getXAnimator()->saveQrealSVG(exporter, shadow, range, "dx", scale);
@@ -177,9 +171,5 @@ QDomElement ShadowEffect::saveShadowSVG(SvgExporter& exporter, const iValueRange
     mColor->saveColorSVG(exporter, shadow, range, "flood-color");
     mOpacity->saveQrealSVG(exporter, shadow, range, "flood-opacity");
     mBlurRadius->saveQrealSVG(exporter, shadow, range, "stdDeviation", scale / 3);
-    filter.appendChild(shadow);
-    exporter.defs().appendChild(filter);
-    result.setAttribute("filter", "url(#" + id + ")");
-    result.appendChild(child);
-    return result;
+    return wrapInFilterSVG(exporter, shadow, child);
 }

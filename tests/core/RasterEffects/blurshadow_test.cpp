@@ -8,8 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QPainter>
-
 namespace {
 
 constexpr auto kCpu = HardwareSupport::cpuOnly;
@@ -33,21 +31,6 @@ qsptr<ShadowEffect> shadowOf(qreal radius, const QPointF& translation,
     return shadow;
 }
 
-// a filled disc and a square of half coverage on transparency
-QImage shapes(int width, int height)
-{
-    QImage image(width, height, kFormat);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(QColor(230, 60, 20));
-    painter.drawEllipse(QPointF(width * 0.35, height * 0.5), height * 0.3, height * 0.3);
-    painter.setBrush(QColor(20, 90, 250, 128));
-    painter.drawRect(QRectF(width * 0.6, height * 0.2, width * 0.25, height * 0.5));
-    return image;
-}
-
 } // namespace
 
 TEST(BlurEffect, CallerFollowsRadiusResolutionAndInfluence)
@@ -61,7 +44,8 @@ TEST(BlurEffect, CallerFollowsRadiusResolutionAndInfluence)
     };
     const Case cases[] = {{10, 1, 1, 10}, {10, 0.25, 0.5, 2}, {0, 1, 1, -1}, {10, 1, 0.000009, -1}};
     for (const auto& c : cases) {
-        const auto caller = blurOf(c.radius)->getEffectCaller(0, c.resolution, c.influence, nullptr);
+        const auto caller =
+            blurOf(c.radius)->getEffectCaller(0, c.resolution, c.influence, nullptr);
         if (c.margin < 0) {
             EXPECT_FALSE(caller) << c.radius;
             continue;
@@ -162,8 +146,8 @@ TEST(ShadowEffect, ShowsUnderPartialAlphaAndJoinsAcrossPieces)
     // a move up and left across piece boundaries: each piece shows the shadow of what
     // lies beyond it
     const QImage image = shapes(150, 90);
-    const auto moved = shadowOf(7, {-23, -11}, QColor(10, 200, 30, 200), 0.8)
-                           ->getEffectCaller(0, 1, 1, nullptr);
+    const auto moved =
+        shadowOf(7, {-23, -11}, QColor(10, 200, 30, 200), 0.8)->getEffectCaller(0, 1, 1, nullptr);
     const QImage one = runCpuPass(*moved, image, 1);
     for (const int pieces : {2, 6, 13})
         EXPECT_EQ(runCpuPass(*moved, image, pieces), one) << pieces;

@@ -8,27 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QRandomGenerator>
-
 #include <cmath>
 
 namespace {
 
 constexpr auto kCpu = HardwareSupport::cpuOnly;
-
-QImage premultipliedNoise(int width, int height)
-{
-    QRandomGenerator random(3);
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            const int a = random.bounded(256);
-            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
-                qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a);
-        }
-    }
-    return image;
-}
 
 QImage opaque(int width, int height)
 {
@@ -71,8 +55,7 @@ TEST(BrightnessContrastEffect, PixelTable)
          qRgba(0, 0, 0, 255)},
         {"contrast -1 is a grey of the coverage", 0, -1, qRgba(200, 100, 0, 255),
          qRgba(127, 127, 127, 255)},
-        {"contrast -1 at half coverage", 0.2, -1, qRgba(100, 10, 0, 128),
-         qRgba(89, 89, 89, 128)},
+        {"contrast -1 at half coverage", 0.2, -1, qRgba(100, 10, 0, 128), qRgba(89, 89, 89, 128)},
         // premultiplied colour stays within its alpha
         {"brightened partial alpha clamps to alpha", 1, 0, qRgba(100, 50, 0, 100),
          qRgba(100, 100, 100, 100)},
@@ -250,8 +233,8 @@ TEST(RasterEffectPieces, ColourAndTransitionPassesGiveTheSameBytesInOneAndManyPi
     ColorizeEffectCaller colorize(kCpu, 0.8, 200, 0.5, -0.2);
     NoiseFadeEffectCaller noise(kCpu, 7, 0.5, 0.2, 0.5);
     WipeEffectCaller wipe(kCpu, 0.3, 33, 0.5);
-    for (RasterEffectCaller* caller : std::initializer_list<RasterEffectCaller*>{
-             &bc, &colorize, &noise, &wipe}) {
+    for (RasterEffectCaller* caller :
+         std::initializer_list<RasterEffectCaller*>{&bc, &colorize, &noise, &wipe}) {
         const QImage one = runCpuPass(*caller, image, 1);
         for (const int pieces : {2, 7, 16})
             EXPECT_EQ(runCpuPass(*caller, image, pieces), one) << pieces;

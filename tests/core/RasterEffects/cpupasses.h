@@ -5,6 +5,8 @@
 #include "RasterEffects/rastereffectcaller.h"
 
 #include <QImage>
+#include <QPainter>
+#include <QRandomGenerator>
 
 // Runs a caller's CPU pass over an image cut into pieces as the spawner cuts them and
 // hands them out, one piece after another on this thread; pos is the image's top-left in
@@ -48,6 +50,36 @@ inline QImage onePixel(QRgb premultiplied)
 inline QRgb rawPixel(const QImage& image, int x, int y)
 {
     return reinterpret_cast<const QRgb*>(image.constScanLine(y))[x];
+}
+
+// Premultiplied noise, the same for the same seed.
+inline QImage premultipliedNoise(int width, int height, quint32 seed = 3)
+{
+    QRandomGenerator random(seed);
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < width; x++) {
+            const int a = random.bounded(256);
+            reinterpret_cast<QRgb*>(image.scanLine(y))[x] =
+                qRgba(random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a);
+        }
+    }
+    return image;
+}
+
+// A filled disc and a rectangle of half coverage on transparency.
+inline QImage shapes(int width, int height)
+{
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(230, 60, 20));
+    painter.drawEllipse(QPointF(width * 0.35, height * 0.5), height * 0.3, height * 0.3);
+    painter.setBrush(QColor(20, 90, 250, 128));
+    painter.drawRect(QRectF(width * 0.6, height * 0.2, width * 0.25, height * 0.5));
+    return image;
 }
 
 #endif // CPUPASSES_H

@@ -13,41 +13,22 @@
 #include "gpurendertools.h"
 #include "switchablecontext.h"
 
-#include <QPainter>
-#include <QRandomGenerator>
-
 namespace {
 
 constexpr auto kCpu = HardwareSupport::cpuOnly;
 constexpr auto kGpu = HardwareSupport::gpuOnly;
 
 // Each effect's GPU pass against its CPU pass on small images.
-class GpuPassTest : public GlTest
+class GpuPassTest : public GlStageTest
 {
 protected:
-    void SetUp() override
-    {
-        GlTest::SetUp();
-        if (GL_TEXTURED_SQUARE_VBO == 0)
-            iniTexturedVShaderVBO(mGl);
-        iniTexturedVShaderVAO(mGl, mVao);
-        mSwitch.setContext(&mContext, mVao);
-    }
-
-    void TearDown() override
-    {
-        mGl->glDeleteVertexArrays(1, &mVao);
-        GlTest::TearDown();
-    }
-
     // the passes of the callers in one stage, as the effects renderer runs them
     QImage runGpu(const QList<RasterEffectCaller*>& callers, const QImage& image,
                   const QRect& globalRect = QRect())
     {
         mGl->glViewport(0, 0, image.width(), image.height());
         GpuRenderTools tools(mGl, mSwitch, image,
-                             globalRect.isNull() ? QRect(QPoint(0, 0), image.size())
-                                                 : globalRect);
+                             globalRect.isNull() ? QRect(QPoint(0, 0), image.size()) : globalRect);
         for (const auto caller : callers)
             caller->processGpu(mGl, tools);
         checkGLErrors(mGl, "after the passes");
@@ -77,37 +58,6 @@ protected:
         ASSERT_EQ(onGpu.size(), onCpu.size()) << name;
         EXPECT_LE(largestDifference(onGpu, onCpu), tolerance) << name;
     }
-
-    static QImage noise(int width, int height)
-    {
-        QRandomGenerator random(9);
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        for (int y = 0; y < height; y++) {
-            for (int x = 0; x < width; x++) {
-                const int a = random.bounded(256);
-                reinterpret_cast<QRgb*>(image.scanLine(y))[x] = qRgba(
-                    random.bounded(a + 1), random.bounded(a + 1), random.bounded(a + 1), a);
-            }
-        }
-        return image;
-    }
-
-    static QImage shapes(int width, int height)
-    {
-        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-        image.fill(Qt::transparent);
-        QPainter painter(&image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(QColor(230, 60, 20));
-        painter.drawEllipse(QPointF(width * 0.35, height * 0.5), height * 0.3, height * 0.3);
-        painter.setBrush(QColor(20, 90, 250, 128));
-        painter.drawRect(QRectF(width * 0.6, height * 0.2, width * 0.25, height * 0.5));
-        return image;
-    }
-
-    SwitchableContext mSwitch;
-    GLuint mVao = 0;
 };
 
 // A pass whose fragment shader cannot be read.
@@ -115,8 +65,8 @@ class MissingShaderCaller : public OpenGLRasterEffectCaller
 {
 public:
     MissingShaderCaller()
-        : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/missing.frag", kGpu,
-                                   false, QMargins())
+        : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/missing.frag", kGpu, false,
+                                   QMargins())
     {
     }
 
@@ -133,7 +83,7 @@ private:
 
 TEST_F(GpuPassTest, ColourPassesMatchTheirCpuPasses)
 {
-    const QImage image = noise(23, 17);
+    const QImage image = premultipliedNoise(23, 17);
     BrightnessContrastEffectCaller bcGpu(kGpu, 0.3, 0.5);
     BrightnessContrastEffectCaller bcCpu(kCpu, 0.3, 0.5);
     expectSameAsCpu(bcGpu, bcCpu, image, 2, "brightness-contrast");
@@ -148,7 +98,7 @@ TEST_F(GpuPassTest, ColourPassesMatchTheirCpuPasses)
 
 TEST_F(GpuPassTest, TransitionsMatchAtTheirEndsAndEdges)
 {
-    const QImage image = noise(32, 24);
+    const QImage image = premultipliedNoise(32, 24);
     for (const qreal time : {0., 1.}) {
         // sharp: far from the noise's own precision
         NoiseFadeEffectCaller fadeGpu(kGpu, 5, 1, 0.9, time);
@@ -196,8 +146,7 @@ TEST_F(GpuPassTest, MotionBlurMergesItsSamplesAsOnTheCpu)
 {
     QList<stdsptr<BoxRenderData>> samples;
     for (const int shift : {-12, -6}) {
-        const auto sample =
-            StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red);
+        const auto sample = StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red);
         sample->fRenderedImage = shapes(30, 20);
         sample->fGlobalRect = QRect(40 + shift, 30 + shift / 2, 30, 20);
         samples << sample;
@@ -214,7 +163,7 @@ TEST_F(GpuPassTest, MotionBlurMergesItsSamplesAsOnTheCpu)
 
 TEST_F(GpuPassTest, BrokenShaderFailsEachPassAnewLeavingOtherClassesAlone)
 {
-    const QImage image = noise(8, 8);
+    const QImage image = premultipliedNoise(8, 8);
     for (int pass = 0; pass < 2; pass++) {
         MissingShaderCaller broken;
         const auto chain = failureChainOf([&]() { runGpu({&broken}, image); });
