@@ -40,10 +40,10 @@ Firsts& firstsOf(const std::string& name)
 
 // Renders the 49 frames an iteration, every iteration anew, and reports the frames' times:
 // the process's first frame and first iteration beside the later iterations of this run.
-void runSceneFrames(benchmark::State& state, Document& document, Canvas& scene,
-                    TaskScheduler& scheduler)
+void runSceneFrames(benchmark::State& state, const std::string& caseName, Document& document,
+                    Canvas& scene, TaskScheduler& scheduler)
 {
-    Firsts& firsts = firstsOf(state.name());
+    Firsts& firsts = firstsOf(caseName + std::to_string(state.range(0)));
     double laterMs = 0;
     int laterIterations = 0;
     QElapsedTimer timer;
@@ -135,7 +135,7 @@ void BM_BlurEffect(benchmark::State& state)
     box->getStrokeSettings()->setPaintType(PaintType::none);
     box->addRasterEffect(cpuBlur(radius));
     scene->addContained(box);
-    runSceneFrames(state, document, *scene, scheduler);
+    runSceneFrames(state, "blur", document, *scene, scheduler);
     reportBlurredImage(state, QSize(kWidth, kHeight), radius);
 }
 BENCHMARK(BM_BlurEffect)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -211,7 +211,7 @@ void BM_EllipseSceneBlur(benchmark::State& state)
     if (radius > 0)
         layer->addRasterEffect(cpuBlur(radius));
     scene->addContained(layer);
-    runSceneFrames(state, document, *scene, scheduler);
+    runSceneFrames(state, "ellipses", document, *scene, scheduler);
 }
 BENCHMARK(BM_EllipseSceneBlur)
     ->Arg(0)

@@ -9,29 +9,31 @@
 
 namespace {
 
-// A pixel as four 32-bit fixed-point channels with 8 fractional bits, in memory order (blue,
-// green, red, alpha). Sums of whole numbers are exact: a running sum gives the same value
-// whichever pixel the line started at, so pieces of one image join without seams.
-using Px = __m128i;
+// Pixels are blurred as 32-bit fixed-point channels with 8 fractional bits. Sums of whole
+// numbers are exact: a running sum gives the same value whichever pixel its line started
+// at, so pieces of one image join without seams.
 constexpr int kFraction = 8;
 
 constexpr int kPasses = 3;
 // Below this sigma boxes cannot match the Gaussian: a sampled kernel blurs.
 constexpr float kDirectSigma = 2.f;
-// Columns are blurred in strips gathered into lines, a cache line of pixels at a time.
-constexpr int kStrip = 16;
+// Rows are blurred this many at a time, their channels side by side, and columns in
+// strips this wide: independent lanes that wide vector units take at once.
+constexpr int kRowBlock = 8;
+constexpr int kColumnStrip = 16;
 
-inline Px loadPx(quint32 p)
+inline void loadPx(quint32 p, qint32* lanes)
 {
     const __m128i zero = _mm_setzero_si128();
     __m128i v = _mm_cvtsi32_si128(int(p));
     v = _mm_unpacklo_epi8(v, zero);
     v = _mm_unpacklo_epi16(v, zero);
-    return _mm_slli_epi32(v, kFraction);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), _mm_slli_epi32(v, kFraction));
 }
 
-inline quint32 storePx(Px v)
+inline quint32 storePx(const qint32* lanes)
 {
+    __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(lanes));
     v = _mm_srai_epi32(_mm_add_epi32(v, _mm_set1_epi32(1 << (kFraction - 1))), kFraction);
     // rounding may carry a colour past its alpha
     const __m128i alpha = _mm_shuffle_epi32(v, _MM_SHUFFLE(3, 3, 3, 3));
@@ -42,54 +44,72 @@ inline quint32 storePx(Px v)
     return quint32(_mm_cvtsi128_si32(v));
 }
 
-inline Px* px(qint32* p)
+// Eight lanes at once: one AVX2 register, or two SSE2 ones. Unaligned.
+using V8i = qint32 __attribute__((vector_size(32), aligned(4)));
+using V8f = float __attribute__((vector_size(32), aligned(4)));
+
+inline V8i& at8(qint32* p)
 {
-    return reinterpret_cast<Px*>(p);
+    return *reinterpret_cast<V8i*>(p);
 }
 
-// One extended box with running sums: in holds radius + 1 zeros before and after n pixels.
-void boxPass(const Px* in, Px* out, int n, int r, float endWeight, float scale)
+inline const V8i& at8(const qint32* p)
 {
-    const __m128 vScale = _mm_set1_ps(scale);
-    const __m128 vEnd = _mm_set1_ps(endWeight * scale);
-    Px sum = _mm_setzero_si128();
-    for (int i = 0; i < r; i++)
-        sum = _mm_add_epi32(sum, in[i]);
+    return *reinterpret_cast<const V8i*>(p);
+}
+
+// One extended box along n positions of `lanes` independent values each (a multiple of
+// 8), stored position after position; in holds radius + 1 positions of zeros before and
+// after.
+[[gnu::target_clones("avx2", "default")]] void boxPass(const qint32* __restrict in,
+                                                       qint32* __restrict out,
+                                                       qint32* __restrict sum, int n, int lanes,
+                                                       int r, float scale, float endScale)
+{
+    std::fill(sum, sum + lanes, 0);
+    for (int i = 0; i < r; i++) {
+        for (int l = 0; l < lanes; l += 8)
+            at8(sum + l) += at8(in + ptrdiff_t(i) * lanes + l);
+    }
     for (int i = 0; i < n; i++) {
-        const Px before = in[i - r - 1];
-        // the difference first: one addition a pixel waits for the one before
-        sum = _mm_add_epi32(sum, _mm_sub_epi32(in[i + r], before));
-        const Px ends = _mm_add_epi32(before, in[i + r + 1]);
-        const __m128 v = _mm_add_ps(_mm_mul_ps(_mm_cvtepi32_ps(sum), vScale),
-                                    _mm_mul_ps(_mm_cvtepi32_ps(ends), vEnd));
-        out[i] = _mm_cvtps_epi32(v);
+        const qint32* const before = in + ptrdiff_t(i - r - 1) * lanes;
+        const qint32* const last = in + ptrdiff_t(i + r) * lanes;
+        const qint32* const after = last + lanes;
+        qint32* const o = out + ptrdiff_t(i) * lanes;
+        for (int l = 0; l < lanes; l += 8) {
+            // the difference first: one addition a position waits for the one before
+            const V8i s = at8(sum + l) + (at8(last + l) - at8(before + l));
+            at8(sum + l) = s;
+            const V8i ends = at8(before + l) + at8(after + l);
+            // every value is at least 0: adding a half before truncating rounds
+            const V8f v = __builtin_convertvector(s, V8f) * scale +
+                          __builtin_convertvector(ends, V8f) * endScale + 0.5f;
+            at8(o + l) = __builtin_convertvector(v, V8i);
+        }
     }
 }
 
-void kernelPass(const Px* in, Px* out, int n, const std::vector<float>& kernel)
+[[gnu::target_clones("avx2", "default")]] void kernelPass(const qint32* __restrict in,
+                                                          qint32* __restrict out, int n, int lanes,
+                                                          const float* __restrict kernel, int taps)
 {
-    const int k = int(kernel.size()) / 2;
+    const int k = taps / 2;
     for (int i = 0; i < n; i++) {
-        __m128 sum = _mm_setzero_ps();
-        const Px* at = in + i - k;
-        for (size_t j = 0; j < kernel.size(); j++)
-            sum = _mm_add_ps(sum, _mm_mul_ps(_mm_set1_ps(kernel[j]), _mm_cvtepi32_ps(at[j])));
-        out[i] = _mm_cvtps_epi32(sum);
+        qint32* const o = out + ptrdiff_t(i) * lanes;
+        for (int l = 0; l < lanes; l += 8) {
+            V8f acc = {};
+            for (int j = 0; j < taps; j++)
+                acc += __builtin_convertvector(at8(in + ptrdiff_t(i - k + j) * lanes + l), V8f) *
+                       kernel[j];
+            at8(o + l) = __builtin_convertvector(acc + 0.5f, V8i);
+        }
     }
 }
 
-// Grows a buffer to hold at least n pixels.
-qint32* reserve(std::vector<qint32>& buffer, size_t pixels)
+template <class T> T* reserve(std::vector<T>& buffer, size_t size)
 {
-    if (buffer.size() < pixels * 4)
-        buffer.resize(pixels * 4);
-    return buffer.data();
-}
-
-quint32* reservePixels(std::vector<quint32>& buffer, size_t pixels)
-{
-    if (buffer.size() < pixels)
-        buffer.resize(pixels);
+    if (buffer.size() < size)
+        buffer.resize(size);
     return buffer.data();
 }
 
@@ -100,8 +120,8 @@ struct kPieceBlur::Scratch
 {
     std::vector<qint32> line;
     std::vector<qint32> tmp;
+    std::vector<qint32> sum;
     std::vector<quint32> rows;
-    std::vector<quint32> strip;
 
     static Scratch& sGet()
     {
@@ -141,22 +161,28 @@ int kPieceBlur::guard() const
     return mKernel.empty() ? mBoxRadius + 1 : int(mKernel.size()) / 2;
 }
 
-void kPieceBlur::blurLine(qint32* line, qint32* tmp, const int n) const
+qint32* kPieceBlur::blurLines(Scratch& scratch, const int n, const int lanes) const
 {
     const int g = guard();
-    Px* a = px(line) + g;
-    Px* b = px(tmp) + g;
-    // other lines and blurs of the buffers may have left pixels where the guards lie
-    for (Px* p : {a, b}) {
-        std::fill(p - g, p, _mm_setzero_si128());
-        std::fill(p + n, p + n + g, _mm_setzero_si128());
+    const size_t guardSize = size_t(g) * lanes;
+    qint32* const a = scratch.line.data() + guardSize;
+    qint32* const b = scratch.tmp.data() + guardSize;
+    // other lines and blurs of the buffers may have left values where the guards lie
+    for (qint32* p : {a, b}) {
+        std::fill(p - guardSize, p, 0);
+        std::fill(p + size_t(n) * lanes, p + size_t(n) * lanes + guardSize, 0);
     }
-    if (!mKernel.empty())
-        return kernelPass(a, b, n, mKernel);
+    qint32* const sum = reserve(scratch.sum, size_t(lanes));
+    if (!mKernel.empty()) {
+        kernelPass(a, b, n, lanes, mKernel.data(), int(mKernel.size()));
+        return b;
+    }
+    const float endScale = mEndWeight * mScale;
     // three passes: a to b, b to a, a to b
-    boxPass(a, b, n, mBoxRadius, mEndWeight, mScale);
-    boxPass(b, a, n, mBoxRadius, mEndWeight, mScale);
-    boxPass(a, b, n, mBoxRadius, mEndWeight, mScale);
+    boxPass(a, b, sum, n, lanes, mBoxRadius, mScale, endScale);
+    boxPass(b, a, sum, n, lanes, mBoxRadius, mScale, endScale);
+    boxPass(a, b, sum, n, lanes, mBoxRadius, mScale, endScale);
+    return b;
 }
 
 void kPieceBlur::blur(const QImage& src, const kIRect& area, QImage& dst) const
@@ -172,56 +198,68 @@ void kPieceBlur::blur(const QImage& src, const kIRect& area, QImage& dst) const
     const int rowLength = w + 2 * r;
     const int rowCount = h + 2 * r;
     Scratch& scratch = Scratch::sGet();
-    const size_t lineSize = size_t(std::max(rowLength, rowCount) + 2 * g);
-    qint32* const line = reserve(scratch.line, lineSize);
-    qint32* const tmp = reserve(scratch.tmp, lineSize);
-    quint32* const rows = reservePixels(scratch.rows, size_t(rowCount) * w);
+    const int lanes = 4 * std::max(kRowBlock, kColumnStrip);
+    const size_t lineSize = size_t(std::max(rowLength, rowCount) + 2 * g) * lanes;
+    reserve(scratch.line, lineSize);
+    reserve(scratch.tmp, lineSize);
+    quint32* const rows = reserve(scratch.rows, size_t(rowCount) * w);
 
-    // Rows first, into the area's columns of rows reaching r above and below it.
+    // Rows first, a block at a time, into the area's columns of rows reaching r above and
+    // below it.
     const int srcW = src.width();
     const int srcH = src.height();
     const int x0 = area.left - r;
     const int inFrom = std::clamp(-x0, 0, rowLength);
     const int inTo = std::clamp(srcW - x0, inFrom, rowLength);
-    Px* const lineAt = px(line) + g;
-    const Px* const result = px(tmp) + g;
-    for (int k = 0; k < rowCount; k++) {
-        quint32* const out = rows + size_t(k) * w;
-        const int y = area.top - r + k;
-        if (y < 0 || y >= srcH || inFrom == inTo) {
-            std::fill(out, out + w, 0u);
-            continue;
+    constexpr int rowLanes = 4 * kRowBlock;
+    for (int k0 = 0; k0 < rowCount; k0 += kRowBlock) {
+        const int block = std::min(kRowBlock, rowCount - k0);
+        qint32* const line = scratch.line.data() + size_t(g) * rowLanes;
+        for (int b = 0; b < kRowBlock; b++) {
+            const int y = area.top - r + k0 + b;
+            const bool inside = b < block && y >= 0 && y < srcH;
+            // zero where the row leaves the image
+            const int from = inside ? inFrom : rowLength;
+            const int to = inside ? inTo : rowLength;
+            qint32* at = line + 4 * b;
+            for (int i = 0; i < from; i++, at += rowLanes)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_setzero_si128());
+            if (from < to) {
+                const auto in = reinterpret_cast<const quint32*>(src.constScanLine(y)) + x0;
+                for (int i = from; i < to; i++, at += rowLanes)
+                    loadPx(in[i], at);
+            }
+            for (int i = to; i < rowLength; i++, at += rowLanes)
+                _mm_storeu_si128(reinterpret_cast<__m128i*>(at), _mm_setzero_si128());
         }
-        const auto in = reinterpret_cast<const quint32*>(src.constScanLine(y)) + x0;
-        std::fill(lineAt, lineAt + inFrom, _mm_setzero_si128());
-        for (int i = inFrom; i < inTo; i++)
-            lineAt[i] = loadPx(in[i]);
-        std::fill(lineAt + inTo, lineAt + rowLength, _mm_setzero_si128());
-        blurLine(line, tmp, rowLength);
-        for (int i = 0; i < w; i++)
-            out[i] = storePx(result[r + i]);
+        const qint32* const result = blurLines(scratch, rowLength, rowLanes);
+        for (int b = 0; b < block; b++) {
+            quint32* const out = rows + size_t(k0 + b) * w;
+            for (int i = 0; i < w; i++)
+                out[i] = storePx(result + size_t(r + i) * rowLanes + 4 * b);
+        }
     }
 
-    // Then the columns of those rows, a strip at a time: each column gathered into a line,
-    // its results kept until the strip's rows are written a cache line at a time.
+    // Then the columns of those rows, a strip at a time, read and written row by row.
     uchar* const dstBits = dst.bits();
     const qsizetype dstStride = dst.bytesPerLine();
-    quint32* const strip = reservePixels(scratch.strip, size_t(kStrip) * h);
-    for (int c0 = 0; c0 < w; c0 += kStrip) {
-        const int cols = std::min(kStrip, w - c0);
-        for (int c = 0; c < cols; c++) {
-            const quint32* in = rows + c0 + c;
-            for (int k = 0; k < rowCount; k++, in += w)
-                lineAt[k] = loadPx(*in);
-            blurLine(line, tmp, rowCount);
-            quint32* const out = strip + size_t(c) * h;
-            for (int y = 0; y < h; y++)
-                out[y] = storePx(result[r + y]);
+    constexpr int stripLanes = 4 * kColumnStrip;
+    for (int c0 = 0; c0 < w; c0 += kColumnStrip) {
+        const int cols = std::min(kColumnStrip, w - c0);
+        qint32* const line = scratch.line.data() + size_t(g) * stripLanes;
+        for (int k = 0; k < rowCount; k++) {
+            const quint32* const in = rows + size_t(k) * w + c0;
+            qint32* const at = line + size_t(k) * stripLanes;
+            for (int c = 0; c < cols; c++)
+                loadPx(in[c], at + 4 * c);
+            std::fill(at + 4 * cols, at + stripLanes, 0);
         }
+        const qint32* const result = blurLines(scratch, rowCount, stripLanes);
         for (int y = 0; y < h; y++) {
             auto out = reinterpret_cast<quint32*>(dstBits + y * dstStride) + c0;
+            const qint32* const at = result + size_t(r + y) * stripLanes;
             for (int c = 0; c < cols; c++)
-                out[c] = strip[size_t(c) * h + y];
+                out[c] = storePx(at + 4 * c);
         }
     }
 }

@@ -27,9 +27,9 @@ public:
 
 private:
     struct Scratch;
-    // Blurs a line of n pixels held with guard() zeros on both sides; the result lies in
-    // tmp, laid out the same way.
-    void blurLine(qint32* line, qint32* tmp, int n) const;
+    // Blurs the scratch's lines: n positions of lanes values each, held after guard()
+    // positions of its line buffer; returns the first position of the result.
+    qint32* blurLines(Scratch& scratch, int n, int lanes) const;
     int guard() const;
 
     int mReach = 0;
