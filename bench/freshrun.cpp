@@ -28,8 +28,10 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // A minimum time of 0 ends the case after its first iteration.
+    // the case filter is a POSIX regular expression, which knows no escaped slash
+    const QString pattern = QRegularExpression::escape(caseName).replace("\\/", "/");
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=^" + QRegularExpression::escape(caseName) + "$",
+                {"--benchmark_filter=^" + pattern + "$",
                  "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =
