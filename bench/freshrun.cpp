@@ -31,8 +31,8 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
     // the case filter is a POSIX regular expression, which knows no escaped slash
     const QString pattern = QRegularExpression::escape(caseName).replace("\\/", "/");
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=^" + pattern + "$",
-                 "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
+                {"--benchmark_filter=^" + pattern + "$", "--benchmark_format=json",
+                 "--benchmark_min_time=0", "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =
             "the child kelo-bench failed: " + QString::fromUtf8(child.readAllStandardError());

@@ -60,8 +60,8 @@ protected:
 
     // the caller of the effect on a box of the scene at the frame
     std::shared_ptr<MotionBlurCaller> callerAt(const qsptr<BoundingBox>& box,
-                                               const qsptr<MotionBlurEffect>& effect,
-                                               qreal frame, qreal influence = 1)
+                                               const qsptr<MotionBlurEffect>& effect, qreal frame,
+                                               qreal influence = 1)
     {
         if (!box->getParentGroup())
             mScene->addContained(box);
@@ -108,9 +108,8 @@ TEST_F(MotionBlurTest, SamplesFramesAndWeights)
         {"opacity 999 clamps", 999, 3, 2, 1, {4, 6, 8}, {0.624375, 1, 1}},
     };
     for (const auto& c : cases) {
-        const auto caller =
-            callerAt(SelfRef::sCreate<MovingBox>(), motionBlur(c.opacity, c.samples, c.step), 10,
-                     c.influence);
+        const auto caller = callerAt(SelfRef::sCreate<MovingBox>(),
+                                     motionBlur(c.opacity, c.samples, c.step), 10, c.influence);
         ASSERT_TRUE(caller) << c.name;
         EXPECT_EQ(framesOf(*caller), c.frames) << c.name;
         ASSERT_EQ(caller->samples().count(), c.opacities.count()) << c.name;
@@ -186,8 +185,7 @@ TEST(MotionBlurCaller, PiecesMergeInPlaceAsOne)
 {
     QList<stdsptr<BoxRenderData>> samples;
     for (const int shift : {-30, -15}) {
-        const auto sample =
-            StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red);
+        const auto sample = StdSelfRef::sCreate<FillTestRenderData>(QRectF(0, 0, 10, 10), Qt::red);
         QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
         image.fill(qRgba(0, 0, 120, 120));
         sample->fRenderedImage = image;
@@ -232,6 +230,6 @@ TEST_F(MotionBlurTest, KeyedBoxRendersItsTrailInAGrownRectangle)
     const QImage& image = shown->fRenderedImage;
     const auto at = [&](int x) { return rawPixel(image, x - rect.left(), 5 - rect.top()); };
     EXPECT_EQ(at(105), qRgba(255, 0, 0, 255));
-    EXPECT_EQ(qAlpha(at(95)), 143);  // frame 9, 9/16
-    EXPECT_EQ(qAlpha(at(75)), 16);   // frame 7, 1/16
+    EXPECT_EQ(qAlpha(at(95)), 143); // frame 9, 9/16
+    EXPECT_EQ(qAlpha(at(75)), 16);  // frame 7, 1/16
 }
