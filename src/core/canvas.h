@@ -101,6 +101,9 @@ public:
     void setPreviewing(bool previewing) { mPreviewing = previewing; }
     void setRenderingPreview(bool rendering) { mRenderingPreview = rendering; }
     void setOutputRendering(bool rendering) { mRenderingOutput = rendering; }
+    bool isPreviewing() const { return mPreviewing; }
+    bool isRenderingPreview() const { return mRenderingPreview; }
+    bool isRenderingOutput() const { return mRenderingOutput; }
 
     // queues the work needed to show the current frame; called by each scheduling pass
     void queTasks() override;

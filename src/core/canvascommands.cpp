@@ -12,6 +12,10 @@
 
 void Canvas::setCanvasMode(const CanvasMode mode)
 {
+    // only the old tool knows how to cancel its transform, and the views that hold the
+    // mouse hear of the change after this
+    if (isTransformRunning())
+        cancelCurrentTransform();
     currentTool().reset();
     mCurrentMode = mode;
     mGesture.selecting = false;
