@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool isZero1Dec(double x)
 {
@@ -231,4 +232,20 @@ QPointF gQPointFDisplace(const QPointF& p, double dist)
     const double dy = gRandF(-dist, dist);
     const double dx = gRandF(-dist, dist);
     return QPointF(p.x() + dx, p.y() + dy);
+}
+
+int saturatedInt(const qint64 value)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), value,
+                      qint64(std::numeric_limits<int>::max())));
+}
+
+int saturatedAdd(const int a, const int b)
+{
+    return saturatedInt(qint64(a) + b);
+}
+
+int saturatedSub(const int a, const int b)
+{
+    return saturatedInt(qint64(a) - b);
 }
