@@ -81,7 +81,7 @@ bool kSupports(const CustomIdentifier& id)
     return id.fIdentifier == testRasterPluginIdentifier().fIdentifier;
 }
 
-QString kPluginKind()
+const char* kPluginKind()
 {
     return "RasterEffect";
 }
