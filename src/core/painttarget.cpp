@@ -6,8 +6,8 @@
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Paint/simplebrushwrapper.h"
-#include "Paint/vectorstate.h"
 #include "canvas.h"
+#include "cpuvectorstate.h"
 #include "document.h"
 #include "skia/skqtconversions.h"
 

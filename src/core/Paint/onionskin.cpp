@@ -1,8 +1,8 @@
 #include "onionskin.h"
 
 #include "Graphics/kcanvas.h"
+#include "cpuvectorstate.h"
 #include "drawableautotiledsurface.h"
-#include "vectorstate.h"
 
 #include <cstring>
 #include <vector>
