@@ -107,6 +107,9 @@ void BoxRenderData::beforeProcessing(const Hardware hardware)
 {
     Q_UNUSED(hardware)
     setupRenderData();
+    // a data drawn directly finished in its set-up
+    if (getState() > PROCESSING)
+        return;
     if (!mDataSetDone)
         dataSet();
     if (isZero4Dec(fOpacity))
