@@ -10,6 +10,7 @@
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
 #include "textbox.h"
+#include "videobox.h"
 
 namespace {
 
@@ -53,7 +54,7 @@ const BoxKind gBoxKinds[] = {
     {"group link", &createLink<InternalLinkGroupBox>},
     {"scene link", &createLink<InternalLinkCanvas>},
     {"linked SVG", nullptr},
-    {"video", nullptr},
+    {"video", &create<VideoBox>},
     {"image sequence", nullptr},
     {"paint", nullptr},
     {"group", &createContainer<kBoxType::group>},

@@ -40,3 +40,14 @@ bool FileCacheHandler::deleteAction()
     emit deleteApproved(ref<FileCacheHandler>());
     return true;
 }
+
+void FileCacheHandler::replaceWith(const QString& chosen, bool (*const accepts)(const QString&))
+{
+    if (chosen.isEmpty() || !QFileInfo::exists(chosen) || !accepts(chosen))
+        return;
+    try {
+        setPath(chosen);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+}

@@ -36,6 +36,10 @@ signals:
 protected:
     FileCacheHandler() = default;
 
+    // A replacement the user chose: taken when it exists and accepts takes it; a failure
+    // to take it is reported.
+    void replaceWith(const QString& chosen, bool (*accepts)(const QString& path));
+
 private:
     bool mFileMissing = false;
     QString mPath;

@@ -9,8 +9,6 @@
 
 #include <functional>
 
-class ContainerBox;
-
 // The receiver of a reference's connections, so that destroying the reference drops
 // them, and the keeper of the users' count.
 class FileHandlerObjRefBase : public QObject
@@ -20,6 +18,8 @@ protected:
 
     void increment(FileCacheHandler* handler) const { handler->mUserCount++; }
     void decrement(FileCacheHandler* handler) const { handler->mUserCount--; }
+    // whether the owner now has a parent, at every change of its parent
+    void followParent(kBoxOrSound* owner, const std::function<void(bool hasParent)>& rule);
 };
 
 // A box's or sound's guarded reference to the handler of its file. It counts as one of
@@ -40,7 +40,9 @@ public:
 
     // null lets go of the current handler; the hooks run in any case
     void assign(T* handler);
-    void assignPath(const QString& path) { assign(mGetter(path)); }
+    // Without a handler for it the path is kept, so that a project saved meanwhile
+    // still names the file.
+    void assignPath(const QString& path);
 
     T* fileHandler() const { return mHandler.data(); }
     // the handler's path, or the one last assigned once the handler is gone
@@ -71,8 +73,7 @@ FileHandlerObjRef<T>::FileHandlerObjRef(kBoxOrSound* const owner, const Getter& 
                                         const Connector& connector)
     : mOwner(owner), mGetter(getter), mAfterAssigned(afterAssigned), mConnector(connector)
 {
-    QObject::connect(owner, &kBoxOrSound::parentChanged, context(),
-                     [this](ContainerBox* parent) { parentChanged(parent); });
+    followParent(owner, [this](const bool hasParent) { parentChanged(hasParent); });
 }
 
 template <class T> FileHandlerObjRef<T>::~FileHandlerObjRef()
@@ -114,6 +115,14 @@ template <class T> void FileHandlerObjRef<T>::assign(T* const handler)
     }
     if (mAfterAssigned)
         mAfterAssigned(handler);
+}
+
+template <class T> void FileHandlerObjRef<T>::assignPath(const QString& path)
+{
+    T* const handler = mGetter(path);
+    assign(handler);
+    if (!handler)
+        mPath = path;
 }
 
 template <class T> void FileHandlerObjRef<T>::connectParent(ConnContext& conns)

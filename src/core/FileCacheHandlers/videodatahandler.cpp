@@ -1,6 +1,7 @@
 #include "videodatahandler.h"
 
 #include "CacheHandlers/imagecachecontainer.h"
+#include "videoframehandler.h"
 #include "videoframeloader.h"
 #include "videostreamsdata.h"
 
@@ -65,6 +66,19 @@ void VideoDataHandler::removeFrameLoader(VideoFrameLoader* const loader)
         const auto removed = mLoaders.takeAt(i);
         return;
     }
+}
+
+void VideoDataHandler::dropFrameLoadersOf(const VideoFrameHandler* const handler)
+{
+    QList<stdsptr<VideoFrameLoader>> dropped;
+    for (int i = mLoaders.count() - 1; i >= 0; i--) {
+        if (mLoaders.at(i)->handler() != handler)
+            continue;
+        mLoaderFrames.removeAt(i);
+        dropped << mLoaders.takeAt(i);
+    }
+    for (const auto& loader : dropped)
+        loader->cancel();
 }
 
 void VideoDataHandler::frameLoaderFinished(const int frame, const QImage& image)

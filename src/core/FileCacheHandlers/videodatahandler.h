@@ -13,6 +13,7 @@
 #include <memory>
 
 class ImageCacheContainer;
+class VideoFrameHandler;
 class VideoFrameLoader;
 struct VideoStreamsData;
 
@@ -49,6 +50,9 @@ public:
     VideoFrameLoader* getFrameLoader(int frame) const;
     void addFrameLoader(int frame, const stdsptr<VideoFrameLoader>& loader);
     void removeFrameLoader(VideoFrameLoader* loader);
+    // A frame handler going away cancels the loaders it made; unregistered, they no
+    // longer stand for their frames.
+    void dropFrameLoadersOf(const VideoFrameHandler* handler);
     int loaderCount() const { return mLoaders.count(); }
 
     // caches the image under the frame unless the frame is there already

@@ -6,8 +6,6 @@
 #include "videodatahandler.h"
 #include "videostreamsdata.h"
 
-#include <QFileInfo>
-
 VideoFileHandler::VideoFileHandler() = default;
 
 VideoFileHandler::~VideoFileHandler() = default;
@@ -38,14 +36,7 @@ void VideoFileHandler::reload()
 void VideoFileHandler::replace()
 {
     const QString filter = "Video Files (" + FileExtensions::videoFilters() + ")";
-    const QString chosen = kDialogs::openFile("Replace Video Source " + path(), path(), filter);
-    if (chosen.isEmpty() || !QFileInfo::exists(chosen) || !hasVideoExt(chosen))
-        return;
-    try {
-        setPath(chosen);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    replaceWith(kDialogs::openFile("Replace Video Source " + path(), path(), filter), &hasVideoExt);
 }
 
 void VideoFileHandler::reportLoadErrorOnce()

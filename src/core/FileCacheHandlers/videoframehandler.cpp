@@ -14,7 +14,10 @@ VideoFrameHandler::VideoFrameHandler(const QSharedPointer<VideoDataHandler>& dat
         openVideoStream();
 }
 
-VideoFrameHandler::~VideoFrameHandler() = default;
+VideoFrameHandler::~VideoFrameHandler()
+{
+    mData->dropFrameLoadersOf(this);
+}
 
 void VideoFrameHandler::openVideoStream()
 {

@@ -39,6 +39,7 @@ public:
     bool nextStep() override;
 
     int targetFrame() const { return mTargetFrame; }
+    VideoFrameHandler* handler() const { return mHandler.data(); }
     // GUI thread, while the loader waits: it converts the frame instead of reading
     void setFrameToConvert(AVFrame* frame);
 
