@@ -1,5 +1,6 @@
 #include "videoframehandler.h"
 
+#include "CacheHandlers/imagecachecontainer.h"
 #include "videodatahandler.h"
 #include "videofilehandler.h"
 #include "videoframeloader.h"
@@ -68,8 +69,9 @@ kTask* VideoFrameHandler::scheduleFrameLoad(const int frame)
         return nullptr;
     if (const auto loader = getFrameLoader(frame))
         return loader;
-    if (getFrameAtFrame(frame))
-        return nullptr;
+    // a cached frame may wait in a temporary file
+    if (const auto cached = getFrameAtFrame(frame))
+        return cached->storesDataInMemory() ? nullptr : cached->scheduleLoadFromTmpFile();
     const auto loader = addFrameLoader(frame);
     loader->queTask();
     return loader.get();

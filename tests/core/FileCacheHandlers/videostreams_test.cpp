@@ -73,6 +73,23 @@ TEST_F(VideoStreams, ReadsForwardWithinASecondAndSeeksBeyond)
     EXPECT_EQ(seeks(), 1);
 }
 
+TEST_F(VideoStreams, SwappedFrameComesBackFromItsTemporaryFile)
+{
+    open(makeH264("clip.mp4"));
+    const QImage shown = load(5);
+    ASSERT_FALSE(shown.isNull());
+    ImageCacheContainer* const container = frames->getFrameAtFrame(5);
+    container->scheduleSaveToTmpFile();
+    ASSERT_TRUE(waitIdle());
+    container->free_RAM_k();
+    ASSERT_FALSE(container->storesDataInMemory());
+    EXPECT_NE(frames->scheduleFrameLoad(5), nullptr) << "the frame is read back, not decoded";
+    ASSERT_TRUE(waitIdle());
+    // the temporary file keeps the pixels in its own layout
+    EXPECT_EQ(cached(5).convertToFormat(shown.format()), shown);
+    EXPECT_EQ(frames->scheduleFrameLoad(5), nullptr);
+}
+
 TEST_F(VideoStreams, ReadersNotYetHandedOutRunInFrameOrder)
 {
     open(makeH264("clip.mp4"));
