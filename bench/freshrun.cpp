@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
-#include <QRegularExpression>
 
 namespace {
 
@@ -20,6 +19,20 @@ double toNs(double value, const QString& unit)
     return value;
 }
 
+// The case name as a pattern of the benchmark's filter, which takes POSIX extended
+// expressions: escaping more than their special characters ("\/", "\_") matches nothing.
+QString exactPattern(const QString& name)
+{
+    static const QString special = ".[]{}()\\*+?^$|";
+    QString pattern = "^";
+    for (const QChar c : name) {
+        if (special.contains(c))
+            pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
 } // namespace
 
 benchutil::FreshRun benchutil::runFresh(const QString& caseName)
@@ -29,8 +42,8 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // A minimum time of 0 ends the case after its first iteration.
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=^" + QRegularExpression::escape(caseName) + "$",
-                 "--benchmark_format=json", "--benchmark_min_time=0", "--benchmark_repetitions=1"});
+                {"--benchmark_filter=" + exactPattern(caseName), "--benchmark_format=json",
+                 "--benchmark_min_time=0", "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =
             "the child kelo-bench failed: " + QString::fromUtf8(child.readAllStandardError());

@@ -5,6 +5,7 @@
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/boundingbox.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "CanvasTools/canvastools.h"
 #include "MovablePoints/movablepoint.h"
 #include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/domeletask.h"
@@ -15,8 +16,6 @@
 #include "actions.h"
 #include "canvasrenderdata.h"
 #include "document.h"
-#include "drawpath.h"
-#include "painttarget.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "zipfileloader.h"
@@ -47,9 +46,8 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     mBackgroundColor->setColor(QColor(75, 75, 75, 255));
     ca_addChild(mBackgroundColor);
     setIsCurrentGroup_k(true);
+    mTools = std::make_unique<CanvasTools>(*this, mGesture);
     mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
-    mPaintTarget = std::make_unique<PaintTarget>();
-    mDrawPath = std::make_unique<DrawPath>();
     if (mDocument)
         connect(mDocument, &Document::canvasModeSet, this, &Canvas::setCanvasMode);
 }

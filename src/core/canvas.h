@@ -3,6 +3,7 @@
 
 #include "CacheHandlers/hddcachablecachehandler.h"
 #include "CacheHandlers/usedrange.h"
+#include "CanvasTools/canvasgesture.h"
 #include "Graphics/kfilterquality.h"
 #include "Graphics/kpathops.h"
 #include "MovablePoints/normalsegment.h"
@@ -23,7 +24,8 @@
 #include <memory>
 
 class CanvasRenderData;
-class Circle;
+class CanvasTool;
+class CanvasTools;
 class DrawPath;
 class kCanvas;
 struct kKeyEvent;
@@ -32,7 +34,6 @@ class PaintTarget;
 class PathPivot;
 class QMenu;
 class QTabletEvent;
-class RectangleBox;
 class SmartNodePoint;
 class ColorAnimator;
 class Document;
@@ -100,6 +101,9 @@ public:
     void setPreviewing(bool previewing) { mPreviewing = previewing; }
     void setRenderingPreview(bool rendering) { mRenderingPreview = rendering; }
     void setOutputRendering(bool rendering) { mRenderingOutput = rendering; }
+    bool isPreviewing() const { return mPreviewing; }
+    bool isRenderingPreview() const { return mRenderingPreview; }
+    bool isRenderingOutput() const { return mRenderingOutput; }
 
     // queues the work needed to show the current frame; called by each scheduling pass
     void queTasks() override;
@@ -111,11 +115,11 @@ public:
     void updatePivot();
     void updatePivotIfNeeded();
     PathPivot* getRotPivot() const { return mRotPivot.get(); }
-    TransformMode getTransformMode() const { return mTransformMode; }
-    bool isTransformRunning() const { return mTransformMode != TransformMode::none; }
+    TransformMode getTransformMode() const { return mGesture.transformMode; }
+    bool isTransformRunning() const { return mGesture.transformMode != TransformMode::none; }
     ValueInput& getValueInput() { return mValueInput; }
     const ValueInput& getValueInput() const { return mValueInput; }
-    PaintTarget& getPaintTarget() const { return *mPaintTarget; }
+    PaintTarget& getPaintTarget() const;
     // the painting subsystem installs its target here; null restores the inert one
     void setPaintTarget(std::unique_ptr<PaintTarget> target);
 
@@ -136,8 +140,8 @@ public:
     void selectOnlyLastPressedPoint();
     void startSelectionAtPoint(const QPointF& pos);
     void moveSecondSelectionPoint(const QPointF& pos);
-    bool isSelecting() const { return mSelecting; }
-    const QRectF& getSelectionRect() const { return mSelectionRect; }
+    bool isSelecting() const { return mGesture.selecting; }
+    const QRectF& getSelectionRect() const { return mGesture.selectionRect; }
 
     void deleteAction();
     void copyAction();
@@ -175,8 +179,8 @@ public:
     MovablePoint* getHoveredPoint() const { return mHoveredPoint; }
     BoundingBox* getHoveredBox() const { return mHoveredBox; }
     const NormalSegment& getHoveredNormalSegment() const { return mHoveredNormalSegment; }
-    const NormalSegment& getCurrentNormalSegment() const { return mCurrentNormalSegment; }
-    BoundingBox* getPressedBox() const { return mPressedBox; }
+    const NormalSegment& getCurrentNormalSegment() const { return mGesture.currentNormalSegment; }
+    BoundingBox* getPressedBox() const { return mGesture.pressedBox; }
 
     void handleMovePathMousePressEvent(const kMouseEvent& e);
     void handleMovePathMouseMove(const kMouseEvent& e);
@@ -191,15 +195,15 @@ public:
     void handleAddSmartPointMousePress(const kMouseEvent& e);
     void handleAddSmartPointMouseMove(const kMouseEvent& e);
     void handleAddSmartPointMouseRelease(const kMouseEvent& e);
-    SmartNodePoint* getCurrentSmartEndPoint() const { return mCurrentSmartEndPoint; }
+    SmartNodePoint* getCurrentSmartEndPoint() const;
     void setCurrentSmartEndPoint(SmartNodePoint* point);
     void clearCurrentSmartEndPoint() { setCurrentSmartEndPoint(nullptr); }
 
     void drawPathFinish(double invScale);
     void drawPathClear();
-    const DrawPath& getDrawPath() const { return *mDrawPath; }
-    SmartNodePoint* getDrawPathFirst() const { return mDrawPathFirst; }
-    int getManualDrawPathState() const { return mManualDrawPathState; }
+    const DrawPath& getDrawPath() const;
+    SmartNodePoint* getDrawPathFirst() const;
+    int getManualDrawPathState() const;
     // the freehand stroke's samples, splits and fit, drawn over the scene
     void drawDrawPathOverlay(kCanvas* canvas, float invScale, float widgetSize) const;
 
@@ -475,52 +479,20 @@ private:
 
     QList<NullObject*> mNullObjects;
     // tool mode and input state
-    void handleMovePathOrPointRelease(const kMouseEvent& e);
-    void drawPathPress(const kMouseEvent& e);
-    void drawPathMove(const kMouseEvent& e);
-    void createBoxAtPress(const qsptr<BoundingBox>& box, const QPointF& pos);
-    void pickPaintSettingsRelease(const kMouseEvent& e);
-    void shapeToolMove(const kMouseEvent& e);
-    void snapNodeMove(const kMouseEvent& e, SmartNodePoint* node, Qt::KeyboardModifiers mods);
-    void slideDissolvedNode(const kMouseEvent& e, SmartNodePoint* node);
-    void pivotDrag(const kMouseEvent& e);
+    CanvasTool& currentTool() const;
+    bool ignoresPointer() const;
     void duplicateScene();
     void mapToDifferentFps(QWidget* parent);
     void showContextMenu(const kMouseEvent& e);
     void addLinkOf(Canvas* scene);
-    void createTextBoxAtPress(const QPointF& pos);
-    void openTextEditor(BoundingBox* textBox, QWidget* parent);
-    void movePointClick(const kMouseEvent& e);
-    void addSmartPathAt(const QPointF& pos);
-    bool isEditingDrawPathSplits() const;
-    SmartNodePoint* drawPathNodeAt(const QPointF& pos, double invScale);
-    void commitDrawPath(QList<qCubicSegment2D>& fitted, double invScale);
-    void drawPathNewBox(QList<qCubicSegment2D>& fitted);
-    void drawPathJoin(const QList<qCubicSegment2D>& fitted, SmartNodePoint* s, SmartNodePoint* e);
+    void pivotDrag(const kMouseEvent& e);
     CanvasMode mCurrentMode = CanvasMode::boxTransform;
-    TransformMode mTransformMode = TransformMode::none;
-    qreal mLastDRot = 0;
-    int mRotHalfCycles = 0;
-    bool mStartTransform = false;
-    bool mDoubleClick = false;
-    bool mSelecting = false;
-    bool mStylusDrawing = false;
-    QRectF mSelectionRect;
+    CanvasGesture mGesture;
+    std::unique_ptr<CanvasTools> mTools;
     std::shared_ptr<PathPivot> mRotPivot;
-    std::unique_ptr<PaintTarget> mPaintTarget;
-    QPointer<Circle> mCurrentCircle;
-    QPointer<RectangleBox> mCurrentRectangle;
-    QPointer<BoundingBox> mCurrentTextBox;
     QPointer<BoundingBox> mHoveredBox;
-    QPointer<BoundingBox> mPressedBox;
     StdPointer<MovablePoint> mHoveredPoint;
-    StdPointer<SmartNodePoint> mCurrentSmartEndPoint;
-    StdPointer<SmartNodePoint> mDrawPathFirst;
-    int mManualDrawPathState = 0;
-    std::unique_ptr<DrawPath> mDrawPath;
     NormalSegment mHoveredNormalSegment;
-    NormalSegment mCurrentNormalSegment;
-    qreal mCurrentNormalSegmentT = 0;
     ValueInput mValueInput;
     Document* const mDocument;
     bool mDrawnSinceQue = true;
@@ -565,7 +537,6 @@ private:
     QList<qsptr<SceneBoundGradient>> mGradients;
     // parts of renderSk
     void drawSelectionControls(kCanvas* canvas, float invScale);
-    void drawToolOverlay(kCanvas* canvas, float invScale, float widget, bool mouseGrabbing);
     void drawHoverAndRubberBand(kCanvas* canvas, float invScale, float dash);
 };
 

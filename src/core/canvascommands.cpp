@@ -1,4 +1,5 @@
 #include "Animators/basictransformanimator.h"
+#include "CanvasTools/canvastools.h"
 #include "MovablePoints/pathpivot.h"
 #include "MovablePoints/smartnodepoint.h"
 #include "boxesclipboard.h"
@@ -11,9 +12,13 @@
 
 void Canvas::setCanvasMode(const CanvasMode mode)
 {
+    // only the old tool knows how to cancel its transform, and the views that hold the
+    // mouse hear of the change after this
+    if (isTransformRunning())
+        cancelCurrentTransform();
+    currentTool().reset();
     mCurrentMode = mode;
-    mSelecting = false;
-    mStylusDrawing = false;
+    mGesture.selecting = false;
     clearPointsSelection();
     clearCurrentSmartEndPoint();
     clearLastPressedPoint();
@@ -21,28 +26,27 @@ void Canvas::setCanvasMode(const CanvasMode mode)
     updatePaintBox();
 }
 
+PaintTarget& Canvas::getPaintTarget() const
+{
+    return mTools->paint.target();
+}
+
 void Canvas::setPaintTarget(std::unique_ptr<PaintTarget> target)
 {
-    mPaintTarget = target ? std::move(target) : std::make_unique<PaintTarget>();
+    mTools->paint.setTarget(std::move(target));
     updatePaintBox();
 }
 
 void Canvas::updatePaintBox()
 {
-    mPaintTarget->setPaintBox(nullptr);
-    if (mCurrentMode != CanvasMode::paint)
-        return;
-    const auto& boxes = getSelectedBoxes();
-    for (int i = boxes.count() - 1; i >= 0; i--) {
-        if (const auto paintBox = boxes.at(i)->toPaintBox())
-            return mPaintTarget->setPaintBox(paintBox);
-    }
+    mTools->paint.updatePaintBox();
 }
 
 void Canvas::schedulePivotUpdate()
 {
     // the pivot stays where a scale or rotation started
-    if (mTransformMode == TransformMode::scale || mTransformMode == TransformMode::rotate)
+    const auto transform = mGesture.transformMode;
+    if (transform == TransformMode::scale || transform == TransformMode::rotate)
         return;
     if (mRotPivot && mRotPivot->isSelected())
         return;
@@ -65,74 +69,31 @@ void Canvas::updatePivot()
         mRotPivot->setAbsolutePos(getSelectedBoxesAbsPivotPos());
 }
 
-static bool isMoveMode(const CanvasMode mode)
-{
-    return mode == CanvasMode::boxTransform || mode == CanvasMode::pointTransform;
-}
-
-// what the three keyboard transform starts share
-static void startKeyboardTransform(ValueInput& input, const TransformMode mode, const qreal shown)
-{
-    input.clearAndDisableInput();
-    input.mode = mode;
-    input.shownX = shown;
-    input.shownY = shown;
-}
-
 bool Canvas::startMovingAction(const kKeyEvent& e)
 {
-    if (!isMoveMode(mCurrentMode))
-        return false;
-    startKeyboardTransform(mValueInput, TransformMode::move, 0);
-    mTransformMode = TransformMode::move;
-    mDoubleClick = false;
-    mStartTransform = true;
-    e.grabMouse();
-    return true;
+    return currentTool().startKeyboardTransform(TransformMode::move, e);
 }
 
 bool Canvas::startScalingAction(const kKeyEvent& e)
 {
-    if (!isMoveMode(mCurrentMode) || isBoxSelectionEmpty())
-        return false;
-    if (mCurrentMode == CanvasMode::pointTransform && isPointSelectionEmpty())
-        return false;
-    startKeyboardTransform(mValueInput, TransformMode::scale, 1);
-    mRotPivot->setGuidePos(e.pos);
-    mTransformMode = TransformMode::scale;
-    mDoubleClick = false;
-    mStartTransform = true;
-    e.grabMouse();
-    return true;
+    return currentTool().startKeyboardTransform(TransformMode::scale, e);
 }
 
 bool Canvas::startRotatingAction(const kKeyEvent& e)
 {
-    if (!isMoveMode(mCurrentMode) || isBoxSelectionEmpty())
-        return false;
-    if (mCurrentMode == CanvasMode::pointTransform && isPointSelectionEmpty())
-        return false;
-    startKeyboardTransform(mValueInput, TransformMode::rotate, 0);
-    mRotPivot->setGuidePos(e.pos);
-    mTransformMode = TransformMode::rotate;
-    mRotHalfCycles = 0;
-    mLastDRot = 0;
-    mDoubleClick = false;
-    mStartTransform = true;
-    e.grabMouse();
-    return true;
+    return currentTool().startKeyboardTransform(TransformMode::rotate, e);
 }
 
 bool Canvas::handleTransormationInputKeyEvent(const kKeyEvent& e)
 {
     if (mValueInput.handleTransormationInputKeyEvent(e.key)) {
-        if (mTransformMode == TransformMode::rotate) {
+        if (mGesture.transformMode == TransformMode::rotate) {
             mValueInput.mode = TransformMode::rotate;
             mValueInput.shownX = 0;
             mValueInput.shownY = 0;
         }
         updateTransformation(e);
-        mStartTransform = false;
+        mGesture.startTransform = false;
         return true;
     }
     switch (e.key) {
@@ -165,35 +126,17 @@ bool Canvas::handleTransormationInputKeyEvent(const kKeyEvent& e)
 
 bool Canvas::handlePaintModeKeyPress(const kKeyEvent& e)
 {
-    if (mCurrentMode != CanvasMode::paint || e.key != Qt::Key_N)
-        return false;
-    if (!mPaintTarget->hasLiveSurface())
-        return false;
-    newEmptyPaintFrameAction();
-    return true;
+    return currentTool().keyPress(e);
 }
 
 void Canvas::newEmptyPaintFrameAction()
 {
-    if (mPaintTarget->hasLiveSurface())
-        mPaintTarget->newEmptyFrame();
+    mTools->paint.newEmptyFrame();
 }
 
 bool Canvas::handleModifierChange(const kKeyEvent& e)
 {
-    if (mCurrentMode != CanvasMode::pointTransform)
-        return false;
-    switch (e.key) {
-    case Qt::Key_Shift:
-    case Qt::Key_Alt:
-    case Qt::Key_Meta:
-        handleMovePointMouseMove(e);
-        return true;
-    case Qt::Key_Control:
-        return true;
-    default:
-        return false;
-    }
+    return currentTool().modifierChange(e);
 }
 
 void Canvas::selectAllAction()
@@ -251,8 +194,8 @@ void Canvas::clearSelectionAction()
 void Canvas::selectOnlyLastPressedBox()
 {
     clearBoxesSelection();
-    if (mPressedBox)
-        addBoxToSelection(mPressedBox);
+    if (const auto pressed = mGesture.pressedBox.data())
+        addBoxToSelection(pressed);
 }
 
 void Canvas::selectOnlyLastPressedPoint()
@@ -264,13 +207,13 @@ void Canvas::selectOnlyLastPressedPoint()
 
 void Canvas::startSelectionAtPoint(const QPointF& pos)
 {
-    mSelecting = true;
-    mSelectionRect = QRectF(pos, pos);
+    mGesture.selecting = true;
+    mGesture.selectionRect = QRectF(pos, pos);
 }
 
 void Canvas::moveSecondSelectionPoint(const QPointF& pos)
 {
-    mSelectionRect.setBottomRight(pos);
+    mGesture.selectionRect.setBottomRight(pos);
 }
 
 void Canvas::deleteAction()

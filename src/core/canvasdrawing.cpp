@@ -4,12 +4,12 @@
 #include "Animators/coloranimator.h"
 #include "Boxes/nullobject.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "CanvasTools/canvastools.h"
 #include "Graphics/kcanvas.h"
 #include "MovablePoints/movablepoint.h"
 #include "MovablePoints/pathpivot.h"
 #include "canvas.h"
 #include "document.h"
-#include "painttarget.h"
 #include "sizesetter.h"
 #include "skia/skqtconversions.h"
 
@@ -98,26 +98,20 @@ void Canvas::renderSk(kCanvas* const canvas, const QRect& drawRect, const QMatri
 
     if (mCurrentContainer != this)
         mCurrentContainer->drawBoundingRect(canvas, invScale);
-    const bool painting = mPaintTarget->hasLiveSurface();
+    auto& paint = mTools->paint;
+    const bool painting = paint.hasLiveSurface();
     if (!painting)
         drawSelectionControls(canvas, invScale);
-    drawToolOverlay(canvas, invScale, widget, mouseGrabbing);
-    if (painting) {
-        canvas->save();
-        mPaintTarget->draw(canvas, viewTransform, invScale, drawRect, quality,
-                           mDocument && mDocument->isOnionVisible());
-        kPaint tiles = strokePaint(Qt::red, 0);
-        tiles.setDash({dash, dash}, 0);
-        canvas->drawRect(toSkRect(QRectF(mPaintTarget->tilePixelRect())), tiles);
-        canvas->restore();
-    } else {
+    currentTool().drawOverlay(canvas, invScale, widget, mouseGrabbing);
+    if (painting)
+        paint.drawSurface(canvas, viewTransform, invScale, drawRect, quality, dash);
+    else
         drawHoverAndRubberBand(canvas, invScale, dash);
-    }
 
     canvas->drawRect(sceneRect,
                      strokePaint(mClipToCanvasSize ? QColor(136, 136, 136) : Qt::black, invScale));
     canvas->resetMatrix();
-    if (mTransformMode != TransformMode::none || mValueInput.inputEnabled)
+    if (isTransformRunning() || mValueInput.inputEnabled)
         mValueInput.draw(canvas, drawRect.bottom() - drawRect.top() + 1 - int(widget));
 }
 
@@ -139,41 +133,22 @@ void Canvas::drawSelectionControls(kCanvas* const canvas, const float invScale)
     }
 }
 
-void Canvas::drawToolOverlay(kCanvas* const canvas, const float invScale, const float widget,
-                             const bool mouseGrabbing)
-{
-    switch (mCurrentMode) {
-    case CanvasMode::boxTransform:
-    case CanvasMode::pointTransform:
-        if (mTransformMode == TransformMode::scale || mTransformMode == TransformMode::rotate) {
-            mRotPivot->drawTransforming(canvas, mCurrentMode, invScale, widget * 0.25f * invScale);
-        } else if (!mouseGrabbing || mRotPivot->isSelected()) {
-            mRotPivot->drawSk(canvas, mCurrentMode, invScale, false, false);
-        }
-        break;
-    case CanvasMode::drawPath:
-        drawDrawPathOverlay(canvas, invScale, widget);
-        break;
-    default:
-        break;
-    }
-}
-
 void Canvas::drawHoverAndRubberBand(kCanvas* const canvas, const float invScale, const float dash)
 {
-    if (mSelecting) {
+    if (mGesture.selecting) {
+        const QRectF& rect = mGesture.selectionRect;
         kPaint outer = strokePaint(QColor(0, 55, 255), 2 * invScale);
         outer.setDash({dash, dash}, 0);
-        canvas->drawRect(toSkRect(mSelectionRect), outer);
+        canvas->drawRect(toSkRect(rect), outer);
         kPaint inner = strokePaint(QColor(150, 150, 255), invScale);
         inner.setDash({dash, dash}, 0);
-        canvas->drawRect(toSkRect(mSelectionRect), inner);
+        canvas->drawRect(toSkRect(rect), inner);
     }
     if (mHoveredPoint) {
         mHoveredPoint->drawHovered(canvas, invScale);
     } else if (mHoveredNormalSegment.isValid()) {
         mHoveredNormalSegment.drawHoveredSk(canvas, invScale);
-    } else if (mHoveredBox && !mCurrentNormalSegment.isValid()) {
+    } else if (mHoveredBox && !mGesture.currentNormalSegment.isValid()) {
         mHoveredBox->drawHoveredSk(canvas, invScale);
     }
 }

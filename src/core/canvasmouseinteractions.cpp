@@ -1,12 +1,5 @@
-#include "Boxes/circle.h"
-#include "Boxes/nullobject.h"
-#include "Boxes/pathbox.h"
-#include "Boxes/rectanglebox.h"
-#include "Boxes/smartvectorpath.h"
-#include "Boxes/textbox.h"
+#include "CanvasTools/canvastools.h"
 #include "MovablePoints/pathpivot.h"
-#include "MovablePoints/pathpointshandler.h"
-#include "MovablePoints/smartnodepoint.h"
 #include "boxclipboard.h"
 #include "boxesclipboard.h"
 #include "canvas.h"
@@ -19,73 +12,26 @@
 #include "typemenu.h"
 
 #include <QMenu>
-#include <QTabletEvent>
 
-static bool isBrushPaintMode(const PaintMode mode)
+CanvasTool& Canvas::currentTool() const
 {
-    return mode == PaintMode::normal || mode == PaintMode::erase || mode == PaintMode::lockAlpha ||
-           mode == PaintMode::colorize;
+    return mTools->forMode(mCurrentMode);
 }
 
-static PaintMode paintModeOf(const Document* const document)
+// while a stylus stroke is down or the scene plays or renders
+bool Canvas::ignoresPointer() const
 {
-    return document ? document->getPaintMode() : PaintMode::normal;
-}
-
-static bool isTextBox(const BoundingBox* const box)
-{
-    return box->getBoxType() == kBoxType::text;
-}
-
-// The new box takes the document's font before it joins the scene, so that only
-// its addition is recorded.
-void Canvas::createTextBoxAtPress(const QPointF& pos)
-{
-    const auto box = SelfRef::sCreate<TextBox>();
-    if (mDocument) {
-        box->setFontFamilyAndStyle(mDocument->fontFamily, mDocument->fontStyle);
-        box->setFontSize(mDocument->fontSize);
-    }
-    createBoxAtPress(box, pos);
-    mCurrentTextBox = box.get();
-}
-
-void Canvas::openTextEditor(BoundingBox* const textBox, QWidget* const parent)
-{
-    if (const auto text = dynamic_cast<TextBox*>(textBox))
-        text->openTextEditor(parent);
-}
-
-static SimpleBrushWrapper* brushOf(const Document* const document)
-{
-    return document ? document->getBrush() : nullptr;
+    return mTools->paint.isStylusDrawing() || mPreviewing || mRenderingPreview || mRenderingOutput;
 }
 
 void Canvas::mousePressEvent(const kMouseEvent& e)
 {
-    if (mStylusDrawing || mPreviewing || mRenderingPreview || mRenderingOutput || e.mouseGrabbing)
+    if (ignoresPointer() || e.mouseGrabbing)
         return;
-    if (mCurrentMode != CanvasMode::paint) {
-        if (e.button == Qt::LeftButton)
-            handleLeftButtonMousePress(e);
+    if (currentTool().pointerPress(e))
         return;
-    }
-    if (e.button != Qt::LeftButton)
-        return;
-    const PaintMode paintMode = paintModeOf(mDocument);
-    if (isBrushPaintMode(paintMode)) {
-        if (!mPaintTarget->hasPaintBox()) {
-            // only the plain brush may start a surface of its own
-            if (paintMode != PaintMode::normal)
-                return;
-            newPaintBox(e.pos);
-        }
-        mPaintTarget->paintPress(e.pos, e.timestamp, 0.5, 0, 0, brushOf(mDocument));
-    } else if (paintMode == PaintMode::move) {
-        mPaintTarget->movePress(e.pos);
-    } else if (paintMode == PaintMode::crop) {
-        mPaintTarget->cropPress(e.pos);
-    }
+    if (e.button == Qt::LeftButton)
+        handleLeftButtonMousePress(e);
 }
 
 void Canvas::handleLeftButtonMousePress(const kMouseEvent& e)
@@ -93,8 +39,8 @@ void Canvas::handleLeftButtonMousePress(const kMouseEvent& e)
     // the press that ends a keyboard transform is handled by its release
     if (e.mouseGrabbing)
         return;
-    mDoubleClick = false;
-    mStartTransform = true;
+    mGesture.doubleClick = false;
+    mGesture.startTransform = true;
     const qreal invScale = 1 / e.scale;
     setPressedPoint(getPointAtAbsPos(e.pos, mCurrentMode, invScale));
     if (mRotPivot->isPointAtAbsPos(e.pos, mCurrentMode, invScale)) {
@@ -102,120 +48,35 @@ void Canvas::handleLeftButtonMousePress(const kMouseEvent& e)
         pivot->setSelected(true, [pivot]() { pivot->setSelected(false, nullptr); });
         return;
     }
-    switch (mCurrentMode) {
-    case CanvasMode::boxTransform:
-        if (mHoveredPoint)
-            handleMovePointMousePressEvent(e);
-        else
-            handleMovePathMousePressEvent(e);
-        break;
-    case CanvasMode::pointTransform:
-        handleMovePointMousePressEvent(e);
-        break;
-    case CanvasMode::pathCreate:
-        handleAddSmartPointMousePress(e);
-        break;
-    case CanvasMode::drawPath:
-        drawPathPress(e);
-        break;
-    case CanvasMode::circleCreate: {
-        const auto circle = SelfRef::sCreate<Circle>();
-        createBoxAtPress(circle, e.pos);
-        mCurrentCircle = circle.get();
-        break;
-    }
-    case CanvasMode::rectCreate: {
-        const auto rect = SelfRef::sCreate<RectangleBox>();
-        createBoxAtPress(rect, e.pos);
-        mCurrentRectangle = rect.get();
-        break;
-    }
-    case CanvasMode::textCreate:
-        createTextBoxAtPress(e.pos);
-        break;
-    case CanvasMode::nullCreate:
-        createBoxAtPress(SelfRef::sCreate<NullObject>(), e.pos);
-        break;
-    case CanvasMode::pickFillStroke:
-        mPressedBox = getBoxAtFromAllDescendents(e.pos);
-        break;
-    case CanvasMode::paint:
-        break;
-    }
-}
-
-void Canvas::createBoxAtPress(const qsptr<BoundingBox>& box, const QPointF& pos)
-{
-    box->planCenterPivotPosition();
-    mCurrentContainer->addContained(box);
-    box->setAbsolutePos(pos);
-    clearBoxesSelection();
-    addBoxToSelection(box.get());
+    currentTool().press(e);
 }
 
 void Canvas::mouseMoveEvent(const kMouseEvent& e)
 {
-    if (mStylusDrawing || mPreviewing || mRenderingPreview || mRenderingOutput)
+    if (ignoresPointer())
         return;
+    CanvasTool& tool = currentTool();
     bool grabWanted = false;
     if (e.buttons & Qt::LeftButton) {
-        if (mCurrentMode == CanvasMode::paint) {
-            const PaintMode paintMode = paintModeOf(mDocument);
-            if (isBrushPaintMode(paintMode))
-                mPaintTarget->paintMove(e.pos, e.timestamp, 1.0, 0, 0, brushOf(mDocument));
-            else if (paintMode == PaintMode::move)
-                mPaintTarget->moveMove(e.pos);
-            else if (paintMode == PaintMode::crop)
-                mPaintTarget->cropMove(e.pos);
+        if (tool.pointerDrag(e))
             return;
-        }
-        if (mStartTransform) {
-            const bool onNothing = mCurrentMode == CanvasMode::pointTransform
-                                       ? !mPressedPoint && !mCurrentNormalSegment.isValid()
-                                       : !mPressedBox && !mPressedPoint;
-            const bool moveMode = mCurrentMode == CanvasMode::pointTransform ||
-                                  mCurrentMode == CanvasMode::boxTransform;
-            if (moveMode && onNothing)
-                startSelectionAtPoint(e.pos);
-        }
+        if (mGesture.startTransform && tool.startsRubberBand())
+            startSelectionAtPoint(e.pos);
         grabWanted = true;
     } else if (!e.mouseGrabbing) {
         updateHovered(e);
         return;
     }
     bool dispatched = true;
-    if (mSelecting) {
+    if (mGesture.selecting) {
         moveSecondSelectionPoint(e.pos);
-    } else {
-        switch (mCurrentMode) {
-        case CanvasMode::boxTransform:
-            if (mPressedPoint)
-                handleMovePointMouseMove(e);
-            else
-                handleMovePathMouseMove(e);
-            break;
-        case CanvasMode::pointTransform:
-            handleMovePointMouseMove(e);
-            break;
-        case CanvasMode::pathCreate:
-            handleAddSmartPointMouseMove(e);
-            break;
-        case CanvasMode::drawPath:
-            drawPathMove(e);
-            break;
-        case CanvasMode::circleCreate:
-        case CanvasMode::rectCreate:
-            shapeToolMove(e);
-            break;
-        default:
-            mStartTransform = false;
-            dispatched = false;
-            break;
-        }
+    } else if (!tool.drag(e)) {
+        mGesture.startTransform = false;
+        dispatched = false;
     }
     if (dispatched) {
-        const bool selecting = mSelecting;
-        mStartTransform = false;
+        const bool selecting = mGesture.selecting;
+        mGesture.startTransform = false;
         if (selecting)
             return;
     }
@@ -223,56 +84,22 @@ void Canvas::mouseMoveEvent(const kMouseEvent& e)
         e.grabMouse();
 }
 
-// Shift makes circles round and rectangles square, keeping the drag's signs.
-void Canvas::shapeToolMove(const kMouseEvent& e)
-{
-    QPointF d = e.pos - e.lastPressPos;
-    const bool shift = e.modifiers & Qt::ShiftModifier;
-    if (mCurrentMode == CanvasMode::circleCreate) {
-        if (!mCurrentCircle)
-            return;
-        if (shift) {
-            const qreal len = std::hypot(d.x(), d.y());
-            d = QPointF(len, len);
-        }
-        mCurrentCircle->moveRadiusesByAbs(d);
-        return;
-    }
-    if (!mCurrentRectangle)
-        return;
-    if (shift) {
-        const qreal larger = qMax(d.x(), d.y());
-        d = QPointF(larger, larger);
-    }
-    mCurrentRectangle->moveSizePointByAbs(d);
-}
-
 void Canvas::mouseReleaseEvent(const kMouseEvent& e)
 {
     if (mPreviewing || mRenderingPreview || mRenderingOutput)
         return;
     if (e.button == Qt::RightButton) {
-        if (mCurrentMode == CanvasMode::paint)
-            return;
-        if (mCurrentMode == CanvasMode::drawPath)
-            return drawPathClear();
-        return handleRightButtonMouseRelease(e);
+        if (!currentTool().rightRelease(e))
+            handleRightButtonMouseRelease(e);
+        return;
     }
     if (e.button != Qt::LeftButton)
         return;
     schedulePivotUpdate();
-    if (mCurrentMode == CanvasMode::paint) {
-        const PaintMode paintMode = paintModeOf(mDocument);
-        if (isBrushPaintMode(paintMode))
-            mPaintTarget->paintRelease();
-        else if (paintMode == PaintMode::move)
-            mPaintTarget->moveRelease(e.pos);
-        else if (paintMode == PaintMode::crop)
-            mPaintTarget->cropRelease(e.pos);
+    if (currentTool().pointerRelease(e))
         return;
-    }
     handleLeftMouseRelease(e);
-    mPressedBox = nullptr;
+    mGesture.pressedBox = nullptr;
     mHoveredPoint = mPressedPoint.get();
     setPressedPoint(nullptr);
 }
@@ -281,88 +108,29 @@ void Canvas::handleLeftMouseRelease(const kMouseEvent& e)
 {
     if (e.mouseGrabbing)
         e.releaseMouse();
-    if (mCurrentNormalSegment.isValid()) {
-        if (!mStartTransform)
-            mCurrentNormalSegment.finishPassThroughTransform();
-        mHoveredNormalSegment = mCurrentNormalSegment;
+    auto& segment = mGesture.currentNormalSegment;
+    if (segment.isValid()) {
+        if (!mGesture.startTransform)
+            segment.finishPassThroughTransform();
+        mHoveredNormalSegment = segment;
         mHoveredNormalSegment.generateSkPath();
-        mCurrentNormalSegment.clear();
+        segment.clear();
         return;
     }
-    if (mDoubleClick)
+    if (mGesture.doubleClick)
         return;
-    switch (mCurrentMode) {
-    case CanvasMode::boxTransform:
-        if (mPressedPoint) {
-            handleMovePointMouseRelease(e);
-            clearPointsSelection();
-        } else {
-            handleMovePathMouseRelease(e);
-        }
-        break;
-    case CanvasMode::pointTransform:
-        handleMovePointMouseRelease(e);
-        break;
-    case CanvasMode::pathCreate:
-        handleAddSmartPointMouseRelease(e);
-        break;
-    case CanvasMode::drawPath:
-        if (mDocument && mDocument->drawPathManual)
-            mManualDrawPathState = 1;
-        else
-            drawPathFinish(1 / e.scale);
-        break;
-    case CanvasMode::textCreate:
-        if (mCurrentTextBox)
-            openTextEditor(mCurrentTextBox, e.widget);
-        break;
-    case CanvasMode::pickFillStroke:
-        pickPaintSettingsRelease(e);
-        break;
-    default:
-        break;
-    }
+    currentTool().release(e);
     mValueInput.clearAndDisableInput();
-    mTransformMode = TransformMode::none;
-}
-
-void Canvas::pickPaintSettingsRelease(const kMouseEvent& e)
-{
-    const auto picked = mPressedBox ? mPressedBox->toPathBox() : nullptr;
-    if (!picked)
-        return;
-    const bool ctrl = e.modifiers & Qt::ControlModifier;
-    const bool shift = e.modifiers & Qt::ShiftModifier;
-    for (const auto box : getSelectedBoxes()) {
-        const auto target = box->toPathBox();
-        if (!target)
-            continue;
-        if (ctrl && shift)
-            target->duplicateStrokeSettingsFrom(picked->getStrokeSettings());
-        else if (ctrl)
-            target->duplicateFillSettingsFrom(picked->getFillSettings());
-        else if (shift)
-            target->duplicateStrokeSettingsNotAnimatedFrom(picked->getStrokeSettings());
-        else
-            target->duplicateFillSettingsNotAnimatedFrom(picked->getFillSettings());
-    }
+    mGesture.transformMode = TransformMode::none;
 }
 
 void Canvas::mouseDoubleClickEvent(const kMouseEvent& e)
 {
     if (e.modifiers & Qt::ShiftModifier)
         return;
-    mDoubleClick = true;
-    if (mHoveredPoint) {
-        const auto node = mHoveredPoint->isSmartNodePoint()
-                              ? static_cast<SmartNodePoint*>(mHoveredPoint.get())
-                              : nullptr;
-        if (mCurrentMode == CanvasMode::pointTransform && node && node->getHandler()) {
-            node->getHandler()->addAllPointsToSelection(
-                [this](MovablePoint* pt) { addPointToSelection(pt); }, mCurrentMode);
-        }
-        return;
-    }
+    mGesture.doubleClick = true;
+    if (mHoveredPoint)
+        return currentTool().doubleClickPoint(mHoveredPoint);
     if (mHoveredBox) {
         const auto group = mHoveredBox->toContainerBox();
         if (group && !mHoveredBox->isLink()) {
@@ -370,20 +138,7 @@ void Canvas::mouseDoubleClickEvent(const kMouseEvent& e)
             updateHovered(e);
             return;
         }
-        const bool moveMode =
-            mCurrentMode == CanvasMode::boxTransform || mCurrentMode == CanvasMode::pointTransform;
-        if (!moveMode)
-            return;
-        if (isTextBox(mHoveredBox)) {
-            e.releaseMouse();
-            openTextEditor(mHoveredBox, e.widget);
-        } else if (mCurrentMode == CanvasMode::boxTransform && mHoveredBox->toSmartVectorPath()) {
-            if (mDocument)
-                mDocument->setCanvasMode(CanvasMode::pointTransform);
-            else
-                setCanvasMode(CanvasMode::pointTransform);
-        }
-        return;
+        return currentTool().doubleClickBox(mHoveredBox, e);
     }
     if (mHoveredNormalSegment.isValid())
         return;
@@ -393,29 +148,12 @@ void Canvas::mouseDoubleClickEvent(const kMouseEvent& e)
 
 void Canvas::tabletEvent(const QTabletEvent* const event, const QPointF& pos)
 {
-    if (mCurrentMode != CanvasMode::paint)
-        return;
-    const auto brush = brushOf(mDocument);
-    if (event->type() == QEvent::TabletRelease || event->buttons() & Qt::MiddleButton) {
-        mStylusDrawing = false;
-        mPaintTarget->paintRelease();
-    } else if (event->type() == QEvent::TabletPress) {
-        if (event->button() != Qt::LeftButton)
-            return;
-        mStylusDrawing = true;
-        if (!mPaintTarget->hasPaintBox())
-            newPaintBox(pos);
-        mPaintTarget->paintPress(pos, event->timestamp(), event->pressure(), event->xTilt(),
-                                 event->yTilt(), brush);
-    } else if (event->type() == QEvent::TabletMove && mStylusDrawing) {
-        mPaintTarget->paintMove(pos, event->timestamp(), event->pressure(), event->xTilt(),
-                                event->yTilt(), brush);
-    }
+    currentTool().tabletEvent(event, pos);
 }
 
 void Canvas::newPaintBox(const QPointF& pos)
 {
-    const auto box = mPaintTarget->createPaintBox();
+    const auto box = getPaintTarget().createPaintBox();
     if (!box)
         return;
     box->planCenterPivotPosition();
@@ -453,7 +191,7 @@ void Canvas::handleRightButtonMouseRelease(const kMouseEvent& e)
 void Canvas::showContextMenu(const kMouseEvent& e)
 {
     const bool shift = e.modifiers & Qt::ShiftModifier;
-    mPressedBox = mHoveredBox;
+    mGesture.pressedBox = mHoveredBox;
     setPressedPoint(mHoveredPoint);
     if (const auto point = mPressedPoint.get()) {
         QMenu qMenu;
@@ -471,7 +209,7 @@ void Canvas::showContextMenu(const kMouseEvent& e)
             point->canvasContextMenu(&menu);
         }
         ModalHooks::sExecMenu(&qMenu, e.globalPos);
-    } else if (const auto box = mPressedBox.data()) {
+    } else if (const auto box = mGesture.pressedBox.data()) {
         if (!box->isSelected()) {
             if (!shift)
                 clearBoxesSelection();
@@ -556,43 +294,17 @@ void Canvas::mapToDifferentFps(QWidget* const parent)
 
 void Canvas::updateTransformation(const kKeyEvent& e)
 {
-    if (mSelecting) {
+    if (mGesture.selecting)
         moveSecondSelectionPoint(e.pos);
-        return;
-    }
-    switch (mCurrentMode) {
-    case CanvasMode::boxTransform:
-        if (mPressedPoint)
-            handleMovePointMouseMove(e);
-        else
-            handleMovePathMouseMove(e);
-        break;
-    case CanvasMode::pointTransform:
-        handleMovePointMouseMove(e);
-        break;
-    case CanvasMode::pathCreate:
-        handleAddSmartPointMouseMove(e);
-        break;
-    default:
-        break;
-    }
+    else
+        currentTool().updateTransformation(e);
 }
 
 void Canvas::cancelCurrentTransform()
 {
-    if (mCurrentMode == CanvasMode::pointTransform) {
-        if (mCurrentNormalSegment.isValid())
-            mCurrentNormalSegment.cancelPassThroughTransform();
-        else
-            cancelSelectedPointsTransform();
-    } else if (mCurrentMode == CanvasMode::boxTransform) {
-        if (mRotPivot->isSelected())
-            mRotPivot->cancelTransform();
-        else
-            cancelSelectedBoxesTransform();
-    }
+    currentTool().cancel();
     mValueInput.clearAndDisableInput();
-    mTransformMode = TransformMode::none;
+    mGesture.transformMode = TransformMode::none;
 }
 
 MovablePoint* Canvas::getPointAtAbsPos(const QPointF& absPos, const CanvasMode mode,

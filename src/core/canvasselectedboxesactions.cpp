@@ -4,10 +4,10 @@
 #include "Animators/SmartPath/smartpathcollection.h"
 #include "Boxes/pathbox.h"
 #include "Boxes/smartvectorpath.h"
+#include "CanvasTools/canvastools.h"
 #include "MovablePoints/pathpivot.h"
 #include "exceptions.h"
 #include "kevent.h"
-#include "painttarget.h"
 #include "skia/skqtconversions.h"
 
 #include <algorithm>
@@ -49,8 +49,7 @@ void Canvas::clearBoxesSelection()
 
 void Canvas::clearBoxesSelectionList()
 {
-    if (mCurrentMode == CanvasMode::paint)
-        mPaintTarget->setPaintBox(nullptr);
+    mTools->paint.selectionCleared();
     // taken out first: a box told to leave may reach code that reads the list
     const auto boxes = std::move(mSelectedBoxes);
     mSelectedBoxes.clear();
@@ -140,10 +139,7 @@ void Canvas::addBoxToSelection(BoundingBox* const box)
     box->select();
     schedulePivotUpdate();
     setCurrentBox(box);
-    if (mCurrentMode == CanvasMode::paint) {
-        if (const auto paintBox = box->toPaintBox())
-            mPaintTarget->setPaintBox(paintBox);
-    }
+    mTools->paint.boxSelected(box);
     announceBoxSelection();
 }
 
@@ -172,8 +168,7 @@ void Canvas::forgetSelectedBox(BoundingBox* const box)
 void Canvas::afterBoxLeftSelection()
 {
     schedulePivotUpdate();
-    if (mCurrentMode == CanvasMode::paint)
-        updatePaintBox();
+    mTools->paint.boxDeselected();
     setCurrentBox(mSelectedBoxes.isEmpty() ? nullptr : mSelectedBoxes.last());
     announceBoxSelection();
 }

@@ -57,6 +57,9 @@ struct iValueRange
 inline constexpr iValueRange iValueRange::EMINMAX{iValueRange::EMIN, iValueRange::EMAX};
 inline constexpr iValueRange iValueRange::INVALID{1, 0};
 
+// the frame-range argument of the views' signals
+using FrameRange = iValueRange;
+
 // Key order of range maps: disjoint ranges by their minimum, overlapping ones equivalent.
 struct iValueRangeLess
 {

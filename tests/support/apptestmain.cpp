@@ -1,6 +1,8 @@
 #include "apptestmain.h"
 
+#include "exceptions.h"
 #include "processobjects.h"
+#include "sharedsquare.h"
 #include "support/testprocess.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +27,12 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     kelotest::TestProcess process(argc, argv);
+    try {
+        gMakeSharedTexturedSquare();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
     ProcessObjects objects;
     gObjects = &objects;
     return RUN_ALL_TESTS();
