@@ -183,7 +183,7 @@ void CanvasWindow::wheelEvent(QWheelEvent* const event)
         return;
     guarded(
         [&]() {
-            zoomView(event->posF(), delta > 0 ? 1.1 : 0.9);
+            zoomView(event->position(), delta > 0 ? 1.1 : 0.9);
             update();
         },
         false);

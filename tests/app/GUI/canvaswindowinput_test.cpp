@@ -126,8 +126,9 @@ TEST_F(CanvasWindowInputTest, WheelZoomsAboutTheCursorAndAZeroStepDoesNothing)
         const QPointF shown = mWindow->getViewTransform().map(underCursor);
         EXPECT_NEAR(shown.x(), cursor.x(), 1e-9);
         EXPECT_NEAR(shown.y(), cursor.y(), 1e-9);
-        if (step.delta == 0)
+        if (step.delta == 0) {
             EXPECT_EQ(mWindow->getViewTransform(), before);
+        }
     }
 }
 
