@@ -6,13 +6,13 @@
 #include "freshrun.h"
 #include "support/videoclips.h"
 
-#include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -20,19 +20,27 @@
 
 namespace {
 
-// 20 s of 1080p at 25 fps, keyframes two seconds apart. Made once and kept in the
-// temporary folder, where the fresh-process runs find it: encoding takes a while.
+// 20 s of 1080p at 25 fps, keyframes two seconds apart, made once per run in a folder of
+// its own. A fresh-process child finds the parent's clip through the environment, which
+// it inherits, instead of encoding it again.
 QString clipPath()
 {
-    const QString path = QDir::tempPath() + "/kelo-bench-testsrc2-1080p25-20s-gop50.mp4";
-    if (!QFileInfo::exists(path)) {
-        const QString partial = path + ".part.mp4";
-        kelotest::makeClip(
-            partial, {1920, 1080}, 25, 20,
-            {"-c:v", "libx264", "-preset", "medium", "-g", "50", "-pix_fmt", "yuv420p"});
-        QFile::rename(partial, path);
+    static const char* const sVariable = "KELO_BENCH_VIDEO_CLIP";
+    static QTemporaryDir sFolder;
+    static QString sPath;
+    if (!sPath.isEmpty())
+        return sPath;
+    const QString inherited = qEnvironmentVariable(sVariable);
+    if (!inherited.isEmpty() && QFileInfo::exists(inherited)) {
+        sPath = inherited;
+        return sPath;
     }
-    return path;
+    const QString path = sFolder.filePath("testsrc2-1080p25-20s-gop50.mp4");
+    kelotest::makeClip(path, {1920, 1080}, 25, 20,
+                       {"-c:v", "libx264", "-preset", "medium", "-g", "50", "-pix_fmt", "yuv420p"});
+    qputenv(sVariable, path.toUtf8());
+    sPath = path;
+    return sPath;
 }
 
 constexpr int sFrames = 100;

@@ -5,6 +5,8 @@
 #include "support/kelotest.h"
 
 #include <QBuffer>
+#include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -50,12 +52,44 @@ TEST_F(KritaMergedImage, ReadsTheStoredMergedImagePremultiplied)
     EXPECT_EQ(image, merged.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
-TEST_F(KritaMergedImage, WithoutTheEntryFailsWithTheArchivesMessage)
+// What cannot be read fails with the archive's message naming the file.
+TEST_F(KritaMergedImage, DamagedArchivesFailNamingTheFile)
 {
-    const QString path = archive({{"mimetype", "application/x-krita"}});
-    const std::string failure =
-        kelotest::failureOf([&]() { ImportKRA::loadMergedKRAFile(path, true); });
-    EXPECT_NE(failure.find("No mergedimage.png found in"), std::string::npos) << failure;
+    const QString noEntry = archive({{"mimetype", "application/x-krita"}});
+    const QString notZip = dir.path() + "/text.kra";
+    QFile text(notZip);
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("not an archive\n");
+    text.close();
+    const struct
+    {
+        QString path;
+        std::string cause;
+    } cases[] = {
+        {noEntry, "No mergedimage.png found in"},
+        {notZip, "Could not open"},
+        {dir.path() + "/missing.kra", "Could not open"},
+    };
+    for (const auto& c : cases) {
+        const std::string failure =
+            kelotest::failureOf([&]() { ImportKRA::loadMergedKRAFile(c.path, true); });
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << failure;
+        EXPECT_NE(failure.find(QFileInfo(c.path).fileName().toStdString()), std::string::npos)
+            << failure;
+    }
+}
+
+// A merged image that cannot be decoded gives no image rather than a failure.
+TEST_F(KritaMergedImage, UndecodableMergedImageGivesNone)
+{
+    QImage merged(40, 30, QImage::Format_ARGB32);
+    merged.fill(Qt::red);
+    const QByteArray whole = png(merged);
+    const QByteArray cases[] = {"not a picture", whole.left(whole.size() / 2)};
+    for (const QByteArray& bytes : cases) {
+        const QString path = archive({{"mergedimage.png", bytes}});
+        EXPECT_TRUE(ImportKRA::loadMergedKRAFile(path, true).isNull());
+    }
 }
 
 TEST_F(KritaMergedImage, WithoutTheFlagReturnsNullWithoutOpeningTheFile)

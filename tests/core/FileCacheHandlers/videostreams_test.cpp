@@ -6,6 +6,8 @@
 
 #include <QFile>
 
+#include <random>
+
 namespace {
 
 const QStringList gH264{"-c:v", "libx264", "-g", "25", "-bf", "3", "-pix_fmt", "yuv420p"};
@@ -129,6 +131,33 @@ TEST_F(VideoStreams, ShortFileIsCorrectedByOneRead)
     EXPECT_GE(last, expected.count() - 1);
     EXPECT_EQ(cached(last), kelotest::premultiplied(expected.last()));
     EXPECT_EQ(frames->scheduleFrameLoad(counted - 1), nullptr) << "past the count: nothing";
+}
+
+// Garbage in the middle of a clip: every frame is asked for, no failure leaves a loader,
+// at most one is reported, and the frames before the damage show as the tool decodes them.
+TEST_F(VideoStreams, DamagedMiddleLeavesTheFramesBeforeItReadable)
+{
+    const QString path = makeH264("clip.mkv");
+    const auto intact = kelotest::decodedFrames(path, sSize);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    std::mt19937 random(34);
+    QByteArray garbage(int(file.size() / 8), Qt::Uninitialized);
+    for (char& c : garbage)
+        c = char(random());
+    file.seek(file.size() / 2);
+    file.write(garbage);
+    file.close();
+    kelotest::clearShownMessages();
+    open(path);
+    QList<int> all;
+    for (int frame = 0; frame < frames->getFrameCount(); frame++)
+        all << frame;
+    ASSERT_TRUE(loadAll(all));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LE(kelotest::shownMessages().count(), 1);
+    for (int frame = 0; frame < 10; frame++)
+        EXPECT_EQ(cached(frame), kelotest::premultiplied(intact.at(frame))) << frame;
 }
 
 // The joined file changes size midway: each frame converts at its own size.
