@@ -88,11 +88,14 @@ void OilSimulator::setImage(const QImage& newImage, const bool clearPainting)
             canvasBufferPixels.fill(BACKGROUND_COLOR);
             canvasBuffer = std::make_unique<kCanvas>(&canvasBufferPixels);
         }
-        const std::size_t count = std::size_t(w) * std::size_t(h);
-        visitedPixels.assign(count, 0);
-        badPaintedPixels.assign(count, 0);
+        visitedPixels.assign(std::size_t(w) * std::size_t(h), 0);
+        badColumns.assign(std::size_t(std::max(0, h)), {});
+        rowCountTree.assign(std::size_t(std::max(0, h)) + 1, 0);
         nBadPaintedPixels = 0;
+        firstSlot = 0;
     }
+    // the owner may have changed the painting since
+    rescanAll = true;
     // an empty image has nowhere to start a stroke
     finished = w <= 0 || h <= 0;
     obtainNewTrace = true;
@@ -124,22 +127,100 @@ void OilSimulator::update(const bool paintStepByStep)
 void OilSimulator::updatePixelArrays()
 {
     updateVisitedPixels();
-    const QImage& painted = comparedPixels();
+    if (rescanAll) {
+        rescanRows(0, image.height() - 1, 0, image.width() - 1);
+        rescanAll = false;
+    } else {
+        // what the last stroke painted: its heads, the bristles trailing them and
+        // the lines' width
+        float left = image.width(), top = image.height(), right = -1, bottom = -1;
+        for (const auto& heads : trace.getBristlePositions()) {
+            for (const kPoint& head : heads) {
+                left = std::min(left, head.x);
+                top = std::min(top, head.y);
+                right = std::max(right, head.x);
+                bottom = std::max(bottom, head.y);
+            }
+        }
+        const float margin = OilBrush::MAX_BRISTLE_LENGTH + OilBrush::MAX_BRISTLE_THICKNESS + 2;
+        if (right >= left)
+            rescanRows(int(std::floor(top - margin)), int(std::ceil(bottom + margin)),
+                       int(std::floor(left - margin)), int(std::ceil(right + margin)));
+    }
+    if (nBadPaintedPixels > 0)
+        firstSlot = badPixelAt(0);
+}
+
+bool OilSimulator::isBadlyPainted(const QRgb imagePixel, const QRgb paintedPixel) const
+{
     const QRgb background = BACKGROUND_COLOR;
-    nBadPaintedPixels = 0;
-    uint32_t j = 0;
-    for (int y = 0; y < image.height(); y++) {
+    return qRed(paintedPixel) == qRed(background) || qGreen(paintedPixel) == qGreen(background) ||
+           qBlue(paintedPixel) == qBlue(background) ||
+           !similar(imagePixel, paintedPixel, similarColorThresholds);
+}
+
+void OilSimulator::rescanRows(int first, int last, int left, int right)
+{
+    first = std::max(first, 0);
+    last = std::min(last, image.height() - 1);
+    left = std::max(left, 0);
+    right = std::min(right, image.width() - 1);
+    if (first > last || left > right)
+        return;
+    const QImage& painted = comparedPixels();
+    std::vector<int> found;
+    for (int y = first; y <= last; y++) {
         const auto paintedLine = reinterpret_cast<const QRgb*>(painted.constScanLine(y));
         const auto imageLine = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < image.width(); x++, j++) {
-            const QRgb p = paintedLine[x];
-            const bool bad = qRed(p) == qRed(background) || qGreen(p) == qGreen(background) ||
-                             qBlue(p) == qBlue(background) ||
-                             !similar(imageLine[x], p, similarColorThresholds);
-            if (bad)
-                badPaintedPixels[nBadPaintedPixels++] = j;
+        found.clear();
+        for (int x = left; x <= right; x++) {
+            if (isBadlyPainted(imageLine[x], paintedLine[x]))
+                found.push_back(x);
+        }
+        std::vector<int>& columns = badColumns[std::size_t(y)];
+        const auto from = std::lower_bound(columns.begin(), columns.end(), left);
+        const auto to = std::upper_bound(from, columns.end(), right);
+        const int delta = int(found.size()) - int(to - from);
+        columns.insert(columns.erase(from, to), found.begin(), found.end());
+        nBadPaintedPixels = uint32_t(int(nBadPaintedPixels) + delta);
+        for (std::size_t i = std::size_t(y) + 1; i < rowCountTree.size(); i += i & (~i + 1))
+            rowCountTree[i] = uint32_t(int(rowCountTree[i]) + delta);
+    }
+}
+
+uint32_t OilSimulator::badPixelAt(uint32_t k) const
+{
+    const std::size_t rows = rowCountTree.size() - 1;
+    std::size_t step = 1;
+    while (step * 2 <= rows)
+        step *= 2;
+    std::size_t row = 0;
+    for (; step > 0; step /= 2) {
+        if (row + step <= rows && rowCountTree[row + step] <= k) {
+            row += step;
+            k -= rowCountTree[row];
         }
     }
+    return uint32_t(row) * uint32_t(image.width()) + uint32_t(badColumns[row][k]);
+}
+
+std::vector<uint32_t> OilSimulator::badPixels() const
+{
+    std::vector<uint32_t> result;
+    for (uint32_t k = 0; k < nBadPaintedPixels; k++)
+        result.push_back(badPixelAt(k));
+    return result;
+}
+
+std::vector<uint32_t> OilSimulator::badPixelsByFullScan() const
+{
+    std::vector<uint32_t> result;
+    const QImage& painted = comparedPixels();
+    for (int y = 0; y < image.height(); y++)
+        for (int x = 0; x < image.width(); x++)
+            if (isBadlyPainted(rawAt(image, x, y), rawAt(painted, x, y)))
+                result.push_back(uint32_t(y * image.width() + x));
+    return result;
 }
 
 void OilSimulator::updateVisitedPixels()
@@ -202,7 +283,7 @@ void OilSimulator::getNewTrace()
                 k = static_cast<uint32_t>(std::floor(gSkRandF(0, float(n))));
                 k = std::min(k, n - 1);
             }
-            const uint32_t v = badPaintedPixels[k];
+            const uint32_t v = n > 0 ? badPixelAt(k) : firstSlot;
             trace = OilTrace(kPoint(float(v % w), float(v / w)), nSteps, TRACE_SPEED);
             if (alreadyVisitedTrajectory() || !validTrajectory()) {
                 invalidTrajectories++;

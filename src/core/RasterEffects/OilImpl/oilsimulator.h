@@ -43,6 +43,10 @@ public:
     float averageSize() const { return averageBrushSize; }
     uint32_t tracesPainted() const { return nTraces; }
     uint32_t badPixelCount() const { return nBadPaintedPixels; }
+    // The badly painted pixels in row order as the searches see them, and as a full
+    // scan of the painting finds them now.
+    std::vector<uint32_t> badPixels() const;
+    std::vector<uint32_t> badPixelsByFullScan() const;
 
     float bristleThickness = 0.8f;
     float bristleDensity = 1;
@@ -55,6 +59,11 @@ public:
 
 private:
     void updatePixelArrays();
+    bool isBadlyPainted(QRgb imagePixel, QRgb paintedPixel) const;
+    // Rescans the rows first to last, columns left to right, of the list by rows.
+    void rescanRows(int first, int last, int left, int right);
+    // the index of the k-th badly painted pixel in row order
+    uint32_t badPixelAt(uint32_t k) const;
     void updateVisitedPixels();
     void getNewTrace();
     bool alreadyVisitedTrajectory() const;
@@ -74,8 +83,18 @@ private:
     QImage canvasBufferPixels;
     std::unique_ptr<kCanvas> canvasBuffer;
     std::vector<unsigned char> visitedPixels;
-    std::vector<uint32_t> badPaintedPixels;
+    // Per row the columns of its badly painted pixels, in order, and a Fenwick tree
+    // of their counts: a stroke rescans only the rows and columns it painted, and the
+    // k-th pixel in row order is found in log time, so a painting costs what its
+    // strokes cover, not the whole image per stroke.
+    std::vector<std::vector<int>> badColumns;
+    std::vector<uint32_t> rowCountTree;
     uint32_t nBadPaintedPixels = 0;
+    // what the Part's list holds first: the first bad pixel of the latest scan that
+    // found any, the start of a search that finds none
+    uint32_t firstSlot = 0;
+    // whether the painting was changed other than by the last stroke
+    bool rescanAll = true;
     float averageBrushSize = smallerBrushSize;
     bool finished = true;
     bool obtainNewTrace = false;

@@ -46,7 +46,14 @@ Painting paint(const QImage& image, const quint32 seed)
     for (int i = 0; i < 10000 && !simulator.isFinished(); i++) {
         if (painting.sizes.empty() || painting.sizes.back() != simulator.averageSize())
             painting.sizes.push_back(simulator.averageSize());
+        // the list a search works from, kept up to date stroke by stroke, is the one a
+        // full scan of the painting gives
+        const auto scanned = simulator.badPixelsByFullScan();
         simulator.update(false);
+        if (i > 0)
+            EXPECT_EQ(simulator.badPixels(), scanned) << "stroke " << i;
+        else
+            EXPECT_EQ(simulator.badPixelCount(), uint32_t(image.width() * image.height()));
     }
     EXPECT_TRUE(simulator.isFinished());
     painting.traces = simulator.tracesPainted();
@@ -61,7 +68,8 @@ Painting paint(const QImage& image, const quint32 seed)
 } // namespace
 
 // A painting ends, shrinking its brush from 64 to 16 one step at a time, and
-// repeats byte for byte with the same seed.
+// repeats byte for byte with the same seed; its list of badly painted pixels
+// stays that of a full scan after every stroke.
 TEST(OilSimulator, PaintingEndsAndRepeatsWithTheSeed)
 {
     const QImage image = sceneImage(96);
