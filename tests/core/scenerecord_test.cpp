@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include "support/kelotest.h"
+#include "support/scenesettings.h"
 #include "support/streams.h"
 
 #include <QtEndian>
@@ -11,8 +12,7 @@
 namespace {
 
 constexpr int kCurrent = FileFooter::sCurrentVersion;
-// frame, clip, width, height, fps, frame range
-constexpr int kSettingsSize = 4 + 1 + 4 + 4 + 8 + 2 * 4;
+constexpr int kSettingsSize = kelotest::kSceneSettingsSize;
 
 qsptr<Canvas> sceneWithSettings()
 {

@@ -1,5 +1,7 @@
 #include "projectfile.h"
 
+#include "scenesettings.h"
+
 #include "Boxes/boundingbox.h"
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/filefooter.h"

@@ -12,43 +12,24 @@
 #include "document.h"
 #include "svgexporter.h"
 
+#include "support/brushes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// a brush file libmypaint reads: every setting at its default
-const QByteArray sBrushFile =
-    R"({"version": 3, "settings": {"radius_logarithmic": {"base_value": 2.0, "inputs": {}}}})";
+const QByteArray& sBrushFile = kelotest::gDefaultBrushFile;
 
-// Installs brush collections for one test and restores the loaded ones after it.
+// An outline in a scene, with brush collections installed for one test.
 struct OutlineFixture : public ::testing::Test
 {
     OutlineFixture()
     {
         scene->ca_addChild(outline);
-        install("Classic", "pen");
-        install("Classic", "ink");
         scene->newUndoRedoSet();
     }
-    ~OutlineFixture() override { BrushCollectionData::sData = mSavedCollections; }
 
-    SimpleBrushWrapper* install(const QString& collection, const QString& name)
-    {
-        const auto wrapper =
-            StdSelfRef::sCreate<SimpleBrushWrapper>(collection, name, nullptr, sBrushFile);
-        auto& collections = BrushCollectionData::sData;
-        auto found =
-            std::find_if(collections.begin(), collections.end(),
-                         [&](const BrushCollectionData& c) { return c.fName == collection; });
-        if (found == collections.end()) {
-            collections.append({collection, {}});
-            found = collections.end() - 1;
-        }
-        found->fBrushes.append({name, wrapper, QImage(), sBrushFile});
-        return wrapper.get();
-    }
-
-    const QList<BrushCollectionData> mSavedCollections = BrushCollectionData::sData;
+    const kelotest::InstalledBrushes brushes{{{"Classic", {"pen", "ink"}}}, sBrushFile};
     Document document;
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
     qsptr<OutlineSettingsAnimator> outline = SelfRef::sCreate<OutlineSettingsAnimator>(nullptr);

@@ -3,6 +3,8 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
+#include "support/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,17 +15,7 @@ constexpr int sTileBytes = Tile::sValueCount * 2;
 // A tile record without pixels: the value count and the has-data byte.
 constexpr int sEmptyTileRecord = 8 + 1;
 
-QByteArray written(const std::function<void(kWriteStream&)>& writer)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream dst(&buffer);
-        writer(dst);
-        dst.flush();
-    }
-    return buffer.data();
-}
+using kelotest::written;
 
 std::shared_ptr<Tile> readTile(const QByteArray& bytes, int version, int* created = nullptr)
 {
@@ -54,14 +46,15 @@ TEST(Tile, RecordsWithAndWithoutPixelsReadBackThroughTheReadersCreator)
     ASSERT_EQ(emptyBytes.size(), sEmptyTileRecord);
     EXPECT_EQ(emptyBytes.at(8), 0);
     int created = 0;
-    const auto back = readTile(emptyBytes, 25, &created);
+    const auto back = readTile(emptyBytes, FileFooter::sCurrentVersion, &created);
     EXPECT_EQ(created, 1);
     EXPECT_FALSE(back->data());
     EXPECT_TRUE(std::dynamic_pointer_cast<UndoableTile>(back));
 
     Tile full(Tile::sValueCount);
     fill(full, 100);
-    const auto fullBack = readTile(written([&](kWriteStream& dst) { full.write(dst); }), 25);
+    const auto fullBack =
+        readTile(written([&](kWriteStream& dst) { full.write(dst); }), FileFooter::sCurrentVersion);
     ASSERT_TRUE(fullBack->data());
     EXPECT_EQ(0, memcmp(fullBack->data(), full.data(), sTileBytes));
 }
@@ -82,13 +75,13 @@ TEST(Tile, DamagedRecordsAreRefused)
 {
     const QByteArray badCount =
         written([](kWriteStream& dst) { dst << static_cast<unsigned long>(100) << false; });
-    EXPECT_THROW(readTile(badCount, 25), std::exception);
+    EXPECT_THROW(readTile(badCount, FileFooter::sCurrentVersion), std::exception);
     const QByteArray shortBlock = written([](kWriteStream& dst) {
         dst << static_cast<unsigned long>(Tile::sValueCount) << true;
         const QByteArray few(10, 'x');
         dst.writeCompressed(few.constData(), few.size());
     });
-    EXPECT_THROW(readTile(shortBlock, 25), std::exception);
+    EXPECT_THROW(readTile(shortBlock, FileFooter::sCurrentVersion), std::exception);
     const QByteArray truncatedRaw = written(
         [](kWriteStream& dst) { dst << static_cast<unsigned long>(Tile::sValueCount) << true; });
     EXPECT_THROW(readTile(truncatedRaw, 15), std::exception);

@@ -207,7 +207,7 @@ TEST_F(DamagedProject, BinaryDamageFailsWithItsMessageAndChangesNothing)
     fillDocument(written);
     const auto good = projectBytes(written);
     // the offsets of the section's parts in good
-    const int settingsEnd = 4 + 2 * (4 + 1 + 4 + 4 + 8 + 8) + 8;
+    const int settingsEnd = 4 + 2 * kelotest::kSceneSettingsSize + 8;
     const int bookmarksEnd = settingsEnd + 4 + 2 * int(sizeof(QColor)) + 4 + 8;
     struct Case
     {
