@@ -493,10 +493,8 @@ void Canvas::writeGradients(kWriteStream& dst) const
 
 void Canvas::readGradients(kReadStream& src)
 {
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid gradient count " + QString::number(count));
+    // each holds its id and its stop count at least
+    const int count = src.readCount(2 * sizeof(int), "gradient");
     const auto block = blockUndoRedo();
     for (int i = 0; i < count; i++)
         createNewGradient()->read(src);

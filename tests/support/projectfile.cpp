@@ -57,12 +57,8 @@ void readBody(Document& document, kReadStream& src)
     const int version = src.klFileVersion();
     src.readCheckpoint("File beginning pos mismatch");
     if (version >= 19) {
-        int count;
-        src >> count;
-        if (count < 0)
-            RuntimeThrow("Invalid scene count " + QString::number(count));
         // a scene takes at least its settings, or its gradient count and checkpoint
-        src.checkAvailable(count, version >= 20 ? 29 : 12, "scenes");
+        const int count = src.readCount(version >= 20 ? kSceneSettingsSize : 12, "scene");
         for (int i = 0; i < count; i++) {
             Canvas* const scene = document.createNewScene();
             if (version >= 20)

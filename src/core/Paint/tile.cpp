@@ -191,9 +191,10 @@ void TileBitmaps::write(kWriteStream& dst) const
 
 void TileBitmaps::read(kReadStream& src)
 {
-    src >> rowCount >> columnCount >> zeroRow >> zeroColumn;
-    // Every bitmap record takes at least its two sizes.
-    src.checkAvailable(qint64(qMax(0, rowCount)) * qMax(0, columnCount), 8, "tile bitmaps");
+    // every bitmap record takes at least its two sizes
+    rowCount = src.readCount(0, "tile bitmap row");
+    columnCount = src.readCount(qint64(rowCount) * 8, "tile bitmap column");
+    src >> zeroRow >> zeroColumn;
     for (int c = 0; c < columnCount; c++) {
         QList<QImage> column;
         for (int r = 0; r < rowCount; r++)

@@ -83,24 +83,16 @@ void Document::writeScenes(kWriteStream& dst) const
     }
 }
 
-static int readCount(kReadStream& src, const QString& what)
-{
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid " + what + " count " + QString::number(count));
-    return count;
-}
-
 void Document::readBookmarked(kReadStream& src)
 {
-    const int colors = readCount(src, "bookmark");
+    const int colors = src.readCount(sizeof(QColor), "colour bookmark");
     for (int i = 0; i < colors; i++) {
         QColor color;
         src >> color;
         addBookmarkColor(color);
     }
-    const int brushes = readCount(src, "bookmark");
+    // two names, each with its length at least
+    const int brushes = src.readCount(2 * sizeof(quint32), "brush bookmark");
     for (int i = 0; i < brushes; i++) {
         SimpleBrushWrapper* brush;
         src >> brush;
@@ -111,7 +103,8 @@ void Document::readBookmarked(kReadStream& src)
 
 void Document::readGradients(kReadStream& src)
 {
-    const int count = readCount(src, "gradient");
+    // each holds its id and its stop count at least
+    const int count = src.readCount(2 * sizeof(int), "gradient");
     for (int i = 0; i < count; i++)
         SelfRef::sCreate<SceneBoundGradient>(nullptr)->read(src);
 }
@@ -128,12 +121,14 @@ void Document::readScenes(kReadStream& src)
         readGradients(src);
         src.readCheckpoint("Error reading gradients");
     }
-    int count;
-    src >> count;
+    // a scene's record ends with a checkpoint at least
+    const int count = src.readCount(sizeof(qint64), "scene");
     // from version 19 the scenes were created for the section beforehand
     const bool created = version >= 19;
-    if (count < 0 || (created && count > mScenes.count()))
-        RuntimeThrow("Invalid scene count " + QString::number(count));
+    if (created && count > mScenes.count())
+        RuntimeThrow(QString("Invalid scene count %1: the file made %2 scenes")
+                         .arg(count)
+                         .arg(mScenes.count()));
     for (int i = 0; i < count; i++) {
         Canvas* const scene =
             created ? mScenes.at(mScenes.count() - count + i).get() : createNewScene();

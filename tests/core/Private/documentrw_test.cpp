@@ -35,10 +35,7 @@ void readProject(Document& document, const QByteArray& bytes, int version = kCur
 {
     kelotest::readFrom(bytes, version, [&document](kReadStream& src) {
         const DocumentReadGuard guard(document, &src);
-        int count;
-        src >> count;
-        if (count < 0)
-            RuntimeThrow("Invalid scene count " + QString::number(count));
+        const int count = src.readCount(kelotest::kSceneSettingsSize, "scene");
         for (int i = 0; i < count; i++)
             document.createNewScene()->readSettings(src);
         src.readCheckpoint("Error reading scene settings");
