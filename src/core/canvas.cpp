@@ -57,6 +57,9 @@ Canvas::~Canvas()
     // points outliving the scene must not call back into it
     clearPointsSelection();
     clearBoxesSelection();
+    // the boxes are freed by the base class, when this scene's members are gone
+    mNullObjects.clear();
+    forgetParentScene();
 }
 
 void Canvas::queTasks()
