@@ -76,10 +76,20 @@ void Canvas::queTasks()
     mDrawnSinceQue = false;
 }
 
+void Canvas::sCheckSize(const int width, const int height)
+{
+    const auto check = [](const int side, const char* name) {
+        if (side < 1 || side > sMaxSide)
+            RuntimeThrow(
+                QString("Invalid scene %1 %2 (1 to %3)").arg(name).arg(side).arg(sMaxSide));
+    };
+    check(width, "width");
+    check(height, "height");
+}
+
 void Canvas::setCanvasSize(int width, int height)
 {
-    if (width < 1 || height < 1)
-        return;
+    sCheckSize(width, height);
     if (width == mWidth && height == mHeight)
         return;
     mWidth = width;
@@ -114,6 +124,11 @@ void Canvas::setResolution(qreal resolution)
     mResolution = resolution;
     prp_afterWholeInfluenceRangeChanged();
     updateAllBoxes(UpdateReason::userChange);
+}
+
+QRectF Canvas::pickArea() const
+{
+    return QRectF(-(mWidth / 2), -(mHeight / 2), 2.0 * mWidth, 2.0 * mHeight);
 }
 
 qint64 Canvas::getByteCountPerFrame() const
@@ -597,10 +612,7 @@ void Canvas::readSettings(kReadStream& src)
     qreal fps;
     iValueRange range;
     src >> frame >> clip >> width >> height >> fps >> range;
-    if (width < 1)
-        RuntimeThrow("Invalid scene width " + QString::number(width));
-    if (height < 1)
-        RuntimeThrow("Invalid scene height " + QString::number(height));
+    sCheckSize(width, height);
     if (!sPositiveAndFinite(fps))
         RuntimeThrow("Invalid scene fps " + QString::number(fps));
     mClipToCanvasSize = clip;

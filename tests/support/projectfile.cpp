@@ -173,14 +173,12 @@ void loadXkl(Document& document, const QString& path)
         const DocumentReadGuard guard(document, nullptr, &handler);
         QList<Canvas*> scenes;
         document.readDocumentXKL(loader, scenes);
-        loader.process("UI/layouts.xml", [](QIODevice* device) {
-            QDomDocument doc;
-            doc.setContent(device);
-            const auto layouts = doc.firstChildElement("Layouts");
-            if (!layouts.firstChildElement().isNull())
-                RuntimeThrow("Cannot read layouts here");
-            XmlExportHelpers::stringToInt(layouts.attribute("currentId"));
-        });
+        QDomDocument layoutsDoc;
+        loader.processXml("UI/layouts.xml", layoutsDoc);
+        const auto layouts = layoutsDoc.firstChildElement("Layouts");
+        if (!layouts.firstChildElement().isNull())
+            RuntimeThrow("Cannot read layouts here");
+        XmlExportHelpers::stringToInt(layouts.attribute("currentId"));
         RuntimeIdToWriteId ids;
         document.readScenesXKL(handler, loader, scenes, ids);
         // the boxes find their gradients before the read ids are reset

@@ -203,8 +203,7 @@ void Document::writeScenesXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
 void Document::readDocumentXKL(ZipFileLoader& fileLoader, QList<Canvas*>& scenes)
 {
     QDomDocument doc;
-    // text that does not parse leaves the document empty, which has no version
-    fileLoader.process("document.xml", [&doc](QIODevice* device) { doc.setContent(device); });
+    fileLoader.processXml("document.xml", doc);
     readDocumentXKL(doc, scenes);
 }
 
@@ -265,10 +264,7 @@ SceneSettingsXKL::SceneSettingsXKL(const QDomElement& ele)
              XmlExportHelpers::stringToInt(parts.at(1))};
     if (!Canvas::sPositiveAndFinite(resolution))
         RuntimeThrow("Invalid scene resolution " + ele.attribute("resolution"));
-    if (width < 1)
-        RuntimeThrow("Invalid scene width " + ele.attribute("width"));
-    if (height < 1)
-        RuntimeThrow("Invalid scene height " + ele.attribute("height"));
+    Canvas::sCheckSize(width, height);
     if (!Canvas::sPositiveAndFinite(fps))
         RuntimeThrow("Invalid scene fps " + ele.attribute("fps"));
 }

@@ -1,5 +1,6 @@
 #include "kreadstream.h"
 
+#include "Boxes/boundingbox.h"
 #include "Paint/brushcollectiondata.h"
 #include "filefooter.h"
 
@@ -406,7 +407,7 @@ void kReadStream::addReadBox(const int writeId, BoundingBox* const box)
 
 BoundingBox* kReadStream::getBoxByReadId(const int writeId) const
 {
-    return mReadBoxes.value(writeId, nullptr);
+    return mReadBoxes.value(writeId).data();
 }
 
 void kReadStream::addReadStreamDoneTask(const std::function<void(kReadStream&)>& task)

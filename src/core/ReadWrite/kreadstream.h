@@ -188,7 +188,8 @@ private:
     qint64 mEnd = 0;
 
     QDir mDir;
-    QMap<int, BoundingBox*> mReadBoxes;
+    // a box whose record failed is freed and then resolves to nothing
+    QMap<int, QPointer<BoundingBox>> mReadBoxes;
     QList<std::function<void(kReadStream&)>> mDoneTasks;
     kReadFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;

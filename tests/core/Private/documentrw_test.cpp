@@ -321,6 +321,11 @@ TEST_F(DamagedProject, ArchiveDamageFailsWithItsMessageAndChangesNothing)
         {"scenes/0/gradients.xml", "<Gradients><Gradient id=\"first\"/></Gradients>",
          "Invalid value first"},
         {"document.xml", "<Document/>", "No format version specified"},
+        {"document.xml", "<Document format-version=\"0\">", "Invalid XML at line "},
+        {"document.xml",
+         "<Document format-version=\"0\"><Scenes><Scene resolution=\"1\" frame=\"0\" "
+         "width=\"16385\" height=\"10\" fps=\"24\"/></Scenes></Document>",
+         "Invalid scene width 16385 (1 to 16384)"},
         {"document.xml",
          "<Document format-version=\"0\"><Scenes><Scene resolution=\"1\" frame=\"0\" "
          "width=\"10\" height=\"10\" fps=\"24\" frameRange=\"5\"/></Scenes></Document>",
