@@ -235,7 +235,33 @@ TEST_P(ProjectFile, RoundTripKeepsEveryProperty)
     EXPECT_EQ(filled->getFillSettings()->getGradient(), scene.getGradients().at(1).get());
 }
 
-TEST_P(ProjectFile, ReadingAddsToTheScenesAlreadyOpen)
+// An expression baked over a long scene leaves a key on every frame.
+TEST_P(ProjectFile, AnyNumberOfKeysThatSavesReadsBack)
+{
+    for (const int count : {10001, 100000}) {
+        Document written;
+        Canvas* const scene = written.createNewScene();
+        const auto box = rectangle("baked");
+        QrealAnimator* const x = box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        for (int frame = 0; frame < count; frame++)
+            x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(frame % 97, frame, x));
+        scene->addContained(box);
+        const auto saved = kelotest::failureChainOf([&]() { save(written); });
+        ASSERT_EQ(saved, "") << count;
+        Document read;
+        const auto loaded = kelotest::failureChainOf([&]() { load(read); });
+        ASSERT_EQ(loaded, "") << count;
+        const auto readBox = read.getScenes().at(0)->getContainedBoxes().at(0);
+        const auto readX = readBox->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        ASSERT_EQ(readX->anim_getKeyCount(), count);
+        for (const int frame : {0, 1, count / 2, count - 1})
+            EXPECT_EQ(readX->getEffectiveValue(frame), frame % 97) << count << " " << frame;
+    }
+}
+
+// The application empties the document before it opens a file; the readers
+// themselves only append, so that a failed read can leave the open scenes alone.
+TEST_P(ProjectFile, ReadersLeaveEmptyingTheDocumentToTheirCaller)
 {
     Document written;
     fillProject(written);
