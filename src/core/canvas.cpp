@@ -544,8 +544,7 @@ void Canvas::writeGradientsEntryXKL(const std::shared_ptr<XklZipFileSaver>& file
     QDomDocument doc;
     const auto exp = XklExporter::sCreate<XklExporter>(doc, fileSaver, ids, path, QString());
     doc.appendChild(writeGradientsXKL(*exp));
-    fileSaver->getZipSaver().processText(
-        path + "gradients.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+    fileSaver->getZipSaver().processXml(path + "gradients.xml", doc, true);
 }
 
 void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoader& fileLoader,

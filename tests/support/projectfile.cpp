@@ -145,16 +145,11 @@ void saveXkl(const Document& document, const QString& path)
         auto& zip = saver->getZipSaver();
         zip.processText(
             "mimetype", [](QTextStream& stream) { stream << "application/kelo"; }, false);
-        zip.processText(
-            "UI/layouts.xml",
-            [](QTextStream& stream) {
-                QDomDocument doc;
-                auto layouts = doc.createElement("Layouts");
-                layouts.setAttribute("currentId", -1);
-                doc.appendChild(layouts);
-                stream << doc.toString(1);
-            },
-            true);
+        QDomDocument layoutsDoc;
+        auto layouts = layoutsDoc.createElement("Layouts");
+        layouts.setAttribute("currentId", -1);
+        layoutsDoc.appendChild(layouts);
+        zip.processXml("UI/layouts.xml", layoutsDoc, true);
         RuntimeIdToWriteId ids;
         document.writeXKL(saver, ids);
         saver->close();

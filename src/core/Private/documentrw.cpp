@@ -142,14 +142,9 @@ void Document::readScenes(kReadStream& src)
 void Document::writeXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
                         const RuntimeIdToWriteId& ids) const
 {
-    fileSaver->getZipSaver().processText(
-        "document.xml",
-        [this](QTextStream& stream) {
-            QDomDocument doc;
-            writeDoxumentXKL(doc);
-            stream << doc.toString(1);
-        },
-        true);
+    QDomDocument doc;
+    writeDoxumentXKL(doc);
+    fileSaver->getZipSaver().processXml("document.xml", doc, true);
     writeScenesXKL(fileSaver, ids);
 }
 

@@ -10,7 +10,9 @@
 #include "ReadWrite/kwritestream.h"
 #include "canvas.h"
 #include "document.h"
+#include "zipfileloader.h"
 
+#include "core/ziptestutils.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
@@ -331,6 +333,38 @@ TEST(ProjectFileBytes, BinaryFileKeepsItsBytes)
     EXPECT_EQ(hash, pinnedHash);
     // nothing of one save leaks into the next
     EXPECT_EQ(bytesOf(), bytes);
+}
+
+// Projects under version control diff cleanly only when saving the same document
+// writes the same text: attribute order must not follow the run's hash seed.
+TEST(ProjectFileBytes, ZippedXmlEntriesKeepTheirBytesFromRunToRun)
+{
+    Document document;
+    fillProject(document);
+    QTemporaryDir dir;
+    const auto entriesSavedWithSeed = [&](int seed) {
+        qSetGlobalQHashSeed(seed);
+        const QString path = dir.filePath(QString("seed%1.xkl").arg(seed));
+        kelotest::saveXkl(document, path);
+        QMap<QString, QByteArray> entries;
+        ZipFileLoader loader;
+        loader.setZipPath(path);
+        for (const auto& entry : ziptest::localEntries(ziptest::fileBytes(path)))
+            loader.process(entry.name,
+                           [&](QIODevice* src) { entries[entry.name] = src->readAll(); });
+        return entries;
+    };
+    const auto fixed = entriesSavedWithSeed(0);
+    // -1 draws a new random seed, as a new run of the program does
+    const auto random = entriesSavedWithSeed(-1);
+    ASSERT_TRUE(fixed.contains("document.xml"));
+    ASSERT_TRUE(fixed.contains("scenes/0/properties.xml"));
+    EXPECT_EQ(fixed.keys(), random.keys());
+    for (auto it = fixed.begin(); it != fixed.end(); it++) {
+        if (it.key().endsWith(".png"))
+            continue;
+        EXPECT_EQ(random.value(it.key()), it.value()) << qPrintable(it.key());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProjectFile,
