@@ -3,6 +3,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
+#include "support/kelotest.h"
 #include "support/streams.h"
 
 #include <gtest/gtest.h>
@@ -146,4 +147,40 @@ TEST(TileBitmaps, CopiesOwnTheirPixelsAndMovesEmptyTheSource)
     back.read(src);
     ASSERT_EQ(back.columns.count(), 1);
     EXPECT_EQ(back.columns[0][0].pixelColor(10, 10), QColor(Qt::red));
+}
+
+// Counts no record could hold are refused before anything is built, and the
+// bitmaps read before stay.
+TEST(TileBitmaps, DamagedCountsAreRefusedAndChangeNothing)
+{
+    const struct
+    {
+        int rows;
+        int columns;
+        const char* message;
+    } cases[] = {
+        {-1, 1, "Invalid tile bitmap row count -1"},
+        {1, -1, "Invalid tile bitmap column count -1"},
+        {2, 3, "Invalid tile bitmap column count 3 at position 4: 16 bytes or more each"},
+        // columns of no rows would cost nothing to claim
+        {0, INT_MAX, "Invalid tile bitmap column count 2147483647 at position 4: 1 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QByteArray bytes = written([&](kWriteStream& dst) {
+            dst << c.rows << c.columns << 0 << 0;
+            dst.write(QByteArray(20, 0).constData(), 20);
+        });
+        TileBitmaps target;
+        target.rowCount = 1;
+        target.columnCount = 1;
+        target.columns = {{QImage(4, 4, QImage::Format_RGBA8888_Premultiplied)}};
+        kelotest::readFrom(bytes, FileFooter::sCurrentVersion, [&](kReadStream& src) {
+            const auto failure = kelotest::failureOf([&]() { target.read(src); });
+            EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        });
+        EXPECT_EQ(target.rowCount, 1);
+        EXPECT_EQ(target.columnCount, 1);
+        EXPECT_EQ(target.columns.count(), 1);
+    }
 }
