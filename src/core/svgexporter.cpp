@@ -29,6 +29,14 @@ void SvgExporter::addNextTask(const stdsptr<kTask>& task)
     mTasks.append(task);
 }
 
+void SvgExporter::reportOnce(const QString& message)
+{
+    if (mReported.contains(message))
+        return;
+    mReported.insert(message);
+    gPrintException(message);
+}
+
 void SvgExporter::nextStep()
 {
     if (!mStarted) {

@@ -9,6 +9,7 @@
 #include <QDomElement>
 #include <QFile>
 #include <QList>
+#include <QSet>
 #include <QTextStream>
 
 class Canvas;
@@ -44,6 +45,9 @@ public:
 
     QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
 
+    // Shows the message to the user the first time a writer reports it in this export.
+    void reportOnce(const QString& message);
+
     // Kept alive until stepped; stepped in the order added.
     void addNextTask(const stdsptr<kTask>& task);
     int taskCount() const { return mTasks.count(); }
@@ -66,6 +70,7 @@ private:
     QDomElement mSvg;
     QDomElement mDefs;
     QList<stdsptr<kTask>> mTasks;
+    QSet<QString> mReported;
 };
 
 #endif // SVGEXPORTER_H

@@ -4,6 +4,9 @@
 #include "simplemath.h"
 #include "svgexporter.h"
 
+#include <QBuffer>
+#include <QImage>
+
 QString SvgExportHelpers::ptrToStr(const void* ptr)
 {
     return "0x" + QString::number(reinterpret_cast<quintptr>(ptr), 16).rightJustified(16, '0');
@@ -52,6 +55,35 @@ void SvgExportHelpers::assignVisibility(SvgExporter& exp, QDomElement& ele,
     assignLoop(anim, exp.loop());
     ele.setAttribute("visibility", "hidden");
     ele.appendChild(anim);
+}
+
+QByteArray asDataUri(const QImage& image)
+{
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, "PNG", -1))
+        return QByteArray();
+    return "data:image/png;base64," + png.toBase64();
+}
+
+void SvgExportHelpers::defImage(SvgExporter& exp, const QImage& image, const QString& id)
+{
+    auto element = exp.createElement("image");
+    element.setAttribute("id", id);
+    element.setAttribute("x", "0");
+    element.setAttribute("y", "0");
+    const QByteArray uri = asDataUri(image);
+    const bool encoded = !uri.isEmpty();
+    element.setAttribute("width", encoded ? image.width() : 0);
+    element.setAttribute("height", encoded ? image.height() : 0);
+    if (encoded) {
+        element.setAttribute("xlink:href", QString::fromLatin1(uri));
+    } else {
+        // one message for all of them: an export may embed many frames
+        exp.reportOnce("Images that could not be encoded as PNG are empty in the SVG.");
+    }
+    exp.defs().appendChild(element);
 }
 
 QString SvgExportHelpers::pathToSvgString(const kPath& path)

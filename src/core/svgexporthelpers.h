@@ -1,8 +1,11 @@
 #ifndef SVGEXPORTHELPERS_H
 #define SVGEXPORTHELPERS_H
 
+#include <QByteArray>
 #include <QDomElement>
 #include <QString>
+
+class QImage;
 
 class SvgExporter;
 class kPath;
@@ -19,10 +22,19 @@ void assignLoop(QDomElement& animation, bool loop);
 // they cover the whole export.
 void assignVisibility(SvgExporter& exp, QDomElement& ele, const iValueRange& absRange);
 
+// Appends to the definitions an "image" of the picture's pixel size at (0, 0) under the
+// id, embedded as a PNG data URI. A picture that cannot be encoded gives an image of size
+// 0 without a link, and the export reports it once.
+void defImage(SvgExporter& exp, const QImage& image, const QString& id);
+
 // The path's "d" text: absolute moves, lines, quadratics, cubics and closes, the
 // numbers as short as they print; empty for an empty path.
 QString pathToSvgString(const kPath& path);
 
 } // namespace SvgExportHelpers
+
+// "data:image/png;base64," and the Base64 of the picture as PNG (Qt's default compression:
+// at full quality it would be stored uncompressed); empty when it cannot be encoded.
+QByteArray asDataUri(const QImage& image);
 
 #endif // SVGEXPORTHELPERS_H

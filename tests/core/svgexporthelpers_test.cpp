@@ -1,7 +1,10 @@
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
 
+#include "support/kelotest.h"
+
 #include <QDomDocument>
+#include <QImage>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,6 +73,46 @@ TEST(SvgExportHelpers, VisibilityOverPartOfTheExport)
     SvgExportHelpers::assignVisibility(single, missed, {8, 9});
     EXPECT_EQ(missed.attribute("visibility"), "hidden");
     EXPECT_TRUE(missed.firstChildElement().isNull());
+}
+
+TEST(SvgExportHelpers, EmbeddedImagesDecodeBackAndFailuresAreReportedOnce)
+{
+    QImage frame(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
+    frame.setPixelColor(5, 7, QColor(255, 0, 0));
+    SvgExporter exp({0, 10}, 24, false);
+    SvgExportHelpers::defImage(exp, frame, "frame");
+    const QDomElement image = exp.defs().lastChildElement("image");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.attribute("id"), "frame");
+    EXPECT_EQ(image.attribute("x"), "0");
+    EXPECT_EQ(image.attribute("y"), "0");
+    EXPECT_EQ(image.attribute("width"), "1920");
+    EXPECT_EQ(image.attribute("height"), "1080");
+    const QString href = image.attribute("xlink:href");
+    const QString prefix = "data:image/png;base64,";
+    ASSERT_TRUE(href.startsWith(prefix));
+    // compressed: a plain frame at full quality would take megabytes
+    EXPECT_LT(href.size(), 100000);
+    EXPECT_FALSE(href.contains(QChar(0)));
+    const QImage decoded =
+        QImage::fromData(QByteArray::fromBase64(href.mid(prefix.size()).toLatin1()));
+    EXPECT_EQ(decoded.size(), frame.size());
+    EXPECT_EQ(decoded.pixelColor(5, 7), QColor(255, 0, 0));
+    // the document stays well-formed
+    QDomDocument doc;
+    EXPECT_TRUE(doc.setContent(exp.doc().toString()));
+
+    kelotest::clearShownMessages();
+    SvgExportHelpers::defImage(exp, QImage(), "none");
+    SvgExportHelpers::defImage(exp, QImage(), "none2");
+    const QDomElement empty = exp.defs().lastChildElement("image");
+    EXPECT_EQ(empty.attribute("id"), "none2");
+    EXPECT_EQ(empty.attribute("width"), "0");
+    EXPECT_EQ(empty.attribute("height"), "0");
+    EXPECT_FALSE(empty.hasAttribute("xlink:href"));
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(asDataUri(QImage()).isEmpty());
 }
 
 } // namespace
