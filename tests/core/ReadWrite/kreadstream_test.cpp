@@ -4,6 +4,7 @@
 #include "Paint/brushcollectiondata.h"
 #include "Paint/simplebrushwrapper.h"
 #include "ReadWrite/filefooter.h"
+#include "core/Boxes/testbox.h"
 #include "support/brushes.h"
 #include "support/kelotest.h"
 #include "support/mutations.h"
@@ -147,7 +148,8 @@ TEST(kReadStream, DoneTasksRunInOrderAtDestructionAndSurviveFailures)
 {
     kelotest::clearShownMessages();
     QStringList log;
-    auto box = reinterpret_cast<BoundingBox*>(0x10);
+    const auto held = SelfRef::sCreate<TestBox>();
+    BoundingBox* const box = held.get();
     {
         Reading reading(QByteArray(8, 0));
         kReadStream& stream = *reading.stream;
@@ -171,12 +173,15 @@ TEST(kReadStream, DoneTasksRunInOrderAtDestructionAndSurviveFailures)
 TEST(kReadStream, ReadBoxRegistryReplacesAndMisses)
 {
     Reading reading{QByteArray()};
-    auto a = reinterpret_cast<BoundingBox*>(0x10);
-    auto b = reinterpret_cast<BoundingBox*>(0x20);
-    reading.stream->addReadBox(1, a);
-    reading.stream->addReadBox(1, b);
-    EXPECT_EQ(reading.stream->getBoxByReadId(1), b);
+    const auto a = SelfRef::sCreate<TestBox>();
+    auto b = SelfRef::sCreate<TestBox>();
+    reading.stream->addReadBox(1, a.get());
+    reading.stream->addReadBox(1, b.get());
+    EXPECT_EQ(reading.stream->getBoxByReadId(1), b.get());
     EXPECT_EQ(reading.stream->getBoxByReadId(2), nullptr);
+    // a box dropped after its record failed is freed: links to it find nothing
+    b.reset();
+    EXPECT_EQ(reading.stream->getBoxByReadId(1), nullptr);
 }
 
 TEST(kReadStream, DamagedCountsFailBeforeAllocating)
