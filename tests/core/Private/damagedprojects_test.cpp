@@ -95,7 +95,8 @@ TEST(DamagedProjects, ReadFailingAfterANullObjectLeavesTheDocumentAsItWas)
     buffer.open(QIODevice::ReadOnly);
     const auto failure =
         kelotest::failureChainOf([&]() { kelotest::readKl(target.document, &buffer); });
-    EXPECT_NE(failure.find("Cannot read 1 render jobs here"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("Render queue entries are not supported yet"), std::string::npos)
+        << failure;
     target.expectUnchanged();
 }
 

@@ -71,10 +71,12 @@ TEST(PathText, RoundTripsKindsFlagsModesPointsAndT)
             EXPECT_EQ(a->getCtrlsMode(), b->getCtrlsMode());
             EXPECT_EQ(a->p1(), b->p1());
             // a control that is off is not written
-            if (a->getC0Enabled())
+            if (a->getC0Enabled()) {
                 EXPECT_EQ(a->c0(), b->c0()) << i;
-            if (a->getC2Enabled())
+            }
+            if (a->getC2Enabled()) {
                 EXPECT_EQ(a->c2(), b->c2()) << i;
+            }
         }
     }
 }
@@ -132,7 +134,7 @@ TEST(PathGeometry, VerbCountsFollowTheNodeCount)
     EXPECT_LT(shapeDistance(closedPath, closedFixture().toSkPath()), 0.05);
 
     auto none = list({corner({0, 0}), Node(), corner({1, 1})}, false);
-    expectFailure([&] { none.toSkPath(); }, "Unsupported node type");
+    expectFailure([&] { none.toSkPath(); }, "Unrecognized node type");
 }
 
 TEST(PathGeometry, SetPathReadsTheFirstContour)
@@ -202,7 +204,7 @@ TEST(PathValue, InsertingDissolvedNodesFindsTheirPlace)
     SmartPath equal(five);
     EXPECT_EQ(equal.actionInsertNodeBetween(0, 3, 0.3), 2);
     expectFailure([&] { equal.actionInsertNodeBetween(3, 3, 0.5); },
-                  "Cannot insert between not connected nodes");
+                  "Cannot insert a node between a single node");
 
     SmartPath padded(list({corner({0, 0}), corner({100, 0})}, false));
     const auto shape = padded.getPathAt();
