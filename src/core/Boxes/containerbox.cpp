@@ -1,3 +1,5 @@
+// A container's children: their order and names, the current group, picking, tree rows and
+// menus, the settings it passes on to them, and their frames.
 #include "containerbox.h"
 
 #include "Animators/intanimator.h"

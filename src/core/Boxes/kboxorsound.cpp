@@ -148,8 +148,7 @@ void kBoxOrSound::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fil
     if (mDurationRectangle)
         mDurationRectangle->writeDurationRectangleXKL(ele);
     doc.appendChild(ele);
-    fileSaver->getZipSaver().processText(
-        path + "properties.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+    fileSaver->getZipSaver().processXml(path + "properties.xml", doc, true);
 }
 
 void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,

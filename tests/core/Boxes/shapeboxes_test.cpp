@@ -350,7 +350,9 @@ TEST(SmartVectorPathFailure, APathThatFailsToCombineDrawsNothingAndReportsOnce)
         EXPECT_TRUE(data->outlinePath.isEmpty());
     }
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    // the report keeps its cause
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Operation Failed"));
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("not finite"));
 }
 
 } // namespace
