@@ -1,5 +1,6 @@
 #include "ellipsescene.h"
 #include "freshrun.h"
+#include "sharedgpu.h"
 
 #include "CacheHandlers/sceneframecontainer.h"
 #include "GUI/canvaswindow.h"
@@ -31,9 +32,7 @@ QString noWindows()
 {
     if (qEnvironmentVariableIsEmpty("DISPLAY"))
         return "window benchmarks need an X display (run under xvfb-run)";
-    if (GL_TEXTURED_SQUARE_VBO == 0)
-        return "the shared textured square buffer could not be made";
-    return QString();
+    return benchutil::ensureSharedGpu();
 }
 
 double msSince(const QElapsedTimer& timer)

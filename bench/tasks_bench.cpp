@@ -1,3 +1,4 @@
+#include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 
@@ -9,6 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <ctime>
 #include <numeric>
 #include <vector>
@@ -124,5 +126,79 @@ void BM_ThreadPoolBaseline(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kTaskCount);
 }
 BENCHMARK(BM_ThreadPoolBaseline)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+using Clock = std::chrono::steady_clock;
+
+// Keeps its worker busy for a set time, as a render of that length would.
+class BusyTask : public kCpuTask
+{
+public:
+    BusyTask(const std::chrono::microseconds time, int& finished) : mTime(time), mFinished(finished)
+    {
+    }
+    void process() override
+    {
+        const auto end = Clock::now() + mTime;
+        while (Clock::now() < end) {
+        }
+    }
+
+protected:
+    void afterProcessing() override { mFinished++; }
+    void afterCanceled() override { mFinished++; }
+
+private:
+    const std::chrono::microseconds mTime;
+    int& mFinished;
+};
+
+// Notes when a worker takes it up.
+class StartTask : public kCpuTask
+{
+public:
+    void process() override { started = Clock::now(); }
+    Clock::time_point started;
+    bool done = false;
+
+protected:
+    void afterProcessing() override { done = true; }
+    void afterCanceled() override { done = true; }
+};
+
+// Eight threads busy with work of mixed lengths, one task in ten of 5 ms and the
+// rest of 10 us; once all of it is out with the threads, one task comes, as a
+// frame after an edit would. The time is how long it waits until a thread takes
+// it up. The argument is the most each thread is handed ahead: the scheduler's
+// own, and the least, which fixes the hand-out.
+void BM_UrgentFrameLatency(benchmark::State& state)
+{
+    using namespace std::chrono_literals;
+    constexpr int kThreads = 8;
+    constexpr int kBackground = 1200;
+    TaskScheduler scheduler(kThreads);
+    scheduler.setMostCpuHandOut(int(state.range(0)));
+    double ahead = 0;
+    for (auto _ : state) {
+        int finished = 0;
+        for (int i = 0; i < kBackground; i++)
+            StdSelfRef::sCreate<BusyTask>(i % 10 ? 10us : 5000us, finished)->queTask();
+        while (!scheduler.queHandler().isEmpty())
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        ahead += CpuTaskExecutor::sWaitingTasks();
+        const auto frame = StdSelfRef::sCreate<StartTask>();
+        const auto queued = Clock::now();
+        frame->queTask();
+        while (!frame->done || finished < kBackground)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        state.SetIterationTime(std::chrono::duration<double>(frame->started - queued).count());
+    }
+    state.counters["tasks_ahead"] = ahead / state.iterations();
+}
+BENCHMARK(BM_UrgentFrameLatency)
+    ->Arg(TaskScheduler::sMostHandOut)
+    ->Arg(TaskScheduler::sLeastHandOut)
+    ->Iterations(20)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

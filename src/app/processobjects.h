@@ -5,11 +5,12 @@
 
 class Actions;
 class Document;
+class EffectsLoader;
 class TaskScheduler;
 
-// The core's process-wide objects that kelo owns for its run: the scheduler, the document
-// on it and the actions on the document, built in that order and destroyed in reverse.
-// The application's test programs build the same set once.
+// The process-wide objects that kelo owns for its run: the scheduler, the document on it,
+// the actions on the document and the effects loader, built in that order and destroyed in
+// reverse. The application's test programs build the same set once.
 class ProcessObjects
 {
 public:
@@ -22,11 +23,18 @@ public:
     TaskScheduler& scheduler() const { return *mScheduler; }
     Document& document() const { return *mDocument; }
     Actions& actions() const { return *mActions; }
+    EffectsLoader& effectsLoader() const { return *mEffectsLoader; }
+
+    // The GPU start-up, in one step: the loader's context with the shared squares and
+    // programs, then the scheduler's GPU thread, whose context uses them. Throws; kelo
+    // cannot go on without it.
+    void initializeGpu();
 
 private:
     std::unique_ptr<TaskScheduler> mScheduler;
     std::unique_ptr<Document> mDocument;
     std::unique_ptr<Actions> mActions;
+    std::unique_ptr<EffectsLoader> mEffectsLoader;
 };
 
 #endif // PROCESSOBJECTS_H

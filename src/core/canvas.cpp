@@ -16,6 +16,7 @@
 #include "actions.h"
 #include "canvasrenderdata.h"
 #include "document.h"
+#include "painttarget.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "zipfileloader.h"
@@ -216,6 +217,8 @@ void Canvas::anim_setAbsFrame(int frame)
     // editors show them at the scene's frame
     for (const auto& gradient : mGradients)
         gradient->anim_setAbsFrame(frame);
+    if (mCurrentMode == CanvasMode::paint)
+        getPaintTarget().setupOnionSkin();
     const auto cached = getSceneFrameAt(anim_getCurrentRelFrame());
     if (cached && cached->storesDataInMemory()) {
         setSceneFrame(cached->ref<SceneFrameContainer>());

@@ -2,6 +2,7 @@
 
 #include "Animators/SmartPath/smartpathclipboard.h"
 #include "Paint/brushcontexedwrapper.h"
+#include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/simpletask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "boxesclipboard.h"

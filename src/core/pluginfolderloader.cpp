@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QLibrary>
 #include <QRegularExpression>
 
 #include <unistd.h>
@@ -124,6 +125,27 @@ QString PluginFolderLoader::refusal(const QString& canonicalPath) const
     return QString();
 }
 
+void PluginFolderLoader::checkKind(const QString& canonicalPath) const
+{
+    QLibrary lib(canonicalPath);
+    // the hint the registry loads with, so that the library is loaded once, the same way
+    lib.setLoadHints(QLibrary::ResolveAllSymbolsHint);
+    if (!lib.load())
+        return;
+    using Kind = const char* (*)();
+    const auto kind = reinterpret_cast<Kind>(lib.resolve("kPluginKind"));
+    const QString notOfKind = "Not a " + mWord + " plug-in";
+    if (!kind)
+        RuntimeThrow(notOfKind);
+    try {
+        if (QString::fromUtf8(kind()) == mWord)
+            return;
+    } catch (...) {
+        RuntimeThrow(notOfKind);
+    }
+    RuntimeThrow(notOfKind);
+}
+
 void PluginFolderLoader::tryLoad(const QString& entryPath)
 {
     const QFileInfo entry(entryPath);
@@ -144,6 +166,7 @@ void PluginFolderLoader::tryLoad(const QString& entryPath)
             const QString why = refusal(canonical);
             if (!why.isEmpty())
                 RuntimeThrow(why);
+            checkKind(canonical);
             mLoad(canonical);
         } catch (...) {
             RuntimeThrow("Error while loading " + mWord + " from '" + entryPath + "'");

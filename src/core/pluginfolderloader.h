@@ -19,7 +19,9 @@ class QFileSystemWatcher;
 // A loaded path is never loaded again; a failed one is tried again once it changes, and
 // each failure is reported once per version of the file. A file that arrives while the
 // folder is watched is loaded once its size and time have held for a second, so a copy
-// in progress is not read half-written.
+// in progress is not read half-written. A library must say it is of the folder's kind
+// through its entry point "kPluginKind", so that a library of another kind is never called
+// through the wrong types.
 class PluginFolderLoader : public QObject
 {
     Q_OBJECT
@@ -52,6 +54,9 @@ private:
     void tryLoad(const QString& entryPath);
     // Empty when the library may be loaded, else why not.
     QString refusal(const QString& canonicalPath) const;
+    // Throws when the library names another kind or none; one that cannot be loaded is
+    // left to the load, which says why.
+    void checkKind(const QString& canonicalPath) const;
 
     const QString mFolder;
     const QString mWord;

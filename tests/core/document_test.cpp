@@ -1,5 +1,6 @@
 #include "Boxes/boundingbox.h"
 #include "Paint/brushcontexedwrapper.h"
+#include "Paint/simplebrushwrapper.h"
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
@@ -188,7 +189,8 @@ TEST(Document, BrushTakesTheColourAndModeAndAMissingBrushIsNone)
 {
     Document document;
     const auto wrapper = defaultBrush();
-    BrushContexedWrapper entry(wrapper);
+    const BrushData data{"brush", wrapper, QImage(), QByteArray()};
+    BrushContexedWrapper entry(nullptr, data);
     MyPaintBrush* const brush = wrapper->getBrush();
     const auto value = [brush](MyPaintBrushSetting setting) {
         return mypaint_brush_get_base_value(brush, setting);
@@ -218,7 +220,8 @@ TEST(Document, BrushTakesTheColourAndModeAndAMissingBrushIsNone)
     document.incBrushRadius();
     EXPECT_FLOAT_EQ(sizes.last(), radius + 0.3f);
 
-    const BrushContexedWrapper broken(nullptr);
+    const BrushData failed;
+    const BrushContexedWrapper broken(nullptr, failed);
     for (BrushContexedWrapper* none : {const_cast<BrushContexedWrapper*>(&broken),
                                        static_cast<BrushContexedWrapper*>(nullptr)}) {
         document.setBrush(none);

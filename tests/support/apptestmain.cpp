@@ -1,11 +1,13 @@
 #include "apptestmain.h"
 
+#include "Private/ksettings.h"
 #include "exceptions.h"
 #include "processobjects.h"
-#include "sharedsquare.h"
 #include "support/testprocess.h"
 
 #include <gtest/gtest.h>
+
+#include <QThread>
 
 #include <cstdio>
 
@@ -27,13 +29,19 @@ int main(int argc, char** argv)
     }
     ::testing::InitGoogleTest(&argc, argv);
     kelotest::TestProcess process(argc, argv);
+    // Listing for test discovery must not wait for the set-up nor mix its lines in.
+    if (::testing::GTEST_FLAG(list_tests))
+        return RUN_ALL_TESTS();
+    // No memory handler: its checks of the machine's real memory would free caches or
+    // pause the scheduler in the middle of a test.
+    kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
+    ProcessObjects objects;
+    gObjects = &objects;
     try {
-        gMakeSharedTexturedSquare();
+        objects.initializeGpu();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;
     }
-    ProcessObjects objects;
-    gObjects = &objects;
     return RUN_ALL_TESTS();
 }

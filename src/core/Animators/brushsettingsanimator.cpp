@@ -136,6 +136,11 @@ void BrushSettingsAnimator::setupStrokeSettings(const qreal relFrame,
     if (!brush)
         return;
     settings.fStrokeBrush = brush->createDuplicate();
+    // the outline then draws nothing; saying so at every frame would flood the user
+    if (!settings.fStrokeBrush && brush->takeDuplicateReport()) {
+        gPrintException(false, "Could not load the brush '" + brush->getCollectionName() + "/" +
+                                   brush->getBrushName() + "': its outline is not drawn");
+    }
     settings.fTimeCurve = mTimeCurve->getValueAtRelFrame(relFrame);
     const auto width = mWidthCurve->getValueAtRelFrame(relFrame);
     const double w = settings.fOutlineWidth;

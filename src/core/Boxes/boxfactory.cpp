@@ -7,6 +7,7 @@
 #include "internallinkcanvas.h"
 #include "kcustombox.h"
 #include "nullobject.h"
+#include "paintbox.h"
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
 #include "textbox.h"
@@ -55,7 +56,7 @@ const BoxKind gBoxKinds[] = {
     {"linked SVG", nullptr},
     {"video", nullptr},
     {"image sequence", nullptr},
-    {"paint", nullptr},
+    {"paint", &create<PaintBox>},
     {"group", &createContainer<kBoxType::group>},
     {nullptr, nullptr},
     {nullptr, nullptr},

@@ -4,6 +4,9 @@
 #include "ReadWrite/customidentifier.h"
 #include "boundingbox.h"
 #include "customhandler.h"
+#include "pluginfolderloader.h"
+
+#include <memory>
 
 // The base of boxes that plug-ins supply. Files store the plug-in's identifier
 // after the type code, so that reading finds the plug-in that makes the box.
@@ -18,5 +21,11 @@ public:
 };
 
 using CustomBoxCreators = CustomHandler<BoundingBox, kCustomBox>;
+
+// Loads one plug-in library into the registry; throws on failure.
+void iniCustomBox(const QString& path);
+// The loader of the folder "Boxes" in the settings folder, for the application to scan and
+// watch.
+std::unique_ptr<PluginFolderLoader> gCustomBoxesLoader(const QString& settingsDir);
 
 #endif // KCUSTOMBOX_H

@@ -26,7 +26,7 @@ static SimpleBrushWrapper* brushOf(const Document* const document)
 }
 
 PaintTool::PaintTool(Canvas& scene, CanvasGesture& gesture)
-    : CanvasTool(scene, gesture), mTarget(std::make_unique<PaintTarget>())
+    : CanvasTool(scene, gesture), mTarget(std::make_unique<PaintTarget>(&scene))
 {
 }
 
@@ -39,7 +39,7 @@ bool PaintTool::isCurrent() const
 
 void PaintTool::setTarget(std::unique_ptr<PaintTarget> target)
 {
-    mTarget = target ? std::move(target) : std::make_unique<PaintTarget>();
+    mTarget = target ? std::move(target) : std::make_unique<PaintTarget>(&mScene);
 }
 
 // Only the left button paints; every other press is taken and ignored.

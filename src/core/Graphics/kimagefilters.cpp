@@ -1,5 +1,7 @@
 #include "kimagefilters.h"
 
+#include "cpuvectorstate.h"
+
 #include <QPainter>
 #include <QThread>
 
@@ -14,9 +16,12 @@
 
 namespace {
 
-// Runs fn(begin, end) over [0, count) split into one range per thread.
+// Runs fn(begin, end) over [0, count) split into one range per thread. Every
+// filter's own SSE loops run here, often right after Qt drew on this thread; the
+// threads started here begin with clean vector state.
 void parallelFor(int count, const std::function<void(int, int)>& fn)
 {
+    gClearUpperVectorState();
     const int threads = std::max(1, std::min(QThread::idealThreadCount(), count / 16));
     if (threads == 1) {
         fn(0, count);

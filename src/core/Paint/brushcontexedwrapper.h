@@ -1,23 +1,43 @@
 #ifndef BRUSHCONTEXEDWRAPPER_H
 #define BRUSHCONTEXEDWRAPPER_H
 
-#include "simplebrushwrapper.h"
+#include "brushdata.h"
+#include "smartPointers/selfref.h"
 
-#include <memory>
+class BrushesContext;
+class SimpleBrushWrapper;
 
-// A brush entry of a brush collection as the tools pick it.
-class BrushContexedWrapper
+// A brush as one brush context offers it: the loaded brush with the context's own
+// selected and bookmarked flags. GUI thread only.
+class BrushContexedWrapper : public SelfRef
 {
+    Q_OBJECT
 public:
-    explicit BrushContexedWrapper(const std::shared_ptr<SimpleBrushWrapper>& brush) : mBrush(brush)
-    {
-    }
+    // data is not copied: it must outlive the entry, as the collections do
+    BrushContexedWrapper(BrushesContext* context, const BrushData& data);
 
+    bool selected() const { return mSelected; }
+    bool bookmarked() const { return mBookmarked; }
+    void setSelected(bool selected);
+    void setBookmarked(bool bookmarked);
+    // through the document, which tells every context
+    void bookmark();
+    void unbookmark();
+
+    const BrushData& getBrushData() const { return mBrushData; }
     // null for an entry whose brush failed to load
-    SimpleBrushWrapper* getSimpleBrush() const { return mBrush.get(); }
+    SimpleBrushWrapper* getSimpleBrush() const { return mBrushData.fWrapper.get(); }
+    BrushesContext* getContext() const { return mContext; }
+
+signals:
+    void selectionChanged(bool selected);
+    void bookmarkedChanged(bool bookmarked);
 
 private:
-    const std::shared_ptr<SimpleBrushWrapper> mBrush;
+    bool mBookmarked = false;
+    bool mSelected = false;
+    const BrushData& mBrushData;
+    BrushesContext* const mContext;
 };
 
 #endif // BRUSHCONTEXEDWRAPPER_H

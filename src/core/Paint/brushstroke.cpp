@@ -1,5 +1,7 @@
 #include "brushstroke.h"
 
+#include "cpuvectorstate.h"
+
 #include <mypaint-brush-settings.h>
 
 #include <cmath>
@@ -25,6 +27,8 @@ void setWidthAndSpacing(MyPaintBrush* brush, double width, double spacing)
 QRect strokeTo(MyPaintBrush* brush, MyPaintSurface* surface, const QPointF& pos, double pressure,
                double xTilt, double yTilt, double dtime)
 {
+    // the library's SSE code after Qt's drawing on the same thread
+    gClearUpperVectorState();
     mypaint_surface_begin_atomic(surface);
     mypaint_brush_stroke_to(brush, surface, float(pos.x()), float(pos.y()), float(pressure),
                             float(xTilt), float(yTilt), dtime);

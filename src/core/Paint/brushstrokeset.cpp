@@ -7,6 +7,7 @@
 
 #include <QTransform>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -128,24 +129,31 @@ QList<BrushStrokeSet> BrushStrokeSet::sLineFillStrokesForSkPath(
     QList<BrushStrokeSet> result;
     const auto contours = CubicList::sMakeFromSkPath(path);
     const QRectF bounds = path.bounds().toQRectF();
-    QTransform turn;
-    turn.rotate(angle);
-    const QPolygonF corners = turn.map(QPolygonF(bounds));
-    if (corners.count() < 3)
-        return result;
-    const QPointF p0 = corners.at(0);
-    const QPointF p1 = corners.at(1);
-    const QPointF p2 = corners.at(2);
-    const double count = std::ceil(QLineF(p1, p2).length() / lineDistance);
+    // The lines run across the bounds as seen turned by the angle about their
+    // centre, so that they cover the path whatever the angle.
+    const QPointF centre = bounds.center();
+    QTransform toLines;
+    toLines.translate(centre.x(), centre.y());
+    toLines.rotate(-angle);
+    toLines.translate(-centre.x(), -centre.y());
+    const QRectF across = toLines.mapRect(bounds);
+    const QTransform fromLines = toLines.inverted();
+    const double count = std::ceil(across.height() / lineDistance);
     if (!(count > 0) || count > sMaxRuns)
         return result;
-    const QLineF polar = QLineF::fromPolar(lineDistance, angle - 90);
-    const QPointF offset = polar.p2() - polar.p1();
     for (int i = 0; i < int(count); i++) {
-        const QLineF line(p0 + i * offset, p1 + i * offset);
+        const double y = across.top() + i * lineDistance;
+        const QLineF line(fromLines.map(QPointF(across.left(), y)),
+                          fromLines.map(QPointF(across.right(), y)));
         QList<QPointF> pts;
         for (const auto& contour : contours)
             contour.lineIntersections(line, pts);
+        // several contours add their crossings one after the other: pair them in
+        // their order along the line
+        const QPointF dir = line.p2() - line.p1();
+        std::sort(pts.begin(), pts.end(), [&dir](const QPointF& a, const QPointF& b) {
+            return QPointF::dotProduct(a, dir) < QPointF::dotProduct(b, dir);
+        });
         for (int j = 0; j + 1 < pts.count(); j += 2) {
             const QPointF a = pts.at(j);
             const QPointF b = pts.at(j + 1);

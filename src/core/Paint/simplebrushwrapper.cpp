@@ -16,12 +16,13 @@ SimpleBrushWrapper::~SimpleBrushWrapper()
 
 std::shared_ptr<SimpleBrushWrapper> SimpleBrushWrapper::createDuplicate() const
 {
-    MyPaintBrush* const brush = mypaint_brush_new();
+    // buckets keep the brush's smudge state apart per bucket, as renders need
+    MyPaintBrush* const brush = mypaint_brush_new_with_buckets(256);
     if (!brush)
-        RuntimeThrow("Could not create a brush");
+        return nullptr;
     if (!mypaint_brush_from_string(brush, mWholeFile.constData())) {
         mypaint_brush_unref(brush);
-        RuntimeThrow("Could not load the brush '" + mCollectionName + "/" + mBrushName + "'");
+        return nullptr;
     }
     return sCreate<SimpleBrushWrapper>(mCollectionName, mBrushName, brush, mWholeFile);
 }

@@ -18,8 +18,16 @@ public:
                        const QByteArray& wholeFile);
     ~SimpleBrushWrapper();
 
-    // An independent brush built from the same brush file.
+    // An independent brush built from the same brush file; null when the file's
+    // text is not a brush.
     std::shared_ptr<SimpleBrushWrapper> createDuplicate() const;
+    // Whether a failed duplicate was reported already: once per brush is enough.
+    bool takeDuplicateReport()
+    {
+        const bool first = !mDuplicateFailureReported;
+        mDuplicateFailureReported = true;
+        return first;
+    }
 
     MyPaintBrush* getBrush() const { return mBrush; }
     const QByteArray& getWholeFile() const { return mWholeFile; }
@@ -31,6 +39,7 @@ private:
     const QByteArray mWholeFile;
     const QString mCollectionName;
     const QString mBrushName;
+    bool mDuplicateFailureReported = false;
 };
 
 #endif // SIMPLEBRUSHWRAPPER_H

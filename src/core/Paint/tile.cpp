@@ -8,24 +8,81 @@
 #include <QtEndian>
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 namespace {
 
 // Project files before this version hold pixel blocks uncompressed and without a length.
 constexpr int sFirstCompressedVersion = 16;
 
+// Buffers of tiles gone, kept for the next tiles: handed back to the allocator, the
+// pages of every stroke's tiles and undo copies went back to the system and were
+// faulted in again at the next stroke. Tiles come and go on the GUI thread, in the
+// painting library's critical section on its threads, on render workers (brushed
+// outlines) and on the disk thread (swapping), hence the lock.
+class TileBufferPool
+{
+public:
+    uint16_t* take()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (!mSpare.empty()) {
+                uint16_t* const buffer = mSpare.back();
+                mSpare.pop_back();
+                return buffer;
+            }
+        }
+        return new uint16_t[Tile::sValueCount];
+    }
+
+    void give(uint16_t* const buffer)
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mMutex);
+            if (mSpare.size() < sMaxSpare) {
+                mSpare.push_back(buffer);
+                return;
+            }
+        }
+        delete[] buffer;
+    }
+
+private:
+    // 64 MiB at most sits unused
+    static constexpr size_t sMaxSpare = 2048;
+    std::mutex mMutex;
+    std::vector<uint16_t*> mSpare;
+};
+
+// Never destroyed: tiles held by other static objects may go after it at exit.
+TileBufferPool& gTileBuffers()
+{
+    static TileBufferPool* const pool = new TileBufferPool;
+    return *pool;
+}
+
 } // namespace
 
-Tile::Tile(const size_t& count) : mCount(count) {}
+void Tile::BufferRelease::operator()(uint16_t* const data) const
+{
+    if (count == sValueCount)
+        gTileBuffers().give(data);
+    else
+        delete[] data;
+}
 
-Tile::Tile(const Tile& other) : mCount(other.mCount)
+Tile::Tile(const size_t& count) : mCount(count), mData(nullptr, BufferRelease{count}) {}
+
+Tile::Tile(const Tile& other) : mCount(other.mCount), mData(nullptr, BufferRelease{other.mCount})
 {
     copyFrom(other);
 }
 
 void Tile::allocateData()
 {
-    mData.reset(new uint16_t[mCount]);
+    mData.reset(mCount == sValueCount ? gTileBuffers().take() : new uint16_t[mCount]);
 }
 
 uint16_t* Tile::requestData()

@@ -43,8 +43,15 @@ public:
     static std::shared_ptr<Tile> sRead(kReadStream& src, const Creator& creator);
 
 private:
+    // Gives a buffer of a tile's size back to the pool of spare buffers.
+    struct BufferRelease
+    {
+        size_t count = 0;
+        void operator()(uint16_t* data) const;
+    };
+
     const size_t mCount;
-    std::unique_ptr<uint16_t[]> mData;
+    std::unique_ptr<uint16_t[], BufferRelease> mData;
 };
 
 // A tile whose content before the current stroke is saved for undo while the flag is up.

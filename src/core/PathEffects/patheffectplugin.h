@@ -20,6 +20,8 @@ Q_DECL_EXPORT QString kName();
 Q_DECL_EXPORT CustomIdentifier kIdentifier();
 // whether kCreate can make an effect stored under the identifier
 Q_DECL_EXPORT bool kSupports(const CustomIdentifier& id);
+// "PathEffect": a library of another kind dropped into this folder is refused
+Q_DECL_EXPORT const char* kPluginKind();
 }
 
 #endif // PATHEFFECTPLUGIN_H

@@ -483,7 +483,7 @@ TEST(PathBoxDrawing, BoundsCoverTheFillAndTheOutline)
 
 std::shared_ptr<SimpleBrushWrapper> penBrush()
 {
-    QFile file("/usr/share/mypaint-data/1.0/brushes/classic/pen.myb");
+    QFile file(KELO_BRUSHES_DIR "/classic/pen.myb");
     EXPECT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray bytes = file.readAll();
     const auto brush = mypaint_brush_new();

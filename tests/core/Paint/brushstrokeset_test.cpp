@@ -9,6 +9,10 @@
 #include <QFile>
 #include <QSet>
 
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
 #include <thread>
 
 namespace {
@@ -21,7 +25,7 @@ const qCubicSegment1D sSpacing(2, 2, 2, 2);
 using BrushPtr = std::unique_ptr<MyPaintBrush, void (*)(MyPaintBrush*)>;
 BrushPtr penBrush()
 {
-    QFile file("/usr/share/mypaint-data/1.0/brushes/classic/pen.myb");
+    QFile file(KELO_BRUSHES_DIR "/classic/pen.myb");
     BrushPtr brush(mypaint_brush_new(), mypaint_brush_unref);
     if (file.open(QIODevice::ReadOnly)) {
         mypaint_brush_from_string(brush.get(), file.readAll().constData());
@@ -160,4 +164,97 @@ TEST(UndoableAutoTiledSurface, RecordsEachTouchedTileOnceAndTheRestOnRequest)
     UndoableAutoTiledSurface copy(surface);
     copy.getAutoTilesData().getTile(0, 0)->zeroData();
     EXPECT_FALSE(surface.getAutoTilesData().getTile(0, 0)->dataTransparent());
+}
+
+// Hatch lines brushed across a square at the angle: the share of the square's
+// pixels they cover, and whether any land far outside it.
+static std::pair<double, bool> hatchCoverage(double angle)
+{
+    AutoTiledSurface surface;
+    const auto brush = penBrush();
+    const kPath path = square(100, 100, 60);
+    for (const auto& set :
+         BrushStrokeSet::sLineFillStrokesForSkPath(path, sOne, sOne, sWidth, sSpacing, angle, 8))
+        set.execute(brush.get(), surface.getMyPaintSurface(), 5);
+    const AutoTilesData& tiles = surface.getAutoTilesData();
+    const QImage image = tiles.toBitmap(QMargins());
+    const QPoint origin = tiles.pixelBoundingRect().topLeft();
+    int covered = 0;
+    bool outside = false;
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            if (!qAlpha(image.pixel(x, y)))
+                continue;
+            const QPoint p = origin + QPoint(x, y);
+            if (QRect(100, 100, 60, 60).contains(p))
+                covered++;
+            else if (!QRect(90, 90, 80, 80).contains(p))
+                outside = true;
+        }
+    }
+    return {covered / 3600., outside};
+}
+
+TEST(BrushStrokeSet, HatchLinesCoverThePathAtAnyAngle)
+{
+    for (const double angle : {0., 30., 90.}) {
+        const auto [coverage, outside] = hatchCoverage(angle);
+        EXPECT_GT(coverage, 0.4) << angle;
+        EXPECT_FALSE(outside) << angle;
+    }
+}
+
+// The tiles of a surface as the grid holds them, and its undo records.
+static std::pair<QImage, QList<QPair<int, int>>> strokeWithThreads(int threads)
+{
+    omp_set_num_threads(threads);
+    UndoableAutoTiledSurface surface;
+    const auto brush = penBrush();
+    kPath wave;
+    wave.moveTo(0, 50);
+    for (int x = 10; x <= 600; x += 10)
+        wave.lineTo(x, 50 + 40 * std::sin(x / 40.));
+    for (const auto& set : BrushStrokeSet::sFromSkPath(wave, sOne, sOne, sWidth, sSpacing))
+        set.execute(brush.get(), surface.getMyPaintSurface(), 2);
+    QList<QPair<int, int>> records;
+    for (const auto& record : surface.pendingUndoTiles())
+        records << qMakePair(record.tileX, record.tileY);
+    std::sort(records.begin(), records.end());
+    omp_set_num_threads(omp_get_num_procs());
+    return {surface.getAutoTilesData().toBitmap(QMargins()), records};
+}
+
+TEST(UndoableAutoTiledSurface, OneAndEightThreadsPaintTheSame)
+{
+    EXPECT_EQ(strokeWithThreads(1), strokeWithThreads(8));
+}
+
+TEST(UndoableAutoTiledSurface, ARecordHoldsTheTileAsItWasBeforeTheStroke)
+{
+    UndoableAutoTiledSurface surface;
+    const auto brush = penBrush();
+    kPath first;
+    first.moveTo(5, 20);
+    first.lineTo(120, 20);
+    for (const auto& set : BrushStrokeSet::sFromSkPath(first, sOne, sOne, sWidth, sSpacing))
+        set.execute(brush.get(), surface.getMyPaintSurface(), 2);
+    // the step is taken, as the animated surface takes it
+    for (auto& record : surface.pendingUndoTiles())
+        record.saveForRedoAndReset();
+    surface.pendingUndoTiles().clear();
+    const QImage before = surface.getAutoTilesData().tileToBitmap(0, 0);
+    kPath second;
+    second.moveTo(20, 5);
+    second.lineTo(20, 60);
+    for (const auto& set : BrushStrokeSet::sFromSkPath(second, sOne, sOne, sWidth, sSpacing))
+        set.execute(brush.get(), surface.getMyPaintSurface(), 2);
+    const auto& records = surface.pendingUndoTiles();
+    const auto record0 = std::find_if(records.begin(), records.end(), [](const UndoTile& r) {
+        return r.tileX == 0 && r.tileY == 0;
+    });
+    ASSERT_NE(record0, records.end());
+    const UndoTile& record = *record0;
+    QImage old(Tile::sSize, Tile::sSize, QImage::Format_RGBA8888_Premultiplied);
+    AutoTilesData::tileToBitmap(*record.oldValue(), old);
+    EXPECT_EQ(old, before);
 }

@@ -41,6 +41,11 @@ QSharedPointer<CustomPathEffect> kCreate(const CustomIdentifier& id)
     return SelfRef::sCreate<MoveEffect>();
 }
 
+const char* kPluginKind()
+{
+    return "PathEffect";
+}
+
 QString kName()
 {
     return "Move by (1, 2)";

@@ -9,17 +9,9 @@
 
 #include <iostream>
 
-#define GL33_HINT "Make sure your GPU drivers support OpenGL 3.3 core."
-
 void GpuTaskExecutor::initialize(QThread* const thread)
 {
-    mOffscreenSurface = new QOffscreenSurface(nullptr);
-    mOffscreenSurface->create();
-    mContext = new QOpenGLContext();
-    mContext->setFormat(QSurfaceFormat::defaultFormat());
-    mContext->setShareContext(QOpenGLContext::globalShareContext());
-    if (!mContext->create())
-        PlainThrow("Creating OpenGL context failed.\n " GL33_HINT);
+    createContext();
     mContext->moveToThread(thread);
 }
 
@@ -35,13 +27,7 @@ void GpuTaskExecutor::start()
     // Every set-up failure ends only this thread; the controller prints it on the
     // GUI thread once the thread has finished.
     try {
-        if (!mContext || !mContext->makeCurrent(mOffscreenSurface))
-            PlainThrow("Making OpenGL context current failed.\n" GL33_HINT);
-        if (!mInitialized) {
-            if (!initializeOpenGLFunctions())
-                PlainThrow("Initializing OpenGL 3.3 core functions failed.\n" GL33_HINT);
-            mInitialized = true;
-        }
+        makeContextCurrent();
         if (!mContextInitialized) {
             initializeContext();
             mContextInitialized = true;
@@ -60,8 +46,7 @@ void GpuTaskExecutor::releaseContext()
 {
     if (!mContext)
         return;
-    if (QOpenGLContext::currentContext() == mContext)
-        mContext->doneCurrent();
+    doneContextCurrent();
     // Back to the GUI thread, where it is deleted later.
     if (const auto app = QCoreApplication::instance())
         mContext->moveToThread(app->thread());

@@ -12,6 +12,19 @@
 
 // The shared queue of one kind of executor: a list with the mutex and condition
 // variable its threads wait on.
+//
+// How its threads look, sleep and wake. A wake-up is a system call, and the filler
+// is mostly the GUI thread, so the queue makes few of them:
+// - A thread that finds the queue empty first looks at it for a moment without
+//   the lock (beginSpin/endSpin); while one looks, a filler wakes nobody.
+// - It then checks again under the lock and sleeps (waitLocked) with a timeout,
+//   so no task is missed between its look and its sleep.
+// - A filler wakes one sleeper, and only when nobody looks (wakeOneLocked).
+//   The woken thread wakes the next while tasks are left that no looking thread
+//   will take (takeFirstLocked), so a batch still reaches every thread; with
+//   wakeEach the filler wakes them all at once instead.
+// - While the filler holds back ready work (setBacklog), threads look longer
+//   before they sleep, since more is on its way.
 template <typename T> class QAtomicList
 {
 public:
@@ -45,9 +58,7 @@ public:
     }
 
     // Like append, moving the values in; values is left empty with its storage.
-    // With wakeEach a sleeper is woken for each value no looking thread takes,
-    // all now, instead of one waking the next as each gets going: for work
-    // wanted on several threads at once.
+    // wakeEach: for work wanted on several threads at once.
     void appendTaking(std::vector<T>& values, const bool wakeEach = false)
     {
         if (values.empty())
@@ -66,15 +77,9 @@ public:
             mCondition.notify_one();
     }
 
-    // A thread about to wait looks at the queue for a moment first; while it
-    // does, new tasks need no wake-up for it. Checked again under the lock
-    // before it sleeps, so no task is missed.
     void beginSpin() { mSpinning++; }
     void endSpin() { mSpinning--; }
 
-    // Set by whoever fills the queue while it holds back more work that is
-    // ready: threads about to wait then look longer before they sleep, since
-    // a wake-up costs the filler a system call and the sleeper a delay.
     void setBacklog(const bool backlog) { mBacklog.store(backlog, std::memory_order_relaxed); }
     bool backlog() const { return mBacklog.load(std::memory_order_relaxed); }
 
@@ -120,13 +125,11 @@ public:
         return result;
     }
 
-    std::mutex& mutex() { return mMutex; }
-
     // The lock is held for a few instructions at a time, by several threads
     // at a high rate: a short spin on it saves most sleeps and wake-ups.
     std::unique_lock<std::mutex> spinLock()
     {
-        for (int i = 0; i < 100; i++) {
+        for (int i = 0; i < sLockTries; i++) {
             if (mMutex.try_lock())
                 return std::unique_lock<std::mutex>(mMutex, std::adopt_lock);
 #if defined(__x86_64__) || defined(__i386__)
@@ -135,18 +138,13 @@ public:
         }
         return std::unique_lock<std::mutex>(mMutex);
     }
-    std::condition_variable& condition()
-    {
-        return mCondition;
-    }
-
-    // Only with mutex() held.
+    // Only with the lock of spinLock() held.
     bool isEmptyLocked() const
     {
         return mList.empty();
     }
-    // Sets wakeAnother when tasks are left that no looking thread will take
-    // and a thread sleeps: the taker wakes it once the lock is released.
+    // Sets wakeAnother when the taker is to wake the next sleeper once the lock
+    // is released.
     T takeFirstLocked(bool& wakeAnother)
     {
         T result = std::move(mList.front());
@@ -160,7 +158,7 @@ public:
     {
         mCondition.notify_one();
     }
-    // Sleeps until woken or the time is up; lock holds mutex().
+    // Sleeps until woken or the time is up; lock is one of spinLock().
     template <typename Duration>
     void waitLocked(std::unique_lock<std::mutex>& lock, const Duration& timeout)
     {
@@ -170,10 +168,9 @@ public:
     }
 
 private:
-    // At most one sleeper is woken by whoever fills the queue, and none while
-    // a thread is looking: a wake-up is a system call, and the filler is
-    // mostly the GUI thread. A woken thread wakes the next one while tasks
-    // are left (takeFirstLocked), so a batch still reaches every thread.
+    // tries at the lock before waiting for it
+    static constexpr int sLockTries = 100;
+
     bool wakeOneLocked() const
     {
         return mSleeping > 0 && mSpinning.load() == 0;

@@ -3,6 +3,8 @@
 
 #include "ktask.h"
 
+#include <algorithm>
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -14,7 +16,8 @@ using TaskBatch = std::vector<stdsptr<kTask>>;
 // Finished tasks of one kind of executor on their way to the GUI thread. One
 // notification covers every report added until the GUI thread takes them, so
 // a burst of short tasks costs one event, not one per task. The box also keeps
-// how long the kind's tasks take to run, for the scheduler to size what it hands out.
+// how long the kind's recent tasks took to run, for the scheduler to size what it
+// hands out.
 class ReportBox
 {
 public:
@@ -37,23 +40,21 @@ public:
         return addLocked(std::move(task), workLeft, Clock::now());
     }
 
-    // Like add, for a task that began to run at started: its run time goes into
-    // the mean run time.
+    // Like add, for a task that began to run at started: its run time joins the
+    // recent run times.
     bool add(stdsptr<kTask> task, const bool workLeft, const Clock::time_point started)
     {
         std::lock_guard<std::mutex> lock(mMutex);
         const auto now = Clock::now();
-        const float ran = std::chrono::duration<float, std::micro>(now - started).count();
-        const float mean = mMeanRunUs.load(std::memory_order_relaxed);
-        // a moving mean, so that it follows when the kind of work changes
-        mMeanRunUs.store(mean < 0 ? ran : mean + (ran - mean) / sMeanWeight,
-                         std::memory_order_relaxed);
+        addRunTime(std::chrono::duration<float, std::micro>(now - started).count());
         return addLocked(std::move(task), workLeft, now);
     }
 
-    // Any thread: the mean time in microseconds the latest tasks took to run,
-    // negative before the first.
-    float meanRunMicroseconds() const { return mMeanRunUs.load(std::memory_order_relaxed); }
+    // Any thread: a long run time of the sRecentRuns latest, in microseconds, which
+    // only sOutliers of them exceed; negative before the first. Work of mixed
+    // lengths is bounded by its long tasks, which a mean of mostly short ones
+    // hides; a few outliers, such as a thread preempted mid-task, do not count.
+    float longRecentRunMicroseconds() const { return mLongRunUs.load(std::memory_order_relaxed); }
 
     // Returns whether reports wait untold, which the GUI thread has to be told of now.
     bool tellUntold()
@@ -94,12 +95,59 @@ public:
     void clear()
     {
         take();
-        mMeanRunUs = -1;
+        std::lock_guard<std::mutex> lock(mMutex);
+        mRunCount = 0;
+        mLongestCount = 0;
+        mLongRunUs = -1;
     }
 
+    // How many run times count as recent: enough that work with one long task in
+    // twenty keeps several in view, few enough that a change of work is followed soon.
+    static constexpr int sRecentRuns = 256;
+    static constexpr int sOutliers = 3;
+
 private:
-    // how many of the latest run times the mean mostly follows
-    static constexpr float sMeanWeight = 8;
+    struct Run
+    {
+        float us;
+        quint64 seq;
+    };
+
+    // The longest runs are kept aside and found again only when one of them leaves
+    // the window, so a run time mostly costs a few comparisons.
+    void addRunTime(const float ran)
+    {
+        const quint64 seq = mRunCount++;
+        mRunsUs[seq % sRecentRuns] = ran;
+        const auto left =
+            std::find_if(mLongest.begin(), mLongest.begin() + mLongestCount,
+                         [seq](const Run& run) { return run.seq + sRecentRuns == seq; });
+        if (left != mLongest.begin() + mLongestCount) {
+            mLongestCount = 0;
+            const quint64 first = mRunCount - std::min<quint64>(mRunCount, sRecentRuns);
+            for (quint64 i = first; i < mRunCount; i++)
+                keepIfLong({mRunsUs[i % sRecentRuns], i});
+        } else {
+            keepIfLong({ran, seq});
+        }
+        mLongRunUs.store(mLongest[mLongestCount - 1].us, std::memory_order_relaxed);
+    }
+
+    // mLongest stays sorted, longest first
+    void keepIfLong(const Run run)
+    {
+        int i = mLongestCount;
+        if (i == static_cast<int>(mLongest.size())) {
+            if (run.us <= mLongest[i - 1].us)
+                return;
+            i--;
+        } else {
+            mLongestCount++;
+        }
+        for (; i > 0 && mLongest[i - 1].us < run.us; i--)
+            mLongest[i] = mLongest[i - 1];
+        mLongest[i] = run;
+    }
 
     bool addLocked(stdsptr<kTask> task, const bool workLeft, const Clock::time_point now)
     {
@@ -120,7 +168,12 @@ private:
     std::atomic<int> mCount{0};
     bool mPosted = false;
     Clock::time_point mFirstUntold;
-    std::atomic<float> mMeanRunUs{-1};
+    // the latest run times, the next to go at mRunCount modulo their count
+    std::array<float, sRecentRuns> mRunsUs{};
+    quint64 mRunCount = 0;
+    std::array<Run, sOutliers + 1> mLongest{};
+    int mLongestCount = 0;
+    std::atomic<float> mLongRunUs{-1};
 };
 
 #endif // REPORTBOX_H

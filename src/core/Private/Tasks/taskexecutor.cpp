@@ -100,10 +100,10 @@ void TaskExecutor::spinForTasks()
     mTasks.beginSpin();
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    const auto shortEnd = start + std::chrono::microseconds(50);
-    const auto longEnd = start + std::chrono::milliseconds(2);
+    const auto shortEnd = start + sShortLook;
+    const auto longEnd = start + sLongLook;
     while (mTasks.countHint() == 0 && !mStop) {
-        for (int i = 0; i < 32; i++) {
+        for (int i = 0; i < sPausesPerLook; i++) {
 #if defined(__x86_64__) || defined(__i386__)
             __builtin_ia32_pause();
 #endif

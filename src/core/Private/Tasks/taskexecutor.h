@@ -8,6 +8,7 @@
 #include <QObject>
 
 #include <atomic>
+#include <chrono>
 
 using TaskQueue = QAtomicList<stdsptr<kTask>>;
 
@@ -43,6 +44,13 @@ protected:
     virtual void processTask(kTask& task);
 
 private:
+    // How long a thread with nothing to do looks at its queue before it sleeps
+    // (see QAtomicList): briefly, and longer while the scheduler holds back ready
+    // work; the pauses between two looks at the clock.
+    static constexpr std::chrono::microseconds sShortLook{50};
+    static constexpr std::chrono::milliseconds sLongLook{2};
+    static constexpr int sPausesPerLook = 32;
+
     // Returns false when the loop is to end.
     bool takeTask(stdsptr<kTask>& task);
     void spinForTasks();

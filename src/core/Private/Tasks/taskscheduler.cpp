@@ -221,46 +221,60 @@ void TaskScheduler::processNextTasks()
 }
 
 // Enough to last each thread twice the time until its reports tell the GUI
-// thread to hand out more, by the time the latest tasks took; the least while
-// that is unknown or memory is critical. Short tasks then need a wake-up of the
-// GUI thread for many of them, not for every few.
-int TaskScheduler::sCpuHandOutPerThread(const float meanRunMicroseconds, const bool critical)
+// thread to hand out more, if every task took as long as the longest recent one:
+// a thread never holds much more work than that, so a task queued after an edit
+// waits behind little, however the lengths are mixed. The least while nothing
+// ran yet or memory is critical.
+int TaskScheduler::sCpuHandOutPerThread(const float longestRunMicroseconds, const bool critical,
+                                        const int most)
 {
-    if (critical || !(meanRunMicroseconds > 0))
+    if (critical || !(longestRunMicroseconds > 0))
         return sLeastHandOut;
     const float span = 2 * std::chrono::duration<float, std::micro>(ReportBox::sTellWithin).count();
-    return static_cast<int>(qBound<float>(sLeastHandOut, span / meanRunMicroseconds, sMostHandOut));
+    return static_cast<int>(qBound<float>(sLeastHandOut, span / longestRunMicroseconds, most));
+}
+
+// Takes ready tasks with take() and starts them on the hardware until cap have
+// started or none is left, then hands those to deliver(batch, whether ready tasks
+// are left). A task that ended at its start may have released others: the
+// dispatch runs again for them, once the batch is out, so that it sees the
+// batch queued and keeps its order.
+template <typename Take, typename Deliver>
+void TaskScheduler::handOut(const Hardware hardware, const int cap, const Take& take,
+                            std::vector<stdsptr<kTask>>& batch, const Deliver& deliver)
+{
+    bool rerun = false;
+    bool more = true;
+    while (static_cast<int>(batch.size()) < cap) {
+        auto task = take();
+        if (!task) {
+            more = false;
+            break;
+        }
+        if (startProcessing(task, hardware))
+            batch.push_back(std::move(task));
+        else
+            rerun = true;
+    }
+    deliver(batch, more);
+    if (rerun)
+        rerunDispatch();
 }
 
 void TaskScheduler::processNextQuedCpuTask()
 {
-    const int cap = sCpuHandOutPerThread(CpuTaskExecutor::sReportBox().meanRunMicroseconds(),
-                                         mCriticalMemoryState) *
-                        mCpuExecutors.count() -
-                    CpuTaskExecutor::sWaitingHint();
+    const float longest = CpuTaskExecutor::sReportBox().longRecentRunMicroseconds();
+    const int perThread = sCpuHandOutPerThread(longest, mCriticalMemoryState, mMostCpuHandOut);
+    const int cap = perThread * mCpuExecutors.count() - CpuTaskExecutor::sWaitingHint();
     if (cap >= 1) {
-        // A member, so a dispatch costs no allocation; taken out while in use
-        // because a re-run below dispatches again.
         auto batch = std::move(mBatch);
         batch.clear();
-        bool rerun = false;
-        bool more = true;
-        while (static_cast<int>(batch.size()) < cap) {
-            auto task = mQueHandler.takeQuedForCpuProcessing();
-            if (!task) {
-                more = false;
-                break;
-            }
-            if (startProcessing(task, Hardware::cpu))
-                batch.push_back(std::move(task));
-            else
-                rerun = true;
-        }
-        CpuTaskExecutor::sMoveTasks(batch);
-        CpuTaskExecutor::sSetBacklog(more);
-        mBatch = std::move(batch);
-        if (rerun)
-            rerunDispatch();
+        const auto take = [this]() { return mQueHandler.takeQuedForCpuProcessing(); };
+        handOut(Hardware::cpu, cap, take, batch, [this](auto& tasks, const bool more) {
+            CpuTaskExecutor::sMoveTasks(tasks);
+            CpuTaskExecutor::sSetBacklog(more);
+            mBatch = std::move(tasks);
+        });
     }
     emit cpuUsageChanged(busyCpuThreads());
 }
@@ -270,24 +284,15 @@ bool TaskScheduler::processNextQuedGpuTask()
     // Tasks handed to a GPU thread that is not running would never come back.
     if (!mGpuAvailable)
         return false;
-    const int cap = 3 - GpuTaskExecutor::sWaitingHint();
+    const int cap = sGpuHandOut - GpuTaskExecutor::sWaitingHint();
     bool handed = false;
     if (cap >= 1) {
         std::vector<stdsptr<kTask>> batch;
-        bool rerun = false;
-        while (static_cast<int>(batch.size()) < cap) {
-            auto task = mQueHandler.takeQuedForGpuProcessing();
-            if (!task)
-                break;
-            if (startProcessing(task, Hardware::gpu))
-                batch.push_back(std::move(task));
-            else
-                rerun = true;
-        }
-        handed = !batch.empty();
-        GpuTaskExecutor::sMoveTasks(batch);
-        if (rerun)
-            rerunDispatch();
+        const auto take = [this]() { return mQueHandler.takeQuedForGpuProcessing(); };
+        handOut(Hardware::gpu, cap, take, batch, [&handed](auto& tasks, bool) {
+            handed = !tasks.empty();
+            GpuTaskExecutor::sMoveTasks(tasks);
+        });
     }
     emit gpuUsageChanged(GpuTaskExecutor::sUsageCount() > 0);
     return handed;
@@ -295,7 +300,7 @@ bool TaskScheduler::processNextQuedGpuTask()
 
 void TaskScheduler::processNextQuedHddTask()
 {
-    QList<stdsptr<kTask>> ready;
+    std::vector<stdsptr<kTask>> ready;
     for (int i = 0; i < mHddTasks.count();) {
         const auto& task = mHddTasks.at(i);
         if (task->isCanceled()) {
@@ -303,24 +308,18 @@ void TaskScheduler::processNextQuedHddTask()
             mHddTasks.removeAt(i);
         } else if (task->readyToBeProcessed()) {
             setFiled(*task, false);
-            ready << mHddTasks.takeAt(i);
+            ready.push_back(mHddTasks.takeAt(i));
         } else {
             i++;
         }
     }
-    // Started only once the list is settled: their callbacks may queue more.
-    QList<stdsptr<kTask>> batch;
-    bool rerun = false;
-    for (const auto& task : qAsConst(ready)) {
-        if (startProcessing(task, Hardware::hdd))
-            batch << task;
-        else
-            rerun = true;
-    }
-    if (!batch.isEmpty())
-        HddTaskExecutor::sAddTasks(batch);
-    if (rerun)
-        rerunDispatch();
+    // Started only once the list is settled, since their callbacks may queue
+    // more; every ready disk task goes out at once.
+    std::vector<stdsptr<kTask>> batch;
+    auto next = ready.begin();
+    const auto take = [&]() { return next == ready.end() ? nullptr : std::move(*next++); };
+    handOut(Hardware::hdd, static_cast<int>(ready.size()), take, batch,
+            [](auto& tasks, bool) { HddTaskExecutor::sMoveTasks(tasks); });
     emit hddUsageChanged(busyHddThreads() > 0);
 }
 
@@ -361,21 +360,11 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
     }
 }
 
-void TaskScheduler::afterCpuGpuTaskFinished(const stdsptr<kTask>& task)
-{
-    afterCpuGpuTasksFinished({task});
-}
-
 void TaskScheduler::afterStepsFinished(const stdsptr<kTask>& task)
 {
     taskReturned(task);
     processNextTasks();
     callAllTasksFinishedFunc();
-}
-
-void TaskScheduler::afterHddTaskFinished(const stdsptr<kTask>& task)
-{
-    afterHddTasksFinished({task});
 }
 
 void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
@@ -472,7 +461,7 @@ bool TaskScheduler::shouldQueMoreHddTasks() const
 {
     if (mQueuing || overflowed())
         return false;
-    return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < 2;
+    return mHddTasks.count() + HddTaskExecutor::sWaitingTasks() < sHddTasksWanted;
 }
 
 // A task handed out counts as unfinished until its report is handled, so "all

@@ -109,8 +109,21 @@ public:
     const QList<qsptr<ComplexTask>>& complexTasks() const { return mComplexTasks; }
 
     // How many tasks each CPU thread may have waiting in the shared queue, when
-    // the latest tasks ran meanRunMicroseconds (not above 0: unknown).
-    static int sCpuHandOutPerThread(float meanRunMicroseconds, bool criticalMemory);
+    // the longest recent task ran longestRunMicroseconds (not above 0: unknown),
+    // at most most.
+    static int sCpuHandOutPerThread(float longestRunMicroseconds, bool criticalMemory,
+                                    int most = sMostHandOut);
+    // What a CPU thread is handed ahead at least, and at most by default: beyond
+    // that a stream of tiny tasks would take the shared queue's lock for each task
+    // as it is queued, against the threads taking them, instead of the rest waiting
+    // in the scheduler's lists to go out in batches.
+    static constexpr int sLeastHandOut = 3;
+    static constexpr int sMostHandOut = 64;
+    // The most each CPU thread is handed ahead; sLeastHandOut fixes the hand-out.
+    void setMostCpuHandOut(const int perThread)
+    {
+        mMostCpuHandOut = qBound(sLeastHandOut, perThread, sMostHandOut);
+    }
 
 signals:
     void finishedAllQuedTasks();
@@ -126,10 +139,11 @@ private:
     bool processNextQuedGpuTask();
     void processNextQuedHddTask();
     void rerunDispatch();
+    template <typename Take, typename Deliver>
+    void handOut(Hardware hardware, int cap, const Take& take, std::vector<stdsptr<kTask>>& batch,
+                 const Deliver& deliver);
 
     // Reports, reached through the executor controllers.
-    void afterCpuGpuTaskFinished(const stdsptr<kTask>& task);
-    void afterHddTaskFinished(const stdsptr<kTask>& task);
     void afterCpuGpuTasksFinished(const TaskBatch& tasks);
     void afterHddTasksFinished(const TaskBatch& tasks);
     void handleReports(const TaskBatch& tasks);
@@ -148,13 +162,12 @@ private:
 
     // How long one wake-up may go on taking reports that keep arriving.
     static constexpr int sDrainLimitMs = 5;
-    // What a CPU thread is handed ahead at least, and at most: beyond that a
-    // stream of tiny tasks would take the shared queue's lock for each task as it
-    // is queued, against the threads taking them, instead of the rest waiting in
-    // the scheduler's lists to go out in batches.
-    static constexpr int sLeastHandOut = 3;
-    static constexpr int sMostHandOut = 64;
+    // Tasks waiting for the GPU thread at most: it runs one at a time.
+    static constexpr int sGpuHandOut = 3;
+    // Disk tasks filed or waiting below which the scene is asked for more.
+    static constexpr int sHddTasksWanted = 2;
 
+    int mMostCpuHandOut = sMostHandOut;
     bool mCriticalMemoryState = false;
     bool mAlwaysQue = false;
     bool mQueuing = false;
@@ -170,6 +183,8 @@ private:
     // Counted on the GUI thread only, when a task is handed out and when its
     // report is handled, so no moment between the two escapes them.
     int mOut[3] = {0, 0, 0};
+    // A dispatch's storage, so that it costs no allocation; taken out while in
+    // use, since a re-run dispatches again.
     std::vector<stdsptr<kTask>> mBatch;
     TaskBatch mReports;
 

@@ -2,8 +2,10 @@
 
 #include "Private/Tasks/cpuexeccontroller.h"
 #include "Private/Tasks/cputaskexecutor.h"
+#include "cpuvectorstate.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QSet>
 
 #include <thread>
@@ -102,6 +104,28 @@ TEST_F(ExecutorTest, BatchWakesEveryThreadAndEachTaskRunsOnce)
         EXPECT_EQ(t->processed(), 1);
     EXPECT_EQ(mThreads.count(), 4);
     EXPECT_EQ(CpuTaskExecutor::sUsageCount(), 0);
+}
+
+// A task that follows one that filled an image with a colour starts with the
+// upper halves of the vector registers clear, where the processor can tell.
+TEST_F(ExecutorTest, EachTaskStartsWithCleanVectorState)
+{
+    if (gUpperVectorStateInUse() < 0)
+        GTEST_SKIP() << "the processor cannot tell";
+    makeControllers(1);
+    std::atomic<int> afterFill{-1};
+    std::atomic<int> atStart{-1};
+    const auto filler = StdSelfRef::sCreate<CpuTask>([&]() {
+        QImage image(256, 256, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(10, 20, 30, 40));
+        afterFill = gUpperVectorStateInUse();
+    });
+    const auto next = StdSelfRef::sCreate<CpuTask>([&]() { atStart = gUpperVectorStateInUse(); });
+    CpuTaskExecutor::sAddTasks(QList<stdsptr<kTask>>{startedTask(filler), startedTask(next)});
+    ASSERT_TRUE(waitUntil([&]() { return mReported.count() == 2; }));
+    if (afterFill != 1)
+        GTEST_SKIP() << "this Qt's colour fill leaves the state clean";
+    EXPECT_EQ(atStart, 0);
 }
 
 // Reports are handed over in batches with reused storage: each task still
@@ -230,31 +254,39 @@ TEST(ReportBox, TellsOnceWorkRunsLowOrAReportHasWaited)
     EXPECT_TRUE(box.add(task(), true));
 }
 
-// The mean run time starts unknown, follows the latest tasks when the kind of
-// work changes, and is forgotten with the reports when the box is cleared.
-TEST(ReportBox, MeanRunTimeFollowsTheLatestTasksAndClears)
+// The long recent run time starts unknown; it holds long tasks for as long as
+// they are among the recent ones, however many short ones follow, but not a
+// few outliers; and it is forgotten with the reports when the box is cleared.
+TEST(ReportBox, LongRecentRunHoldsLongTasksWhileTheyAreRecent)
 {
     using namespace std::chrono_literals;
+    constexpr auto longRun = 50000us;
     ReportBox box;
-    const auto task = [] {
-        return std::static_pointer_cast<kTask>(StdSelfRef::sCreate<CpuTask>());
+    const auto add = [&box](const std::chrono::microseconds ran) {
+        box.add(StdSelfRef::sCreate<CpuTask>(), false, ReportBox::Clock::now() - ran);
     };
-    EXPECT_LT(box.meanRunMicroseconds(), 0);
-    const auto ranFor = [](const std::chrono::microseconds time) {
-        return ReportBox::Clock::now() - time;
-    };
-    box.add(task(), false, ranFor(1000us));
-    EXPECT_GE(box.meanRunMicroseconds(), 1000);
-    EXPECT_LT(box.meanRunMicroseconds(), 100000);
-    for (int i = 0; i < 64; i++)
-        box.add(task(), false, ranFor(10us));
-    EXPECT_GE(box.meanRunMicroseconds(), 10);
-    EXPECT_LT(box.meanRunMicroseconds(), 100);
-    // a report without a run time leaves the mean alone
-    const float mean = box.meanRunMicroseconds();
-    box.add(task());
-    EXPECT_EQ(box.meanRunMicroseconds(), mean);
+    const auto value = [&box]() { return box.longRecentRunMicroseconds(); };
+    EXPECT_LT(value(), 0);
+    add(10us);
+    EXPECT_GE(value(), 10);
+    for (int i = 0; i < ReportBox::sOutliers; i++)
+        add(longRun);
+    for (int i = 0; i < 100; i++)
+        add(10us);
+    EXPECT_LT(value(), longRun.count()) << "outliers counted";
+    add(longRun);
+    for (int i = 2 + ReportBox::sOutliers + 100; i < ReportBox::sRecentRuns; i++)
+        add(10us);
+    EXPECT_GE(value(), longRun.count());
+    // a report without a run time changes nothing
+    box.add(StdSelfRef::sCreate<CpuTask>());
+    add(10us);
+    EXPECT_GE(value(), longRun.count());
+    // the first long one leaves the recent ones
+    add(10us);
+    EXPECT_GE(value(), 10);
+    EXPECT_LT(value(), longRun.count());
     box.clear();
     EXPECT_FALSE(box.hasReports());
-    EXPECT_LT(box.meanRunMicroseconds(), 0);
+    EXPECT_LT(value(), 0);
 }

@@ -325,37 +325,41 @@ TEST_F(TaskSchedulerTest, DispatchStopsAtThreeWaitingTasksPerThread)
 }
 
 // Each thread is handed ahead what lasts it until its reports are told twice
-// over, by how long the latest tasks ran: the most for tiny tasks, between the
-// bounds in between, the least for long tasks, while nothing ran yet and
-// whenever memory is critical.
-TEST(TaskSchedulerHandOut, IsSizedByHowLongTheLatestTasksRan)
+// over, were every task as long as the longest recent one: the most for tiny
+// tasks, between the bounds in between, the least for long tasks, while nothing
+// ran yet and whenever memory is critical, and never more than the most set.
+TEST(TaskSchedulerHandOut, IsSizedByTheLongestRecentRun)
 {
     const float span = 2 * std::chrono::duration<float, std::micro>(ReportBox::sTellWithin).count();
     struct Case
     {
         const char* name;
-        float mean;
+        float longest;
         bool critical;
+        int most;
         int expected;
     };
+    constexpr int most = TaskScheduler::sMostHandOut;
     const Case cases[] = {
-        {"unknown", -1, false, 3},
-        {"not measurable", 0, false, 3},
-        {"not a number", std::nanf(""), false, 3},
-        {"tiny", 0.5f, false, 64},
-        {"a tenth of the span", span / 10, false, 10},
-        {"half the span", span / 2, false, 3},
-        {"longer than the span", 10 * span, false, 3},
-        {"tiny with memory critical", 0.5f, true, 3},
+        {"unknown", -1, false, most, 3},
+        {"not measurable", 0, false, most, 3},
+        {"not a number", std::nanf(""), false, most, 3},
+        {"tiny", 0.5f, false, most, 64},
+        {"a tenth of the span", span / 10, false, most, 10},
+        {"half the span", span / 2, false, most, 3},
+        {"longer than the span", 10 * span, false, most, 3},
+        {"tiny with memory critical", 0.5f, true, most, 3},
+        {"tiny, fixed at the least", 0.5f, false, 3, 3},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(TaskScheduler::sCpuHandOutPerThread(c.mean, c.critical), c.expected);
+        EXPECT_EQ(TaskScheduler::sCpuHandOutPerThread(c.longest, c.critical, c.most), c.expected);
     }
 }
 
 // Run times measured under one scheduler size the hand-out of the next one
-// only after they were forgotten: a new scheduler starts with the least.
+// only after they were forgotten: a new scheduler starts with the least. Long
+// tasks among short ones keep it at the least.
 TEST_F(TaskSchedulerTest, HandOutFollowsRunTimesOfItsOwnTasks)
 {
     const auto handOut = [this]() {
@@ -380,6 +384,16 @@ TEST_F(TaskSchedulerTest, HandOutFollowsRunTimesOfItsOwnTasks)
     EXPECT_EQ(handOut(), 3);
     // the tiny tasks just run make the next hand-out larger
     EXPECT_GT(handOut(), 3);
+    // long tasks among tiny ones bound it, however many tiny ones follow
+    QList<stdsptr<CpuTask>> mixed;
+    for (int i = 0; i < 4 * 25; i++) {
+        mixed << cpuTask(i % 25 ? std::function<void()>() : []() {
+            std::this_thread::sleep_for(2 * ReportBox::sTellWithin);
+        });
+        mixed.last()->queTask();
+    }
+    EXPECT_TRUE(waitAllFinished());
+    EXPECT_EQ(handOut(), 3);
     mScheduler.reset();
     makeScheduler(1);
     EXPECT_EQ(handOut(), 3);

@@ -1,0 +1,65 @@
+#include "dialogsinterfaceimpl.h"
+
+#include "GUI/Dialogs/scenesettingsdialog.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QStatusBar>
+#include <QTimer>
+
+DialogsInterfaceImpl::DialogsInterfaceImpl() = default;
+
+DialogsInterfaceImpl::~DialogsInterfaceImpl() = default;
+
+void DialogsInterfaceImpl::notAvailable(const QString& dialog) const
+{
+    displayMessageToUser("The " + dialog + " dialog is not available yet");
+}
+
+std::shared_ptr<ShaderEffectCreator>
+DialogsInterfaceImpl::execShaderChoice(const QString&,
+                                       const QList<std::shared_ptr<ShaderEffectCreator>>&) const
+{
+    notAvailable("shader choice");
+    return nullptr;
+}
+
+void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator*) const
+{
+    notAvailable("expression");
+}
+
+void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator*) const
+{
+    notAvailable("apply expression");
+}
+
+void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle*) const
+{
+    notAvailable("visibility range");
+}
+
+bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox*, int&, int&, int&) const
+{
+    notAvailable("animation to paint");
+    return false;
+}
+
+void DialogsInterfaceImpl::showSceneSettingsDialog(Canvas* const scene) const
+{
+    SceneSettingsDialog::sSceneSettingsDialog(scene, mMainWindow);
+}
+
+void DialogsInterfaceImpl::displayMessageToUser(const QString& message, const int ms) const
+{
+    const auto label = new QLabel(message, mMainWindow, Qt::SplashScreen);
+    label->setObjectName("messageLabel");
+    label->show();
+    QTimer::singleShot(ms, label, &QObject::deleteLater);
+}
+
+void DialogsInterfaceImpl::showStatusMessage(const QString& message, const int ms) const
+{
+    if (mMainWindow)
+        mMainWindow->statusBar()->showMessage(message, ms);
+}

@@ -1,0 +1,48 @@
+#ifndef DIALOGSINTERFACEIMPL_H
+#define DIALOGSINTERFACEIMPL_H
+
+#include "dialogsinterface.h"
+
+#include <QPointer>
+
+class QMainWindow;
+
+// The application's side of the dialogs and messages the core asks for. Start-up makes
+// one; the main window registers itself as the parent of the dialogs and the owner of
+// the status bar. The shader-choice, expression, duration and animation-to-paint dialogs
+// do not exist yet: asking for one says so and answers as a dialog closed at once.
+class DialogsInterfaceImpl : public DialogsInterface
+{
+public:
+    DialogsInterfaceImpl();
+    ~DialogsInterfaceImpl();
+    DialogsInterfaceImpl(const DialogsInterfaceImpl&) = delete;
+    DialogsInterfaceImpl& operator=(const DialogsInterfaceImpl&) = delete;
+
+    void setMainWindow(QMainWindow* window) { mMainWindow = window; }
+    QMainWindow* mainWindow() const { return mMainWindow; }
+
+    std::shared_ptr<ShaderEffectCreator>
+    execShaderChoice(const QString& name,
+                     const QList<std::shared_ptr<ShaderEffectCreator>>& options) const override;
+    void showExpressionDialog(QrealAnimator* target) const override;
+    void showApplyExpressionDialog(QrealAnimator* target) const override;
+    void showDurationSettingsDialog(DurationRectangle* target) const override;
+    bool execAnimationToPaint(const AnimationBox* src, int& firstAbsFrame, int& lastAbsFrame,
+                              int& increment) const override;
+    // modeless; accepting applies the values to the scene as one undoable step
+    void showSceneSettingsDialog(Canvas* scene) const override;
+    // a frameless label of its own, gone after ms
+    void displayMessageToUser(const QString& message, int ms) const override;
+    void showStatusMessage(const QString& message, int ms) const override;
+
+    using DialogsInterface::displayMessageToUser;
+    using DialogsInterface::showStatusMessage;
+
+private:
+    void notAvailable(const QString& dialog) const;
+
+    QPointer<QMainWindow> mMainWindow;
+};
+
+#endif // DIALOGSINTERFACEIMPL_H

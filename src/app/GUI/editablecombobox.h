@@ -1,0 +1,14 @@
+#ifndef EDITABLECOMBOBOX_H
+#define EDITABLECOMBOBOX_H
+
+#include <QComboBox>
+
+// An editable combo box whose line edit the style sheet addresses as "comboEdit".
+class EditableComboBox : public QComboBox
+{
+    Q_OBJECT
+public:
+    explicit EditableComboBox(QWidget* parent = nullptr);
+};
+
+#endif // EDITABLECOMBOBOX_H

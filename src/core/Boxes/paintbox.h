@@ -1,0 +1,26 @@
+#ifndef PAINTBOX_H
+#define PAINTBOX_H
+
+#include "boundingbox.h"
+
+class AnimatedSurface;
+
+// A box of painted raster content: its one own property is the animated surface,
+// and it renders the picture shown at each frame.
+class PaintBox : public BoundingBox
+{
+public:
+    PaintBox();
+
+    PaintBox* toPaintBox() override { return this; }
+    std::shared_ptr<BoxRenderData> createRenderData() override;
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
+
+    AnimatedSurface* getSurface() const { return mSurface.get(); }
+
+private:
+    const qsptr<AnimatedSurface> mSurface;
+};
+
+#endif // PAINTBOX_H

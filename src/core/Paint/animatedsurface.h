@@ -1,0 +1,114 @@
+#ifndef ANIMATEDSURFACE_H
+#define ANIMATEDSURFACE_H
+
+#include "Animators/animator.h"
+#include "Animators/key.h"
+#include "CacheHandlers/hddcachablecachehandler.h"
+
+#include <QImage>
+
+#include <functional>
+#include <memory>
+
+class AnimatedSurface;
+class AutoTilesData;
+class DrawableAutoTiledSurface;
+class OnionSkin;
+class kTask;
+
+// A painted frame: its surface holds from the key's frame until the next key.
+class ASKey : public Key
+{
+    friend class StdSelfRef;
+
+protected:
+    explicit ASKey(AnimatedSurface* parent);
+    ASKey(int relFrame, AnimatedSurface* parent);
+    // a key whose surface starts as a copy of source
+    ASKey(const DrawableAutoTiledSurface& source, int relFrame, AnimatedSurface* parent);
+
+public:
+    // two different keys never show the same picture
+    bool differsFromKey(Key* key) const override { return key != this; }
+    void writeKey(kWriteStream& dst) override;
+    void readKey(kReadStream& src) override;
+
+    DrawableAutoTiledSurface& dSurface() const { return *mSurface; }
+    const std::shared_ptr<DrawableAutoTiledSurface>& surfacePtr() const { return mSurface; }
+
+private:
+    const std::shared_ptr<DrawableAutoTiledSurface> mSurface;
+};
+
+// The painted content of a paint box over time: keys of painted frames, and a base
+// surface shown while there are none. Painting is recorded as undo steps of the
+// tiles saved before the change; frames turn into images kept per identical range.
+// GUI thread only.
+class AnimatedSurface : public Animator
+{
+    Q_OBJECT
+public:
+    AnimatedSurface();
+    ~AnimatedSurface() override;
+
+    DrawableAutoTiledSurface* getSurface(int relFrame) const;
+    DrawableAutoTiledSurface* getCurrentSurface() const { return mCurrent; }
+    DrawableAutoTiledSurface* getBaseSurface() const { return mBaseSurface.get(); }
+    void updateCurrent();
+    void setCurrent(DrawableAutoTiledSurface* surface);
+
+    void anim_setAbsFrame(int frame) override;
+    std::shared_ptr<Key> anim_createKey() override;
+    void anim_addKeyAtRelFrame(int relFrame) override;
+    // undoable; a key it replaces comes back on undo
+    void newEmptyFrame(int relFrame);
+    void newEmptyFrame() { newEmptyFrame(anim_getCurrentRelFrame()); }
+
+    void loadPixmap(const QImage& image);
+    void addUndoRedo(const QString& name, const QRect& pixRect);
+    void afterChangedCurrentContent();
+    void afterSurfaceChanged(DrawableAutoTiledSurface* surface);
+
+    // Fills image for the frame and returns null, or returns the load to wait for
+    // and leaves image alone. An empty frame gives no image.
+    kTask* getFrameImage(int relFrame, QImage& image);
+    // The keys within range frames of relFrame, in frame order; a surface on disk
+    // gets no skin now and calls callback once it is back.
+    void setupOnionSkinFor(int relFrame, int range, OnionSkin& skin,
+                           const std::function<void()>& callback);
+
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
+    void prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
+                                  const iValueRange& absFrameRange, int rowHeight) override;
+    void prp_writeProperty_impl(kWriteStream& dst) const override;
+    void prp_readProperty_impl(kReadStream& src) override;
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+
+    const HddCachableCacheHandler& frameImages() const { return mFrameImages; }
+
+signals:
+    void currentSurfaceChanged(DrawableAutoTiledSurface* surface);
+    // what some frames show changed, in relative frames
+    void framesChanged(const iValueRange& relRange);
+
+private:
+    ASKey* keyAt(int relFrame) const;
+    // the nearest key before relFrame, else the first key after it, else null
+    ASKey* shownKeyAround(int relFrame) const;
+    void afterKeyRemoved(Key* key);
+    // Records a wholesale change of a surface's tiles as one undo step.
+    void addReplaceUndoRedo(const QString& name, DrawableAutoTiledSurface* surface,
+                            const std::shared_ptr<const AutoTilesData>& before);
+
+    HddCachableCacheHandler mFrameImages;
+    const std::shared_ptr<DrawableAutoTiledSurface> mBaseSurface;
+    DrawableAutoTiledSurface* mCurrent;
+};
+
+// Writes a surface into the archive as a 16-bit premultiplied PNG asset.
+void savePaintImageXKL(const QString& name, const XklExporter& exp,
+                       const DrawableAutoTiledSurface& surface);
+
+#endif // ANIMATEDSURFACE_H

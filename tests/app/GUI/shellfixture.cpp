@@ -1,0 +1,56 @@
+#include "shellfixture.h"
+
+#include "canvas.h"
+#include "sizesetter.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QTest>
+#include <QWidget>
+
+void kelotest::ShellTest::SetUp()
+{
+    CanvasWindowTest::SetUp();
+    mOldButtonSize = kSizesUI::button.get();
+    kSizesUI::button.set(22);
+}
+
+void kelotest::ShellTest::TearDown()
+{
+    runDeferredDeletes();
+    kSizesUI::button.set(mOldButtonSize);
+    CanvasWindowTest::TearDown();
+}
+
+Canvas* kelotest::ShellTest::newNamedScene(const QString& name)
+{
+    Canvas* const scene = newScene();
+    scene->prp_setName(name);
+    return scene;
+}
+
+QString kelotest::ShellTest::writeIcon(const int widgetSize, const QString& name,
+                                       const QColor& color, const int side)
+{
+    const QString dir = kelotest::homeDir() + "/.kelo/icons/" + QString::number(widgetSize);
+    const QString path = dir + "/" + name;
+    QDir().mkpath(QFileInfo(path).path());
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(color);
+    image.save(path);
+    return path;
+}
+
+void kelotest::ShellTest::showExposed(QWidget* const widget, const QSize& size)
+{
+    widget->setWindowFlags(widget->windowFlags() | Qt::FramelessWindowHint);
+    widget->resize(size);
+    widget->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+}
+
+void kelotest::ShellTest::runDeferredDeletes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}

@@ -1,0 +1,194 @@
+#include "Graphics/kcanvas.h"
+#include "Paint/drawableautotiledsurface.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "painttestsupport.h"
+#include "support/streams.h"
+
+#include <QBuffer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+std::shared_ptr<DrawableAutoTiledSurface> newSurface()
+{
+    return StdSelfRef::sCreate<DrawableAutoTiledSurface>();
+}
+
+// Gives tile (tx, ty) data with one opaque pixel in its top-left corner.
+void markTile(DrawableAutoTiledSurface& surface, int tx, int ty, uint16_t value = 32768)
+{
+    uint16_t* const data = surface.tilesData().requestTile(tx, ty)->requestZeroedData();
+    std::fill_n(data, 4, value);
+}
+
+bool transparent(const QImage& image)
+{
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            if (qAlpha(image.pixel(x, y)))
+                return false;
+        }
+    }
+    return true;
+}
+
+// Every bitmap mirrors its tile, and the bitmap grid has the tile grid's extent.
+void expectInStep(DrawableAutoTiledSurface& surface, const char* step)
+{
+    surface.updateDirtyBitmaps();
+    const AutoTilesData& tiles = surface.tilesData();
+    ASSERT_EQ(surface.tileBoundingRect(),
+              tiles.tileBoundingRect().isEmpty() ? QRect() : tiles.tileBoundingRect())
+        << step;
+    const QRect rect = surface.tileBoundingRect();
+    for (int tx = rect.left(); tx <= rect.right(); tx++) {
+        for (int ty = rect.top(); ty <= rect.bottom(); ty++) {
+            const QImage& bitmap = surface.bitmapForTile(tx, ty);
+            const QImage expected = tiles.tileToBitmap(tx, ty);
+            if (expected.isNull()) {
+                // a bitmap that had pixels stays, cleared
+                EXPECT_TRUE(bitmap.isNull() || transparent(bitmap))
+                    << step << " tile " << tx << "," << ty;
+            } else {
+                EXPECT_EQ(bitmap, expected) << step << " tile " << tx << "," << ty;
+            }
+        }
+    }
+}
+
+QImage drawn(const DrawableAutoTiledSurface& surface, const QPointF& dst, const QRect* pixRect)
+{
+    QImage image(400, 400, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    kCanvas canvas(&image);
+    surface.drawOnCanvas(&canvas, dst, pixRect, nullptr);
+    return image;
+}
+
+} // namespace
+
+TEST(DrawableAutoTiledSurface, BitmapsGrowAsFarAsTheChangedRectangleReaches)
+{
+    const auto surface = newSurface();
+    EXPECT_TRUE(surface->tileBoundingRect().isEmpty());
+    EXPECT_EQ(drawn(*surface, {0, 0}, nullptr), drawn(*newSurface(), {0, 0}, nullptr));
+
+    for (const auto& [tx, ty] : {std::pair{0, -1}, {1, -1}, {0, 0}, {1, 0}})
+        markTile(*surface, tx, ty);
+    surface->pixelRectChanged(QRect(QPoint(60, -20), QPoint(80, 0)));
+    EXPECT_EQ(surface->tileBitmaps().columnCount, 0) << "refreshed when next needed";
+    surface->updateDirtyBitmaps();
+    const TileBitmaps& bitmaps = surface->tileBitmaps();
+    EXPECT_EQ(bitmaps.columnCount, 2);
+    EXPECT_EQ(bitmaps.rowCount, 2);
+    EXPECT_EQ(bitmaps.zeroColumn, 0);
+    EXPECT_EQ(bitmaps.zeroRow, 1);
+    EXPECT_EQ(surface->tileBoundingRect(), QRect(QPoint(0, -1), QPoint(1, 0)));
+    // tile (1, -1) lands at dst + (64, -64)
+    const QImage image = drawn(*surface, {100, 100}, nullptr);
+    EXPECT_EQ(qAlpha(image.pixel(164, 36)), 255);
+    EXPECT_EQ(qAlpha(image.pixel(165, 36)), 0);
+}
+
+TEST(DrawableAutoTiledSurface, PixelToTileRectanglesTakeOneTileMore)
+{
+    const struct
+    {
+        QRect pixels;
+        QRect tiles;
+    } cases[] = {
+        {QRect(QPoint(0, 0), QPoint(63, 63)), QRect(QPoint(0, 0), QPoint(1, 1))},
+        {QRect(QPoint(-1, -1), QPoint(-1, -1)), QRect(QPoint(-1, -1), QPoint(0, 0))},
+        {QRect(QPoint(-65, 10), QPoint(-64, 200)), QRect(QPoint(-2, 0), QPoint(-1, 3))},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(DrawableAutoTiledSurface::pixRectToTileRect(c.pixels), c.tiles) << c.pixels.x();
+    EXPECT_EQ(DrawableAutoTiledSurface::tileRectToPixRect(QRect(QPoint(-1, 0), QPoint(0, 0))),
+              QRect(QPoint(-64, 0), QPoint(63, 63)));
+}
+
+TEST(DrawableAutoTiledSurface, BitmapsFollowPaintUndoCropMoveAndReload)
+{
+    const auto surface = newSurface();
+    const auto brush = painttest::loadBrush("classic", "pen");
+    ASSERT_TRUE(brush);
+    const QRect changed =
+        painttest::stroke(brush->getBrush(), surface->surface().getMyPaintSurface(),
+                          painttest::line({-70, 10}, {150, 120}));
+    surface->pixelRectChanged(changed);
+    expectInStep(*surface, "paint");
+
+    // a painted tile that loses its data keeps a cleared bitmap
+    const QRect tiles = surface->tilesData().tileBoundingRect();
+    const auto tile = surface->tilesData().getTile(0, 0);
+    ASSERT_TRUE(tile && tile->data());
+    tile->removeData();
+    surface->updateTileRecBitmaps(tiles);
+    const QImage& cleared = surface->bitmapForTile(0, 0);
+    ASSERT_FALSE(cleared.isNull());
+    EXPECT_TRUE(transparent(cleared));
+    expectInStep(*surface, "undo");
+
+    surface->crop(QRect(QPoint(-10, 0), QPoint(100, 90)));
+    expectInStep(*surface, "crop");
+    surface->move(37, -70);
+    expectInStep(*surface, "move");
+
+    const QByteArray bytes =
+        kelotest::written([&surface](kWriteStream& dst) { surface->write(dst); });
+    const auto reloaded = newSurface();
+    kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
+                       [&reloaded](kReadStream& src) { reloaded->read(src); });
+    expectInStep(*reloaded, "reload");
+    EXPECT_EQ(painttest::shown(reloaded->tilesData()), painttest::shown(surface->tilesData()));
+}
+
+TEST(DrawableAutoTiledSurface, SmallAndLargeRefreshesGiveTheSameBitmaps)
+{
+    // Four tiles are refreshed on the calling thread, five or more by a team.
+    const auto surface = newSurface();
+    for (int tx = 0; tx < 3; tx++) {
+        for (int ty = 0; ty < 3; ty++)
+            markTile(*surface, tx, ty, uint16_t(1000 * (tx + 3 * ty + 1)));
+    }
+    surface->updateTileBitmaps();
+    const TileBitmaps byTeam = surface->tileBitmaps();
+    surface->clearBitmaps();
+    surface->updateTileDimensions();
+    for (int tx = 0; tx < 3; tx++)
+        surface->updateTileRecBitmaps(QRect(tx, 0, 1, 3));
+    const TileBitmaps alone = surface->tileBitmaps();
+    ASSERT_EQ(alone.columns.count(), byTeam.columns.count());
+    for (int c = 0; c < alone.columns.count(); c++)
+        EXPECT_EQ(alone.columns.at(c), byTeam.columns.at(c)) << c;
+    expectInStep(*surface, "refresh");
+}
+
+TEST(DrawableAutoTiledSurface, CropKeepsOnlyTheRemainingColumnsAtTheGridsZero)
+{
+    const auto surface = newSurface();
+    for (int tx = -2; tx <= 3; tx++)
+        markTile(*surface, tx, 0);
+    surface->updateTileBitmaps();
+    surface->crop(QRect(QPoint(-64, 0), QPoint(127, 63)));
+    EXPECT_EQ(surface->tileBitmaps().columnCount, surface->tilesData().columnCount());
+    EXPECT_EQ(surface->tileBitmaps().zeroColumn, surface->tilesData().zeroTile().x());
+    EXPECT_EQ(surface->tileBoundingRect(), QRect(QPoint(-1, 0), QPoint(1, 0)));
+}
+
+TEST(DrawableAutoTiledSurface, DrawingSkipsTilesOutsideTheAskedPixels)
+{
+    const auto surface = newSurface();
+    markTile(*surface, 0, 0);
+    markTile(*surface, 3, 0);
+    surface->updateTileBitmaps();
+    const QRect outside(QPoint(500, 500), QPoint(600, 600));
+    EXPECT_EQ(drawn(*surface, {0, 0}, &outside), drawn(*newSurface(), {0, 0}, nullptr));
+    const QRect firstOnly(QPoint(0, 0), QPoint(10, 10));
+    const QImage part = drawn(*surface, {0, 0}, &firstOnly);
+    EXPECT_EQ(qAlpha(part.pixel(0, 0)), 255);
+    EXPECT_EQ(qAlpha(part.pixel(192, 0)), 0);
+    EXPECT_EQ(qAlpha(drawn(*surface, {0, 0}, nullptr).pixel(192, 0)), 255);
+}
