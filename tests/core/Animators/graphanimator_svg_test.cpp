@@ -77,6 +77,10 @@ void expectValidSplineAnimation(const QDomElement& anim)
 
 struct KeySpec
 {
+    KeySpec(const int f, const double v, const QPointF& in = {}, const QPointF& out = {})
+        : frame(f), value(v), c0(in), c1(out)
+    {
+    }
     int frame;
     double value;
     // the controls relative to the key; none when both are zero
