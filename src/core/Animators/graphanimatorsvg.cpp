@@ -117,8 +117,8 @@ void GraphAnimator::graph_saveSVG(SvgExporter& exp, QDomElement& parent, const i
     // every key lies before the range
     if (steps.values.isEmpty())
         return writeStatic();
-    // the last value holds to the end of the export
-    if (steps.lastTime < 1)
+    // the last value holds to the end of the export; a piece cut there ends a hair short
+    if (steps.lastTime < 1 - 1e-6)
         steps.add(sLinearSpline, 1, valueFunc(qMin(range.max, relMin + duration)));
 
     auto anim = exp.createElement(transform ? "animateTransform" : "animate");
