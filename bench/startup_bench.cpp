@@ -20,6 +20,12 @@
 #include <ostream>
 #include <vector>
 
+// The icons without drawing any: a first pass of the baseline stays a first pass.
+static void registerIconResources()
+{
+    Q_INIT_RESOURCE(appresources);
+}
+
 // The start-up services: the icons of one interface size and the GPU start-up.
 namespace {
 
@@ -61,7 +67,10 @@ void reportFiles(benchmark::State& state)
 void BM_GenerateIcons(benchmark::State& state, bool cold)
 {
     BenchSettings settings;
-    IconLoader::generateAll(kWidgetSize, kButtonSize);
+    // Cold starts empty, so that in a fresh process the timed pass is the SVG and PNG
+    // code's first.
+    if (!cold)
+        IconLoader::generateAll(kWidgetSize, kButtonSize);
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
@@ -139,7 +148,7 @@ void renderIconsPlainly(const QString& dir)
 void BM_IconRenderBaseline(benchmark::State& state)
 {
     BenchSettings settings;
-    IconLoader::generateAll(kWidgetSize, kButtonSize); // registers the resources
+    registerIconResources();
     for (auto _ : state) {
         state.PauseTiming();
         settings.removeIcons();

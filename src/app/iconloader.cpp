@@ -4,6 +4,7 @@
 #include "exceptions.h"
 #include "sizesetter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -114,13 +115,22 @@ void generateOver(const QString& svgPath, Background& background, const QString&
         drawOver(svgPath, background.image(), pngPath);
 }
 
+// Files written at every run go over their old bytes: the same bitmap comes back at each
+// start, and freeing the old blocks to take new ones costs far more than the writing (a
+// wait per file where the disk is told of freed blocks). A failure is passed over.
+void rewriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return;
+    if (file.write(bytes) == bytes.size() && file.size() > bytes.size())
+        file.resize(bytes.size());
+}
+
 void writeVersion(const QString& dir)
 {
-    QFile file(dir + "/ver");
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return;
     const qint32 version = IconLoader::sVersion;
-    file.write(reinterpret_cast<const char*>(&version), sizeof(version));
+    rewriteFile(dir + "/ver", QByteArray(reinterpret_cast<const char*>(&version), sizeof(version)));
 }
 
 void scaleBitmaps(const QString& dir, const int widgetSize)
@@ -128,7 +138,11 @@ void scaleBitmaps(const QString& dir, const int widgetSize)
     forEachFile(":/icons/noInterpolation", [&](const QFileInfo& entry) {
         const QImage bitmap(entry.filePath());
         const int width = IconLoader::scaledWidth(widgetSize, bitmap.width());
-        bitmap.scaledToWidth(width, Qt::SmoothTransformation).save(dir + "/" + entry.fileName());
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        if (bitmap.scaledToWidth(width, Qt::SmoothTransformation).save(&buffer, "PNG"))
+            rewriteFile(dir + "/" + entry.fileName(), png);
     });
 }
 

@@ -8,6 +8,18 @@
 #include <QList>
 #include <QSharedPointer>
 
+// Runs a call into a plug-in library: whatever it throws, std::exception or not, comes out
+// as an error naming the library and the entry point.
+template <class F>
+auto gGuardPluginCall(const QString& path, const char* entry, const F& call) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (...) {
+        RuntimeThrow("Plug-in '" + path + "' failed in '" + entry + "'");
+    }
+}
+
 // The registry of plug-in libraries of one kind: the five entry points of each loaded
 // library, in load order. Libraries are never unloaded, so the addresses stay valid.
 // Every call into a library goes through a guard: whatever it throws, std::exception or
@@ -80,11 +92,7 @@ public:
     // Runs a call into the record's library.
     template <class F> static auto sGuard(const Record& record, const char* entry, const F& call)
     {
-        try {
-            return call();
-        } catch (...) {
-            RuntimeThrow("Plug-in '" + record.path + "' failed in '" + entry + "'");
-        }
+        return gGuardPluginCall(record.path, entry, call);
     }
 
 private:

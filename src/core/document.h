@@ -212,9 +212,9 @@ private:
 };
 
 // Opened by whoever starts reading a project into the document: when the read
-// fails, the scenes it created go, the bookmarks it added are taken back and
-// the deferred work of the given stream and handler is dropped. Nested guards
-// leave this to the outermost one.
+// fails, the scenes it created go, the bookmarks it added are taken back, the
+// active scene is the one before and the deferred work of the given stream and
+// handler is dropped. Nested guards leave this to the outermost one.
 class DocumentReadGuard
 {
 public:
@@ -232,6 +232,7 @@ private:
     const int mUncaught;
     const bool mOutermost;
     const QList<qsptr<Canvas>> mScenes;
+    Canvas* const mActiveScene;
     const QList<QColor> mColors;
     const QList<SimpleBrushWrapper*> mBrushes;
 };

@@ -15,6 +15,7 @@ GpuRenderTools::~GpuRenderTools()
 {
     mTargetCanvas.reset();
     mTargetFbo.clear(mGl);
+    mSpareTexture.clear(mGl);
     for (auto& texture : mUploads)
         texture.clear(mGl);
     // Its id, when it had one, belonged to the target or to an upload.
@@ -70,6 +71,17 @@ void GpuRenderTools::swapTextures()
         mTargetFbo.fTexture.setPixels(mGl, mTargetImage);
     }
     mTargetFbo.swapTexture(mGl, mSrcTexture);
+}
+
+kTexture& GpuRenderTools::requestSpareTexture()
+{
+    if (mSpareTexture.fOwnedId == 0) {
+        mSpareTexture.gen(mGl, mSrcTexture.fWidth, mSrcTexture.fHeight);
+        if (mSpareTexture.fId == 0)
+            RuntimeThrow("Could not make a " + std::to_string(mSrcTexture.fWidth) + " x " +
+                         std::to_string(mSrcTexture.fHeight) + " texture for a GPU pass");
+    }
+    return mSpareTexture;
 }
 
 kBackendTexture GpuRenderTools::sourceBackedTexture() const

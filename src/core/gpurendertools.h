@@ -44,6 +44,10 @@ public:
     kTextureFrameBuffer& requestTargetFbo();
     // Hands the target's drawing on as the next source; nothing without a target.
     void swapTextures();
+    // A texture of the source's size for a pass that needs a third one, made on the
+    // first request and freed with the stage. What it holds is the pass's: it may
+    // trade places with the target's texture (kTextureFrameBuffer::swapTexture).
+    kTexture& requestSpareTexture();
 
     bool validTargetCanvas() const { return mTargetCanvas != nullptr; }
     // The canvas a pass draws its target on, the same one for the whole stage;
@@ -58,6 +62,7 @@ private:
     SwitchableContext& mContext;
     kTexture mSrcTexture;
     kTextureFrameBuffer mTargetFbo;
+    kTexture mSpareTexture;
     QImage mTargetImage;
     std::unique_ptr<kCanvas> mTargetCanvas;
     // a pass asked for the canvas since the last swap, so it drew there

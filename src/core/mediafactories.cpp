@@ -6,12 +6,17 @@
 #include <map>
 
 namespace {
-std::map<MediaFactories::Kind, MediaFactories::Factory> gFactories;
+// made on first use: the boxes install their makers while the library loads
+std::map<MediaFactories::Kind, MediaFactories::Factory>& factories()
+{
+    static std::map<MediaFactories::Kind, MediaFactories::Factory> sFactories;
+    return sFactories;
+}
 
 qsptr<kBoxOrSound> create(MediaFactories::Kind kind, const QString& what, const QString& path)
 {
-    const auto it = gFactories.find(kind);
-    if (it == gFactories.end() || !it->second)
+    const auto it = factories().find(kind);
+    if (it == factories().end() || !it->second)
         RuntimeThrow("Cannot open " + what + " '" + path + "': this build has no " + what +
                      " support");
     return it->second(path);
@@ -20,8 +25,8 @@ qsptr<kBoxOrSound> create(MediaFactories::Kind kind, const QString& what, const 
 
 MediaFactories::Factory MediaFactories::install(Kind kind, const Factory& factory)
 {
-    Factory old = gFactories[kind];
-    gFactories[kind] = factory;
+    Factory old = factories()[kind];
+    factories()[kind] = factory;
     return old;
 }
 

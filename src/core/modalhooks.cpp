@@ -3,10 +3,14 @@
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
 
 static ModalHooks::MenuHook gMenuHook;
 static ModalHooks::DoubleHook gDoubleHook;
 static ModalHooks::ModifiersHook gModifiersHook;
+static ModalHooks::QuestionHook gQuestionHook;
+static ModalHooks::IntHook gIntHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -30,6 +34,16 @@ ModalHooks::ModifiersHook ModalHooks::sSetModifiersHook(const ModifiersHook& hoo
     return replaced(gModifiersHook, hook);
 }
 
+ModalHooks::QuestionHook ModalHooks::sSetQuestionHook(const QuestionHook& hook)
+{
+    return replaced(gQuestionHook, hook);
+}
+
+ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
+{
+    return replaced(gIntHook, hook);
+}
+
 QAction* ModalHooks::sExecMenu(QMenu* const menu, const QPoint& globalPos)
 {
     if (gMenuHook)
@@ -45,6 +59,33 @@ bool ModalHooks::sGetDouble(QWidget* const parent, const QString& title, const Q
     bool ok = false;
     const double chosen =
         QInputDialog::getDouble(parent, title, label, value, min, max, decimals, &ok);
+    if (ok)
+        value = chosen;
+    return ok;
+}
+
+int ModalHooks::sQuestion(QWidget* const parent, const QString& title, const QString& text,
+                          const QStringList& buttons, const int defaultButton)
+{
+    if (gQuestionHook)
+        return gQuestionHook(parent, title, text, buttons, defaultButton);
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
+    QList<QPushButton*> pushButtons;
+    for (const QString& text : buttons)
+        pushButtons << box.addButton(text, QMessageBox::ActionRole);
+    if (defaultButton >= 0 && defaultButton < pushButtons.count())
+        box.setDefaultButton(pushButtons.at(defaultButton));
+    box.exec();
+    return int(pushButtons.indexOf(static_cast<QPushButton*>(box.clickedButton())));
+}
+
+bool ModalHooks::sGetInt(QWidget* const parent, const QString& title, const QString& label,
+                         int& value, const int min, const int max, const int step)
+{
+    if (gIntHook)
+        return gIntHook(parent, title, label, value, min, max, step);
+    bool ok = false;
+    const int chosen = QInputDialog::getInt(parent, title, label, value, min, max, step, &ok);
     if (ok)
         value = chosen;
     return ok;

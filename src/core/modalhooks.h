@@ -3,6 +3,7 @@
 
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,15 +24,29 @@ public:
         std::function<bool(QWidget* parent, const QString& title, const QString& label,
                            double& value, double min, double max, int decimals)>;
     using ModifiersHook = std::function<Qt::KeyboardModifiers()>;
+    // the index of the chosen button
+    using QuestionHook =
+        std::function<int(QWidget* parent, const QString& title, const QString& text,
+                          const QStringList& buttons, int defaultButton)>;
+    // edits value in place; false when the user cancelled
+    using IntHook = std::function<bool(QWidget* parent, const QString& title, const QString& label,
+                                       int& value, int min, int max, int step)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
     static DoubleHook sSetDoubleHook(const DoubleHook& hook);
     static ModifiersHook sSetModifiersHook(const ModifiersHook& hook);
+    static QuestionHook sSetQuestionHook(const QuestionHook& hook);
+    static IntHook sSetIntHook(const IntHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
                            double& value, double min, double max, int decimals);
+    // A question box with the buttons in order, none of them the escape button.
+    static int sQuestion(QWidget* parent, const QString& title, const QString& text,
+                         const QStringList& buttons, int defaultButton);
+    static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
+                        int min, int max, int step);
     // the modifier keys held now, not those of the event being handled
     static Qt::KeyboardModifiers sKeyboardModifiers();
 };

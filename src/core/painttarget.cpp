@@ -6,12 +6,13 @@
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Paint/simplebrushwrapper.h"
-#include "Paint/vectorstate.h"
 #include "canvas.h"
+#include "cpuvectorstate.h"
 #include "document.h"
 #include "skia/skqtconversions.h"
 
 #include <mypaint-brush.h>
+#include <omp.h>
 
 #include <cmath>
 
@@ -27,7 +28,13 @@ void actionFinished()
 
 } // namespace
 
-PaintTarget::PaintTarget(Canvas* const scene) : mScene(scene), mLife(std::make_shared<char>()) {}
+PaintTarget::PaintTarget(Canvas* const scene) : mScene(scene), mLife(std::make_shared<char>())
+{
+    // The thread that paints sizes its OpenMP teams by the machine's load: a stroke
+    // step's few tiles are not worth waiting for workers that other programs, or our
+    // own renderers, keep off the cores.
+    omp_set_dynamic(1);
+}
 
 PaintTarget::~PaintTarget()
 {

@@ -1,10 +1,13 @@
 #include "simplemath.h"
 
+#include "randomseed.h"
+
 #include <QRandomGenerator>
 #include <QtMath>
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 bool isZero1Dec(double x)
 {
@@ -209,11 +212,22 @@ QRectF qRectF4Points(QPointF p1, QPointF p2, QPointF p3, QPointF p4)
     return QRectF(left, top, right - left, bottom - top);
 }
 
-// Per-thread generator in place of the old per-thread qrand(): values 0 to 2^31 - 1.
-static int gRandInt()
+// Per-thread generator in place of the old per-thread qrand().
+static QRandomGenerator& gThreadGenerator()
 {
     thread_local QRandomGenerator gen(QRandomGenerator::global()->generate());
-    return static_cast<int>(gen.generate() & 0x7fffffffu);
+    return gen;
+}
+
+void gSeedRandOnThisThread(const quint32 seed)
+{
+    gThreadGenerator().seed(seed);
+}
+
+// values 0 to 2^31 - 1
+static int gRandInt()
+{
+    return static_cast<int>(gThreadGenerator().generate() & 0x7fffffffu);
 }
 
 double gRandF(double min, double max)
@@ -231,4 +245,20 @@ QPointF gQPointFDisplace(const QPointF& p, double dist)
     const double dy = gRandF(-dist, dist);
     const double dx = gRandF(-dist, dist);
     return QPointF(p.x() + dx, p.y() + dy);
+}
+
+int saturatedInt(const qint64 value)
+{
+    return int(qBound(qint64(std::numeric_limits<int>::min()), value,
+                      qint64(std::numeric_limits<int>::max())));
+}
+
+int saturatedAdd(const int a, const int b)
+{
+    return saturatedInt(qint64(a) + b);
+}
+
+int saturatedSub(const int a, const int b)
+{
+    return saturatedInt(qint64(a) - b);
 }

@@ -28,6 +28,11 @@ int clamp(int value, int min, int max);
 int clampInt(int value, int min, int max);
 float clamp(float value, float min, float max);
 unsigned char truncateU8(int value);
+// The value brought into the int range, and sums and differences of ints that saturate
+// there instead of overflowing.
+int saturatedInt(qint64 value);
+int saturatedAdd(int a, int b);
+int saturatedSub(int a, int b);
 double qMin4(double a, double b, double c, double d);
 double qMax4(double a, double b, double c, double d);
 

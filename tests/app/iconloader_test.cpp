@@ -113,6 +113,12 @@ QStringList filesIn(const QString& folder)
     return files;
 }
 
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
 QStringList expectedFiles()
 {
     QStringList files = {"ver"};
@@ -216,8 +222,17 @@ TEST_F(IconLoaderTest, BitmapsKeepTheirParityWhenScaled)
 TEST_F(IconLoaderTest, ASecondRunRedrawsOnlyWhatIsMissing)
 {
     IconLoader::generateAll(16, 18);
+    // bitmaps are written over their old bytes: a longer old file is cut to the new one
+    const QString bitmap = dir(16) + "/fill_flat.png";
+    const QByteArray fresh = readAll(bitmap);
+    {
+        QFile file(bitmap);
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(QByteArray(4096, 'x'));
+    }
     ageFiles(dir(16));
     IconLoader::generateAll(16, 18);
+    EXPECT_EQ(readAll(bitmap), fresh);
     QStringList scaledAndVersion = {"ver"};
     for (const auto& name : kBitmaps)
         scaledAndVersion << name + ".png";

@@ -1,6 +1,9 @@
 #ifndef GLTESTCONTEXT_H
 #define GLTESTCONTEXT_H
 
+#include "glhelpers.h"
+#include "switchablecontext.h"
+
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
@@ -48,6 +51,31 @@ protected:
     QOpenGLContext mContext;
     QOpenGLFunctions_3_3_Core* mGl = nullptr;
     std::unique_ptr<QOpenGLFramebufferObject> mFbo;
+};
+
+// With a context switch and the textured square's vertex array: what a GPU stage of
+// effect passes needs.
+class GlStageTest : public GlTest
+{
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        // the square's buffer is shared between contexts, made once
+        if (GL_TEXTURED_SQUARE_VBO == 0)
+            iniTexturedVShaderVBO(mGl);
+        iniTexturedVShaderVAO(mGl, mVao);
+        mSwitch.setContext(&mContext, mVao);
+    }
+
+    void TearDown() override
+    {
+        mGl->glDeleteVertexArrays(1, &mVao);
+        GlTest::TearDown();
+    }
+
+    SwitchableContext mSwitch;
+    GLuint mVao = 0;
 };
 
 // The messages of a nested failure, outermost first, without the location lines.

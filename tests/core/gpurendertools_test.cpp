@@ -6,7 +6,7 @@
 
 namespace {
 
-class GpuRenderToolsTest : public GlTest
+class GpuRenderToolsTest : public GlStageTest
 {
 protected:
     QImage pattern() const
@@ -18,8 +18,6 @@ protected:
         }
         return image;
     }
-
-    SwitchableContext mSwitch;
 };
 
 // A stage whose passes draw with the painter and with raw OpenGL in turn.
@@ -30,17 +28,6 @@ protected:
     {
         GpuRenderToolsTest::SetUp();
         ASSERT_TRUE(writeRotateShader(mFrag));
-        // the square's buffer is shared between contexts, made once
-        if (GL_TEXTURED_SQUARE_VBO == 0)
-            iniTexturedVShaderVBO(mGl);
-        iniTexturedVShaderVAO(mGl, mVao);
-        mSwitch.setContext(&mContext, mVao);
-    }
-
-    void TearDown() override
-    {
-        mGl->glDeleteVertexArrays(1, &mVao);
-        GpuRenderToolsTest::TearDown();
     }
 
     // mirrors the source left to right; returns the canvas it drew on
@@ -59,7 +46,6 @@ protected:
     }
 
     QTemporaryFile mFrag;
-    GLuint mVao = 0;
 };
 
 } // namespace

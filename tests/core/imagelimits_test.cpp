@@ -1,5 +1,6 @@
 #include "imagelimits.h"
 
+#include "support/imagebytes.h"
 #include "support/kelotest.h"
 
 #include <QBuffer>
@@ -39,29 +40,7 @@ TEST(ImageLimits, BoundsEachSideAndTheArea)
 TEST(ImageLimits, RefusesFromTheHeaderNamingWhatAndTheSize)
 {
     // A real PNG header declaring 30000 x 30000; the pixel data is never read.
-    QByteArray png;
-    {
-        QImage small(1, 1, QImage::Format_ARGB32);
-        small.fill(Qt::red);
-        QBuffer buffer(&png);
-        buffer.open(QIODevice::WriteOnly);
-        ASSERT_TRUE(small.save(&buffer, "PNG"));
-    }
-    // IHDR's width and height sit at bytes 16 to 23, its CRC at 29 to 32
-    const auto putBE = [&](int at, quint32 v) {
-        for (int i = 0; i < 4; ++i)
-            png[at + i] = char((v >> (24 - 8 * i)) & 0xff);
-    };
-    putBE(16, 30000);
-    putBE(20, 30000);
-    // the chunk's CRC covers its type and data, bytes 12 to 28
-    quint32 crc = 0xffffffff;
-    for (int i = 12; i < 29; ++i) {
-        crc ^= quint8(png[i]);
-        for (int bit = 0; bit < 8; ++bit)
-            crc = (crc >> 1) ^ (0xedb88320 & (0 - (crc & 1)));
-    }
-    putBE(29, ~crc);
+    QByteArray png = kelotest::pngDeclaring({30000, 30000});
     QBuffer device(&png);
     device.open(QIODevice::ReadOnly);
     QImageReader reader(&device, "png");

@@ -6,10 +6,8 @@
 class Document;
 class QIODevice;
 
-// The least top level of both project formats, for tests and benchmarks until the
-// application writes and reads them: no workspace layouts, an empty render queue and
-// no thumbnail. Failures carry the application's messages, nested around their cause;
-// a failed read leaves the document as it was.
+// Both project formats without the application's part: no workspace layouts, an empty
+// render queue and no thumbnail, so that core tests and benchmarks need no window.
 namespace kelotest {
 
 void saveKl(const Document& document, const QString& path);

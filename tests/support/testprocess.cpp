@@ -1,5 +1,6 @@
 #include "support/testprocess.h"
 
+#include "FileCacheHandlers/fileshandler.h"
 #include "exceptions.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
@@ -54,6 +55,7 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     gSetupDefaultSurfaceFormat();
     mApp = std::make_unique<QApplication>(argc, argv);
     QLocale::setDefault(QLocale::c());
+    mFiles = std::make_unique<FilesHandler>();
 
     gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
         gMessages.append({fatal, title, text});

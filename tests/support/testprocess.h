@@ -5,13 +5,15 @@
 
 #include <memory>
 
+class FilesHandler;
 class QApplication;
 
 namespace kelotest {
 
 // What every test program sets up before its tests run: HOME and the XDG folders in a
 // temporary folder, the OpenGL attributes and default format kelo uses, a QApplication
-// and message boxes recorded instead of shown. Without DISPLAY it runs offscreen.
+// message boxes recorded instead of shown, and the registry of external files, which the
+// main window will own. Without DISPLAY it runs offscreen.
 class TestProcess
 {
 public:
@@ -21,6 +23,7 @@ public:
 private:
     QTemporaryDir mHome;
     std::unique_ptr<QApplication> mApp;
+    std::unique_ptr<FilesHandler> mFiles;
 };
 
 } // namespace kelotest

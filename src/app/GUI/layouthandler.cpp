@@ -4,6 +4,7 @@
 #include "GUI/editablecombobox.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "ReadWrite/projectfileio.h"
 #include "XML/xmlexporthelpers.h"
 #include "canvas.h"
 #include "document.h"
@@ -338,6 +339,15 @@ void LayoutHandler::readXKL(QIODevice* const device, XklReadBoxesHandler& handle
     }
     const int current = XmlExportHelpers::stringToInt(layouts.attribute("currentId"));
     applyReadCurrent(current, customs.count(), customCountBefore);
+}
+
+void LayoutHandler::setProjectFileHooks(ProjectFileHooks& hooks)
+{
+    hooks.writeLayouts = [this](kWriteStream& dst) { write(dst); };
+    hooks.readLayouts = [this](kReadStream& src) { read(src); };
+    hooks.writeLayoutsXKL = [this](RuntimeIdToWriteId& ids) { return writeXKL(ids); };
+    hooks.readLayoutsXKL = [this](QIODevice* device, XklReadBoxesHandler& handler,
+                                  RuntimeIdToWriteId& ids) { readXKL(device, handler, ids); };
 }
 
 LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler)

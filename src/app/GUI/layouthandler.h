@@ -15,6 +15,7 @@ class Document;
 class EditableComboBox;
 class kReadStream;
 class kWriteStream;
+struct ProjectFileHooks;
 class QIODevice;
 class QPushButton;
 class QWidget;
@@ -82,6 +83,8 @@ public:
     void read(kReadStream& src);
     QString writeXKL(RuntimeIdToWriteId& ids) const;
     void readXKL(QIODevice* device, XklReadBoxesHandler& handler, RuntimeIdToWriteId& ids);
+    // the project file reads and writes the layouts through this handler
+    void setProjectFileHooks(ProjectFileHooks& hooks);
 
 private:
     friend class LayoutReadGuard;

@@ -22,6 +22,11 @@ void FrameRemappingBase::setEnabled(const bool enabled)
     emit enabledChanged(enabled);
 }
 
+void FrameRemappingBase::setFrameCount(const int count)
+{
+    setValueRange(0, count - 1);
+}
+
 void FrameRemappingBase::enableAction(const int first, const int last, const int shift)
 {
     if (mEnabled)
@@ -74,4 +79,15 @@ void FrameRemappingBase::prp_readPropertyXKL_impl(const QDomElement& ele, const 
 qreal QrealFrameRemapping::frame(const qreal relFrame) const
 {
     return enabled() ? getEffectiveValue(relFrame) : relFrame;
+}
+
+IntFrameRemapping::IntFrameRemapping()
+{
+    setNumberDecimals(0);
+}
+
+int IntFrameRemapping::frame(const qreal relFrame) const
+{
+    const qreal value = enabled() ? getEffectiveValue(relFrame) : relFrame;
+    return Key::sRoundHalfUp(value);
 }

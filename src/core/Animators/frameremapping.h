@@ -17,6 +17,8 @@ public:
     void prp_writeProperty_impl(kWriteStream& dst) const override;
 
     bool enabled() const { return mEnabled; }
+    // source frames 0 to count - 1; owners call it whenever their source's count changes
+    void setFrameCount(int count);
     // undoable, and the row shows only while enabled
     void setEnabled(bool enabled);
     // source frames first to last, keyed where plain playback shows them:
@@ -29,6 +31,17 @@ signals:
 
 private:
     bool mEnabled = false;
+};
+
+// Picks whole frames of the source, as frame-sequence boxes show them.
+class IntFrameRemapping : public FrameRemappingBase
+{
+    Q_OBJECT
+public:
+    IntFrameRemapping();
+
+    // halves round up: 2.5 gives 3, -2.5 gives -2; not limited to the source's frames
+    int frame(qreal relFrame) const;
 };
 
 // Picks fractional frames of the source, as a linked scene shows them.

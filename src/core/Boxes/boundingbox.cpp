@@ -15,6 +15,7 @@
 #include "MovablePoints/pointshandler.h"
 #include "Private/Tasks/domeletask.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "RasterEffects/rastereffectmenucreator.h"
 #include "ReadWrite/kprefetch.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -1321,7 +1322,8 @@ void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)
         const auto center = menu->addAction("Center Pivot");
         connect(center, &QAction::triggered, scene, &Canvas::centerPivotForSelected);
     }
-    menu->addMenu("Raster Effects");
+    RasterEffectMenuCreator::addEffects<BoundingBox>(menu->addMenu("Raster Effects"),
+                                                     &BoundingBox::addRasterEffect);
 }
 
 void BoundingBox::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)

@@ -11,6 +11,7 @@
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
 #include "textbox.h"
+#include "videobox.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ const BoxKind gBoxKinds[] = {
     {"group link", &createLink<InternalLinkGroupBox>},
     {"scene link", &createLink<InternalLinkCanvas>},
     {"linked SVG", nullptr},
-    {"video", nullptr},
+    {"video", &create<VideoBox>},
     {"image sequence", nullptr},
     {"paint", &create<PaintBox>},
     {"group", &createContainer<kBoxType::group>},

@@ -4,6 +4,7 @@
 #include "BlendEffects/blendeffectboxshadow.h"
 #include "BlendEffects/blendeffectcollection.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "actions.h"
 #include "canvas.h"
 #include "descendantnames.h"
 #include "flipbookproperty.h"
@@ -13,6 +14,8 @@
 #include "swt_abstraction.h"
 #include "swt_rulescollection.h"
 #include "typemenu.h"
+
+#include <QUrl>
 
 #include <algorithm>
 #include <cstdlib>
@@ -678,15 +681,17 @@ bool ContainerBox::SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool pa
     return shown;
 }
 
-// Files cannot be dropped until this build imports them.
 bool ContainerBox::SWT_dropSupport(const QMimeData* data)
 {
-    return BoxWithPathEffects::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data);
+    return BoxWithPathEffects::SWT_dropSupport(data) || kMimeData::sHasType<kBoxOrSound>(data) ||
+           data->hasUrls();
 }
 
 bool ContainerBox::SWT_dropIntoSupport(int index, const QMimeData* data)
 {
-    return kMimeData::sHasType<kBoxOrSound>(data) && index >= ca_getNumberOfChildren();
+    if (kMimeData::sHasType<kBoxOrSound>(data))
+        return index >= ca_getNumberOfChildren();
+    return data->hasUrls();
 }
 
 bool ContainerBox::SWT_drop(const QMimeData* data)
@@ -694,7 +699,7 @@ bool ContainerBox::SWT_drop(const QMimeData* data)
     // asked by name: the box's own drop asks the virtual support, which takes objects too
     if (BoxWithPathEffects::SWT_dropSupport(data))
         return BoxWithPathEffects::SWT_drop(data);
-    if (!kMimeData::sHasType<kBoxOrSound>(data))
+    if (!kMimeData::sHasType<kBoxOrSound>(data) && !data->hasUrls())
         return false;
     return SWT_dropInto(ca_getNumberOfChildren(), data);
 }
@@ -704,6 +709,10 @@ bool ContainerBox::SWT_dropInto(int index, const QMimeData* data)
     if (!SWT_dropIntoSupport(index, data))
         return false;
     const int firstRow = ca_getNumberOfChildren();
+    if (!kMimeData::sHasType<kBoxOrSound>(data)) {
+        dropFiles(index - firstRow, data->urls());
+        return true;
+    }
     for (const auto obj : kMimeData::sObjects<kBoxOrSound>(data)) {
         // a container never goes into itself or its own content
         const auto box = obj->toBoundingBox();
@@ -714,6 +723,23 @@ bool ContainerBox::SWT_dropInto(int index, const QMimeData* data)
         index++;
     }
     return true;
+}
+
+void ContainerBox::dropFiles(int index, const QList<QUrl>& urls)
+{
+    // a property row takes the files on top
+    index = qMax(0, index);
+    for (const QUrl& url : urls) {
+        // one file failing is reported and leaves the others to import
+        try {
+            const int at = qMin(index, mContained.count());
+            if (Actions::sInstance &&
+                Actions::sInstance->importFile(url.toLocalFile(), this, at, QPointF(), 0))
+                index = at + 1;
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+        }
+    }
 }
 
 void ContainerBox::prp_setupTreeViewMenu(TypeMenu<Property>* menu)

@@ -13,6 +13,7 @@ class BlendEffectBoxShadow;
 class DescendantNames;
 class FlipBookProperty;
 class PathBox;
+class QUrl;
 
 // the path box operation that flags one kind of its paths outdated
 using PathOutdatedSetter = void (PathBox::*)(UpdateReason);
@@ -262,6 +263,8 @@ private:
     template <class F> static void forEachNamed(kBoxOrSound* obj, const F& f);
     void insertContainedBox(int index, BoundingBox* box);
     void removeContainedBox(int index, BoundingBox* box);
+    // each file imported in turn from the index on
+    void dropFiles(int index, const QList<QUrl>& urls);
 
     static quint64 sIdChangeCount;
 

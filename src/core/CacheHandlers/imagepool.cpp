@@ -67,21 +67,33 @@ void freeStale(Pool& p, const qint64 now)
     }
 }
 
+// A render's size follows what it shows: a moving layer asks for a slightly different
+// size every frame, and a block a little larger serves it as well.
+qint64 largestFitting(const qint64 bytes)
+{
+    return bytes + bytes / 4;
+}
+
 void* takeBlock(const qint64 bytes)
 {
     Pool& p = pool();
     QMutexLocker lock(&p.mutex);
     freeStale(p, nowMsecs());
-    // the latest released first: its pages are the likeliest still in the caches
+    // the smallest that fits, of those the latest released: its pages are the likeliest
+    // still in the caches
+    auto best = p.kept.rend();
     for (auto it = p.kept.rbegin(); it != p.kept.rend(); it++) {
-        if (it->bytes != bytes)
+        if (it->bytes < bytes || it->bytes > largestFitting(bytes))
             continue;
-        void* const block = it->block;
-        p.keptBytes -= bytes;
-        p.kept.erase(std::next(it).base());
-        return block;
+        if (best == p.kept.rend() || it->bytes < best->bytes)
+            best = it;
     }
-    return nullptr;
+    if (best == p.kept.rend())
+        return nullptr;
+    void* const block = best->block;
+    p.keptBytes -= best->bytes;
+    p.kept.erase(std::next(best).base());
+    return block;
 }
 
 // A fresh block faults its pages in when it is first drawn on, which for a

@@ -11,7 +11,8 @@ class ImagePool
 {
 public:
     // A premultiplied image of the size, its pixels not initialised; large ones come
-    // from the pool and go back to it when their last copy is destroyed.
+    // from the pool (a kept buffer of the size or up to a quarter larger) and go back to
+    // it when their last copy is destroyed.
     static QImage sMakeImage(int width, int height);
 
     // Frees every kept buffer.

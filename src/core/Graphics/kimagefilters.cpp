@@ -1,6 +1,7 @@
 #include "kimagefilters.h"
 
 #include "cpuvectorstate.h"
+#include "kextendedbox.h"
 
 #include <QPainter>
 #include <QThread>
@@ -50,21 +51,6 @@ struct Px
 // Gaussian's, where three equal boxes miss by almost 3.
 constexpr int kBoxPasses = 8;
 
-struct ExtendedBox
-{
-    int radius;
-    float endWeight; // weight of the two taps just outside the radius, relative to the rest
-    float scale;     // 1 / total weight
-};
-
-ExtendedBox extendedBox(float sigma)
-{
-    const double s2 = double(sigma) * sigma / kBoxPasses;
-    const int r = static_cast<int>(std::floor(0.5 * std::sqrt(12 * s2 + 1) - 0.5));
-    const double a = (2 * r + 1) * (r * (r + 1) - 3 * s2) / (6 * (s2 - (r + 1) * (r + 1)));
-    return ExtendedBox{r, static_cast<float>(a), static_cast<float>(1 / (2 * a + 2 * r + 1))};
-}
-
 // Below this sigma a sampled Gaussian kernel is used: boxes cannot match small sigmas.
 constexpr float kDirectSigma = 2.f;
 
@@ -84,7 +70,7 @@ public:
                 k = static_cast<float>(k / sum);
             mPad = r;
         } else {
-            mBox = extendedBox(sigma);
+            mBox = kExtendedBox::sFor(sigma, kBoxPasses);
             mPad = kBoxPasses * (mBox.radius + 1);
         }
     }
@@ -124,7 +110,7 @@ public:
 
 private:
     // Running sum over the box; in holds zeros for radius + 1 pixels before and after.
-    static void box(const Px* in, Px* out, int n, const ExtendedBox& b)
+    static void box(const Px* in, Px* out, int n, const kExtendedBox& b)
     {
         const int r = b.radius;
         const __m128 scale = _mm_set1_ps(b.scale);
@@ -144,7 +130,7 @@ private:
 
     float mSigma;
     std::vector<float> mKernel;
-    ExtendedBox mBox{0, 0.f, 1.f};
+    kExtendedBox mBox{0, 0.f, 1.f};
     int mPad = 0;
 };
 

@@ -1,8 +1,8 @@
 #include "onionskin.h"
 
 #include "Graphics/kcanvas.h"
+#include "cpuvectorstate.h"
 #include "drawableautotiledsurface.h"
-#include "vectorstate.h"
 
 #include <cstring>
 #include <vector>
@@ -59,28 +59,39 @@ struct Planes
     uint16_t coverage[S * S];
 };
 
-void accumulateTile(const QImage& bitmap, uint32_t alpha, Planes& planes)
+// Products of two bytes fit 16 bits, and so does the rounding below: kept in 16-bit
+// lanes, the loops run on twice the pixels per vector and multiply natively.
+inline uint16_t mul8(uint16_t a, uint16_t b)
+{
+    const uint16_t v = uint16_t(a * b + 128);
+    return uint16_t((v + (v >> 8)) >> 8);
+}
+
+void accumulateTile(const QImage& bitmap, uint16_t alpha, Planes& planes)
 {
     const uchar* const in = bitmap.constBits(); // 64 x 64 packed RGBA
     for (int i = 0; i < S * S; i++) {
-        const uint32_t a = in[4 * i + 3];
-        const uint32_t tinted = div255(alpha * a);
-        const uint32_t left = 255 - tinted;
-        planes.coverage[i] = uint16_t(tinted + div255(planes.coverage[i] * left));
-        planes.colour[i] = uint16_t(div255(tinted * a) + div255(planes.colour[i] * left));
+        const uint16_t a = in[4 * i + 3];
+        const uint16_t tinted = mul8(alpha, a);
+        const uint16_t left = uint16_t(255 - tinted);
+        planes.coverage[i] = uint16_t(tinted + mul8(planes.coverage[i], left));
+        planes.colour[i] = uint16_t(mul8(tinted, a) + mul8(planes.colour[i], left));
     }
 }
 
 void writeTile(const Planes& planes, const Tint& tint, uchar* dst, qsizetype dstStride)
 {
+    const uint16_t blue = uint16_t(tint.colour[0]);
+    const uint16_t green = uint16_t(tint.colour[1]);
+    const uint16_t red = uint16_t(tint.colour[2]);
     for (int y = 0; y < S; y++) {
         uint32_t* const out = reinterpret_cast<uint32_t*>(dst + y * dstStride);
         for (int x = 0; x < S; x++) {
             // drawn at half opacity, built into the pixels
-            const uint32_t k = (planes.colour[y * S + x] + 1u) >> 1;
+            const uint16_t k = uint16_t((planes.colour[y * S + x] + 1u) >> 1);
             const uint32_t a = (planes.coverage[y * S + x] + 1u) >> 1;
-            out[x] = (a << 24) | (div255(tint.colour[2] * k) << 16) |
-                     (div255(tint.colour[1] * k) << 8) | div255(tint.colour[0] * k);
+            out[x] = (a << 24) | (uint32_t(mul8(red, k)) << 16) | (uint32_t(mul8(green, k)) << 8) |
+                     mul8(blue, k);
         }
     }
 }
@@ -200,7 +211,7 @@ void OnionSkin::SkinsSide::setupImage()
                 }
             }
             if (coverageOnly)
-                accumulateTile(bitmap, layer.tint.alpha, planes);
+                accumulateTile(bitmap, uint16_t(layer.tint.alpha), planes);
             else
                 blendTile(bitmap, layer.tint, dst, stride);
         }

@@ -34,11 +34,7 @@ CustomPathEffect::CustomPathEffect(const QString& name) : PathEffect(name, PathE
 
 CustomIdentifier CustomPathEffect::guardedIdentifier() const
 {
-    try {
-        return getIdentifier();
-    } catch (...) {
-        RuntimeThrow("Plug-in '" + mPluginPath + "' failed in 'getIdentifier'");
-    }
+    return gGuardPluginCall(mPluginPath, "getIdentifier", [this] { return getIdentifier(); });
 }
 
 void CustomPathEffect::writeIdentifier(kWriteStream& dst) const

@@ -1,11 +1,11 @@
 #include "patheffectsmenu.h"
 
 #include "Boxes/boundingbox.h"
-#include "canvas.h"
 #include "custompatheffect.h"
 #include "dashpatheffect.h"
 #include "displacepatheffect.h"
 #include "duplicatepatheffect.h"
+#include "effectmenuentries.h"
 #include "linespatheffect.h"
 #include "patheffectcollection.h"
 #include "solidifypatheffect.h"
@@ -19,45 +19,11 @@ namespace {
 
 using PathEffectList = DynamicComplexAnimatorBase<PathEffect>;
 template <class T> using Adder = void (T::*)(const qsptr<PathEffect>&);
-using Maker = std::function<qsptr<PathEffect>()>;
-
-// An entry of a box menu goes through the scene's selected boxes, one of a list menu
-// through the selected properties that are lists. A failure ends the walk.
-template <class T>
-void connectToTargets(TypeMenu<Property>* menu, QAction* action, const std::function<void(T*)>& fn)
-{
-    menu->connectAction<T>(action, action, fn);
-}
-
-template <>
-void connectToTargets<BoundingBox>(TypeMenu<Property>* menu, QAction* action,
-                                   const std::function<void(BoundingBox*)>& fn)
-{
-    const QPointer<Canvas> scene = menu->getScene();
-    menu->connectAction(action, action, [scene, fn]() {
-        if (!scene)
-            return;
-        for (const auto box : scene->getSelectedBoxes())
-            fn(box);
-    });
-}
-
-// a separate new effect for each selected target; a maker that gives none adds nothing
-template <class T>
-void addEntry(TypeMenu<Property>* menu, const QString& text, const Maker& make,
-              const Adder<T>& adder)
-{
-    const auto action = menu->addAction(text);
-    connectToTargets<T>(menu, action, [make, adder](T* target) {
-        if (const auto effect = make())
-            (target->*adder)(effect);
-    });
-}
 
 template <class E, class T>
 void addPathEffectActionToMenu(const QString& text, TypeMenu<Property>* menu, const Adder<T>& adder)
 {
-    addEntry<T>(
+    EffectMenuEntries::addEntry<PathEffect, T>(
         menu, text, [] { return SelfRef::sCreate<E>(); }, adder);
 }
 
@@ -71,7 +37,7 @@ void sAddToMenu(TypeMenu<Property>* menu, const PathEffectPlugins::Record& recor
             effect->setPluginPath(record.path);
         return effect;
     };
-    addEntry<T>(menu, PathEffectPlugins::sName(record), make, adder);
+    EffectMenuEntries::addEntry<PathEffect, T>(menu, PathEffectPlugins::sName(record), make, adder);
 }
 
 template <class T> void addPathEffectsActionToMenu(TypeMenu<Property>* menu, const Adder<T>& adder)

@@ -22,8 +22,8 @@ DocumentReadGuard::DocumentReadGuard(Document& document, kReadStream* stream,
                                      XklReadBoxesHandler* handler)
     : mDocument(document), mStream(stream), mHandler(handler),
       mUncaught(std::uncaught_exceptions()), mOutermost(document.mReadGuards == 0),
-      mScenes(document.mScenes), mColors(document.mColorBookmarks),
-      mBrushes(document.mBrushBookmarks)
+      mScenes(document.mScenes), mActiveScene(document.mActiveScene),
+      mColors(document.mColorBookmarks), mBrushes(document.mBrushBookmarks)
 {
     document.mReadGuards++;
 }
@@ -60,6 +60,8 @@ void DocumentReadGuard::restore()
     // a bookmark given again moved to the end; the old order comes back
     mDocument.mColorBookmarks = mColors;
     mDocument.mBrushBookmarks = mBrushes;
+    // the scene that was active is one of those kept
+    mDocument.setActiveScene(mActiveScene);
 }
 
 void Document::writeBookmarked(kWriteStream& dst) const

@@ -16,7 +16,7 @@ void EffectsRenderer::clear()
 HardwareSupport EffectsRenderer::nextHardwareSupport() const
 {
     Q_ASSERT(hasEffects());
-    return mEffects.at(mNextEffect)->fHwSupport;
+    return mEffects.at(mNextEffect)->hardwareSupport();
 }
 
 void EffectsRenderer::setBaseGlobalRect(kIRect& rect, const kIRect& maxBounds) const
@@ -24,6 +24,13 @@ void EffectsRenderer::setBaseGlobalRect(kIRect& rect, const kIRect& maxBounds) c
     for (const auto& effect : mEffects) {
         effect->setSrcRect(rect, maxBounds);
         const kIRect& dst = effect->fDstRect;
+        // past this no image can be made: the render fails naming the effect
+        const qint64 width = qint64(dst.right) - dst.left;
+        const qint64 height = qint64(dst.bottom) - dst.top;
+        if (width > sMaxImageSide || height > sMaxImageSide)
+            RuntimeThrow("The raster effect '" + effect->effectName() + "' needs an image of " +
+                         QString::number(width) + " x " + QString::number(height) +
+                         " pixels; at most " + QString::number(sMaxImageSide) + " a side");
         rect = kIRect(std::min(rect.left, dst.left), std::min(rect.top, dst.top),
                       std::max(rect.right, dst.right), std::max(rect.bottom, dst.bottom));
     }
@@ -41,7 +48,12 @@ void EffectsRenderer::processGpu(QOpenGLFunctions_3_3_Core* gl, SwitchableContex
         RuntimeThrow("Could not upload a " + std::to_string(image.width()) + " x " +
                      std::to_string(image.height()) + " image for the GPU effects");
     while (hasEffects() && nextHardwareSupport() != HardwareSupport::cpuOnly) {
-        mEffects.at(mNextEffect)->processGpu(gl, tools);
+        const auto& effect = mEffects.at(mNextEffect);
+        effect->processGpu(gl, tools);
+        // A pass that left the default in place has none: it counts as CPU only from
+        // now on, so the stage ends here and it runs in pieces.
+        if (effect->gpuPassMissing())
+            break;
         mNextEffect++;
     }
     data->fRenderedImage = tools.getSrcTexture().imageSnapshot(gl);

@@ -28,8 +28,11 @@ public:
     HardwareSupport nextHardwareSupport() const;
 
     // Grows rect by every effect, from the first one on, each seeing the rectangle
-    // the effects before it have grown.
+    // the effects before it have grown. Fails naming the effect that would need an
+    // image of a side past sMaxImageSide.
     void setBaseGlobalRect(kIRect& rect, const kIRect& maxBounds) const;
+
+    static constexpr int sMaxImageSide = 32768;
 
     // GPU thread: runs the consecutive effects that may run on the GPU and leaves
     // the result in the data's image, in main memory.

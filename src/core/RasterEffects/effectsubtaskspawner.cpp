@@ -5,10 +5,13 @@
 #include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "cpuvectorstate.h"
+#include "simplemath.h"
 #include "skia/skiahelpers.h"
 
 #include <QThread>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -17,9 +20,7 @@ constexpr auto gFormat = QImage::Format_ARGB32_Premultiplied;
 
 int cutAt(int start, int length, int half, int count)
 {
-    const qint64 at = qint64(start) + qint64(length) * half / count;
-    return int(qBound(qint64(std::numeric_limits<int>::min()), at,
-                      qint64(std::numeric_limits<int>::max())));
+    return saturatedInt(qint64(start) + qint64(length) * half / count);
 }
 
 // Halves along the longer side, so the pieces stay close to square; a square
@@ -74,15 +75,48 @@ QList<kIRect> EffectSubTaskSpawner::sSplit(const kIRect& rect, int count)
     return pieces;
 }
 
-int EffectSubTaskSpawner::sPieceCount(const RasterEffectCaller& caller, int available, int area)
+CpuRenderTools EffectSubTaskSpawner::sPieceTools(uchar* srcBits, const int width, const int height,
+                                                 const int srcStride, uchar* dstBits,
+                                                 const int dstStride, const kIRect& tile)
 {
-    const int threads = qMax(1, caller.cpuThreads(available, area));
+    CpuRenderTools tools;
+    if (dstBits) {
+        tools.fSrcBtmp =
+            QImage(static_cast<const uchar*>(srcBits), width, height, srcStride, gFormat);
+        tools.fDstBtmp = tileOf(dstBits, dstStride, tile);
+    } else {
+        tools.fSrcBtmp = readOnlyTileOf(srcBits, srcStride, tile);
+        tools.fDstBtmp = tileOf(srcBits, srcStride, tile);
+    }
+    return tools;
+}
+
+int EffectSubTaskSpawner::sPieceCount(const RasterEffectCaller& caller, int available,
+                                      const int width, const int height)
+{
+    available = qMax(1, available);
+    const int area = saturatedInt(qint64(width) * height);
+    // a caller may ask for any number: more pieces than threads gain nothing
+    const int threads = qBound(1, caller.cpuThreads(available, area), available);
     if (threads == 1)
         return 1;
     // Up to a few pieces a thread, none under the smallest worth sharing, so that a
     // thread held up by other work leaves its later pieces to the others.
     const int perThread = qBound(1, area / (threads * sMinPieceArea), sPiecesPerThread);
-    return threads * perThread;
+    int count = threads * perThread;
+    const int minSide = caller.minPieceSide();
+    if (minSide <= 0)
+        return count;
+    const kIRect rect(0, 0, width, height);
+    const auto shortest = [](const QList<kIRect>& pieces) {
+        int side = std::numeric_limits<int>::max();
+        for (const auto& piece : pieces)
+            side = std::min({side, piece.width(), piece.height()});
+        return side;
+    };
+    while (count > 1 && shortest(sSplit(rect, count)) < minSide)
+        count--;
+    return count;
 }
 
 EffectSubTaskSpawner_priv::EffectSubTaskSpawner_priv(
@@ -115,7 +149,7 @@ void EffectSubTaskSpawner_priv::spawn()
     const int width = mImage.width();
     const int height = mImage.height();
     const int count =
-        EffectSubTaskSpawner::sPieceCount(*mCaller, QThread::idealThreadCount(), width * height);
+        EffectSubTaskSpawner::sPieceCount(*mCaller, QThread::idealThreadCount(), width, height);
     mRemaining = count;
     CpuRenderData data;
     data.fPosX = mRenderData->fGlobalRect.left();
@@ -144,17 +178,15 @@ void EffectSubTaskSpawner_priv::splitSpawn(CpuRenderData& data, const kIRect& re
 void EffectSubTaskSpawner_priv::processPiece(Piece& piece)
 {
     const kIRect& tile = piece.fData.fTexTile;
-    CpuRenderTools tools;
-    if (mSrcDstSeparation) {
-        tools.fSrcBtmp = QImage(static_cast<const uchar*>(mSrcBits), mImage.width(),
-                                mImage.height(), mImage.bytesPerLine(), gFormat);
-        tools.fDstBtmp = tileOf(mDstBits, mDst.bytesPerLine(), tile);
-        // Whatever the effect leaves out stays transparent, not what the memory held.
+    CpuRenderTools tools = EffectSubTaskSpawner::sPieceTools(mSrcBits, mImage.width(),
+                                                             mImage.height(), mImage.bytesPerLine(),
+                                                             mDstBits, mDst.bytesPerLine(), tile);
+    // Whatever the effect leaves out stays transparent, not what the memory held.
+    if (mSrcDstSeparation)
         tools.fDstBtmp.fill(0);
-    } else {
-        tools.fSrcBtmp = readOnlyTileOf(mSrcBits, mImage.bytesPerLine(), tile);
-        tools.fDstBtmp = tileOf(mSrcBits, mImage.bytesPerLine(), tile);
-    }
+    // the fill above, or Qt code run before on this thread, may leave the AVX state in
+    // use, which slows the passes' SSE code several times over
+    gClearUpperVectorState();
     try {
         mCaller->processCpu(tools, piece.fData);
     } catch (...) {

@@ -20,9 +20,16 @@ public:
     // The pieces count pieces of rect split into, in the order they are made;
     // right and bottom exclusive.
     static QList<kIRect> sSplit(const kIRect& rect, int count);
-    // How many pieces an image of the area is cut into for the caller: a few for each
-    // thread it allows when the image is large enough.
-    static int sPieceCount(const RasterEffectCaller& caller, int available, int area);
+    // How many pieces an image of the size is cut into for the caller: a few for each
+    // thread it allows (1 to the available threads) when the image is large enough, and
+    // none shorter than the caller's least side while there is more than one.
+    static int sPieceCount(const RasterEffectCaller& caller, int available, int width, int height);
+
+    // What one piece reads and writes: with a destination (dstBits not null) the whole
+    // source and the tile of the destination, else the tile of the source twice, once
+    // read-only, for an effect that works in place.
+    static CpuRenderTools sPieceTools(uchar* srcBits, int width, int height, int srcStride,
+                                      uchar* dstBits, int dstStride, const kIRect& tile);
 
     static constexpr int sPiecesPerThread = 4;
     static constexpr int sMinPieceArea = 22500;

@@ -1,10 +1,17 @@
 #include "rastereffect.h"
 
+#include "Boxes/containerbox.h"
 #include "ReadWrite/kwritestream.h"
 #include "kmimedata.h"
+#include "rastereffectcaller.h"
 #include "rastereffectcollection.h"
+#include "simplemath.h"
+#include "svgexporter.h"
+#include "svgexporthelpers.h"
 
 #include <QDomElement>
+
+#include <cmath>
 
 namespace {
 
@@ -78,4 +85,65 @@ void RasterEffect::switchInstanceHwSupport()
         prp_afterWholeInfluenceRangeChanged();
     }
     emit hardwareSupportChanged();
+}
+
+stdsptr<RasterEffectCaller> RasterEffect::frameCaller(const qreal relFrame, const qreal resolution,
+                                                      const qreal influence,
+                                                      BoxRenderData* const data) const
+{
+    try {
+        if (isZero4Dec(influence) && skipAtZeroInfluence(relFrame))
+            return nullptr;
+        const auto caller = makeFrameCaller(relFrame, resolution, influence, data);
+        if (caller)
+            caller->setEffectName(prp_getName());
+        return caller;
+    } catch (...) {
+        if (!mFailureReported) {
+            mFailureReported = true;
+            try {
+                RuntimeThrow("The raster effect '" + prp_getName() +
+                             "' is left out of the frames it fails in");
+            } catch (const std::exception& e) {
+                gPrintExceptionCritical(e);
+            }
+        }
+        return nullptr;
+    }
+}
+
+BoundingBox* RasterEffect::owningBox() const
+{
+    for (auto parent = getParent(); parent; parent = parent->getParent()) {
+        if (const auto box = parent->toBoundingBox())
+            return box;
+    }
+    return nullptr;
+}
+
+qreal RasterEffect::svgLengthScale() const
+{
+    const auto box = owningBox();
+    const auto group = box ? box->getParentGroup() : nullptr;
+    if (!group)
+        return 1;
+    // the axis's length, not m11 alone: a turned group has m11 0, a mirrored one < 0
+    const QMatrix& m = group->getTotalTransform();
+    const qreal length = std::hypot(m.m11(), m.m12());
+    return length > 0 ? 1 / length : 1;
+}
+
+QDomElement RasterEffect::wrapInFilterSVG(SvgExporter& exporter, const QDomElement& primitive,
+                                          const QDomElement& child) const
+{
+    const QString id = SvgExportHelpers::ptrToStr(this);
+    auto filter = exporter.createElement("filter");
+    filter.setAttribute("id", id);
+    filter.setAttribute("filterUnits", "userSpaceOnUse");
+    filter.appendChild(primitive);
+    exporter.defs().appendChild(filter);
+    auto result = exporter.createElement("g");
+    result.setAttribute("filter", "url(#" + id + ")");
+    result.appendChild(child);
+    return result;
 }

@@ -7,8 +7,10 @@
 
 #include <QMargins>
 
+class BoundingBox;
 class BoxRenderData;
 class RasterEffectCaller;
+class SvgExporter;
 
 // The kind of a raster effect as files store it (16 bits).
 enum class RasterEffectType : qint16
@@ -51,6 +53,22 @@ public:
     // The hardware button of the effect's row.
     void switchInstanceHwSupport();
 
+    // The frame's caller as the effect list asks for it: null where the effect has
+    // nothing to do, where it is left out at zero influence, or where it fails; a
+    // failing effect is left out of that frame and reported once.
+    stdsptr<RasterEffectCaller> frameCaller(qreal relFrame, qreal resolution, qreal influence,
+                                            BoxRenderData* data) const;
+
+    // The box the effect belongs to: its nearest ancestor that is a box, or null.
+    BoundingBox* owningBox() const;
+    // What turns the effect's pixel lengths into the SVG user space of the group that
+    // holds its box: 1 over the length of that group's x axis, 1 without one.
+    qreal svgLengthScale() const;
+    // child in a new group referring to a new filter in the exporter's definitions that
+    // holds the primitive, the filter named after this effect
+    QDomElement wrapInFilterSVG(SvgExporter& exporter, const QDomElement& primitive,
+                                const QDomElement& child) const;
+
     RasterEffectType getType() const { return mType; }
     HardwareSupport getHardwareSupport() const { return mHwSupport; }
     HardwareSupport instanceHwSupport() const { return mInstHwSupport; }
@@ -60,11 +78,21 @@ signals:
     void hardwareSupportChanged();
     void forcedMarginChanged();
 
+protected:
+    // What frameCaller runs under its guard; plug-in effects wrap their calls here.
+    virtual bool skipAtZeroInfluence(qreal relFrame) const { return skipZeroInfluence(relFrame); }
+    virtual stdsptr<RasterEffectCaller> makeFrameCaller(qreal relFrame, qreal resolution,
+                                                        qreal influence, BoxRenderData* data) const
+    {
+        return getEffectCaller(relFrame, resolution, influence, data);
+    }
+
 private:
     const RasterEffectType mType;
     const HardwareSupport mHwSupport;
     const bool mHwInterchangeable;
     HardwareSupport mInstHwSupport;
+    mutable bool mFailureReported = false;
 };
 
 #endif // RASTEREFFECT_H

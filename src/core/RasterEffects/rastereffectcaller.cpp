@@ -1,5 +1,7 @@
 #include "rastereffectcaller.h"
 
+#include "simplemath.h"
+
 #include <algorithm>
 
 RasterEffectCaller::RasterEffectCaller(HardwareSupport hwSupport, bool forceMargin,
@@ -12,6 +14,7 @@ void RasterEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTool
 {
     Q_UNUSED(gl)
     Q_UNUSED(tools)
+    mGpuPassMissing = true;
 }
 
 void RasterEffectCaller::processCpu(CpuRenderTools& tools, const CpuRenderData& data)
@@ -35,14 +38,15 @@ QMargins RasterEffectCaller::getMargin(const kIRect& srcRect)
 void RasterEffectCaller::setSrcRect(const kIRect& srcRect, const kIRect& clipRect)
 {
     const QMargins m = getMargin(srcRect);
-    const kIRect widened(srcRect.left - m.left(), srcRect.top - m.top(), srcRect.right + m.right(),
-                         srcRect.bottom + m.bottom());
+    const kIRect widened(saturatedSub(srcRect.left, m.left()), saturatedSub(srcRect.top, m.top()),
+                         saturatedAdd(srcRect.right, m.right()),
+                         saturatedAdd(srcRect.bottom, m.bottom()));
     if (fForceMargin) {
         // The margin reaches past the clamp rectangle too.
-        fSrcRect = kIRect(std::max(clipRect.left - m.left(), widened.left),
-                          std::max(clipRect.top - m.top(), widened.top),
-                          std::min(clipRect.right + m.right(), widened.right),
-                          std::min(clipRect.bottom + m.bottom(), widened.bottom));
+        fSrcRect = kIRect(std::max(saturatedSub(clipRect.left, m.left()), widened.left),
+                          std::max(saturatedSub(clipRect.top, m.top()), widened.top),
+                          std::min(saturatedAdd(clipRect.right, m.right()), widened.right),
+                          std::min(saturatedAdd(clipRect.bottom, m.bottom()), widened.bottom));
         fDstRect = fSrcRect;
     } else {
         fSrcRect = srcRect;

@@ -7,6 +7,7 @@
 
 #include <QImage>
 #include <QMargins>
+#include <QString>
 
 class GpuRenderTools;
 class QOpenGLFunctions_3_3_Core;
@@ -41,20 +42,40 @@ class RasterEffectCaller : public StdSelfRef
 public:
     RasterEffectCaller(HardwareSupport hwSupport, bool forceMargin, const QMargins& margin);
 
+    // The default has no GPU pass: the caller then counts as CPU only.
     virtual void processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools);
     virtual void processCpu(CpuRenderTools& tools, const CpuRenderData& data);
     virtual int cpuThreads(int available, int area) const;
     virtual bool srcDstSeparation() const { return true; }
     virtual QMargins getMargin(const kIRect& srcRect);
+    // The shortest side a CPU piece may have: a pass that reads far around its piece
+    // asks for fewer, larger pieces, so that less is read twice. 0: any.
+    virtual int minPieceSide() const { return 0; }
 
-    // Source and destination rectangles from the source and the clamp rectangle.
+    // Source and destination rectangles from the source and the clamp rectangle; the
+    // edges saturate at the int range instead of overflowing.
     void setSrcRect(const kIRect& srcRect, const kIRect& clipRect);
+
+    // Where the pass runs now: CPU only once the default GPU pass was met.
+    HardwareSupport hardwareSupport() const
+    {
+        return mGpuPassMissing ? HardwareSupport::cpuOnly : fHwSupport;
+    }
+    bool gpuPassMissing() const { return mGpuPassMissing; }
+
+    // The name of the effect that made the caller, for its errors.
+    void setEffectName(const QString& name) { mEffectName = name; }
+    const QString& effectName() const { return mEffectName; }
 
     const bool fForceMargin;
     const HardwareSupport fHwSupport;
     const QMargins fMargin;
     kIRect fSrcRect;
     kIRect fDstRect;
+
+private:
+    bool mGpuPassMissing = false;
+    QString mEffectName;
 };
 
 #endif // RASTEREFFECTCALLER_H

@@ -5,20 +5,40 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "XML/xmlexporthelpers.h"
+#include "blureffect.h"
+#include "customrastereffect.h"
 #include "rastereffectcaller.h"
-#include "simplemath.h"
+#include "rastereffectmenucreator.h"
+#include "shadoweffect.h"
 
 #include <cmath>
 
 namespace {
 
+// Kinds that have a code but no class in this build yet.
+bool notBuilt(const int code)
+{
+    return code == int(RasterEffectType::CUSTOM_SHADER) || code == int(RasterEffectType::OIL);
+}
+
 qsptr<RasterEffect> createForCode(int code)
 {
     if (const auto effect = createRasterEffectForNonCustomType(RasterEffectType(code)))
         return effect;
-    if (code < int(RasterEffectType::BLUR) || code > int(RasterEffectType::BRIGHTNESS_CONTRAST))
-        RuntimeThrow("Invalid RasterEffect type '" + std::to_string(code) + "'");
-    RuntimeThrow("RasterEffect type '" + std::to_string(code) + "' is not available");
+    if (notBuilt(code))
+        RuntimeThrow("RasterEffect type '" + std::to_string(code) + "' is not built");
+    RuntimeThrow("Invalid RasterEffect type '" + std::to_string(code) + "'");
+}
+
+// the effect of the first plug-in that supports the identifier
+qsptr<RasterEffect> createCustom(const CustomIdentifier& id)
+{
+    QString madeBy;
+    const auto effect = RasterEffectPlugins::sCreateForIdentifier(id, &madeBy);
+    if (!effect)
+        RuntimeThrow("Unrecognized CustomRasterEffect identifier " + id.toString().toStdString());
+    effect->setPluginPath(madeBy);
+    return effect;
 }
 
 int roundUpToTens(int side)
@@ -30,8 +50,10 @@ int roundUpToTens(int side)
 
 qsptr<RasterEffect> createRasterEffectForNonCustomType(RasterEffectType type)
 {
-    Q_UNUSED(type)
-    // No built-in kind is available yet.
+    for (const auto& kind : RasterEffectMenuCreator::sBuiltIn()) {
+        if (kind.type == type)
+            return kind.create();
+    }
     return nullptr;
 }
 
@@ -39,21 +61,16 @@ qsptr<RasterEffect> readIdCreateRasterEffect(kReadStream& src)
 {
     qint16 type;
     src.read(&type, sizeof(type));
-    if (type == qint16(RasterEffectType::CUSTOM)) {
-        // No plug-in effect is loaded: none can support the identifier.
-        const auto id = CustomIdentifier::sRead(src);
-        RuntimeThrow("Unrecognized CustomRasterEffect identifier " + id.toString().toStdString());
-    }
+    if (type == qint16(RasterEffectType::CUSTOM))
+        return createCustom(CustomIdentifier::sRead(src));
     return createForCode(type);
 }
 
 qsptr<RasterEffect> readIdCreateRasterEffectXKL(const QDomElement& ele)
 {
     const int type = XmlExportHelpers::stringToInt(ele.attribute("type"));
-    if (type == int(RasterEffectType::CUSTOM)) {
-        const auto id = CustomIdentifier::sReadXKL(ele);
-        RuntimeThrow("Unrecognized CustomRasterEffect identifier " + id.toString().toStdString());
-    }
+    if (type == int(RasterEffectType::CUSTOM))
+        return createCustom(CustomIdentifier::sReadXKL(ele));
     return createForCode(type);
 }
 
@@ -70,23 +87,26 @@ void writeRasterEffectTypeXKL(RasterEffect* effect, QDomElement& ele)
 RasterEffectCollection::RasterEffectCollection() : DynamicComplexAnimator("raster effects")
 {
     ca_setHiddenWhenEmpty(true);
-    connect(this, &ComplexAnimator::ca_childAdded, this,
-            &RasterEffectCollection::updateMaxForcedMargin);
-    connect(this, &ComplexAnimator::ca_childRemoved, this,
-            &RasterEffectCollection::updateMaxForcedMargin);
+    // an effect's margin may change with its values: the list follows it
+    connect(this, &ComplexAnimator::ca_childAdded, this, [this](Property* child) {
+        connect(static_cast<RasterEffect*>(child), &RasterEffect::forcedMarginChanged, this,
+                &RasterEffectCollection::updateMaxForcedMargin);
+        updateMaxForcedMargin();
+    });
+    connect(this, &ComplexAnimator::ca_childRemoved, this, [this](Property* child) {
+        disconnect(static_cast<RasterEffect*>(child), &RasterEffect::forcedMarginChanged, this,
+                   &RasterEffectCollection::updateMaxForcedMargin);
+        updateMaxForcedMargin();
+    });
 }
 
 void RasterEffectCollection::addEffects(qreal relFrame, BoxRenderData* data, qreal influence) const
 {
-    const bool zero = isZero4Dec(influence);
     for (const auto& child : ca_getChildren()) {
         const auto effect = static_cast<RasterEffect*>(child.get());
         if (!effect->isVisible())
             continue;
-        if (zero && effect->skipZeroInfluence(relFrame))
-            continue;
-        if (const auto caller =
-                effect->getEffectCaller(relFrame, data->fResolution, influence, data))
+        if (const auto caller = effect->frameCaller(relFrame, data->fResolution, influence, data))
             data->effectsRenderer().add(caller);
     }
 }
@@ -94,10 +114,33 @@ void RasterEffectCollection::addEffects(qreal relFrame, BoxRenderData* data, qre
 QDomElement RasterEffectCollection::saveEffectsSVG(SvgExporter& exporter, const iValueRange& range,
                                                    const QDomElement& element) const
 {
-    Q_UNUSED(exporter)
-    Q_UNUSED(range)
-    // Only blur and shadow have an SVG form, and neither kind is available yet.
-    return element;
+    QDomElement result = element;
+    for (const auto& child : ca_getChildren()) {
+        const auto effect = static_cast<RasterEffect*>(child.get());
+        // the other kinds have no SVG form and are left out of the export
+        switch (effect->getType()) {
+        case RasterEffectType::BLUR:
+            result = static_cast<BlurEffect*>(effect)->saveBlurSVG(exporter, range, result);
+            break;
+        case RasterEffectType::SHADOW:
+            result = static_cast<ShadowEffect*>(effect)->saveShadowSVG(exporter, range, result);
+            break;
+        default:
+            break;
+        }
+    }
+    return result;
+}
+
+void RasterEffectCollection::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
+{
+    if (menu->hasActionsForType<RasterEffectCollection>())
+        return;
+    menu->addedActionsForType<RasterEffectCollection>();
+    RasterEffectMenuCreator::addEffects<DynamicComplexAnimatorBase<RasterEffect>>(
+        menu->addMenu("Add Effect"), &DynamicComplexAnimatorBase<RasterEffect>::addChild);
+    menu->addSeparator();
+    DynamicComplexAnimator::prp_setupTreeViewMenu(menu);
 }
 
 void RasterEffectCollection::updateMaxForcedMargin()

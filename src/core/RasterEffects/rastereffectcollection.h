@@ -6,8 +6,9 @@
 
 class SvgExporter;
 
-// Kinds are created from their stored codes; a code of a kind this build lacks
-// fails with an error naming it, so the list's reader skips just that effect.
+// Kinds are created from their stored codes; a code of a kind this build lacks, an
+// invalid code or a plug-in identifier no loaded plug-in supports fails with an error
+// naming it, so the list's reader skips just that effect.
 qsptr<RasterEffect> createRasterEffectForNonCustomType(RasterEffectType type);
 qsptr<RasterEffect> readIdCreateRasterEffect(kReadStream& src);
 qsptr<RasterEffect> readIdCreateRasterEffectXKL(const QDomElement& ele);
@@ -31,7 +32,11 @@ public:
     QDomElement saveEffectsSVG(SvgExporter& exporter, const iValueRange& range,
                                const QDomElement& element) const;
 
-    // Per side, the largest margin an effect forces, rounded up to tens.
+    // "Add Effect", then the list's own entries; once per menu.
+    void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
+
+    // Per side, the largest margin an effect forces, rounded up to tens; recomputed
+    // when an effect is added or removed and when one's margin changes.
     const QMargins& getMaxForcedMargin() const { return mMaxForcedMargin; }
     void updateMaxForcedMargin();
 

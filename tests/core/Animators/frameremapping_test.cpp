@@ -112,3 +112,28 @@ TEST_F(RemappingFixture, RecordsCarryTheSwitch)
 }
 
 } // namespace
+
+namespace {
+
+TEST(IntFrameRemapping, RoundsToWholeFramesWithHalvesUp)
+{
+    const auto remap = SelfRef::sCreate<IntFrameRemapping>();
+    EXPECT_EQ(remap->getNumberDecimals(), 0u);
+    const struct
+    {
+        qreal relFrame;
+        int frame;
+    } disabled[] = {{2.5, 3}, {-2.5, -2}, {-0.4, 0}, {9.49, 9}, {-3, -3}};
+    for (const auto& c : disabled)
+        EXPECT_EQ(remap->frame(c.relFrame), c.frame) << c.relFrame;
+
+    remap->enableAction(0, 9, 5);
+    EXPECT_EQ(remap->frame(5.0), 0);
+    EXPECT_EQ(remap->frame(14.0), 9);
+
+    remap->setFrameCount(4);
+    EXPECT_EQ(remap->getMinPossibleValue(), 0);
+    EXPECT_EQ(remap->getMaxPossibleValue(), 3);
+}
+
+} // namespace

@@ -10,7 +10,6 @@
 #include "typemenu.h"
 
 #include <QMenu>
-#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -159,13 +158,6 @@ TEST_F(PickingFixture, DroppedBoxesLandInDragOrderAndNeverIntoTheirOwnContent)
     kMimeData one({c.get()});
     EXPECT_TRUE(inner->SWT_drop(&one));
     EXPECT_EQ(c->getParentGroup(), inner.get());
-
-    // files wait for import
-    QMimeData files;
-    files.setUrls({QUrl::fromLocalFile("/tmp/picture.png")});
-    EXPECT_FALSE(target->SWT_dropSupport(&files));
-    EXPECT_FALSE(target->SWT_dropIntoSupport(firstRow, &files));
-    EXPECT_FALSE(target->SWT_dropInto(firstRow, &files));
     EXPECT_EQ(target->getContained().count(), 8);
 }
 

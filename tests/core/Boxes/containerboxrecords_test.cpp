@@ -323,8 +323,8 @@ TEST_F(RecordsFixture, FactoryBuildsEachKindItHasAndNamesTheOthers)
         EXPECT_EQ(createBoxOfNonCustomType(type)->getBoxType(), type);
     for (const int code : {6, 15, 16, 18, -1})
         EXPECT_EQ(createBoxOfNonCustomType(kBoxType(code)), nullptr) << code;
-    const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::video); });
-    EXPECT_TRUE(chain.join("").contains("Box type 11 (video) is not supported yet"));
+    const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::imageSequence); });
+    EXPECT_TRUE(chain.join("").contains("Box type 12 (image sequence) is not supported yet"));
 }
 
 TEST(FlipBookRecord, OlderFilesLeaveTheSettingOff)

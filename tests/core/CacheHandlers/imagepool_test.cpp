@@ -51,6 +51,29 @@ TEST_F(ImagePoolTest, ReusesTheLastReleasedBufferOfTheSameSize)
     EXPECT_EQ(ImagePool::sKeptCount(), 0);
 }
 
+TEST_F(ImagePoolTest, ASlightlySmallerImageTakesTheSmallestBufferThatFits)
+{
+    const uchar* larger = nullptr;
+    const uchar* largest = nullptr;
+    {
+        const QImage a = ImagePool::sMakeImage(kWidth, kHeight + 20);
+        const QImage b = ImagePool::sMakeImage(kWidth, kHeight + 100);
+        larger = a.constBits();
+        largest = b.constBits();
+    }
+    ASSERT_EQ(ImagePool::sKeptCount(), 2);
+    // far smaller: neither is taken
+    const QImage half = ImagePool::sMakeImage(kWidth, kHeight / 2);
+    EXPECT_NE(half.constBits(), larger);
+    EXPECT_NE(half.constBits(), largest);
+    const QImage fits = ImagePool::sMakeImage(kWidth, kHeight);
+    EXPECT_EQ(fits.constBits(), larger);
+    EXPECT_EQ(fits.size(), QSize(kWidth, kHeight));
+    const QImage next = ImagePool::sMakeImage(kWidth - 8, kHeight + 90);
+    EXPECT_EQ(next.constBits(), largest);
+    EXPECT_EQ(ImagePool::sKeptCount(), 0);
+}
+
 TEST_F(ImagePoolTest, LeavesSmallImagesAndBadSizesAlone)
 {
     {

@@ -290,7 +290,7 @@ TEST_F(CreatorOraTest, MergedImagePaintsHiddenAndOffsetLayersClippedToTheCanvas)
         QPoint at;
         QColor color;
     };
-    for (const Pixel p :
+    for (const Pixel& p :
          {Pixel{{12, 1}, Qt::green}, Pixel{{15, 2}, Qt::green}, Pixel{{12, 3}, Qt::red},
           Pixel{{9, 1}, Qt::red}, Pixel{{16, 0}, Qt::red}, Pixel{{0, 9}, Qt::red}}) {
         EXPECT_EQ(merged.pixelColor(p.at), p.color) << p.at.x() << "," << p.at.y();

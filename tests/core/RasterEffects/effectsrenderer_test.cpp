@@ -3,6 +3,7 @@
 #include "core/Boxes/filltestrenderdata.h"
 #include "core/Private/Tasks/tasktestutils.h"
 #include "core/glpasses.h"
+#include "cpuvectorstate.h"
 #include "glhelpers.h"
 #include "gpurendertools.h"
 #include "support/kelotest.h"
@@ -79,13 +80,14 @@ private:
     const QString mFragPath;
 };
 
-// Swaps red and blue on the CPU, piece by piece; can wait at a gate or fail.
+// Swaps red and blue on the CPU, piece by piece; can wait at a gate or fail. Declared
+// for any hardware, it has no GPU pass of its own.
 class SwapOnCpu : public RasterEffectCaller
 {
 public:
-    SwapOnCpu(StepLog& log, bool inPlace = false)
-        : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()), mLog(log),
-          mInPlace(inPlace)
+    SwapOnCpu(StepLog& log, bool inPlace = false,
+              HardwareSupport support = HardwareSupport::cpuOnly)
+        : RasterEffectCaller(support, false, QMargins()), mLog(log), mInPlace(inPlace)
     {
     }
 
@@ -123,6 +125,24 @@ public:
 private:
     StepLog& mLog;
     const bool mInPlace;
+};
+
+// Notes whether each piece started with the upper halves of the AVX registers in use.
+class AvxProbe : public RasterEffectCaller
+{
+public:
+    AvxProbe() : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()) {}
+    int cpuThreads(int, int) const override { return 4; }
+    void processCpu(CpuRenderTools& tools, const CpuRenderData&) override
+    {
+        if (gUpperVectorStateInUse() == 1)
+            dirty++;
+        pieces++;
+        // leaves the state in use again for whatever runs next on the thread
+        tools.fDstBtmp.fill(QColor(1, 2, 3));
+    }
+    std::atomic<int> dirty{0};
+    std::atomic<int> pieces{0};
 };
 
 // Writes nothing: what it leaves is what the destination started with.
@@ -201,6 +221,22 @@ TEST_F(EffectsPipelineTest, RunsGpuEffectsInPassesAroundACpuEffectInPieces)
     ASSERT_EQ(image.size(), QSize(64, 48));
     for (const QPoint p : {QPoint(0, 0), QPoint(63, 0), QPoint(0, 47), QPoint(40, 30)})
         EXPECT_EQ(image.pixel(p), qRgb(255, 0, 128)) << p.x() << "," << p.y();
+}
+
+TEST_F(EffectsPipelineTest, EffectWithoutAGpuPassEndsTheGpuRunAndRunsInPieces)
+{
+    const auto data = makeData();
+    const auto cpu = std::make_shared<SwapOnCpu>(mLog, false, HardwareSupport::gpuPreffered);
+    data->effectsRenderer().add(gpu("G1"));
+    data->effectsRenderer().add(cpu);
+    data->effectsRenderer().add(gpu("G3"));
+    data->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    ASSERT_EQ(mFinished, 1);
+    EXPECT_EQ(cpu->hardwareSupport(), HardwareSupport::cpuOnly);
+    EXPECT_EQ(mLog.names(), QStringList({"G1", "C1", "C1", "C1", "C1", "G3"}));
+    // (255, 128, 0) -> G1 (128, 0, 255) -> C1 (255, 0, 128) -> G3 (0, 128, 255)
+    EXPECT_EQ(data->fRenderedImage.pixel(10, 10), qRgb(0, 128, 255));
 }
 
 TEST_F(EffectsPipelineTest, CancelWhilePiecesRunDropsTheRestAndTheResult)
@@ -335,4 +371,21 @@ TEST_F(EffectsPipelineTest, GpuThreadDrawsTheSamePixelsAsACpuWorker)
     EXPECT_TRUE(onGpu->drawnOnGpu);
     EXPECT_EQ(onGpu->fGlobalRect, onCpu->fGlobalRect);
     EXPECT_EQ(onGpu->fRenderedImage, onCpu->fRenderedImage);
+}
+
+TEST_F(EffectsPipelineTest, CpuPiecesStartWithTheAvxStateClear)
+{
+    if (gUpperVectorStateInUse() < 0)
+        GTEST_SKIP() << "the CPU does not report the AVX state";
+    // the spawner fills each piece's tile with Qt before the pass runs
+    const auto probe = std::make_shared<AvxProbe>();
+    const auto again = std::make_shared<AvxProbe>();
+    const auto data = makeData(QSize(400, 300));
+    data->effectsRenderer().add(probe);
+    data->effectsRenderer().add(again);
+    data->queTask();
+    ASSERT_TRUE(waitAllFinished());
+    ASSERT_EQ(mFinished, 1);
+    EXPECT_EQ(probe->pieces + again->pieces, 8);
+    EXPECT_EQ(probe->dirty + again->dirty, 0);
 }

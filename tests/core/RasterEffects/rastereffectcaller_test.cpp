@@ -1,7 +1,12 @@
+#include "RasterEffects/effectsrenderer.h"
 #include "RasterEffects/effectsubtaskspawner.h"
 #include "RasterEffects/rastereffectcaller.h"
 
+#include "support/kelotest.h"
+
 #include <gtest/gtest.h>
+
+#include <limits>
 
 namespace {
 
@@ -20,17 +25,25 @@ class SrcRectTest : public ::testing::TestWithParam<SrcRectCase>
 {
 };
 
+constexpr int kMin = std::numeric_limits<int>::min();
+constexpr int kMax = std::numeric_limits<int>::max();
+constexpr kIRect kNearLimits(kMin + 5, kMin + 5, kMax - 5, kMax - 5);
+constexpr kIRect kLimits(kMin, kMin, kMax, kMax);
+
 class FixedThreadsCaller : public RasterEffectCaller
 {
 public:
-    explicit FixedThreadsCaller(int threads)
-        : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()), mThreads(threads)
+    explicit FixedThreadsCaller(int threads, int minSide = 0)
+        : RasterEffectCaller(HardwareSupport::cpuOnly, false, QMargins()), mThreads(threads),
+          mMinSide(minSide)
     {
     }
     int cpuThreads(int, int) const override { return mThreads; }
+    int minPieceSide() const override { return mMinSide; }
 
 private:
     const int mThreads;
+    const int mMinSide;
 };
 
 } // namespace
@@ -55,7 +68,11 @@ INSTANTIATE_TEST_SUITE_P(
         SrcRectCase{"plain margin stops at the clamp", false, 10, kIRect(0, 0, 100, 100),
                     kIRect(0, 0, 100, 100), kIRect(0, 0, 100, 100), kIRect(0, 0, 100, 100)},
         SrcRectCase{"plain margin inside the clamp", false, 5, kIRect(20, 20, 40, 40),
-                    kIRect(0, 0, 100, 100), kIRect(20, 20, 40, 40), kIRect(15, 15, 45, 45)}));
+                    kIRect(0, 0, 100, 100), kIRect(20, 20, 40, 40), kIRect(15, 15, 45, 45)},
+        SrcRectCase{"forced margin saturates at the int limits", true, 10, kNearLimits, kNearLimits,
+                    kLimits, kLimits},
+        SrcRectCase{"plain margin saturates within the clamp", false, 10, kNearLimits, kNearLimits,
+                    kNearLimits, kNearLimits}));
 
 TEST(RasterEffectCaller, DefaultThreadsFollowTheArea)
 {
@@ -63,32 +80,48 @@ TEST(RasterEffectCaller, DefaultThreadsFollowTheArea)
     EXPECT_EQ(caller.cpuThreads(8, 22499), 1);
     EXPECT_EQ(caller.cpuThreads(8, 22500), 2);
     EXPECT_EQ(caller.cpuThreads(4, 10000000), 4);
-    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(caller, 8, 100 * 100), 1);
-    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(caller, 4, 300 * 300), 4);
-    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(0), 8, 1000000), 1);
-    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(-3), 8, 1000000), 1);
+    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(caller, 8, 100, 100), 1);
+    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(caller, 4, 300, 300), 4);
+    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(0), 8, 1000, 1000), 1);
+    EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(-3), 8, 1000, 1000), 1);
 }
 
-TEST(EffectSubTaskSpawner, LargeImagesGetSeveralPiecesAThread)
+TEST(EffectSubTaskSpawner, PieceCountFollowsThreadsAreaAndLeastSide)
 {
     struct Case
     {
+        const char* name;
         int threads;
-        int area;
+        int minSide;
+        int width;
+        int height;
         int pieces;
     };
     const Case cases[] = {
-        {8, 3840 * 2160, 8 * EffectSubTaskSpawner::sPiecesPerThread},
+        {"a large image", 8, 0, 3840, 2160, 8 * EffectSubTaskSpawner::sPiecesPerThread},
         // each piece keeps at least the smallest area worth sharing
-        {4, 4 * 2 * 22500, 8},
-        {4, 4 * 2 * 22500 - 1, 4},
-        // one thread is one piece, however large
-        {1, 3840 * 2160, 1},
+        {"two pieces a thread just fit", 4, 0, 600, 300, 8},
+        {"one short of two a thread", 4, 0, 599, 300, 4},
+        {"one thread is one piece, however large", 1, 0, 3840, 2160, 1},
+        // a plug-in may ask for any number: no more threads than there are
+        {"a billion threads asked", 1000000000, 0, 3840, 2160,
+         8 * EffectSubTaskSpawner::sPiecesPerThread},
+        {"a billion threads of a small image", 1000000000, 0, 300, 300, 8},
+        // a pass reading far around its piece gets fewer, larger ones
+        {"least side 400 of a large blur", 8, 400, 2120, 1280, 8},
+        {"least side larger than the image", 8, 4000, 2120, 1280, 1},
+        {"least side met by the usual pieces", 8, 40, 1940, 1100, 32},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(EffectSubTaskSpawner::sPieceCount(FixedThreadsCaller(c.threads), 8, c.area),
-                  c.pieces)
-            << c.threads << " threads, area " << c.area;
+        FixedThreadsCaller caller(c.threads, c.minSide);
+        const int pieces = EffectSubTaskSpawner::sPieceCount(caller, 8, c.width, c.height);
+        EXPECT_EQ(pieces, c.pieces) << c.name;
+        for (const auto& piece :
+             EffectSubTaskSpawner::sSplit(kIRect(0, 0, c.width, c.height), pieces)) {
+            if (pieces > 1) {
+                EXPECT_GE(std::min(piece.width(), piece.height()), c.minSide) << c.name;
+            }
+        }
     }
 }
 
@@ -151,4 +184,26 @@ TEST(EffectSubTaskSpawner, PiecesCoverTheImageExactlyOnce)
         }
         EXPECT_EQ(area, qint64(image.width()) * image.height()) << count;
     }
+}
+
+TEST(EffectsRenderer, RefusesAnImageSidePastTheBoundNamingTheEffect)
+{
+    const auto grows = [](int margin) {
+        auto caller = std::make_shared<RasterEffectCaller>(
+            HardwareSupport::cpuOnly, true, QMargins(margin, margin, margin, margin));
+        caller->setEffectName("wide glow");
+        return caller;
+    };
+    EffectsRenderer fits;
+    fits.add(grows(16334));
+    kIRect rect(0, 0, 100, 100);
+    fits.setBaseGlobalRect(rect, kIRect(0, 0, 100, 100));
+    EXPECT_EQ(rect, kIRect(-16334, -16334, 16434, 16434));
+    EffectsRenderer wide;
+    wide.add(grows(16400));
+    kIRect again(0, 0, 100, 100);
+    const std::string failure =
+        kelotest::failureOf([&]() { wide.setBaseGlobalRect(again, kIRect(0, 0, 100, 100)); });
+    EXPECT_NE(failure.find("'wide glow'"), std::string::npos) << failure;
+    EXPECT_NE(failure.find("32900 x 32900"), std::string::npos) << failure;
 }

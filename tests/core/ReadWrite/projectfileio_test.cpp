@@ -7,9 +7,13 @@
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
 #include "Boxes/rectanglebox.h"
+#include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
+#include "ReadWrite/projectfileio.h"
+#include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "document.h"
+#include "zipfilesaver.h"
 
 #include "support/kelotest.h"
 #include "support/projectfile.h"
@@ -18,9 +22,13 @@
 
 #include <QBuffer>
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
+#include <quazip5/quazip.h>
+#include <quazip5/quazipfile.h>
 
 #include <typeinfo>
 
@@ -311,5 +319,244 @@ INSTANTIATE_TEST_SUITE_P(Formats, ProjectFile,
                          ::testing::Values(Format{"kl", &kelotest::saveKl, &kelotest::loadKl},
                                            Format{"xkl", &kelotest::saveXkl, &kelotest::loadXkl}),
                          [](const auto& info) { return std::string(info.param.suffix); });
+
+// A rectangle whose record fails halfway, as a full disk or a bad writer would.
+class FailingBox : public RectangleBox
+{
+public:
+    void writeBoundingBox(kWriteStream& dst) const override
+    {
+        RectangleBox::writeBoundingBox(dst);
+        RuntimeThrow("The disk is full");
+    }
+    void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
+                            const RuntimeIdToWriteId& ids, const QString& path) const override
+    {
+        RectangleBox::writeBoxOrSoundXKL(fileSaver, ids, path);
+        RuntimeThrow("The disk is full");
+    }
+};
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TEST_P(ProjectFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBeside)
+{
+    Document document;
+    fillProject(document);
+    save(document);
+    const QByteArray before = fileBytes(path());
+    ASSERT_FALSE(before.isEmpty());
+
+    document.getScenes().at(0)->addContained(SelfRef::sCreate<FailingBox>());
+    const auto failure = kelotest::failureChainOf([&]() { save(document); });
+    const auto message = "Error while writing to file " + path();
+    EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
+    EXPECT_NE(failure.find("The disk is full"), std::string::npos) << failure;
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(path()).fileName()}));
+}
+
+// the future table with its count, and the footer
+int tailSize(const QByteArray& bytes)
+{
+    constexpr int kFooter = 49;
+    constexpr int kFutureEntry = 16;
+    const int count = qFromLittleEndian<qint32>(bytes.constData() + bytes.size() - kFooter - 4);
+    return kFooter + 4 + count * kFutureEntry;
+}
+
+QByteArray withInt(QByteArray bytes, const int pos, const qint32 value)
+{
+    qToLittleEndian(value, bytes.data() + pos);
+    return bytes;
+}
+
+// An open project with an edit in its undo history, and a damaged file beside it: every
+// read fails with its message nested in the file's, and the project stays as it was.
+class DamagedProject : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        fillProject(mDocument);
+        Canvas* const scene = mDocument.getScenes().at(0).get();
+        // a fill stores its gradient's number in this run, which reads change
+        static_cast<RectangleBox*>(scene->getContainedBoxes().last())
+            ->getFillSettings()
+            ->setGradient(nullptr);
+        scene->prp_setNameAction("Edited");
+        scene->newUndoRedoSet();
+        mDocument.setActiveScene(scene);
+        // as a window does when it shows a new scene
+        QObject::connect(&mDocument, &Document::sceneCreated, &mDocument,
+                         &Document::setActiveScene);
+        mBytes = bytesOf(mDocument);
+        Document written;
+        fillProject(written);
+        mFile = bytesOf(written);
+        // the top level's four checkpoints: the file's start, after the scenes' settings
+        // and the empty layout section, after the document and after the render queue
+        const int scenes = written.getScenes().count();
+        constexpr int kCheckpoint = 8;
+        constexpr int kSettings = 29;
+        constexpr int kNoLayouts = 3 * 4;
+        const int last = mFile.size() - tailSize(mFile) - kCheckpoint;
+        mCheckpoints = {0, kCheckpoint + 4 + scenes * kSettings + kNoLayouts,
+                        last - 4 - kCheckpoint, last};
+    }
+
+    static QByteArray bytesOf(const Document& document)
+    {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        kelotest::writeKl(document, &buffer);
+        BoundingBox::sClearWriteBoxes();
+        return buffer.data();
+    }
+    QString write(const QByteArray& bytes, const QString& name = "damaged.kl") const
+    {
+        const QString path = mDir.filePath(name);
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    }
+    void expectUntouched(const std::string& what)
+    {
+        EXPECT_EQ(bytesOf(mDocument), mBytes) << what;
+        Canvas* const scene = mDocument.getScenes().at(0).get();
+        EXPECT_EQ(mDocument.getActiveScene(), scene) << what;
+        EXPECT_EQ(scene->prp_getName(), "Edited") << what;
+        scene->undo();
+        EXPECT_EQ(scene->prp_getName(), "First") << what;
+        scene->redo();
+    }
+
+    QTemporaryDir mDir;
+    Document mDocument;
+    QByteArray mBytes;
+    QByteArray mFile;
+    QList<int> mCheckpoints;
+};
+
+TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
+{
+    const int tail = tailSize(mFile);
+    const auto cutAt = [&](const int checkpoint) {
+        return mFile.left(mCheckpoints.at(checkpoint)) + mFile.right(tail);
+    };
+    const auto altered = [&](const int checkpoint) {
+        return withInt(mFile, mCheckpoints.at(checkpoint), mCheckpoints.at(checkpoint) + 1);
+    };
+    constexpr int kFooter = 49;
+    const int version = mFile.size() - kFooter;
+    // the counts right before the checkpoints that close their sections
+    const int renderJobs = mCheckpoints.at(3) - 4;
+    const int customLayouts = mCheckpoints.at(1) - 3 * 4;
+    struct Case
+    {
+        std::string name;
+        QByteArray bytes;
+        std::string cause;
+    };
+    const Case all[] = {
+        {"cut at the start", cutAt(0), ""},
+        {"cut at the layouts' checkpoint", cutAt(1), ""},
+        {"cut at the document's checkpoint", cutAt(2), ""},
+        {"cut at the render queue's checkpoint", cutAt(3), ""},
+        {"cut inside the footer", mFile.left(mFile.size() - 20), "Incompatible or incomplete data"},
+        {"altered first checkpoint", altered(0), "File beginning pos mismatch"},
+        {"altered layouts' checkpoint", altered(1), "Error reading Layout"},
+        {"altered document's checkpoint", altered(2), "Error reading Document"},
+        {"altered render queue's checkpoint", altered(3), "Error reading Render Widget"},
+        {"scene count 2^31-1", withInt(mFile, 8, std::numeric_limits<qint32>::max()), "scenes"},
+        {"negative scene count", withInt(mFile, 8, -1), "Invalid scene count -1"},
+        {"a version from the future", withInt(mFile, version, FileFooter::sCurrentVersion + 1),
+         "Incompatible or incomplete data"},
+        {"a version of none", withInt(mFile, version, 0), "Incompatible or incomplete data"},
+        {"a render job", withInt(mFile, renderJobs, 1),
+         "Render queue entries are not supported yet"},
+        {"layouts without their owner", withInt(mFile, customLayouts, 1),
+         "Workspace layouts are not supported here"},
+    };
+    for (const Case& c : all) {
+        const QString path = write(c.bytes);
+        const auto failure = kelotest::failureChainOf([&]() { kelotest::loadKl(mDocument, path); });
+        EXPECT_NE(failure.find(("Error while reading from file " + path).toStdString()),
+                  std::string::npos)
+            << c.name << ": " << failure;
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << c.name << ": " << failure;
+        expectUntouched(c.name);
+    }
+
+    const QString missing = mDir.filePath("missing.kl");
+    const auto failure = kelotest::failureChainOf([&]() { kelotest::loadKl(mDocument, missing); });
+    EXPECT_NE(failure.find(("File does not exist " + missing).toStdString()), std::string::npos);
+    expectUntouched("missing");
+}
+
+// the entries of an archive but the left-out one, and "UI/layouts.xml" replaced where given
+void copyArchive(const QString& from, const QString& to, const QString& leftOut,
+                 const QString& layouts)
+{
+    QuaZip source(from);
+    ASSERT_TRUE(source.open(QuaZip::mdUnzip));
+    ZipFileSaver saver;
+    saver.setZipPath(to);
+    for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
+        const QString name = source.getCurrentFileName();
+        if (name == leftOut)
+            continue;
+        QuaZipFile entry(&source);
+        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
+        QByteArray data = entry.readAll();
+        if (name == "UI/layouts.xml" && !layouts.isNull())
+            data = layouts.toUtf8();
+        saver.process(
+            name, [&data](QIODevice* device) { device->write(data); }, true);
+    }
+    saver.close();
+}
+
+TEST_F(DamagedProject, ArchivesFailWithTheirCauseAndChangeNothing)
+{
+    const QString valid = mDir.filePath("valid.xkl");
+    {
+        Document written;
+        fillProject(written);
+        kelotest::saveXkl(written, valid);
+    }
+    struct Case
+    {
+        const char* name;
+        QString leftOut;
+        QString layouts;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"no layouts", "UI/layouts.xml", QString(), "No UI/layouts.xml found in"},
+        {"no current layout", "", "<Layouts/>", "Invalid value "},
+        {"layouts without their owner", "",
+         "<Layouts currentId='0'><CustomLayout name='X'/></Layouts>",
+         "Workspace layouts are not supported here"},
+        {"no document", "document.xml", QString(), "No document.xml found in"},
+    };
+    for (const Case& c : cases) {
+        const QString path = mDir.filePath("damaged.xkl");
+        copyArchive(valid, path, c.leftOut, c.layouts);
+        const auto failure =
+            kelotest::failureChainOf([&]() { kelotest::loadXkl(mDocument, path); });
+        EXPECT_NE(failure.find(("Error while reading from file " + path).toStdString()),
+                  std::string::npos)
+            << c.name << ": " << failure;
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << c.name << ": " << failure;
+        expectUntouched(c.name);
+    }
+}
 
 } // namespace

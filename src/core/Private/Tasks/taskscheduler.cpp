@@ -276,7 +276,10 @@ void TaskScheduler::processNextQuedCpuTask()
             mBatch = std::move(tasks);
         });
     }
-    emit cpuUsageChanged(busyCpuThreads());
+    // work just handed out is about to run: counting only the threads already on it would
+    // show an idle bar through a whole burst that starts and ends between two dispatches
+    const int inUse = busyCpuThreads() + CpuTaskExecutor::sWaitingHint();
+    emit cpuUsageChanged(std::min(inUse, int(mCpuExecutors.count())));
 }
 
 bool TaskScheduler::processNextQuedGpuTask()

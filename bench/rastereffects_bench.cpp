@@ -1,0 +1,250 @@
+#include "Animators/coloranimator.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Boxes/containerbox.h"
+#include "Boxes/rectanglebox.h"
+#include "Private/Tasks/kcustomcputask.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "RasterEffects/blureffect.h"
+#include "RasterEffects/effectsubtaskspawner.h"
+#include "canvas.h"
+#include "document.h"
+#include "ellipsescene.h"
+#include "freshrun.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <map>
+
+namespace {
+
+using namespace ellipsescene;
+
+// What a case saw first in this process: its first frame and its first iteration.
+struct Firsts
+{
+    double frameMs = -1;
+    double iterationMsPerFrame = -1;
+};
+
+Firsts& firstsOf(const std::string& name)
+{
+    static std::map<std::string, Firsts> firsts;
+    return firsts[name];
+}
+
+// Renders the 49 frames an iteration, every iteration anew, and reports the frames' times:
+// the process's first frame and first iteration beside the later iterations of this run.
+void runSceneFrames(benchmark::State& state, const std::string& caseName, Document& document,
+                    Canvas& scene, TaskScheduler& scheduler)
+{
+    Firsts& firsts = firstsOf(caseName + std::to_string(state.range(0)));
+    double laterMs = 0;
+    int laterIterations = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        for (int frame = 0; frame <= kLastFrame; frame++) {
+            // an edit reaching every frame drops those the last iteration kept
+            if (frame == 0)
+                scene.prp_afterWholeInfluenceRangeChanged();
+            const QImage image = renderFrame(document, scene, scheduler, frame);
+            benchmark::DoNotOptimize(image.constBits());
+            if (firsts.frameMs < 0)
+                firsts.frameMs = timer.nsecsElapsed() / 1e6;
+        }
+        const double msPerFrame = timer.nsecsElapsed() / 1e6 / kFrames;
+        if (firsts.iterationMsPerFrame < 0) {
+            firsts.iterationMsPerFrame = msPerFrame;
+        } else {
+            laterMs += msPerFrame;
+            laterIterations++;
+        }
+    }
+    state.counters["first_frame_ms"] = firsts.frameMs;
+    state.counters["first_iteration_ms_per_frame"] = firsts.iterationMsPerFrame;
+    if (laterIterations > 0) {
+        state.counters["ms_per_frame"] = laterMs / laterIterations;
+        state.counters["fps"] = 1000 * laterIterations / laterMs;
+    }
+}
+
+// The blurred image of a box of the size, and the pieces a frame cuts it into.
+void reportBlurredImage(benchmark::State& state, const QSize& box, int radius)
+{
+    // the box's own margin of 2 and the blur's forced margin
+    const int width = box.width() + 4 + 2 * radius;
+    const int height = box.height() + 4 + 2 * radius;
+    const double megapixels = width * height / 1e6;
+    BlurEffectCaller caller(HardwareSupport::cpuOnly, radius);
+    state.counters["pieces_per_frame"] =
+        EffectSubTaskSpawner::sPieceCount(caller, QThread::idealThreadCount(), width, height);
+    state.counters["megapixels"] = megapixels;
+    if (state.counters.count("ms_per_frame"))
+        state.counters["ms_per_megapixel"] = state.counters["ms_per_frame"] / megapixels;
+    state.counters["first_iteration_ms_per_megapixel"] =
+        state.counters["first_iteration_ms_per_frame"] / megapixels;
+}
+
+qsptr<BlurEffect> cpuBlur(int radius)
+{
+    const auto blur = SelfRef::sCreate<BlurEffect>();
+    blur->ca_getChildAt<QrealAnimator>(0)->setCurrentBaseValue(radius);
+    // the GPU-only start goes to the CPU at the first press
+    blur->switchInstanceHwSupport();
+    return blur;
+}
+
+void linearKey(QrealAnimator* anim, int frame, qreal value)
+{
+    const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, anim);
+    key->setC0Enabled(false);
+    key->setC1Enabled(false);
+    anim->anim_appendKey(key);
+}
+
+void setupFrames(Canvas& scene)
+{
+    scene.setCanvasSize(kWidth, kHeight);
+    scene.setFps(24);
+    scene.setFrameRange({0, kLastFrame});
+    scene.setResolution(1);
+}
+
+// A scene-sized rectangle whose colour changes on every frame, blurred on the CPU.
+void BM_BlurEffect(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    TaskScheduler scheduler(8);
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    document.addVisibleScene(scene);
+    setupFrames(*scene);
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->setTopLeftPos(QPointF(0, 0));
+    box->setBottomRightPos(QPointF(kWidth, kHeight));
+    box->getFillSettings()->setPaintType(PaintType::flat);
+    const auto red = box->getFillSettings()->getColorAnimator()->getVal1Animator();
+    linearKey(red, 0, 0);
+    linearKey(red, kLastFrame, 1);
+    box->getStrokeSettings()->setPaintType(PaintType::none);
+    box->addRasterEffect(cpuBlur(radius));
+    scene->addContained(box);
+    runSceneFrames(state, "blur", document, *scene, scheduler);
+    reportBlurredImage(state, QSize(kWidth, kHeight), radius);
+}
+BENCHMARK(BM_BlurEffect)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Rewrites every pixel of a premultiplied image (colour to alpha minus colour) in rows
+// from begin to end.
+void rewriteRows(QImage& image, int begin, int end)
+{
+    const int width = image.width();
+    for (int y = begin; y < end; y++) {
+        auto line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; x++) {
+            const QRgb p = line[x];
+            const int a = qAlpha(p);
+            line[x] = qRgba(a - qRed(p), a - qGreen(p), a - qBlue(p), a);
+        }
+    }
+}
+
+// Four passes over an image of a blurred image's size, each reading and rewriting every
+// pixel in row bands run as CPU tasks on the scheduler: what the frame's memory traffic
+// alone would cost. The first pass meets a fresh image.
+void BM_ImagePassesBaseline(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    const int width = kWidth + 4 + 2 * radius;
+    const int height = kHeight + 4 + 2 * radius;
+    TaskScheduler scheduler(8);
+    constexpr int kBands = 32;
+    double firstMs = 0;
+    double laterMs = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+        // the bands share the pixels: detached once, here
+        image.bits();
+        for (int pass = 0; pass < 4; pass++) {
+            timer.start();
+            for (int band = 0; band < kBands; band++) {
+                const int begin = height * band / kBands;
+                const int end = height * (band + 1) / kBands;
+                StdSelfRef::sCreate<kCustomCpuTask>(
+                    nullptr, [&image, begin, end]() { rewriteRows(image, begin, end); }, nullptr,
+                    nullptr)
+                    ->queTask();
+            }
+            scheduler.waitTillFinished();
+            (pass == 0 ? firstMs : laterMs) += timer.nsecsElapsed() / 1e6;
+        }
+        benchmark::DoNotOptimize(image.constBits());
+    }
+    const double iterations = double(state.iterations());
+    state.counters["first_pass_ms"] = firstMs / iterations;
+    state.counters["later_pass_ms"] = laterMs / iterations / 3;
+    state.counters["four_passes_ms"] = (firstMs + laterMs) / iterations;
+    state.counters["ms_per_megapixel"] = (firstMs + laterMs) / iterations / (width * height / 1e6);
+}
+BENCHMARK(BM_ImagePassesBaseline)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The ellipse scene's circles in one layer, the layer blurred on the CPU; driven as
+// BM_EllipseScene/8.
+void BM_EllipseSceneBlur(benchmark::State& state)
+{
+    const int radius = int(state.range(0));
+    TaskScheduler scheduler(8);
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    document.addVisibleScene(scene);
+    setupFrames(*scene);
+    scene->getBgColorAnimator()->setColor(kBackground);
+    const auto layer = SelfRef::sCreate<ContainerBox>("layer", kBoxType::layer);
+    addEllipses(*layer);
+    if (radius > 0)
+        layer->addRasterEffect(cpuBlur(radius));
+    scene->addContained(layer);
+    runSceneFrames(state, "ellipses", document, *scene, scheduler);
+}
+BENCHMARK(BM_EllipseSceneBlur)
+    ->Arg(0)
+    ->Arg(10)
+    ->Arg(100)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// A case's first frame and first iteration in a fresh kelo-bench.
+void BM_FreshProcess(benchmark::State& state, const char* caseName)
+{
+    benchutil::FreshRun run;
+    for (auto _ : state)
+        run = benchutil::runFresh(caseName);
+    if (!run.error.isEmpty())
+        return state.SkipWithError(run.error.toStdString().c_str());
+    for (const char* counter : {"first_frame_ms", "first_iteration_ms_per_frame",
+                                "first_iteration_ms_per_megapixel", "pieces_per_frame"}) {
+        if (run.counters.count(counter))
+            state.counters[counter] = run.counters.at(counter);
+    }
+}
+BENCHMARK_CAPTURE(BM_FreshProcess, BlurEffect10, "BM_BlurEffect/10/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, BlurEffect100, "BM_BlurEffect/100/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, EllipseSceneBlur10, "BM_EllipseSceneBlur/10/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, EllipseSceneBlur100, "BM_EllipseSceneBlur/100/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,183 @@
+#include "animationbox.h"
+
+#include "Animators/frameremapping.h"
+#include "Animators/key.h"
+#include "FileCacheHandlers/animationframehandler.h"
+#include "Private/Tasks/ktask.h"
+#include "RasterEffects/rastereffectcollection.h"
+#include "Timeline/fixedlenanimationrect.h"
+#include "animationboxrenderdata.h"
+#include "containerbox.h"
+#include "modalhooks.h"
+#include "simplemath.h"
+#include "typemenu.h"
+
+AnimationBox::AnimationBox(const QString& name, const kBoxType type)
+    : BoundingBox(name, type), mDurationRect(SelfRef::sCreate<FixedLenAnimationRect>(*this, false)),
+      mFrameRemapping(SelfRef::sCreate<IntFrameRemapping>())
+{
+    connect(this, &kBoxOrSound::parentChanged, this, &AnimationBox::updateAnimationRange);
+    setDurationRectangle(mDurationRect, true);
+    ca_prependChild(getRasterEffectCollection(), mFrameRemapping);
+    mFrameRemapping->disableAction();
+    connect(mFrameRemapping.get(), &FrameRemappingBase::enabledChanged, this,
+            &AnimationBox::updateAnimationRange);
+}
+
+AnimationBox::~AnimationBox() = default;
+
+void AnimationBox::setAnimationFramesHandler(const QSharedPointer<AnimationFrameHandler>& source)
+{
+    mSource = source;
+}
+
+int AnimationBox::sourceFrameCount() const
+{
+    return mSource ? mSource->getFrameCount() : 0;
+}
+
+void AnimationBox::animationDataChanged()
+{
+    updateAnimationRange();
+    if (mFrameRemapping->enabled())
+        mFrameRemapping->setFrameCount(qMax(1, sourceFrameCount()));
+    prp_afterWholeInfluenceRangeChanged();
+}
+
+void AnimationBox::updateAnimationRange()
+{
+    if (mFrameRemapping->enabled()) {
+        // the remapping plays the source: the visibility range keeps its length
+        const int visible = mDurationRect->getFrameDuration();
+        mDurationRect->setAnimationFrameDuration(0);
+        mDurationRect->setFramesDuration(visible);
+        return;
+    }
+    const qreal length = std::abs(mStretch) * sourceFrameCount();
+    mDurationRect->setAnimationFrameDuration(Key::sRoundHalfUp(length));
+}
+
+void AnimationBox::setStretch(const qreal stretch)
+{
+    mStretch = stretch;
+    prp_afterWholeInfluenceRangeChanged();
+    updateAnimationRange();
+}
+
+int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
+{
+    const int last = sourceFrameCount() - 1;
+    int frame;
+    if (mFrameRemapping->enabled()) {
+        frame = mFrameRemapping->frame(relFrame);
+    } else if (isZero6Dec(mStretch)) {
+        return qMax(0, last);
+    } else {
+        const qreal played = (relFrame - mDurationRect->getMinAnimRelFrame()) / std::abs(mStretch);
+        const int rounded = Key::sRoundHalfUp(played);
+        frame = mStretch < 0 ? last - rounded : rounded;
+    }
+    return frame < 0 ? 0 : qMin(frame, last);
+}
+
+iValueRange AnimationBox::prp_getIdenticalRelRange(const int relFrame) const
+{
+    if (!isVisibleAndInDurationRect(relFrame) || mFrameRemapping->enabled())
+        return BoundingBox::prp_getIdenticalRelRange(relFrame);
+    const int minA = mDurationRect->getMinAnimRelFrame();
+    const int maxA = mDurationRect->getMaxAnimRelFrame();
+    const int first = mDurationRect->getMinRelFrame();
+    const int last = mDurationRect->getMaxRelFrame();
+    if (relFrame >= minA && relFrame <= maxA)
+        return {relFrame, relFrame};
+    const iValueRange base = BoundingBox::prp_getIdenticalRelRange(relFrame);
+    if (relFrame > maxA) {
+        if (maxA + 1 > last || base.max < base.min)
+            return iValueRange::INVALID;
+        return {qMax(maxA + 1, base.min), qMin(last, base.max)};
+    }
+    if (base.max < base.min || minA - 1 < first)
+        return iValueRange::INVALID;
+    return {qMax(base.min, first), qMin(base.max, minA - 1)};
+}
+
+void AnimationBox::anim_setAbsFrame(const int absFrame)
+{
+    BoundingBox::anim_setAbsFrame(absFrame);
+    if (mSource)
+        planUpdate(UpdateReason::frameChange);
+}
+
+std::shared_ptr<BoxRenderData> AnimationBox::createRenderData()
+{
+    return BoxRenderData::sCreate<AnimationBoxRenderData>(renderDataSpare(), mSource.get(), this);
+}
+
+void AnimationBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,
+                                   BoxRenderData* const data, Canvas* const scene)
+{
+    BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
+    if (!mSource)
+        return;
+    const auto animationData = static_cast<AnimationBoxRenderData*>(data);
+    const int frame = getAnimationFrameForRelFrame(relFrame);
+    animationData->fAnimationFrame = frame;
+    if (const auto loader = mSource->scheduleFrameLoad(frame))
+        loader->addDependent(data);
+    else
+        animationData->setContainer(mSource->getFrameAtFrame(frame));
+}
+
+void AnimationBox::reload()
+{
+    if (mSource)
+        mSource->reload();
+}
+
+void AnimationBox::enableFrameRemappingAction()
+{
+    const int count = mSource ? mSource->getFrameCount() : 1;
+    mFrameRemapping->enableAction(0, count - 1, mDurationRect->getMinAnimRelFrame());
+}
+
+void AnimationBox::disableFrameRemappingAction()
+{
+    mFrameRemapping->disableAction();
+}
+
+bool AnimationBox::askStretch(QWidget* const parent, qreal& stretch) const
+{
+    int percent = Key::sRoundHalfUp(mStretch * 100);
+    if (!ModalHooks::sGetInt(parent, "Stretch " + prp_getName(), "Stretch:", percent, -1000, 1000,
+                             1))
+        return false;
+    stretch = percent * 0.01;
+    return true;
+}
+
+void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
+{
+    if (menu->hasActionsForType<AnimationBox>())
+        return;
+    menu->addedActionsForType<AnimationBox>();
+    menu->connectAction<AnimationBox>(this, menu->addAction("Reload"),
+                                      [](AnimationBox* box) { box->reload(); });
+    menu->connectAction<AnimationBox>(this, menu->addAction("Set Source File..."),
+                                      [](AnimationBox* box) { box->changeSourceFile(); });
+    menu->addCheckableAction<AnimationBox>("Frame Remapping", mFrameRemapping->enabled(),
+                                           [](AnimationBox* box, bool enable) {
+                                               if (enable)
+                                                   box->enableFrameRemappingAction();
+                                               else
+                                                   box->disableFrameRemappingAction();
+                                           });
+    QWidget* const parent = menu->getParentWidget();
+    menu->connectAction<AnimationBox>(this, menu->addAction("Stretch..."),
+                                      [parent](AnimationBox* box) {
+                                          qreal stretch;
+                                          if (box->askStretch(parent, stretch))
+                                              box->setStretch(stretch);
+                                      });
+    menu->addSeparator();
+    BoundingBox::setupCanvasMenu(menu);
+}

@@ -1,0 +1,62 @@
+#ifndef ANIMATIONBOX_H
+#define ANIMATIONBOX_H
+
+#include "boundingbox.h"
+
+class AnimationFrameHandler;
+class FixedLenAnimationRect;
+class IntFrameRemapping;
+
+// The base of boxes that show one frame of a sequence per scene frame (a video, a folder
+// of images). The source plays over round(|stretch| x frame count) frames, backwards for
+// a negative stretch, its last frame throughout for a stretch of 0; or, with frame
+// remapping on, the animated "frame" picks the source frame. The stretch is not saved.
+class AnimationBox : public BoundingBox
+{
+    Q_OBJECT
+public:
+    AnimationBox(const QString& name, kBoxType type);
+    ~AnimationBox() override;
+
+    // lets the user choose another source
+    virtual void changeSourceFile() = 0;
+    virtual void setStretch(qreal stretch);
+
+    iValueRange prp_getIdenticalRelRange(int relFrame) const override;
+    void anim_setAbsFrame(int absFrame) override;
+    std::shared_ptr<BoxRenderData> createRenderData() override;
+    void setupCanvasMenu(TypeMenu<Property>* menu) override;
+    void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
+                         Canvas* scene) override;
+    bool shouldScheduleUpdate() override { return mSource; }
+
+    // the subclass calls animationDataChanged after it
+    void setAnimationFramesHandler(const QSharedPointer<AnimationFrameHandler>& source);
+    AnimationFrameHandler* getAnimationFramesHandler() const { return mSource.get(); }
+    // after the source or its frame count changed
+    void animationDataChanged();
+    void updateAnimationRange();
+    // the source frame at the relative frame, within the source's frames; needs a source
+    int getAnimationFrameForRelFrame(qreal relFrame) const;
+    FixedLenAnimationRect* getAnimationDurationRect() const { return mDurationRect.get(); }
+    IntFrameRemapping* getFrameRemapping() const { return mFrameRemapping.get(); }
+    qreal getStretch() const { return mStretch; }
+
+    void reload();
+    void enableFrameRemappingAction();
+    void disableFrameRemappingAction();
+
+protected:
+    qreal mStretch = 1;
+
+private:
+    int sourceFrameCount() const;
+    // asks for the stretch in percent; false when cancelled
+    bool askStretch(QWidget* parent, qreal& stretch) const;
+
+    QSharedPointer<AnimationFrameHandler> mSource;
+    const qsptr<FixedLenAnimationRect> mDurationRect;
+    const qsptr<IntFrameRemapping> mFrameRemapping;
+};
+
+#endif // ANIMATIONBOX_H

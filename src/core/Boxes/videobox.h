@@ -1,0 +1,44 @@
+#ifndef VIDEOBOX_H
+#define VIDEOBOX_H
+
+#include "FileCacheHandlers/filehandlerobjref.h"
+#include "FileCacheHandlers/videofilehandler.h"
+#include "animationbox.h"
+
+// The box that shows a video file. Its records add only the file's path; a file that is
+// missing or cannot be read leaves the box empty with its path, and the box shows the
+// file once its handler reloads it or is pointed at another.
+class VideoBox : public AnimationBox
+{
+    Q_OBJECT
+public:
+    VideoBox();
+    ~VideoBox() override;
+
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+    void writeBoundingBox(kWriteStream& dst) const override;
+    void readBoundingBox(kReadStream& src) override;
+    void changeSourceFile() override;
+
+    // as reading a project does: the name stays
+    void setFilePathNoRename(const QString& path);
+    // the box takes the file's complete base name
+    void setFilePath(const QString& path);
+    QString getFilePath() const { return mFileHandler.path(); }
+    VideoFileHandler* getFileHandler() const { return mFileHandler.fileHandler(); }
+
+private:
+    void fileHandlerConnector(ConnContext& conns, VideoFileHandler* handler);
+    void fileHandlerAfterAssigned(VideoFileHandler* handler);
+
+    FileHandlerObjRef<VideoFileHandler> mFileHandler;
+    // follows the current data's corrected frame count
+    ConnContext mDataConns;
+};
+
+// The video box of an imported file; fails with the file's own error when the file cannot
+// be read, leaving no handler behind that was not there before.
+qsptr<kBoxOrSound> createVideoBoxForPath(const QString& path);
+
+#endif // VIDEOBOX_H

@@ -1,0 +1,44 @@
+#ifndef OPENGLRASTEREFFECTCALLER_H
+#define OPENGLRASTEREFFECTCALLER_H
+
+#include "rastereffectcaller.h"
+
+#include <QOpenGLFunctions_3_3_Core>
+#include <QString>
+
+#include <string>
+
+// Makes current the program of the textured square's vertex shader and the fragment
+// shader, built first unless built is set; returns whether it was built now. A build that
+// fails throws failure nested around the cause, frees what it made and leaves built
+// unset, so the next pass tries again. GPU thread only.
+bool gUseEffectProgram(QOpenGLFunctions_3_3_Core* gl, bool& built, GLuint& programId,
+                       const QString& fragmentPath, const std::string& failure);
+
+// The caller of an effect whose GPU pass is one fragment shader drawn once over the
+// source. The program of each effect class is built on its first GPU pass and kept in
+// statics of the class's caller, which only the GPU thread touches; a build that
+// fails leaves it unbuilt, so the next pass tries again.
+class OpenGLRasterEffectCaller : public RasterEffectCaller
+{
+public:
+    OpenGLRasterEffectCaller(bool& programBuilt, GLuint& programId, const QString& shaderPath,
+                             HardwareSupport hwSupport, bool forceMargin, const QMargins& margin);
+
+    void processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools) override;
+
+protected:
+    // the class's uniform locations, looked up once with the program current
+    virtual void iniVars(QOpenGLFunctions_3_3_Core* gl) const = 0;
+    // this frame's values, set on every pass with the program current
+    virtual void setVars(QOpenGLFunctions_3_3_Core* gl) const = 0;
+
+private:
+    void iniProgram(QOpenGLFunctions_3_3_Core* gl);
+
+    bool& mProgramBuilt;
+    GLuint& mProgramId;
+    const QString mShaderPath;
+};
+
+#endif // OPENGLRASTEREFFECTCALLER_H

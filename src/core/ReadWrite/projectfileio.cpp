@@ -1,0 +1,269 @@
+#include "projectfileio.h"
+
+#include "Boxes/boundingbox.h"
+#include "Private/Tasks/simpletask.h"
+#include "ReadWrite/filefooter.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "ReadWrite/runtimeidtowriteid.h"
+#include "XML/xklreadboxeshandler.h"
+#include "XML/xklzipfilesaver.h"
+#include "XML/xmlexporthelpers.h"
+#include "canvas.h"
+#include "document.h"
+#include "exceptions.h"
+#include "zipfileloader.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QScopeGuard>
+#include <QTextStream>
+
+namespace {
+
+// the least of a scene in the file: its settings, or its gradient count and checkpoint
+constexpr int kLeastSceneSettings = 29;
+constexpr int kLeastSceneRecord = 12;
+// the first versions with a scene count, then with the scenes' settings records
+constexpr int kScenesCountedVersion = 19;
+constexpr int kSceneSettingsVersion = 20;
+
+void writeNoLayouts(kWriteStream& dst)
+{
+    dst << 0;  // custom layouts
+    dst << 0;  // scene layouts
+    dst << -1; // current layout
+}
+
+void readNoLayouts(kReadStream& src)
+{
+    int custom;
+    int scene;
+    int current;
+    src >> custom >> scene >> current;
+    if (custom != 0 || scene != 0)
+        RuntimeThrow("Workspace layouts are not supported here");
+}
+
+void readNoRenderJobs(kReadStream& src)
+{
+    int count;
+    src >> count;
+    if (count != 0)
+        RuntimeThrow("Render queue entries are not supported yet");
+}
+
+QString noLayoutsXKL()
+{
+    QDomDocument doc;
+    QDomElement layouts = doc.createElement("Layouts");
+    layouts.setAttribute("currentId", -1);
+    doc.appendChild(layouts);
+    return doc.toString(1);
+}
+
+void readNoLayoutsXKL(QIODevice* const device)
+{
+    QDomDocument doc;
+    doc.setContent(device);
+    const QDomElement layouts = doc.firstChildElement("Layouts");
+    XmlExportHelpers::stringToInt(layouts.attribute("currentId"));
+    if (!layouts.firstChildElement().isNull())
+        RuntimeThrow("Workspace layouts are not supported here");
+}
+
+void writeBody(const Document& document, kWriteStream& dst, const ProjectFileHooks& hooks)
+{
+    dst.writeCheckpoint();
+    const auto& scenes = document.getScenes();
+    dst << int(scenes.count());
+    for (const auto& scene : scenes)
+        scene->writeSettings(dst);
+    if (hooks.writeLayouts)
+        hooks.writeLayouts(dst);
+    else
+        writeNoLayouts(dst);
+    dst.writeCheckpoint();
+    document.writeScenes(dst);
+    dst.writeCheckpoint();
+    if (hooks.writeRenderQueue)
+        hooks.writeRenderQueue(dst);
+    else
+        dst << 0;
+    dst.writeCheckpoint();
+    dst.writeFutureTable();
+    FileFooter::sWrite(dst);
+}
+
+void readScenesCounted(Document& document, kReadStream& src, const ProjectFileHooks& hooks)
+{
+    const int version = src.klFileVersion();
+    int count;
+    src >> count;
+    if (count < 0)
+        RuntimeThrow("Invalid scene count " + QString::number(count));
+    src.checkAvailable(count,
+                       version >= kSceneSettingsVersion ? kLeastSceneSettings : kLeastSceneRecord,
+                       "scenes");
+    for (int i = 0; i < count; i++) {
+        Canvas* const scene = document.createNewScene();
+        if (version >= kSceneSettingsVersion)
+            scene->readSettings(src);
+    }
+    if (hooks.readLayouts)
+        hooks.readLayouts(src);
+    else
+        readNoLayouts(src);
+    src.readCheckpoint("Error reading Layout");
+}
+
+void readBody(Document& document, kReadStream& src, const ProjectFileHooks& hooks)
+{
+    const bool counted = src.klFileVersion() >= kScenesCountedVersion;
+    src.readCheckpoint("File beginning pos mismatch");
+    if (counted)
+        readScenesCounted(document, src, hooks);
+    document.readScenes(src);
+    src.readCheckpoint("Error reading Document");
+    if (counted) {
+        if (hooks.readRenderQueue)
+            hooks.readRenderQueue(src);
+        else
+            readNoRenderJobs(src);
+        src.readCheckpoint("Error reading Render Widget");
+    }
+}
+
+// the view-id list of a ".xkl": the application's views first
+RuntimeIdToWriteId viewIdList(const ProjectFileHooks& hooks)
+{
+    RuntimeIdToWriteId ids;
+    for (const int id : hooks.viewIds)
+        ids.assign(id);
+    return ids;
+}
+
+void writeThumbnail(ZipFileSaver& zip, const QImage& image)
+{
+    zip.process(
+        "Thumbnails/thumbnail.png",
+        [&image](QIODevice* device) {
+            if (!image.save(device, "PNG"))
+                RuntimeThrow("Could not write the thumbnail");
+        },
+        false);
+}
+
+} // namespace
+
+void ProjectFileIO::writeKl(const Document& document, QIODevice* const device,
+                            const ProjectFileHooks& hooks)
+{
+    kWriteStream dst(device);
+    if (const auto file = qobject_cast<QFileDevice*>(device))
+        dst.setPath(file->fileName());
+    writeBody(document, dst, hooks);
+}
+
+void ProjectFileIO::readKl(Document& document, QIODevice* const device,
+                           const ProjectFileHooks& hooks)
+{
+    const int version = FileFooter::sReadKlFileVersion(device);
+    // a newer file's records would be read as this version's
+    if (version < 1 || version > FileFooter::sCurrentVersion)
+        RuntimeThrow("Incompatible or incomplete data");
+    // the stream runs its done tasks (scenes of panes, links between boxes) when it goes,
+    // after the guard has kept or undone the read
+    kReadStream src(version, device);
+    if (const auto file = qobject_cast<QFileDevice*>(device))
+        src.setPath(file->fileName());
+    const DocumentReadGuard guard(document, &src);
+    const qint64 start = src.pos();
+    src.seek(device->size() - FileFooter::sSize(version) - 4);
+    src.readFutureTable();
+    src.seek(start);
+    readBody(document, src, hooks);
+}
+
+void ProjectFileIO::saveKl(const Document& document, const QString& path,
+                           const ProjectFileHooks& hooks)
+{
+    // write ids of a failed save must not reach the next one
+    const auto clearIds = qScopeGuard([] { BoundingBox::sClearWriteBoxes(); });
+    // the file at the path is replaced only by a complete project
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        RuntimeThrow("Could not open file for writing " + path + ".");
+    try {
+        writeKl(document, &file, hooks);
+        if (!file.commit())
+            RuntimeThrow(file.errorString());
+    } catch (...) {
+        file.cancelWriting();
+        RuntimeThrow("Error while writing to file " + path);
+    }
+}
+
+void ProjectFileIO::loadKl(Document& document, const QString& path, const ProjectFileHooks& hooks)
+{
+    if (!QFileInfo::exists(path))
+        RuntimeThrow("File does not exist " + path);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        RuntimeThrow("Could not open file " + path);
+    try {
+        readKl(document, &file, hooks);
+    } catch (...) {
+        RuntimeThrow("Error while reading from file " + path);
+    }
+}
+
+void ProjectFileIO::saveXkl(const Document& document, const QString& path,
+                            const ProjectFileHooks& hooks)
+{
+    const auto clearIds = qScopeGuard([] { BoundingBox::sClearWriteBoxes(); });
+    try {
+        const auto saver = std::make_shared<XklZipFileSaver>();
+        saver->setPath(path);
+        auto& zip = saver->getZipSaver();
+        zip.processText(
+            "mimetype", [](QTextStream& stream) { stream << "application/kelo"; }, false);
+        if (hooks.thumbnail)
+            writeThumbnail(zip, hooks.thumbnail());
+        RuntimeIdToWriteId ids = viewIdList(hooks);
+        const QString layouts = hooks.writeLayoutsXKL ? hooks.writeLayoutsXKL(ids) : noLayoutsXKL();
+        zip.processText(
+            "UI/layouts.xml", [&layouts](QTextStream& stream) { stream << layouts; }, true);
+        document.writeXKL(saver, ids);
+        saver->close();
+    } catch (...) {
+        RuntimeThrow("Error while writing to file " + path);
+    }
+}
+
+void ProjectFileIO::loadXkl(Document& document, const QString& path, const ProjectFileHooks& hooks)
+{
+    try {
+        ZipFileLoader loader;
+        loader.setZipPath(path);
+        // its done tasks bind the panes' scenes once the whole project is read
+        XklReadBoxesHandler handler;
+        const DocumentReadGuard guard(document, nullptr, &handler);
+        QList<Canvas*> scenes;
+        document.readDocumentXKL(loader, scenes);
+        RuntimeIdToWriteId ids = viewIdList(hooks);
+        loader.process("UI/layouts.xml", [&](QIODevice* device) {
+            if (hooks.readLayoutsXKL)
+                hooks.readLayoutsXKL(device, handler, ids);
+            else
+                readNoLayoutsXKL(device);
+        });
+        document.readScenesXKL(handler, loader, scenes, ids);
+        // the boxes find their gradients before the read ids are reset
+        SimpleTask::sProcessAll();
+    } catch (...) {
+        RuntimeThrow("Error while reading from file " + path);
+    }
+}

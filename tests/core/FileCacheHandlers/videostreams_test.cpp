@@ -1,0 +1,241 @@
+#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/videofilehandler.h"
+#include "FileCacheHandlers/videoframeloader.h"
+#include "core/signalcounter.h"
+#include "videotestsupport.h"
+
+#include <QFile>
+
+#include <random>
+
+namespace {
+
+const QStringList gH264{"-c:v", "libx264", "-g", "25", "-bf", "3", "-pix_fmt", "yuv420p"};
+
+class VideoStreams : public VideoFixture
+{
+protected:
+    QString makeH264(const QString& name, QSize size = sSize, double seconds = 2,
+                     const QStringList& more = {})
+    {
+        const QString path = clipPath(name);
+        kelotest::makeClip(path, size, 25, seconds, gH264 + more);
+        return path;
+    }
+
+    void writeText(const QString& path)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("not a video\n");
+    }
+};
+
+// each failure names the file
+TEST_F(VideoStreams, RefusesWhatItCannotShowNamingTheFile)
+{
+    const QString text = clipPath("text.mp4");
+    writeText(text);
+    const QString sound = clipPath("tone.wav");
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "sine=duration=0.2", sound});
+    const QString fast = clipPath("fast.mp4");
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=2000:duration=0.01", "-c:v",
+                         "mpeg4", fast});
+    const QString raw = clipPath("raw.mpeg");
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=25:duration=0.2", "-c:v",
+                         "libx264", "-f", "h264", raw});
+    const QString wide = clipPath("wide.avi");
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "color=c=red:size=16400x8:rate=25:duration=0.08",
+                         "-c:v", "ffv1", wide});
+    const struct
+    {
+        QString path;
+        std::string cause;
+    } cases[] = {
+        {clipPath("missing.mp4"), "Could not open file"}, {text, "Could not open file"},
+        {sound, "Could not retrieve video stream"},       {fast, "Invalid video frame rate 2000"},
+        {raw, "neither a frame count nor a duration"},    {wide, "16400 x 8 pixels"},
+    };
+    for (const auto& c : cases) {
+        const std::string chain =
+            kelotest::failureChainOf([&]() { VideoStreamsData::sOpen(c.path); });
+        EXPECT_NE(chain.find(c.cause), std::string::npos) << chain;
+        EXPECT_NE(chain.find(c.path.toStdString()), std::string::npos) << chain;
+    }
+}
+
+TEST_F(VideoStreams, ReadsForwardWithinASecondAndSeeksBeyond)
+{
+    open(makeH264("clip.mp4"));
+    ASSERT_FALSE(load(10).isNull());
+    EXPECT_EQ(seeks(), 0) << "the first frames follow the one decoded on opening";
+    ASSERT_FALSE(load(11).isNull());
+    EXPECT_EQ(seeks(), 0);
+    ASSERT_FALSE(load(40).isNull());
+    EXPECT_EQ(seeks(), 1);
+}
+
+TEST_F(VideoStreams, SwappedFrameComesBackFromItsTemporaryFile)
+{
+    open(makeH264("clip.mp4"));
+    const QImage shown = load(5);
+    ASSERT_FALSE(shown.isNull());
+    ImageCacheContainer* const container = frames->getFrameAtFrame(5);
+    container->scheduleSaveToTmpFile();
+    ASSERT_TRUE(waitIdle());
+    container->free_RAM_k();
+    ASSERT_FALSE(container->storesDataInMemory());
+    EXPECT_NE(frames->scheduleFrameLoad(5), nullptr) << "the frame is read back, not decoded";
+    ASSERT_TRUE(waitIdle());
+    // the temporary file keeps the pixels in its own layout
+    EXPECT_EQ(cached(5).convertToFormat(shown.format()), shown);
+    EXPECT_EQ(frames->scheduleFrameLoad(5), nullptr);
+}
+
+TEST_F(VideoStreams, ReadersNotYetHandedOutRunInFrameOrder)
+{
+    open(makeH264("clip.mp4"));
+    const auto at10 = frames->addFrameLoader(10);
+    const auto at30 = frames->addFrameLoader(30);
+    const auto at20 = frames->addFrameLoader(20);
+    EXPECT_EQ(at20->unfinishedDependencies(), 1);
+    EXPECT_EQ(at30->unfinishedDependencies(), 2);
+    QList<int> order;
+    for (const auto& loader : {at10, at30, at20}) {
+        const int frame = loader->targetFrame();
+        loader->addDependent({[&order, frame]() { order << frame; }, nullptr});
+        loader->queTask();
+    }
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(order, (QList<int>{10, 20, 30}));
+    EXPECT_EQ(seeks(), 0);
+}
+
+TEST_F(VideoStreams, ShortFileIsCorrectedByOneRead)
+{
+    const QString path = makeH264("clip.mkv");
+    QFile file(path);
+    ASSERT_TRUE(file.resize(file.size() / 2));
+    const auto expected = kelotest::decodedFrames(path, sSize);
+    open(path);
+    const int counted = frames->getFrameCount();
+    ASSERT_GT(counted, expected.count()) << "the header still counts the whole clip";
+    const auto updates = countOf(data.get(), &VideoDataHandler::frameCountUpdated);
+
+    load(counted - 1);
+    const int last = frames->getFrameCount() - 1;
+    EXPECT_EQ(*updates, 1);
+    EXPECT_EQ(seeks(), 1);
+    // frames that lost what they refer to are left out by both, so numbers run past the
+    // tool's count of frames; the last is the same
+    EXPECT_GE(last, expected.count() - 1);
+    EXPECT_EQ(cached(last), kelotest::premultiplied(expected.last()));
+    EXPECT_EQ(frames->scheduleFrameLoad(counted - 1), nullptr) << "past the count: nothing";
+}
+
+// Garbage in the middle of a clip: every frame is asked for, no failure leaves a loader,
+// at most one is reported, and the frames before the damage show as the tool decodes them.
+TEST_F(VideoStreams, DamagedMiddleLeavesTheFramesBeforeItReadable)
+{
+    const QString path = makeH264("clip.mkv");
+    const auto intact = kelotest::decodedFrames(path, sSize);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    std::mt19937 random(34);
+    QByteArray garbage(int(file.size() / 8), Qt::Uninitialized);
+    for (char& c : garbage)
+        c = char(random());
+    file.seek(file.size() / 2);
+    file.write(garbage);
+    file.close();
+    kelotest::clearShownMessages();
+    open(path);
+    QList<int> all;
+    for (int frame = 0; frame < frames->getFrameCount(); frame++)
+        all << frame;
+    ASSERT_TRUE(loadAll(all));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LE(kelotest::shownMessages().count(), 1);
+    for (int frame = 0; frame < 10; frame++)
+        EXPECT_EQ(cached(frame), kelotest::premultiplied(intact.at(frame))) << frame;
+}
+
+// The joined file changes size midway: each frame converts at its own size.
+TEST_F(VideoStreams, StreamThatChangesSizeConvertsEachFrameAtItsOwn)
+{
+    const QString small = makeH264("small.mpeg", {320, 240}, 0.4, {"-f", "mpegts"});
+    const QString large = makeH264("large.mpeg", {640, 480}, 0.4, {"-f", "mpegts"});
+    const auto bytes = [](const QString& path) {
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        return file.readAll();
+    };
+    for (const auto& [first, second] : {std::pair{small, large}, {large, small}}) {
+        const QString joined = clipPath("joined.mpeg");
+        QFile file(joined);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes(first) + bytes(second));
+        file.close();
+        open(joined);
+        QList<QSize> sizes;
+        for (int frame = 0; frame < frames->getFrameCount(); frame++) {
+            const QImage image = load(frame);
+            if (!image.isNull() && !sizes.contains(image.size()))
+                sizes << image.size();
+        }
+        EXPECT_FALSE(sizes.isEmpty());
+        for (const QSize& size : sizes)
+            EXPECT_TRUE(size == QSize(320, 240) || size == QSize(640, 480)) << size.width();
+        waitIdle();
+        frames.reset();
+        data.reset();
+    }
+}
+
+TEST_F(VideoStreams, ReloadDuringALoadNeverShowsTheOldFrames)
+{
+    const QString path = makeH264("clip.mp4");
+    const QString blue = clipPath("blue.mp4");
+    kelotest::runFfmpeg(QStringList{"-f", "lavfi", "-i", "color=c=blue:size=160x120:duration=2"} +
+                        gH264 + QStringList{blue});
+    QList<QImage> expected;
+    for (const QImage& frame : kelotest::decodedFrames(blue, sSize))
+        expected << kelotest::premultiplied(frame);
+    const auto handler = FilesHandler::sInstance->getFileHandler<VideoFileHandler>(path);
+    ASSERT_TRUE(handler && handler->dataHandler());
+    data = handler->dataHandler();
+    frames = SelfRef::sCreate<VideoFrameHandler>(data, handler);
+    for (int frame = 0; frame < 30; frame++)
+        frames->scheduleFrameLoad(frame);
+    ASSERT_TRUE(QFile::remove(path));
+    ASSERT_TRUE(QFile::copy(blue, path));
+    handler->reloadAction();
+    ASSERT_EQ(handler->dataHandler(), data) << "the path keeps its data";
+    frames = SelfRef::sCreate<VideoFrameHandler>(data, handler);
+    QList<int> first;
+    for (int frame = 0; frame < 30; frame++)
+        first << frame;
+    ASSERT_TRUE(loadAll(first));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_GE(data->getCacheHandler().count(), 30);
+    for (const auto& entry : data->getCacheHandler().containers())
+        EXPECT_EQ(cached(entry.first.min), expected.at(entry.first.min)) << entry.first.min;
+    FilesHandler::sInstance->clear();
+}
+
+TEST_F(VideoStreams, FindsSoundAnywhereAmongTheStreams)
+{
+    const QString silent = makeH264("silent.mkv", sSize, 0.2);
+    const QString withSound = clipPath("sound.mkv");
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:duration=0.2", "-f", "lavfi",
+                         "-i", "sine=duration=0.2", "-map", "0", "-map", "1", "-c:v", "libx264",
+                         withSound});
+    EXPECT_FALSE(hasSound(silent.toUtf8().constData()));
+    EXPECT_TRUE(hasSound(withSound.toUtf8().constData()));
+    EXPECT_NE(kelotest::failureOf([&]() {
+                  hasSound(clipPath("none.mkv").toUtf8().constData());
+              }).find("Could not open file"),
+              std::string::npos);
+}
+
+} // namespace

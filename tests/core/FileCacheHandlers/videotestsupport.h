@@ -1,0 +1,71 @@
+#ifndef VIDEOTESTSUPPORT_H
+#define VIDEOTESTSUPPORT_H
+
+#include "CacheHandlers/imagecachecontainer.h"
+#include "FileCacheHandlers/filedatacachehandler.h"
+#include "FileCacheHandlers/videodatahandler.h"
+#include "FileCacheHandlers/videoframehandler.h"
+#include "FileCacheHandlers/videostreamsdata.h"
+#include "Private/Tasks/ktask.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "support/kelotest.h"
+#include "support/videoclips.h"
+
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+// A scheduler, a folder for clips and one video's frames read through a frame handler.
+class VideoFixture : public ::testing::Test
+{
+protected:
+    static constexpr QSize sSize{160, 120};
+
+    QString clipPath(const QString& name) const { return dir.path() + "/" + name; }
+
+    void open(const QString& path)
+    {
+        data = FileDataCacheHandler::sCreateDataHandler<VideoDataHandler>(path);
+        ASSERT_TRUE(data);
+        frames = SelfRef::sCreate<VideoFrameHandler>(data);
+    }
+
+    bool waitIdle()
+    {
+        return kelotest::waitUntil([this]() { return scheduler.allQuedTasksFinished(); }, 60000);
+    }
+
+    // queued together, as preview rendering does; true once all are done
+    bool loadAll(const QList<int>& frameList)
+    {
+        const auto left = std::make_shared<int>(0);
+        for (const int frame : frameList) {
+            // the loader goes once it is done: followed while it lives
+            if (const auto task = frames->scheduleFrameLoad(frame)) {
+                (*left)++;
+                task->addDependent({[left]() { (*left)--; }, [left]() { (*left)--; }});
+            }
+        }
+        return kelotest::waitUntil([left]() { return *left == 0; }, 60000);
+    }
+
+    QImage load(int frame)
+    {
+        loadAll({frame});
+        return cached(frame);
+    }
+
+    QImage cached(int frame) const
+    {
+        const auto container = frames->getFrameAtFrame(frame);
+        return container ? container->getImage() : QImage();
+    }
+
+    int seeks() const { return frames->getStreams()->seeks; }
+
+    TaskScheduler scheduler{2};
+    QTemporaryDir dir;
+    QSharedPointer<VideoDataHandler> data;
+    QSharedPointer<VideoFrameHandler> frames;
+};
+
+#endif // VIDEOTESTSUPPORT_H
