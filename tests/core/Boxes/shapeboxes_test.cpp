@@ -290,8 +290,9 @@ TEST(SmartVectorPath, OneKeyedPathMorphsWithItsKeysTimingAndReadsBack)
     // each shape reads back as the outline at its key
     for (int i = 0; i < 2; i++) {
         kPath read;
-        ASSERT_TRUE(kParsePath::FromSVGString(shapes.at(i).toUtf8(), &read)) << shapes.at(i);
-        EXPECT_EQ(boundsOf(read).right, i ? 80 : 50) << shapes.at(i);
+        ASSERT_TRUE(kParsePath::FromSVGString(shapes.at(i).toUtf8(), &read))
+            << shapes.at(i).toStdString();
+        EXPECT_EQ(boundsOf(read).right, i ? 80 : 50) << shapes.at(i).toStdString();
     }
 
     const auto empty = SelfRef::sCreate<SmartVectorPath>();
