@@ -26,7 +26,9 @@ public:
         const QByteArray text = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
                                 "<!-- Created with kelo -->\n\n" +
                                 mDoc.toString(1).toUtf8();
-        if (mFile->write(text) != text.size() || !mFile->commit()) {
+        // commit() ignores a failure of the flush it does first, and would put a
+        // truncated file in place: flush and check before it
+        if (mFile->write(text) != text.size() || !mFile->flush() || !mFile->commit()) {
             const QString error = mFile->errorString();
             mFile->cancelWriting();
             try {

@@ -6,6 +6,7 @@
 #include "canvas.h"
 #include "svgexporter.h"
 
+#include "support/filesizelimit.h"
 #include "support/kelotest.h"
 
 #include <QDir>
@@ -14,9 +15,6 @@
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <sys/resource.h>
 
 namespace {
 
@@ -138,29 +136,6 @@ TEST_F(SceneSvg, UnwritablePathFailsBeforeAnythingIsQueued)
     EXPECT_FALSE(QFile::exists(bad));
 }
 
-// Files past the size fail to grow while it lives, as on a full disk.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(const rlim_t bytes)
-    {
-        mSignal = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &mOld);
-        rlimit limit = mOld;
-        limit.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &mOld);
-        std::signal(SIGXFSZ, mSignal);
-    }
-
-private:
-    rlimit mOld;
-    void (*mSignal)(int);
-};
-
 TEST_F(SceneSvg, TheFileHoldsTheHeaderAndTheIndentedDocumentOnlyOnceComplete)
 {
     ASSERT_TRUE(writeBytes(path, "earlier"));
@@ -187,14 +162,16 @@ TEST_F(SceneSvg, ACanceledOrFailedExportKeepsTheEarlierFile)
     EXPECT_EQ(readAll(path), "earlier");
     kelotest::clearShownMessages();
     {
-        const FileSizeLimit limit(64);
+        const kelotest::FileSizeLimit limit(64);
         SvgExporter exporter(path, scene.get(), {0, 10}, 24, true, false, false);
         bool canceled = false;
+        bool finished = false;
         QObject::connect(&exporter, &ComplexTask::canceled, [&canceled]() { canceled = true; });
+        QObject::connect(&exporter, &ComplexTask::finishedAll, [&finished]() { finished = true; });
         exporter.nextStep();
-        EXPECT_TRUE(kelotest::waitUntil([&]() { return canceled || exporter.done(); }));
+        EXPECT_TRUE(kelotest::waitUntil([&]() { return canceled || finished; }));
         EXPECT_TRUE(canceled);
-        EXPECT_FALSE(exporter.done());
+        EXPECT_FALSE(finished);
     }
     EXPECT_EQ(readAll(path), "earlier");
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
