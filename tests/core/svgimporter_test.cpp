@@ -3,6 +3,7 @@
 #include "Animators/gradient.h"
 #include "Animators/paintsettingsanimator.h"
 #include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
@@ -12,13 +13,16 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "XML/xmllimits.h"
 #include "canvas.h"
+#include "svgexporter.h"
 #include "svgimportattributes.h"
 #include "svgimporter.h"
 #include "zipfileloader.h"
 
 #include "core/ziptestutils.h"
+#include "support/kelotest.h"
 
 #include <QFile>
+#include <QPainterPath>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -330,48 +334,52 @@ TEST_F(SvgImporterTest, OutsideInputFailsClearlyOrReadsSafely)
 TEST_F(SvgImporterTest, ManyElementsGetTheNamesAndIndicesOfBoxesAddedOneByOne)
 {
     // the tree of the document built by hand in the same order: each group added to its
-    // parent before its children, every box on top of the ones before it
-    const auto byHand = [](const int groups, const int perGroup) {
-        const auto root = SelfRef::sCreate<ContainerBox>(kBoxType::group);
-        const auto outer = SelfRef::sCreate<ContainerBox>(kBoxType::group);
-        root->addContained(outer);
-        for (int g = 0; g < groups; g++) {
-            ContainerBox* parent = outer.get();
-            if (groups > 1) {
-                const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
-                outer->addContained(group);
-                parent = group.get();
-            }
-            for (int i = 0; i < perGroup; i++) {
-                if (i % 2)
-                    parent->addContained(SelfRef::sCreate<RectangleBox>());
-                else
-                    parent->addContained(SelfRef::sCreate<Circle>());
-            }
-        }
-        return outer;
-    };
-    const auto document = [](const int groups, const int perGroup) {
-        QString text = "<g transform='translate(1,1)'>";
-        for (int g = 0; g < groups; g++) {
-            if (groups > 1)
-                text += "<g transform='scale(2)'>";
-            for (int i = 0; i < perGroup; i++)
-                text += i % 2 ? "<rect width='2' height='2'/>" : "<circle r='1'/>";
-            if (groups > 1)
-                text += "</g>";
-        }
-        return text + "</g>";
-    };
+    // parent before its children, every box on top of the ones before it. levels groups
+    // below the outer one, each holding fanout groups, the innermost perGroup shapes.
     struct Case
     {
-        int groups;
+        int levels;
+        int fanout;
         int perGroup;
     };
-    for (const Case c : {Case{1, 2000}, Case{40, 50}}) {
-        const auto imported = import(document(c.groups, c.perGroup));
+    const std::function<void(ContainerBox*, int, const Case&)> fill =
+        [&fill](ContainerBox* const parent, const int level, const Case& c) {
+            if (level == c.levels) {
+                for (int i = 0; i < c.perGroup; i++) {
+                    if (i % 2)
+                        parent->addContained(SelfRef::sCreate<RectangleBox>());
+                    else
+                        parent->addContained(SelfRef::sCreate<Circle>());
+                }
+                return;
+            }
+            for (int k = 0; k < c.fanout; k++) {
+                const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+                parent->addContained(group);
+                fill(group.get(), level + 1, c);
+            }
+        };
+    const std::function<QString(int, const Case&)> content = [&content](const int level,
+                                                                        const Case& c) {
+        QString text;
+        if (level == c.levels) {
+            for (int i = 0; i < c.perGroup; i++)
+                text += i % 2 ? "<rect width='2' height='2'/>" : "<circle r='1'/>";
+            return text;
+        }
+        for (int k = 0; k < c.fanout; k++)
+            text += "<g transform='scale(2)'>" + content(level + 1, c) + "</g>";
+        return text;
+    };
+    // 2,000 shapes in one group, and in 16 groups five levels deep
+    for (const Case c : {Case{0, 1, 2000}, Case{4, 2, 125}}) {
+        SCOPED_TRACE(c.levels);
+        const auto root = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+        const auto expected = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+        root->addContained(expected);
+        fill(expected.get(), 0, c);
+        const auto imported = import("<g transform='translate(1,1)'>" + content(0, c) + "</g>");
         ASSERT_TRUE(imported);
-        const auto expected = byHand(c.groups, c.perGroup);
         EXPECT_EQ(describe(imported.get()).replace("g 'Group'", "g"),
                   describe(expected.get()).replace("g 'Group'", "g"));
         const std::function<void(ContainerBox*)> checkIds = [&](ContainerBox* group) {
@@ -383,5 +391,54 @@ TEST_F(SvgImporterTest, ManyElementsGetTheNamesAndIndicesOfBoxesAddedOneByOne)
             }
         };
         checkIds(imported->toContainerBox());
+    }
+}
+
+TEST_F(SvgImporterTest, AnExportedPathImportsAsTheSameOutline)
+{
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    kPath outline;
+    outline.moveTo(3, 4);
+    outline.cubicTo(40, -10, 60, 90, 20, 50);
+    outline.lineTo(0, 30);
+    outline.close();
+    outline.moveTo(50, 50);
+    outline.quadTo(70, 20, 90, 60);
+    box->loadSkPath(outline);
+    box->getBoxTransformAnimator()->getPosAnimator()->setBaseValue({7, -3});
+    box->getBoxTransformAnimator()->getRotAnimator()->setCurrentBaseValue(30);
+    scene->addContained(box);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("path.svg");
+    {
+        SvgExporter exporter(path, scene.get(), {0, 0}, 24, false, false, false);
+        exporter.nextStep();
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return exporter.done(); }));
+    }
+    const auto imported = ImportSVG::loadSVGFile(path, creator);
+    ASSERT_TRUE(imported);
+    SmartVectorPath* read = nullptr;
+    const std::function<void(BoundingBox*)> find = [&](BoundingBox* const b) {
+        if (const auto group = b->toContainerBox()) {
+            for (const auto& child : group->getContained())
+                find(child->toBoundingBox());
+        } else if (!read) {
+            read = dynamic_cast<SmartVectorPath*>(b);
+        }
+    };
+    find(imported.get());
+    ASSERT_TRUE(read) << describe(imported.get()).toStdString();
+    // the outlines where each box puts them in the scene
+    const auto placed = [](const SmartVectorPath* const b) {
+        return b->getTotalTransformAtFrame(0).map(
+            b->getPathAnimator()->getPathAtRelFrame(0).toQPainterPath());
+    };
+    const QPainterPath expected = placed(box.get());
+    const QPainterPath actual = placed(read);
+    ASSERT_EQ(actual.elementCount(), expected.elementCount());
+    for (int i = 0; i < expected.elementCount(); i++) {
+        EXPECT_EQ(actual.elementAt(i).type, expected.elementAt(i).type) << i;
+        EXPECT_NEAR(actual.elementAt(i).x, expected.elementAt(i).x, 1e-3) << i;
+        EXPECT_NEAR(actual.elementAt(i).y, expected.elementAt(i).y, 1e-3) << i;
     }
 }
