@@ -25,6 +25,8 @@
 
 #include <functional>
 
+#include <time.h>
+
 // Exporting a 1920 x 1080 scene of 1,000 keyed rectangles and ellipses in 10 groups, frames
 // 0 to 100 at 24 fps, through the scheduler as the export dialog runs it; against writing the
 // same document, read beforehand, with QDomDocument::toString(1).
@@ -92,6 +94,15 @@ Canvas* exportScene(Document& document)
     return scene;
 }
 
+// CPU time of the calling thread: on a loaded machine a long stretch may be time the
+// thread waited for a core rather than worked.
+double threadCpuMs()
+{
+    timespec now;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec * 1e-6;
+}
+
 // The longest time the event loop went without running a 0 ms timer while it lives: how
 // long the GUI thread was held at a stretch.
 class LoopGaps
@@ -102,41 +113,55 @@ public:
         mTimer.setInterval(0);
         QObject::connect(&mTimer, &QTimer::timeout, [this]() { tick(); });
         mTimer.start();
-        mSince.start();
+        reset();
     }
     void tick()
     {
         mLongest = qMax(mLongest, mSince.nsecsElapsed());
         mSince.restart();
+        const double cpu = threadCpuMs();
+        mLongestCpu = qMax(mLongestCpu, cpu - mCpuSince);
+        mCpuSince = cpu;
     }
     void reset()
     {
         mLongest = 0;
+        mLongestCpu = 0;
         mSince.restart();
+        mCpuSince = threadCpuMs();
     }
     double longestMs() const { return mLongest * 1e-6; }
+    // the same in the thread's own CPU time: the work, without the waits for a core
+    double longestCpuMs() const { return mLongestCpu; }
 
 private:
     QTimer mTimer;
     QElapsedTimer mSince;
     qint64 mLongest = 0;
+    double mCpuSince = 0;
+    double mLongestCpu = 0;
 };
 
 // The whole export as the export dialog runs it: the first step, then the scheduler.
 // afterEvents runs after each pass of the event loop.
-void runExport(TaskScheduler& scheduler, Canvas* const scene, const QString& path,
-               const std::function<void(SvgExporter&)>& afterEvents)
+// Returns how long the first step, which lets the scene fill the document, held the thread.
+double runExport(TaskScheduler& scheduler, Canvas* const scene, const QString& path,
+                 const std::function<void(SvgExporter&)>& afterEvents)
 {
     const auto exporter = qsptr<SvgExporter>(
         new SvgExporter(path, scene, {0, 100}, 24, true, false, true), &QObject::deleteLater);
     bool finished = false;
     QObject::connect(exporter.get(), &ComplexTask::finishedAll, [&]() { finished = true; });
+    QElapsedTimer firstStep;
+    firstStep.start();
     exporter->nextStep();
+    const double firstStepMs = firstStep.nsecsElapsed() * 1e-6;
     scheduler.addComplexTask(exporter);
     while (!finished) {
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         afterEvents(*exporter);
     }
+    return firstStepMs;
 }
 
 void BM_SvgExport(benchmark::State& state)
@@ -148,25 +173,35 @@ void BM_SvgExport(benchmark::State& state)
     const QString path = dir.filePath("export.svg");
     double worstGap = 0;
     double worstSerialiseGap = 0;
+    double worstFirstStep = 0;
+    double worstCpuGap = 0;
+    double worstSerialiseCpuGap = 0;
     for (auto _ : state) {
         bool lastTaskStepped = false;
         LoopGaps gaps;
         LoopGaps serialiseGaps;
-        runExport(scheduler, scene, path, [&](SvgExporter& exporter) {
+        const double firstStep = runExport(scheduler, scene, path, [&](SvgExporter& exporter) {
             if (!lastTaskStepped && exporter.writing()) {
                 lastTaskStepped = true;
                 serialiseGaps.reset();
             }
         });
         worstGap = qMax(worstGap, gaps.longestMs());
-        if (lastTaskStepped)
+        worstCpuGap = qMax(worstCpuGap, gaps.longestCpuMs());
+        worstFirstStep = qMax(worstFirstStep, firstStep);
+        if (lastTaskStepped) {
             worstSerialiseGap = qMax(worstSerialiseGap, serialiseGaps.longestMs());
+            worstSerialiseCpuGap = qMax(worstSerialiseCpuGap, serialiseGaps.longestCpuMs());
+        }
     }
     state.counters["ms_per_box"] = benchmark::Counter(
         sBoxes * 1e-3, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     state.counters["file_MB"] = QFileInfo(path).size() / 1e6;
     state.counters["longest_gui_stretch_ms"] = worstGap;
     state.counters["longest_serialise_stretch_ms"] = worstSerialiseGap;
+    state.counters["longest_gui_stretch_cpu_ms"] = worstCpuGap;
+    state.counters["longest_serialise_stretch_cpu_ms"] = worstSerialiseCpuGap;
+    state.counters["first_step_ms"] = worstFirstStep;
 }
 BENCHMARK(BM_SvgExport)->Arg(1000)->Unit(benchmark::kMillisecond)->UseRealTime();
 

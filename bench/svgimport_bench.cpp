@@ -145,10 +145,11 @@ void BM_SvgImport(benchmark::State& state, const Layout layout)
         return target.scene->createNewGradient();
     };
     for (auto _ : state) {
-        const auto imported = ImportSVG::loadSVGFile(bytes, creator);
+        auto imported = ImportSVG::loadSVGFile(bytes, creator);
         state.PauseTiming();
         target.scene->addContained(imported);
         target.scene->removeContained(imported);
+        imported.reset();
         target.clear();
         state.ResumeTiming();
     }
@@ -230,13 +231,14 @@ void BM_SvgImportBoxesBaseline(benchmark::State& state)
             gradient->addColor(Qt::black);
             gradients << gradient;
         }
-        const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+        auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
         group->getBoxTransformAnimator()->translate(10, 10);
         target.scene->addContained(group);
         for (int i = 0; i < count; i++)
             group->insertContained(group->getContainedBoxesCount(), madeBox(i, gradients));
         state.PauseTiming();
         target.scene->removeContained(group);
+        group.reset();
         target.clear();
         state.ResumeTiming();
     }
