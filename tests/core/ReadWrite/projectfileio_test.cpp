@@ -17,6 +17,7 @@
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
@@ -416,6 +417,29 @@ TEST_P(ProjectFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBeside)
     const auto message = "Error while writing to file " + path();
     EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
     EXPECT_NE(failure.find("The disk is full"), std::string::npos) << failure;
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QFileInfo(path()).fileName()}));
+}
+
+// the file system refuses to grow the new file, as a full disk does
+TEST_P(ProjectFile, AFullDiskKeepsTheOldFile)
+{
+    Document document;
+    fillProject(document);
+    save(document);
+    const QByteArray before = fileBytes(path());
+    ASSERT_FALSE(before.isEmpty());
+
+    for (int i = 0; i < 200; i++)
+        document.getScenes().at(0)->addContained(SelfRef::sCreate<RectangleBox>());
+    const auto failure = kelotest::failureChainOf([&]() {
+        const kelotest::FileSizeLimit limit(before.size());
+        save(document);
+    });
+    EXPECT_NE(failure.find(("Error while writing to file " + path()).toStdString()),
+              std::string::npos)
+        << failure;
     EXPECT_EQ(fileBytes(path()), before);
     EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
               QStringList({QFileInfo(path()).fileName()}));
