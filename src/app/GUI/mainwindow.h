@@ -122,6 +122,16 @@ public:
     void hideDimOverlay();
     void openWelcomeDialog();
     void closeWelcomeDialog();
+    // null while not shown
+    QWidget* dimOverlay() const { return mDimOverlay; }
+
+    // toolbar items, read by the views of the mode and by tests
+    SwitchButton* modeButton(int mode) const { return mModeButtons.at(size_t(mode)); }
+    const QList<QAction*>& nodeEntries() const { return mNodeEntries; }
+    QAction* fontsEntry() const { return mFontsEntry; }
+    QAction* newEmptyFrameEntry() const { return mNewEmptyFrameEntry; }
+    FontsWidget* fontsWidget() const { return mFontsWidget; }
+    QWidget* paintColorWidget() const { return mPaintColorWidget; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -213,6 +223,17 @@ private:
     QAction* mFontsEntry = nullptr;
     QAction* mNewEmptyFrameEntry = nullptr;
     FontsWidget* mFontsWidget = nullptr;
+
+    // menus/toolbar/keys helpers (cmds36)
+    void setupViewMenu();
+    void setupFilteringMenu(QMenu* menu);
+    void setupDocksMenu();
+    bool filterKeyPress(QKeyEvent* event);
+    bool filterShortcutOverride(QKeyEvent* event);
+    // the key the shortcut-override stage routed last, 0 for none: its press, which
+    // follows when no shortcut consumed the key, is not routed again
+    int mOverrideKey = 0;
+    Qt::KeyboardModifiers mOverrideModifiers;
 };
 
 #endif // MAINWINDOW_H
