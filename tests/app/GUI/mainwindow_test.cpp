@@ -1,7 +1,9 @@
 #include "mainwindowfixture.h"
 
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/tipswidget.h"
 #include "GUI/usagewidget.h"
+#include "GUI/welcomedialog.h"
 #include "document.h"
 #include "support/golden.h"
 
@@ -37,6 +39,9 @@ TEST_F(MainWindowTest, LooksAsItsGoldenAfterConstruction)
     usage->setCpuUsage(0);
     usage->setGpuUsage(false);
     usage->setHddUsage(false);
+    // the welcome page opens on a random tip
+    ASSERT_TRUE(window().welcomeDialog());
+    window().welcomeDialog()->tipsWidget()->setCurrentTip(0);
     settle();
     const QImage picture = window().grab().toImage().convertToFormat(QImage::Format_RGB32);
     QApplication::setFont(oldFont);

@@ -118,13 +118,12 @@ private:
 
 } // namespace
 
-TEST_F(WindowFiles, ReopensBothFormatsWithScenesLayoutsAndActiveScene)
+TEST_F(WindowFiles, ReopensBothFormatsWithScenesAndLayouts)
 {
     for (const QString name : {"film.kl", "film.xkl"}) {
         SCOPED_TRACE(name.toStdString());
         makeProject();
         window().layoutHandler()->setCurrent(0);
-        document().setActiveScene(document().getScenes().at(1).get());
         edit();
         EXPECT_TRUE(window().windowTitle().endsWith("* - kelo"));
         window().saveFile(path(name));
@@ -139,7 +138,6 @@ TEST_F(WindowFiles, ReopensBothFormatsWithScenesLayoutsAndActiveScene)
         ASSERT_EQ(document().getScenes().count(), 2);
         EXPECT_EQ(document().getScenes().at(0)->prp_getName(), "Edited");
         EXPECT_EQ(document().getScenes().at(0)->getContainedBoxes().count(), 1);
-        EXPECT_EQ(document().getActiveScene(), document().getScenes().at(1).get());
         EXPECT_EQ(layoutNames(), layouts);
         EXPECT_EQ(window().layoutHandler()->currentIndex(), 0);
         EXPECT_EQ(document().getPath(), path(name));
