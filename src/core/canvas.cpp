@@ -58,6 +58,9 @@ Canvas::~Canvas()
     // points outliving the scene must not call back into it
     clearPointsSelection();
     clearBoxesSelection();
+    // the boxes are freed by the base class, when this scene's members are gone
+    mNullObjects.clear();
+    forgetParentScene();
 }
 
 void Canvas::queTasks()
@@ -74,10 +77,20 @@ void Canvas::queTasks()
     mDrawnSinceQue = false;
 }
 
+void Canvas::sCheckSize(const int width, const int height)
+{
+    const auto check = [](const int side, const char* name) {
+        if (side < 1 || side > sMaxSide)
+            RuntimeThrow(
+                QString("Invalid scene %1 %2 (1 to %3)").arg(name).arg(side).arg(sMaxSide));
+    };
+    check(width, "width");
+    check(height, "height");
+}
+
 void Canvas::setCanvasSize(int width, int height)
 {
-    if (width < 1 || height < 1)
-        return;
+    sCheckSize(width, height);
     if (width == mWidth && height == mHeight)
         return;
     mWidth = width;
@@ -112,6 +125,11 @@ void Canvas::setResolution(qreal resolution)
     mResolution = resolution;
     prp_afterWholeInfluenceRangeChanged();
     updateAllBoxes(UpdateReason::userChange);
+}
+
+QRectF Canvas::pickArea() const
+{
+    return QRectF(-(mWidth / 2), -(mHeight / 2), 2.0 * mWidth, 2.0 * mHeight);
 }
 
 qint64 Canvas::getByteCountPerFrame() const
@@ -496,10 +514,8 @@ void Canvas::writeGradients(kWriteStream& dst) const
 
 void Canvas::readGradients(kReadStream& src)
 {
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid gradient count " + QString::number(count));
+    // each holds its id and its stop count at least
+    const int count = src.readCount(2 * sizeof(int), "gradient");
     const auto block = blockUndoRedo();
     for (int i = 0; i < count; i++)
         createNewGradient()->read(src);
@@ -531,8 +547,7 @@ void Canvas::writeGradientsEntryXKL(const std::shared_ptr<XklZipFileSaver>& file
     QDomDocument doc;
     const auto exp = XklExporter::sCreate<XklExporter>(doc, fileSaver, ids, path, QString());
     doc.appendChild(writeGradientsXKL(*exp));
-    fileSaver->getZipSaver().processText(
-        path + "gradients.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+    fileSaver->getZipSaver().processXml(path + "gradients.xml", doc, true);
 }
 
 void Canvas::readGradientsEntryXKL(XklReadBoxesHandler& boxesHandler, ZipFileLoader& fileLoader,
@@ -599,10 +614,7 @@ void Canvas::readSettings(kReadStream& src)
     qreal fps;
     iValueRange range;
     src >> frame >> clip >> width >> height >> fps >> range;
-    if (width < 1)
-        RuntimeThrow("Invalid scene width " + QString::number(width));
-    if (height < 1)
-        RuntimeThrow("Invalid scene height " + QString::number(height));
+    sCheckSize(width, height);
     if (!sPositiveAndFinite(fps))
         RuntimeThrow("Invalid scene fps " + QString::number(fps));
     mClipToCanvasSize = clip;

@@ -12,6 +12,7 @@
 #include "canvasbase.h"
 #include "canvasmode.h"
 #include "conncontextobjlist.h"
+#include "imagelimits.h"
 #include "smartPointers/stdpointer.h"
 #include "smartPointers/usepointer.h"
 #include "undoredostack.h"
@@ -79,8 +80,15 @@ public:
     QSize getCanvasSize() const { return QSize(mWidth, mHeight); }
     int getCanvasWidth() const { return mWidth; }
     int getCanvasHeight() const { return mHeight; }
-    // sizes below 1 keep the old size
+    // A side past this is refused wherever a size comes in: a scene renders as one
+    // picture, which has no larger side.
+    static constexpr int sMaxSide = ImageLimits::sMaxSide;
+    // throws naming the side that is not within 1 to sMaxSide
+    static void sCheckSize(int width, int height);
+    // a size sCheckSize refuses fails and keeps the old size
     void setCanvasSize(int width, int height);
+    // where a clipped scene finds boxes: the scene and half its size around it
+    QRectF pickArea() const;
     const iValueRange& getFrameRange() const { return mRange; }
     void setFrameRange(const iValueRange& range);
     qreal getResolution() const { return mResolution; }

@@ -19,11 +19,6 @@
 
 namespace {
 
-QRectF pickArea(int width, int height)
-{
-    return QRectF(-width / 2, -height / 2, 2 * width, 2 * height);
-}
-
 kPaint strokePaint(const QColor& color, float width)
 {
     kPaint paint(color);
@@ -71,7 +66,7 @@ void Canvas::renderSk(kCanvas* const canvas, const QRect& drawRect, const QMatri
         canvas->clear(QColor(70, 70, 70));
         kPaint pickBounds = strokePaint(Qt::black, 0);
         pickBounds.setDash({dash, dash}, 0);
-        canvas->drawRect(toSkRect(pickArea(mWidth, mHeight)), pickBounds);
+        canvas->drawRect(toSkRect(pickArea()), pickBounds);
     }
     if (background.alpha() != 255)
         drawTransparencyMesh(canvas, sceneRect);

@@ -35,12 +35,16 @@ SmartVectorPath* Canvas::getPathResultingFromOperation(const kPathOp op)
         const kPath path =
             currentPath(pathBox).transformed(toSkMatrix(box->getRelativeTransformAtCurrentFrame()));
         // the first path enters as a union with nothing, as a builder would take it
-        kPath next;
-        if (!gPathOp(folded, path, first ? kPathOp::unite : op, &next)) {
-            gPrintException("Operation Failed");
+        try {
+            try {
+                folded = gPathOpOrThrow(folded, path, first ? kPathOp::unite : op);
+            } catch (...) {
+                RuntimeThrow("Operation Failed");
+            }
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
             return nullptr;
         }
-        folded = next;
         if (first)
             pathBox->copyDataToOperationResult(result.get());
         first = false;

@@ -449,11 +449,8 @@ NormalSegment Canvas::getSegment(const kMouseEvent& e) const
 
 BoundingBox* Canvas::getBoxAt(const QPointF& absPos)
 {
-    if (mClipToCanvasSize) {
-        const QRectF area(-mWidth / 2, -mHeight / 2, 2 * mWidth, 2 * mHeight);
-        if (!area.contains(absPos))
-            return nullptr;
-    }
+    if (mClipToCanvasSize && !pickArea().contains(absPos))
+        return nullptr;
     return ContainerBox::getBoxAt(absPos);
 }
 

@@ -21,10 +21,8 @@ static QList<std::shared_ptr<Key>> readKeys(Animator* animator, const QByteArray
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     kReadStream src(&buffer);
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid key count " + QString::number(count));
+    // every kind of key holds at least its frame
+    const int count = src.readCount(sizeof(qint32), "key");
     QList<std::shared_ptr<Key>> keys;
     for (int i = 0; i < count; i++) {
         const auto key = animator->anim_createKey();

@@ -170,11 +170,7 @@ void SingleWidgetTarget::SWT_writeAbstraction(kWriteStream& dst) const
 
 void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const
 {
-    int count;
-    src >> count;
-    if (count <= 0)
-        return;
-    src.checkAvailable(count, sizeof(int), "expanded rows");
+    const int count = src.readCount(sizeof(int), "expanded row");
     QList<int> ids;
     for (int i = 0; i < count; i++) {
         int id;

@@ -3,13 +3,17 @@
 #include "exceptions.h"
 
 #include <QDateTime>
+#include <QDomDocument>
 #include <QSaveFile>
 #include <QTextCodec>
 #include <QTextStream>
+#include <QXmlStreamWriter>
 #include <quazip5/quazipnewinfo.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <exception>
+#include <vector>
 
 ZipFileSaver::ZipFileSaver() : mFile(&mZip), mUncaught(std::uncaught_exceptions()) {}
 
@@ -123,6 +127,56 @@ void ZipFileSaver::processText(const QString& file, const std::function<void(QTe
             stream.setCodec(QTextCodec::codecForName("UTF-8"));
             func(stream);
             stream.flush();
+        },
+        compress);
+}
+
+namespace {
+
+// QDom keeps attributes in a hash, whose order changes from run to run.
+void writeSorted(QXmlStreamWriter& xml, const QDomNode& node)
+{
+    if (node.isElement()) {
+        const QDomElement ele = node.toElement();
+        xml.writeStartElement(ele.tagName());
+        const QDomNamedNodeMap attributes = ele.attributes();
+        std::vector<QDomAttr> sorted;
+        sorted.reserve(size_t(attributes.count()));
+        for (int i = 0; i < attributes.count(); i++)
+            sorted.push_back(attributes.item(i).toAttr());
+        std::sort(sorted.begin(), sorted.end(),
+                  [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
+        for (const auto& attribute : sorted)
+            xml.writeAttribute(attribute.name(), attribute.value());
+        for (auto child = ele.firstChild(); !child.isNull(); child = child.nextSibling())
+            writeSorted(xml, child);
+        xml.writeEndElement();
+    } else if (node.isCDATASection()) {
+        xml.writeCDATA(node.toCDATASection().data());
+    } else if (node.isText()) {
+        xml.writeCharacters(node.toText().data());
+    } else if (node.isComment()) {
+        xml.writeComment(node.toComment().data());
+    } else if (node.isProcessingInstruction()) {
+        const auto instruction = node.toProcessingInstruction();
+        xml.writeProcessingInstruction(instruction.target(), instruction.data());
+    }
+}
+
+} // namespace
+
+void ZipFileSaver::processXml(const QString& file, const QDomDocument& doc, const bool compress)
+{
+    process(
+        file,
+        [&doc](QIODevice* const dst) {
+            QXmlStreamWriter xml(dst);
+            xml.setAutoFormatting(true);
+            xml.setAutoFormattingIndent(1);
+            for (auto child = doc.firstChild(); !child.isNull(); child = child.nextSibling())
+                writeSorted(xml, child);
+            if (xml.hasError())
+                RuntimeThrow("Could not write the XML text");
         },
         compress);
 }

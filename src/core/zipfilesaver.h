@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class QDomDocument;
 class QIODevice;
 class QSaveFile;
 class QTextStream;
@@ -35,6 +36,9 @@ public:
                  const bool compress);
     void processText(const QString& file, const std::function<void(QTextStream&)>& func,
                      const bool compress);
+    // Writes the document as indented UTF-8 text with each element's attributes in
+    // name order, so that saving the same document gives the same bytes every time.
+    void processXml(const QString& file, const QDomDocument& doc, const bool compress);
 
     // Writes the central directory; an archive on a path then replaces the file there.
     void close();

@@ -4,6 +4,7 @@
 #include "core/Boxes/testbox.h"
 
 #include "signalcounter.h"
+#include "support/kelotest.h"
 
 #include <gtest/gtest.h>
 
@@ -39,6 +40,47 @@ TEST(Canvas, SizeFrameRangeAndFrameSignals)
     scene->anim_setAbsFrame(7);
     EXPECT_EQ(*frame, 1);
     EXPECT_EQ(scene->getUndoRedoStack()->currentFrame(), 7);
+}
+
+TEST(Canvas, SizesPastTheLimitAreRefusedAndKeepTheSize)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto dimensions = countOf(scene.get(), &Canvas::dimensionsChanged);
+    const struct
+    {
+        int width;
+        int height;
+        const char* message;
+    } refused[] = {{0, 10, "Invalid scene width 0 (1 to 16384)"},
+                   {Canvas::sMaxSide + 1, 10, "Invalid scene width 16385 (1 to 16384)"},
+                   {10, INT_MAX, "Invalid scene height 2147483647 (1 to 16384)"}};
+    for (const auto& c : refused) {
+        const auto failure =
+            kelotest::failureOf([&]() { scene->setCanvasSize(c.width, c.height); });
+        EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        EXPECT_EQ(scene->getCanvasSize(), QSize(1920, 1080));
+    }
+    EXPECT_EQ(*dimensions, 0);
+    scene->setCanvasSize(Canvas::sMaxSide, Canvas::sMaxSide);
+    EXPECT_EQ(scene->getCanvasSize(), QSize(Canvas::sMaxSide, Canvas::sMaxSide));
+}
+
+// A clipped scene picks in its area and a half-size margin, even at the largest size.
+TEST(Canvas, ClippedScenePicksWithinItsAreaAtTheLargestSize)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    scene->setCanvasSize(Canvas::sMaxSide, Canvas::sMaxSide);
+    scene->setClipToCanvas(true);
+    const qreal side = Canvas::sMaxSide;
+    EXPECT_EQ(scene->pickArea(), QRectF(-side / 2, -side / 2, 2 * side, 2 * side));
+    // a box larger than the area, so only the area decides
+    const auto box = SelfRef::sCreate<TestBox>();
+    box->setRelBoundingRect(QRectF(-side, -side, 4 * side, 4 * side));
+    scene->addContained(box);
+    EXPECT_EQ(scene->getBoxAt(QPointF(1.4 * side, 1.4 * side)), box.get());
+    EXPECT_EQ(scene->getBoxAt(QPointF(-0.4 * side, 0)), box.get());
+    EXPECT_EQ(scene->getBoxAt(QPointF(1.6 * side, 0)), nullptr);
+    EXPECT_EQ(scene->getBoxAt(QPointF(0, -0.6 * side)), nullptr);
 }
 
 TEST(Canvas, ByteCountPerFrameRoundsEachSideUp)

@@ -129,7 +129,7 @@ TEST_F(PointOperations, SubdividingInsertsTheMiddleOfEachSelectedSegment)
     scene->subdivideSegments();
     SimpleTask::sProcessAll();
     ASSERT_EQ(path->getCurrentlyEdited()->getNodeCount(), 5);
-    gExpectNear(node(2)->p1(), {15, 0});
+    kelotest::expectNear(node(2)->p1(), {15, 0}, 1e-6);
     EXPECT_TRUE(scene->isPointSelectionEmpty());
     expectOneUndoRestores(before);
 }
@@ -186,7 +186,7 @@ TEST_F(PointOperations, RotationTurnsAboutTheOriginOrEachPoint)
 {
     load(gFour);
     select({1, 3});
-    gExpectNear(scene->getSelectedPointsAbsPivotPos(), {20, 0});
+    kelotest::expectNear(scene->getSelectedPointsAbsPivotPos(), {20, 0}, 1e-6);
     const QPointF origin(0, 10);
     for (const bool local : {true, false}) {
         SCOPED_TRACE(local ? "local" : "origin");
@@ -202,7 +202,7 @@ TEST_F(PointOperations, RotationTurnsAboutTheOriginOrEachPoint)
                                        .rotate(90)
                                        .translate(-origin.x(), -origin.y())
                                        .map(was);
-            gExpectNear(node(i)->p1(), local ? was : turned);
+            kelotest::expectNear(node(i)->p1(), local ? was : turned, 1e-6);
         }
         expectOneUndoRestores(before);
     }
@@ -232,7 +232,7 @@ TEST_F(PointOperations, ClearingPointsMovesThePivotOnlyInThePointTool)
         scene->getRotPivot()->setAbsolutePos(placed);
         scene->clearPointsSelection();
         scene->updatePivotIfNeeded();
-        gExpectNear(scene->getRotPivot()->getAbsolutePos(), c.pivotAfter);
+        kelotest::expectNear(scene->getRotPivot()->getAbsolutePos(), c.pivotAfter, 1e-6);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "canvas.h"
 
 #include "support/kelotest.h"
+#include "support/scenesettings.h"
 #include "support/streams.h"
 
 #include <QtEndian>
@@ -11,8 +12,7 @@
 namespace {
 
 constexpr int kCurrent = FileFooter::sCurrentVersion;
-// frame, clip, width, height, fps, frame range
-constexpr int kSettingsSize = 4 + 1 + 4 + 4 + 8 + 2 * 4;
+constexpr int kSettingsSize = kelotest::kSceneSettingsSize;
 
 qsptr<Canvas> sceneWithSettings()
 {
@@ -59,6 +59,7 @@ TEST(SceneRecord, SettingsOutOfRangeFailNamingTheFieldAndKeepTheScene)
     };
     const Case cases[] = {{0, 360, 24, "Invalid scene width 0"},
                           {640, -3, 24, "Invalid scene height -3"},
+                          {2000000000, 360, 24, "Invalid scene width 2000000000 (1 to 16384)"},
                           {640, 360, 0, "Invalid scene fps 0"},
                           {640, 360, qInf(), "Invalid scene fps inf"},
                           {640, 360, qQNaN(), "Invalid scene fps nan"}};

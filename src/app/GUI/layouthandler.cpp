@@ -266,9 +266,7 @@ void LayoutHandler::read(kReadStream& src)
 {
     clearCurrent();
     const int customCountBefore = mCustomCount;
-    int n;
-    src >> n;
-    src.checkAvailable(n, kLeastLayoutRecord, "custom layouts");
+    const int n = src.readCount(kLeastLayoutRecord, "custom layout");
     for (int i = 0; i < n; i++) {
         QString name;
         src >> name;
@@ -276,9 +274,7 @@ void LayoutHandler::read(kReadStream& src)
         layout->fCanvas->readData(src);
         layout->fTimeline->readData(src);
     }
-    int m;
-    src >> m;
-    src.checkAvailable(m, kLeastLayoutRecord, "scene layouts");
+    const int m = src.readCount(kLeastLayoutRecord, "scene layout");
     checkSceneLayouts(m);
     for (int i = 0; i < m; i++) {
         QString name;
@@ -293,7 +289,7 @@ void LayoutHandler::read(kReadStream& src)
     applyReadCurrent(current, n, customCountBefore);
 }
 
-QString LayoutHandler::writeXKL(RuntimeIdToWriteId& ids) const
+QDomDocument LayoutHandler::writeXKL(RuntimeIdToWriteId& ids) const
 {
     QDomDocument doc;
     QDomElement layouts = doc.createElement("Layouts");
@@ -310,14 +306,12 @@ QString LayoutHandler::writeXKL(RuntimeIdToWriteId& ids) const
         writeLayout("SceneLayout", *mLayouts.at(i));
     layouts.setAttribute("currentId", mCurrentIndex);
     doc.appendChild(layouts);
-    return doc.toString(1);
+    return doc;
 }
 
-void LayoutHandler::readXKL(QIODevice* const device, XklReadBoxesHandler& handler,
+void LayoutHandler::readXKL(const QDomDocument& doc, XklReadBoxesHandler& handler,
                             RuntimeIdToWriteId& ids)
 {
-    QDomDocument doc;
-    doc.setContent(device);
     const QDomElement layouts = doc.firstChildElement("Layouts");
     clearCurrent();
     const int customCountBefore = mCustomCount;
@@ -346,8 +340,8 @@ void LayoutHandler::setProjectFileHooks(ProjectFileHooks& hooks)
     hooks.writeLayouts = [this](kWriteStream& dst) { write(dst); };
     hooks.readLayouts = [this](kReadStream& src) { read(src); };
     hooks.writeLayoutsXKL = [this](RuntimeIdToWriteId& ids) { return writeXKL(ids); };
-    hooks.readLayoutsXKL = [this](QIODevice* device, XklReadBoxesHandler& handler,
-                                  RuntimeIdToWriteId& ids) { readXKL(device, handler, ids); };
+    hooks.readLayoutsXKL = [this](const QDomDocument& doc, XklReadBoxesHandler& handler,
+                                  RuntimeIdToWriteId& ids) { readXKL(doc, handler, ids); };
 }
 
 LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler)

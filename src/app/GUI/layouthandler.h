@@ -16,7 +16,7 @@ class EditableComboBox;
 class kReadStream;
 class kWriteStream;
 struct ProjectFileHooks;
-class QIODevice;
+class QDomDocument;
 class QPushButton;
 class QWidget;
 class RuntimeIdToWriteId;
@@ -41,7 +41,7 @@ struct LayoutData
 // its central area and timelineStack() in the timeline dock, calls clear() when it closes
 // a project, and reads and writes the layouts with the project: write() and read() in a
 // ".kl" after the scene settings records (the scenes must exist before read()), and the
-// text of "UI/layouts.xml" in a ".xkl" with writeXKL() and readXKL().
+// document of "UI/layouts.xml" in a ".xkl" with writeXKL() and readXKL().
 class LayoutHandler : public QObject
 {
     Q_OBJECT
@@ -81,8 +81,8 @@ public:
     // Fails on a section that names more scene layouts than there are, or a current
     // layout that does not exist; the layouts made so far stay (see LayoutReadGuard).
     void read(kReadStream& src);
-    QString writeXKL(RuntimeIdToWriteId& ids) const;
-    void readXKL(QIODevice* device, XklReadBoxesHandler& handler, RuntimeIdToWriteId& ids);
+    QDomDocument writeXKL(RuntimeIdToWriteId& ids) const;
+    void readXKL(const QDomDocument& doc, XklReadBoxesHandler& handler, RuntimeIdToWriteId& ids);
     // the project file reads and writes the layouts through this handler
     void setProjectFileHooks(ProjectFileHooks& hooks);
 

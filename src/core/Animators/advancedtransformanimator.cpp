@@ -228,11 +228,7 @@ void AdvancedTransformAnimator::applyTransformEffects(qreal relFrame, qreal& piv
                                                       qreal& scaleX, qreal& scaleY, qreal& shearX,
                                                       qreal& shearY, QMatrix& postTransform) const
 {
-    for (auto parent = getParent(); parent; parent = parent->getParent()) {
-        if (const auto box = parent->toBoundingBox()) {
-            box->applyTransformEffects(relFrame, pivotX, pivotY, posX, posY, rot, scaleX, scaleY,
-                                       shearX, shearY, postTransform);
-            return;
-        }
-    }
+    if (const auto box = firstBoxAbove())
+        box->applyTransformEffects(relFrame, pivotX, pivotY, posX, posY, rot, scaleX, scaleY,
+                                   shearX, shearY, postTransform);
 }

@@ -738,16 +738,8 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
     Property::prp_setupTreeViewMenu(menu);
 }
 
-// the most keys one animator's record may hold; a longer record reads as damaged
-static constexpr int sMaxKeyCount = 10000;
-
 void Animator::anim_writeKeys(kWriteStream& dst, const std::size_t keySize) const
 {
-    // refuse rather than write a file that cannot be read back
-    if (mKeys.count() > sMaxKeyCount)
-        RuntimeThrow("Too many keys to save in " + prp_getName() + ": " +
-                     QString::number(mKeys.count()) + " (at most " + QString::number(sMaxKeyCount) +
-                     ")");
     dst << mKeys.count();
     // Each key lies apart on the heap behind the list of its frame: the lists,
     // then the keys, are asked for a few ahead so that their loads overlap.
@@ -765,10 +757,8 @@ void Animator::anim_writeKeys(kWriteStream& dst, const std::size_t keySize) cons
 
 void Animator::anim_readKeys(kReadStream& src)
 {
-    int count;
-    src >> count;
-    if (count < 0 || count > sMaxKeyCount)
-        RuntimeThrow("Invalid key count " + QString::number(count));
+    // every kind of key holds at least its frame
+    const int count = src.readCount(sizeof(qint32), "key");
     if (count == 0)
         return;
     // every key is read before any joins: a damaged record adds none
@@ -816,12 +806,14 @@ void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange&
     saveSVG(exp, parent, range, attrName, valueAt, false, QString(), calcMode, influencers);
 }
 
-void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& writeRange,
                        const QString& attrName, const std::function<QString(int)>& valueAt,
                        const bool transform, const QString& type, const QString& calcMode,
                        QList<Animator*> influencers) const
 {
     const iValueRange& absRange = exp.absRange();
+    // the scene frames in this animator's own, so that a shifted one animates in time
+    const iValueRange range = prp_absRangeToRelRange(writeRange);
     // one frame less than the exported frames: key times are fractions of it
     const int lastTime = absRange.span() - 1;
 

@@ -68,11 +68,7 @@ bool BoxTargetProperty::acceptsTarget(BoundingBox* const box) const
     if (mValidator && !mValidator(box))
         return false;
     // a box cannot follow itself
-    for (ComplexAnimator* parent = getParent(); parent; parent = parent->getParent()) {
-        if (const auto owner = parent->toBoundingBox())
-            return owner != box;
-    }
-    return true;
+    return !box || firstBoxAbove() != box;
 }
 
 bool BoxTargetProperty::SWT_drop(const QMimeData* data)

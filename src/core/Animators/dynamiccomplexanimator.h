@@ -266,13 +266,9 @@ public:
 
     void prp_readProperty_impl(kReadStream& src) override
     {
-        int count;
-        src >> count;
-        if (count < 0)
-            RuntimeThrow("Invalid child count " + std::to_string(count));
-        // Each child record ends with its tree-view state, an int at least.
-        if (src.klFileVersion() > 18)
-            src.checkAvailable(count, sizeof(int), "children");
+        // each child record ends with its tree-view state from version 19 on, an
+        // int at least
+        const int count = src.readCount(src.klFileVersion() > 18 ? sizeof(int) : 0, "child");
         this->ca_removeAllChildren();
         for (int i = 0; i < count; i++) {
             const auto future = src.readFuturePos();

@@ -12,8 +12,8 @@ Gradient::Gradient() : DynamicComplexAnimator("gradient")
 
 void Gradient::prp_readProperty_impl(kReadStream& src)
 {
-    int count;
-    src >> count;
+    // a stop's colour record holds its mode at least
+    const int count = src.readCount(sizeof(int), "gradient stop");
     for (int i = 0; i < count; i++) {
         const auto future = src.readFuturePos();
         try {

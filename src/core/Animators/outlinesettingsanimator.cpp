@@ -167,6 +167,9 @@ void OutlineSettingsAnimator::saveSVG(SvgExporter& exp, QDomElement& parent,
     PaintSettingsAnimator::saveSVG(exp, parent, range, asFill ? "fill" : "stroke");
     if (asFill)
         return;
+    // the ends and corners of dashes and open paths look as they render here
+    parent.setAttribute("stroke-linecap", capName(mCapStyle));
+    parent.setAttribute("stroke-linejoin", joinName(mJoinStyle));
     const auto width = mLineWidth.get();
     width->saveSVG(
         exp, parent, range, "stroke-width",

@@ -187,6 +187,21 @@ void Property::updateParentScene()
     emit prp_pathChanged();
 }
 
+BoundingBox* Property::firstBoxAbove() const
+{
+    for (auto parent = mParent; parent; parent = parent->mParent) {
+        if (const auto box = parent->toBoundingBox())
+            return box;
+    }
+    return nullptr;
+}
+
+void Property::forgetParentScene()
+{
+    mParentScene = nullptr;
+    forEachDependent([](Property* dependent) { dependent->forgetParentScene(); });
+}
+
 void Property::prp_updateCanvasProps()
 {
     if (mParent)

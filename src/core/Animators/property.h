@@ -84,6 +84,8 @@ public:
 
     void setParent(ComplexAnimator* parent);
     ComplexAnimator* getParent() const;
+    // the nearest box among the ancestors: the holder of an effect or a transform
+    BoundingBox* firstBoxAbove() const;
     Canvas* getParentScene() const { return mParentScene; }
     bool prp_isParentBoxSelected() const;
 
@@ -163,6 +165,10 @@ protected:
     virtual void prp_followCurrentFrameChange(UpdateReason) {}
     // a scene is its own scene
     void setParentSceneSelf(Canvas* scene) { mParentScene = scene; }
+    // For a scene being destroyed: this property and all below it read as
+    // sceneless from now on, without telling anyone, so that nothing freed after
+    // the scene's own destructor calls into what is left of it.
+    virtual void forgetParentScene();
     // emits prp_absFrameRangeChanged after the parents that report it heard of it
     void prp_emitAbsFrameRangeChanged(const iValueRange& range, bool clip);
     // Calls fn with each complex animator whose child list holds this property:

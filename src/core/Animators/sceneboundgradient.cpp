@@ -20,6 +20,12 @@ void SceneBoundGradient::hangUnderSceneIfDetached()
         setParent(mScene);
 }
 
+void SceneBoundGradient::forgetParentScene()
+{
+    mScene = nullptr;
+    Gradient::forgetParentScene();
+}
+
 void SceneBoundGradient::prp_setInheritedFrameShift(int, ComplexAnimator* parentAnimator)
 {
     // the shift is ignored: the keys keep their scene frames, the parent only

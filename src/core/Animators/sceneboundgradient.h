@@ -33,12 +33,17 @@ public:
 
     static int sNextDocumentId;
 
+protected:
+    void forgetParentScene() override;
+
 private:
     void hangUnderSceneIfDetached();
 
     const int mDocumentId;
     int mReadWriteId = -1;
-    Canvas* const mScene;
+    // cleared when the scene is destroyed, so a gradient freed later never hangs
+    // itself under it
+    Canvas* mScene;
 };
 
 #endif // SCENEBOUNDGRADIENT_H

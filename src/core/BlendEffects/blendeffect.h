@@ -5,6 +5,7 @@
 #include "Graphics/kfilterquality.h"
 #include "Graphics/kpath.h"
 #include "conncontext.h"
+#include "delayedblendfuncs.h"
 
 #include <QPointer>
 
@@ -24,13 +25,6 @@ enum class BlendEffectType : qint32
     move,
     targeted
 };
-
-// Offered every gap between a container's children, bottom to top: the index
-// counts the visible boxes drawn so far, then the boxes below and above the gap.
-// A draw function answers true once it has drawn its box.
-using DelayedDrawFunc = std::function<bool(int, BoundingBox*, BoundingBox*)>;
-// The same for a layer's box list: answers the effect whose entry goes in this gap.
-using DelayedPlacementFunc = std::function<BlendEffect*(int, BoundingBox*, BoundingBox*)>;
 
 // An effect that changes where its box is drawn among the other children of its
 // container. It draws nothing itself: containers consult it while they build a

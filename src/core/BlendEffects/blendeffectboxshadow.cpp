@@ -15,6 +15,16 @@ BlendEffectBoxShadow::BlendEffectBoxShadow(BoundingBox* const box, BlendEffect* 
     connect(this, &kBoxOrSound::visibilityChanged, effect, &kEffect::setVisible);
 }
 
+BoundingBox* BlendEffectBoxShadow::getBox() const
+{
+    return mBox.data();
+}
+
+BlendEffect* BlendEffectBoxShadow::getEffect() const
+{
+    return mEffect.data();
+}
+
 qsptr<BlendEffectBoxShadow> BlendEffectBoxShadow::createLink() const
 {
     return SelfRef::sCreate<BlendEffectBoxShadow>(mBox.data(), mEffect.data());

@@ -18,8 +18,8 @@ class BlendEffectBoxShadow : public kBoxOrSound
 public:
     BlendEffectBoxShadow(BoundingBox* box, BlendEffect* effect);
 
-    BoundingBox* getBox() const { return mBox.data(); }
-    BlendEffect* getEffect() const { return mEffect.data(); }
+    BoundingBox* getBox() const;
+    BlendEffect* getEffect() const;
     qsptr<BlendEffectBoxShadow> createLink() const;
 
     BlendEffectBoxShadow* toBlendEffectBoxShadow() override { return this; }

@@ -2,8 +2,9 @@
 #define BOUNDINGBOX_H
 
 #include "Animators/qrealaction.h"
-#include "BlendEffects/blendeffect.h"
+#include "BlendEffects/delayedblendfuncs.h"
 #include "Graphics/kblendmode.h"
+#include "Graphics/kfilterquality.h"
 #include "Graphics/kpath.h"
 #include "Graphics/kstrokestyle.h"
 #include "MovablePoints/normalsegment.h"
@@ -19,6 +20,8 @@
 #include <QPointer>
 
 class BasicTransformAnimator;
+class kCanvas;
+struct ChildRenderData;
 class BlendEffectCollection;
 class DomEleTask;
 class MovablePoint;

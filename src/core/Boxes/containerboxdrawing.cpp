@@ -400,20 +400,11 @@ void ContainerBox::updateUIElementsForBlendEffects(int& index, QList<DelayedPlac
     }
 }
 
-static BoundingBox* owningBox(BlendEffect* const effect)
-{
-    for (ComplexAnimator* parent = effect->getParent(); parent; parent = parent->getParent()) {
-        if (const auto box = parent->toBoundingBox())
-            return box;
-    }
-    return nullptr;
-}
-
 void ContainerBox::handleUIDelayed(QList<DelayedPlacementFunc>& delayed, const int index,
                                    BoundingBox* const previous, BoundingBox* const next)
 {
     offerGap(delayed, index, previous, next, [&](BlendEffect* const effect) {
-        BoundingBox* const box = effect ? owningBox(effect) : nullptr;
+        BoundingBox* const box = effect ? effect->firstBoxAbove() : nullptr;
         if (!box)
             return false;
         int at = 0;

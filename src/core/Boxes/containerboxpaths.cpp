@@ -1,3 +1,4 @@
+// A container's path effects, which reach the paths of every shape below it.
 #include "PathEffects/patheffectcollection.h"
 #include "containerbox.h"
 #include "internallinkboxbase.h"

@@ -81,10 +81,8 @@ void ContainerBox::readBoundingBox(kReadStream& src)
 
 void ContainerBox::readAllContained(kReadStream& src)
 {
-    int count;
-    src >> count;
     // an entry holds at least its flag and its checkpoint
-    src.checkAvailable(count, 9, "contained objects");
+    const int count = src.readCount(1 + sizeof(qint64), "contained object");
     for (int i = 0; i < count; i++) {
         const kFuturePos entryEnd = src.readFuturePos();
         try {

@@ -148,8 +148,7 @@ void kBoxOrSound::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fil
     if (mDurationRectangle)
         mDurationRectangle->writeDurationRectangleXKL(ele);
     doc.appendChild(ele);
-    fileSaver->getZipSaver().processText(
-        path + "properties.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+    fileSaver->getZipSaver().processXml(path + "properties.xml", doc, true);
 }
 
 void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
@@ -480,4 +479,12 @@ void kBoxOrSound::drawDurationRectangle(QPainter* p, double pixelsPerFrame,
     p->save();
     mDurationRectangle->draw(p, rowRect, fps, pixelsPerFrame, absFrameRange);
     p->restore();
+}
+
+int kBoxOrSound::getContainedId() const
+{
+    // the parent numbers its list when an index is asked for, not on every change
+    if (mParentGroup)
+        mParentGroup->updateStaleContainedIds();
+    return mContainedId;
 }

@@ -14,6 +14,10 @@ class SvgExporter;
 // frame and whether it changes between two frames; the path box turns that
 // into the paths drawn each frame, keeps the shown frame's paths and reuses
 // them while nothing that shapes them changed.
+//
+// The reuse rests on one contract: every shape kind connects each value its path
+// is made from to setPathsOutdated (or calls it when the value changes), or the
+// shown paths stay those of the old value.
 class PathBox : public BoxWithPathEffects
 {
     Q_OBJECT

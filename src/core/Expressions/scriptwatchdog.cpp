@@ -104,18 +104,18 @@ Watcher& watcher()
 } // namespace
 
 ScriptWatchdog::Guard::Guard(QJSEngine* engine)
+    // an aggregate with an atomic: built in place, owned at once
     : mEntry(new Entry{engine, Clock::now() + std::chrono::milliseconds(gTimeLimitMs.load())})
 {
-    watcher().arm(mEntry);
+    watcher().arm(mEntry.get());
 }
 
 ScriptWatchdog::Guard::~Guard()
 {
-    watcher().disarm(mEntry);
+    watcher().disarm(mEntry.get());
     // no longer watched: the flag cannot be set again behind our back
     if (mEntry->fInterrupted)
         mEntry->fEngine->setInterrupted(false);
-    delete mEntry;
 }
 
 bool ScriptWatchdog::Guard::timedOut() const

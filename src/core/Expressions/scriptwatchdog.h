@@ -1,6 +1,8 @@
 #ifndef SCRIPTWATCHDOG_H
 #define SCRIPTWATCHDOG_H
 
+#include <memory>
+
 class QJSEngine;
 
 // Interrupts a script that runs longer than the time limit, so that a script from a
@@ -24,7 +26,7 @@ public:
         struct Entry;
 
     private:
-        Entry* mEntry;
+        const std::unique_ptr<Entry> mEntry;
     };
 
     // milliseconds a single call may run; 1000 unless changed

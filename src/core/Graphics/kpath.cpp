@@ -1,5 +1,7 @@
 #include "kpath.h"
 
+#include "Segments/qcubicsegment2d.h"
+
 #include <QPainterPath>
 
 #include <2geom/bezier-curve.h>
@@ -320,12 +322,9 @@ void includePoint(kRect& r, bool& any, const kPoint& p)
     r.bottom = std::max(r.bottom, p.y);
 }
 
-kPoint evalCubic(const kPoint* p, double t)
+qCubicSegment2D cubicOf(const kPoint* p)
 {
-    const double mt = 1 - t;
-    const double a = mt * mt * mt, b = 3 * mt * mt * t, c = 3 * mt * t * t, d = t * t * t;
-    return kPoint(a * p[0].x + b * p[1].x + c * p[2].x + d * p[3].x,
-                  a * p[0].y + b * p[1].y + c * p[2].y + d * p[3].y);
+    return qCubicSegment2D(p[0].toQPointF(), p[1].toQPointF(), p[2].toQPointF(), p[3].toQPointF());
 }
 
 kPoint evalQuad(const kPoint* p, double t)
@@ -416,7 +415,7 @@ kRect kPath::computeTightBounds() const
                 const int count = axis ? cubicExtrema(pts[0].y, pts[1].y, pts[2].y, pts[3].y, ts)
                                        : cubicExtrema(pts[0].x, pts[1].x, pts[2].x, pts[3].x, ts);
                 for (int i = 0; i < count; i++)
-                    includePoint(r, any, evalCubic(pts, ts[i]));
+                    includePoint(r, any, kPoint::fromQPointF(cubicOf(pts).posAtT(ts[i])));
             }
         }
     }

@@ -41,7 +41,7 @@ public:
     void setFillType(FillType type) { mFillType = type; }
     // Codes outside 0 to 3 give winding.
     void setFillType(int code);
-    bool isInverseFillType() const;
+    [[nodiscard]] bool isInverseFillType() const;
     void toggleInverseFillType();
 
     bool isEmpty() const { return mVerbs.isEmpty(); }
@@ -96,22 +96,22 @@ public:
 
     void transform(const QTransform& matrix);
     void offset(float dx, float dy);
-    kPath transformed(const QTransform& matrix) const;
+    [[nodiscard]] kPath transformed(const QTransform& matrix) const;
 
     // The bounds of all points, control points included.
-    kRect bounds() const;
+    [[nodiscard]] kRect bounds() const;
     // The bounds of the curves themselves.
-    kRect computeTightBounds() const;
+    [[nodiscard]] kRect computeTightBounds() const;
     // Whether the point is inside the filled area under the fill type.
-    bool contains(float x, float y) const;
-    bool isFinite() const;
+    [[nodiscard]] bool contains(float x, float y) const;
+    [[nodiscard]] bool isFinite() const;
 
-    QPainterPath toQPainterPath() const;
-    static kPath fromQPainterPath(const QPainterPath& path);
+    [[nodiscard]] QPainterPath toQPainterPath() const;
+    [[nodiscard]] static kPath fromQPainterPath(const QPainterPath& path);
     // Replaces the contents with the Qt path's, in storage of its own when it has some.
     void assignQPainterPath(const QPainterPath& path);
-    Geom::PathVector toGeom() const;
-    static kPath fromGeom(const Geom::PathVector& paths);
+    [[nodiscard]] Geom::PathVector toGeom() const;
+    [[nodiscard]] static kPath fromGeom(const Geom::PathVector& paths);
 
     // Walks the verbs. Each contour closed by a close verb whose last point differs from
     // its start first reports the closing line, then the close.

@@ -1,5 +1,8 @@
 #include "kpathops.h"
 
+#include "Segments/qcubicsegment2d.h"
+#include "exceptions.h"
+
 #include <2geom/exception.h>
 #include <2geom/intersection-graph.h>
 #include <2geom/pathvector.h>
@@ -183,17 +186,11 @@ double gContourArea(const kPath& contour)
                 for (int i = 0; i < 4; i++)
                     c[i] = pts[i];
             }
+            const qCubicSegment2D cubic(c[0].toQPointF(), c[1].toQPointF(), c[2].toQPointF(),
+                                        c[3].toQPointF());
             for (int k = 0; k < 3; k++) {
-                const double t = nodes[k], mt = 1 - t;
-                const double x = mt * mt * mt * c[0].x + 3 * mt * mt * t * c[1].x +
-                                 3 * mt * t * t * c[2].x + t * t * t * c[3].x;
-                const double y = mt * mt * mt * c[0].y + 3 * mt * mt * t * c[1].y +
-                                 3 * mt * t * t * c[2].y + t * t * t * c[3].y;
-                const double dx = 3 * (mt * mt * (c[1].x - c[0].x) +
-                                       2 * mt * t * (c[2].x - c[1].x) + t * t * (c[3].x - c[2].x));
-                const double dy = 3 * (mt * mt * (c[1].y - c[0].y) +
-                                       2 * mt * t * (c[2].y - c[1].y) + t * t * (c[3].y - c[2].y));
-                area += weights[k] * 0.5 * (x * dy - y * dx);
+                const auto [pos, tangent] = cubic.posAndTanAtT(nodes[k]);
+                area += weights[k] * 0.5 * (pos.x() * tangent.y() - pos.y() * tangent.x());
             }
             last = c[3];
             break;
@@ -302,8 +299,20 @@ bool outlinesTouch(const Geom::PathVector& a, const Geom::PathVector& b, double 
 
 bool gPathOp(const kPath& a, const kPath& b, kPathOp op, kPath* result)
 {
-    if (!result || !a.isFinite() || !b.isFinite())
+    if (!result)
         return false;
+    try {
+        *result = gPathOpOrThrow(a, b, op);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+kPath gPathOpOrThrow(const kPath& a, const kPath& b, kPathOp op)
+{
+    if (!a.isFinite() || !b.isFinite())
+        RuntimeThrow("A path with coordinates that are not finite");
     const bool ia = a.isInverseFillType();
     const bool ib = b.isInverseFillType();
     const bool outside = opTruth(op, ia, ib);
@@ -352,15 +361,14 @@ bool gPathOp(const kPath& a, const kPath& b, kPathOp op, kPath* result)
                 valid = true;
             }
             if (!valid)
-                return false;
+                RuntimeThrow("The outlines' crossings could not be resolved");
         }
         kPath out = gNormalizeContourOrientation(kPath::fromGeom(region));
         if (epsilon > 0.f)
             out = dropSlivers(out, epsilon);
         out.setFillType(outside ? kPath::FillType::inverseWinding : kPath::FillType::winding);
-        *result = out;
-        return true;
-    } catch (const std::exception&) {
-        return false;
+        return out;
+    } catch (const Geom::Exception&) {
+        RuntimeThrow("The geometry library failed");
     }
 }

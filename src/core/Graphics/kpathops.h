@@ -17,6 +17,9 @@ enum class kPathOp
 // part as the outside of their shape. Returns false, leaving result unchanged, when
 // the operation cannot be computed (non-finite input or a defective intersection graph).
 bool gPathOp(const kPath& a, const kPath& b, kPathOp op, kPath* result);
+// The same, failing with its cause where gPathOp answers false, for callers that
+// report the failure.
+kPath gPathOpOrThrow(const kPath& a, const kPath& b, kPathOp op);
 
 // Orients every contour so that the nesting gives the same area under winding and
 // even-odd fill: outer contours clockwise, holes counter-clockwise, and so on.

@@ -248,13 +248,18 @@ void TileBitmaps::write(kWriteStream& dst) const
 
 void TileBitmaps::read(kReadStream& src)
 {
-    src >> rowCount >> columnCount >> zeroRow >> zeroColumn;
-    // Every bitmap record takes at least its two sizes.
-    src.checkAvailable(qint64(qMax(0, rowCount)) * qMax(0, columnCount), 8, "tile bitmaps");
-    for (int c = 0; c < columnCount; c++) {
+    TileBitmaps result;
+    result.rowCount = src.readCount(0, "tile bitmap row");
+    // every bitmap record takes at least its two sizes; a column without rows
+    // still counts a byte, so that no count builds more than the file holds
+    result.columnCount =
+        src.readCount(qMax<qint64>(1, qint64(result.rowCount) * 8), "tile bitmap column");
+    src >> result.zeroRow >> result.zeroColumn;
+    for (int c = 0; c < result.columnCount; c++) {
         QList<QImage> column;
-        for (int r = 0; r < rowCount; r++)
+        for (int r = 0; r < result.rowCount; r++)
             column << SkiaHelpers::readBitmap(src);
-        columns << column;
+        result.columns << column;
     }
+    swap(result);
 }

@@ -58,6 +58,8 @@ stdsptr<PathEffectCaller> CustomPathEffect::guardedEffectCaller(const qreal relF
     try {
         caller = getEffectCaller(relFrame, influence);
     } catch (...) {
+        reportOnce("getEffectCaller", std::current_exception());
+        return nullptr;
     }
     if (!caller) {
         reportOnce("getEffectCaller");
@@ -71,18 +73,30 @@ bool CustomPathEffect::guardedSkipZeroInfluence(const qreal relFrame) const
     try {
         return skipZeroInfluence(relFrame);
     } catch (...) {
-        reportOnce("skipZeroInfluence");
+        reportOnce("skipZeroInfluence", std::current_exception());
         return true;
     }
 }
 
-void CustomPathEffect::reportOnce(const char* const entry) const
+void CustomPathEffect::reportOnce(const char* const entry, const std::exception_ptr& cause) const
 {
     if (mFailureReported)
         return;
     mFailureReported = true;
-    gPrintException("Plug-in '" + mPluginPath + "' failed in '" + entry + "': the effect '" +
-                    prp_getName() + "' is left out");
+    const QString text = "Plug-in '" + mPluginPath + "' failed in '" + entry + "': the effect '" +
+                         prp_getName() + "' is left out";
+    if (!cause)
+        return gPrintException(text);
+    // one report, with what the plug-in threw beneath it
+    try {
+        try {
+            std::rethrow_exception(cause);
+        } catch (...) {
+            RuntimeThrow(text);
+        }
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
 }
 
 void iniCustomPathEffect(const QString& path)

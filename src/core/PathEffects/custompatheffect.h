@@ -6,6 +6,7 @@
 #include "patheffect.h"
 #include "pluginfolderloader.h"
 
+#include <exception>
 #include <memory>
 
 // The base of path effects that plug-ins supply. All share one type code; the
@@ -35,7 +36,8 @@ public:
 
 private:
     CustomIdentifier guardedIdentifier() const;
-    void reportOnce(const char* entry) const;
+    // with the cause, when the plug-in threw one
+    void reportOnce(const char* entry, const std::exception_ptr& cause = nullptr) const;
 
     QString mPluginPath;
     mutable bool mFailureReported = false;

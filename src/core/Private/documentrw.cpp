@@ -85,24 +85,16 @@ void Document::writeScenes(kWriteStream& dst) const
     }
 }
 
-static int readCount(kReadStream& src, const QString& what)
-{
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid " + what + " count " + QString::number(count));
-    return count;
-}
-
 void Document::readBookmarked(kReadStream& src)
 {
-    const int colors = readCount(src, "bookmark");
+    const int colors = src.readCount(sizeof(QColor), "colour bookmark");
     for (int i = 0; i < colors; i++) {
         QColor color;
         src >> color;
         addBookmarkColor(color);
     }
-    const int brushes = readCount(src, "bookmark");
+    // two names, each with its length at least
+    const int brushes = src.readCount(2 * sizeof(quint32), "brush bookmark");
     for (int i = 0; i < brushes; i++) {
         SimpleBrushWrapper* brush;
         src >> brush;
@@ -113,7 +105,8 @@ void Document::readBookmarked(kReadStream& src)
 
 void Document::readGradients(kReadStream& src)
 {
-    const int count = readCount(src, "gradient");
+    // each holds its id and its stop count at least
+    const int count = src.readCount(2 * sizeof(int), "gradient");
     for (int i = 0; i < count; i++)
         SelfRef::sCreate<SceneBoundGradient>(nullptr)->read(src);
 }
@@ -130,12 +123,14 @@ void Document::readScenes(kReadStream& src)
         readGradients(src);
         src.readCheckpoint("Error reading gradients");
     }
-    int count;
-    src >> count;
+    // a scene's record ends with a checkpoint at least
+    const int count = src.readCount(sizeof(qint64), "scene");
     // from version 19 the scenes were created for the section beforehand
     const bool created = version >= 19;
-    if (count < 0 || (created && count > mScenes.count()))
-        RuntimeThrow("Invalid scene count " + QString::number(count));
+    if (created && count > mScenes.count())
+        RuntimeThrow(QString("Invalid scene count %1: the file made %2 scenes")
+                         .arg(count)
+                         .arg(mScenes.count()));
     for (int i = 0; i < count; i++) {
         Canvas* const scene =
             created ? mScenes.at(mScenes.count() - count + i).get() : createNewScene();
@@ -149,14 +144,9 @@ void Document::readScenes(kReadStream& src)
 void Document::writeXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
                         const RuntimeIdToWriteId& ids) const
 {
-    fileSaver->getZipSaver().processText(
-        "document.xml",
-        [this](QTextStream& stream) {
-            QDomDocument doc;
-            writeDoxumentXKL(doc);
-            stream << doc.toString(1);
-        },
-        true);
+    QDomDocument doc;
+    writeDoxumentXKL(doc);
+    fileSaver->getZipSaver().processXml("document.xml", doc, true);
     writeScenesXKL(fileSaver, ids);
 }
 
@@ -210,8 +200,7 @@ void Document::writeScenesXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
 void Document::readDocumentXKL(ZipFileLoader& fileLoader, QList<Canvas*>& scenes)
 {
     QDomDocument doc;
-    // text that does not parse leaves the document empty, which has no version
-    fileLoader.process("document.xml", [&doc](QIODevice* device) { doc.setContent(device); });
+    fileLoader.processXml("document.xml", doc);
     readDocumentXKL(doc, scenes);
 }
 
@@ -272,10 +261,7 @@ SceneSettingsXKL::SceneSettingsXKL(const QDomElement& ele)
              XmlExportHelpers::stringToInt(parts.at(1))};
     if (!Canvas::sPositiveAndFinite(resolution))
         RuntimeThrow("Invalid scene resolution " + ele.attribute("resolution"));
-    if (width < 1)
-        RuntimeThrow("Invalid scene width " + ele.attribute("width"));
-    if (height < 1)
-        RuntimeThrow("Invalid scene height " + ele.attribute("height"));
+    Canvas::sCheckSize(width, height);
     if (!Canvas::sPositiveAndFinite(fps))
         RuntimeThrow("Invalid scene fps " + ele.attribute("fps"));
 }

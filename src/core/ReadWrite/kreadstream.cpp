@@ -1,5 +1,6 @@
 #include "kreadstream.h"
 
+#include "Boxes/boundingbox.h"
 #include "Paint/brushcollectiondata.h"
 #include "filefooter.h"
 
@@ -124,6 +125,18 @@ qint64 kReadStream::bytesLeft() const
     return qMax<qint64>(0, mDeviceSize - pos());
 }
 
+bool kReadStream::holds(const qint64 count, const qint64 itemSize) const
+{
+    const auto fits = [&]() { return itemSize == 0 || count <= bytesLeft() / itemSize; };
+    if (fits())
+        return true;
+    if (mSequential)
+        return false;
+    // The device may have grown since we looked.
+    mDeviceSize = mDevice->size();
+    return fits();
+}
+
 void kReadStream::checkDeviceHolds(const qint64 count, const qint64 itemSize,
                                    const char* what) const
 {
@@ -131,20 +144,28 @@ void kReadStream::checkDeviceHolds(const qint64 count, const qint64 itemSize,
         RuntimeThrow("Damaged data: " + std::string(what) + " with a negative count " +
                      std::to_string(count));
     }
-    const auto fits = [&](const qint64 left) { return itemSize == 0 || count <= left / itemSize; };
-    qint64 left = bytesLeft();
-    if (fits(left))
+    if (holds(count, itemSize))
         return;
-    if (!mSequential) {
-        // The device may have grown since we looked.
-        mDeviceSize = mDevice->size();
-        left = bytesLeft();
-        if (fits(left))
-            return;
-    }
     RuntimeThrow("Damaged data: " + std::string(what) + " of " + std::to_string(count) + " x " +
                  std::to_string(itemSize) + " bytes at position " + std::to_string(pos()) +
-                 ", but only " + std::to_string(left) + " bytes are left");
+                 ", but only " + std::to_string(bytesLeft()) + " bytes are left");
+}
+
+int kReadStream::readCount(const qint64 minBytesPerItem, const char* const what)
+{
+    Q_ASSERT(minBytesPerItem >= 0);
+    const qint64 at = pos();
+    qint32 count;
+    read(&count, sizeof(count));
+    if (count >= 0 && holds(count, minBytesPerItem))
+        return count;
+    std::string message = "Invalid " + std::string(what) + " count " + std::to_string(count) +
+                          " at position " + std::to_string(at);
+    if (count >= 0) {
+        message += ": " + std::to_string(minBytesPerItem) + " bytes or more each, but only " +
+                   std::to_string(bytesLeft()) + " bytes are left";
+    }
+    RuntimeThrow(message);
 }
 
 void kReadStream::readLarge(void* data, const qint64 size)
@@ -386,7 +407,7 @@ void kReadStream::addReadBox(const int writeId, BoundingBox* const box)
 
 BoundingBox* kReadStream::getBoxByReadId(const int writeId) const
 {
-    return mReadBoxes.value(writeId, nullptr);
+    return mReadBoxes.value(writeId).data();
 }
 
 void kReadStream::addReadStreamDoneTask(const std::function<void(kReadStream&)>& task)

@@ -71,6 +71,11 @@ public:
         checkDeviceHolds(count, itemSize, what);
     }
 
+    // Reads a count of items that each take at least minBytesPerItem of what
+    // follows. A negative count, or more items than the bytes left can hold, fails
+    // before anything is allocated: "Invalid <what> count <n> at position <p>".
+    int readCount(const qint64 minBytesPerItem, const char* what);
+
     void read(void* data, const qint64 size)
     {
         // Locals, so that nothing is re-read after the copy.
@@ -158,6 +163,9 @@ private:
         return *this;
     }
     void checkDeviceHolds(const qint64 count, const qint64 itemSize, const char* what) const;
+    // whether count items of itemSize bytes fit in what is left, asking the device
+    // again when they do not fit in what it had
+    bool holds(const qint64 count, const qint64 itemSize) const;
     void readLarge(void* data, const qint64 size);
     // Reads from the device until size bytes arrived or it has no more.
     qint64 readFromDevice(char* data, const qint64 size);
@@ -180,7 +188,8 @@ private:
     qint64 mEnd = 0;
 
     QDir mDir;
-    QMap<int, BoundingBox*> mReadBoxes;
+    // a box whose record failed is freed and then resolves to nothing
+    QMap<int, QPointer<BoundingBox>> mReadBoxes;
     QList<std::function<void(kReadStream&)>> mDoneTasks;
     kReadFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;

@@ -55,19 +55,17 @@ void readNoRenderJobs(kReadStream& src)
         RuntimeThrow("Render queue entries are not supported yet");
 }
 
-QString noLayoutsXKL()
+QDomDocument noLayoutsXKL()
 {
     QDomDocument doc;
     QDomElement layouts = doc.createElement("Layouts");
     layouts.setAttribute("currentId", -1);
     doc.appendChild(layouts);
-    return doc.toString(1);
+    return doc;
 }
 
-void readNoLayoutsXKL(QIODevice* const device)
+void readNoLayoutsXKL(const QDomDocument& doc)
 {
-    QDomDocument doc;
-    doc.setContent(device);
     const QDomElement layouts = doc.firstChildElement("Layouts");
     XmlExportHelpers::stringToInt(layouts.attribute("currentId"));
     if (!layouts.firstChildElement().isNull())
@@ -100,13 +98,8 @@ void writeBody(const Document& document, kWriteStream& dst, const ProjectFileHoo
 void readScenesCounted(Document& document, kReadStream& src, const ProjectFileHooks& hooks)
 {
     const int version = src.klFileVersion();
-    int count;
-    src >> count;
-    if (count < 0)
-        RuntimeThrow("Invalid scene count " + QString::number(count));
-    src.checkAvailable(count,
-                       version >= kSceneSettingsVersion ? kLeastSceneSettings : kLeastSceneRecord,
-                       "scenes");
+    const int count = src.readCount(
+        version >= kSceneSettingsVersion ? kLeastSceneSettings : kLeastSceneRecord, "scene");
     for (int i = 0; i < count; i++) {
         Canvas* const scene = document.createNewScene();
         if (version >= kSceneSettingsVersion)
@@ -233,9 +226,9 @@ void ProjectFileIO::saveXkl(const Document& document, const QString& path,
         if (hooks.thumbnail)
             writeThumbnail(zip, hooks.thumbnail());
         RuntimeIdToWriteId ids = viewIdList(hooks);
-        const QString layouts = hooks.writeLayoutsXKL ? hooks.writeLayoutsXKL(ids) : noLayoutsXKL();
-        zip.processText(
-            "UI/layouts.xml", [&layouts](QTextStream& stream) { stream << layouts; }, true);
+        const QDomDocument layouts =
+            hooks.writeLayoutsXKL ? hooks.writeLayoutsXKL(ids) : noLayoutsXKL();
+        zip.processXml("UI/layouts.xml", layouts, true);
         document.writeXKL(saver, ids);
         saver->close();
     } catch (...) {
@@ -254,12 +247,12 @@ void ProjectFileIO::loadXkl(Document& document, const QString& path, const Proje
         QList<Canvas*> scenes;
         document.readDocumentXKL(loader, scenes);
         RuntimeIdToWriteId ids = viewIdList(hooks);
-        loader.process("UI/layouts.xml", [&](QIODevice* device) {
-            if (hooks.readLayoutsXKL)
-                hooks.readLayoutsXKL(device, handler, ids);
-            else
-                readNoLayoutsXKL(device);
-        });
+        QDomDocument layouts;
+        loader.processXml("UI/layouts.xml", layouts);
+        if (hooks.readLayoutsXKL)
+            hooks.readLayoutsXKL(layouts, handler, ids);
+        else
+            readNoLayoutsXKL(layouts);
         document.readScenesXKL(handler, loader, scenes, ids);
         // the boxes find their gradients before the read ids are reset
         SimpleTask::sProcessAll();

@@ -1,6 +1,7 @@
 #ifndef PROJECTFILEIO_H
 #define PROJECTFILEIO_H
 
+#include <QDomDocument>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -22,9 +23,10 @@ struct ProjectFileHooks
     // the layout section of a ".kl": custom layouts, scene layouts, current index
     std::function<void(kWriteStream&)> writeLayouts;
     std::function<void(kReadStream&)> readLayouts;
-    // the text of "UI/layouts.xml"
-    std::function<QString(RuntimeIdToWriteId&)> writeLayoutsXKL;
-    std::function<void(QIODevice*, XklReadBoxesHandler&, RuntimeIdToWriteId&)> readLayoutsXKL;
+    // "UI/layouts.xml", read and written through the archive's one capped XML path
+    std::function<QDomDocument(RuntimeIdToWriteId&)> writeLayoutsXKL;
+    std::function<void(const QDomDocument&, XklReadBoxesHandler&, RuntimeIdToWriteId&)>
+        readLayoutsXKL;
     // the render queue of a ".kl", after the document section
     std::function<void(kWriteStream&)> writeRenderQueue;
     std::function<void(kReadStream&)> readRenderQueue;

@@ -18,7 +18,7 @@ static bool sDependsOn(BoundingBox* const target, const BoundingBox* const box,
     // the target's transform reads those of its parents and of its effects' targets
     for (auto anim = target->getTransformAnimator(); anim;
          anim = anim->getParentTransformAnimator()) {
-        const auto holder = firstBoxAbove(anim);
+        const auto holder = anim->firstBoxAbove();
         if (!holder)
             continue;
         if (holder == box)
@@ -91,7 +91,7 @@ qreal TargetTransformEffect::targetRelFrame(BoundingBox* const target, const qre
 
 BoundingBox* TargetTransformEffect::owningBox() const
 {
-    return firstBoxAbove(this);
+    return firstBoxAbove();
 }
 
 void TargetTransformEffect::beforeTargetChange()

@@ -51,15 +51,6 @@ void writeTransformEffectTypeXKL(TransformEffect* effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
-BoundingBox* firstBoxAbove(const Property* const property)
-{
-    for (auto parent = property->getParent(); parent; parent = parent->getParent()) {
-        if (const auto box = parent->toBoundingBox())
-            return box;
-    }
-    return nullptr;
-}
-
 TransformEffectCollection::TransformEffectCollection() : DynamicComplexAnimator("transform effects")
 {
 }
@@ -100,7 +91,7 @@ void TransformEffectCollection::reportLoop() const
     if (mLoopReported)
         return;
     mLoopReported = true;
-    const auto box = firstBoxAbove(this);
+    const auto box = firstBoxAbove();
     if (sLoopingBoxes.isEmpty())
         QTimer::singleShot(0, QCoreApplication::instance(), &sReportLoops);
     sLoopingBoxes << (box ? box->prp_getName() : prp_getName());

@@ -12,9 +12,6 @@ qsptr<TransformEffect> readIdCreateTransformEffectXKL(const QDomElement& ele);
 void writeTransformEffectType(TransformEffect* effect, kWriteStream& dst);
 void writeTransformEffectTypeXKL(TransformEffect* effect, QDomElement& ele);
 
-// The first box among the property's ancestors: the holder of a transform effect list.
-BoundingBox* firstBoxAbove(const Property* property);
-
 // The ordered transform effects of a box, applied in list order whenever the
 // box's transform at a frame is computed.
 class TransformEffectCollection

@@ -1,5 +1,6 @@
 #include "xklreadboxeshandler.h"
 
+#include "Boxes/boundingbox.h"
 #include "exceptions.h"
 
 XklReadBoxesHandler::~XklReadBoxesHandler()
@@ -26,7 +27,7 @@ void XklReadBoxesHandler::addReadBox(const int writeId, BoundingBox* const box)
 
 BoundingBox* XklReadBoxesHandler::getBoxByReadId(const int writeId) const
 {
-    return mReadBoxes.value(writeId, nullptr);
+    return mReadBoxes.value(writeId).data();
 }
 
 void XklReadBoxesHandler::addXklImporterDoneTask(const DoneTask& task)

@@ -3,6 +3,7 @@
 
 #include <QList>
 #include <QMap>
+#include <QPointer>
 
 #include <functional>
 
@@ -29,7 +30,8 @@ public:
     void clearDoneTasks() { mDoneTasks.clear(); }
 
 private:
-    QMap<int, BoundingBox*> mReadBoxes;
+    // a box whose element failed is freed and then resolves to nothing
+    QMap<int, QPointer<BoundingBox>> mReadBoxes;
     QList<DoneTask> mDoneTasks;
 };
 

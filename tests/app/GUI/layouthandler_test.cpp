@@ -13,7 +13,7 @@
 #include "document.h"
 #include "support/streams.h"
 
-#include <QBuffer>
+#include <QDomDocument>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
@@ -163,14 +163,14 @@ const Format kFormats[] = {
     {"xkl",
      [](const LayoutHandler& handler) {
          RuntimeIdToWriteId ids;
-         return handler.writeXKL(ids).toUtf8();
+         return handler.writeXKL(ids).toByteArray(1);
      },
-     [](LayoutHandler& handler, QByteArray bytes) {
-         QBuffer buffer(&bytes);
-         buffer.open(QIODevice::ReadOnly);
+     [](LayoutHandler& handler, const QByteArray& bytes) {
+         QDomDocument doc;
+         ASSERT_TRUE(doc.setContent(bytes));
          XklReadBoxesHandler boxes;
          RuntimeIdToWriteId ids;
-         handler.readXKL(&buffer, boxes, ids);
+         handler.readXKL(doc, boxes, ids);
      }},
 };
 

@@ -1,7 +1,9 @@
 #include "Animators/clampedpoint.h"
 
+#include "support/points.h"
 #include <QBuffer>
 #include <cstring>
+
 #include <gtest/gtest.h>
 #include <limits>
 
@@ -68,8 +70,7 @@ TEST(ClampedPoint, PulledTowardsItsAnchor)
         pt.setXRange(c.bounds[0], c.bounds[1]);
         pt.setYRange(c.bounds[2], c.bounds[3]);
         const QPointF got = pt.getClampedValue(c.anchor);
-        EXPECT_NEAR(got.x(), c.expected.x(), 1e-9) << c.what;
-        EXPECT_NEAR(got.y(), c.expected.y(), 1e-9) << c.what;
+        kelotest::expectNear(got, c.expected, 1e-9, c.what);
         // the saved form follows the saved values by the same rule
         pt.saveValue();
         pt.setValue({0, 0});

@@ -8,6 +8,7 @@
 #include "Expressions/expression.h"
 #include "Expressions/scriptwatchdog.h"
 #include "Private/Tasks/simpletask.h"
+#include "ReadWrite/filefooter.h"
 #include "support/kelotest.h"
 #include "support/mutations.h"
 
@@ -200,7 +201,7 @@ TEST_F(CustomFixture, BinaryRoundTripSkipsDamagedChildren)
     }
 }
 
-// A list record of version 25 with a huge child count and an unknown child type
+// A list record of the current version with a huge child count and an unknown child type
 // 99, two leading bytes before it, and behind it a table whose two entries
 // both point back to position 4 with id 0. The list once read its failing child
 // again and again, up to 2^31 times, reporting every round.
@@ -228,7 +229,7 @@ TEST(CustomProperties, BackwardsTableAndHugeCountEndTheReadAtOnce)
                     failure = e.what();
                 }
             },
-            25);
+            FileFooter::sCurrentVersion);
         EXPECT_FALSE(failure.empty());
         EXPECT_LE(kelotest::shownMessages().count(), 1);
         EXPECT_EQ(read.ca_getNumberOfChildren(), 0);

@@ -2,17 +2,13 @@
 
 #include "Segments/pointhelpers.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 namespace {
-
-void expectNear(const QPointF& got, const QPointF& expected)
-{
-    EXPECT_NEAR(got.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(got.y(), expected.y(), 1e-9);
-}
 
 using GraphKeyFixture = QrealKeysFixture;
 
@@ -31,15 +27,15 @@ TEST_F(GraphKeyFixture, ModeActionMovesHandlesAndUndoesOnlyTheMode)
     key->setCtrlsModeAction(CtrlsMode::symmetric);
     QPointF c0(8, 1), c1(14, 5);
     gGetCtrlsSymmetricPos(QPointF(8, 1), QPointF(10, 2), QPointF(14, 5), c0, c1);
-    expectNear(key->getC0Point(), c0);
-    expectNear(key->getC1Point(), c1);
+    kelotest::expectNear(key->getC0Point(), c0, 1e-9);
+    kelotest::expectNear(key->getC1Point(), c1, 1e-9);
     EXPECT_GT(std::abs(c0.x() - 8), 0.1); // the handles did move
     EXPECT_EQ(key->getCtrlsMode(), CtrlsMode::symmetric);
     EXPECT_EQ(recorded(), 1);
     scene->newUndoRedoSet();
     scene->undo();
     EXPECT_EQ(key->getCtrlsMode(), CtrlsMode::corner);
-    expectNear(key->getC0Point(), c0);
+    kelotest::expectNear(key->getC0Point(), c0, 1e-9);
     scene->redo();
     EXPECT_EQ(key->getCtrlsMode(), CtrlsMode::symmetric);
 
@@ -130,7 +126,7 @@ TEST_F(GraphKeyFixture, DragRoundsHalvesUpCancelsAndFinishesUnchanged)
     key->cancelFrameAndValueTransform();
     EXPECT_EQ(key->getRelFrame(), 10);
     EXPECT_DOUBLE_EQ(key->getValue(), 2);
-    expectNear(key->getC1Point(), QPointF(12, 3));
+    kelotest::expectNear(key->getC1Point(), QPointF(12, 3), 1e-9);
     EXPECT_EQ(recorded(), 0);
 
     // a finish after no change still records: frame, value, handle values (with the
@@ -141,7 +137,7 @@ TEST_F(GraphKeyFixture, DragRoundsHalvesUpCancelsAndFinishesUnchanged)
     scene->newUndoRedoSet();
     scene->undo();
     EXPECT_EQ(key->getRelFrame(), 10);
-    expectNear(key->getC1Point(), QPointF(12, 3));
+    kelotest::expectNear(key->getC1Point(), QPointF(12, 3), 1e-9);
 }
 
 } // namespace

@@ -12,43 +12,24 @@
 #include "document.h"
 #include "svgexporter.h"
 
+#include "support/brushes.h"
+
 #include <gtest/gtest.h>
 
 namespace {
 
-// a brush file libmypaint reads: every setting at its default
-const QByteArray sBrushFile =
-    R"({"version": 3, "settings": {"radius_logarithmic": {"base_value": 2.0, "inputs": {}}}})";
+const QByteArray& sBrushFile = kelotest::gDefaultBrushFile;
 
-// Installs brush collections for one test and restores the loaded ones after it.
+// An outline in a scene, with brush collections installed for one test.
 struct OutlineFixture : public ::testing::Test
 {
     OutlineFixture()
     {
         scene->ca_addChild(outline);
-        install("Classic", "pen");
-        install("Classic", "ink");
         scene->newUndoRedoSet();
     }
-    ~OutlineFixture() override { BrushCollectionData::sData = mSavedCollections; }
 
-    SimpleBrushWrapper* install(const QString& collection, const QString& name)
-    {
-        const auto wrapper =
-            StdSelfRef::sCreate<SimpleBrushWrapper>(collection, name, nullptr, sBrushFile);
-        auto& collections = BrushCollectionData::sData;
-        auto found =
-            std::find_if(collections.begin(), collections.end(),
-                         [&](const BrushCollectionData& c) { return c.fName == collection; });
-        if (found == collections.end()) {
-            collections.append({collection, {}});
-            found = collections.end() - 1;
-        }
-        found->fBrushes.append({name, wrapper, QImage(), sBrushFile});
-        return wrapper.get();
-    }
-
-    const QList<BrushCollectionData> mSavedCollections = BrushCollectionData::sData;
+    const kelotest::InstalledBrushes brushes{{{"Classic", {"pen", "ink"}}}, sBrushFile};
     Document document;
     qsptr<Canvas> scene = SelfRef::sCreate<Canvas>();
     qsptr<OutlineSettingsAnimator> outline = SelfRef::sCreate<OutlineSettingsAnimator>(nullptr);
@@ -215,21 +196,39 @@ TEST_F(OutlineFixture, XmlWithoutCapAndJoinReadsSquareAndBevel)
     EXPECT_EQ(read.getCurrentStrokeWidth(), 3);
 }
 
-TEST_F(OutlineFixture, SvgStrokeCarriesPaintAndWidthOnly)
+// What is drawn is what is written: a dashed outline with round caps must not
+// export with butt ends and shorter dashes.
+TEST_F(OutlineFixture, SvgStrokeCarriesPaintWidthCapAndJoin)
 {
+    const struct
+    {
+        kStrokeStyle::Cap cap;
+        kStrokeStyle::Join join;
+        const char* capName;
+        const char* joinName;
+    } cases[] = {{kStrokeStyle::Cap::round, kStrokeStyle::Join::miter, "round", "miter"},
+                 {kStrokeStyle::Cap::butt, kStrokeStyle::Join::round, "butt", "round"},
+                 {kStrokeStyle::Cap::square, kStrokeStyle::Join::bevel, "square", "bevel"}};
     outline->setPaintType(PaintType::flat);
     outline->setCurrentColor(Qt::red);
     outline->setCurrentStrokeWidth(2);
+    for (const auto& c : cases) {
+        outline->setCapStyle(c.cap);
+        outline->setJoinStyle(c.join);
+        SvgExporter exp({0, 0});
+        QDomElement path = exp.createElement("path");
+        outline->saveSVG(exp, path, {0, 0}, false);
+        EXPECT_EQ(path.attribute("stroke"), "#ff0000");
+        EXPECT_EQ(path.attribute("stroke-width"), "2");
+        EXPECT_EQ(path.attribute("stroke-linecap"), c.capName);
+        EXPECT_EQ(path.attribute("stroke-linejoin"), c.joinName);
+        EXPECT_EQ(path.attributes().count(), 4);
+    }
     SvgExporter exp({0, 0});
-    QDomElement path = exp.createElement("path");
-    outline->saveSVG(exp, path, {0, 0}, false);
-    EXPECT_EQ(path.attribute("stroke"), "#ff0000");
-    EXPECT_EQ(path.attribute("stroke-width"), "2");
-    EXPECT_EQ(path.attributes().count(), 2);
     QDomElement asFill = exp.createElement("path");
     outline->saveSVG(exp, asFill, {0, 0}, true);
     EXPECT_EQ(asFill.attribute("fill"), "#ff0000");
-    EXPECT_FALSE(asFill.hasAttribute("stroke-width"));
+    EXPECT_EQ(asFill.attributes().count(), 1);
 }
 
 } // namespace

@@ -475,18 +475,32 @@ TEST_F(QrealFixture, NumberRecordsAndVersionGates)
     EXPECT_TRUE(k->anim_isRecording());
 }
 
-TEST_F(QrealFixture, KeyCountLimits)
+// Counts are bounded by the bytes left, at least a frame's four bytes a key, not by a fixed
+// number: a count no record could hold is refused and the keys already there stay.
+TEST_F(QrealFixture, KeyCountsTheRecordCannotHoldAreRefused)
 {
-    for (const int count : {-1, 10001}) {
-        const auto data = kelotest::written([&](kWriteStream& dst) { dst << count; });
-        const auto a = SelfRef::sCreate<QrealAnimator>("a");
-        try {
+    addKey(0, 1);
+    const struct
+    {
+        int count;
+        int bytesAfter;
+        const char* message;
+    } cases[] = {{-1, 0, "Invalid key count -1 at position 0"},
+                 {3, 11,
+                  "Invalid key count 3 at position 0: 4 bytes or more each, but only 11 "
+                  "bytes are left"},
+                 {INT_MAX, 100, "Invalid key count 2147483647 at position 0: "}};
+    for (const auto& c : cases) {
+        const auto data = kelotest::written([&](kWriteStream& dst) {
+            dst << c.count;
+            dst.write(QByteArray(c.bytesAfter, 0).constData(), c.bytesAfter);
+        });
+        const auto failure = kelotest::failureOf([&]() {
             kelotest::readFrom(data, FileFooter::sCurrentVersion,
-                               [&](kReadStream& src) { a->anim_readKeys(src); });
-            FAIL() << count;
-        } catch (const std::exception& e) {
-            EXPECT_NE(QString(e.what()).indexOf("Invalid key count " + QString::number(count)), -1);
-        }
+                               [&](kReadStream& src) { anim->anim_readKeys(src); });
+        });
+        EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        EXPECT_EQ(anim->anim_getKeyCount(), 1) << c.count;
     }
 }
 
@@ -516,27 +530,6 @@ TEST_F(QrealFixture, ReadKeysReportTheirFramesOnceAndADamagedRecordAddsNone)
     EXPECT_NE(failure.find("Unexpected end of data"), std::string::npos) << failure;
     EXPECT_EQ(cut->anim_getKeyCount(), 0);
     EXPECT_FALSE(cut->anim_isRecording());
-}
-
-TEST_F(QrealFixture, WritingRefusesMoreKeysThanAReadAccepts)
-{
-    constexpr int kMaxKeys = 10000;
-    for (int frame = 0; frame < kMaxKeys; frame++)
-        addKey(frame, frame);
-    const auto full = kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
-    const auto back = SelfRef::sCreate<QrealAnimator>("back");
-    kelotest::readFrom(full, FileFooter::sCurrentVersion,
-                       [&](kReadStream& src) { back->anim_readKeys(src); });
-    EXPECT_EQ(back->anim_getKeyCount(), kMaxKeys);
-
-    addKey(0, kMaxKeys);
-    try {
-        kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
-        FAIL() << "a record no read accepts was written";
-    } catch (const std::exception& e) {
-        EXPECT_NE(QString(e.what()).indexOf("Too many keys to save in "), -1) << e.what();
-        EXPECT_NE(QString(e.what()).indexOf("10001 (at most 10000)"), -1) << e.what();
-    }
 }
 
 TEST_F(QrealFixture, XmlRoundTrip)

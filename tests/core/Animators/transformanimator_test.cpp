@@ -9,16 +9,12 @@
 #include "MovablePoints/movablepoint.h"
 #include "MovablePoints/pointshandler.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 #include <random>
 
 namespace {
-
-void expectPoint(const QPointF& got, const QPointF& expected, const char* what = "")
-{
-    EXPECT_NEAR(got.x(), expected.x(), 1e-9) << what;
-    EXPECT_NEAR(got.y(), expected.y(), 1e-9) << what;
-}
 
 void expectMatrix(const QMatrix& got, const QMatrix& expected, double tolerance = 1e-9)
 {
@@ -66,7 +62,7 @@ TEST(TransformValues, MatrixRule)
     };
     for (const Case& c : cases) {
         const QMatrix m = c.values.calculate();
-        expectPoint(m.map(c.in), c.out, c.what);
+        kelotest::expectNear(m.map(c.in), c.out, 1e-9, c.what);
         const auto& t = c.values;
         const QMatrix free = valuesToMatrix(t.fPivotX, t.fPivotY, t.fMoveX, t.fMoveY, t.fRotation,
                                             t.fXScale, t.fYScale, t.fXShear, t.fYShear);
@@ -118,16 +114,16 @@ TEST_F(TransformFixture, ChildFollowsItsParent)
                      [&]() { inherited++; });
     parent->setPosition(5, 0);
     EXPECT_GE(inherited, 1);
-    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), {6, 0});
-    expectPoint(child->mapAbsPosToRel(QPointF(6, 0)), {0, 0});
-    expectPoint(child->mapFromParent({1, 0}), {0, 0});
+    kelotest::expectNear(child->mapRelPosToAbs(QPointF(0, 0)), {6, 0}, 1e-9);
+    kelotest::expectNear(child->mapAbsPosToRel(QPointF(6, 0)), {0, 0}, 1e-9);
+    kelotest::expectNear(child->mapFromParent({1, 0}), {0, 0}, 1e-9);
 
     // matrices at other frames go through the parent's matrices at the same frame
     parent->getPosAnimator()->getXAnimator()->anim_appendKey(
         StdSelfRef::sCreate<QrealKey>(5, 0, parent->getPosAnimator()->getXAnimator()));
     parent->getPosAnimator()->getXAnimator()->anim_appendKey(
         StdSelfRef::sCreate<QrealKey>(25, 10, parent->getPosAnimator()->getXAnimator()));
-    expectPoint(child->getTotalTransformAtFrame(5).map(QPointF(0, 0)), {16, 0});
+    kelotest::expectNear(child->getTotalTransformAtFrame(5).map(QPointF(0, 0)), {16, 0}, 1e-9);
     // the child is constant, so its identical range is its parent's
     EXPECT_EQ(child->prp_getIdenticalRelRange(5), (iValueRange{5, 5}));
     EXPECT_EQ(child->prp_getIdenticalRelRange(12), (iValueRange{10, iValueRange::EMAX}));
@@ -138,7 +134,7 @@ TEST_F(TransformFixture, ChildFollowsItsParent)
     scene->ca_removeChild(scene->ca_getChildren().at(scene->ca_getChildPropertyIndex(parentProp)));
     EXPECT_EQ(child->getParentTransformAnimator(), nullptr);
     child->updateInheritedTransform(UpdateReason::userChange);
-    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), {1, 0});
+    kelotest::expectNear(child->mapRelPosToAbs(QPointF(0, 0)), {1, 0}, 1e-9);
 }
 
 TEST_F(TransformFixture, FrameChangesRefreshTheCachedMatrices)
@@ -159,7 +155,7 @@ TEST_F(TransformFixture, FrameChangesRefreshTheCachedMatrices)
     }
     scene->anim_setAbsFrame(10);
     // scaled by 3 along x, moved by 4, then turned a quarter by the parent
-    expectPoint(child->mapRelPosToAbs(QPointF(1, 0)), {0, 7});
+    kelotest::expectNear(child->mapRelPosToAbs(QPointF(1, 0)), {0, 7}, 1e-9);
 }
 
 TEST_F(TransformFixture, RotationAboutAPointAndMirroredParents)
@@ -167,7 +163,7 @@ TEST_F(TransformFixture, RotationAboutAPointAndMirroredParents)
     child->startPosTransform();
     child->startRotTransform();
     child->rotateRelativeToSavedValue(90, {10, 0});
-    expectPoint(child->pos(), {10, -10});
+    kelotest::expectNear(child->pos(), {10, -10}, 1e-9);
     EXPECT_DOUBLE_EQ(child->rot(), 90);
 
     // under a parent that mirrors one axis the screen rotation runs the other way
@@ -193,11 +189,11 @@ TEST_F(TransformFixture, ScaleAboutAPointKeepsThatPointInPlace)
     child->scaleRelativeToSavedValue(2, 0.5, pivot);
     EXPECT_EQ(child->getScaleAnimator()->getBaseValue(), QPointF(2, 0.5));
     // the local point that sat on the pivot still does; others scale along the rotated axes
-    expectPoint(child->mapRelPosToAbs(local), pivot);
+    kelotest::expectNear(child->mapRelPosToAbs(local), pivot, 1e-9);
     QMatrix rotation;
     rotation.rotate(30);
-    expectPoint(child->mapRelPosToAbs(local + QPointF(1, 1)),
-                pivot + rotation.map(QPointF(2, 0.5)));
+    kelotest::expectNear(child->mapRelPosToAbs(local + QPointF(1, 1)),
+                         pivot + rotation.map(QPointF(2, 0.5)), 1e-9);
 }
 
 TEST_F(TransformFixture, MoveByAbsFollowsThePointerInSceneSpace)
@@ -210,12 +206,12 @@ TEST_F(TransformFixture, MoveByAbsFollowsThePointerInSceneSpace)
     child->startPosTransform();
     child->moveByAbs({4, 0});
     child->moveByAbs({0, 6});
-    expectPoint(child->mapRelPosToAbs(QPointF(0, 0)), before + QPointF(0, 6));
+    kelotest::expectNear(child->mapRelPosToAbs(QPointF(0, 0)), before + QPointF(0, 6), 1e-9);
     scene->newUndoRedoSet();
     child->getPosAnimator()->prp_finishTransform();
     scene->newUndoRedoSet();
     scene->undo();
-    expectPoint(child->pos(), {1, 1});
+    kelotest::expectNear(child->pos(), {1, 1}, 1e-9);
 }
 
 TEST_F(TransformFixture, ResetsAreUndoable)
@@ -282,7 +278,7 @@ TEST_F(TransformFixture, PivotFixedKeepsTheTotalMatrix)
         const QMatrix before = child->getTotalTransform();
         const QPointF newPivot(value(gen), value(gen));
         child->setPivotFixedTransform(newPivot);
-        expectPoint(child->getPivot(), newPivot);
+        kelotest::expectNear(child->getPivot(), newPivot, 1e-9);
         child->updateRelativeTransform(UpdateReason::userChange);
         expectMatrix(child->getTotalTransform(), before, 1e-6);
     }
@@ -333,12 +329,12 @@ TEST_F(TransformFixture, DraggingThePivotPointIsOneUndoStep)
     child->setPosition(10, 0);
     child->setRotation(90);
     const QMatrix before = child->getTotalTransform();
-    expectPoint(pt->getAbsolutePos(), {10, 0});
+    kelotest::expectNear(pt->getAbsolutePos(), {10, 0}, 1e-9);
     scene->newUndoRedoSet();
     pt->startTransform();
     pt->moveByAbs({0, 4});
     pt->finishTransform();
-    expectPoint(pt->getAbsolutePos(), {10, 4});
+    kelotest::expectNear(pt->getAbsolutePos(), {10, 4}, 1e-9);
     expectMatrix(child->getTotalTransform(), before);
     EXPECT_TRUE(scene->newUndoRedoSet());
     scene->undo();

@@ -22,6 +22,7 @@
 #include "Timeline/durationrectangle.h"
 
 #include "canvas.h"
+#include "support/boxrecords.h"
 #include "svgexporter.h"
 #include "typemenu.h"
 
@@ -132,12 +133,13 @@ TEST(BoundingBox, BinaryRecordIsExact)
     const auto referredFirst = SelfRef::sCreate<TestBox>();
     EXPECT_EQ(referredFirst->getWriteId(), 0);
 
-    QByteArray expected;
-    for (const auto& child : box.ca_getChildren())
-        expected += streamed([&](kWriteStream& s) { child->prp_writeProperty(s); });
-    expected += streamed([&](kWriteStream& s) {
+    const QByteArray expected = streamed([&](kWriteStream& s) {
+        kelotest::UntouchedRecords records(s, FileFooter::sCurrentVersion);
+        records.boundingBoxChildren();
+        // visible, locked, the duration rectangle, the name, then the box's own data
         s << true << true << true << -1 << 12 << 2 << QString("named") << 77;
-        box.SWT_writeAbstraction(s);
+        records.state();
+        // the first write id went to the box made before
         s << 1 << qint32(kBlendMode::kMultiply);
     });
     EXPECT_EQ(streamed([&](kWriteStream& s) { box.writeBoundingBox(s); }), expected);

@@ -1,11 +1,22 @@
+#include "Animators/paintsettingsanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/sceneboundgradient.h"
 #include "Boxes/nullobject.h"
 #include "Boxes/nullobjecttype.h"
+#include "Boxes/rectanglebox.h"
 #include "canvas.h"
+#include "document.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+NullObject* nullIn(ContainerBox* parent)
+{
+    const auto obj = SelfRef::sCreate<NullObject>();
+    parent->addContained(obj);
+    return obj.get();
+}
 
 struct HitCase
 {
@@ -81,6 +92,85 @@ TEST(NullObject, NeverRendersAndFollowsItsScene)
     EXPECT_FALSE(obj->getRenderContainer().getSrcRenderData());
     scene->removeContained(obj);
     EXPECT_TRUE(scene->getNullObjects().isEmpty());
+}
+
+// Each way a scene holding null objects ends; none may call into the scene while
+// it is being destroyed.
+TEST(NullObject, SceneTeardownsLeaveNothingBehind)
+{
+    const auto nullInGroup = [](Canvas* scene) {
+        const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
+        scene->addContained(group);
+        nullIn(group.get());
+    };
+    const auto removedThenReleased = [](bool undone) {
+        auto scene = SelfRef::sCreate<Canvas>();
+        NullObject* const obj = nullIn(scene.get());
+        scene->newUndoRedoSet();
+        scene->removeContained(obj->ref<NullObject>());
+        scene->newUndoRedoSet();
+        if (undone)
+            scene->undo();
+        EXPECT_EQ(scene->getNullObjects().count(), undone ? 1 : 0);
+        scene.reset();
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+    };
+    const Case cases[] = {
+        {"scene released",
+         [&]() {
+             auto scene = SelfRef::sCreate<Canvas>();
+             nullIn(scene.get());
+             scene.reset();
+         }},
+        {"null object in a group",
+         [&]() {
+             auto scene = SelfRef::sCreate<Canvas>();
+             nullInGroup(scene.get());
+             nullIn(scene.get());
+             scene.reset();
+         }},
+        {"scene removed from its document",
+         [&]() {
+             Document document;
+             Canvas* const scene = document.createNewScene();
+             nullIn(scene);
+             nullInGroup(scene);
+             ASSERT_TRUE(document.removeScene(0));
+         }},
+        {"document destroyed",
+         [&]() {
+             Document document;
+             nullInGroup(document.createNewScene());
+             nullIn(document.createNewScene());
+         }},
+        {"removal undone, then released", [&]() { removedThenReleased(true); }},
+        {"removal kept in the undo history, then released", [&]() { removedThenReleased(false); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.run();
+    }
+}
+
+// A gradient a box's fill still holds when its scene goes must not hang itself
+// under the scene being destroyed, nor remember it.
+TEST(NullObject, GradientOutlivingItsSceneForgetsIt)
+{
+    auto scene = SelfRef::sCreate<Canvas>();
+    nullIn(scene.get());
+    const auto gradient = scene->createNewGradient()->ref<SceneBoundGradient>();
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->getFillSettings()->setPaintType(PaintType::gradient);
+    box->getFillSettings()->setGradient(gradient.get());
+    scene->addContained(box);
+    ASSERT_EQ(gradient->getParentScene(), scene.get());
+    scene.reset();
+    EXPECT_EQ(gradient->getParent(), nullptr);
+    EXPECT_EQ(gradient->getParentScene(), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Boxes/pathboxrenderdata.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Graphics/kparsepath.h"
 #include "PathEffects/patheffectcollection.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -264,6 +265,40 @@ TEST(SmartVectorPath, SvgWithAndWithoutEffects)
     EXPECT_FALSE(outline.hasAttribute("stroke-width"));
 }
 
+TEST(SmartVectorPath, OneKeyedPathMorphsWithItsKeysTimingAndReadsBack)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    kPath outline;
+    outline.addRect(kRect(0, 0, 50, 50));
+    box->loadSkPath(outline);
+    scene->addContained(box);
+    const auto path = box->getPathAnimator()->ca_getChildAt<SmartPathAnimator>(0);
+    path->anim_setRecording(true);
+    scene->anim_setAbsFrame(10);
+    kPath bigger;
+    bigger.addRect(kRect(0, 0, 80, 80));
+    path->pastePath(10, SmartPath(bigger));
+
+    const QDomElement ele = exported(*box);
+    const QDomElement morph = ele.firstChildElement("animate");
+    ASSERT_FALSE(morph.isNull());
+    EXPECT_EQ(morph.attribute("attributeName"), "d");
+    EXPECT_EQ(morph.attribute("calcMode"), "spline");
+    const QStringList shapes = morph.attribute("values").split(';');
+    ASSERT_EQ(shapes.count(), 2);
+    // each shape reads back as the outline at its key
+    for (int i = 0; i < 2; i++) {
+        kPath read;
+        ASSERT_TRUE(kParsePath::FromSVGString(shapes.at(i).toUtf8(), &read))
+            << shapes.at(i).toStdString();
+        EXPECT_EQ(boundsOf(read).right, i ? 80 : 50) << shapes.at(i).toStdString();
+    }
+
+    const auto empty = SelfRef::sCreate<SmartVectorPath>();
+    EXPECT_EQ(exported(*empty).attribute("d"), "M0 0");
+}
+
 // conversions
 
 class Conversions : public ::testing::Test
@@ -350,7 +385,9 @@ TEST(SmartVectorPathFailure, APathThatFailsToCombineDrawsNothingAndReportsOnce)
         EXPECT_TRUE(data->outlinePath.isEmpty());
     }
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    // the report keeps its cause
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Operation Failed"));
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("not finite"));
 }
 
 } // namespace

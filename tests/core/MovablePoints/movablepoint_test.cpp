@@ -3,15 +3,11 @@
 #include "MovablePoints/animatedpoint.h"
 #include "MovablePoints/pointshandler.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 namespace {
-
-void expectPoint(const QPointF& got, const QPointF& expected)
-{
-    EXPECT_NEAR(got.x(), expected.x(), 1e-9);
-    EXPECT_NEAR(got.y(), expected.y(), 1e-9);
-}
 
 struct PointFixture : public ::testing::Test
 {
@@ -39,7 +35,7 @@ TEST_F(PointFixture, TransformsStartFromTheSavedState)
     transform->setPosition(100, 0);
     pt->setTransform(transform.get());
     value->setBaseValue({10, 0});
-    expectPoint(pt->getAbsolutePos(), {110, 0});
+    kelotest::expectNear(pt->getAbsolutePos(), {110, 0}, 1e-9);
 
     pt->startTransform();
     pt->saveTransformPivotAbsPos({100, 0});
@@ -47,22 +43,22 @@ TEST_F(PointFixture, TransformsStartFromTheSavedState)
     pt->rotateRelativeToSavedPivot(30);
     QMatrix rotation;
     rotation.rotate(30);
-    expectPoint(value->getBaseValue(), rotation.map(QPointF(10, 0)));
+    kelotest::expectNear(value->getBaseValue(), rotation.map(QPointF(10, 0)), 1e-9);
     pt->scaleRelativeToSavedPivot(1, 1);
-    expectPoint(value->getBaseValue(), {10, 0});
+    kelotest::expectNear(value->getBaseValue(), {10, 0}, 1e-9);
     pt->scaleRelativeToSavedPivot(2, 3);
-    expectPoint(value->getBaseValue(), {20, 0});
+    kelotest::expectNear(value->getBaseValue(), {20, 0}, 1e-9);
     pt->moveByAbs({5, 5});
     pt->moveByAbs({1, 2});
-    expectPoint(pt->getAbsolutePos(), {111, 2});
+    kelotest::expectNear(pt->getAbsolutePos(), {111, 2}, 1e-9);
     pt->cancelTransform();
-    expectPoint(value->getBaseValue(), {10, 0});
+    kelotest::expectNear(value->getBaseValue(), {10, 0}, 1e-9);
 
     // a pivot on the point itself leaves it where it is
     pt->startTransform();
     pt->saveTransformPivotAbsPos({110, 0});
     pt->rotateRelativeToSavedPivot(90);
-    expectPoint(value->getBaseValue(), {10, 0});
+    kelotest::expectNear(value->getBaseValue(), {10, 0}, 1e-9);
     pt->finishTransform();
 }
 
@@ -73,11 +69,11 @@ TEST_F(PointFixture, ADestroyedTransformReadsAsNone)
     handler->setTransform(transform.get());
     transform->setPosition(5, 5);
     value->setBaseValue({1, 2});
-    expectPoint(pt->getAbsolutePos(), {6, 7});
+    kelotest::expectNear(pt->getAbsolutePos(), {6, 7}, 1e-9);
     transform.reset();
     EXPECT_EQ(handler->transform(), nullptr);
     EXPECT_EQ(pt->getTransform(), nullptr);
-    expectPoint(pt->getAbsolutePos(), {1, 2});
+    kelotest::expectNear(pt->getAbsolutePos(), {1, 2}, 1e-9);
 }
 
 TEST_F(PointFixture, SelectionFunctionRunsOnDeselectAndDestruction)
@@ -135,7 +131,7 @@ TEST(PointsHandler, OrderSelectionAndTransform)
 
     handler->setTransform(transform.get());
     transform->setPosition(0, 10);
-    expectPoint(ptB->getAbsolutePos(), {2, 10});
+    kelotest::expectNear(ptB->getAbsolutePos(), {2, 10}, 1e-9);
     // the same transform again leaves a point's own choice alone
     ptB->setTransform(nullptr);
     handler->setTransform(transform.get());

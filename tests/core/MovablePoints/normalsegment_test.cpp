@@ -73,8 +73,8 @@ TEST_F(PathFixture, PassThroughDragBendsTheCurveThroughTheCursor)
     EXPECT_TRUE(node(1)->getC0Enabled());
     EXPECT_LT(pointToLen(segment.getAbsPosAtT(t) - target), 1);
     // the ends stay
-    gExpectNear(node(0)->p1(), {0, 0});
-    gExpectNear(node(1)->p1(), {100, 0});
+    kelotest::expectNear(node(0)->p1(), {0, 0}, 1e-6);
+    kelotest::expectNear(node(1)->p1(), {100, 0}, 1e-6);
     segment.cancelPassThroughTransform();
     EXPECT_EQ(text(), before);
 
@@ -94,8 +94,8 @@ TEST_F(PathFixture, PassThroughDragBendsTheCurveThroughTheCursor)
     NormalSegment atEnd = point(0)->getNextNormalSegment();
     atEnd.makePassThroughAbs({50, 50}, 0.0005);
     EXPECT_TRUE(node(0)->getC2Enabled());
-    gExpectNear(node(0)->c2(), {0, 0});
-    gExpectNear(node(1)->c0(), {100, 0});
+    kelotest::expectNear(node(0)->c2(), {0, 0}, 1e-6);
+    kelotest::expectNear(node(1)->c0(), {100, 0}, 1e-6);
 }
 
 TEST_F(PathFixture, DividingAtAPositionInsertsANormalNodeThere)
@@ -108,7 +108,7 @@ TEST_F(PathFixture, DividingAtAPositionInsertsANormalNodeThere)
     EXPECT_EQ(added->getNodeId(), 1);
     EXPECT_TRUE(added->isNormal());
     // as near as the curve's closest-point search gets
-    gExpectNear(added->getRelativePos(), {25, 0}, 0.5);
+    kelotest::expectNear(added->getRelativePos(), {25, 0}, 0.5);
     EXPECT_EQ(handler()->count(), 3);
 }
 

@@ -9,6 +9,7 @@
 #include "Private/Tasks/simpletask.h"
 #include "canvas.h"
 #include "document.h"
+#include "support/points.h"
 
 #include <gtest/gtest.h>
 
@@ -20,12 +21,6 @@ inline SmartPath gPathFromText(QString text, const bool closed = false)
     path.loadXKL(QStringRef(&text));
     path.getNodesRef().setClosed(closed);
     return path;
-}
-
-inline void gExpectNear(const QPointF& got, const QPointF& expected, const double tol = 1e-6)
-{
-    EXPECT_NEAR(got.x(), expected.x(), tol) << "y " << got.y();
-    EXPECT_NEAR(got.y(), expected.y(), tol) << "x " << got.x();
 }
 
 // One animated path in a scene, with its points.

@@ -100,10 +100,10 @@ TEST_F(PathFixture, FrameChangesLinkThePointsAsTheShownPathIs)
             EXPECT_EQ(pt->getPrevNormalPoint(), point(shown->prevNormalId(i)));
             EXPECT_EQ(pt->getNextNormalPoint(), point(shown->nextNormalId(i)));
             EXPECT_EQ(pt->selectionEnabled(), node(i)->isNormal());
-            gExpectNear(pt->getRelativePos(), node(i)->p1());
+            kelotest::expectNear(pt->getRelativePos(), node(i)->p1(), 1e-6);
             if (node(i)->isNormal()) {
-                gExpectNear(pt->getC0Value(), node(i)->c0Used());
-                gExpectNear(pt->getC2Value(), node(i)->c2Used());
+                kelotest::expectNear(pt->getC0Value(), node(i)->c0Used(), 1e-6);
+                kelotest::expectNear(pt->getC2Value(), node(i)->c2Used(), 1e-6);
                 const int inner = frame <= 10 && i == 0 ? 1 : 0;
                 EXPECT_EQ(pt->getNextNormalSegment().nodesCount(), 2 + inner);
             }

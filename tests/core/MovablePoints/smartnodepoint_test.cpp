@@ -36,9 +36,9 @@ TEST_F(PathFixture, DragThenCancelRestoresNodeControlsAndDissolvedNodes)
         pt->cancelTransform();
         SimpleTask::sProcessAll();
         EXPECT_EQ(text(), before);
-        gExpectNear(point(1)->getRelativePos(), dissolvedBefore);
-        gExpectNear(point(2)->getC0Pt()->getRelativePos(), {70, -30});
-        gExpectNear(point(2)->getC2Pt()->getRelativePos(), {130, 30});
+        kelotest::expectNear(point(1)->getRelativePos(), dissolvedBefore, 1e-6);
+        kelotest::expectNear(point(2)->getC0Pt()->getRelativePos(), {70, -30}, 1e-6);
+        kelotest::expectNear(point(2)->getC2Pt()->getRelativePos(), {130, 30}, 1e-6);
     }
 }
 
@@ -48,12 +48,12 @@ TEST_F(PathFixture, DraggingANormalNodeCarriesItsControlsAndTheDissolvedNodes)
     const QPointF dissolvedBefore = point(1)->getRelativePos();
     point(2)->startTransform();
     point(2)->moveByAbs({10, 0});
-    gExpectNear(node(2)->p1(), {110, 0});
-    gExpectNear(node(2)->c0(), {80, -30});
-    gExpectNear(node(2)->c2(), {140, 30});
+    kelotest::expectNear(node(2)->p1(), {110, 0}, 1e-6);
+    kelotest::expectNear(node(2)->c0(), {80, -30}, 1e-6);
+    kelotest::expectNear(node(2)->c2(), {140, 30}, 1e-6);
     // the dissolved node is placed again on the reshaped segment
     const auto segment = point(0)->getNextNormalSegment();
-    gExpectNear(point(1)->getRelativePos(), segment.getRelPosAtT(0.5));
+    kelotest::expectNear(point(1)->getRelativePos(), segment.getRelPosAtT(0.5), 1e-6);
     EXPECT_GT(point(1)->getRelativePos().x(), dissolvedBefore.x());
     point(2)->finishTransform();
 }
@@ -67,7 +67,7 @@ TEST_F(PathFixture, ADissolvedNodeSlidesAlongItsCurveBetweenItsNeighbours)
     // never past its dissolved neighbour, never off the curve
     EXPECT_NEAR(node(1)->t(), 0.6, 1e-3);
     const auto curve = point(0)->getNextNormalSegment().getAsRelSegment();
-    gExpectNear(pt->getRelativePos(), curve.posAtT(node(1)->t()));
+    kelotest::expectNear(pt->getRelativePos(), curve.posAtT(node(1)->t()), 1e-6);
     EXPECT_GT(pointToLen(pt->getRelativePos() - (pt->getSavedRelPos() + QPointF(95, 40))), 10);
     pt->moveByAbs({-40, 0});
     EXPECT_NEAR(node(1)->t(), 0, 1e-3);
@@ -110,10 +110,10 @@ TEST_F(PathFixture, OneUndoStepPerDragWhetherKeyedOrNot)
         scene->undo();
         EXPECT_EQ(text(), before);
         EXPECT_EQ(path->anim_getKeyCount(), keyCount);
-        gExpectNear(point(2)->getRelativePos(), {100, 0});
+        kelotest::expectNear(point(2)->getRelativePos(), {100, 0}, 1e-6);
         scene->redo();
         EXPECT_EQ(text(), after);
-        gExpectNear(point(2)->getRelativePos(), {110, -5});
+        kelotest::expectNear(point(2)->getRelativePos(), {110, -5}, 1e-6);
         paths->ca_removeAllChildren();
     }
 }
@@ -137,9 +137,9 @@ TEST_F(PathFixture, PartnerControlFollowsByControlMode)
         c0->startTransform();
         c0->moveToAbs({100, -30});
         c0->finishTransform();
-        gExpectNear(node(1)->c0(), {100, -30});
-        gExpectNear(node(1)->c2(), c.c2);
-        gExpectNear(point(1)->getC2Pt()->getRelativePos(), c.c2);
+        kelotest::expectNear(node(1)->c0(), {100, -30}, 1e-6);
+        kelotest::expectNear(node(1)->c2(), c.c2, 1e-6);
+        kelotest::expectNear(point(1)->getC2Pt()->getRelativePos(), c.c2, 1e-6);
         paths->ca_removeAllChildren();
     }
 }
@@ -152,7 +152,7 @@ TEST_F(PathFixture, ControlsSwitchOnAndOff)
     EXPECT_FALSE(node(1)->getC0Enabled());
     EXPECT_EQ(node(1)->getCtrlsMode(), CtrlsMode::corner);
     EXPECT_FALSE(point(1)->getC0Pt()->enabled());
-    gExpectNear(point(1)->getC0Value(), {100, 0});
+    kelotest::expectNear(point(1)->getC0Value(), {100, 0}, 1e-6);
 
     // an end node pulls out the control it has no segment for, keeping its mode
     point(2)->setCtrlsMode(CtrlsMode::smooth);
@@ -160,7 +160,7 @@ TEST_F(PathFixture, ControlsSwitchOnAndOff)
     point(2)->moveC2ToRelPos({230, 10});
     EXPECT_TRUE(node(2)->getC2Enabled());
     EXPECT_EQ(node(2)->getCtrlsMode(), CtrlsMode::smooth);
-    gExpectNear(node(2)->c2(), {230, 10});
+    kelotest::expectNear(node(2)->c2(), {230, 10}, 1e-6);
 
     // a control point's removal turns its control off
     point(2)->getC0Pt()->remove();
@@ -242,7 +242,7 @@ TEST_F(PathFixture, RebuildsKeepPointObjectsByIndex)
     EXPECT_EQ(point(3)->getNodeId(), 3);
     EXPECT_TRUE(point(3)->isNormal());
     EXPECT_EQ(point(4)->getNodeId(), 4);
-    gExpectNear(point(4)->getRelativePos(), {200, 0});
+    kelotest::expectNear(point(4)->getRelativePos(), {200, 0}, 1e-6);
     EXPECT_EQ(point(2)->getNextNormalPoint(), point(3));
 
     // losing nodes drops points from the end, and their segments read as invalid

@@ -3,6 +3,8 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
+#include "support/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -63,14 +65,7 @@ void paintOpaque(AutoTilesData& grid, int tx, int ty)
 
 QByteArray written(const AutoTilesData& grid)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream dst(&buffer);
-        grid.write(dst);
-        dst.flush();
-    }
-    return buffer.data();
+    return kelotest::written([&grid](kWriteStream& dst) { grid.write(dst); });
 }
 
 void readInto(AutoTilesData& grid, const QByteArray& bytes)

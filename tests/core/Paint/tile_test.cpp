@@ -3,6 +3,9 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
+#include "support/kelotest.h"
+#include "support/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <QBuffer>
@@ -13,17 +16,7 @@ constexpr int sTileBytes = Tile::sValueCount * 2;
 // A tile record without pixels: the value count and the has-data byte.
 constexpr int sEmptyTileRecord = 8 + 1;
 
-QByteArray written(const std::function<void(kWriteStream&)>& writer)
-{
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream dst(&buffer);
-        writer(dst);
-        dst.flush();
-    }
-    return buffer.data();
-}
+using kelotest::written;
 
 std::shared_ptr<Tile> readTile(const QByteArray& bytes, int version, int* created = nullptr)
 {
@@ -54,14 +47,15 @@ TEST(Tile, RecordsWithAndWithoutPixelsReadBackThroughTheReadersCreator)
     ASSERT_EQ(emptyBytes.size(), sEmptyTileRecord);
     EXPECT_EQ(emptyBytes.at(8), 0);
     int created = 0;
-    const auto back = readTile(emptyBytes, 25, &created);
+    const auto back = readTile(emptyBytes, FileFooter::sCurrentVersion, &created);
     EXPECT_EQ(created, 1);
     EXPECT_FALSE(back->data());
     EXPECT_TRUE(std::dynamic_pointer_cast<UndoableTile>(back));
 
     Tile full(Tile::sValueCount);
     fill(full, 100);
-    const auto fullBack = readTile(written([&](kWriteStream& dst) { full.write(dst); }), 25);
+    const auto fullBack =
+        readTile(written([&](kWriteStream& dst) { full.write(dst); }), FileFooter::sCurrentVersion);
     ASSERT_TRUE(fullBack->data());
     EXPECT_EQ(0, memcmp(fullBack->data(), full.data(), sTileBytes));
 }
@@ -82,13 +76,13 @@ TEST(Tile, DamagedRecordsAreRefused)
 {
     const QByteArray badCount =
         written([](kWriteStream& dst) { dst << static_cast<unsigned long>(100) << false; });
-    EXPECT_THROW(readTile(badCount, 25), std::exception);
+    EXPECT_THROW(readTile(badCount, FileFooter::sCurrentVersion), std::exception);
     const QByteArray shortBlock = written([](kWriteStream& dst) {
         dst << static_cast<unsigned long>(Tile::sValueCount) << true;
         const QByteArray few(10, 'x');
         dst.writeCompressed(few.constData(), few.size());
     });
-    EXPECT_THROW(readTile(shortBlock, 25), std::exception);
+    EXPECT_THROW(readTile(shortBlock, FileFooter::sCurrentVersion), std::exception);
     const QByteArray truncatedRaw = written(
         [](kWriteStream& dst) { dst << static_cast<unsigned long>(Tile::sValueCount) << true; });
     EXPECT_THROW(readTile(truncatedRaw, 15), std::exception);
@@ -153,4 +147,40 @@ TEST(TileBitmaps, CopiesOwnTheirPixelsAndMovesEmptyTheSource)
     back.read(src);
     ASSERT_EQ(back.columns.count(), 1);
     EXPECT_EQ(back.columns[0][0].pixelColor(10, 10), QColor(Qt::red));
+}
+
+// Counts no record could hold are refused before anything is built, and the
+// bitmaps read before stay.
+TEST(TileBitmaps, DamagedCountsAreRefusedAndChangeNothing)
+{
+    const struct
+    {
+        int rows;
+        int columns;
+        const char* message;
+    } cases[] = {
+        {-1, 1, "Invalid tile bitmap row count -1"},
+        {1, -1, "Invalid tile bitmap column count -1"},
+        {2, 3, "Invalid tile bitmap column count 3 at position 4: 16 bytes or more each"},
+        // columns of no rows would cost nothing to claim
+        {0, INT_MAX, "Invalid tile bitmap column count 2147483647 at position 4: 1 bytes"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        const QByteArray bytes = written([&](kWriteStream& dst) {
+            dst << c.rows << c.columns << 0 << 0;
+            dst.write(QByteArray(20, 0).constData(), 20);
+        });
+        TileBitmaps target;
+        target.rowCount = 1;
+        target.columnCount = 1;
+        target.columns = {{QImage(4, 4, QImage::Format_RGBA8888_Premultiplied)}};
+        kelotest::readFrom(bytes, FileFooter::sCurrentVersion, [&](kReadStream& src) {
+            const auto failure = kelotest::failureOf([&]() { target.read(src); });
+            EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
+        });
+        EXPECT_EQ(target.rowCount, 1);
+        EXPECT_EQ(target.columnCount, 1);
+        EXPECT_EQ(target.columns.count(), 1);
+    }
 }

@@ -1,10 +1,12 @@
 #include "Animators/sceneboundgradient.h"
 #include "canvas.h"
+#include "colorsetting.h"
 #include "document.h"
 #include "zipfileloader.h"
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/boxrecords.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
@@ -35,10 +37,7 @@ void readProject(Document& document, const QByteArray& bytes, int version = kCur
 {
     kelotest::readFrom(bytes, version, [&document](kReadStream& src) {
         const DocumentReadGuard guard(document, &src);
-        int count;
-        src >> count;
-        if (count < 0)
-            RuntimeThrow("Invalid scene count " + QString::number(count));
+        const int count = src.readCount(kelotest::kSceneSettingsSize, "scene");
         for (int i = 0; i < count; i++)
             document.createNewScene()->readSettings(src);
         src.readCheckpoint("Error reading scene settings");
@@ -109,6 +108,31 @@ TEST(DocumentRecords, DocumentXmlRoundTripKeepsSettingsAndBookmarkAlpha)
     EXPECT_EQ(read.getColorBookmarks(), written.getColorBookmarks());
 }
 
+// An untouched scene's record as files of versions 18 and 19 hold it: the scene's
+// gradients (no stops each), its properties, no boxes, then its settings.
+void writeOldSceneRecord(kWriteStream& dst, int version, const Canvas& scene)
+{
+    dst << int(scene.getGradients().count());
+    for (int i = 0; i < scene.getGradients().count(); i++)
+        dst << i << 0;
+    kelotest::UntouchedRecords records(dst, version);
+    records.boundingBoxChildren();
+    records.pathEffectLists();
+    // the background colour: red, green, blue and alpha, then its model
+    for (const double value : {0.3, 0.3, 0.3, 1.})
+        records.number(value);
+    const ColorMode model = ColorMode::rgb;
+    dst.write(&model, sizeof(model));
+    records.state();
+    records.boxFlagsAndName(scene.prp_getName());
+    records.state();
+    // write id and blend mode, then the empty box list after its checkpoint
+    dst << -1 << qint32(kBlendMode::kSrcOver);
+    dst.writeCheckpoint();
+    dst << 0;
+    scene.writeSettings(dst);
+}
+
 // The scene records of a file of the given version, written as that version did.
 QByteArray sectionOfVersion(int version, const QList<qsptr<Canvas>>& scenes)
 {
@@ -127,11 +151,10 @@ QByteArray sectionOfVersion(int version, const QList<qsptr<Canvas>>& scenes)
         }
         dst << int(scenes.count());
         for (const auto& scene : scenes) {
-            if (version > 5)
-                scene->writeGradients(dst);
-            scene->CanvasBase::writeBoundingBox(dst);
-            if (version <= 19)
-                scene->writeSettings(dst);
+            if (version == 18 || version == 19)
+                writeOldSceneRecord(dst, version, *scene);
+            else
+                scene->writeBoundingBox(dst);
             dst.writeCheckpoint();
         }
     });
@@ -143,38 +166,49 @@ TEST(DocumentRecords, ReadsTheSectionOfEachVersion)
     {
         int version;
         bool bookmarks;
-        bool scenesExist;
+        // older box records differ; only these versions list scenes here
+        bool scenes;
+        // from 19 on the top level makes the scenes the section fills
+        bool madeBefore;
+        // up to 19 a scene's settings end its record
+        bool settings;
     };
-    const Case cases[] = {{1, false, false}, {5, true, false},  {6, true, false},
-                          {18, true, false}, {19, true, false}, {kCurrent, true, true}};
+    const Case cases[] = {{1, false, false, false, false}, {5, true, false, false, false},
+                          {6, true, false, false, false},  {18, true, true, false, true},
+                          {19, true, true, true, true},    {kCurrent, true, true, true, false}};
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.version);
         QList<qsptr<Canvas>> sources;
         for (const int width : {300, 400}) {
             sources << SelfRef::sCreate<Canvas>();
             sources.last()->setCanvasSize(width, 200);
             sources.last()->createNewGradient();
         }
-        // older box records differ, so older sections here list no scenes
-        const auto bytes =
-            sectionOfVersion(c.version, c.scenesExist ? sources : QList<qsptr<Canvas>>());
+        const auto bytes = sectionOfVersion(c.version, c.scenes ? sources : QList<qsptr<Canvas>>());
         Document document;
-        // the top level made these for newer files; older records make their own
         Canvas* const kept = document.createNewScene();
-        if (c.scenesExist) {
+        if (c.madeBefore) {
             document.createNewScene();
             document.createNewScene();
         }
-        kelotest::readFrom(bytes, c.version,
-                           [&document](kReadStream& src) { document.readScenes(src); });
+        kelotest::readFrom(bytes, c.version, [&document](kReadStream& src) {
+            document.readScenes(src);
+            EXPECT_TRUE(src.device()->atEnd());
+        });
         const auto& scenes = document.getScenes();
-        ASSERT_EQ(scenes.count(), c.scenesExist ? 3 : 1) << c.version;
+        ASSERT_EQ(scenes.count(), c.scenes ? 3 : 1);
         EXPECT_EQ(scenes.at(0).get(), kept);
-        EXPECT_EQ(scenes.at(0)->getCanvasWidth(), 1920) << c.version;
-        if (c.scenesExist) {
-            // the last scenes made take the records in order
-            EXPECT_EQ(scenes.at(2)->getGradients().count(), 1) << c.version;
+        EXPECT_EQ(scenes.at(0)->getCanvasWidth(), 1920);
+        EXPECT_EQ(scenes.at(0)->getGradients().count(), 0);
+        if (c.scenes) {
+            // the last scenes take the records in order
+            for (const int i : {1, 2}) {
+                EXPECT_EQ(scenes.at(i)->getGradients().count(), 1) << i;
+                const int width = c.settings ? sources.at(i - 1)->getCanvasWidth() : 1920;
+                EXPECT_EQ(scenes.at(i)->getCanvasWidth(), width) << i;
+            }
         }
-        EXPECT_EQ(document.getColorBookmarks().count(), c.bookmarks ? 1 : 0) << c.version;
+        EXPECT_EQ(document.getColorBookmarks().count(), c.bookmarks ? 1 : 0);
     }
 }
 
@@ -207,7 +241,7 @@ TEST_F(DamagedProject, BinaryDamageFailsWithItsMessageAndChangesNothing)
     fillDocument(written);
     const auto good = projectBytes(written);
     // the offsets of the section's parts in good
-    const int settingsEnd = 4 + 2 * (4 + 1 + 4 + 4 + 8 + 8) + 8;
+    const int settingsEnd = 4 + 2 * kelotest::kSceneSettingsSize + 8;
     const int bookmarksEnd = settingsEnd + 4 + 2 * int(sizeof(QColor)) + 4 + 8;
     struct Case
     {
@@ -324,6 +358,11 @@ TEST_F(DamagedProject, ArchiveDamageFailsWithItsMessageAndChangesNothing)
         {"scenes/0/gradients.xml", "<Gradients><Gradient id=\"first\"/></Gradients>",
          "Invalid value first"},
         {"document.xml", "<Document/>", "No format version specified"},
+        {"document.xml", "<Document format-version=\"0\">", "Invalid XML at line "},
+        {"document.xml",
+         "<Document format-version=\"0\"><Scenes><Scene resolution=\"1\" frame=\"0\" "
+         "width=\"16385\" height=\"10\" fps=\"24\"/></Scenes></Document>",
+         "Invalid scene width 16385 (1 to 16384)"},
         {"document.xml",
          "<Document format-version=\"0\"><Scenes><Scene resolution=\"1\" frame=\"0\" "
          "width=\"10\" height=\"10\" fps=\"24\" frameRange=\"5\"/></Scenes></Document>",

@@ -29,10 +29,10 @@ QByteArray versioned(const qint32 version, const char* appVersion)
 TEST(FileFooter, WritesFortyNineBytes)
 {
     const QByteArray footer = written([](kWriteStream& s) { FileFooter::sWrite(s); });
-    EXPECT_EQ(footer.toHex(' '), versioned(25, "0.0.0c").toHex(' '));
+    EXPECT_EQ(footer.toHex(' '), versioned(FileFooter::sCurrentVersion, "0.0.0c").toHex(' '));
     EXPECT_EQ(FileFooter::sSize(1), 45);
     EXPECT_EQ(FileFooter::sSize(2), 49);
-    EXPECT_EQ(FileFooter::sSize(25), 49);
+    EXPECT_EQ(FileFooter::sSize(FileFooter::sCurrentVersion), 49);
 }
 
 TEST(FileFooter, DetectsTheVersion)
@@ -44,17 +44,18 @@ TEST(FileFooter, DetectsTheVersion)
         QByteArray file;
         int version;
     };
-    QByteArray tagWithGarbage = versioned(25, "0.0.0c");
+    QByteArray tagWithGarbage = versioned(FileFooter::sCurrentVersion, "0.0.0c");
     tagWithGarbage[4 + 8] = 'z'; // after the tag's NUL: not examined
-    QByteArray otherTag = versioned(25, "0.0.0c");
+    QByteArray otherTag = versioned(FileFooter::sCurrentVersion, "0.0.0c");
     otherTag[4] = 'K';
     const Case cases[] = {
-        {"current footer", body + versioned(25, "0.0.0c"), 25},
+        {"current footer", body + versioned(FileFooter::sCurrentVersion, "0.0.0c"),
+         FileFooter::sCurrentVersion},
         {"older version", body + versioned(19, "0.0.0c"), 19},
         {"old 45-byte footer", body + oldFooter("0.0.0"), 1},
         {"old footer of a later build", body + oldFooter("0.0.0b"), 1},
         {"version field not beginning 0.0.0", body + versioned(22, "1.2"), 22},
-        {"bytes after the tag's end", body + tagWithGarbage, 25},
+        {"bytes after the tag's end", body + tagWithGarbage, FileFooter::sCurrentVersion},
         {"no tag", body + otherTag, 0},
         {"other content", QByteArray(60, 'k'), 0},
         {"exactly an old footer", oldFooter("0.0.0"), 1},

@@ -3,6 +3,9 @@
 
 #include "Paint/brushcollectiondata.h"
 #include "Paint/simplebrushwrapper.h"
+#include "ReadWrite/filefooter.h"
+#include "core/Boxes/testbox.h"
+#include "support/brushes.h"
 #include "support/kelotest.h"
 #include "support/mutations.h"
 
@@ -75,7 +78,7 @@ TEST(kReadStream, FilePathDependsOnVersion)
         int followingInt; // what the next int reads as
     };
     // Version 20 stored the path alone: the relative string is left unread.
-    for (const Case c : {Case{20, 5}, Case{21, 42}, Case{25, 42}}) {
+    for (const Case c : {Case{20, 5}, Case{21, 42}, Case{FileFooter::sCurrentVersion, 42}}) {
         Reading reading(bytes, c.version);
         EXPECT_EQ(reading.stream->readFilePath(), "/kelo-none/proj/x.png") << c.version;
         int next;
@@ -107,22 +110,6 @@ TEST(kReadStream, FilePathPrefersTheFileBesideTheProject)
 class BrushReferences : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = BrushCollectionData::sData;
-        auto brush = [](const QString& collection, const QString& name) {
-            return BrushData{
-                name, std::make_shared<SimpleBrushWrapper>(collection, name, nullptr, QByteArray()),
-                QImage(), QByteArray()};
-        };
-        BrushCollectionData::sData = {
-            {"Classic", {brush("Classic", "Pen"), brush("Classic", "Pencil")}},
-            {"Extra", {brush("Extra", "Pen")}},
-            {"Classic", {brush("Classic", "Ink"), brush("Classic", "Pen")}},
-        };
-    }
-    void TearDown() override { BrushCollectionData::sData = mSaved; }
-
     SimpleBrushWrapper* readBrush(const QString& collection, const QString& name)
     {
         Reading reading(stored(collection) + stored(name));
@@ -130,13 +117,11 @@ protected:
         *reading.stream >> brush;
         return brush;
     }
-    SimpleBrushWrapper* at(int collection, int brush)
-    {
-        return BrushCollectionData::sData[collection].fBrushes[brush].fWrapper.get();
-    }
+    SimpleBrushWrapper* at(int collection, int brush) { return mBrushes.at(collection, brush); }
 
 private:
-    QList<BrushCollectionData> mSaved;
+    const kelotest::InstalledBrushes mBrushes{
+        {{"Classic", {"Pen", "Pencil"}}, {"Extra", {"Pen"}}, {"Classic", {"Ink", "Pen"}}}};
 };
 
 TEST_F(BrushReferences, FindsTheFirstMatchInLoadOrder)
@@ -163,7 +148,8 @@ TEST(kReadStream, DoneTasksRunInOrderAtDestructionAndSurviveFailures)
 {
     kelotest::clearShownMessages();
     QStringList log;
-    auto box = reinterpret_cast<BoundingBox*>(0x10);
+    const auto held = SelfRef::sCreate<TestBox>();
+    BoundingBox* const box = held.get();
     {
         Reading reading(QByteArray(8, 0));
         kReadStream& stream = *reading.stream;
@@ -187,12 +173,15 @@ TEST(kReadStream, DoneTasksRunInOrderAtDestructionAndSurviveFailures)
 TEST(kReadStream, ReadBoxRegistryReplacesAndMisses)
 {
     Reading reading{QByteArray()};
-    auto a = reinterpret_cast<BoundingBox*>(0x10);
-    auto b = reinterpret_cast<BoundingBox*>(0x20);
-    reading.stream->addReadBox(1, a);
-    reading.stream->addReadBox(1, b);
-    EXPECT_EQ(reading.stream->getBoxByReadId(1), b);
+    const auto a = SelfRef::sCreate<TestBox>();
+    auto b = SelfRef::sCreate<TestBox>();
+    reading.stream->addReadBox(1, a.get());
+    reading.stream->addReadBox(1, b.get());
+    EXPECT_EQ(reading.stream->getBoxByReadId(1), b.get());
     EXPECT_EQ(reading.stream->getBoxByReadId(2), nullptr);
+    // a box dropped after its record failed is freed: links to it find nothing
+    b.reset();
+    EXPECT_EQ(reading.stream->getBoxByReadId(1), nullptr);
 }
 
 TEST(kReadStream, DamagedCountsFailBeforeAllocating)

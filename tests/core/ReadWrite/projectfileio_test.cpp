@@ -13,8 +13,10 @@
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "document.h"
+#include "zipfileloader.h"
 #include "zipfilesaver.h"
 
+#include "core/ziptestutils.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
@@ -243,7 +245,33 @@ TEST_P(ProjectFile, RoundTripKeepsEveryProperty)
     EXPECT_EQ(filled->getFillSettings()->getGradient(), scene.getGradients().at(1).get());
 }
 
-TEST_P(ProjectFile, ReadingAddsToTheScenesAlreadyOpen)
+// An expression baked over a long scene leaves a key on every frame.
+TEST_P(ProjectFile, AnyNumberOfKeysThatSavesReadsBack)
+{
+    for (const int count : {10001, 100000}) {
+        Document written;
+        Canvas* const scene = written.createNewScene();
+        const auto box = rectangle("baked");
+        QrealAnimator* const x = box->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        for (int frame = 0; frame < count; frame++)
+            x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(frame % 97, frame, x));
+        scene->addContained(box);
+        const auto saved = kelotest::failureChainOf([&]() { save(written); });
+        ASSERT_EQ(saved, "") << count;
+        Document read;
+        const auto loaded = kelotest::failureChainOf([&]() { load(read); });
+        ASSERT_EQ(loaded, "") << count;
+        const auto readBox = read.getScenes().at(0)->getContainedBoxes().at(0);
+        const auto readX = readBox->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        ASSERT_EQ(readX->anim_getKeyCount(), count);
+        for (const int frame : {0, 1, count / 2, count - 1})
+            EXPECT_EQ(readX->getEffectiveValue(frame), frame % 97) << count << " " << frame;
+    }
+}
+
+// The application empties the document before it opens a file; the readers
+// themselves only append, so that a failed read can leave the open scenes alone.
+TEST_P(ProjectFile, ReadersLeaveEmptyingTheDocumentToTheirCaller)
 {
     Document written;
     fillProject(written);
@@ -313,6 +341,38 @@ TEST(ProjectFileBytes, BinaryFileKeepsItsBytes)
     EXPECT_EQ(hash, pinnedHash);
     // nothing of one save leaks into the next
     EXPECT_EQ(bytesOf(), bytes);
+}
+
+// Projects under version control diff cleanly only when saving the same document
+// writes the same text: attribute order must not follow the run's hash seed.
+TEST(ProjectFileBytes, ZippedXmlEntriesKeepTheirBytesFromRunToRun)
+{
+    Document document;
+    fillProject(document);
+    QTemporaryDir dir;
+    const auto entriesSavedWithSeed = [&](int seed) {
+        qSetGlobalQHashSeed(seed);
+        const QString path = dir.filePath(QString("seed%1.xkl").arg(seed));
+        kelotest::saveXkl(document, path);
+        QMap<QString, QByteArray> entries;
+        ZipFileLoader loader;
+        loader.setZipPath(path);
+        for (const auto& entry : ziptest::localEntries(ziptest::fileBytes(path)))
+            loader.process(entry.name,
+                           [&](QIODevice* src) { entries[entry.name] = src->readAll(); });
+        return entries;
+    };
+    const auto fixed = entriesSavedWithSeed(0);
+    // -1 draws a new random seed, as a new run of the program does
+    const auto random = entriesSavedWithSeed(-1);
+    ASSERT_TRUE(fixed.contains("document.xml"));
+    ASSERT_TRUE(fixed.contains("scenes/0/properties.xml"));
+    EXPECT_EQ(fixed.keys(), random.keys());
+    for (auto it = fixed.begin(); it != fixed.end(); it++) {
+        if (it.key().endsWith(".png"))
+            continue;
+        EXPECT_EQ(random.value(it.key()), it.value()) << qPrintable(it.key());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, ProjectFile,
@@ -474,7 +534,8 @@ TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
         {"altered layouts' checkpoint", altered(1), "Error reading Layout"},
         {"altered document's checkpoint", altered(2), "Error reading Document"},
         {"altered render queue's checkpoint", altered(3), "Error reading Render Widget"},
-        {"scene count 2^31-1", withInt(mFile, 8, std::numeric_limits<qint32>::max()), "scenes"},
+        {"scene count 2^31-1", withInt(mFile, 8, std::numeric_limits<qint32>::max()),
+         "Invalid scene count 2147483647"},
         {"negative scene count", withInt(mFile, 8, -1), "Invalid scene count -1"},
         {"a version from the future", withInt(mFile, version, FileFooter::sCurrentVersion + 1),
          "Incompatible or incomplete data"},

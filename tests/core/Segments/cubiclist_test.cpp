@@ -2,6 +2,8 @@
 #include "Segments/cubiclist.h"
 #include "Segments/pointhelpers.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,20 +11,14 @@
 #include <random>
 
 namespace {
-void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x(), e.x(), tol);
-    EXPECT_NEAR(p.y(), e.y(), tol);
-}
-
 void expectSameSegments(const CubicList& got, const QList<qCubicSegment2D>& expected)
 {
     ASSERT_EQ(got.count(), expected.count());
     for (int i = 0; i < got.count(); i++) {
-        expectPoint(got.at(i).p0(), expected.at(i).p0());
-        expectPoint(got.at(i).c1(), expected.at(i).c1());
-        expectPoint(got.at(i).c2(), expected.at(i).c2());
-        expectPoint(got.at(i).p3(), expected.at(i).p3());
+        kelotest::expectNear(got.at(i).p0(), expected.at(i).p0(), 1e-9);
+        kelotest::expectNear(got.at(i).c1(), expected.at(i).c1(), 1e-9);
+        kelotest::expectNear(got.at(i).c2(), expected.at(i).c2(), 1e-9);
+        kelotest::expectNear(got.at(i).p3(), expected.at(i).p3(), 1e-9);
     }
 }
 
@@ -84,7 +80,7 @@ TEST(CubicList, BoundedFragments)
     auto frag = curve.getFragment(0.2, 0.7);
     ASSERT_EQ(frag.count(), 2);
     EXPECT_NEAR(frag.getTotalLength(), 0.5 * total, 0.05);
-    expectPoint(frag.at(0).p3(), frag.at(1).p0(), 0);
+    kelotest::expectNear(frag.at(0).p3(), frag.at(1).p0(), 0);
     auto inside = curve.getFragment(0.1, 0.3);
     ASSERT_EQ(inside.count(), 1);
     EXPECT_NEAR(inside.getTotalLength(), 0.2 * total, 0.05);
@@ -136,13 +132,13 @@ TEST(CubicList, FromPath)
     const auto lists = CubicList::sMakeFromSkPath(path);
     ASSERT_EQ(lists.count(), 2);
     ASSERT_EQ(lists[0].count(), 2);
-    expectPoint(lists[0].at(0).c1(), {0, 0});
-    expectPoint(lists[0].at(0).c2(), {10, 0});
+    kelotest::expectNear(lists[0].at(0).c1(), {0, 0}, 1e-9);
+    kelotest::expectNear(lists[0].at(0).c2(), {10, 0}, 1e-9);
     // The quad raised to a cubic.
-    expectPoint(lists[0].at(1).c1(), {10 + 2. / 3 * 10, 2. / 3 * 10}, 1e-6);
-    expectPoint(lists[0].at(1).c2(), {10 + 2. / 3 * 10, 20 - 2. / 3 * 10}, 1e-6);
+    kelotest::expectNear(lists[0].at(1).c1(), {10 + 2. / 3 * 10, 2. / 3 * 10}, 1e-6);
+    kelotest::expectNear(lists[0].at(1).c2(), {10 + 2. / 3 * 10, 20 - 2. / 3 * 10}, 1e-6);
     ASSERT_EQ(lists[1].count(), 1);
-    expectPoint(lists[1].at(0).c2(), {70, 60});
+    kelotest::expectNear(lists[1].at(0).c2(), {70, 60}, 1e-9);
 
     kPath rect;
     rect.addRect(kRect::fromXYWH(0, 0, 10, 5));
@@ -160,15 +156,15 @@ TEST(CubicList, SubdivideKeepsTheShape)
     list.subdivide(1);
     ASSERT_EQ(list.count(), 2);
     EXPECT_NEAR(list.at(0).length(), seg.length() / 2, 0.01);
-    expectPoint(list.at(0).p3(), list.at(1).p0(), 0);
+    kelotest::expectNear(list.at(0).p3(), list.at(1).p0(), 0);
 
     CubicList three({seg, lineSeg({50, 0}, {80, 0})});
     three.subdivide(3);
     ASSERT_EQ(three.count(), 8);
     const double t = seg.tAtLength(seg.length() / 4);
     // The same t cuts the shrinking remainder each time.
-    expectPoint(three.at(1).p3(), seg.posAtT(1 - (1 - t) * (1 - t)), 1e-9);
-    expectPoint(three.at(3).p3(), {50, 0}, 1e-9);
+    kelotest::expectNear(three.at(1).p3(), seg.posAtT(1 - (1 - t) * (1 - t)), 1e-9);
+    kelotest::expectNear(three.at(3).p3(), {50, 0}, 1e-9);
     EXPECT_NEAR(three.getTotalLength(), seg.length() + 30, 0.05);
 
     CubicList none({seg});
@@ -186,8 +182,8 @@ TEST(CubicList, SmoothOut)
 
     CubicList open(zigzag);
     open.opSmoothOut(1);
-    expectPoint(open.at(0).c1(), {0, 0});
-    expectPoint(open.at(2).c2(), {30, 10});
+    kelotest::expectNear(open.at(0).c1(), {0, 0}, 1e-9);
+    kelotest::expectNear(open.at(2).c2(), {30, 10}, 1e-9);
     for (int i = 1; i < 3; i++) {
         EXPECT_TRUE(gIsSmooth(open.at(i - 1).c2(), open.at(i).p0(), open.at(i).c1(), 1e-6));
         EXPECT_GT(std::hypot(open.at(i).c1().x() - open.at(i).p0().x(),
@@ -213,7 +209,7 @@ TEST(CubicList, LineIntersections)
     ASSERT_EQ(pts.count(), 1);
     pts.clear();
     EXPECT_EQ(vertical.lineIntersections(QLineF(0, 2, 10, 2), pts), 1);
-    expectPoint(pts.at(0), {5, 2}, 1e-9);
+    kelotest::expectNear(pts.at(0), {5, 2}, 1e-9);
 
     // Points come sorted along the direction of the line.
     auto curve = wavy();
@@ -265,7 +261,7 @@ TEST(CubicList, SegmentParallelToTheLineGivesNoInvalidPoints)
             EXPECT_NEAR(p.y(), c.line.y1(), 1e-9); // the crossing lines are horizontal
         }
         if (c.count == 1)
-            expectPoint(pts.at(0), c.hit, 1e-9);
+            kelotest::expectNear(pts.at(0), c.hit, 1e-9);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Segments/fitcurves.h"
 #include "Segments/qcubicsegment2d.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -32,12 +34,6 @@ Fit fit(QVector<QPointF> points, double tolerance, bool useEndTangents, bool spl
     return result;
 }
 
-void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x(), e.x(), tol);
-    EXPECT_NEAR(p.y(), e.y(), tol);
-}
-
 // Squared distance from a sample to the nearest point of the pieces, sampled densely.
 double squaredDistanceToPieces(const QVector<qCubicSegment2D>& pieces, const QPointF& p)
 {
@@ -64,10 +60,10 @@ QVector<QPointF> wave(int count)
 void expectJoined(const Fit& f, const QVector<QPointF>& points, int first, int last)
 {
     ASSERT_FALSE(f.pieces.isEmpty());
-    expectPoint(f.pieces.first().p0(), points.at(first), 0);
-    expectPoint(f.pieces.last().p3(), points.at(last), 0);
+    kelotest::expectNear(f.pieces.first().p0(), points.at(first), 0);
+    kelotest::expectNear(f.pieces.last().p3(), points.at(last), 0);
     for (int i = 1; i < f.pieces.count(); i++) {
-        expectPoint(f.pieces.at(i).p0(), f.pieces.at(i - 1).p3(), 0);
+        kelotest::expectNear(f.pieces.at(i).p0(), f.pieces.at(i - 1).p3(), 0);
     }
 }
 } // namespace
@@ -77,14 +73,14 @@ TEST(FitCurves, TwoSamples)
     const QVector<QPointF> points{{0, 0}, {9, 0}};
     const auto fixed = fit(points, 1, true, true);
     ASSERT_EQ(fixed.pieces.count(), 1);
-    expectPoint(fixed.pieces[0].c1(), {3, 0});
-    expectPoint(fixed.pieces[0].c2(), {6, 0});
+    kelotest::expectNear(fixed.pieces[0].c1(), {3, 0}, 1e-9);
+    kelotest::expectNear(fixed.pieces[0].c2(), {6, 0}, 1e-9);
 
     // The search keeps the first direction pair tried: both controls along +x.
     const auto searched = fit({{0, 0}, {0, 9}}, 1, false, true);
     ASSERT_EQ(searched.pieces.count(), 1);
-    expectPoint(searched.pieces[0].c1(), {3, 0});
-    expectPoint(searched.pieces[0].c2(), {3, 9});
+    kelotest::expectNear(searched.pieces[0].c1(), {3, 0}, 1e-9);
+    kelotest::expectNear(searched.pieces[0].c2(), {3, 9}, 1e-9);
 }
 
 TEST(FitCurves, CollinearSamplesGiveOneStraightPiece)
@@ -144,7 +140,7 @@ TEST(FitCurves, RangeAndDegenerateInput)
         EXPECT_TRUE(fit(points, 1, tangents, true, 30, 45).pieces.isEmpty());
         const auto same = fit({{2, 2}, {2, 2}, {2, 2}, {2, 2}}, 1, tangents, true);
         ASSERT_EQ(same.pieces.count(), 1);
-        expectPoint(same.pieces[0].c1(), {2, 2}, 0);
+        kelotest::expectNear(same.pieces[0].c1(), {2, 2}, 0);
     }
 }
 

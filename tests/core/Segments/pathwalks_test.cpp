@@ -4,17 +4,13 @@
 #include <QImage>
 #include <QPainter>
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 
 namespace {
-void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-4)
-{
-    EXPECT_NEAR(p.x(), e.x(), tol);
-    EXPECT_NEAR(p.y(), e.y(), tol);
-}
-
 std::string errorText(const std::function<void()>& f)
 {
     try {
@@ -35,7 +31,7 @@ TEST(PathWalks, PolylineOfStraightCurvesKeepsTheirEnds)
     const kPath poly = gPathToPolyline(path);
     const QVector<kPath::Verb> verbs{kPath::Verb::move, kPath::Verb::line, kPath::Verb::line};
     EXPECT_EQ(poly.verbs(), verbs);
-    expectPoint(poly.points().last().toQPointF(), {20, 0});
+    kelotest::expectNear(poly.points().last().toQPointF(), {20, 0}, 1e-4);
 }
 
 TEST(PathWalks, PolylineSamplesCurvesEveryTenUnits)
@@ -53,9 +49,9 @@ TEST(PathWalks, PolylineSamplesCurvesEveryTenUnits)
     const kPath poly = gPathToPolyline(path);
     // Sampling restarts at 10 on each curve: two samples and an end each.
     ASSERT_EQ(poly.countPoints(), 1 + 3 + 3 + 1);
-    expectPoint(poly.points().at(1).toQPointF(), arch.posAtLength(10));
-    expectPoint(poly.points().at(2).toQPointF(), arch.posAtLength(20));
-    expectPoint(poly.points().at(3).toQPointF(), {24, 0});
+    kelotest::expectNear(poly.points().at(1).toQPointF(), arch.posAtLength(10), 1e-4);
+    kelotest::expectNear(poly.points().at(2).toQPointF(), arch.posAtLength(20), 1e-4);
+    kelotest::expectNear(poly.points().at(3).toQPointF(), {24, 0}, 1e-4);
     EXPECT_EQ(poly.verbs().last(), kPath::Verb::close);
 }
 
@@ -73,10 +69,10 @@ TEST(PathWalks, SegmentWalks)
     gForEverySegmentInPath(path, [&segs](const qCubicSegment2D& seg) { segs << seg; });
     // The closing line comes once.
     ASSERT_EQ(segs.count(), 4);
-    expectPoint(segs[1].c1(), {10, 20. / 3});
-    expectPoint(segs[2].p0(), {0, 10});
-    expectPoint(segs[2].p3(), {0, 0});
-    expectPoint(segs[3].p0(), {50, 50});
+    kelotest::expectNear(segs[1].c1(), {10, 20. / 3}, 1e-4);
+    kelotest::expectNear(segs[2].p0(), {0, 10}, 1e-4);
+    kelotest::expectNear(segs[2].p3(), {0, 0}, 1e-4);
+    kelotest::expectNear(segs[3].p0(), {50, 50}, 1e-4);
 
     QList<kPath> paths;
     gForEverySegmentInPath(path, [&paths](const kPath& seg) { paths << seg; });
@@ -103,8 +99,8 @@ TEST(PathWalks, BreakApart)
     ASSERT_EQ(parts.count(), 3);
     const QVector<kPath::Verb> first{kPath::Verb::move, kPath::Verb::line, kPath::Verb::close};
     EXPECT_EQ(parts[0].verbs(), first);
-    expectPoint(parts[1].points().at(1).toQPointF(), {6, 6});
-    expectPoint(parts[2].points().last().toQPointF(), {5, 6});
+    kelotest::expectNear(parts[1].points().at(1).toQPointF(), {6, 6}, 1e-4);
+    kelotest::expectNear(parts[2].points().last().toQPointF(), {5, 6}, 1e-4);
     EXPECT_TRUE(gBreakApart(kPath()).isEmpty());
 }
 

@@ -2,7 +2,9 @@
 
 #include "support/kelotest.h"
 
+#include "support/points.h"
 #include <gmock/gmock.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,12 +12,6 @@
 #include <random>
 
 namespace {
-void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x(), e.x(), tol);
-    EXPECT_NEAR(p.y(), e.y(), tol);
-}
-
 void expectList(const QList<double>& got, const std::vector<double>& expected, double tol = 1e-6)
 {
     ASSERT_EQ(got.count(), int(expected.size()));
@@ -31,7 +27,7 @@ TEST(CubicValues, ValueAtTheEndsAndBeyond)
     EXPECT_EQ(gCubicValueAtT(seg, 1), 5);
     EXPECT_DOUBLE_EQ(gCubicValueAtT(seg, 1.5), seg.valAtT(1.5));
     const qCubicSegment2D seg2({0, 0}, {1, 2}, {3, 2}, {4, 0});
-    expectPoint(gCubicValueAtT(seg2, 0.3), seg2.posAtT(0.3));
+    kelotest::expectNear(gCubicValueAtT(seg2, 0.3), seg2.posAtT(0.3), 1e-9);
 }
 
 TEST(CubicValues, TFromXOnRisingCurves)
@@ -162,15 +158,15 @@ TEST(ControlModes, SymmetricAndSmoothPositions)
 {
     QPointF c0(5, 5), c2(5, 5);
     gGetCtrlsSymmetricPos(c0, {5, 5}, c2, c0, c2);
-    expectPoint(c0, {5, 5});
-    expectPoint(c2, {5, 5});
+    kelotest::expectNear(c0, {5, 5}, 1e-9);
+    kelotest::expectNear(c2, {5, 5}, 1e-9);
 
     // Outputs aliasing the inputs; the longer control weighs more.
     c0 = {-3, 0};
     c2 = {1, 0};
     gGetCtrlsSymmetricPos(c0, {0, 0}, c2, c0, c2);
-    expectPoint(c0, {-2.5, 0});
-    expectPoint(c2, {2.5, 0});
+    kelotest::expectNear(c0, {-2.5, 0}, 1e-9);
+    kelotest::expectNear(c2, {2.5, 0}, 1e-9);
     EXPECT_TRUE(gIsSymmetric(c0, {0, 0}, c2, 0.01));
 
     c0 = {-2, 1};
@@ -179,9 +175,9 @@ TEST(ControlModes, SymmetricAndSmoothPositions)
     EXPECT_TRUE(gIsSmooth(c0, {0, 0}, c2, 1e-6));
     EXPECT_FALSE(gIsSymmetric(c0, {0, 0}, c2, 0.01));
 
-    expectPoint(symmetricToPos({1, 2}, {3, 3}), {5, 4});
-    expectPoint(symmetricToPosNewLen({3, 0}, {0, 0}, 2), {-2, 0});
-    expectPoint(symmetricToPosNewLen({7.00001, 7}, {7, 7}, 2), {7, 7});
+    kelotest::expectNear(symmetricToPos({1, 2}, {3, 3}), {5, 4}, 1e-9);
+    kelotest::expectNear(symmetricToPosNewLen({3, 0}, {0, 0}, 2), {-2, 0}, 1e-9);
+    kelotest::expectNear(symmetricToPosNewLen({7.00001, 7}, {7, 7}, 2), {7, 7}, 1e-9);
 }
 
 TEST(ControlModes, SmoothyControlsBetweenNeighbours)
@@ -190,28 +186,28 @@ TEST(ControlModes, SmoothyControlsBetweenNeighbours)
     const QPointF startC0(-1, 1), startC2(2, 1);
     QPointF c0 = startC0, c2 = startC2;
     gSmoothyAbsCtrlsForPtBetween(prev, p, next, c0, c2, -1);
-    expectPoint(c0, p);
-    expectPoint(c2, p);
+    kelotest::expectNear(c0, p, 1e-9);
+    kelotest::expectNear(c2, p, 1e-9);
     c0 = startC0;
     c2 = startC2;
     gSmoothyAbsCtrlsForPtBetween(prev, p, next, c0, c2, 0);
-    expectPoint(c0, startC0);
-    expectPoint(c2, startC2);
+    kelotest::expectNear(c0, startC0, 1e-9);
+    kelotest::expectNear(c2, startC2, 1e-9);
     QPointF a0 = startC0, a2 = startC2, b0 = startC0, b2 = startC2;
     gSmoothyAbsCtrlsForPtBetween(prev, p, next, a0, a2, 1);
     gSmoothyAbsCtrlsForPtBetween(prev, p, next, b0, b2, 2);
-    expectPoint(a0, b0);
-    expectPoint(a2, b2);
+    kelotest::expectNear(a0, b0, 1e-9);
+    kelotest::expectNear(a2, b2, 1e-9);
     // Full smoothness: the tangent follows the chord, each handle half way to its neighbour.
     const double half = 0.5 * std::hypot(10, 5);
-    expectPoint(a2, p + QPointF(half, 0));
-    expectPoint(a0, p - QPointF(half, 0));
+    kelotest::expectNear(a2, p + QPointF(half, 0), 1e-9);
+    kelotest::expectNear(a0, p - QPointF(half, 0), 1e-9);
 
     // A straight run leaves both controls on the node.
     QPointF m0, m2;
     gGetMaxSmoothAbsCtrlsForPtBetween({-1, 0}, {0, 0}, {1, 0}, m0, m2);
-    expectPoint(m0, {0, 0});
-    expectPoint(m2, {0, 0});
+    kelotest::expectNear(m0, {0, 0}, 1e-9);
+    kelotest::expectNear(m2, {0, 0}, 1e-9);
 }
 
 TEST(ClosestPoints, CandidateLists)
@@ -258,9 +254,9 @@ TEST(ClosestPoints, ClosestTValue)
 
 TEST(ClosestPoints, LineSegmentAndRectangle)
 {
-    expectPoint(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {-5, 3}), {0, 0}, 0);
-    expectPoint(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {15, 3}), {10, 0}, 0);
-    expectPoint(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {4, 3}), {4, 0});
+    kelotest::expectNear(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {-5, 3}), {0, 0}, 0);
+    kelotest::expectNear(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {15, 3}), {10, 0}, 0);
+    kelotest::expectNear(gGetClosestPointOnLineSegment({0, 0}, {10, 0}, {4, 3}), {4, 0}, 1e-9);
 
     struct Case
     {
@@ -276,7 +272,8 @@ TEST(ClosestPoints, LineSegmentAndRectangle)
     };
     for (const auto& c : cases) {
         double dist;
-        expectPoint(gClosestPointOnRect(QRectF(0, 0, 10, 10), c.p, &dist), c.closest);
+        kelotest::expectNear(gClosestPointOnRect(QRectF(0, 0, 10, 10), c.p, &dist), c.closest,
+                             1e-9);
         EXPECT_DOUBLE_EQ(dist, c.dist);
     }
 }
@@ -285,14 +282,14 @@ TEST(NodeInsertion, InsertionAndRemovalAreInverses)
 {
     QPointF prevC2(0, 1), c0, p, c2, nextC0(1, 1);
     gGetValuesForNodeInsertion({0, 0}, prevC2, c0, p, c2, nextC0, {1, 0}, 0.5);
-    expectPoint(prevC2, {0, 0.5});
-    expectPoint(c0, {0.25, 0.75});
-    expectPoint(p, {0.5, 0.75});
-    expectPoint(c2, {0.75, 0.75});
-    expectPoint(nextC0, {1, 0.5});
+    kelotest::expectNear(prevC2, {0, 0.5}, 1e-9);
+    kelotest::expectNear(c0, {0.25, 0.75}, 1e-9);
+    kelotest::expectNear(p, {0.5, 0.75}, 1e-9);
+    kelotest::expectNear(c2, {0.75, 0.75}, 1e-9);
+    kelotest::expectNear(nextC0, {1, 0.5}, 1e-9);
     gGetValuesForNodeRemoval({0, 0}, prevC2, c0, p, c2, nextC0, {1, 0}, 0.5);
-    expectPoint(prevC2, {0, 1});
-    expectPoint(nextC0, {1, 1});
+    kelotest::expectNear(prevC2, {0, 1}, 1e-9);
+    kelotest::expectNear(nextC0, {1, 1}, 1e-9);
 
     std::mt19937 gen(11);
     std::uniform_real_distribution<double> val(-50, 50);
@@ -305,10 +302,11 @@ TEST(NodeInsertion, InsertionAndRemovalAreInverses)
         gGetValuesForNodeInsertion(prevP, a, nc0, np, nc2, b, nextP, t);
         // The halves trace the undivided segment.
         const qCubicSegment2D whole(prevP, origC2, origC0, nextP);
-        expectPoint(qCubicSegment2D(prevP, a, nc0, np).posAtT(0.5), whole.posAtT(0.5 * t), 1e-9);
+        kelotest::expectNear(qCubicSegment2D(prevP, a, nc0, np).posAtT(0.5), whole.posAtT(0.5 * t),
+                             1e-9);
         gGetValuesForNodeRemoval(prevP, a, nc0, np, nc2, b, nextP, t);
-        expectPoint(a, origC2, 1e-7);
-        expectPoint(b, origC0, 1e-7);
+        kelotest::expectNear(a, origC2, 1e-7);
+        kelotest::expectNear(b, origC0, 1e-7);
     }
 }
 
@@ -316,14 +314,14 @@ TEST(NodeInsertion, ClampedAndEndParameters)
 {
     QPointF prevC2(0, 1), c0, p, c2, nextC0(1, 1);
     gGetValuesForNodeInsertion({0, 0}, prevC2, c0, p, c2, nextC0, {1, 0}, 1.5);
-    expectPoint(p, {1, 0});
-    expectPoint(prevC2, {0, 1});
-    expectPoint(c2, {1, 0});
+    kelotest::expectNear(p, {1, 0}, 1e-9);
+    kelotest::expectNear(prevC2, {0, 1}, 1e-9);
+    kelotest::expectNear(c2, {1, 0}, 1e-9);
 
     QPointF remC2(3, 3), remNextC0(4, 4);
     gGetValuesForNodeRemoval({0, 0}, remC2, {7, 7}, {8, 8}, {9, 9}, remNextC0, {1, 0}, 0.0000005);
-    expectPoint(remC2, {9, 9}, 0);
-    expectPoint(remNextC0, {4, 4}, 0);
+    kelotest::expectNear(remC2, {9, 9}, 0);
+    kelotest::expectNear(remNextC0, {4, 4}, 0);
 }
 
 TEST(NodeInsertion, LeastSquaresRecoversControlsOfExactSamples)
@@ -336,14 +334,14 @@ TEST(NodeInsertion, LeastSquaresRecoversControlsOfExactSamples)
         points << seg.posAtT(i / 20.);
     }
     const auto fitted = gBezierLeastSquareV1V2(seg, points, ts);
-    expectPoint(fitted.c1(), seg.c1(), 1e-9);
-    expectPoint(fitted.c2(), seg.c2(), 1e-9);
+    kelotest::expectNear(fitted.c1(), seg.c1(), 1e-9);
+    kelotest::expectNear(fitted.c2(), seg.c2(), 1e-9);
     const auto byIndex = gBezierLeastSquareV1V2(seg, points, 0, 20);
-    expectPoint(byIndex.c1(), seg.c1(), 1e-9);
-    expectPoint(byIndex.c2(), seg.c2(), 1e-9);
+    kelotest::expectNear(byIndex.c1(), seg.c1(), 1e-9);
+    kelotest::expectNear(byIndex.c2(), seg.c2(), 1e-9);
     // Degenerate ranges keep the controls.
     const auto single = gBezierLeastSquareV1V2(seg, points, 3, 3);
-    expectPoint(single.c1(), seg.c1(), 0);
+    kelotest::expectNear(single.c1(), seg.c1(), 0);
     // From wrong controls the fit moves towards the samples.
     const qCubicSegment2D off({0, 0}, {30, 30}, {70, 0}, {100, 0});
     const auto moved = gBezierLeastSquareV1V2(off, points, ts);
@@ -359,8 +357,8 @@ TEST(ControlModes, SinglePrecisionControlsMatchDoublePrecision)
         gSmoothyAbsCtrlsForPtBetween(prev, p, next, c0, c2, s);
         gSmoothyAbsCtrlsForPtBetween(kPoint::fromQPointF(prev), kPoint::fromQPointF(p),
                                      kPoint::fromQPointF(next), k0, k2, float(s));
-        expectPoint(k0.toQPointF(), c0, 1e-4);
-        expectPoint(k2.toQPointF(), c2, 1e-4);
+        kelotest::expectNear(k0.toQPointF(), c0, 1e-4);
+        kelotest::expectNear(k2.toQPointF(), c2, 1e-4);
     }
 }
 
@@ -385,7 +383,7 @@ TEST(ControlModes, SmoothControlsAlongTheChord)
     for (const auto& c : cases) {
         kPoint c0, c2;
         gGetSmoothAbsCtrlsForPtBetween(c.prev, c.p, c.next, c0, c2, c.s);
-        expectPoint(c0.toQPointF(), c.c0.toQPointF(), 1e-5);
-        expectPoint(c2.toQPointF(), c.c2.toQPointF(), 1e-5);
+        kelotest::expectNear(c0.toQPointF(), c.c0.toQPointF(), 1e-5);
+        kelotest::expectNear(c2.toQPointF(), c.c2.toQPointF(), 1e-5);
     }
 }

@@ -5,6 +5,8 @@
 #include <QBuffer>
 #include <QVariant>
 
+#include "support/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -202,14 +204,7 @@ TEST(CubicSegment1D, NonFiniteInputsEnd)
 namespace {
 QByteArray written(const qCubicSegment1D& seg)
 {
-    QByteArray bytes;
-    {
-        QBuffer buffer(&bytes);
-        buffer.open(QIODevice::WriteOnly);
-        kWriteStream dst(&buffer);
-        dst << seg;
-    }
-    return bytes;
+    return kelotest::written([&seg](kWriteStream& dst) { dst << seg; });
 }
 
 qCubicSegment1D readBack(QByteArray bytes)

@@ -2,6 +2,8 @@
 
 #include <QMatrix>
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,18 +11,12 @@
 #include <random>
 
 namespace {
-void expectPoint(const QPointF& p, const QPointF& e, double tol = 1e-9)
-{
-    EXPECT_NEAR(p.x(), e.x(), tol);
-    EXPECT_NEAR(p.y(), e.y(), tol);
-}
-
 void expectSegment(const qCubicSegment2D& s, const qCubicSegment2D& e, double tol = 1e-9)
 {
-    expectPoint(s.p0(), e.p0(), tol);
-    expectPoint(s.c1(), e.c1(), tol);
-    expectPoint(s.c2(), e.c2(), tol);
-    expectPoint(s.p3(), e.p3(), tol);
+    kelotest::expectNear(s.p0(), e.p0(), tol);
+    kelotest::expectNear(s.c1(), e.c1(), tol);
+    kelotest::expectNear(s.c2(), e.c2(), tol);
+    kelotest::expectNear(s.p3(), e.p3(), tol);
 }
 
 qCubicSegment2D pointSeg(const QPointF& p)
@@ -71,10 +67,10 @@ TEST(CubicSegment2D, SplitThenRejoinGivesTheSameCurve)
         const auto seg = randomSegment(gen);
         const double t = tDist(gen);
         const auto parts = seg.dividedAtT(t);
-        expectPoint(parts.first.p3(), parts.second.p0(), 0);
+        kelotest::expectNear(parts.first.p3(), parts.second.p0(), 0);
         for (const double u : {0., 0.3, 0.7, 1.}) {
-            expectPoint(parts.first.posAtT(u), seg.posAtT(u * t), 1e-9);
-            expectPoint(parts.second.posAtT(u), seg.posAtT(t + u * (1 - t)), 1e-9);
+            kelotest::expectNear(parts.first.posAtT(u), seg.posAtT(u * t), 1e-9);
+            kelotest::expectNear(parts.second.posAtT(u), seg.posAtT(t + u * (1 - t)), 1e-9);
         }
         EXPECT_NEAR(parts.first.length() + parts.second.length(), seg.length(),
                     1e-3 * seg.length() + 0.05);
@@ -103,15 +99,15 @@ TEST(CubicSegment2D, PassThroughMovesOnlyTheControls)
     }
     auto seg = kCurve;
     seg.makePassThroughRel(target, 0.5);
-    expectPoint(seg.p0(), kCurve.p0(), 0);
-    expectPoint(seg.p3(), kCurve.p3(), 0);
+    kelotest::expectNear(seg.p0(), kCurve.p0(), 0);
+    kelotest::expectNear(seg.p3(), kCurve.p3(), 0);
     EXPECT_LT(std::hypot(seg.posAtT(0.5).x() - 50, seg.posAtT(0.5).y() - 80), 1);
 
     // Already within 1: one adjustment is still made, moving the point at t by
     // 3t(1-t)((1-t)^2 + t^2) = 0.375 of the offset.
     auto close = kCurve;
     close.makePassThroughRel(kCurve.posAtT(0.5) + QPointF(0, 0.5), 0.5);
-    expectPoint(close.posAtT(0.5), kCurve.posAtT(0.5) + QPointF(0, 0.1875), 1e-9);
+    kelotest::expectNear(close.posAtT(0.5), kCurve.posAtT(0.5) + QPointF(0, 0.1875), 1e-9);
 }
 
 TEST(CubicSegment2D, LineAndNullTests)
@@ -143,7 +139,7 @@ TEST(CubicSegment2D, Fragments)
     EXPECT_EQ(kCurve.lengthFracAtT(1), 1);
     const auto frag = kCurve.tFragment(0.3, 0.8);
     for (const double u : {0., 0.5, 1.}) {
-        expectPoint(frag.posAtT(u), kCurve.posAtT(0.3 + 0.5 * u));
+        kelotest::expectNear(frag.posAtT(u), kCurve.posAtT(0.3 + 0.5 * u), 1e-9);
     }
 }
 
@@ -160,7 +156,7 @@ TEST(CubicSegment2D, ClosestPointOnTheCurve)
         // The walk samples at lengths found to within 0.01, so a hit lies about that close.
         EXPECT_LT(dist, 0.02);
         EXPECT_LT(std::hypot(pos.x() - p.x(), pos.y() - p.y()), 0.02);
-        expectPoint(seg.posAtT(t), pos);
+        kelotest::expectNear(seg.posAtT(t), pos, 1e-9);
     }
     // A point off the curve finds the nearest spot; the end is always examined.
     double t;
@@ -170,7 +166,7 @@ TEST(CubicSegment2D, ClosestPointOnTheCurve)
     EXPECT_NEAR(kCurve.minDistanceTo({130, -40}, &t), 50, 1e-6);
     EXPECT_EQ(t, 1);
     const auto closest = kCurve.closestPosAndT({130, -40});
-    expectPoint(closest.second, {100, 0});
+    kelotest::expectNear(closest.second, {100, 0}, 1e-9);
 }
 
 TEST(CubicSegment2D, RotationAndTransform)
@@ -179,14 +175,14 @@ TEST(CubicSegment2D, RotationAndTransform)
     seg.length();
     seg.rotate(0.0000001);
     EXPECT_TRUE(seg.lengthUpToDate());
-    expectPoint(seg.p0(), {1, 0}, 0);
+    kelotest::expectNear(seg.p0(), {1, 0}, 0);
     seg.rotate(90);
     EXPECT_FALSE(seg.lengthUpToDate());
-    expectPoint(seg.p0(), {0, 1});
+    kelotest::expectNear(seg.p0(), {0, 1}, 1e-9);
 
     qCubicSegment2D moved({0, 0}, {1, 0}, {2, 0}, {3, 0});
     moved.transform(QMatrix(2, 0, 0, 2, 10, 5));
-    expectPoint(moved.p3(), {16, 5});
+    kelotest::expectNear(moved.p3(), {16, 5}, 1e-9);
 
     // The furthest point along (cos a, -sin a).
     EXPECT_NEAR(kCurve.tFurthestInDirection(0), 1, 1e-9);
@@ -208,7 +204,7 @@ TEST(CubicSegment2D, NonFiniteInputsEnd)
         QPointF pos(-1, -1);
         EXPECT_EQ(kCurve.minDistanceTo(p, &t, &pos), std::numeric_limits<double>::max());
         EXPECT_EQ(t, 0);
-        expectPoint(pos, kCurve.p0(), 0);
+        kelotest::expectNear(pos, kCurve.p0(), 0);
     }
     const qCubicSegment2D broken({0, 0}, {nan, 1}, {1, 1}, {2, 2});
     const double bt = broken.tAtLength(1);
@@ -228,5 +224,5 @@ TEST(CubicSegment2D, AsPath)
     EXPECT_EQ(path.verbs().at(0), kPath::Verb::move);
     EXPECT_EQ(path.verbs().at(1), kPath::Verb::cubic);
     ASSERT_EQ(path.countPoints(), 4);
-    expectPoint(path.points().at(2).toQPointF(), {100, 50}, 0);
+    kelotest::expectNear(path.points().at(2).toQPointF(), {100, 50}, 0);
 }

@@ -7,6 +7,7 @@
 #include "Boxes/circle.h"
 #include "TransformEffects/followpatheffect.h"
 #include "skia/skqtconversions.h"
+#include "support/points.h"
 
 #include <QLineF>
 
@@ -93,8 +94,7 @@ TEST_F(FollowPathFixture, FollowsAsQPainterPathMeasures)
                     const auto where = ::testing::Message()
                                        << o.what << " length based " << lengthBased << " complete "
                                        << complete << " influence " << influence;
-                    EXPECT_NEAR(point.x(), qtPoint.x(), 0.001) << where;
-                    EXPECT_NEAR(point.y(), qtPoint.y(), 0.001) << where;
+                    kelotest::expectNear(point, qtPoint, 0.001, where.GetString());
                     EXPECT_NEAR(rot, qtRot, 0.01) << where;
                 }
             }

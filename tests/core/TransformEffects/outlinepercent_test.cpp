@@ -1,5 +1,7 @@
 #include "TransformEffects/outlinepercent.h"
 
+#include "support/points.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -59,8 +61,8 @@ TEST(OutlinePercent, MeasuresAsQPainterPathDoes)
             const qreal t = i / 1000.;
             const QPointF expected = o.path.pointAtPercent(t);
             const QPointF point = measured.pointAtPercent(t);
-            EXPECT_NEAR(point.x(), expected.x(), 1e-9) << o.what << " at " << t;
-            EXPECT_NEAR(point.y(), expected.y(), 1e-9) << o.what << " at " << t;
+            kelotest::expectNear(point, expected, 1e-9,
+                                 std::string(o.what) + " at " + std::to_string(t));
         }
         const qreal length = o.path.length();
         for (int i = -10; i <= 1010; i++) {

@@ -6,6 +6,7 @@
 
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
+#include "ReadWrite/filefooter.h"
 #include "TransformEffects/transformeffectcollection.h"
 #include "canvas.h"
 #include "undoredostack.h"
@@ -52,7 +53,7 @@ TEST(TransformEffectCollection, ListRecordDependsOnTheFileVersion)
     const Case cases[] = {
         {23, QByteArray()},
         {24, count + QByteArray(1, '\1') + abstraction},
-        {25, count + abstraction},
+        {FileFooter::sCurrentVersion, count + abstraction},
     };
     for (const auto& c : cases) {
         const auto data = c.record + kelotest::written([](kWriteStream& s) { s << sSentinel; });

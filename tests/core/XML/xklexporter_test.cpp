@@ -5,6 +5,7 @@
 #include "XML/xklzipfilesaver.h"
 #include "zipfileloader.h"
 
+#include "core/Boxes/testbox.h"
 #include "core/ziptestutils.h"
 #include "support/kelotest.h"
 
@@ -175,9 +176,10 @@ TEST_F(XklContextTest, FailingAssetKeepsPreviousProject)
 TEST(XklReadBoxesHandlerTest, DoneTasksRunInOrderWhenHandlerGoes)
 {
     kelotest::clearShownMessages();
-    int boxA = 0, boxB = 0;
-    auto* const a = reinterpret_cast<BoundingBox*>(&boxA);
-    auto* const b = reinterpret_cast<BoundingBox*>(&boxB);
+    const auto boxA = SelfRef::sCreate<TestBox>();
+    const auto boxB = SelfRef::sCreate<TestBox>();
+    BoundingBox* const a = boxA.get();
+    BoundingBox* const b = boxB.get();
     QList<QString> log;
     {
         XklReadBoxesHandler handler;

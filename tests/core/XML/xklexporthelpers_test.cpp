@@ -9,6 +9,7 @@
 #include "zipfileloader.h"
 
 #include "core/ziptestutils.h"
+#include "support/brushes.h"
 
 #include <QDir>
 #include <QDomDocument>
@@ -106,31 +107,16 @@ namespace {
 class BrushElementTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        mSaved = BrushCollectionData::sData;
-        auto brush = [](const QString& collection, const QString& name) {
-            return BrushData{
-                name, std::make_shared<SimpleBrushWrapper>(collection, name, nullptr, QByteArray()),
-                QImage(), QByteArray()};
-        };
-        BrushCollectionData::sData = {
-            {"Classic", {brush("Classic", "Pen")}},
-            {"Extra", {brush("Extra", "Pen")}},
-            {"Classic", {brush("Classic", "Ink")}},
-        };
-    }
-    void TearDown() override { BrushCollectionData::sData = mSaved; }
-
     SimpleBrushWrapper* at(int collection, int brush) const
     {
-        return BrushCollectionData::sData[collection].fBrushes[brush].fWrapper.get();
+        return mBrushes.at(collection, brush);
     }
 
     QDomDocument mDoc;
 
 private:
-    QList<BrushCollectionData> mSaved;
+    const kelotest::InstalledBrushes mBrushes{
+        {{"Classic", {"Pen"}}, {"Extra", {"Pen"}}, {"Classic", {"Ink"}}}};
 };
 
 } // namespace

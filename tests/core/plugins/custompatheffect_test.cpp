@@ -16,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QMenu>
+
 #include <QTemporaryDir>
+#include <stdexcept>
 
 // The process-wide path effect registry only grows: every test here sees the one test
 // library loaded once through the settings folder's loader.
@@ -55,6 +57,7 @@ public:
     enum Failure
     {
         throwsOnCaller,
+        throwsErrorOnCaller,
         noCaller,
         callerThrows
     };
@@ -77,6 +80,8 @@ stdsptr<PathEffectCaller> FailingEffect::getEffectCaller(qreal, qreal) const
 {
     if (mFailure == throwsOnCaller)
         throw "not an exception";
+    if (mFailure == throwsErrorOnCaller)
+        throw std::runtime_error("no caller at frame 0");
     if (mFailure == noCaller)
         return nullptr;
     return std::make_shared<ThrowingCaller>();
@@ -200,6 +205,7 @@ TEST(CustomPathEffect, AFailingEffectIsLeftOutOfTheFrameAndReportedOnce)
 {
     PathEffectCollection list;
     list.addChild(SelfRef::sCreate<FailingEffect>(FailingEffect::throwsOnCaller));
+    list.addChild(SelfRef::sCreate<FailingEffect>(FailingEffect::throwsErrorOnCaller));
     list.addChild(SelfRef::sCreate<FailingEffect>(FailingEffect::noCaller));
     kelotest::clearShownMessages();
     for (int frame = 0; frame < 3; frame++) {
@@ -207,7 +213,16 @@ TEST(CustomPathEffect, AFailingEffectIsLeftOutOfTheFrameAndReportedOnce)
         list.addEffects(frame, callers, 1);
         EXPECT_TRUE(callers.isEmpty());
     }
-    EXPECT_EQ(kelotest::shownMessages().count(), 2);
+    // each report keeps what the plug-in threw, whatever it was
+    const auto& shown = kelotest::shownMessages();
+    ASSERT_EQ(shown.count(), 3);
+    for (const auto& message : shown)
+        EXPECT_TRUE(message.text.contains("failed in 'getEffectCaller'"))
+            << message.text.toStdString();
+    EXPECT_TRUE(shown.at(0).text.contains("Unknown error")) << shown.at(0).text.toStdString();
+    EXPECT_TRUE(shown.at(1).text.contains("no caller at frame 0"))
+        << shown.at(1).text.toStdString();
+    EXPECT_FALSE(shown.at(2).text.contains("Unknown error")) << shown.at(2).text.toStdString();
 
     // what a caller throws on the worker fails its task with an error, whatever it is
     const auto effect = SelfRef::sCreate<FailingEffect>(FailingEffect::callerThrows);

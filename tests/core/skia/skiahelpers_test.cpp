@@ -3,6 +3,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "support/kelotest.h"
+#include "support/streams.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -11,18 +12,7 @@
 
 namespace {
 
-QByteArray written(const std::function<void(kWriteStream&)>& write)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream stream(&buffer);
-        write(stream);
-        stream.flush();
-    }
-    return bytes;
-}
+using kelotest::written;
 
 } // namespace
 

@@ -731,9 +731,7 @@ void NodeList::write(kWriteStream& dst) const
 
 void NodeList::read(kReadStream& src)
 {
-    int nodeCount;
-    src >> nodeCount;
-    src.checkAvailable(nodeCount, Node::sRecordSize, "path nodes");
+    const int nodeCount = src.readCount(Node::sRecordSize, "path node");
     NodeList result;
     char record[Node::sRecordSize];
     for (int i = 0; i < nodeCount; i++) {

@@ -68,10 +68,11 @@ void SmartPathCollection::setFillTypeValue(kPath::FillType fillType)
 
 static void combine(kPath& result, const kPath& path, kPathOp op)
 {
-    kPath out;
-    if (!gPathOp(result, path, op, &out))
+    try {
+        result = gPathOpOrThrow(result, path, op);
+    } catch (...) {
         RuntimeThrow("Operation Failed");
-    result = out;
+    }
 }
 
 kPath SmartPathCollection::getPathAtRelFrame(qreal relFrame) const

@@ -3,7 +3,7 @@
 #include "cputaskexecutor.h"
 
 CpuExecController::CpuExecController(QObject* const parent)
-    : ExecController(new CpuTaskExecutor, parent)
+    : ExecController(std::make_unique<CpuTaskExecutor>(), parent)
 {
     start();
 }

@@ -3,19 +3,18 @@
 #include <QMetaMethod>
 #include <QThread>
 
-ExecController::ExecController(TaskExecutor* const executor, QObject* const parent)
-    : QObject(parent), mExecutor(executor), mThread(new QThread(this))
+ExecController::ExecController(std::unique_ptr<TaskExecutor> executor, QObject* const parent)
+    : QObject(parent), mExecutor(std::move(executor)), mThread(new QThread(this))
 {
     qRegisterMetaType<stdsptr<kTask>>("stdsptr<kTask>");
-    connect(mExecutor, &TaskExecutor::reportsReady, this, &ExecController::takeReports,
+    connect(mExecutor.get(), &TaskExecutor::reportsReady, this, &ExecController::takeReports,
             Qt::QueuedConnection);
 }
 
 ExecController::~ExecController()
 {
+    // the executor is freed after this, when nothing runs on it any more
     stopAndWait();
-    // The thread has ended, so nothing runs on the executor any more.
-    delete mExecutor;
 }
 
 void ExecController::takeReports()
@@ -48,9 +47,9 @@ void ExecController::start()
     mExecutor->resetStop();
     mExecutor->moveToThread(mThread);
     mThread->start();
-    const auto executor = mExecutor;
+    const auto executor = mExecutor.get();
     QMetaObject::invokeMethod(
-        mExecutor, [executor]() { executor->start(); }, Qt::QueuedConnection);
+        executor, [executor]() { executor->start(); }, Qt::QueuedConnection);
 }
 
 void ExecController::stop()

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <memory>
+
 class QThread;
 
 // The GUI thread's handle of one worker thread: starts and stops it and relays
@@ -13,14 +15,14 @@ class ExecController : public QObject
 {
     Q_OBJECT
 public:
-    ExecController(TaskExecutor* const executor, QObject* const parent);
+    ExecController(std::unique_ptr<TaskExecutor> executor, QObject* const parent);
     ~ExecController() override;
 
     void start();
     void stop();
     void stopAndWait();
 
-    TaskExecutor* executor() const { return mExecutor; }
+    TaskExecutor* executor() const { return mExecutor.get(); }
     QThread* thread() const { return mThread; }
 
 signals:
@@ -34,7 +36,8 @@ protected:
 private:
     void takeReports();
 
-    TaskExecutor* const mExecutor;
+    // freed after the destructor waited for its thread
+    const std::unique_ptr<TaskExecutor> mExecutor;
     QThread* const mThread;
     TaskBatch mReports;
     // Whether anything follows reports one by one; never reset, a

@@ -7,7 +7,7 @@
 #include <iostream>
 
 GpuExecController::GpuExecController(QObject* const parent)
-    : ExecController(new GpuTaskExecutor, parent)
+    : ExecController(std::make_unique<GpuTaskExecutor>(), parent)
 {
     connect(thread(), &QThread::finished, this, [this]() {
         const auto executor = gpuExecutor();

@@ -3,7 +3,7 @@
 #include "hddtaskexecutor.h"
 
 HddExecController::HddExecController(QObject* const parent)
-    : ExecController(new HddTaskExecutor, parent)
+    : ExecController(std::make_unique<HddTaskExecutor>(), parent)
 {
     start();
 }

@@ -8,6 +8,9 @@
 #include <QBuffer>
 #include <QtEndian>
 
+#include "support/kelotest.h"
+#include "support/streams.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -18,13 +21,7 @@ namespace {
 
 QByteArray written(const NodeList& list)
 {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    {
-        kWriteStream dst(&buffer);
-        list.write(dst);
-    }
-    return buffer.data();
+    return kelotest::written([&list](kWriteStream& dst) { list.write(dst); });
 }
 
 NodeList readBack(const QByteArray& data)
@@ -106,14 +103,19 @@ TEST(NodeRecord, DamagedListsAreRefusedAndLeaveTheListAsItWas)
     {
         const char* what;
         QByteArray data;
+        const char* message;
     } cases[] = {
-        {"count past the bytes left", tooMany},
-        {"negative count", negative},
-        {"dissolved open end", listRecord({n(0), d(0.5)}, false)},
-        {"dissolved without a normal node", listRecord({d(0.2), d(0.4)}, true)},
-        {"t out of order", listRecord({n(0), d(0.6), d(0.4), n(1)}, false)},
-        {"t past 1", listRecord({n(0), d(1.5), n(1)}, false)},
-        {"control mode 3", listRecord({nodeRecord(0, 0, 1, 3, 0, 0, {}, {}, {})}, false)},
+        {"count past the bytes left", tooMany, "Invalid path node count 1000 at position 0: "},
+        {"negative count", negative, "Invalid path node count -1 at position 0"},
+        {"dissolved open end", listRecord({n(0), d(0.5)}, false),
+         "End nodes should always be NORMAL"},
+        {"dissolved without a normal node", listRecord({d(0.2), d(0.4)}, true),
+         "dissolved nodes without a normal node"},
+        {"t out of order", listRecord({n(0), d(0.6), d(0.4), n(1)}, false),
+         "dissolved node 2 out of order"},
+        {"t past 1", listRecord({n(0), d(1.5), n(1)}, false), "dissolved node 1 out of order"},
+        {"control mode 3", listRecord({nodeRecord(0, 0, 1, 3, 0, 0, {}, {}, {})}, false),
+         "Invalid node control mode 3"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -123,7 +125,8 @@ TEST(NodeRecord, DamagedListsAreRefusedAndLeaveTheListAsItWas)
         QBuffer buffer(&copy);
         buffer.open(QIODevice::ReadOnly);
         kReadStream src(&buffer);
-        EXPECT_THROW(target.read(src), std::exception);
+        const auto failure = kelotest::failureOf([&]() { target.read(src); });
+        EXPECT_NE(failure.find(c.message), std::string::npos) << failure;
         EXPECT_TRUE(target.sameValueAs(openFixture()));
         EXPECT_EQ(target.at(0), first);
     }

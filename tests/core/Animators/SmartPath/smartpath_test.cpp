@@ -30,6 +30,13 @@ QString errorOf(const std::function<void()>& fn)
     return QString();
 }
 
+// fails naming its cause, so that each check shows which guard refused
+void expectFailure(const std::function<void()>& fn, const char* message)
+{
+    const QString error = errorOf(fn);
+    EXPECT_TRUE(error.contains(message)) << error.toStdString();
+}
+
 } // namespace
 
 TEST(PathText, WritesTheDocumentedItems)
@@ -43,9 +50,8 @@ TEST(PathText, WritesTheDocumentedItems)
     EXPECT_EQ(big.toXKL(), "* * 1.23457e+06 1e-05 * * 2");
 }
 
-TEST(PathText, RoundTripsKindsFlagsModesAndT)
+TEST(PathText, RoundTripsKindsFlagsModesPointsAndT)
 {
-    const auto original = SmartPath(openFixture());
     auto onlyC2 = openFixture();
     onlyC2.at(3)->setC0Enabled(false);
     for (const auto& nodes : {openFixture(), onlyC2, closedFixture()}) {
@@ -64,9 +70,15 @@ TEST(PathText, RoundTripsKindsFlagsModesAndT)
             EXPECT_EQ(a->getC2Enabled(), b->getC2Enabled());
             EXPECT_EQ(a->getCtrlsMode(), b->getCtrlsMode());
             EXPECT_EQ(a->p1(), b->p1());
+            // a control that is off is not written
+            if (a->getC0Enabled()) {
+                EXPECT_EQ(a->c0(), b->c0()) << i;
+            }
+            if (a->getC2Enabled()) {
+                EXPECT_EQ(a->c2(), b->c2()) << i;
+            }
         }
     }
-    Q_UNUSED(original)
 }
 
 TEST(PathText, ReadsItemsAndRefusesBadOnes)
@@ -122,7 +134,7 @@ TEST(PathGeometry, VerbCountsFollowTheNodeCount)
     EXPECT_LT(shapeDistance(closedPath, closedFixture().toSkPath()), 0.05);
 
     auto none = list({corner({0, 0}), Node(), corner({1, 1})}, false);
-    EXPECT_THROW(none.toSkPath(), std::exception);
+    expectFailure([&] { none.toSkPath(); }, "Unrecognized node type");
 }
 
 TEST(PathGeometry, SetPathReadsTheFirstContour)
@@ -170,10 +182,12 @@ TEST(PathGeometry, InterpolationMatchesEachKeyAtItsEnd)
     EXPECT_LT(shapeDistance(out.getPathAt(), b.toSkPath()), 0.05);
     EXPECT_EQ(out.getNodePtr(1), kept);
 
-    EXPECT_THROW(NodeList::sInterpolate(a, openFixture(), 0.5), std::exception);
+    expectFailure([&] { NodeList::sInterpolate(a, openFixture(), 0.5); },
+                  "Cannot interpolate paths with different node count");
     auto closedA = a;
     closedA.setClosed(true);
-    EXPECT_THROW(NodeList::sInterpolate(a, closedA, 0.5), std::exception);
+    expectFailure([&] { NodeList::sInterpolate(a, closedA, 0.5); },
+                  "Cannot interpolate a closed path with an open path");
 }
 
 TEST(PathValue, InsertingDissolvedNodesFindsTheirPlace)
@@ -189,7 +203,8 @@ TEST(PathValue, InsertingDissolvedNodesFindsTheirPlace)
     EXPECT_EQ(absolute.getNodePtr(2)->t(), 0.5);
     SmartPath equal(five);
     EXPECT_EQ(equal.actionInsertNodeBetween(0, 3, 0.3), 2);
-    EXPECT_THROW(equal.actionInsertNodeBetween(3, 3, 0.5), std::exception);
+    expectFailure([&] { equal.actionInsertNodeBetween(3, 3, 0.5); },
+                  "Cannot insert a node between a single node");
 
     SmartPath padded(list({corner({0, 0}), corner({100, 0})}, false));
     const auto shape = padded.getPathAt();
@@ -225,7 +240,8 @@ TEST(PathValue, ConnectDisconnectAndEnds)
     EXPECT_FALSE(closed.isClosed());
     EXPECT_EQ(closed.getNodePtr(0)->p1(), QPointF(10, 10));
     EXPECT_EQ(closed.getNodePtr(3)->p1(), QPointF(10, 0));
-    EXPECT_THROW(closed.actionDisconnectNodes(0, 2), std::exception);
+    expectFailure([&] { closed.actionDisconnectNodes(0, 2); },
+                  "Trying to disconnect not connected nodes");
 
     SmartPath ends(four);
     EXPECT_EQ(ends.actionAppendNodeAtEndNode(), 4);
@@ -235,7 +251,7 @@ TEST(PathValue, ConnectDisconnectAndEnds)
     SmartPath withDissolved(openFixture());
     withDissolved.actionSetNormalNodeP1(1, {5, 5});
     EXPECT_TRUE(withDissolved.getNodesRef().sameValueAs(openFixture()));
-    EXPECT_THROW(SmartPath().actionAppendNodeAtEndNode(), std::exception);
-    EXPECT_THROW(SmartPath().actionPrependNode(), std::exception);
+    expectFailure([] { SmartPath().actionAppendNodeAtEndNode(); }, "Cannot append new node");
+    expectFailure([] { SmartPath().actionPrependNode(); }, "Cannot prepend new node");
     EXPECT_FALSE(SmartPath(list({corner({1, 1})}, false)).isClockwise());
 }

@@ -1,0 +1,153 @@
+#include "Animators/boxtargetproperty.h"
+#include "Boxes/circle.h"
+#include "Boxes/nullobject.h"
+#include "TransformEffects/targettransformeffect.h"
+#include "TransformEffects/transformeffectcollection.h"
+#include "canvas.h"
+#include "document.h"
+
+#include "support/kelotest.h"
+#include "support/projectfile.h"
+
+#include <QBuffer>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+// Project files that once crashed or misbehaved when opened (tests/data/regression):
+// each opens cleanly or fails with a clear error that leaves the document as it was.
+namespace {
+
+QString input(const char* name)
+{
+    return QString(KELO_TEST_DATA_DIR "/regression/") + name;
+}
+
+// One scene already open, whose state a failed read must leave alone.
+struct OpenDocument
+{
+    OpenDocument()
+    {
+        open = document.createNewScene();
+        open->prp_setName("open");
+        document.setActiveScene(open);
+    }
+
+    void expectUnchanged() const
+    {
+        ASSERT_EQ(document.getScenes().count(), 1);
+        EXPECT_EQ(document.getScenes().first().get(), open);
+        EXPECT_EQ(document.getActiveScene(), open);
+        EXPECT_EQ(open->getContainedBoxes().count(), 0);
+    }
+
+    Document document;
+    Canvas* open = nullptr;
+};
+
+TEST(DamagedProjects, NullObjectProjectsOpenAndClose)
+{
+    const struct
+    {
+        const char* file;
+        void (*load)(Document&, const QString&);
+    } cases[] = {{"kl-null-object-close.kl", &kelotest::loadKl},
+                 {"null-object-close.xkl", &kelotest::loadXkl}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        auto document = std::make_unique<Document>();
+        ASSERT_EQ(kelotest::failureChainOf([&]() { c.load(*document, input(c.file)); }), "");
+        ASSERT_EQ(document->getScenes().count(), 1);
+        const Canvas* const scene = document->getScenes().first().get();
+        ASSERT_EQ(scene->getNullObjects().count(), 1);
+        EXPECT_EQ(scene->getContainedBoxes().first(), scene->getNullObjects().first());
+        document.reset();
+    }
+}
+
+// Any part of a project failing after its null object was read empties the
+// document of what the read added.
+TEST(DamagedProjects, ReadFailingAfterANullObjectLeavesTheDocumentAsItWas)
+{
+    QByteArray bytes;
+    {
+        Document source;
+        source.createNewScene()->addContained(SelfRef::sCreate<NullObject>());
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        kelotest::writeKl(source, &buffer);
+    }
+    // the render queue's count follows the document section's checkpoint, which
+    // holds its own position: one job there is refused after the scenes are read
+    int renderJobs = -1;
+    for (int at = 0; at + 20 <= bytes.size(); at++) {
+        qint64 checkpoint;
+        qint64 next;
+        memcpy(&checkpoint, bytes.constData() + at, 8);
+        memcpy(&next, bytes.constData() + at + 12, 8);
+        if (checkpoint == at && next == at + 12)
+            renderJobs = at + 8;
+    }
+    ASSERT_NE(renderJobs, -1);
+    bytes[renderJobs] = 1;
+
+    OpenDocument target;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    const auto failure =
+        kelotest::failureChainOf([&]() { kelotest::readKl(target.document, &buffer); });
+    EXPECT_NE(failure.find("Render queue entries are not supported yet"), std::string::npos)
+        << failure;
+    target.expectUnchanged();
+}
+
+// The group the circle follows fails to read and is dropped: the circle stays,
+// following nothing, as with a target missing from the file.
+TEST(DamagedProjects, LinkToADroppedBoxResolvesToNothing)
+{
+    kelotest::clearShownMessages();
+    Document document;
+    ASSERT_EQ(kelotest::failureChainOf(
+                  [&]() { kelotest::loadKl(document, input("kl-dangling-read-id-target.kl")); }),
+              "");
+    ASSERT_EQ(document.getScenes().count(), 1);
+    const auto boxes = document.getScenes().first()->getContainedBoxes();
+    ASSERT_EQ(boxes.count(), 1);
+    const auto circle = dynamic_cast<Circle*>(boxes.first());
+    ASSERT_TRUE(circle);
+    const auto effects = circle->getTransformEffectCollection();
+    ASSERT_EQ(effects->ca_getNumberOfChildren(), 1);
+    const auto follow = effects->ca_getChildAt<TargetTransformEffect>(0);
+    EXPECT_EQ(follow->targetProperty()->getTarget(), nullptr);
+    // the dropped group was reported
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("ContainerBox"))
+        << kelotest::shownMessages().first().text.toStdString();
+}
+
+// Refused quickly and without building what the file claims.
+TEST(DamagedProjects, OversizedContentIsRefusedWithACause)
+{
+    const struct
+    {
+        const char* file;
+        void (*load)(Document&, const QString&);
+        const char* cause;
+    } cases[] = {
+        {"xkl-document-xml-256MiB.xkl", &kelotest::loadXkl, "exceeds the limit"},
+        {"kl-huge-scene-click-overflow.kl", &kelotest::loadKl, "Invalid scene width 2000000000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenDocument target;
+        QElapsedTimer timer;
+        timer.start();
+        const auto failure =
+            kelotest::failureChainOf([&]() { c.load(target.document, input(c.file)); });
+        EXPECT_LT(timer.elapsed(), 2000);
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << failure;
+        EXPECT_NE(failure.find(input(c.file).toStdString()), std::string::npos) << failure;
+        target.expectUnchanged();
+    }
+}
+
+} // namespace
