@@ -224,7 +224,7 @@ private:
     QAction* mNewEmptyFrameEntry = nullptr;
     FontsWidget* mFontsWidget = nullptr;
 
-    // menus/toolbar/keys helpers (cmds36)
+    // helpers of the menus, the toolbar and the key routing
     void setupViewMenu();
     void setupFilteringMenu(QMenu* menu);
     void setupDocksMenu();
