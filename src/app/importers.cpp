@@ -1,8 +1,11 @@
 #include "importers.h"
 
+#include "Animators/sceneboundgradient.h"
 #include "GUI/mainwindow.h"
 #include "Private/ksettings.h"
+#include "canvas.h"
 #include "exceptions.h"
+#include "svgimporter.h"
 
 #include <QDir>
 #include <QProcess>
@@ -25,6 +28,19 @@ QString exportFolderPattern()
 }
 
 } // namespace
+
+bool kSvgImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "svg";
+}
+
+qsptr<kBoxOrSound> kSvgImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
+{
+    if (!scene)
+        RuntimeThrow("An SVG file is imported into a scene");
+    return ImportSVG::loadSVGFile(fileInfo.absoluteFilePath(),
+                                  [scene]() -> Gradient* { return scene->createNewGradient(); });
+}
 
 bool kXklImporter::supports(const QFileInfo& fileInfo) const
 {

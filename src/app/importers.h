@@ -23,6 +23,14 @@ public:
     qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
 };
 
+// An SVG file's shapes as one box, its gradients made in the scene it goes to.
+class kSvgImporter : public kImporter
+{
+public:
+    bool supports(const QFileInfo& fileInfo) const override;
+    qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
+};
+
 // A Krita file converted to OpenRaster by Krita itself, in a folder of its own that goes
 // with this object, whatever happened.
 class KritaExport

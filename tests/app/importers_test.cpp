@@ -1,4 +1,6 @@
+#include "Boxes/boundingbox.h"
 #include "Private/ksettings.h"
+#include "canvas.h"
 #include "importers.h"
 #include "support/kelotest.h"
 
@@ -122,4 +124,34 @@ TEST_F(Krita, AnEmptySettingStartsNothing)
     EXPECT_NE(failure.find("Invalid path to Krita executable."), std::string::npos) << failure;
     EXPECT_TRUE(loggedArguments().isEmpty());
     EXPECT_EQ(leftBehind(), QStringList());
+}
+
+TEST(SvgImporter, TakesLowerCaseSvgAndMakesItsGradientsInTheScene)
+{
+    const kSvgImporter importer;
+    const QTemporaryDir dir;
+    const auto write = [&dir](const QString& name, const QByteArray& text) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text);
+        return QFileInfo(file.fileName());
+    };
+    const QFileInfo good = write(
+        "a.svg", "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'>"
+                 "<stop offset='0' stop-color='red'/><stop offset='1' stop-color='blue'/>"
+                 "</linearGradient></defs><rect width='10' height='5' fill='url(#g)'/></svg>");
+    const QFileInfo broken = write("b.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect");
+    EXPECT_TRUE(importer.supports(good));
+    EXPECT_FALSE(importer.supports(QFileInfo("a.SVG")));
+
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = importer.import(good, scene.get());
+    ASSERT_TRUE(box);
+    EXPECT_TRUE(dynamic_cast<BoundingBox*>(box.get()));
+    EXPECT_EQ(scene->getGradients().count(), 1);
+
+    const auto failure = kelotest::failureChainOf([&] { importer.import(broken, scene.get()); });
+    EXPECT_FALSE(failure.empty());
+    EXPECT_EQ(scene->getGradients().count(), 1);
+    EXPECT_FALSE(kelotest::failureChainOf([&] { importer.import(good, nullptr); }).empty());
 }
