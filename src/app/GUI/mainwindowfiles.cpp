@@ -269,12 +269,14 @@ void MainWindow::updateTitle()
 void MainWindow::loadKLFile(const QString& path)
 {
     ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
+    mLayoutHandler->focusCurrentCanvas();
     addRecentFile(path);
 }
 
 void MainWindow::loadXklFile(const QString& path)
 {
     ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
+    mLayoutHandler->focusCurrentCanvas();
     addRecentFile(path);
 }
 
