@@ -1,6 +1,7 @@
-#include "mainwindowfixture.h"
+#include "commandsfixture.h"
 
 #include "Boxes/rectanglebox.h"
+#include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/basewrappernode.h"
 #include "GUI/canvaswindow.h"
 #include "GUI/canvaswrappernode.h"
@@ -34,18 +35,18 @@
 #include <QWheelEvent>
 #include <QtEndian>
 
-using kelotest::MainWindowTest;
+using kelotest::CommandsTest;
 
 namespace {
 
 // A two-scene project with a rectangle, a custom layout "Mine" made current, saved or not,
 // in a folder of its own; file dialogs and questions answer as a case sets them.
-class WindowFiles : public MainWindowTest
+class WindowFiles : public CommandsTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        CommandsTest::SetUp();
         kelotest::clearShownMessages();
         mOldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
             dialogs++;
@@ -63,7 +64,7 @@ protected:
     void TearDown() override
     {
         kDialogs::sSetExecHook(mOldExec);
-        MainWindowTest::TearDown();
+        CommandsTest::TearDown();
     }
 
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -267,6 +268,12 @@ TEST_F(WindowFiles, AFailedOpenLeavesTheOpenProjectUntouched)
     write(path("future.kl"), future);
     write(path("cut.xkl"), archive.left(archive.size() / 2));
     write(path("film.KL"), good);
+    // a render job, read after the layouts and the scenes: the future table's entry count
+    // stands before the footer, the queue's count before its checkpoint and that table
+    QByteArray queued = good;
+    const int entries = qFromLittleEndian<qint32>(good.constData() + good.size() - kFooter - 4);
+    qToLittleEndian(qint32(1), queued.data() + good.size() - kFooter - 4 - 16 * entries - 8 - 4);
+    write(path("queued.kl"), queued);
     const struct
     {
         const char* name;
@@ -276,6 +283,7 @@ TEST_F(WindowFiles, AFailedOpenLeavesTheOpenProjectUntouched)
         {"cut binary file", path("cut.kl"), "Error while reading from file " + path("cut.kl")},
         {"a version from the future", path("future.kl"), "Incompatible or incomplete data"},
         {"cut archive", path("cut.xkl"), "Error while reading from file " + path("cut.xkl")},
+        {"a render job", path("queued.kl"), "Render queue entries are not supported yet"},
         {"upper-case suffix", path("film.KL"), "Unrecognized file extension KL"},
         {"missing file", path("missing.kl"), "File does not exist " + path("missing.kl")},
     };
@@ -306,8 +314,16 @@ TEST_F(WindowFiles, AFailedOpenLeavesTheOpenProjectUntouched)
     }
 }
 
+// "Close", "New..." and "Open Recent" ask before they drop unsaved work, and go on only
+// when nothing is lost.
 TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
 {
+    enum class Command
+    {
+        close,
+        newProject,
+        openRecent
+    };
     // answers: 0 "Close without saving", 1 "Cancel", 2 "Save"
     const struct
     {
@@ -324,26 +340,54 @@ TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
         {"save as, chosen", 2, "", "chosen", true},
         {"save fails", 2, "no/such/folder/film.kl", "", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeProject();
-        if (!c.projectPath.isEmpty())
-            document().setPath(path(c.projectPath));
-        edit();
-        questions.clear();
-        answer = c.answer;
-        chosen = c.chosen.isEmpty() ? QString() : path(c.chosen);
-        EXPECT_EQ(window().closeProject(), c.goesOn);
-        EXPECT_EQ(questions,
-                  QStringList{"Save changes to document \"" +
-                              c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1) + "\"?"});
-        EXPECT_EQ(document().getScenes().isEmpty(), c.goesOn);
-        if (!c.goesOn) {
-            EXPECT_TRUE(window().fileChangedSinceSaving());
-            EXPECT_EQ(document().getScenes().at(0)->prp_getName(), "Edited");
+    // the project "Open Recent" opens
+    document().createNewScene()->prp_setName("Other");
+    window().saveFile(path("other.kl"));
+    ASSERT_TRUE(window().closeProject());
+    for (const Command command : {Command::close, Command::newProject, Command::openRecent}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", command " + std::to_string(int(command)));
+            makeProject();
+            if (!c.projectPath.isEmpty())
+                document().setPath(path(c.projectPath));
+            edit();
+            questions.clear();
+            answer = c.answer;
+            chosen = c.chosen.isEmpty() ? QString() : path(c.chosen);
+            QStringList scenesAfter;
+            if (command == Command::close) {
+                EXPECT_EQ(window().closeProject(), c.goesOn);
+            } else if (command == Command::newProject) {
+                menuEntry({"File", "New..."})->trigger();
+                scenesAfter = QStringList{};
+            } else {
+                QAction* const recent = menuEntry({"File", "Open Recent", path("other.kl")});
+                ASSERT_TRUE(recent);
+                recent->trigger();
+                scenesAfter = QStringList{"Other"};
+            }
+            EXPECT_EQ(questions,
+                      QStringList{"Save changes to document \"" +
+                                  c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1) + "\"?"});
+            QStringList scenes;
+            for (const auto& scene : document().getScenes())
+                scenes << scene->prp_getName();
+            // "New..." shows the new scene's settings once the project is closed
+            SceneSettingsDialog* dialog = nullptr;
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (const auto d = qobject_cast<SceneSettingsDialog*>(widget); d && d->isVisible())
+                    dialog = d;
+            EXPECT_EQ(dialog != nullptr, c.goesOn && command == Command::newProject);
+            delete dialog;
+            if (c.goesOn) {
+                EXPECT_EQ(scenes, scenesAfter);
+            } else {
+                EXPECT_EQ(scenes, QStringList({"Edited", "Second"}));
+                EXPECT_TRUE(window().fileChangedSinceSaving());
+            }
+            answer = 0;
+            ASSERT_TRUE(window().closeProject());
         }
-        answer = 0;
-        ASSERT_TRUE(window().closeProject());
     }
     questions.clear();
     EXPECT_TRUE(window().closeProject());
