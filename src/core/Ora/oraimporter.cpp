@@ -59,6 +59,7 @@ qsptr<TextBox> textToBox(const OraText& text)
 
 qsptr<ContainerBox> stackToBox(const OraStackQ& stack, const GradientCreator& creator);
 
+// A failure names the layer it came from.
 qsptr<BoundingBox> layerToBox(const OraLayer& layer, const GradientCreator& creator)
 {
     try {
@@ -80,7 +81,7 @@ qsptr<BoundingBox> elementToBox(const OraElement& element, const GradientCreator
         return layerToBox(static_cast<const OraLayer&>(element), creator);
     case OraElementType::text:
         return textToBox(static_cast<const OraText&>(element));
-    case OraElementType::image:
+    case OraElementType::image: // the reader makes one only at the root
         break;
     }
     Q_ASSERT(false);
