@@ -3,23 +3,29 @@
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
+#include "Boxes/boxrenderdata.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/rectanglebox.h"
+#include "Graphics/kcanvas.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/blureffect.h"
 #include "RasterEffects/effectsubtaskspawner.h"
+#include "RasterEffects/oileffect.h"
 #include "canvas.h"
 #include "document.h"
 #include "ellipsescene.h"
+#include "exceptions.h"
 #include "freshrun.h"
 
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
 
 #include <map>
+#include <random>
 
 namespace {
 
@@ -220,6 +226,138 @@ BENCHMARK(BM_EllipseSceneBlur)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
+// A square picture of circles, the same for the same side: 200 circles a megapixel on an
+// opaque ground, from one seed.
+class CirclesRenderData : public BoxRenderData
+{
+public:
+    CirclesRenderData(BoundingBox* box, const int side) : BoxRenderData(box), mSide(side) {}
+
+    void updateRelBoundingRect() override { fRelBoundingRect = QRectF(0, 0, mSide, mSide); }
+    void drawSk(kCanvas* canvas) override
+    {
+        canvas->drawRect(kRect(0, 0, float(mSide), float(mSide)), kPaint(QColor(230, 220, 190)));
+        std::mt19937 random(20261216);
+        std::uniform_real_distribution<float> position(0, float(mSide));
+        std::uniform_real_distribution<float> radius(float(mSide) / 60, float(mSide) / 12);
+        std::uniform_int_distribution<int> channel(0, 255);
+        const int count = int(200 * qint64(mSide) * mSide / 1000000);
+        for (int i = 0; i < count; i++) {
+            const float x = position(random);
+            const float y = position(random);
+            const float r = radius(random);
+            const QColor color(channel(random), channel(random), channel(random));
+            canvas->drawCircle(x, y, r, kPaint(color));
+        }
+    }
+
+private:
+    const int mSide;
+};
+
+class CirclesBox : public BoundingBox
+{
+public:
+    explicit CirclesBox(const int side) : BoundingBox("circles", kBoxType::rectangle), mSide(side)
+    {
+    }
+    std::shared_ptr<BoxRenderData> createRenderData() override
+    {
+        return StdSelfRef::sCreate<CirclesRenderData>(this, mSide);
+    }
+
+private:
+    const int mSide;
+};
+
+// Keeps the last frame's caller and render, to read the strokes and the image's size.
+class WatchedOilEffect : public OilEffect
+{
+public:
+    stdsptr<RasterEffectCaller> getEffectCaller(qreal relFrame, qreal resolution, qreal influence,
+                                                BoxRenderData* data) const override
+    {
+        const auto caller = OilEffect::getEffectCaller(relFrame, resolution, influence, data);
+        lastCaller = std::static_pointer_cast<OilEffectCaller>(caller);
+        lastData = data->ref<BoxRenderData>();
+        return caller;
+    }
+    mutable std::weak_ptr<OilEffectCaller> lastCaller;
+    mutable std::weak_ptr<BoxRenderData> lastData;
+};
+
+// The default oil painting of a picture of range(0) megapixels at 100 strokes a
+// megapixel, on the CPU, seeded; each iteration renders the frame anew.
+void BM_OilEffect(benchmark::State& state)
+{
+    const int megapixels = int(state.range(0));
+    const int side = int(std::lround(1000 * std::sqrt(megapixels)));
+    TaskScheduler scheduler(8);
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    document.addVisibleScene(scene);
+    scene->setCanvasSize(side, side);
+    scene->setFrameRange({0, 1});
+    scene->setResolution(1);
+    const auto box = SelfRef::sCreate<CirclesBox>(side);
+    const auto oil = SelfRef::sCreate<WatchedOilEffect>();
+    oil->ca_getChildAt<QrealAnimator>(3)->setCurrentBaseValue(100 * megapixels);
+    oil->setPaintingSeed(35);
+    // the CPU-preferred start goes to the GPU only at the first press, to the CPU only at
+    // the second
+    oil->switchInstanceHwSupport();
+    oil->switchInstanceHwSupport();
+    box->addRasterEffect(oil);
+    scene->addContained(box);
+    // a failed render would wait on a message box: it ends the case instead
+    QString failure;
+    const auto previous = gSetMessageBoxHook(
+        [&failure](bool, const QString&, const QString& text) { failure = text; });
+    const auto restore = qScopeGuard([&previous]() { gSetMessageBoxHook(previous); });
+    Firsts& firsts = firstsOf("oil" + std::to_string(megapixels));
+    double laterMs = 0;
+    int laterIterations = 0;
+    int strokes = 0;
+    int frame = 0;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        frame = 1 - frame;
+        box->prp_afterWholeInfluenceRangeChanged();
+        const QImage image = renderFrame(document, *scene, scheduler, frame);
+        benchmark::DoNotOptimize(image.constBits());
+        const double ms = timer.nsecsElapsed() / 1e6;
+        const auto caller = oil->lastCaller.lock();
+        if (!failure.isEmpty())
+            return state.SkipWithError(failure.toStdString().c_str());
+        if (!caller)
+            return state.SkipWithError("the frame had no oil painting");
+        strokes = caller->strokesPainted();
+        if (firsts.frameMs < 0) {
+            firsts.frameMs = ms;
+        } else {
+            laterMs += ms;
+            laterIterations++;
+        }
+    }
+    const double perStroke = strokes > 0 ? 1. / strokes : 0;
+    state.counters["strokes"] = strokes;
+    state.counters["first_frame_ms"] = firsts.frameMs;
+    state.counters["first_iteration_ms_per_megapixel"] = firsts.frameMs / megapixels;
+    state.counters["first_iteration_ms_per_stroke"] = firsts.frameMs * perStroke;
+    if (laterIterations > 0) {
+        const double ms = laterMs / laterIterations;
+        state.counters["ms_per_frame"] = ms;
+        state.counters["ms_per_megapixel"] = ms / megapixels;
+        state.counters["ms_per_stroke"] = ms * perStroke;
+    }
+    if (const auto data = oil->lastData.lock()) {
+        const QImage& painted = data->fRenderedImage;
+        state.counters["image_megapixels"] = painted.width() * double(painted.height()) / 1e6;
+    }
+}
+BENCHMARK(BM_OilEffect)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A case's first frame and first iteration in a fresh kelo-bench.
 void BM_FreshProcess(benchmark::State& state, const char* caseName)
 {
@@ -228,8 +366,9 @@ void BM_FreshProcess(benchmark::State& state, const char* caseName)
         run = benchutil::runFresh(caseName);
     if (!run.error.isEmpty())
         return state.SkipWithError(run.error.toStdString().c_str());
-    for (const char* counter : {"first_frame_ms", "first_iteration_ms_per_frame",
-                                "first_iteration_ms_per_megapixel", "pieces_per_frame"}) {
+    for (const char* counter :
+         {"first_frame_ms", "first_iteration_ms_per_frame", "first_iteration_ms_per_megapixel",
+          "pieces_per_frame", "first_iteration_ms_per_stroke", "strokes"}) {
         if (run.counters.count(counter))
             state.counters[counter] = run.counters.at(counter);
     }
@@ -238,6 +377,12 @@ BENCHMARK_CAPTURE(BM_FreshProcess, BlurEffect10, "BM_BlurEffect/10/real_time")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FreshProcess, BlurEffect100, "BM_BlurEffect/100/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, OilEffect1, "BM_OilEffect/1/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, OilEffect4, "BM_OilEffect/4/real_time")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FreshProcess, EllipseSceneBlur10, "BM_EllipseSceneBlur/10/real_time")

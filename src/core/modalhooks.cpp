@@ -1,5 +1,6 @@
 #include "modalhooks.h"
 
+#include <QDesktopServices>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -11,6 +12,7 @@ static ModalHooks::DoubleHook gDoubleHook;
 static ModalHooks::ModifiersHook gModifiersHook;
 static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
+static ModalHooks::UrlHook gUrlHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -42,6 +44,18 @@ ModalHooks::QuestionHook ModalHooks::sSetQuestionHook(const QuestionHook& hook)
 ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
 {
     return replaced(gIntHook, hook);
+}
+
+ModalHooks::UrlHook ModalHooks::sSetUrlHook(const UrlHook& hook)
+{
+    return replaced(gUrlHook, hook);
+}
+
+bool ModalHooks::sOpenUrl(const QUrl& url)
+{
+    if (gUrlHook)
+        return gUrlHook(url);
+    return QDesktopServices::openUrl(url);
 }
 
 QAction* ModalHooks::sExecMenu(QMenu* const menu, const QPoint& globalPos)

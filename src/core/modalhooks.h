@@ -9,6 +9,7 @@
 
 class QAction;
 class QMenu;
+class QUrl;
 class QWidget;
 
 // The modal questions the core asks while handling input, and the live keyboard
@@ -31,6 +32,8 @@ public:
     // edits value in place; false when the user cancelled
     using IntHook = std::function<bool(QWidget* parent, const QString& title, const QString& label,
                                        int& value, int min, int max, int step)>;
+    // true when the address was handed on
+    using UrlHook = std::function<bool(const QUrl& url)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -38,6 +41,7 @@ public:
     static ModifiersHook sSetModifiersHook(const ModifiersHook& hook);
     static QuestionHook sSetQuestionHook(const QuestionHook& hook);
     static IntHook sSetIntHook(const IntHook& hook);
+    static UrlHook sSetUrlHook(const UrlHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
@@ -47,6 +51,8 @@ public:
                          const QStringList& buttons, int defaultButton);
     static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
                         int min, int max, int step);
+    // in the user's browser
+    static bool sOpenUrl(const QUrl& url);
     // the modifier keys held now, not those of the event being handled
     static Qt::KeyboardModifiers sKeyboardModifiers();
 };

@@ -2,7 +2,7 @@
 
 FilesHandler* FilesHandler::sInstance = nullptr;
 
-FilesHandler::FilesHandler()
+FilesHandler::FilesHandler() : mPrevious(sInstance)
 {
     sInstance = this;
 }
@@ -10,7 +10,7 @@ FilesHandler::FilesHandler()
 FilesHandler::~FilesHandler()
 {
     if (sInstance == this)
-        sInstance = nullptr;
+        sInstance = mPrevious;
 }
 
 bool FilesHandler::sSetUp(FileCacheHandler* const handler, const QString& path)

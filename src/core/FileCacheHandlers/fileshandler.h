@@ -39,6 +39,8 @@ private:
     void add(const QSharedPointer<FileCacheHandler>& handler);
 
     QList<QSharedPointer<FileCacheHandler>> mHandlers;
+    // the registry this one stood in for, back in place when this one goes
+    FilesHandler* mPrevious;
 };
 
 template <class T> T* FilesHandler::findFileHandler(const QString& path) const

@@ -24,13 +24,7 @@ void EffectsRenderer::setBaseGlobalRect(kIRect& rect, const kIRect& maxBounds) c
     for (const auto& effect : mEffects) {
         effect->setSrcRect(rect, maxBounds);
         const kIRect& dst = effect->fDstRect;
-        // past this no image can be made: the render fails naming the effect
-        const qint64 width = qint64(dst.right) - dst.left;
-        const qint64 height = qint64(dst.bottom) - dst.top;
-        if (width > sMaxImageSide || height > sMaxImageSide)
-            RuntimeThrow("The raster effect '" + effect->effectName() + "' needs an image of " +
-                         QString::number(width) + " x " + QString::number(height) +
-                         " pixels; at most " + QString::number(sMaxImageSide) + " a side");
+        effect->checkImageSide(qint64(dst.right) - dst.left, qint64(dst.bottom) - dst.top);
         rect = kIRect(std::min(rect.left, dst.left), std::min(rect.top, dst.top),
                       std::max(rect.right, dst.right), std::max(rect.bottom, dst.bottom));
     }

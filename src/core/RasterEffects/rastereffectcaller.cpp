@@ -1,5 +1,7 @@
 #include "rastereffectcaller.h"
 
+#include "effectsrenderer.h"
+#include "exceptions.h"
 #include "simplemath.h"
 
 #include <algorithm>
@@ -8,6 +10,15 @@ RasterEffectCaller::RasterEffectCaller(HardwareSupport hwSupport, bool forceMarg
                                        const QMargins& margin)
     : fForceMargin(forceMargin), fHwSupport(hwSupport), fMargin(margin)
 {
+}
+
+void RasterEffectCaller::checkImageSide(const qint64 width, const qint64 height) const
+{
+    const int most = EffectsRenderer::sMaxImageSide;
+    if (width > most || height > most)
+        RuntimeThrow("The raster effect '" + mEffectName + "' needs an image of " +
+                     QString::number(width) + " x " + QString::number(height) +
+                     " pixels; at most " + QString::number(most) + " a side");
 }
 
 void RasterEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)

@@ -66,6 +66,9 @@ public:
     // The name of the effect that made the caller, for its errors.
     void setEffectName(const QString& name) { mEffectName = name; }
     const QString& effectName() const { return mEffectName; }
+    // Fails naming the effect when the pass would need an image of a side past
+    // EffectsRenderer::sMaxImageSide.
+    void checkImageSide(qint64 width, qint64 height) const;
 
     const bool fForceMargin;
     const HardwareSupport fHwSupport;

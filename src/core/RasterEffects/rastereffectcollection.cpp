@@ -18,7 +18,7 @@ namespace {
 // Kinds that have a code but no class in this build yet.
 bool notBuilt(const int code)
 {
-    return code == int(RasterEffectType::CUSTOM_SHADER) || code == int(RasterEffectType::OIL);
+    return code == int(RasterEffectType::CUSTOM_SHADER);
 }
 
 qsptr<RasterEffect> createForCode(int code)

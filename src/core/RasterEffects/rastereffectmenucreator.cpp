@@ -9,6 +9,7 @@
 #include "effectmenuentries.h"
 #include "motionblureffect.h"
 #include "noisefadeeffect.h"
+#include "oileffect.h"
 #include "shadoweffect.h"
 #include "wipeeffect.h"
 
@@ -39,6 +40,7 @@ const QList<RasterEffectKind>& RasterEffectMenuCreator::sBuiltIn()
         {RasterEffectType::BLUR, "Blur", "", &make<BlurEffect>},
         {RasterEffectType::SHADOW, "Shadow", "", &make<ShadowEffect>},
         {RasterEffectType::MOTION_BLUR, "Motion Blur", "", &make<MotionBlurEffect>},
+        {RasterEffectType::OIL, "Oil Painting", "", &make<OilEffect>},
         {RasterEffectType::BRIGHTNESS_CONTRAST, "Brightness-Contrast", "Color",
          &make<BrightnessContrastEffect>},
         {RasterEffectType::COLORIZE, "Colorize", "Color", &make<ColorizeEffect>},

@@ -3,6 +3,7 @@
 #include "RasterEffects/colorizeeffect.h"
 #include "RasterEffects/motionblureffect.h"
 #include "RasterEffects/noisefadeeffect.h"
+#include "RasterEffects/oileffect.h"
 #include "RasterEffects/shadoweffect.h"
 #include "RasterEffects/wipeeffect.h"
 
@@ -159,6 +160,27 @@ TEST_F(GpuPassTest, MotionBlurMergesItsSamplesAsOnTheCpu)
     const QImage onCpu = runCpuPass(cpu, image, 1, rect.topLeft());
     EXPECT_LE(largestDifference(onGpu, onCpu), 2);
     EXPECT_NE(onCpu, image);
+}
+
+// Both passes paint on the CPU from the same bytes: the same seed gives the same
+// painting, and without strokes both give a transparent image.
+TEST_F(GpuPassTest, OilPaintingIsTheSameOnBothPasses)
+{
+    const QImage image = shapes(60, 40);
+    QImage blank(image.size(), QImage::Format_ARGB32_Premultiplied);
+    blank.fill(Qt::transparent);
+    for (const int strokes : {0, 25}) {
+        OilPaintingValues values{4, 8, 0.7, 1, 1, strokes, 0.2, 0.7};
+        OilEffectCaller gpu(kGpu, values, 12);
+        OilEffectCaller cpu(kCpu, values, 12);
+        const QImage onGpu = runGpu({&gpu}, image);
+        EXPECT_EQ(onGpu, runCpuPass(cpu, image, 1)) << strokes;
+        EXPECT_EQ(gpu.strokesPainted(), cpu.strokesPainted()) << strokes;
+        if (strokes == 0)
+            EXPECT_EQ(onGpu, blank);
+        else
+            EXPECT_NE(onGpu, blank);
+    }
 }
 
 TEST_F(GpuPassTest, BrokenShaderFailsEachPassAnewLeavingOtherClassesAlone)

@@ -181,11 +181,8 @@ TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
     EXPECT_NE(
         readFails((records::Bytes() << qint16(-1)).fData).find("Invalid RasterEffect type '-1'"),
         std::string::npos);
-    for (const qint16 unbuilt : {3, 5}) {
-        EXPECT_NE(readFails((records::Bytes() << unbuilt).fData)
-                      .find("type '" + std::to_string(unbuilt) + "' is not built"),
-                  std::string::npos);
-    }
+    EXPECT_NE(readFails((records::Bytes() << qint16(3)).fData).find("type '3' is not built"),
+              std::string::npos);
     const QByteArray custom = kelotest::written([](kWriteStream& dst) {
         const qint16 type = 2;
         dst.write(&type, sizeof(type));
@@ -197,17 +194,21 @@ TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
 
 namespace {
 
-const QList<RasterEffectType> sBuiltKinds = {RasterEffectType::BLUR,
-                                             RasterEffectType::SHADOW,
-                                             RasterEffectType::MOTION_BLUR,
-                                             RasterEffectType::WIPE,
-                                             RasterEffectType::NOISE_FADE,
-                                             RasterEffectType::COLORIZE,
-                                             RasterEffectType::BRIGHTNESS_CONTRAST};
+const QList<RasterEffectType> sBuiltKinds = {
+    RasterEffectType::BLUR,        RasterEffectType::SHADOW,
+    RasterEffectType::MOTION_BLUR, RasterEffectType::OIL,
+    RasterEffectType::WIPE,        RasterEffectType::NOISE_FADE,
+    RasterEffectType::COLORIZE,    RasterEffectType::BRIGHTNESS_CONTRAST};
 
+// the first of the effect's values that is a number
 QrealAnimator* firstValue(Property* effect)
 {
-    return static_cast<ComplexAnimator*>(effect)->ca_getChildAt<QrealAnimator>(0);
+    const auto complex = static_cast<ComplexAnimator*>(effect);
+    for (int i = 0; i < complex->ca_getNumberOfChildren(); i++) {
+        if (const auto value = dynamic_cast<QrealAnimator*>(complex->ca_getChildAt(i)))
+            return value;
+    }
+    return nullptr;
 }
 
 // every built kind, each with its first value changed
@@ -245,8 +246,7 @@ TEST(RasterEffectCollection, KindsAreWrittenAsTheirCodes)
         writeRasterEffectTypeXKL(effect.get(), ele);
         EXPECT_EQ(ele.attribute("type"), QString::number(int(type)));
     }
-    for (const auto unbuilt : {RasterEffectType::CUSTOM_SHADER, RasterEffectType::OIL})
-        EXPECT_FALSE(createRasterEffectForNonCustomType(unbuilt));
+    EXPECT_FALSE(createRasterEffectForNonCustomType(RasterEffectType::CUSTOM_SHADER));
 }
 
 TEST(RasterEffectCollection, EveryKindRoundTripsInBothFormats)
@@ -281,7 +281,7 @@ TEST(RasterEffectCollection, ListReadSkipsEffectsItCannotCreateAndGoesOn)
     firstValue(blur.get())->setCurrentBaseValue(25);
     list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 3));
     list.addChild(blur);
-    list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 5));
+    list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 12));
     list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 10));
     list.addChild(createRasterEffectForNonCustomType(RasterEffectType::COLORIZE));
     const QByteArray bytes = kWriteStream::sWriteTabled([&](kWriteStream& dst) {
@@ -301,7 +301,7 @@ TEST(RasterEffectCollection, ListReadSkipsEffectsItCannotCreateAndGoesOn)
     EXPECT_EQ(read.childAt(1)->getType(), RasterEffectType::COLORIZE);
     ASSERT_EQ(kelotest::shownMessages().count(), 3);
     EXPECT_TRUE(kelotest::shownMessages().at(0).text.contains("'3' is not built"));
-    EXPECT_TRUE(kelotest::shownMessages().at(1).text.contains("'5' is not built"));
+    EXPECT_TRUE(kelotest::shownMessages().at(1).text.contains("Invalid RasterEffect type '12'"));
     EXPECT_TRUE(kelotest::shownMessages().at(2).text.contains("Invalid RasterEffect type '10'"));
 }
 

@@ -33,12 +33,12 @@ QAction* entry(const QMenu* menu, const QString& text)
     return nullptr;
 }
 
-// the seven built-in entries: three at the top, two sub-menus of two
+// the eight built-in entries: four at the top, two sub-menus of two
 void expectCatalogue(TypeMenu<Property>* menu)
 {
     ASSERT_TRUE(menu);
-    EXPECT_EQ(texts(menu->getQMenu()),
-              QStringList({"Blur", "Shadow", "Motion Blur", "Color", "Transitions"}));
+    EXPECT_EQ(texts(menu->getQMenu()), QStringList({"Blur", "Shadow", "Motion Blur", "Oil Painting",
+                                                    "Color", "Transitions"}));
     ASSERT_TRUE(menu->childMenu("Color"));
     EXPECT_EQ(texts(menu->childMenu("Color")->getQMenu()),
               QStringList({"Brightness-Contrast", "Colorize"}));
@@ -81,9 +81,9 @@ TEST(RasterEffectMenuCreator, CatalogueListsTheBuiltInKindsInOrder)
             EXPECT_NE(one, two);
             EXPECT_EQ(one->getType(), two->getType());
         });
-    EXPECT_EQ(entries,
-              QStringList({"Blur", "Shadow", "Motion Blur", "Color/Brightness-Contrast",
-                           "Color/Colorize", "Transitions/Wipe", "Transitions/Noise Fade"}));
+    EXPECT_EQ(entries, QStringList({"Blur", "Shadow", "Motion Blur", "Oil Painting",
+                                    "Color/Brightness-Contrast", "Color/Colorize",
+                                    "Transitions/Wipe", "Transitions/Noise Fade"}));
 }
 
 TEST_F(RasterEffectMenuTest, CanvasMenuAddsANewEffectToEachSelectedBox)

@@ -86,9 +86,11 @@ TEST(CustomRasterEffect, LoadedFromTheSettingsFolderItFollowsNoiseFadeInTheMenus
         [&](const QString& name, const QString& path, const auto&) {
             entries << (path.isEmpty() ? name : path + "/" + name);
         });
-    ASSERT_EQ(entries.count(), 9);
-    EXPECT_EQ(entries.at(6), "Transitions/Noise Fade");
-    EXPECT_EQ(entries.at(7), "Invert");
+    // the built-in kinds, then the two test libraries
+    const int builtIn = RasterEffectMenuCreator::sBuiltIn().count();
+    ASSERT_EQ(entries.count(), builtIn + 2);
+    EXPECT_EQ(entries.at(builtIn - 1), "Transitions/Noise Fade");
+    EXPECT_EQ(entries.at(builtIn), "Invert");
 }
 
 TEST(CustomRasterEffect, WritesItsIdentifierAfterTheCodeAndRoundTripsInBothFormats)

@@ -1,0 +1,60 @@
+#include "mainwindowfixture.h"
+
+#include "Private/Tasks/taskscheduler.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "processobjects.h"
+#include "sizesetter.h"
+#include "support/apptestmain.h"
+
+#include <QApplication>
+#include <QTest>
+
+void kelotest::MainWindowTest::SetUp()
+{
+    mOldWidgetSize = kSizesUI::widget.get();
+    kSizesUI::widget.set(20);
+    ModalHooks::sSetQuestionHook(
+        [](QWidget*, const QString&, const QString&, const QStringList&, int) { return 0; });
+    rebuildWindow();
+}
+
+void kelotest::MainWindowTest::TearDown()
+{
+    mWindow.reset();
+    settle();
+    document().clear();
+    document().actionFinished();
+    ModalHooks::sSetQuestionHook({});
+    kSizesUI::widget.set(mOldWidgetSize);
+}
+
+Document& kelotest::MainWindowTest::document() const
+{
+    return processObjects().document();
+}
+
+void kelotest::MainWindowTest::rebuildWindow()
+{
+    if (mWindow) {
+        mWindow->setFileChangedSinceSaving(false);
+        mWindow.reset();
+        settle();
+    }
+    mWindow = std::make_unique<MainWindow>(processObjects().document(), processObjects().actions());
+    mWindow->setWindowFlags(mWindow->windowFlags() | Qt::FramelessWindowHint);
+    mWindow->showNormal();
+    mWindow->setGeometry(0, 0, 1280, 720);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(mWindow.get()));
+    mWindow->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow.get()));
+    settle();
+}
+
+void kelotest::MainWindowTest::settle()
+{
+    for (int i = 0; i < 3; i++) {
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}

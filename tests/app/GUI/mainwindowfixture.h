@@ -1,0 +1,35 @@
+#ifndef MAINWINDOWFIXTURE_H
+#define MAINWINDOWFIXTURE_H
+
+#include "GUI/mainwindow.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace kelotest {
+
+// A main window per case on the test process's document and actions, frameless at
+// 1280 x 720, shown and active. Questions answer "Close without saving" unless a case
+// sets its own hook; the project is emptied when the case ends.
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    MainWindow& window() const { return *mWindow; }
+    Document& document() const;
+    // a new window in place of the old one, as a restart would make
+    void rebuildWindow();
+    // runs the queued steps (welcome page, deferred deletes)
+    static void settle();
+
+private:
+    std::unique_ptr<MainWindow> mWindow;
+    int mOldWidgetSize = 0;
+};
+
+} // namespace kelotest
+
+#endif // MAINWINDOWFIXTURE_H
