@@ -1,7 +1,5 @@
 #include "simplemath.h"
 
-#include "randomseed.h"
-
 #include <QRandomGenerator>
 #include <QtMath>
 

@@ -53,6 +53,9 @@ QRectF qRectF4Points(QPointF p1, QPointF p2, QPointF p3, QPointF p4);
 
 double gRandF(double min, double max);
 float gSkRandF(float min, float max);
+// Makes the draws of gRandF and gSkRandF on this thread repeat from seed on;
+// unseeded, each thread starts from a seed of its own.
+void gSeedRandOnThisThread(quint32 seed);
 QPointF gQPointFDisplace(const QPointF& p, double dist);
 
 #endif // SIMPLEMATH_H

@@ -7,10 +7,12 @@
 
 #include <QDomDocument>
 #include <QDomElement>
-#include <QFile>
 #include <QList>
 #include <QSet>
-#include <QTextStream>
+
+#include <memory>
+
+class QSaveFile;
 
 class Canvas;
 class kTask;
@@ -18,8 +20,10 @@ class kTask;
 // The SVG export of one scene: the document being written, its shared
 // definitions, the exported frames, and the tasks that still fill elements in.
 // Stepped as a long task: the first step opens the file and lets the scene fill
-// the document, each later one waits for the next element task, and the last
-// writes the document out.
+// the document, each later one waits for the next element task, and once none is
+// left the document is written out on the disk thread, which no longer shares it
+// with the GUI thread then. The file at the path is replaced only by a complete
+// document: a failed or canceled export leaves it as it was.
 class SvgExporter : public ComplexTask
 {
     Q_OBJECT
@@ -54,7 +58,11 @@ public:
 
     // Throws, before anything is written or queued, when the file cannot be opened.
     void nextStep() override;
+    // Hands the completed document to the task that writes it; the export is done
+    // when that task is.
     void finish();
+    // whether the document was handed to the writing task: the GUI thread is done with it
+    bool writing() const { return bool(mWriteTask); }
 
 private:
     Canvas* const mScene = nullptr;
@@ -64,8 +72,9 @@ private:
     bool mFixedSize = false;
     const bool mLoop;
     bool mStarted = false;
-    QFile mFile;
-    QTextStream mStream;
+    const QString mPath;
+    std::shared_ptr<QSaveFile> mFile;
+    stdsptr<kTask> mWriteTask;
     QDomDocument mDoc;
     QDomElement mSvg;
     QDomElement mDefs;

@@ -6,8 +6,10 @@
 #include "canvas.h"
 #include "svgexporter.h"
 
+#include "support/filesizelimit.h"
 #include "support/kelotest.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QSvgRenderer>
@@ -15,6 +17,18 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+QByteArray readAll(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool writeBytes(const QString& path, const QByteArray& data)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
 
 qsptr<RectangleBox> rectangle(const QString& name, const QPointF& bottomRight)
 {
@@ -120,6 +134,65 @@ TEST_F(SceneSvg, UnwritablePathFailsBeforeAnythingIsQueued)
     EXPECT_EQ(exporter.taskCount(), 0);
     EXPECT_FALSE(exporter.done());
     EXPECT_FALSE(QFile::exists(bad));
+}
+
+TEST_F(SceneSvg, TheFileHoldsTheHeaderAndTheIndentedDocumentOnlyOnceComplete)
+{
+    ASSERT_TRUE(writeBytes(path, "earlier"));
+    SvgExporter exporter(path, scene.get(), {0, 10}, 24, true, false, false);
+    exporter.nextStep();
+    // nothing replaces the earlier file while the export runs
+    EXPECT_EQ(readAll(path), "earlier");
+    ASSERT_TRUE(kelotest::waitUntil([&]() { return exporter.done(); }));
+    const QByteArray expected = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                                "<!-- Created with kelo -->\n\n" +
+                                exporter.doc().toString(1).toUtf8();
+    EXPECT_EQ(readAll(path), expected);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"scene.svg"});
+}
+
+TEST_F(SceneSvg, ACanceledOrFailedExportKeepsTheEarlierFile)
+{
+    ASSERT_TRUE(writeBytes(path, "earlier"));
+    {
+        SvgExporter exporter(path, scene.get(), {0, 10}, 24, true, false, false);
+        exporter.nextStep();
+        exporter.cancel();
+    }
+    EXPECT_EQ(readAll(path), "earlier");
+    kelotest::clearShownMessages();
+    {
+        const kelotest::FileSizeLimit limit(64);
+        SvgExporter exporter(path, scene.get(), {0, 10}, 24, true, false, false);
+        bool canceled = false;
+        bool finished = false;
+        QObject::connect(&exporter, &ComplexTask::canceled, [&canceled]() { canceled = true; });
+        QObject::connect(&exporter, &ComplexTask::finishedAll, [&finished]() { finished = true; });
+        exporter.nextStep();
+        EXPECT_TRUE(kelotest::waitUntil([&]() { return canceled || finished; }));
+        EXPECT_TRUE(canceled);
+        EXPECT_FALSE(finished);
+    }
+    EXPECT_EQ(readAll(path), "earlier");
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Could not write"))
+        << kelotest::shownMessages().first().text.toStdString();
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"scene.svg"});
+}
+
+TEST(SvgExport, AnEmptySceneIsAWholeDocument)
+{
+    TaskScheduler scheduler{1};
+    const auto scene = SelfRef::sCreate<Canvas>();
+    QTemporaryDir dir;
+    const QString path = dir.filePath("empty.svg");
+    SvgExporter exporter(path, scene.get(), {0, 0}, 24, false, false, true);
+    exporter.nextStep();
+    ASSERT_TRUE(kelotest::waitUntil([&]() { return exporter.done(); }));
+    QDomDocument doc;
+    ASSERT_TRUE(doc.setContent(readAll(path)));
+    EXPECT_EQ(doc.documentElement().tagName(), "svg");
+    EXPECT_EQ(doc.documentElement().lastChildElement().tagName(), "defs");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/filesizelimit.h"
 #include "support/kelotest.h"
 
 #include <QBuffer>
@@ -167,6 +168,14 @@ TEST_F(ZipFileSaverTest, FailedSaveKeepsPreviousArchiveByteForByte)
              saver.process(
                  "document.xml", [](QIODevice* dst) { dst->write("two"); }, true);
              RuntimeThrow("Scene could not be written");
+         }},
+        // the last bytes reach the disk only as the archive is put in place
+        {"the disk fills",
+         [](ZipFileSaver& saver) {
+             const kelotest::FileSizeLimit limit(64);
+             saver.process(
+                 "document.xml", [](QIODevice* dst) { dst->write("a new version"); }, true);
+             saver.close();
          }},
     };
     for (const auto& c : cases) {

@@ -1,5 +1,6 @@
 #include "apptestmain.h"
 
+#include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "Private/ksettings.h"
 #include "exceptions.h"
 #include "processobjects.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QMainWindow>
 #include <QThread>
 
 #include <cstdio>
@@ -36,6 +38,8 @@ int main(int argc, char** argv)
     // pause the scheduler in the middle of a test.
     kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
     ProcessObjects objects;
+    // as kelo's: the core's messages and dialogs go to the application
+    DialogsInterfaceImpl dialogs;
     gObjects = &objects;
     try {
         objects.initializeGpu();

@@ -13,6 +13,20 @@ namespace kelotest {
 // set the image is written there instead. A mismatch names the first differing pixel.
 ::testing::AssertionResult matchesGolden(const QImage& image, const QString& path);
 
+// How far a picture of widgets may stray from its golden: rendering details (anti-aliased
+// text, a font hinting change) move few pixels a little, a wrong layout moves many.
+struct GoldenTolerance
+{
+    // a pixel counts as different when a channel is off by more than this
+    int channel = 16;
+    // the share of different pixels allowed
+    double share = 0.002;
+};
+
+// As matchesGolden, within the tolerance.
+::testing::AssertionResult matchesGoldenWithin(const QImage& image, const QString& path,
+                                               const GoldenTolerance& tolerance = {});
+
 } // namespace kelotest
 
 #endif // KELOTEST_GOLDEN_H

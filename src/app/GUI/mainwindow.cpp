@@ -1,6 +1,7 @@
 #include "mainwindow.h"
 
 #include "Boxes/textbox.h"
+#include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/fontswidget.h"
@@ -13,6 +14,7 @@
 #include "Private/ksettings.h"
 #include "canvas.h"
 #include "document.h"
+#include "importers.h"
 #include "sizesetter.h"
 
 #include <QAction>
@@ -30,6 +32,14 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mNumberFilter = kKeyFilter::sCreateNumberFilter(this, route);
     mLineFilter = kKeyFilter::sCreateLineFilter(this, route);
     sInstance = this;
+    if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
+        dialogs->setMainWindow(this);
+    // the OpenRaster and Krita importers join with the reader of OpenRaster layers as boxes
+    if (ImportHandler::sInstance) {
+        ImportHandler::sInstance->addImporter(std::make_shared<kSvgImporter>());
+        ImportHandler::sInstance->addImporter(std::make_shared<kXklImporter>());
+        ImportHandler::sInstance->addImporter(std::make_shared<klImporter>());
+    }
 
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);
     connect(&mDocument, &Document::documentChanged, this,
@@ -64,6 +74,11 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
 MainWindow::~MainWindow()
 {
     sInstance = nullptr;
+    // the layouts go while the stacks showing them still exist
+    delete mLayoutHandler;
+    // taken out while the welcome page is shown
+    if (mCentralWidget && !mCentralWidget->parent())
+        delete mCentralWidget;
 }
 
 MainWindow* MainWindow::sGetInstance()
@@ -96,7 +111,10 @@ void MainWindow::setupDocks()
     mLayoutHandler = new LayoutHandler(mDocument, this);
     mTimelineDock =
         addDock("Timeline", Qt::BottomDockWidgetArea, mLayoutHandler->timelineStack(), 0, 0);
-    mTimelineDock->setTitleBarWidget(new QWidget(mTimelineDock));
+    // no title row: an empty title widget of no height
+    const auto noTitle = new QWidget(mTimelineDock);
+    noTitle->setFixedHeight(0);
+    mTimelineDock->setTitleBarWidget(noTitle);
 
     mBrushSettingsDock =
         addDock("Brush Settings", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);

@@ -20,6 +20,7 @@ class Document;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
+struct ProjectFileHooks;
 class QAction;
 class QMenu;
 class QMenuBar;
@@ -88,6 +89,8 @@ public:
     // throw on failure; the old file stays then
     void saveToFile(const QString& path);
     void saveToFileXKL(const QString& path);
+    // the layouts' part of a project file
+    ProjectFileHooks projectFileHooks() const;
 
     // --- importers' dialogs (mainwindowfiles.cpp)
     void importFile();
@@ -141,6 +144,16 @@ private:
     void setupDocks();
     void readRecentFiles();
     void fitStatusBar();
+
+    // the project's path, or the home folder for a project never saved
+    QString dialogDirectory() const;
+    void readInPlaceOfProject(const QString& path);
+    // true when the project was written
+    bool saveProject();
+    bool saveProjectFile(const QString& path, bool setPath);
+    bool saveProjectAs(bool setPath);
+    // the chosen files, the key routing off while the dialog runs
+    QStringList chooseFiles(const QString& title, const QString& filter);
 
     static MainWindow* sInstance;
 
@@ -211,7 +224,7 @@ private:
     QAction* mNewEmptyFrameEntry = nullptr;
     FontsWidget* mFontsWidget = nullptr;
 
-    // menus/toolbar/keys helpers (cmds36)
+    // helpers of the menus, the toolbar and the key routing
     void setupViewMenu();
     void setupFilteringMenu(QMenu* menu);
     void setupDocksMenu();

@@ -1,23 +1,222 @@
 #include "mainwindow.h"
 
+#include "GUI/layouthandler.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "Private/ksettings.h"
+#include "ReadWrite/projectfileio.h"
+#include "actions.h"
+#include "canvas.h"
+#include "dialogsinterface.h"
 #include "document.h"
+#include "exceptions.h"
+#include "fileextensions.h"
+#include "kdialogs.h"
+#include "modalhooks.h"
 
-void MainWindow::openFile(const QString&) {}
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QTextStream>
 
-void MainWindow::openFileDialog() {}
+namespace {
 
-void MainWindow::revert() {}
+QString documentName(const QString& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
 
-void MainWindow::save() {}
+// "kl" or "xkl", compared exactly; anything else fails
+QString projectSuffix(const QString& path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    if (suffix != "kl" && suffix != "xkl")
+        RuntimeThrow("Unrecognized file extension " + suffix);
+    return suffix;
+}
 
-void MainWindow::saveFile(const QString&, bool) {}
+} // namespace
 
-void MainWindow::saveFileAs(bool) {}
+ProjectFileHooks MainWindow::projectFileHooks() const
+{
+    ProjectFileHooks hooks;
+    mLayoutHandler->setProjectFileHooks(hooks);
+    return hooks;
+}
 
-void MainWindow::saveBackup() {}
+QString MainWindow::dialogDirectory() const
+{
+    const QString& path = mDocument.getPath();
+    return path.isEmpty() ? QDir::homePath() : path;
+}
+
+void MainWindow::openFile(const QString& path)
+{
+    try {
+        readInPlaceOfProject(path);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+    mDocument.actionFinished();
+}
+
+// The project is read beside the open one, which goes only once the read succeeded: a
+// failed open leaves everything as it was.
+void MainWindow::readInPlaceOfProject(const QString& path)
+{
+    const QString suffix = projectSuffix(path);
+    const QList<qsptr<Canvas>> oldScenes = mDocument.getScenes();
+    const int oldCustom = mLayoutHandler->customCount();
+    const QList<QColor> oldColors = mDocument.getColorBookmarks();
+    const QList<SimpleBrushWrapper*> oldBrushes = mDocument.getBrushBookmarks();
+    QList<QSharedPointer<FileCacheHandler>> oldFiles;
+    if (FilesHandler::sInstance)
+        oldFiles = FilesHandler::sInstance->handlers();
+    // the file's bookmarks replace these; they come back when the read fails
+    for (const auto& color : oldColors)
+        mDocument.removeBookmarkColor(color);
+    for (const auto brush : oldBrushes)
+        mDocument.removeBookmarkBrush(brush);
+    try {
+        if (suffix == "kl")
+            loadKLFile(path);
+        else
+            loadXklFile(path);
+    } catch (...) {
+        for (const auto& color : oldColors)
+            mDocument.addBookmarkColor(color);
+        for (const auto brush : oldBrushes)
+            mDocument.addBookmarkBrush(brush);
+        throw;
+    }
+    TaskScheduler::sClearTasks();
+    for (const auto& scene : oldScenes)
+        mDocument.removeScene(scene);
+    // the file's custom layouts were put in front of the old ones
+    const int newCustom = mLayoutHandler->customCount() - oldCustom;
+    for (int i = 0; i < oldCustom; i++)
+        mLayoutHandler->remove(newCustom);
+    if (FilesHandler::sInstance) {
+        for (const auto& file : oldFiles)
+            FilesHandler::sInstance->removeFileHandler(file);
+    }
+    mDocument.setPath(path);
+    setFileChangedSinceSaving(false);
+}
+
+void MainWindow::openFileDialog()
+{
+    if (!askForSaving())
+        return;
+    showDimOverlay();
+    const QString path =
+        kDialogs::openFile(tr("Open File", "OpenDialog_Title"), dialogDirectory(),
+                           tr("kelo Files %1", "OpenDialog_FileType").arg("(*.kl *.xkl)"));
+    if (!path.isEmpty())
+        openFile(path);
+    hideDimOverlay();
+}
+
+void MainWindow::revert()
+{
+    const QString path = mDocument.getPath();
+    openFile(path);
+}
+
+void MainWindow::save()
+{
+    saveProject();
+}
+
+bool MainWindow::saveProject()
+{
+    const QString path = mDocument.getPath();
+    if (path.isEmpty())
+        return saveProjectAs(true);
+    return saveProjectFile(path, true);
+}
+
+void MainWindow::saveFile(const QString& path, const bool setPath)
+{
+    saveProjectFile(path, setPath);
+}
+
+bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
+{
+    try {
+        if (projectSuffix(path) == "kl") {
+            saveToFile(path);
+        } else {
+            saveToFileXKL(path);
+            if (const auto dialogs = DialogsInterface::instance())
+                dialogs->displayMessageToUser(
+                    tr("Please note that the XKL format is still in the testing phase."));
+        }
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+        return false;
+    }
+    if (setPath)
+        mDocument.setPath(path);
+    setFileChangedSinceSaving(false);
+    return true;
+}
+
+void MainWindow::saveFileAs(const bool setPath)
+{
+    saveProjectAs(setPath);
+}
+
+bool MainWindow::saveProjectAs(const bool setPath)
+{
+    disableEventFilter();
+    QString path =
+        kDialogs::saveFile(tr("Save File", "SaveDialog_Title"), dialogDirectory(),
+                           tr("kelo Files %1", "SaveDialog_FileType").arg("(*.kl *.xkl)"));
+    enableEventFilter();
+    if (path.isEmpty())
+        return false;
+    if (!path.endsWith(".xkl") && !path.endsWith(".kl"))
+        path += ".kl";
+    return saveProjectFile(path, setPath);
+}
+
+void MainWindow::saveBackup()
+{
+    const QString& path = mDocument.getPath();
+    const QString dir = path.isEmpty() ? QDir::homePath() : QFileInfo(path).path();
+    const QString backupDir = dir + "/backup";
+    QString candidate;
+    for (int n = 1;; n++) {
+        candidate = backupDir + QString("/backup_%1.kl").arg(n);
+        if (!QFile::exists(candidate))
+            break;
+    }
+    try {
+        if (!QDir().mkpath(backupDir))
+            RuntimeThrow("Could not create the folder " + backupDir + ".");
+        saveToFile(candidate);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+}
 
 bool MainWindow::askForSaving()
 {
+    if (!mChangedSinceSaving)
+        return true;
+    const QString name = documentName(mDocument.getPath());
+    const int answer = ModalHooks::sQuestion(
+        this, tr("Save", "AskSaveDialog_Title"),
+        tr("Save changes to document \"%1\"?", "AskSaveDialog_Question").arg(name),
+        {tr("Close without saving", "AskSaveDialog_Button"), tr("Cancel", "AskSaveDialog_Button"),
+         tr("Save", "AskSaveDialog_Button")},
+        0);
+    if (answer == 1)
+        return false;
+    if (answer == 2)
+        // only a written project may be discarded
+        return saveProject();
     return true;
 }
 
@@ -29,27 +228,120 @@ bool MainWindow::closeProject()
     return true;
 }
 
-void MainWindow::addRecentFile(const QString&) {}
+void MainWindow::addRecentFile(const QString& path)
+{
+    mRecentFiles.removeOne(path);
+    while (mRecentFiles.count() > 10)
+        mRecentFiles.removeLast();
+    mRecentFiles.prepend(path);
+    updateRecentMenu();
+    QFile file(kSettings::sSettingsDir() + "/recent");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text | QIODevice::Truncate))
+        return;
+    QTextStream stream(&file);
+    for (const QString& recent : mRecentFiles)
+        stream << recent << '\n';
+}
 
-void MainWindow::updateRecentMenu() {}
+void MainWindow::updateRecentMenu()
+{
+    if (!mRecentMenu)
+        return;
+    mRecentMenu->clear();
+    const QString home = QDir::homePath();
+    for (const QString& path : mRecentFiles) {
+        // a plain prefix test: "/home/anna" under "/home/ann" reads "~a"
+        const QString text = path.startsWith(home) ? "~" + path.mid(home.size()) : path;
+        // opening a recent project asks for saving as "Open..." does
+        mRecentMenu->addAction(text, this, [this, path] {
+            if (askForSaving())
+                openFile(path);
+        });
+    }
+}
 
 void MainWindow::updateTitle()
 {
-    const QString& path = mDocument.getPath();
-    const QString name = path.mid(path.lastIndexOf('/') + 1);
-    setWindowTitle(name + (mChangedSinceSaving ? "*" : "") + " - kelo");
+    setWindowTitle(documentName(mDocument.getPath()) + (mChangedSinceSaving ? "*" : "") +
+                   " - kelo");
 }
 
-void MainWindow::loadKLFile(const QString&) {}
+void MainWindow::loadKLFile(const QString& path)
+{
+    ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
+    addRecentFile(path);
+}
 
-void MainWindow::loadXklFile(const QString&) {}
+void MainWindow::loadXklFile(const QString& path)
+{
+    ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
+    addRecentFile(path);
+}
 
-void MainWindow::saveToFile(const QString&) {}
+void MainWindow::saveToFile(const QString& path)
+{
+    ProjectFileIO::saveKl(mDocument, path, projectFileHooks());
+    addRecentFile(path);
+}
 
-void MainWindow::saveToFileXKL(const QString&) {}
+void MainWindow::saveToFileXKL(const QString& path)
+{
+    ProjectFileIO::saveXkl(mDocument, path, projectFileHooks());
+    addRecentFile(path);
+}
 
-void MainWindow::importFile() {}
+void MainWindow::importFile()
+{
+    const QString filter = "(*.kl *.xkl *.svg " + FileExtensions::videoFilters() +
+                           FileExtensions::imageFilters() + FileExtensions::layersFilters() +
+                           FileExtensions::soundFilters() + ")";
+    for (const QString& path : chooseFiles(tr("Import File(s)", "ImportDialog_Title"),
+                                           tr("Files %1", "ImportDialog_FileTypes").arg(filter))) {
+        try {
+            mActions.importFile(path);
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+        }
+    }
+}
 
-void MainWindow::linkFile() {}
+void MainWindow::linkFile()
+{
+    for (const QString& path :
+         chooseFiles(tr("Link File", "LinkDialog_Title"),
+                     tr("Files %1", "LinkDialog_FileType").arg("(*.svg *.ora *.kra)"))) {
+        try {
+            mActions.linkFile(path);
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+        }
+    }
+}
 
-void MainWindow::importImageSequence() {}
+QStringList MainWindow::chooseFiles(const QString& title, const QString& filter)
+{
+    disableEventFilter();
+    const QStringList paths = kDialogs::openFiles(title, dialogDirectory(), filter);
+    enableEventFilter();
+    QStringList chosen;
+    for (const QString& path : paths) {
+        if (!path.isEmpty())
+            chosen << path;
+    }
+    return chosen;
+}
+
+void MainWindow::importImageSequence()
+{
+    disableEventFilter();
+    const QString dir = kDialogs::openDir(tr("Import Image Sequence", "ImportSequenceDialog_Title"),
+                                          dialogDirectory());
+    enableEventFilter();
+    if (dir.isEmpty())
+        return;
+    try {
+        mActions.importFile(dir);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+}

@@ -15,6 +15,12 @@ bool MainWindow::processKeyEvent(QKeyEvent* const event)
 {
     if (!isActiveWindow())
         return false;
+    // Routing is off during construction, modal file dialogs and a re-sent Delete; the
+    // key counts as unused, also for the widgets it propagates through.
+    if (mEventFilterDisabled) {
+        event->ignore();
+        return false;
+    }
     // the timeline dock takes its keys first once it exists
     const bool used = KeyFocusTarget::KFT_sHandleKeyEvent(event);
     mDocument.actionFinished();

@@ -31,8 +31,7 @@ enum class EntryKind
     window,
     // bound to a core action, whose state and text it follows
     core,
-    // shows a shortcut that the key routing hands to the views; only a click runs
-    // it
+    // shows a shortcut the key routing hands to the views; only a click runs it
     routed,
     // shows a key the canvas handles itself; never enabled
     display

@@ -806,12 +806,14 @@ void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange&
     saveSVG(exp, parent, range, attrName, valueAt, false, QString(), calcMode, influencers);
 }
 
-void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+void Animator::saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& writeRange,
                        const QString& attrName, const std::function<QString(int)>& valueAt,
                        const bool transform, const QString& type, const QString& calcMode,
                        QList<Animator*> influencers) const
 {
     const iValueRange& absRange = exp.absRange();
+    // the scene frames in this animator's own, so that a shifted one animates in time
+    const iValueRange range = prp_absRangeToRelRange(writeRange);
     // one frame less than the exported frames: key times are fractions of it
     const int lastTime = absRange.span() - 1;
 

@@ -7,75 +7,6 @@
 #include "qrealanimator.h"
 #include "svgexporter.h"
 
-namespace {
-
-QString number(qreal value)
-{
-    return QString::number(value, 'g', 6);
-}
-
-bool animated(const QrealAnimator* value)
-{
-    return value->anim_hasKeys() || value->hasExpression();
-}
-
-// the number written as the attribute, its values multiplied
-void saveNumber(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
-                const QString& attribute, QrealAnimator* value, qreal multiplier,
-                const QString& transformType)
-{
-    value->saveSVG(
-        exp, parent, range, attribute,
-        [value, multiplier](int relFrame) {
-            return number(value->getEffectiveValue(relFrame) * multiplier);
-        },
-        !transformType.isEmpty(), transformType);
-}
-
-// one coordinate of a point as a transform of the group, the other held fixed
-void saveCoordinate(SvgExporter& exp, QDomElement& group, const iValueRange& range,
-                    QrealAnimator* value, bool isX, qreal multiplier, qreal fixed,
-                    const QString& type)
-{
-    const QString fixedText = number(fixed);
-    value->saveSVG(
-        exp, group, range, "transform",
-        [=](int relFrame) {
-            const QString text = number(value->getEffectiveValue(relFrame) * multiplier);
-            return isX ? text + " " + fixedText : fixedText + " " + text;
-        },
-        true, type);
-}
-
-// The point as a transform of one group around the child, or of two when both
-// coordinates are animated; returns the outer group.
-QDomElement savePointSplit(QPointFAnimator* point, const iValueRange& range, qreal multiplier,
-                           qreal neutral, const QString& type, SvgExporter& exp,
-                           const QDomElement& child)
-{
-    QrealAnimator* const x = point->getXAnimator();
-    QrealAnimator* const y = point->getYAnimator();
-    QDomElement outer = exp.createElement("g");
-    if (!animated(y)) {
-        saveCoordinate(exp, outer, range, x, true, multiplier, y->getEffectiveValue() * multiplier,
-                       type);
-    } else if (!animated(x)) {
-        saveCoordinate(exp, outer, range, y, false, multiplier, x->getEffectiveValue() * multiplier,
-                       type);
-    } else {
-        QDomElement inner = exp.createElement("g");
-        saveCoordinate(exp, outer, range, x, true, multiplier, neutral, type);
-        saveCoordinate(exp, inner, range, y, false, multiplier, neutral, type);
-        inner.appendChild(child);
-        outer.appendChild(inner);
-        return outer;
-    }
-    outer.appendChild(child);
-    return outer;
-}
-
-} // namespace
-
 BoxTransformAnimator::BoxTransformAnimator()
 {
     const auto handler = StdSelfRef::sCreate<PointsHandler>();
@@ -89,22 +20,23 @@ BoxTransformAnimator::BoxTransformAnimator()
 QDomElement BoxTransformAnimator::saveSVG(SvgExporter& exp, const iValueRange& absRange,
                                           const QDomElement& child) const
 {
-    const iValueRange range = prp_absRangeToRelRange(absRange);
     QPointFAnimator* const pivot = getPivotAnimator();
-    QDomElement unpivoted = savePointSplit(pivot, range, -1, 0, "translate", exp, child);
-    saveNumber(exp, unpivoted, range, "opacity", getOpacityAnimator(), 0.01, QString());
+    QDomElement unpivoted = saveSVG_Split(pivot, absRange, -1, 0, "translate", exp, child);
+    getOpacityAnimator()->saveQrealSVG(exp, unpivoted, absRange, "opacity", 0.01);
     QDomElement sheared = exp.createElement("g");
-    saveNumber(exp, sheared, range, "transform", getShearAnimator()->getXAnimator(), 45, "skewX");
-    saveNumber(exp, sheared, range, "transform", getShearAnimator()->getYAnimator(), 45, "skewY");
+    getShearAnimator()->getXAnimator()->saveQrealSVG(exp, sheared, absRange, "transform", 45, true,
+                                                     "skewX");
+    getShearAnimator()->getYAnimator()->saveQrealSVG(exp, sheared, absRange, "transform", 45, true,
+                                                     "skewY");
     sheared.appendChild(unpivoted);
     const QDomElement scaled =
-        savePointSplit(getScaleAnimator(), range, 1, 1, "scale", exp, sheared);
+        saveSVG_Split(getScaleAnimator(), absRange, 1, 1, "scale", exp, sheared);
     QDomElement rotated = exp.createElement("g");
-    saveNumber(exp, rotated, range, "transform", getRotAnimator(), 1, "rotate");
+    getRotAnimator()->saveQrealSVG(exp, rotated, absRange, "transform", 1, true, "rotate");
     rotated.appendChild(scaled);
     const QDomElement moved =
-        savePointSplit(getPosAnimator(), range, 1, 0, "translate", exp, rotated);
-    return savePointSplit(pivot, range, 1, 0, "translate", exp, moved);
+        saveSVG_Split(getPosAnimator(), absRange, 1, 0, "translate", exp, rotated);
+    return saveSVG_Split(pivot, absRange, 1, 0, "translate", exp, moved);
 }
 
 void BoxTransformAnimator::followTotalTransformChange(const UpdateReason reason)

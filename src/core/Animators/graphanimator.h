@@ -9,7 +9,11 @@
 #include <QPainterPath>
 #include <QVector>
 
+#include <functional>
 #include <limits>
+
+class QDomElement;
+class SvgExporter;
 
 // An animator whose value between keys follows the keys' Bezier graph.
 class GraphAnimator : public Animator
@@ -74,6 +78,13 @@ public:
     void graph_changeSelectedKeysFrameAndValue(const QPointF& frameValueChange);
 
     const QVector<GraphPath>& graph_getPaths() const;
+
+    // SVG: one attribute of parent over the relative frames of range, a plain value when
+    // it holds, else an animation with the keys' spline timing. With transform, a static
+    // value is appended to the attribute as type(value).
+    void graph_saveSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+                       const QString& attrName, const std::function<QString(int)>& valueFunc,
+                       bool transform = false, const QString& type = QString()) const;
 
 private:
     void ensureKeyPaths();

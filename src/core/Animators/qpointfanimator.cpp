@@ -5,6 +5,7 @@
 #include "XML/xklpropertyhelpers.h"
 #include "qrealanimator.h"
 #include "qrealkey.h"
+#include "svgexporter.h"
 
 #include <QJSEngine>
 
@@ -241,4 +242,70 @@ void QPointFAnimator::applyTransform(const QMatrix& matrix)
         xKey->finishValueTransform();
         yKey->finishValueTransform();
     }
+}
+
+namespace {
+
+QString svgNumber(const double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+} // namespace
+
+void QPointFAnimator::saveQPointFSVGX(SvgExporter& exp, QDomElement& parent,
+                                      const iValueRange& absRange, const QString& name,
+                                      const double y, const double multiplier, const bool transform,
+                                      const QString& type) const
+{
+    mXAnimator->saveQrealSVG(exp, parent, absRange, name, multiplier, transform, type,
+                             "%1 " + svgNumber(y));
+}
+
+void QPointFAnimator::saveQPointFSVGY(SvgExporter& exp, QDomElement& parent,
+                                      const iValueRange& absRange, const QString& name,
+                                      const double x, const double multiplier, const bool transform,
+                                      const QString& type) const
+{
+    mYAnimator->saveQrealSVG(exp, parent, absRange, name, multiplier, transform, type,
+                             svgNumber(x) + " %1");
+}
+
+void QPointFAnimator::saveQPointFSVG(SvgExporter& exp, QDomElement& parent,
+                                     const iValueRange& absRange, const QString& name,
+                                     const bool transform, const QString& type) const
+{
+    const auto valueAt = [this](const int relFrame) {
+        const QPointF value = getEffectiveValue(relFrame);
+        return svgNumber(value.x()) + " " + svgNumber(value.y());
+    };
+    saveSVG(exp, parent, absRange, name, valueAt, transform, type, "linear");
+}
+
+QDomElement saveSVG_Split(QPointFAnimator* const point, const iValueRange& absRange,
+                          const double multiplier, const double neutral, const QString& type,
+                          SvgExporter& exp, const QDomElement& child)
+{
+    const auto animated = [](const QrealAnimator* value) {
+        return value->anim_hasKeys() || value->hasExpression();
+    };
+    QrealAnimator* const x = point->getXAnimator();
+    QrealAnimator* const y = point->getYAnimator();
+    QDomElement outer = exp.createElement("g");
+    if (!animated(y)) {
+        point->saveQPointFSVGX(exp, outer, absRange, "transform",
+                               y->getEffectiveValue() * multiplier, multiplier, true, type);
+    } else if (!animated(x)) {
+        point->saveQPointFSVGY(exp, outer, absRange, "transform",
+                               x->getEffectiveValue() * multiplier, multiplier, true, type);
+    } else {
+        QDomElement inner = exp.createElement("g");
+        point->saveQPointFSVGX(exp, outer, absRange, "transform", neutral, multiplier, true, type);
+        point->saveQPointFSVGY(exp, inner, absRange, "transform", neutral, multiplier, true, type);
+        inner.appendChild(child);
+        outer.appendChild(inner);
+        return outer;
+    }
+    outer.appendChild(child);
+    return outer;
 }

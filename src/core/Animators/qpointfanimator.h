@@ -7,6 +7,8 @@
 #include <QPointF>
 
 class QrealAnimator;
+class SvgExporter;
+struct iValueRange;
 
 // The animated 2D point: a fixed pair of number animators, one per coordinate.
 // Keys, recording and undo all live in the two children.
@@ -57,6 +59,18 @@ public:
     QrealAnimator* getXAnimator() const { return mXAnimator.get(); }
     QrealAnimator* getYAnimator() const { return mYAnimator.get(); }
 
+    // SVG over the scene frames of absRange: x animated with the keys' timing and the
+    // fixed y as "x y", or the other way round; values times multiplier.
+    void saveQPointFSVGX(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
+                         const QString& name, double y, double multiplier, bool transform,
+                         const QString& type) const;
+    void saveQPointFSVGY(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
+                         const QString& name, double x, double multiplier, bool transform,
+                         const QString& type) const;
+    // the whole point sampled at every frame it changes on
+    void saveQPointFSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
+                        const QString& name, bool transform, const QString& type) const;
+
     // Maps every key (or the current value) through the matrix, undoably.
     void applyTransform(const QMatrix& matrix);
 
@@ -66,5 +80,12 @@ private:
     qsptr<QrealAnimator> mXAnimator;
     qsptr<QrealAnimator> mYAnimator;
 };
+
+// The point as a transform of type around child over the scene frames of absRange: one
+// group, or an outer one for x (neutral y) and an inner one for y (neutral x) when both
+// are animated. Returns the outermost group.
+QDomElement saveSVG_Split(QPointFAnimator* point, const iValueRange& absRange, double multiplier,
+                          double neutral, const QString& type, SvgExporter& exp,
+                          const QDomElement& child);
 
 #endif // QPOINTFANIMATOR_H

@@ -11,6 +11,7 @@
 #include "complexanimator.h"
 #include "dialogsinterface.h"
 #include "simplemath.h"
+#include "svgexporter.h"
 #include "typemenu.h"
 
 #include <QDomElement>
@@ -864,13 +865,39 @@ void QrealAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const XklIm
     }
 }
 
-void QrealAnimator::saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+void QrealAnimator::saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
+                                 const QString& attrName,
+                                 const std::function<double(double)>& valueMap,
+                                 const bool transform, const QString& type,
+                                 const QString& valueTemplate) const
+{
+    if (hasValidExpression()) {
+        // an expression is written as the keys it gives over the export, on a copy
+        // that borrows it and hands it back
+        const QSharedPointer<Expression> expression = mExpression;
+        const auto baked = SelfRef::sCreate<QrealAnimator>(QString());
+        baked->prp_setInheritedFrameShift(prp_getTotalFrameShift(), nullptr);
+        baked->setExpression(expression);
+        baked->applyExpression(prp_absRangeToRelRange(exp.absRange()), 10, false);
+        baked->saveQrealSVG(exp, parent, absRange, attrName, valueMap, transform, type,
+                            valueTemplate);
+        const_cast<QrealAnimator*>(this)->setExpression(expression);
+        return;
+    }
+    const auto valueAt = [this, &valueMap, &valueTemplate](const int relFrame) {
+        return valueTemplate.arg(valueMap(getEffectiveValue(relFrame)), 0, 'g', 6);
+    };
+    graph_saveSVG(exp, parent, prp_absRangeToRelRange(absRange), attrName, valueAt, transform,
+                  type);
+}
+
+void QrealAnimator::saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
                                  const QString& attrName, const qreal multiplier,
                                  const bool transform, const QString& type,
                                  const QString& valueTemplate) const
 {
-    const auto valueAt = [this, multiplier, valueTemplate](const int relFrame) {
-        return valueTemplate.arg(getEffectiveValue(relFrame) * multiplier);
-    };
-    saveSVG(exp, parent, range, attrName, valueAt, transform, type, "linear");
+    saveQrealSVG(
+        exp, parent, absRange, attrName,
+        [multiplier](const double value) { return value * multiplier; }, transform, type,
+        valueTemplate);
 }

@@ -60,9 +60,15 @@ public:
     qreal getEffectiveValue() const;
     qreal getEffectiveValue(qreal relFrame) const;
     qreal getEffectiveValueAtAbsFrame(qreal absFrame) const;
-    // the value times multiplier, put into valueTemplate at "%1", as a constant
-    // attribute or an animation over the range
-    void saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& range,
+    // SVG over the scene frames of absRange: the mapped value put into valueTemplate at
+    // "%1", a constant attribute or an animation with the keys' timing. An expression is
+    // written as keys baked from it.
+    void saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
+                      const QString& attrName, const std::function<double(double)>& valueMap,
+                      bool transform, const QString& type,
+                      const QString& valueTemplate = QStringLiteral("%1")) const;
+    // the value times multiplier
+    void saveQrealSVG(SvgExporter& exp, QDomElement& parent, const iValueRange& absRange,
                       const QString& attrName, qreal multiplier = 1, bool transform = false,
                       const QString& type = QString(),
                       const QString& valueTemplate = QStringLiteral("%1")) const;

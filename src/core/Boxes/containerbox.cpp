@@ -22,6 +22,14 @@
 #include <algorithm>
 #include <cstdlib>
 
+template <class F> void ContainerBox::forEachNameIndex(const F& f)
+{
+    for (ContainerBox* container = this; container; container = container->getParentGroup()) {
+        if (container->mDescendantNames)
+            f(container->mDescendantNames.get());
+    }
+}
+
 ContainerBox::ContainerBox(kBoxType type)
     : BoxWithPathEffects(type == kBoxType::group ? "Group" : "Layer", type),
       mFlipBook(SelfRef::sCreate<FlipBookProperty>())
@@ -61,13 +69,8 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
     const bool shadow = obj->toBlendEffectBoxShadow();
     if (!shadow) {
         ContainerBox* const nameScope = getParentScene() ? getParentScene() : this;
-        // without an index a free name needs one look for itself, not a list of
-        // its numbered variants: reading a scene inserts every box under a free name
         const QString name = Property::prp_sFixName(obj->prp_getName());
-        const bool indexed = !nameScope->getParentGroup();
-        obj->prp_setName(indexed || nameScope->hasDescendantNamed(name)
-                             ? nameScope->makeNameUniqueForDescendants(name, nullptr)
-                             : name);
+        obj->prp_setName(nameScope->makeNameUniqueForDescendants(name, nullptr));
     }
     const auto conns = std::make_shared<ConnContext>();
     mContainedConns.insert(index, conns);
@@ -76,11 +79,11 @@ void ContainerBox::insertContained(int index, const qsptr<kBoxOrSound>& obj)
     updateContainedIds(index);
     if (!shadow) {
         const auto group = obj->toContainerBox();
-        // no longer a root: its names count in the index of the root above
-        if (group)
-            group->mDescendantNames.reset();
-        if (DescendantNames* const names = rootDescendantNames())
+        if (group && getParentScene())
+            group->dropNameIndexes();
+        forEachNameIndex([&obj](DescendantNames* names) {
             forEachNamed(obj.get(), [names](kBoxOrSound* o) { names->add(o, o->prp_getName()); });
+        });
         *conns << connect(
             obj.get(), &Property::prp_nameChanged, this,
             [this, o = obj.get()](const QString& name) { afterContainedRenamed(o, name); });
@@ -143,8 +146,9 @@ void ContainerBox::removeContainedFromList(int index)
             scene->setCurrentGroupParentAsCurrentGroup();
     }
     SWT_removeChild(obj.get());
-    if (DescendantNames* const names = rootDescendantNames())
+    forEachNameIndex([&obj](DescendantNames* names) {
         forEachNamed(obj.get(), [names](kBoxOrSound* o) { names->remove(o); });
+    });
     obj->setParentGroup(nullptr);
     updateContainedIds(index);
     if (const auto box = obj->toBoundingBox()) {
@@ -211,16 +215,17 @@ int ContainerBox::getContainedIndex(kBoxOrSound* obj) const
 
 void ContainerBox::updateContainedIds(int from)
 {
-    updateContainedIds(from, mContained.count() - 1);
+    sIdChangeCount++;
+    mFirstStaleId = qMin(mFirstStaleId, from);
 }
 
 quint64 ContainerBox::sIdChangeCount = 0;
 
-void ContainerBox::updateContainedIds(int from, int to)
+void ContainerBox::updateStaleContainedIds()
 {
-    sIdChangeCount++;
-    for (int i = from; i <= to; i++)
+    for (int i = mFirstStaleId; i < mContained.count(); i++)
         mContained.at(i)->setContainedId(i);
+    mFirstStaleId = std::numeric_limits<int>::max();
 }
 
 // Keeps the box list in step with one box entering the contained list at index,
@@ -259,7 +264,7 @@ void ContainerBox::moveContainedInList(kBoxOrSound* obj, int from, int to)
     to = qBound(0, to, mContained.count() - 1);
     mContainedConns.move(from, to);
     mContained.move(from, to);
-    updateContainedIds(qMin(from, to), qMax(from, to));
+    updateContainedIds(qMin(from, to));
     SWT_moveChildTo(obj, ca_getNumberOfChildren() + to);
     if (obj->toBoundingBox()) {
         updateContainedBoxes();
@@ -477,8 +482,6 @@ template <class F> void ContainerBox::forEachNamed(kBoxOrSound* obj, const F& f)
 
 DescendantNames* ContainerBox::descendantNames()
 {
-    if (getParentGroup())
-        return nullptr;
     if (!mDescendantNames) {
         mDescendantNames = std::make_unique<DescendantNames>();
         DescendantNames* const names = mDescendantNames.get();
@@ -488,30 +491,26 @@ DescendantNames* ContainerBox::descendantNames()
     return mDescendantNames.get();
 }
 
-DescendantNames* ContainerBox::rootDescendantNames()
+void ContainerBox::dropNameIndexes()
 {
-    ContainerBox* root = this;
-    while (ContainerBox* const parent = root->getParentGroup())
-        root = parent;
-    return root->mDescendantNames.get();
+    mDescendantNames.reset();
+    for (const auto& obj : qAsConst(mContained)) {
+        if (const auto group = obj->toContainerBox())
+            group->dropNameIndexes();
+    }
 }
 
 void ContainerBox::afterContainedRenamed(kBoxOrSound* obj, const QString& name)
 {
-    if (DescendantNames* const names = rootDescendantNames())
-        names->rename(obj, name);
+    forEachNameIndex([obj, &name](DescendantNames* names) { names->rename(obj, name); });
 }
 
 QString ContainerBox::makeNameUniqueForDescendants(const QString& name, kBoxOrSound* skip)
 {
-    if (DescendantNames* const names = descendantNames()) {
-        return NameFixer::makeNameUnique(
-            name, [names, skip](const QString& n) { return names->inUse(n, skip); },
-            [names, skip](const QString& base) { return names->firstFreeNumber(base, skip); });
-    }
-    return NameFixer::makeNameUnique(name, [this, skip](const QString& prefix) {
-        return allDescendantsNamesStartingWith(prefix, skip);
-    });
+    DescendantNames* const names = descendantNames();
+    return NameFixer::makeNameUnique(
+        name, [names, skip](const QString& n) { return names->inUse(n, skip); },
+        [names, skip](const QString& base) { return names->firstFreeNumber(base, skip); });
 }
 
 QString ContainerBox::makeNameUniqueForContained(const QString& name, kBoxOrSound* skip)
@@ -531,20 +530,6 @@ void ContainerBox::allDescendantsStartingWith(const QString& prefix, QList<kBoxO
         if (const auto group = obj->toContainerBox())
             group->allDescendantsStartingWith(prefix, out);
     }
-}
-
-bool ContainerBox::hasDescendantNamed(const QString& name) const
-{
-    for (const auto& obj : mContained) {
-        if (obj->toBlendEffectBoxShadow())
-            continue;
-        if (obj->prp_getName() == name)
-            return true;
-        const auto group = obj->toContainerBox();
-        if (group && group->hasDescendantNamed(name))
-            return true;
-    }
-    return false;
 }
 
 static QStringList namesExcept(const QList<kBoxOrSound*>& objs, kBoxOrSound* skip)

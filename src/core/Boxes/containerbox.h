@@ -5,6 +5,7 @@
 
 #include <QMargins>
 
+#include <limits>
 #include <memory>
 #include <utility>
 
@@ -46,8 +47,10 @@ public:
     // counts every change of any container's indices, so that lists ordered by
     // them can tell whether they are still ordered
     static quint64 sIdChanges() { return sIdChangeCount; }
+    // The indices from `from` on changed. They are numbered again only when one of them is
+    // read, so that filling a list at its top costs no pass over the list per insert.
     void updateContainedIds(int from);
-    void updateContainedIds(int from, int to);
+    void updateStaleContainedIds();
     void updateContainedBoxes();
 
     const QList<qsptr<kBoxOrSound>>& getContained() const { return mContained; }
@@ -85,8 +88,6 @@ public:
     QString makeNameUniqueForDescendants(const QString& name, kBoxOrSound* skip);
     QString makeNameUniqueForContained(const QString& name, kBoxOrSound* skip);
     void allDescendantsStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
-    // whether a descendant other than a blend shadow carries exactly this name
-    bool hasDescendantNamed(const QString& name) const;
     QStringList allDescendantsNamesStartingWith(const QString& prefix, kBoxOrSound* skip);
     void allContainedStartingWith(const QString& prefix, QList<kBoxOrSound*>& out);
     QStringList allContainedNamesStartingWith(const QString& prefix, kBoxOrSound* skip);
@@ -249,11 +250,14 @@ private:
     void connectContainedBox(BoundingBox* box, ConnContext& conns);
     // a box entered or left this container: the enclosing layer's list follows
     void updateLayerBlendList(BoundingBox* box, bool entered);
-    // The names index of this container's descendants, made on first use; only a
-    // container without a parent keeps one, null for the others.
+    // The names index of this container's descendants, made on first use. A container
+    // in no scene is the name scope of what is inserted into it, so any may keep one.
     DescendantNames* descendantNames();
-    // The index of the root above, when it keeps one: the one to follow a change.
-    DescendantNames* rootDescendantNames();
+    // f on the index of this container and of every one above it that keeps one: each
+    // counts the names below this container.
+    template <class F> void forEachNameIndex(const F& f);
+    // in a scene the scene's index names everything: the ones below go
+    void dropNameIndexes();
     void afterContainedRenamed(kBoxOrSound* obj, const QString& name);
     // calls f on obj and on every object below it, blend shadows left out
     template <class F> static void forEachNamed(kBoxOrSound* obj, const F& f);
@@ -274,6 +278,8 @@ private:
     QList<BoundingBox*> mContainedBoxes;
     QList<qsptr<kBoxOrSound>> mContained;
     QList<std::shared_ptr<ConnContext>> mContainedConns;
+    // the first of mContained whose index may be out of date
+    int mFirstStaleId = std::numeric_limits<int>::max();
     qsptr<FlipBookProperty> mFlipBook;
     std::unique_ptr<DescendantNames> mDescendantNames;
 };

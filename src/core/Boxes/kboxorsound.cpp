@@ -480,3 +480,11 @@ void kBoxOrSound::drawDurationRectangle(QPainter* p, double pixelsPerFrame,
     mDurationRectangle->draw(p, rowRect, fps, pixelsPerFrame, absFrameRange);
     p->restore();
 }
+
+int kBoxOrSound::getContainedId() const
+{
+    // the parent numbers its list when an index is asked for, not on every change
+    if (mParentGroup)
+        mParentGroup->updateStaleContainedIds();
+    return mContainedId;
+}

@@ -86,7 +86,7 @@ public:
     // the object may be gone when this returns
     void removeFromParent_k();
     // the index in the parent's list, kept by the parent
-    int getContainedId() const { return mContainedId; }
+    int getContainedId() const;
     void setContainedId(int id) { mContainedId = id; }
 
     // stack order in the parent, which the object must have

@@ -113,17 +113,32 @@ namespace {
 
 using PathHook = std::function<void(int, kPath&)>;
 
-// "d" of a path element: the combined paths at each frame after the hook
+QString pathText(const kPath& path)
+{
+    const QString text = SvgExportHelpers::pathToSvgString(path);
+    return text.isEmpty() ? QString("M0 0") : text;
+}
+
+// "d" of a path element. One path without effects is written from its keys, the shapes
+// interpolated with the keys' timing; otherwise the combined paths after the hook are
+// sampled at each frame they change on.
 void savePathsSVG(const SmartPathCollection* paths, SvgExporter& exp, QDomElement& ele,
                   const iValueRange& range, const PathHook& hook,
                   const QList<Animator*>& influencers)
 {
+    const bool sample = hook || !influencers.isEmpty();
+    if (!sample && paths->ca_getNumberOfChildren() == 1) {
+        const auto path = paths->ca_getChildAt<SmartPathAnimator>(0);
+        path->graph_saveSVG(
+            exp, ele, path->prp_absRangeToRelRange(range), "d",
+            [path](const int relFrame) { return pathText(path->getPathAtRelFrame(relFrame)); });
+        return;
+    }
     const auto valueAt = [paths, hook](const int relFrame) {
         kPath path = paths->getPathAtRelFrame(relFrame);
         if (hook)
             hook(relFrame, path);
-        const QString text = SvgExportHelpers::pathToSvgString(path);
-        return text.isEmpty() ? QString("M0 0") : text;
+        return pathText(path);
     };
     paths->saveSVG(exp, ele, range, "d", valueAt, "discrete", influencers);
 }

@@ -200,6 +200,17 @@ private:
     qint64 mPixels = 0;
 };
 
+// The layer's file read and its size counted; decoded once every layer is counted.
+void loadLayerSourcePNG(OraLayerPNGQ& layer, ZipFileLoader& loader, PendingPngs& pngs)
+{
+    pngs.add(layer, loader);
+}
+
+void loadLayerSourceSVG(OraLayerSVG& layer, ZipFileLoader& loader)
+{
+    loader.process(layer.src, [&layer](QIODevice* src) { layer.document = src->readAll(); });
+}
+
 void loadLayerSourceFiles(OraStackQ& stack, ZipFileLoader& loader, PendingPngs& pngs)
 {
     for (const auto& child : stack.children) {
@@ -208,14 +219,11 @@ void loadLayerSourceFiles(OraStackQ& stack, ZipFileLoader& loader, PendingPngs& 
             loadLayerSourceFiles(static_cast<OraStackQ&>(*child), loader, pngs);
             break;
         case OraElementType::layerPNG:
-            pngs.add(static_cast<OraLayerPNGQ&>(*child), loader);
+            loadLayerSourcePNG(static_cast<OraLayerPNGQ&>(*child), loader, pngs);
             break;
-        case OraElementType::layerSVG: {
-            auto& layer = static_cast<OraLayerSVG&>(*child);
-            loader.process(layer.src,
-                           [&layer](QIODevice* src) { layer.document = src->readAll(); });
+        case OraElementType::layerSVG:
+            loadLayerSourceSVG(static_cast<OraLayerSVG&>(*child), loader);
             break;
-        }
         case OraElementType::text:
         case OraElementType::image:
             break;

@@ -185,7 +185,8 @@ void kSettings::saveToFile()
         stream << '\n';
     }
     stream.flush();
-    if (stream.status() != QTextStream::Ok || !file.commit()) {
+    // commit() alone would ignore a failed flush and replace the file with a truncated one
+    if (stream.status() != QTextStream::Ok || !file.flush() || !file.commit()) {
         const QString error = file.errorString();
         file.cancelWriting();
         RuntimeThrow("Could not write " + quoted(path) + "\n" + error);

@@ -5,7 +5,7 @@
 #include "Animators/qrealanimator.h"
 #include "OilImpl/oilsimulator.h"
 #include "gpurendertools.h"
-#include "randomseed.h"
+#include "simplemath.h"
 
 #include <cmath>
 

@@ -154,6 +154,8 @@ void writeThumbnail(ZipFileSaver& zip, const QImage& image)
 void ProjectFileIO::writeKl(const Document& document, QIODevice* const device,
                             const ProjectFileHooks& hooks)
 {
+    // write ids of this save, failed or not, must not reach the next one
+    const auto clearIds = qScopeGuard([] { BoundingBox::sClearWriteBoxes(); });
     kWriteStream dst(device);
     if (const auto file = qobject_cast<QFileDevice*>(device))
         dst.setPath(file->fileName());
@@ -183,15 +185,15 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
 void ProjectFileIO::saveKl(const Document& document, const QString& path,
                            const ProjectFileHooks& hooks)
 {
-    // write ids of a failed save must not reach the next one
-    const auto clearIds = qScopeGuard([] { BoundingBox::sClearWriteBoxes(); });
     // the file at the path is replaced only by a complete project
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         RuntimeThrow("Could not open file for writing " + path + ".");
     try {
         writeKl(document, &file, hooks);
-        if (!file.commit())
+        // commit() ignores a failure of the flush it does first and would put a
+        // truncated file in place: flush and check before it
+        if (!file.flush() || !file.commit())
             RuntimeThrow(file.errorString());
     } catch (...) {
         file.cancelWriting();

@@ -153,14 +153,17 @@ TEST_F(MainWindowKeysTest, TheDimOverlayCoversTheWindowAndHoldsBackKeys)
         EXPECT_NEAR(now.green(), dimmed(was.green()), 2) << p.x() << "," << p.y();
         EXPECT_NEAR(now.blue(), dimmed(was.blue()), 2) << p.x() << "," << p.y();
     }
-    QTest::keyClick(&window(), Qt::Key_A);
+    // a key taken before the shortcuts, and one that only arrives as a press
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Q})
+        QTest::keyClick(&window(), key);
     EXPECT_TRUE(target->pressed.isEmpty());
 
     window().hideDimOverlay();
     EXPECT_EQ(window().dimOverlay(), nullptr);
     EXPECT_EQ(window().grab().toImage(), before);
-    QTest::keyClick(&window(), Qt::Key_A);
-    EXPECT_EQ(target->pressed.count(), 1);
+    for (const Qt::Key key : {Qt::Key_A, Qt::Key_Q})
+        QTest::keyClick(&window(), key);
+    EXPECT_EQ(target->pressed.count(), 2);
 }
 
 TEST_F(MainWindowKeysTest, TheWelcomePageGivesWayToTheFirstSceneAfterItsAction)

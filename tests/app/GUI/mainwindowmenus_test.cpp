@@ -286,4 +286,29 @@ TEST_F(MainWindowMenusTest, WithoutASceneSceneCommandsCannotRun)
     EXPECT_TRUE(document().getScenes().isEmpty());
 }
 
+TEST_F(MainWindowMenusTest, ViewTogglesActOnTheActiveScene)
+{
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    struct Toggle
+    {
+        const char* entry;
+        bool (Canvas::*flag)() const;
+    };
+    const Toggle toggles[] = {{"Clip to Scene", &Canvas::getClipToCanvas},
+                              {"Raster Effects", &Canvas::getRasterEffectsVisible},
+                              {"Path Effects", &Canvas::getPathEffectsVisible}};
+    for (const Toggle& t : toggles) {
+        QAction* const entry = menuEntry({"View", t.entry});
+        // the entry shows the active scene's flag, and each choice sets it
+        EXPECT_EQ(entry->isChecked(), (scene->*t.flag)()) << t.entry;
+        for (int i = 0; i < 2; i++) {
+            entry->trigger();
+            EXPECT_EQ((scene->*t.flag)(), entry->isChecked()) << t.entry;
+        }
+    }
+    // the scene goes while the window that shows it still stands
+    window().clearAll();
+}
+
 } // namespace

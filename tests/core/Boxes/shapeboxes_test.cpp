@@ -12,6 +12,7 @@
 #include "Boxes/pathboxrenderdata.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Graphics/kparsepath.h"
 #include "PathEffects/patheffectcollection.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -262,6 +263,40 @@ TEST(SmartVectorPath, SvgWithAndWithoutEffects)
     EXPECT_EQ(outline.attribute("stroke"), "none");
     EXPECT_EQ(outline.attribute("fill"), "#000000");
     EXPECT_FALSE(outline.hasAttribute("stroke-width"));
+}
+
+TEST(SmartVectorPath, OneKeyedPathMorphsWithItsKeysTimingAndReadsBack)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    kPath outline;
+    outline.addRect(kRect(0, 0, 50, 50));
+    box->loadSkPath(outline);
+    scene->addContained(box);
+    const auto path = box->getPathAnimator()->ca_getChildAt<SmartPathAnimator>(0);
+    path->anim_setRecording(true);
+    scene->anim_setAbsFrame(10);
+    kPath bigger;
+    bigger.addRect(kRect(0, 0, 80, 80));
+    path->pastePath(10, SmartPath(bigger));
+
+    const QDomElement ele = exported(*box);
+    const QDomElement morph = ele.firstChildElement("animate");
+    ASSERT_FALSE(morph.isNull());
+    EXPECT_EQ(morph.attribute("attributeName"), "d");
+    EXPECT_EQ(morph.attribute("calcMode"), "spline");
+    const QStringList shapes = morph.attribute("values").split(';');
+    ASSERT_EQ(shapes.count(), 2);
+    // each shape reads back as the outline at its key
+    for (int i = 0; i < 2; i++) {
+        kPath read;
+        ASSERT_TRUE(kParsePath::FromSVGString(shapes.at(i).toUtf8(), &read))
+            << shapes.at(i).toStdString();
+        EXPECT_EQ(boundsOf(read).right, i ? 80 : 50) << shapes.at(i).toStdString();
+    }
+
+    const auto empty = SelfRef::sCreate<SmartVectorPath>();
+    EXPECT_EQ(exported(*empty).attribute("d"), "M0 0");
 }
 
 // conversions

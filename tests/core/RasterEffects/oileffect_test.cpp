@@ -10,7 +10,7 @@
 #include "core/Animators/recordhelpers.h"
 #include "core/Boxes/filltestrenderdata.h"
 #include "cpupasses.h"
-#include "randomseed.h"
+#include "simplemath.h"
 #include "support/kelotest.h"
 
 #include <gtest/gtest.h>

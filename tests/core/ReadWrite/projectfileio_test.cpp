@@ -17,6 +17,7 @@
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
@@ -32,6 +33,8 @@
 #include <quazip5/quazip.h>
 #include <quazip5/quazipfile.h>
 
+#include <functional>
+#include <optional>
 #include <typeinfo>
 
 namespace {
@@ -403,22 +406,50 @@ QByteArray fileBytes(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
+// A save that fails midway, through its own writer or a file system that refuses to grow the
+// new file as a full disk does, leaves the old file as it was.
 TEST_P(ProjectFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBeside)
 {
-    Document document;
-    fillProject(document);
-    save(document);
-    const QByteArray before = fileBytes(path());
-    ASSERT_FALSE(before.isEmpty());
+    struct Case
+    {
+        const char* what;
+        std::function<void(Canvas&)> edit;
+        bool fullDisk;
+        const char* cause;
+    };
+    const std::vector<Case> cases = {
+        {"a box whose writer throws",
+         [](Canvas& scene) { scene.addContained(SelfRef::sCreate<FailingBox>()); }, false,
+         "The disk is full"},
+        {"a full disk",
+         [](Canvas& scene) {
+             for (int i = 0; i < 200; i++)
+                 scene.addContained(SelfRef::sCreate<RectangleBox>());
+         },
+         true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Document document;
+        fillProject(document);
+        save(document);
+        const QByteArray before = fileBytes(path());
+        ASSERT_FALSE(before.isEmpty());
 
-    document.getScenes().at(0)->addContained(SelfRef::sCreate<FailingBox>());
-    const auto failure = kelotest::failureChainOf([&]() { save(document); });
-    const auto message = "Error while writing to file " + path();
-    EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
-    EXPECT_NE(failure.find("The disk is full"), std::string::npos) << failure;
-    EXPECT_EQ(fileBytes(path()), before);
-    EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
-              QStringList({QFileInfo(path()).fileName()}));
+        c.edit(*document.getScenes().at(0));
+        const auto failure = kelotest::failureChainOf([&]() {
+            std::optional<kelotest::FileSizeLimit> limit;
+            if (c.fullDisk)
+                limit.emplace(before.size());
+            save(document);
+        });
+        const auto message = "Error while writing to file " + path();
+        EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
+        EXPECT_NE(failure.find(c.cause), std::string::npos) << failure;
+        EXPECT_EQ(fileBytes(path()), before);
+        EXPECT_EQ(QDir(QFileInfo(path()).path()).entryList(QDir::Files | QDir::Hidden),
+                  QStringList({QFileInfo(path()).fileName()}));
+    }
 }
 
 // the future table with its count, and the footer

@@ -1,7 +1,7 @@
 #include "Graphics/kcanvas.h"
 #include "RasterEffects/OilImpl/oilbrush.h"
 #include "RasterEffects/OilImpl/oilhelpers.h"
-#include "randomseed.h"
+#include "simplemath.h"
 
 #include <QImage>
 

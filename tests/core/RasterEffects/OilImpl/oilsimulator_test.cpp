@@ -1,5 +1,5 @@
 #include "RasterEffects/OilImpl/oilsimulator.h"
-#include "randomseed.h"
+#include "simplemath.h"
 
 #include <QPainter>
 
@@ -89,13 +89,14 @@ TEST(OilSimulator, PaintingEndsAndRepeatsWithTheSeed)
 // stays badly painted even over a pure red image, its green being the background's.
 TEST(OilSimulator, BadlyPaintedPixels)
 {
-    const QImage image = sceneImage(32);
     QImage painted = blank(32, 32);
-    gSeedRandOnThisThread(2);
-    OilSimulator simulator(&painted, false, false);
-    simulator.setImage(image, true);
-    simulator.update(false);
-    EXPECT_EQ(simulator.badPixelCount(), 32u * 32u);
+    {
+        gSeedRandOnThisThread(2);
+        OilSimulator simulator(&painted, false, false);
+        simulator.setImage(sceneImage(32), true);
+        simulator.update(false);
+        EXPECT_EQ(simulator.badPixelCount(), 32u * 32u);
+    }
 
     QImage red(32, 32, QImage::Format_ARGB32_Premultiplied);
     red.fill(QColor(255, 0, 0));

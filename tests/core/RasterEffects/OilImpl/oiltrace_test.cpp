@@ -1,6 +1,6 @@
 #include "Graphics/kcanvas.h"
 #include "RasterEffects/OilImpl/oiltrace.h"
-#include "randomseed.h"
+#include "simplemath.h"
 
 #include <QImage>
 

@@ -1,0 +1,91 @@
+#include "importers.h"
+
+#include "Animators/sceneboundgradient.h"
+#include "GUI/mainwindow.h"
+#include "Private/ksettings.h"
+#include "canvas.h"
+#include "exceptions.h"
+#include "svgimporter.h"
+
+#include <QDir>
+#include <QProcess>
+
+namespace {
+
+MainWindow& mainWindow()
+{
+    MainWindow* const window = MainWindow::sGetInstance();
+    if (!window)
+        RuntimeThrow("Projects are imported into the main window's project");
+    return *window;
+}
+
+// a fresh folder's name pattern in the settings folder, which is made when missing
+QString exportFolderPattern()
+{
+    QDir().mkpath(kSettings::sSettingsDir());
+    return kSettings::sSettingsDir() + "/k_kra_to_ora-XXXXXX";
+}
+
+} // namespace
+
+bool kSvgImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "svg";
+}
+
+qsptr<kBoxOrSound> kSvgImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
+{
+    if (!scene)
+        RuntimeThrow("An SVG file is imported into a scene");
+    return ImportSVG::loadSVGFile(fileInfo.absoluteFilePath(),
+                                  [scene]() -> Gradient* { return scene->createNewGradient(); });
+}
+
+bool kXklImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "xkl";
+}
+
+qsptr<kBoxOrSound> kXklImporter::import(const QFileInfo& fileInfo, Canvas*) const
+{
+    mainWindow().loadXklFile(fileInfo.absoluteFilePath());
+    return nullptr;
+}
+
+bool klImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "kl";
+}
+
+qsptr<kBoxOrSound> klImporter::import(const QFileInfo& fileInfo, Canvas*) const
+{
+    mainWindow().loadKLFile(fileInfo.absoluteFilePath());
+    return nullptr;
+}
+
+int KritaExport::sTimeoutMs = 10000;
+
+KritaExport::KritaExport(const QString& kraPath) : mDir(exportFolderPattern())
+{
+    const QString program = kSettings::sInstance->krita;
+    if (program.isEmpty())
+        RuntimeThrow("Invalid path to Krita executable.");
+    if (!mDir.isValid())
+        RuntimeThrow("Could not make a temporary folder for the Krita export: " +
+                     mDir.errorString());
+    const QString target = mDir.filePath("k_kra_to_ora.ora");
+    QProcess process;
+    process.setProcessChannelMode(QProcess::ForwardedChannels);
+    // an argument list: blanks and quotes in the paths reach Krita unchanged
+    process.start(program, {kraPath, "--export", "--export-filename", target});
+    const bool finished = process.waitForFinished(sTimeoutMs);
+    if (!finished || process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
+        process.kill();
+        process.waitForFinished();
+        gPrintException(false, "Could not use Krita to convert the kra file to ora.\n"
+                               "Please make sure you defined a proper path to Krita executable.");
+        return;
+    }
+    mOraPath = target;
+}

@@ -1,0 +1,418 @@
+#include "svgimporter.h"
+
+#include "Animators/SmartPath/smartpathcollection.h"
+#include "Animators/gradient.h"
+#include "Animators/sceneboundgradient.h"
+#include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
+#include "Boxes/rectanglebox.h"
+#include "Boxes/smartvectorpath.h"
+#include "Boxes/textbox.h"
+#include "Graphics/kparsepath.h"
+#include "XML/xmllimits.h"
+#include "canvas.h"
+#include "exceptions.h"
+#include "simplemath.h"
+#include "svgimportattributes.h"
+
+#include <QDomDocument>
+#include <QFile>
+#include <QScopeGuard>
+
+namespace {
+
+using ImportSVG::GradientCreator;
+
+void loadElement(const QDomElement& element, ContainerBox* parent,
+                 const BoxSvgAttributes& parentAttributes, const GradientCreator& creator);
+
+template <typename T> void addBox(ContainerBox* const parent, const qsptr<T>& box)
+{
+    parent->addContained(box);
+}
+
+// Reads the points into the path; always true.
+bool parsePolylineData(const QString& points, VectorPathSvgAttributes& attributes,
+                       const bool closed)
+{
+    QVector<float> numbers;
+    const QChar* position = points.constData();
+    const auto skipSpaces = [&position]() {
+        while (position->isSpace())
+            position++;
+    };
+    skipSpaces();
+    while (position->isDigit() || *position == '-' || *position == '+' || *position == '.') {
+        const QChar* const before = position;
+        numbers << float(readNumber(position));
+        // a lone sign or dot reads nothing: stop rather than loop
+        if (position == before)
+            break;
+        skipSpaces();
+        if (*position == ',')
+            position++;
+        skipSpaces();
+    }
+    kPath& path = attributes.path();
+    const int pointCount = numbers.count() / 2;
+    for (int i = 0; i < pointCount; i++) {
+        const kPoint point(numbers.at(2 * i), numbers.at(2 * i + 1));
+        if (i == 0) {
+            path.moveTo(point);
+            continue;
+        }
+        const kPoint start(numbers.at(0), numbers.at(1));
+        if (i == pointCount - 1 && std::abs(point.x - start.x) < 0.001f &&
+            std::abs(point.y - start.y) < 0.001f) {
+            path.close();
+            return true;
+        }
+        path.lineTo(point);
+    }
+    if (closed && pointCount > 0)
+        path.close();
+    return true;
+}
+
+void addVectorPath(ContainerBox* const parent, VectorPathSvgAttributes& attributes)
+{
+    if (attributes.path().isEmpty())
+        return;
+    const auto box = SelfRef::sCreate<SmartVectorPath>();
+    box->planCenterPivotPosition();
+    attributes.apply(box.get());
+    addBox(parent, box);
+}
+
+void loadVectorPath(const QDomElement& element, ContainerBox* const parent,
+                    VectorPathSvgAttributes& attributes)
+{
+    if (!kParsePath::FromSVGString(element.attribute("d").toUtf8(), &attributes.path()))
+        return;
+    addVectorPath(parent, attributes);
+}
+
+void loadPolyline(const QDomElement& element, ContainerBox* const parent,
+                  VectorPathSvgAttributes& attributes, const bool closed)
+{
+    parsePolylineData(element.attribute("points"), attributes, closed);
+    addVectorPath(parent, attributes);
+}
+
+double lengthAttribute(const QDomElement& element, const QString& name)
+{
+    return toFiniteDouble(element.attribute(name));
+}
+
+void loadRect(const QDomElement& element, ContainerBox* const parent,
+              const BoxSvgAttributes& attributes)
+{
+    const double x = lengthAttribute(element, "x");
+    const double y = lengthAttribute(element, "y");
+    const double width = lengthAttribute(element, "width");
+    const double height = lengthAttribute(element, "height");
+    const QString rxText = element.attribute("rx");
+    const QString ryText = element.attribute("ry");
+    const double rx = toFiniteDouble(rxText);
+    const double ry = toFiniteDouble(ryText);
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->planCenterPivotPosition();
+    box->setTopLeftPos(QPointF(x, y));
+    box->setBottomRightPos(QPointF(x + width, y + height));
+    if (ryText.isEmpty()) {
+        box->setXRadius(rx);
+        box->setYRadius(rx);
+    } else if (!rxText.isEmpty()) {
+        box->setXRadius(rx);
+        box->setYRadius(ry);
+    } else {
+        box->setXRadius(ry);
+        box->setYRadius(ry);
+    }
+    attributes.apply(box.get());
+    addBox(parent, box);
+}
+
+void loadCircle(const QDomElement& element, ContainerBox* const parent,
+                const BoxSvgAttributes& attributes)
+{
+    const QString r = element.attribute("r");
+    const QString rxText = element.attribute("rx");
+    const QString ryText = element.attribute("ry");
+    double rx;
+    double ry;
+    if (!r.isEmpty()) {
+        rx = ry = toFiniteDouble(r);
+    } else if (!rxText.isEmpty()) {
+        rx = toFiniteDouble(rxText);
+        ry = ryText.isEmpty() ? rx : toFiniteDouble(ryText);
+    } else if (!ryText.isEmpty()) {
+        rx = ry = toFiniteDouble(ryText);
+    } else {
+        return;
+    }
+    if (isZero4Dec(rx) || isZero4Dec(ry))
+        return;
+    const auto box = SelfRef::sCreate<Circle>();
+    box->setHorizontalRadius(rx);
+    box->setVerticalRadius(ry);
+    box->setCenter(QPointF(lengthAttribute(element, "cx"), lengthAttribute(element, "cy")));
+    box->planCenterPivotPosition();
+    attributes.apply(box.get());
+    addBox(parent, box);
+}
+
+void loadText(const QDomElement& element, ContainerBox* const parent,
+              const BoxSvgAttributes& attributes)
+{
+    const auto box = SelfRef::sCreate<TextBox>();
+    box->planCenterPivotPosition();
+    box->moveByRel(QPointF(lengthAttribute(element, "x"), lengthAttribute(element, "y")));
+    box->setCurrentValue(element.text());
+    attributes.apply(box.get());
+    addBox(parent, box);
+}
+
+// The group the element's children go to: a new one, or the parent itself when the
+// element has a single child node, no transform and a parent to merge into.
+ContainerBox* loadBoxesGroup(const QDomElement& element, ContainerBox* const parent,
+                             const BoxSvgAttributes& attributes, const GradientCreator& creator,
+                             qsptr<ContainerBox>* const made)
+{
+    ContainerBox* container = parent;
+    if (element.childNodes().count() > 1 || !parent || attributes.hasTransform()) {
+        const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+        group->planCenterPivotPosition();
+        attributes.apply(group.get());
+        if (parent)
+            addBox(parent, group);
+        container = group.get();
+        *made = group;
+    }
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        loadElement(child, container, attributes, creator);
+    }
+    return container;
+}
+
+void loadStops(const QDomElement& element, Gradient* const gradient)
+{
+    for (QDomElement stop = element.firstChildElement("stop"); !stop.isNull();
+         stop = stop.nextSiblingElement("stop")) {
+        QList<SvgAttribute> style;
+        extractSvgAttributes(stop.attribute("style"), &style);
+        QString stopColor;
+        QString stopOpacity;
+        bool colorInStyle = false;
+        bool opacityInStyle = false;
+        for (const SvgAttribute& entry : qAsConst(style)) {
+            if (entry.fName == "stop-color") {
+                stopColor = entry.fValue;
+                colorInStyle = true;
+            } else if (entry.fName == "stop-opacity") {
+                stopOpacity = entry.fValue;
+                opacityInStyle = true;
+            }
+        }
+        if (!colorInStyle)
+            stopColor = stop.attribute("stop-color");
+        if (!opacityInStyle)
+            stopOpacity = stop.attribute("stop-opacity");
+        QColor color;
+        toColor(stopColor, color);
+        if (!stopOpacity.isEmpty())
+            color.setAlphaF(qBound(0., readNumber(stopOpacity), 1.));
+        gradient->addColor(color);
+    }
+}
+
+void loadGradient(const QDomElement& element, const GradientType type,
+                  const GradientCreator& creator)
+{
+    const QString id = element.attribute("id");
+    QString link = element.attribute("xlink:href");
+    Gradient* gradient = nullptr;
+    if (!link.isEmpty()) {
+        if (link.startsWith('#'))
+            link.remove(0, 1);
+        const auto found = SvgImportTables::sGradients.constFind(link);
+        if (found != SvgImportTables::sGradients.constEnd())
+            gradient = found->fGradient;
+        else
+            SvgImportTables::sPendingLinks[link] << id;
+    } else {
+        gradient = creator();
+        loadStops(element, gradient);
+    }
+    const auto waiting = SvgImportTables::sPendingLinks.constFind(id);
+    if (waiting != SvgImportTables::sPendingLinks.constEnd()) {
+        if (gradient) {
+            for (const QString& waitingId : *waiting) {
+                SvgGradient& entry = SvgImportTables::sGradients[waitingId];
+                entry.fGradient = gradient;
+                entry.fType = type;
+            }
+        } else {
+            // this one waits itself: those waiting for it wait for what it waits for
+            SvgImportTables::sPendingLinks[link] = *waiting;
+        }
+    }
+    SvgGradient entry;
+    entry.fGradient = gradient;
+    entry.fType = type;
+    const auto number = [&element](const char* name) {
+        return readNumber(element.attribute(name));
+    };
+    if (type == GradientType::radial) {
+        const double r = number("r");
+        entry.fStartPoint = QPointF(number("cx"), number("cy"));
+        entry.fEndPoint = entry.fStartPoint + QPointF(r, r);
+    } else {
+        entry.fStartPoint = QPointF(number("x1"), number("y1"));
+        entry.fEndPoint = QPointF(number("x2"), number("y2"));
+    }
+    entry.fTransform = getMatrixFromString(element.attribute("gradientTransform"));
+    SvgImportTables::sGradients[id] = entry;
+}
+
+template <typename Attributes>
+Attributes elementAttributes(const QDomElement& element, const BoxSvgAttributes& parent)
+{
+    Attributes attributes;
+    attributes.setParent(parent);
+    attributes.loadBoundingBoxAttributes(element);
+    return attributes;
+}
+
+void loadElement(const QDomElement& element, ContainerBox* const parent,
+                 const BoxSvgAttributes& parentAttributes, const GradientCreator& creator)
+{
+    const QString tag = element.tagName();
+    if (tag == "defs") {
+        for (QDomElement child = element.firstChildElement(); !child.isNull();
+             child = child.nextSiblingElement()) {
+            loadElement(child, parent, parentAttributes, creator);
+        }
+    } else if (tag == "linearGradient") {
+        loadGradient(element, GradientType::linear, creator);
+    } else if (tag == "radialGradient") {
+        loadGradient(element, GradientType::radial, creator);
+    } else if (tag == "path") {
+        auto attributes = elementAttributes<VectorPathSvgAttributes>(element, parentAttributes);
+        loadVectorPath(element, parent, attributes);
+    } else if (tag == "polyline" || tag == "polygon") {
+        auto attributes = elementAttributes<VectorPathSvgAttributes>(element, parentAttributes);
+        loadPolyline(element, parent, attributes, tag == "polygon");
+    } else if (tag == "g" || tag == "text") {
+        const auto attributes = elementAttributes<BoxSvgAttributes>(element, parentAttributes);
+        qsptr<ContainerBox> made;
+        loadBoxesGroup(element, parent, attributes, creator, &made);
+        if (made && made->getContainedBoxesCount() == 0)
+            made->removeFromParent_k();
+    } else if (tag == "circle" || tag == "ellipse") {
+        loadCircle(element, parent, elementAttributes<BoxSvgAttributes>(element, parentAttributes));
+    } else if (tag == "rect") {
+        loadRect(element, parent, elementAttributes<BoxSvgAttributes>(element, parentAttributes));
+    } else if (tag == "tspan") {
+        loadText(element, parent, elementAttributes<BoxSvgAttributes>(element, parentAttributes));
+    } else {
+        qDebug().noquote() << "Unrecognized tagName \"" + tag + "\"";
+    }
+}
+
+void reportUnresolvedLinks()
+{
+    for (auto it = SvgImportTables::sPendingLinks.constBegin();
+         it != SvgImportTables::sPendingLinks.constEnd(); ++it) {
+        if (SvgImportTables::sGradients.contains(it.key()))
+            continue;
+        qDebug().noquote() << "unresolved gradient links to " + it.key() + ":";
+        qDebug().noquote() << it.value().join(", ");
+    }
+}
+
+// Gradients of a failed import go back out of the scenes that hold them.
+void takeBack(const QList<QPointer<Gradient>>& gradients)
+{
+    for (const auto& gradient : gradients) {
+        const auto bound = qobject_cast<SceneBoundGradient*>(gradient.data());
+        if (!bound)
+            continue;
+        if (Canvas* const scene = bound->getParentScene())
+            scene->removeGradient(bound->ref<SceneBoundGradient>());
+    }
+}
+
+} // namespace
+
+QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QDomDocument& document,
+                                                   const GradientCreator& creator)
+{
+    const QDomElement svg = document.firstChildElement("svg");
+    if (svg.isNull())
+        RuntimeThrow("File does not have svg root element");
+    // the tables live for this import only, however it ends
+    SvgImportTables::clear();
+    const auto clearTables = qScopeGuard([]() { SvgImportTables::clear(); });
+    QList<QPointer<Gradient>> made;
+    const GradientCreator recording = [&creator, &made]() {
+        Gradient* const gradient = creator();
+        made << gradient;
+        return gradient;
+    };
+    qsptr<ContainerBox> root;
+    try {
+        loadBoxesGroup(svg, nullptr, BoxSvgAttributes(), recording, &root);
+    } catch (...) {
+        takeBack(made);
+        throw;
+    }
+    reportUnresolvedLinks();
+    const int count = root->getContainedBoxesCount();
+    if (count == 0)
+        return nullptr;
+    if (count == 1)
+        return root->takeContained_k(0).dynamicCast<BoundingBox>();
+    return root;
+}
+
+QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QByteArray& data,
+                                                   const GradientCreator& creator)
+{
+    QDomDocument document;
+    try {
+        XmlLimits::scan(data);
+        QString message;
+        int line = 0;
+        int column = 0;
+        if (!document.setContent(data, false, &message, &line, &column)) {
+            RuntimeThrow("Line " + QString::number(line) + ", column " + QString::number(column) +
+                         ": " + message);
+        }
+    } catch (...) {
+        RuntimeThrow("Cannot set file as QDomDocument content");
+    }
+    return loadSVGFile(document, creator);
+}
+
+QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(QIODevice* const device,
+                                                   const GradientCreator& creator)
+{
+    QByteArray data;
+    try {
+        data = XmlLimits::readAll(device);
+    } catch (...) {
+        RuntimeThrow("Cannot set file as QDomDocument content");
+    }
+    return loadSVGFile(data, creator);
+}
+
+QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QString& path,
+                                                   const GradientCreator& creator)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        RuntimeThrow("Cannot open file " + path);
+    return loadSVGFile(&file, creator);
+}

@@ -1,0 +1,35 @@
+#ifndef SVGIMPORTER_H
+#define SVGIMPORTER_H
+
+#include "smartPointers/selfref.h"
+
+#include <QByteArray>
+#include <QSharedPointer>
+#include <QString>
+
+#include <functional>
+
+class BoundingBox;
+class Gradient;
+class QDomDocument;
+class QIODevice;
+
+// Turns an SVG document into boxes: paths, polylines and polygons into vector paths,
+// rectangles, circles and ellipses, text spans, groups, and gradients made through the
+// caller's creator in the target scene. The result is the only box the document makes,
+// the group of them when it makes more, or null. Runs on the GUI thread, one import at
+// a time; a failed import takes back the gradients it made.
+namespace ImportSVG {
+
+using GradientCreator = std::function<Gradient*()>;
+
+QSharedPointer<BoundingBox> loadSVGFile(const QString& path, const GradientCreator& creator);
+// The text is scanned against the XML limits before it is parsed.
+QSharedPointer<BoundingBox> loadSVGFile(QIODevice* device, const GradientCreator& creator);
+QSharedPointer<BoundingBox> loadSVGFile(const QByteArray& data, const GradientCreator& creator);
+QSharedPointer<BoundingBox> loadSVGFile(const QDomDocument& document,
+                                        const GradientCreator& creator);
+
+} // namespace ImportSVG
+
+#endif // SVGIMPORTER_H

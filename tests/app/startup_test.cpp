@@ -1,0 +1,190 @@
+#include "support/startupdriverrun.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using kelotest::DriverRun;
+using kelotest::runStartupDriver;
+
+namespace {
+
+// Each case starts kelo in a child process with a home of its own.
+class Startup : public ::testing::Test
+{
+protected:
+    QString home() const { return mHome.path(); }
+    void writeSettings(const QString& text) const
+    {
+        QDir().mkpath(home() + "/.kelo");
+        QFile file(home() + "/.kelo/settings");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    }
+    // the executor threads of the scheduler alone outnumber this
+    static constexpr int sThreadsLeftAtMost = 2;
+
+private:
+    QTemporaryDir mHome;
+};
+
+// kelo's own console lines, without the GPU set-up's and the hardware values
+QStringList mainLines(const DriverRun& run)
+{
+    static const QStringList known = {"Entered main()",
+                                      "Setup Default QSurfaceFormat",
+                                      "Hardware:",
+                                      "Generated Alpha Mesh",
+                                      "Loaded settings",
+                                      "Custom path effects initialized",
+                                      "Custom raster effects initialized",
+                                      "Shader effects initialized",
+                                      "Custom objects initialized",
+                                      "Audio initialized",
+                                      "Render handler initialized"};
+    QStringList result;
+    for (const QString& line : run.keloLines()) {
+        if (known.contains(line))
+            result << line;
+        else if (line.startsWith("    CPU Threads: ") || line.startsWith("         Memory: ") ||
+                 line.startsWith("            GPU: "))
+            result << line.left(line.indexOf(':') + 1);
+    }
+    return result;
+}
+
+const QStringList sMainLines = {"Entered main()",
+                                "Setup Default QSurfaceFormat",
+                                "Hardware:",
+                                "    CPU Threads:",
+                                "         Memory:",
+                                "            GPU:",
+                                "Generated Alpha Mesh",
+                                "Loaded settings",
+                                "Custom path effects initialized",
+                                "Custom objects initialized"};
+
+const QStringList sStepsBeforeWindow = {
+    "Generate icons...", "Initialize task scheduler...", "Initialize gpu resources...",
+    "Initialize custom path effects...", "Initialize custom objects..."};
+
+} // namespace
+
+TEST_F(Startup, PrintsItsStepsAndOpensOnlyTheFirstArgument)
+{
+    const struct
+    {
+        QStringList arguments;
+        // the one report expected, by its last words
+        QString box;
+    } cases[] = {
+        {{}, {}},
+        {{home() + "/film.abc"}, "Unrecognized file extension abc"},
+        {{home() + "/film.abc", home() + "/other.xyz"}, "Unrecognized file extension abc"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        const DriverRun run = runStartupDriver(home(), "", c.arguments);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(mainLines(run), sMainLines);
+        QStringList steps = sStepsBeforeWindow;
+        if (!c.arguments.isEmpty())
+            steps << "Load file...";
+        steps << "Done";
+        EXPECT_EQ(run.driverLines("splash "), steps);
+        const QStringList boxes = run.boxes();
+        EXPECT_EQ(boxes.count(), c.box.isEmpty() ? 0 : 1) << boxes.join('\n').toStdString();
+        if (!c.box.isEmpty() && !boxes.isEmpty()) {
+            EXPECT_TRUE(boxes.first().startsWith("critical ") && boxes.first().endsWith(c.box))
+                << boxes.first().toStdString();
+        }
+        EXPECT_EQ(run.driverLines("title "), QStringList{" - kelo"});
+    }
+}
+
+TEST_F(Startup, DerivesTheInterfaceSizesFromTheFontAndTheBoundedScaling)
+{
+    // font, widget, button, key rectangle and checkerboard at a font 12 pixels high
+    const struct
+    {
+        const char* scaling;
+        const char* sizes;
+    } cases[] = {
+        {nullptr, "12 16 18 9 mesh 16x16"},
+        {"3.0", "18 24 26 14 mesh 24x24"},
+        {"0.1", "6 8 9 4 mesh 8x8"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.scaling ? c.scaling : "none");
+        QFile::remove(home() + "/.kelo/settings");
+        if (c.scaling)
+            writeSettings(QString("interfaceScaling: %1\n").arg(c.scaling));
+        const DriverRun run = runStartupDriver(home(), "font12");
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(run.driverLines("sizes "), QStringList{c.sizes});
+        EXPECT_TRUE(run.boxes().isEmpty()) << run.boxes().join('\n').toStdString();
+    }
+}
+
+TEST_F(Startup, FailuresEndTheRunWithATeardownAndStatusMinusOne)
+{
+    QProcessEnvironment noCoreProfile;
+    noCoreProfile.insert("MESA_GL_VERSION_OVERRIDE", "3.0");
+    const struct
+    {
+        const char* name;
+        QString driverCase;
+        QProcessEnvironment environment;
+        bool windowShown;
+        QString firstBox;
+        QString fatalBox;
+    } cases[] = {
+        {"no OpenGL 3.3 core", "", noCoreProfile, false,
+         "critical Your GPU drivers do not seem to be compatible.",
+         "fatal 0) Initializing OpenGL 3.3 core functions failed."},
+        {"a step without a guard throws",
+         "throw-at:Initialize task scheduler...",
+         {},
+         false,
+         "fatal 0) thrown at Initialize task scheduler...",
+         "fatal 0) thrown at Initialize task scheduler..."},
+        {"a handler in the event loop throws",
+         "throw-in-loop",
+         {},
+         true,
+         "fatal 0) thrown in the loop",
+         "fatal 0) thrown in the loop"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const DriverRun run = runStartupDriver(home(), c.driverCase, {}, c.environment);
+        EXPECT_FALSE(run.crashed);
+        EXPECT_EQ(run.exitCode, 255);
+        EXPECT_EQ(run.driverLines("status "), QStringList{"-1"});
+        EXPECT_EQ(!run.driverLines("at ").filter("window shown").isEmpty(), c.windowShown);
+        const QStringList boxes = run.boxes();
+        ASSERT_FALSE(boxes.isEmpty());
+        EXPECT_TRUE(boxes.first().startsWith(c.firstBox)) << boxes.first().toStdString();
+        EXPECT_TRUE(boxes.last().startsWith(c.fatalBox)) << boxes.last().toStdString();
+        const QStringList threads = run.driverLines("threads ");
+        ASSERT_EQ(threads.count(), 1);
+        EXPECT_LE(threads.first().toInt(), sThreadsLeftAtMost);
+    }
+}
+
+TEST(RunScript, NeedsADisplay)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove("DISPLAY");
+    environment.remove("WAYLAND_DISPLAY");
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.start(KELO_TEST_DATA_DIR "/../../run.sh", QStringList());
+    ASSERT_TRUE(process.waitForFinished(10000));
+    EXPECT_EQ(process.exitCode(), 1);
+    EXPECT_EQ(process.readAllStandardOutput() + process.readAllStandardError(),
+              "kelo needs a display: set DISPLAY or WAYLAND_DISPLAY.\n");
+}

@@ -1,0 +1,115 @@
+// kelo's start-up as kelo runs it, with what its tests and benchmarks need to watch and end
+// it. KELO_DRIVER_CASE chooses what happens beside the run:
+//   (unset)        the window closes at the first frame of a shown canvas, or as soon as
+//                  the event loop runs when no canvas is shown
+//   throw-in-loop  a handler inside the event loop throws
+//   throw-at:<m>   the start-up step announced by the splash message <m> throws
+//   font12         the application font is one whose metrics are 12 pixels high
+// Lines of its own start with "driver:", so that kelo's console lines stay apart. The
+// message boxes print as "box: fatal|critical <text>" lines, line ends as " | ".
+#include "Animators/animator.h"
+#include "GUI/canvaswindow.h"
+#include "GUI/kelosplash.h"
+#include "GUI/mainwindow.h"
+#include "exceptions.h"
+#include "sizesetter.h"
+#include "startup.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFontMetrics>
+#include <QPixmap>
+#include <QTimer>
+
+#include <iostream>
+#include <stdexcept>
+
+namespace {
+
+void sayDriver(const QString& line)
+{
+    std::cout << "driver: " << line.toStdString() << std::endl;
+}
+
+QElapsedTimer gClock;
+
+void stamp(const QString& what)
+{
+    sayDriver(QString("at %1 ms %2").arg(gClock.nsecsElapsed() / 1e6, 0, 'f', 1).arg(what));
+}
+
+void closeAtFirstFrame(MainWindow& window)
+{
+    for (CanvasWindow* const canvas : window.findChildren<CanvasWindow*>()) {
+        if (!canvas->isVisible())
+            continue;
+        QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &window, [&window] {
+            stamp("first frame");
+            window.close();
+        });
+        return;
+    }
+    QTimer::singleShot(0, &window, [&window] {
+        stamp("event loop");
+        window.close();
+    });
+}
+
+int processThreads()
+{
+    return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).count();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    gClock.start();
+    const QString driverCase = qEnvironmentVariable("KELO_DRIVER_CASE");
+    gSetMessageBoxHook([](const bool fatal, const QString&, const QString& text) {
+        // one line each, whatever the text holds
+        const QString line = text.trimmed().replace('\n', " | ");
+        std::cout << "box: " << (fatal ? "fatal " : "critical ") << line.toStdString() << std::endl;
+    });
+
+    StartupHooks hooks;
+    hooks.applicationBuilt = [&driverCase](QApplication&) {
+        if (driverCase != "font12")
+            return;
+        QFont font("DejaVu Sans");
+        for (int pixels = 6; pixels < 30; pixels++) {
+            font.setPixelSize(pixels);
+            if (QFontMetrics(font).height() == 12)
+                break;
+        }
+        QApplication::setFont(font);
+    };
+    hooks.splashShown = [](KeloSplash& splash) {
+        QObject::connect(&splash, &QSplashScreen::messageChanged,
+                         [](const QString& message) { sayDriver("splash " + message); });
+    };
+    hooks.stepStarting = [&driverCase](const QString& message) {
+        if (driverCase == "throw-at:" + message)
+            throw std::runtime_error("thrown at " + message.toStdString());
+    };
+    hooks.windowShown = [&driverCase](MainWindow& window) {
+        stamp("window shown");
+        sayDriver(QString("sizes %1 %2 %3 %4 mesh %5x%6")
+                      .arg(kSizesUI::font.get())
+                      .arg(kSizesUI::widget.get())
+                      .arg(kSizesUI::button.get())
+                      .arg(KEY_RECT_SIZE)
+                      .arg(ALPHA_MESH_PIX->width())
+                      .arg(ALPHA_MESH_PIX->height()));
+        sayDriver("title " + window.windowTitle());
+        if (driverCase == "throw-in-loop")
+            QTimer::singleShot(0, [] { throw std::runtime_error("thrown in the loop"); });
+        else
+            closeAtFirstFrame(window);
+    };
+    const int status = gRunKelo(argc, argv, hooks);
+    sayDriver(QString("threads %1").arg(processThreads()));
+    sayDriver(QString("status %1").arg(status));
+    return status;
+}
