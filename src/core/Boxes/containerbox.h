@@ -258,6 +258,9 @@ private:
     template <class F> void forEachNameIndex(const F& f);
     // in a scene the scene's index names everything: the ones below go
     void dropNameIndexes();
+    // obj and everything below it enter or leave the name indexes that count them
+    void addToNameIndexes(kBoxOrSound* obj);
+    void removeFromNameIndexes(kBoxOrSound* obj);
     void afterContainedRenamed(kBoxOrSound* obj, const QString& name);
     // calls f on obj and on every object below it, blend shadows left out
     template <class F> static void forEachNamed(kBoxOrSound* obj, const F& f);
