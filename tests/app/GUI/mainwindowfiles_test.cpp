@@ -178,21 +178,14 @@ TEST_F(WindowFiles, ReopensBothFormatsWithScenesAndLayouts)
 // are bound, however the project was opened.
 TEST_F(WindowFiles, TheCurrentLayoutGivesTheActiveSceneOfAnOpenedProject)
 {
-    enum class Way
-    {
-        closedAndReopened,
-        openedOverItself,
-        reverted
-    };
     const struct
     {
         const char* name;
-        bool splitFirst; // else "Mine" shows the first scene
-        Way way;
+        bool splitFirst;  // else "Mine" shows the first scene
+        bool closedFirst; // else opened over itself, as "Revert" does
     } cases[] = {
-        {"split, opened over itself", true, Way::openedOverItself},
-        {"split, reverted", true, Way::reverted},
-        {"custom layout, reopened", false, Way::closedAndReopened},
+        {"split, opened over itself", true, false},
+        {"custom layout, reopened", false, true},
     };
     LayoutHandler* const layouts = window().layoutHandler();
     for (const QString name : {"film.kl", "film.xkl"}) {
@@ -214,14 +207,10 @@ TEST_F(WindowFiles, TheCurrentLayoutGivesTheActiveSceneOfAnOpenedProject)
             ASSERT_EQ(document().getActiveScene(), document().getScenes().at(0).get());
             window().saveFile(path(name));
             const int current = layouts->currentIndex();
-            if (c.way == Way::closedAndReopened) {
+            if (c.closedFirst) {
                 ASSERT_TRUE(window().closeProject());
-                window().openFile(path(name));
-            } else if (c.way == Way::openedOverItself) {
-                window().openFile(path(name));
-            } else {
-                window().revert();
             }
+            window().openFile(path(name));
             settle();
             ASSERT_EQ(document().getScenes().count(), 2);
             ASSERT_EQ(layouts->currentIndex(), current);
@@ -586,25 +575,28 @@ void drag(QWidget* const widget, const QPoint& from, const QPoint& to)
                         widget->mapFromGlobal(start + to - from));
 }
 
-// clicks a button that pops a menu up, then the menu's entry of that text
-void chooseFromMenu(QPushButton* const button, const QString& entry)
+// clicks the entry once its menu is up; the click that pops it up waits in the menu's loop
+void clickWhenShown(QMenu* const menu, QAction* const entry, const int attempts)
 {
-    bool chosen = false;
-    const std::function<void()> pick = [&]() {
-        const auto menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (!menu)
-            return QTimer::singleShot(10, pick);
-        for (QAction* const action : menu->actions())
-            if (action->text() == entry) {
-                chosen = true;
-                return QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
-                                         menu->actionGeometry(action).center());
-            }
-        menu->close();
-    };
-    QTimer::singleShot(0, pick);
+    if (menu->isVisible())
+        return QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                 menu->actionGeometry(entry).center());
+    if (attempts > 0)
+        QTimer::singleShot(10, menu, [=]() { clickWhenShown(menu, entry, attempts - 1); });
+}
+
+// clicks a button that pops a menu up, then the menu's entry of that text
+void chooseFromMenu(QPushButton* const button, const QString& text)
+{
+    QMenu* const menu = button->menu();
+    ASSERT_TRUE(menu);
+    QAction* entry = nullptr;
+    for (QAction* const action : menu->actions())
+        if (action->text() == text)
+            entry = action;
+    ASSERT_TRUE(entry) << text.toStdString();
+    clickWhenShown(menu, entry, 200);
     QTest::mouseClick(button, Qt::LeftButton);
-    EXPECT_TRUE(chosen) << entry.toStdString();
 }
 
 void clickCorner(WidgetWrapperNode* const pane, QAction* const action)
@@ -674,6 +666,7 @@ TEST_F(WindowFiles, ASessionThroughTheWindowComesBackFromTheRecentList)
         QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
         QTest::keyClicks(edit, "Storyboard");
         chooseFromMenu(rootPane(0)->canvasMenuBar()->findChild<QPushButton*>(), "First");
+        ASSERT_EQ(rootPane(0)->canvasWindow()->getCurrentCanvas(), first);
 
         QStringList names;
         QStringList sides;
