@@ -1,12 +1,15 @@
 #include "mainwindowfixture.h"
 
+#include "Boxes/containerbox.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/layouthandler.h"
+#include "Ora/creatorora.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/projectfileio.h"
 #include "canvas.h"
 #include "document.h"
+#include "importhandler.h"
 #include "kdialogs.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
@@ -367,4 +370,43 @@ TEST_F(WindowFiles, AProjectImportedIntoAnOpenOneAddsItsScenes)
     EXPECT_EQ(document().getScenes().count(), 5);
     EXPECT_EQ(document().getPath(), "");
     EXPECT_FALSE(window().fileChangedSinceSaving());
+}
+
+TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
+{
+    const auto writeOra = [this](const QString& name) {
+        const auto text = std::make_shared<OraText>();
+        text->name = "from " + QFileInfo(name).baseName();
+        OraImageQ image;
+        image.width = image.height = 4;
+        image.children = {text};
+        CreatorOra::save(path(name), image, false);
+    };
+    writeOra("a.ora");
+    write(path("b.ora"), "not an archive");
+    writeOra("c.ora");
+    // a window built while the handler lives registers its importers there, as kelo's does
+    ImportHandler handler;
+    rebuildWindow();
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    const auto oldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+        dialog.setDirectory(path(""));
+        dialog.selectFile("\"a.ora\" \"b.ora\" \"c.ora\"");
+        return int(QDialog::Accepted);
+    });
+    window().importFile();
+    kDialogs::sSetExecHook(oldExec);
+
+    // each file goes on top of those before it
+    QStringList imported;
+    for (const auto& box : scene->getCurrentGroup()->getContained()) {
+        const auto layer = box->toContainerBox();
+        imported << (layer && layer->getContained().count() == 1
+                         ? layer->getContained().first()->prp_getName()
+                         : "not one layer");
+    }
+    EXPECT_EQ(imported.join(", ").toStdString(), "from c, from a");
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(lastMessage().contains(path("b.ora"))) << lastMessage().toStdString();
 }
