@@ -35,6 +35,19 @@ QString projectSuffix(const QString& path)
     return suffix;
 }
 
+// Reads a project beside what is open. The document takes back what a failed read made
+// of it; the layouts the read added go here.
+void readProject(MainWindow& window, const QString& path,
+                 void (*load)(Document&, const QString&, const ProjectFileHooks&))
+{
+    LayoutHandler& layouts = *window.layoutHandler();
+    LayoutReadGuard guard(layouts);
+    load(window.document(), path, window.projectFileHooks());
+    guard.commit();
+    layouts.focusCurrentCanvas();
+    window.addRecentFile(path);
+}
+
 } // namespace
 
 ProjectFileHooks MainWindow::projectFileHooks() const
@@ -268,14 +281,12 @@ void MainWindow::updateTitle()
 
 void MainWindow::loadKLFile(const QString& path)
 {
-    ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
-    addRecentFile(path);
+    readProject(*this, path, &ProjectFileIO::loadKl);
 }
 
 void MainWindow::loadXklFile(const QString& path)
 {
-    ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
-    addRecentFile(path);
+    readProject(*this, path, &ProjectFileIO::loadXkl);
 }
 
 void MainWindow::saveToFile(const QString& path)
