@@ -1,4 +1,4 @@
-#include "Private/ksettings.h"
+#include "benchsettings.h"
 #include "effectsloader.h"
 #include "freshrun.h"
 #include "glhelpers.h"
@@ -34,27 +34,15 @@ constexpr int kButtonSize = 18;
 // 121 PNG files and "ver"
 constexpr double kIconFiles = 122;
 
-// A settings folder of the benchmark's own; settings are made once for the process.
-class BenchSettings
+QString iconsDir(const benchutil::BenchSettings& settings)
 {
-public:
-    BenchSettings()
-    {
-        if (!kSettings::sInstance)
-            sSettings = std::make_unique<kSettings>(1, intKB(0), GpuVendor::unrecognized);
-        mPrevious = kSettings::sInstance->settingsDir;
-        kSettings::sInstance->settingsDir = mDir.path();
-    }
-    ~BenchSettings() { kSettings::sInstance->settingsDir = mPrevious; }
-    QString iconsDir() const { return mDir.path() + "/icons/" + QString::number(kWidgetSize); }
-    void removeIcons() const { QDir(mDir.path() + "/icons").removeRecursively(); }
+    return settings.path() + "/icons/" + QString::number(kWidgetSize);
+}
 
-private:
-    static std::unique_ptr<kSettings> sSettings;
-    QTemporaryDir mDir;
-    QString mPrevious;
-};
-std::unique_ptr<kSettings> BenchSettings::sSettings;
+void removeIcons(const benchutil::BenchSettings& settings)
+{
+    QDir(settings.path() + "/icons").removeRecursively();
+}
 
 // The time per file is the time of a pass divided by this count.
 void reportFiles(benchmark::State& state)
@@ -66,7 +54,7 @@ void reportFiles(benchmark::State& state)
 // one, as every later start.
 void BM_GenerateIcons(benchmark::State& state, bool cold)
 {
-    BenchSettings settings;
+    const benchutil::BenchSettings settings;
     // Cold starts empty, so that in a fresh process the timed pass is the SVG and PNG
     // code's first.
     if (!cold)
@@ -74,7 +62,7 @@ void BM_GenerateIcons(benchmark::State& state, bool cold)
     for (auto _ : state) {
         if (cold) {
             state.PauseTiming();
-            settings.removeIcons();
+            removeIcons(settings);
             state.ResumeTiming();
         }
         IconLoader::generateAll(kWidgetSize, kButtonSize);
@@ -147,23 +135,17 @@ void renderIconsPlainly(const QString& dir)
 
 void BM_IconRenderBaseline(benchmark::State& state)
 {
-    BenchSettings settings;
+    const benchutil::BenchSettings settings;
     registerIconResources();
     for (auto _ : state) {
         state.PauseTiming();
-        settings.removeIcons();
+        removeIcons(settings);
         state.ResumeTiming();
-        renderIconsPlainly(settings.iconsDir());
+        renderIconsPlainly(iconsDir(settings));
     }
     reportFiles(state);
 }
 BENCHMARK(BM_IconRenderBaseline)->Unit(benchmark::kMillisecond);
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 // The first pass of a start at a new size, where the SVG and PNG code runs for the first
 // time in the process: each case alone in a fresh kelo-bench, alternated, five times.
@@ -180,9 +162,9 @@ void BM_IconsFirstPass(benchmark::State& state)
                 times->push_back(run.realTimeNs / 1e6);
             }
         }
-        state.counters["cold_ms"] = median(cold);
-        state.counters["baseline_ms"] = median(baseline);
-        state.counters["cold_per_baseline"] = median(cold) / median(baseline);
+        state.counters["cold_ms"] = benchutil::median(cold);
+        state.counters["baseline_ms"] = benchutil::median(baseline);
+        state.counters["cold_per_baseline"] = benchutil::median(cold) / benchutil::median(baseline);
     }
 }
 BENCHMARK(BM_IconsFirstPass)->Iterations(1)->Unit(benchmark::kMillisecond);
@@ -223,8 +205,8 @@ void BM_EffectsLoaderInitializeGpuFresh(benchmark::State& state)
                 times->push_back(run.realTimeNs / 1e6);
             }
         }
-        state.counters["empty_cache_ms"] = median(empty);
-        state.counters["filled_cache_ms"] = median(filled);
+        state.counters["empty_cache_ms"] = benchutil::median(empty);
+        state.counters["filled_cache_ms"] = benchutil::median(filled);
     }
     qputenv("XDG_CACHE_HOME", previous);
 }

@@ -2,9 +2,7 @@
 
 #include "exceptions.h"
 
-#include <QCoreApplication>
 #include <QFile>
-#include <QSurfaceFormat>
 
 GLuint GL_TEXTURED_SQUARE_VBO = 0;
 GLuint GL_PLAIN_SQUARE_VBO = 0;
@@ -184,19 +182,4 @@ void gIniProgram(QOpenGLFunctions_3_3_Core* gl, GLuint& program, const QString& 
     gl->glLinkProgram(program);
     deleteShaders();
     checkLinked(gl, program);
-}
-
-void gSetupDefaultSurfaceFormat()
-{
-    QCoreApplication::setAttribute(Qt::AA_DisableHighDpiScaling);
-    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
-    QCoreApplication::setAttribute(Qt::AA_UseDesktopOpenGL);
-    QSurfaceFormat format;
-    format.setRenderableType(QSurfaceFormat::OpenGL);
-    format.setVersion(3, 3);
-    format.setProfile(QSurfaceFormat::CoreProfile);
-    format.setDepthBufferSize(24);
-    format.setStencilBufferSize(8);
-    format.setSamples(0);
-    QSurfaceFormat::setDefaultFormat(format);
 }

@@ -1,6 +1,8 @@
 #ifndef GLHELPERS_H
 #define GLHELPERS_H
 
+#include "surfaceformat.h"
+
 #include <QOpenGLFunctions_3_3_Core>
 #include <QString>
 
@@ -35,9 +37,5 @@ void checkCompileErrors(QOpenGLFunctions_3_3_Core* gl, const GLuint& id, const s
 
 // Fails with the message and the first pending error code, if any.
 void checkGLErrors(QOpenGLFunctions_3_3_Core* gl, const QString& message = QString());
-
-// The process's OpenGL set-up, before the QApplication exists: high-DPI scaling off, shared
-// contexts, desktop OpenGL, and 3.3 core with 24 depth bits, 8 stencil bits, no multisampling.
-void gSetupDefaultSurfaceFormat();
 
 #endif // GLHELPERS_H

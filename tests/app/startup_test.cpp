@@ -1,5 +1,12 @@
 #include "support/startupdriverrun.h"
 
+#include "Boxes/rectanglebox.h"
+#include "canvas.h"
+#include "document.h"
+#include "processobjects.h"
+#include "support/apptestmain.h"
+#include "support/projectfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -173,6 +180,33 @@ TEST_F(Startup, FailuresEndTheRunWithATeardownAndStatusMinusOne)
         ASSERT_EQ(threads.count(), 1);
         EXPECT_LE(threads.first().toInt(), sThreadsLeftAtMost);
     }
+}
+
+// The benchmarks time a start from these stamps: each milestone once, in order, from the
+// spawn, ending at a frame that shows the opened scene.
+TEST_F(Startup, StampsItsMilestonesUpToAFrameOfTheOpenedScene)
+{
+    const QString project = home() + "/one box.kl";
+    Document& document = kelotest::processObjects().document();
+    Canvas* const scene = document.createNewScene();
+    scene->prp_setName("Opened");
+    scene->addContained(SelfRef::sCreate<RectangleBox>());
+    kelotest::saveKl(document, project);
+    document.clear();
+
+    const DriverRun run = runStartupDriver(home(), "", {project});
+    EXPECT_FALSE(run.crashed);
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.driverLines("frame of "), QStringList{"scene Opened"});
+    double previous = 0;
+    for (const char* milestone :
+         {"main", "step Load file...", "step Done", "window shown", "first frame"}) {
+        SCOPED_TRACE(milestone);
+        const double ms = run.stampMs(milestone);
+        EXPECT_GT(ms, previous);
+        previous = ms;
+    }
+    EXPECT_EQ(run.driverLines("at ").filter("first frame").count(), 1);
 }
 
 TEST(RunScript, NeedsADisplay)

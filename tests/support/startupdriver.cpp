@@ -6,47 +6,46 @@
 //   throw-at:<m>   the start-up step announced by the splash message <m> throws
 //   font12         the application font is one whose metrics are 12 pixels high
 // Lines of its own start with "driver:", so that kelo's console lines stay apart. The
-// message boxes print as "box: fatal|critical <text>" lines, line ends as " | ".
+// message boxes print as "box: fatal|critical <text>" lines, line ends as " | ". Its
+// "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
 #include "Animators/animator.h"
 #include "GUI/canvaswindow.h"
 #include "GUI/kelosplash.h"
 #include "GUI/mainwindow.h"
+#include "canvas.h"
 #include "exceptions.h"
 #include "sizesetter.h"
+#include "startstamps.h"
 #include "startup.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QTimer>
 
 #include <iostream>
+#include <memory>
 #include <stdexcept>
 
 namespace {
 
-void sayDriver(const QString& line)
-{
-    std::cout << "driver: " << line.toStdString() << std::endl;
-}
-
-QElapsedTimer gClock;
-
-void stamp(const QString& what)
-{
-    sayDriver(QString("at %1 ms %2").arg(gClock.nsecsElapsed() / 1e6, 0, 'f', 1).arg(what));
-}
+using kelotest::sayDriver;
+using kelotest::stamp;
 
 void closeAtFirstFrame(MainWindow& window)
 {
     for (CanvasWindow* const canvas : window.findChildren<CanvasWindow*>()) {
         if (!canvas->isVisible())
             continue;
-        QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &window, [&window] {
+        const auto once = std::make_shared<QMetaObject::Connection>();
+        *once = QObject::connect(canvas, &QOpenGLWidget::frameSwapped, &window, [=, &window] {
+            QObject::disconnect(*once);
             stamp("first frame");
-            window.close();
+            const Canvas* const scene = canvas->getCurrentCanvas();
+            sayDriver("frame of " + (scene ? "scene " + scene->prp_getName() : "no scene"));
+            // after the swap's own handling: closing inside it crashed now and then
+            QTimer::singleShot(0, &window, &QWidget::close);
         });
         return;
     }
@@ -65,7 +64,7 @@ int processThreads()
 
 int main(int argc, char** argv)
 {
-    gClock.start();
+    stamp("main");
     const QString driverCase = qEnvironmentVariable("KELO_DRIVER_CASE");
     gSetMessageBoxHook([](const bool fatal, const QString&, const QString& text) {
         // one line each, whatever the text holds
@@ -90,6 +89,7 @@ int main(int argc, char** argv)
                          [](const QString& message) { sayDriver("splash " + message); });
     };
     hooks.stepStarting = [&driverCase](const QString& message) {
+        stamp("step " + message);
         if (driverCase == "throw-at:" + message)
             throw std::runtime_error("thrown at " + message.toStdString());
     };

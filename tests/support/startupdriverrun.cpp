@@ -1,5 +1,7 @@
 #include "startupdriverrun.h"
 
+#include "startstamps.h"
+
 #include <QCoreApplication>
 #include <QProcess>
 
@@ -34,20 +36,41 @@ QStringList kelotest::DriverRun::boxes() const
     return result;
 }
 
+double kelotest::DriverRun::stampMs(const QString& what) const
+{
+    const QString end = " ms " + what;
+    for (const QString& line : driverLines("at ")) {
+        if (line.endsWith(end))
+            return line.chopped(end.size()).toDouble();
+    }
+    return -1;
+}
+
 kelotest::DriverRun kelotest::runStartupDriver(const QString& home, const QString& driverCase,
                                                const QStringList& arguments,
                                                const QProcessEnvironment& extra)
+{
+    QProcessEnvironment environment;
+    environment.insert("KELO_DRIVER_CASE", driverCase);
+    environment.insert(extra);
+    return runWatchedStart("kelo-startup-driver", home, arguments, environment);
+}
+
+kelotest::DriverRun kelotest::runWatchedStart(const QString& program, const QString& home,
+                                              const QStringList& arguments,
+                                              const QProcessEnvironment& extra)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("HOME", home);
     environment.insert("XDG_CONFIG_HOME", home + "/.config");
     environment.insert("XDG_CACHE_HOME", home + "/.cache");
-    environment.insert("KELO_DRIVER_CASE", driverCase);
     environment.insert(extra);
     QProcess process;
-    process.setProcessEnvironment(environment);
     process.setProcessChannelMode(QProcess::SeparateChannels);
-    process.start(QCoreApplication::applicationDirPath() + "/kelo-startup-driver", arguments);
+    // the last thing before the spawn, so that the child's stamps count from it
+    environment.insert(kSpawnedVariable, QString::number(steadyNs()));
+    process.setProcessEnvironment(environment);
+    process.start(QCoreApplication::applicationDirPath() + "/" + program, arguments);
     DriverRun run;
     if (!process.waitForFinished(60000)) {
         process.kill();
@@ -57,6 +80,7 @@ kelotest::DriverRun kelotest::runStartupDriver(const QString& home, const QStrin
     run.crashed = run.crashed || process.exitStatus() == QProcess::CrashExit;
     run.exitCode = process.exitCode();
     run.lines = QString::fromUtf8(process.readAllStandardOutput()).split('\n');
+    run.standardError = QString::fromUtf8(process.readAllStandardError());
     if (!run.lines.isEmpty() && run.lines.last().isEmpty())
         run.lines.removeLast();
     return run;
