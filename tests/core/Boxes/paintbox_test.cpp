@@ -120,6 +120,8 @@ TEST_F(PaintBoxTest, DrawnDirectlyOrOnTheCpuTheBoxLooksTheSame)
 
 TEST_F(PaintBoxTest, AFrameOnDiskIsLoadedAndRenderedInPlace)
 {
+    // a shown scene would render on its own and bring the frame back before the test looks
+    document.removeVisibleScene(scene);
     ASKey* const key = addKey(0, painttest::pattern(40, 40, 1));
     const QImage expected = key->dSurface().tilesData().toBitmap(QMargins());
     key->dSurface().free_RAM_k();
