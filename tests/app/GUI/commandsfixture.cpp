@@ -1,8 +1,8 @@
 #include "commandsfixture.h"
 
+#include "support/menuentry.h"
+
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
 
 bool kelotest::RecordingTarget::KFT_keyPressEvent(QKeyEvent* const event)
 {
@@ -15,19 +15,7 @@ bool kelotest::RecordingTarget::KFT_keyPressEvent(QKeyEvent* const event)
 
 QAction* kelotest::CommandsTest::menuEntry(const QStringList& path) const
 {
-    QList<QAction*> entries = window().menuBar()->actions();
-    QAction* found = nullptr;
-    for (const QString& text : path) {
-        found = nullptr;
-        for (QAction* const entry : entries) {
-            if (entry->text() == text)
-                found = entry;
-        }
-        if (!found)
-            return nullptr;
-        entries = found->menu() ? found->menu()->actions() : QList<QAction*>();
-    }
-    return found;
+    return kelotest::menuEntry(window().menuBar(), path);
 }
 
 kelotest::RecordingTarget* kelotest::CommandsTest::addTarget()
