@@ -240,9 +240,20 @@ void LayoutHandler::write(kWriteStream& dst) const
     dst << mCurrentIndex;
 }
 
+int LayoutHandler::readSceneLayouts() const
+{
+    int count = 0;
+    for (int i = mCustomCount; i < mLayouts.count(); i++) {
+        if (!mReadGuard || !mReadGuard->mLayouts.contains(mLayouts.at(i)))
+            count++;
+    }
+    return count;
+}
+
 void LayoutHandler::checkSceneLayouts(const int stored) const
 {
-    const int existing = mLayouts.count() - mCustomCount;
+    // records beyond the read's own scenes would overwrite the open project's layouts
+    const int existing = readSceneLayouts();
     if (stored > existing)
         RuntimeThrow("The layouts name " + QString::number(stored) + " scene layouts, but " +
                      QString::number(existing) + " scenes have one");
@@ -345,15 +356,17 @@ void LayoutHandler::setProjectFileHooks(ProjectFileHooks& hooks)
 }
 
 LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler)
-    : mHandler(handler), mLayouts(handler.mLayouts),
+    : mHandler(handler), mOuter(handler.mReadGuard), mLayouts(handler.mLayouts),
       mCurrent(handler.mLayouts.value(handler.mCurrentIndex))
 {
     for (const auto& layout : mLayouts)
         mNames << layout->fName;
+    handler.mReadGuard = this;
 }
 
 LayoutReadGuard::~LayoutReadGuard()
 {
+    mHandler.mReadGuard = mOuter;
     if (mCommitted)
         return;
     auto& layouts = mHandler.mLayouts;

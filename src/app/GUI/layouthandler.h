@@ -15,6 +15,7 @@ class Document;
 class EditableComboBox;
 class kReadStream;
 class kWriteStream;
+class LayoutReadGuard;
 struct ProjectFileHooks;
 class QDomDocument;
 class QPushButton;
@@ -96,6 +97,9 @@ private:
     void setName(int index, const QString& name);
     void clearCurrent();
     int sceneLayoutIndex(Canvas* scene) const;
+    // the scene layouts of the scenes the read in progress made: with a guard open, those
+    // it did not find; without one, all
+    int readSceneLayouts() const;
     void checkSceneLayouts(int stored) const;
     void applyReadCurrent(int stored, int storedCustomCount, int customCountBefore);
     void showCurrent();
@@ -110,6 +114,7 @@ private:
     QPushButton* mRemoveButton;
     QPointer<QStackedWidget> mCanvasStack;
     QPointer<QStackedWidget> mTimelineStack;
+    const LayoutReadGuard* mReadGuard = nullptr;
 };
 
 // Spans a read of layouts into an open project: unless committed, its end removes the
@@ -127,7 +132,10 @@ public:
     void commit() { mCommitted = true; }
 
 private:
+    friend class LayoutHandler;
+
     LayoutHandler& mHandler;
+    const LayoutReadGuard* const mOuter;
     // held, so that no layout made by the read can take a removed one's address
     QList<std::shared_ptr<LayoutData>> mLayouts;
     QStringList mNames;

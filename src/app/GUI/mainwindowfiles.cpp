@@ -17,7 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -35,12 +38,30 @@ QString projectSuffix(const QString& path)
     return suffix;
 }
 
+// The window 256 pixels wide, for the archive's thumbnail.
+QImage windowThumbnail(QWidget& window)
+{
+    const double scale = 256.0 / qMax(1, window.width());
+    const auto halfUp = [](const double v) { return int(std::floor(v + 0.5)); };
+    QImage picture(halfUp(window.width() * scale), halfUp(window.height() * scale),
+                   QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.scale(scale, scale);
+        window.render(&painter, QPoint(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return picture.convertToFormat(QImage::Format_RGB888);
+}
+
 } // namespace
 
-ProjectFileHooks MainWindow::projectFileHooks() const
+ProjectFileHooks MainWindow::projectFileHooks()
 {
     ProjectFileHooks hooks;
     mLayoutHandler->setProjectFileHooks(hooks);
+    hooks.thumbnail = [this] { return windowThumbnail(*this); };
     return hooks;
 }
 
@@ -268,13 +289,18 @@ void MainWindow::updateTitle()
 
 void MainWindow::loadKLFile(const QString& path)
 {
+    // a failed read takes back the layouts it added and the current layout it cleared
+    LayoutReadGuard layouts(*mLayoutHandler);
     ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
+    layouts.commit();
     addRecentFile(path);
 }
 
 void MainWindow::loadXklFile(const QString& path)
 {
+    LayoutReadGuard layouts(*mLayoutHandler);
     ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
+    layouts.commit();
     addRecentFile(path);
 }
 

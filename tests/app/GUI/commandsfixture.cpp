@@ -8,8 +8,11 @@ bool kelotest::RecordingTarget::KFT_keyPressEvent(QKeyEvent* const event)
 {
     // a modifier's own press is offered too; the keys it modifies are what counts here
     const int key = event->key();
-    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
+        key != Qt::Key_Meta) {
         pressed << qMakePair(key, int(event->modifiers()));
+        stages << event->type();
+    }
     return uses.contains(event->key());
 }
 
