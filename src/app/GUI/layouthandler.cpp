@@ -244,7 +244,7 @@ int LayoutHandler::readSceneLayouts() const
 {
     int count = 0;
     for (int i = mCustomCount; i < mLayouts.count(); i++) {
-        if (!mReadGuard || !mReadGuard->mLayouts.contains(mLayouts.at(i)))
+        if (!mProjectRead || !mProjectRead->mLayouts.contains(mLayouts.at(i)))
             count++;
     }
     return count;
@@ -355,18 +355,20 @@ void LayoutHandler::setProjectFileHooks(ProjectFileHooks& hooks)
                                   RuntimeIdToWriteId& ids) { readXKL(doc, handler, ids); };
 }
 
-LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler)
-    : mHandler(handler), mOuter(handler.mReadGuard), mLayouts(handler.mLayouts),
+LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler, const Span span)
+    : mHandler(handler), mSpan(span), mOuter(handler.mProjectRead), mLayouts(handler.mLayouts),
       mCurrent(handler.mLayouts.value(handler.mCurrentIndex))
 {
     for (const auto& layout : mLayouts)
         mNames << layout->fName;
-    handler.mReadGuard = this;
+    if (span == Span::project)
+        handler.mProjectRead = this;
 }
 
 LayoutReadGuard::~LayoutReadGuard()
 {
-    mHandler.mReadGuard = mOuter;
+    if (mSpan == Span::project)
+        mHandler.mProjectRead = mOuter;
     if (mCommitted)
         return;
     auto& layouts = mHandler.mLayouts;

@@ -290,7 +290,7 @@ void MainWindow::updateTitle()
 void MainWindow::loadKLFile(const QString& path)
 {
     // a failed read takes back the layouts it added and the current layout it cleared
-    LayoutReadGuard layouts(*mLayoutHandler);
+    LayoutReadGuard layouts(*mLayoutHandler, LayoutReadGuard::Span::project);
     ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
     layouts.commit();
     addRecentFile(path);
@@ -298,7 +298,7 @@ void MainWindow::loadKLFile(const QString& path)
 
 void MainWindow::loadXklFile(const QString& path)
 {
-    LayoutReadGuard layouts(*mLayoutHandler);
+    LayoutReadGuard layouts(*mLayoutHandler, LayoutReadGuard::Span::project);
     ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
     layouts.commit();
     addRecentFile(path);
