@@ -1,7 +1,9 @@
 #include "importers.h"
 
 #include "Animators/sceneboundgradient.h"
+#include "Boxes/containerbox.h"
 #include "GUI/mainwindow.h"
+#include "Ora/oraimporter.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
 #include "exceptions.h"
@@ -27,6 +29,14 @@ QString exportFolderPattern()
     return kSettings::sSettingsDir() + "/k_kra_to_ora-XXXXXX";
 }
 
+// New gradients made in the scene, which a file of the kind is imported into.
+ImportSVG::GradientCreator sceneGradients(Canvas* const scene, const QString& kind)
+{
+    if (!scene)
+        RuntimeThrow(kind + " is imported into a scene");
+    return [scene]() -> Gradient* { return scene->createNewGradient(); };
+}
+
 } // namespace
 
 bool kSvgImporter::supports(const QFileInfo& fileInfo) const
@@ -36,10 +46,34 @@ bool kSvgImporter::supports(const QFileInfo& fileInfo) const
 
 qsptr<kBoxOrSound> kSvgImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
 {
-    if (!scene)
-        RuntimeThrow("An SVG file is imported into a scene");
     return ImportSVG::loadSVGFile(fileInfo.absoluteFilePath(),
-                                  [scene]() -> Gradient* { return scene->createNewGradient(); });
+                                  sceneGradients(scene, "An SVG file"));
+}
+
+bool kOraImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "ora";
+}
+
+qsptr<kBoxOrSound> kOraImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
+{
+    return ImportORA::loadORAFile(fileInfo.absoluteFilePath(),
+                                  sceneGradients(scene, "An OpenRaster file"));
+}
+
+bool kKraImporter::supports(const QFileInfo& fileInfo) const
+{
+    return fileInfo.suffix() == "kra";
+}
+
+qsptr<kBoxOrSound> kKraImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
+{
+    const auto gradients = sceneGradients(scene, "A Krita file");
+    const KritaExport exported(fileInfo.absoluteFilePath());
+    // the conversion's failure was shown
+    if (exported.oraPath().isEmpty())
+        return nullptr;
+    return ImportORA::loadORAFile(exported.oraPath(), gradients);
 }
 
 bool kXklImporter::supports(const QFileInfo& fileInfo) const

@@ -31,6 +31,23 @@ public:
     qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
 };
 
+// An OpenRaster file's stacks as layers, its gradients made in the scene it goes to.
+class kOraImporter : public kImporter
+{
+public:
+    bool supports(const QFileInfo& fileInfo) const override;
+    qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
+};
+
+// A Krita file imported as the OpenRaster file Krita converts it to; a conversion that
+// fails shows why and imports nothing.
+class kKraImporter : public kImporter
+{
+public:
+    bool supports(const QFileInfo& fileInfo) const override;
+    qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
+};
+
 // A Krita file converted to OpenRaster by Krita itself, in a folder of its own that goes
 // with this object, whatever happened.
 class KritaExport

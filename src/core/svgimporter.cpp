@@ -346,6 +346,23 @@ void takeBack(const QList<QPointer<Gradient>>& gradients)
 
 } // namespace
 
+void ImportSVG::takeBackGradientsOnFailure(
+    const GradientCreator& creator, const std::function<void(const GradientCreator&)>& import)
+{
+    QList<QPointer<Gradient>> made;
+    const GradientCreator recording = [&creator, &made]() {
+        Gradient* const gradient = creator();
+        made << gradient;
+        return gradient;
+    };
+    try {
+        import(recording);
+    } catch (...) {
+        takeBack(made);
+        throw;
+    }
+}
+
 QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QDomDocument& document,
                                                    const GradientCreator& creator)
 {
@@ -355,19 +372,10 @@ QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QDomDocument& document,
     // the tables live for this import only, however it ends
     SvgImportTables::clear();
     const auto clearTables = qScopeGuard([]() { SvgImportTables::clear(); });
-    QList<QPointer<Gradient>> made;
-    const GradientCreator recording = [&creator, &made]() {
-        Gradient* const gradient = creator();
-        made << gradient;
-        return gradient;
-    };
     qsptr<ContainerBox> root;
-    try {
+    takeBackGradientsOnFailure(creator, [&](const GradientCreator& recording) {
         loadBoxesGroup(svg, nullptr, BoxSvgAttributes(), recording, &root);
-    } catch (...) {
-        takeBack(made);
-        throw;
-    }
+    });
     reportUnresolvedLinks();
     const int count = root->getContainedBoxesCount();
     if (count == 0)

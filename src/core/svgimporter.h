@@ -30,6 +30,11 @@ QSharedPointer<BoundingBox> loadSVGFile(const QByteArray& data, const GradientCr
 QSharedPointer<BoundingBox> loadSVGFile(const QDomDocument& document,
                                         const GradientCreator& creator);
 
+// Runs import with a creator that notes the gradients it makes; when import throws, they
+// go back out of their scenes before the failure goes on, so a failed import leaves none.
+void takeBackGradientsOnFailure(const GradientCreator& creator,
+                                const std::function<void(const GradientCreator&)>& import);
+
 } // namespace ImportSVG
 
 #endif // SVGIMPORTER_H

@@ -1,8 +1,11 @@
-#include "Boxes/boundingbox.h"
+#include "Boxes/containerbox.h"
+#include "Ora/creatorora.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
 #include "importers.h"
 #include "support/kelotest.h"
+
+#include "core/Ora/orasample.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -69,7 +72,94 @@ private:
     int mOldTimeout = 0;
 };
 
+// A layered image whose SVG layer defines a gradient, above a raster layer.
+void writeOra(const QString& path)
+{
+    const auto svg = std::make_shared<OraLayerSVG>();
+    svg->name = "shape";
+    svg->src = "data/shape.svg";
+    svg->document = "<svg xmlns='http://www.w3.org/2000/svg'><defs><linearGradient id='g'>"
+                    "<stop stop-color='#ff0000'/><stop stop-color='#0000ff'/>"
+                    "</linearGradient></defs><rect width='4' height='4' fill='url(#g)'/></svg>";
+    OraImageQ image;
+    image.width = image.height = 4;
+    image.children = {
+        svg, orasample::png("paper", "data/paper.png", orasample::filled({4, 4}, Qt::white))};
+    CreatorOra::save(path, image, false);
+}
+
+// The imported box as the names of its layer's boxes, top first.
+QStringList layerNames(const qsptr<kBoxOrSound>& imported)
+{
+    const auto layer = dynamic_cast<ContainerBox*>(imported.get());
+    if (!layer)
+        return {"not a layer"};
+    QStringList names;
+    for (const auto& child : layer->getContained())
+        names << child->prp_getName();
+    return names;
+}
+
 } // namespace
+
+TEST(LayeredImporters, TakeTheirLowerCaseSuffixOnly)
+{
+    const kOraImporter ora;
+    const kKraImporter kra;
+    const struct
+    {
+        const kImporter& importer;
+        const char* file;
+        bool taken;
+    } cases[] = {
+        {ora, "a.ora", true},  {ora, "a.ORA", false},     {ora, "a.kra", false},
+        {ora, "ora", false},   {kra, "b.kra", true},      {kra, "b.Kra", false},
+        {kra, "b.ora", false}, {kra, "b.kra.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.importer.supports(QFileInfo(c.file)), c.taken) << c.file;
+}
+
+TEST(LayeredImporters, AnOpenRasterFileBecomesALayerWithItsGradientsInTheScene)
+{
+    const QTemporaryDir dir;
+    const QFileInfo file(dir.filePath("picture.ora"));
+    writeOra(file.filePath());
+    const kOraImporter importer;
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto imported = importer.import(file, scene.get());
+    EXPECT_EQ(layerNames(imported), QStringList({"shape", "paper"}));
+    EXPECT_EQ(scene->getGradients().count(), 1);
+
+    const auto failure = kelotest::failureChainOf([&] { importer.import(file, nullptr); });
+    EXPECT_NE(failure.find("An OpenRaster file is imported into a scene"), std::string::npos)
+        << failure;
+}
+
+TEST_F(Krita, AConvertedFileIsImportedAndRemoved)
+{
+    writeOra(mKra);
+    useScript("converts.sh");
+    const kKraImporter importer;
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto imported = importer.import(QFileInfo(mKra), scene.get());
+    EXPECT_EQ(layerNames(imported), QStringList({"shape", "paper"}));
+    EXPECT_EQ(scene->getGradients().count(), 1);
+    EXPECT_EQ(leftBehind(), QStringList());
+    EXPECT_TRUE(shownTexts().isEmpty());
+}
+
+TEST_F(Krita, AFailedConversionImportsNothing)
+{
+    writeOra(mKra);
+    useScript("fails.sh");
+    const kKraImporter importer;
+    const auto scene = SelfRef::sCreate<Canvas>();
+    EXPECT_FALSE(importer.import(QFileInfo(mKra), scene.get()));
+    EXPECT_EQ(shownTexts().count(), 1);
+    EXPECT_EQ(scene->getGradients().count(), 0);
+    EXPECT_EQ(leftBehind(), QStringList());
+}
 
 TEST_F(Krita, GetsThePathsUnchangedAndLeavesNothingBehind)
 {

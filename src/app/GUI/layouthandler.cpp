@@ -1,7 +1,10 @@
 #include "layouthandler.h"
 
 #include "GUI/basewrappernode.h"
+#include "GUI/canvaswindow.h"
+#include "GUI/canvaswrappernode.h"
 #include "GUI/editablecombobox.h"
+#include "GUI/widgetstacknode.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "ReadWrite/projectfileio.h"
@@ -21,6 +24,17 @@ namespace {
 
 // a name's count, then the types of the two roots' children
 constexpr int kLeastLayoutRecord = 3 * sizeof(qint32);
+
+// the canvas windows of a tree in the order their panes are shown, first child first
+void collectCanvasWindows(WrapperNode* const node, QList<CanvasWindow*>& windows)
+{
+    if (const auto split = dynamic_cast<SplitWrapperNode*>(node)) {
+        collectCanvasWindows(split->firstChild(), windows);
+        collectCanvasWindows(split->secondChild(), windows);
+    } else if (const auto pane = dynamic_cast<CanvasWrapperNode*>(node)) {
+        windows << pane->canvasWindow();
+    }
+}
 
 QPushButton* layoutButton(const QString& text, const QString& name, QWidget* parent)
 {
@@ -353,6 +367,21 @@ void LayoutHandler::setProjectFileHooks(ProjectFileHooks& hooks)
     hooks.writeLayoutsXKL = [this](RuntimeIdToWriteId& ids) { return writeXKL(ids); };
     hooks.readLayoutsXKL = [this](const QDomDocument& doc, XklReadBoxesHandler& handler,
                                   RuntimeIdToWriteId& ids) { readXKL(doc, handler, ids); };
+}
+
+void LayoutHandler::focusCurrentCanvas()
+{
+    if (mCurrentIndex == -1)
+        return;
+    QList<CanvasWindow*> windows;
+    collectCanvasWindows(mLayouts.at(mCurrentIndex)->fCanvas->child(), windows);
+    for (CanvasWindow* const window : windows) {
+        // hidden ones take the keys when they are shown
+        if (!window->isVisible())
+            continue;
+        KeyFocusTarget::KFT_sSetCurrentTarget(window);
+        window->KFT_setFocus();
+    }
 }
 
 LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler, const Span span)

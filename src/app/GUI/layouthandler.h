@@ -86,6 +86,10 @@ public:
     void readXKL(const QDomDocument& doc, XklReadBoxesHandler& handler, RuntimeIdToWriteId& ids);
     // the project file reads and writes the layouts through this handler
     void setProjectFileHooks(ProjectFileHooks& hooks);
+    // Once a project is read: the current layout's shown canvas panes take the keys as
+    // showing them does, first pane first, so the last one with a scene makes it the
+    // active scene. While the layouts were read they were shown without their scenes.
+    void focusCurrentCanvas();
 
 private:
     friend class LayoutReadGuard;

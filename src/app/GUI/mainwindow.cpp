@@ -34,11 +34,12 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     sInstance = this;
     if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
         dialogs->setMainWindow(this);
-    // the OpenRaster and Krita importers join with the reader of OpenRaster layers as boxes
     if (ImportHandler::sInstance) {
-        ImportHandler::sInstance->addImporter(std::make_shared<kSvgImporter>());
         ImportHandler::sInstance->addImporter(std::make_shared<kXklImporter>());
         ImportHandler::sInstance->addImporter(std::make_shared<klImporter>());
+        ImportHandler::sInstance->addImporter(std::make_shared<kSvgImporter>());
+        ImportHandler::sInstance->addImporter(std::make_shared<kOraImporter>());
+        ImportHandler::sInstance->addImporter(std::make_shared<kKraImporter>());
     }
 
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);

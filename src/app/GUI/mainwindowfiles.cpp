@@ -55,6 +55,19 @@ QImage windowThumbnail(QWidget& window)
     return picture.convertToFormat(QImage::Format_RGB888);
 }
 
+// Reads a project beside what is open. The document takes back what a failed read made
+// of it; the layouts the read added go here.
+void readProject(MainWindow& window, const QString& path,
+                 void (*load)(Document&, const QString&, const ProjectFileHooks&))
+{
+    LayoutHandler& layouts = *window.layoutHandler();
+    LayoutReadGuard guard(layouts, LayoutReadGuard::Span::project);
+    load(window.document(), path, window.projectFileHooks());
+    guard.commit();
+    layouts.focusCurrentCanvas();
+    window.addRecentFile(path);
+}
+
 } // namespace
 
 ProjectFileHooks MainWindow::projectFileHooks()
@@ -289,19 +302,12 @@ void MainWindow::updateTitle()
 
 void MainWindow::loadKLFile(const QString& path)
 {
-    // a failed read takes back the layouts it added and the current layout it cleared
-    LayoutReadGuard layouts(*mLayoutHandler, LayoutReadGuard::Span::project);
-    ProjectFileIO::loadKl(mDocument, path, projectFileHooks());
-    layouts.commit();
-    addRecentFile(path);
+    readProject(*this, path, &ProjectFileIO::loadKl);
 }
 
 void MainWindow::loadXklFile(const QString& path)
 {
-    LayoutReadGuard layouts(*mLayoutHandler, LayoutReadGuard::Span::project);
-    ProjectFileIO::loadXkl(mDocument, path, projectFileHooks());
-    layouts.commit();
-    addRecentFile(path);
+    readProject(*this, path, &ProjectFileIO::loadXkl);
 }
 
 void MainWindow::saveToFile(const QString& path)

@@ -18,11 +18,6 @@ enum class Decoding
     premultiplied
 };
 
-QString layerText(const OraLayer& layer)
-{
-    return "Layer \"" + layer.name + "\" (" + layer.src + ")";
-}
-
 QDomElement readRoot(QIODevice* const src, QDomDocument& doc)
 {
     try {
@@ -165,9 +160,9 @@ public:
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            const QSize size = checkedSize(reader, layerText(layer));
+            const QSize size = checkedSize(reader, ImportORA::describeLayer(layer));
             if (size.isValid())
-                spend(size, layerText(layer));
+                spend(size, ImportORA::describeLayer(layer));
         });
         mPending << Pending{&layer, data};
     }
@@ -175,7 +170,8 @@ public:
     void decode(const Decoding decoding)
     {
         for (auto& pending : mPending) {
-            pending.layer->image = decodePng(pending.data, layerText(*pending.layer), decoding);
+            pending.layer->image =
+                decodePng(pending.data, ImportORA::describeLayer(*pending.layer), decoding);
             pending.data.clear();
         }
     }
@@ -247,6 +243,11 @@ std::shared_ptr<OraImageQ> readOraFile(const QString& path, const Decoding decod
 }
 
 } // namespace
+
+QString ImportORA::describeLayer(const OraLayer& layer)
+{
+    return "Layer \"" + layer.name + "\" (" + layer.src + ")";
+}
 
 std::shared_ptr<OraImageQ> ImportORA::parseStackXml(QIODevice* const src)
 {

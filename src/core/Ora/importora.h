@@ -29,6 +29,9 @@ std::shared_ptr<OraImageQ> parseStackXml(QIODevice* src);
 // Only the canvas size; -1 for a missing or invalid side.
 QSize parseOraSize(QIODevice* src);
 
+// How messages name a layer: its name and its file in the archive.
+QString describeLayer(const OraLayer& layer);
+
 } // namespace ImportORA
 
 #endif // IMPORTORA_H

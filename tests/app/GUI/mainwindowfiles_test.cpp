@@ -1,8 +1,20 @@
-#include "mainwindowfixture.h"
+#include "commandsfixture.h"
 
+#include "Boxes/containerbox.h"
 #include "Boxes/rectanglebox.h"
+#include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/basewrappernode.h"
+#include "GUI/canvaswindow.h"
+#include "GUI/canvaswrappernode.h"
+#include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/editablecombobox.h"
+#include "GUI/elidedbutton.h"
 #include "GUI/layouthandler.h"
+#include "GUI/qactionbutton.h"
+#include "GUI/welcomedialog.h"
+#include "GUI/widgetstacknode.h"
+#include "Ora/creatorora.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
@@ -16,29 +28,37 @@
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
 #include <QFileDialog>
 #include <QImage>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QWheelEvent>
 
 #include <functional>
 #include <limits>
 
-using kelotest::MainWindowTest;
+using kelotest::CommandsTest;
 
 namespace {
 
 // A two-scene project with a rectangle, a custom layout "Mine" made current, saved or not,
 // in a folder of its own; file dialogs and questions answer as a case sets them.
-class WindowFiles : public MainWindowTest
+class WindowFiles : public CommandsTest
 {
 protected:
     void SetUp() override
     {
-        MainWindowTest::SetUp();
+        CommandsTest::SetUp();
         kelotest::clearShownMessages();
         mOldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
             dialogs++;
@@ -62,7 +82,7 @@ protected:
     void TearDown() override
     {
         kDialogs::sSetExecHook(mOldExec);
-        MainWindowTest::TearDown();
+        CommandsTest::TearDown();
     }
 
     QString path(const QString& name) const { return mDir.filePath(name); }
@@ -116,6 +136,13 @@ protected:
         file.open(QIODevice::WriteOnly);
         file.write(bytes);
     }
+    static QPushButton* buttonNamed(const QWidget& parent, const QString& text)
+    {
+        for (QPushButton* const button : parent.findChildren<QPushButton*>())
+            if (button->text() == text)
+                return button;
+        return nullptr;
+    }
     QString lastMessage() const
     {
         const auto& messages = kelotest::shownMessages();
@@ -163,6 +190,69 @@ TEST_F(WindowFiles, ReopensBothFormatsWithScenesAndLayouts)
         EXPECT_EQ(document().getPath(), path(name));
         EXPECT_FALSE(window().fileChangedSinceSaving());
         ASSERT_TRUE(window().closeProject());
+    }
+}
+
+// The file keeps no active scene: the current layout's panes give it, once their scenes
+// are bound, however the project was opened.
+TEST_F(WindowFiles, TheCurrentLayoutGivesTheActiveSceneOfAnOpenedProject)
+{
+    enum class Way
+    {
+        closedAndReopened,
+        openedOverItself,
+        reverted
+    };
+    const struct
+    {
+        const char* name;
+        bool splitFirst; // else "Mine" shows the first scene
+        Way way;
+    } cases[] = {
+        {"split, opened over itself", true, Way::openedOverItself},
+        {"split, reverted", true, Way::reverted},
+        {"custom layout, reopened", false, Way::closedAndReopened},
+    };
+    LayoutHandler* const layouts = window().layoutHandler();
+    for (const QString name : {"film.kl", "film.xkl"}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(name.toStdString() + ", " + c.name);
+            makeProject();
+            settle();
+            // "Mine", "Second", "First"
+            const auto pane = [&](const int layout) {
+                return dynamic_cast<CanvasWrapperNode*>(layouts->layoutAt(layout).fCanvas->child());
+            };
+            if (c.splitFirst) {
+                layouts->setCurrent(2);
+                // the new lower pane shows no scene and takes the keys
+                pane(2)->splitVertically();
+            } else {
+                pane(0)->canvasMenuBar()->setCurrentScene(document().getScenes().at(0).get());
+            }
+            ASSERT_EQ(document().getActiveScene(), document().getScenes().at(0).get());
+            window().saveFile(path(name));
+            const int current = layouts->currentIndex();
+            if (c.way == Way::closedAndReopened) {
+                ASSERT_TRUE(window().closeProject());
+                window().openFile(path(name));
+            } else if (c.way == Way::openedOverItself) {
+                window().openFile(path(name));
+            } else {
+                window().revert();
+            }
+            settle();
+            ASSERT_EQ(document().getScenes().count(), 2);
+            ASSERT_EQ(layouts->currentIndex(), current);
+            Canvas* const active = document().getActiveScene();
+            EXPECT_EQ(active, document().getScenes().at(0).get())
+                << (active ? active->prp_getName().toStdString() : "none");
+            const auto target =
+                dynamic_cast<CanvasWindow*>(KeyFocusTarget::KFT_sGetCurrentTarget());
+            ASSERT_TRUE(target);
+            EXPECT_TRUE(layouts->layoutAt(current).fCanvas->isAncestorOf(target));
+            ASSERT_TRUE(window().closeProject());
+        }
     }
 }
 
@@ -300,6 +390,7 @@ TEST_F(WindowFiles, ADamagedProjectLeavesTheOpenOneUntouched)
         {"archive without current layout", "nocurrent.xkl", archive("nocurrent.xkl", "", noCurrent),
          "Invalid value "},
         {"split share abc", "abc.xkl", archive("abc.xkl", "", badShare), "Invalid value abc"},
+        {"cut archive", "cut.xkl", read(source.xkl).left(read(source.xkl).size() / 2), ""},
         {"upper-case suffix", "film.KL", source.kl, "Unrecognized file extension KL", false},
         {"missing file", "missing.kl", QByteArray(), "File does not exist", false},
     };
@@ -352,8 +443,16 @@ TEST_F(WindowFiles, ADamagedProjectLeavesTheOpenOneUntouched)
     }
 }
 
+// "Close", "New..." and "Open Recent" ask before they drop unsaved work, and go on only
+// when nothing is lost.
 TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
 {
+    enum class Command
+    {
+        close,
+        newProject,
+        openRecent
+    };
     // answers: 0 "Close without saving", 1 "Cancel", 2 "Save"
     const struct
     {
@@ -370,26 +469,54 @@ TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
         {"save as, chosen", 2, "", "chosen", true},
         {"save fails", 2, "no/such/folder/film.kl", "", false},
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        makeProject();
-        if (!c.projectPath.isEmpty())
-            document().setPath(path(c.projectPath));
-        edit();
-        questions.clear();
-        answer = c.answer;
-        chosen = c.chosen.isEmpty() ? QString() : path(c.chosen);
-        EXPECT_EQ(window().closeProject(), c.goesOn);
-        EXPECT_EQ(questions,
-                  QStringList{"Save changes to document \"" +
-                              c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1) + "\"?"});
-        EXPECT_EQ(document().getScenes().isEmpty(), c.goesOn);
-        if (!c.goesOn) {
-            EXPECT_TRUE(window().fileChangedSinceSaving());
-            EXPECT_EQ(document().getScenes().at(0)->prp_getName(), "Edited");
+    // the project "Open Recent" opens
+    document().createNewScene()->prp_setName("Other");
+    window().saveFile(path("other.kl"));
+    ASSERT_TRUE(window().closeProject());
+    for (const Command command : {Command::close, Command::newProject, Command::openRecent}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + ", command " + std::to_string(int(command)));
+            makeProject();
+            if (!c.projectPath.isEmpty())
+                document().setPath(path(c.projectPath));
+            edit();
+            questions.clear();
+            answer = c.answer;
+            chosen = c.chosen.isEmpty() ? QString() : path(c.chosen);
+            QStringList scenesAfter;
+            if (command == Command::close) {
+                EXPECT_EQ(window().closeProject(), c.goesOn);
+            } else if (command == Command::newProject) {
+                menuEntry({"File", "New..."})->trigger();
+                scenesAfter = QStringList{};
+            } else {
+                QAction* const recent = menuEntry({"File", "Open Recent", path("other.kl")});
+                ASSERT_TRUE(recent);
+                recent->trigger();
+                scenesAfter = QStringList{"Other"};
+            }
+            EXPECT_EQ(questions,
+                      QStringList{"Save changes to document \"" +
+                                  c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1) + "\"?"});
+            QStringList scenes;
+            for (const auto& scene : document().getScenes())
+                scenes << scene->prp_getName();
+            // "New..." shows the new scene's settings once the project is closed
+            SceneSettingsDialog* dialog = nullptr;
+            for (QWidget* const widget : QApplication::topLevelWidgets())
+                if (const auto d = qobject_cast<SceneSettingsDialog*>(widget); d && d->isVisible())
+                    dialog = d;
+            EXPECT_EQ(dialog != nullptr, c.goesOn && command == Command::newProject);
+            delete dialog;
+            if (c.goesOn) {
+                EXPECT_EQ(scenes, scenesAfter);
+            } else {
+                EXPECT_EQ(scenes, QStringList({"Edited", "Second"}));
+                EXPECT_TRUE(window().fileChangedSinceSaving());
+            }
+            answer = 0;
+            ASSERT_TRUE(window().closeProject());
         }
-        answer = 0;
-        ASSERT_TRUE(window().closeProject());
     }
     questions.clear();
     EXPECT_TRUE(window().closeProject());
@@ -696,4 +823,217 @@ TEST_F(ImportDialogs, ImportImageSequenceTakesTheChosenFolder)
     EXPECT_EQ(folders, QStringList{path("frames")});
     EXPECT_EQ(boxes(), 1);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
+TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
+{
+    const auto writeOra = [this](const QString& name) {
+        const auto text = std::make_shared<OraText>();
+        text->name = "from " + QFileInfo(name).baseName();
+        OraImageQ image;
+        image.width = image.height = 4;
+        image.children = {text};
+        CreatorOra::save(path(name), image, false);
+    };
+    writeOra("a.ora");
+    write(path("b.ora"), "not an archive");
+    writeOra("c.ora");
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    const auto oldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+        dialog.setDirectory(path(""));
+        dialog.selectFile("\"a.ora\" \"b.ora\" \"c.ora\"");
+        return int(QDialog::Accepted);
+    });
+    window().importFile();
+    kDialogs::sSetExecHook(oldExec);
+
+    // each file goes on top of those before it
+    QStringList imported;
+    for (const auto& box : scene->getCurrentGroup()->getContained()) {
+        const auto layer = box->toContainerBox();
+        imported << (layer && layer->getContained().count() == 1
+                         ? layer->getContained().first()->prp_getName()
+                         : "not one layer");
+    }
+    EXPECT_EQ(imported.join(", ").toStdString(), "from c, from a");
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(lastMessage().contains(path("b.ora"))) << lastMessage().toStdString();
+}
+
+namespace {
+
+// The tree of a layout's canvas side as text: "V0.250(a,b)" for a split with its second
+// child's share, "<scene or none>@m11,dx,dy" for a pane with its view.
+QString canvasSide(WrapperNode* const node)
+{
+    if (const auto split = dynamic_cast<SplitWrapperNode*>(node)) {
+        const auto v = dynamic_cast<VWidgetStackNode*>(split);
+        const auto h = dynamic_cast<HWidgetStackNode*>(split);
+        const qreal share = v ? v->proportions().value(1) : h->proportions().value(1);
+        return QString("%1%2(%3,%4)")
+            .arg(v ? "V" : "H")
+            .arg(share, 0, 'f', 3)
+            .arg(canvasSide(split->firstChild()), canvasSide(split->secondChild()));
+    }
+    if (const auto pane = dynamic_cast<CanvasWrapperNode*>(node)) {
+        const CanvasWindow* const view = pane->canvasWindow();
+        const Canvas* const scene = view->getCurrentCanvas();
+        const QMatrix m = view->getViewTransform();
+        return QString("%1@%2,%3,%4")
+            .arg(scene ? scene->prp_getName() : "none")
+            .arg(m.m11())
+            .arg(m.dx())
+            .arg(m.dy());
+    }
+    return "?";
+}
+
+// A press, four moves with the button held and a release, as a hand drags: the moves
+// follow the pointer also when the widget moves under it.
+void drag(QWidget* const widget, const QPoint& from, const QPoint& to)
+{
+    const QPoint start = widget->mapToGlobal(from);
+    QTest::mousePress(widget, Qt::LeftButton, Qt::NoModifier, from);
+    for (int step = 1; step <= 4; step++) {
+        const QPoint global = start + (to - from) * step / 4;
+        QMouseEvent move(QEvent::MouseMove, widget->mapFromGlobal(global), global, Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(widget, &move);
+    }
+    QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier,
+                        widget->mapFromGlobal(start + to - from));
+}
+
+// clicks a button that pops a menu up, then the menu's entry of that text
+void chooseFromMenu(QPushButton* const button, const QString& entry)
+{
+    bool chosen = false;
+    const std::function<void()> pick = [&]() {
+        const auto menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        if (!menu)
+            return QTimer::singleShot(10, pick);
+        for (QAction* const action : menu->actions())
+            if (action->text() == entry) {
+                chosen = true;
+                return QTest::mouseClick(menu, Qt::LeftButton, Qt::NoModifier,
+                                         menu->actionGeometry(action).center());
+            }
+        menu->close();
+    };
+    QTimer::singleShot(0, pick);
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_TRUE(chosen) << entry.toStdString();
+}
+
+void clickCorner(WidgetWrapperNode* const pane, QAction* const action)
+{
+    for (QActionButton* const button : pane->cornerMenu()->findChildren<QActionButton*>())
+        if (button->action() == action)
+            return QTest::mouseClick(button, Qt::LeftButton);
+    ADD_FAILURE() << "no button for " << action->text().toStdString();
+}
+
+} // namespace
+
+// What a user does in a session, through the window only, comes back when the project is
+// opened again from the welcome page.
+TEST_F(WindowFiles, ASessionThroughTheWindowComesBackFromTheRecentList)
+{
+    LayoutHandler* const layouts = window().layoutHandler();
+    const auto rootPane = [layouts](const int layout) {
+        return dynamic_cast<CanvasWrapperNode*>(layouts->layoutAt(layout).fCanvas->child());
+    };
+    for (const QString name : {"film.kl", "film.xkl"}) {
+        SCOPED_TRACE(name.toStdString());
+        // the fixture: two scenes, the first one's layout shown
+        document().createNewScene()->prp_setName("First");
+        document().createNewScene()->prp_setName("Second");
+        layouts->setCurrent(1);
+        window().saveFile(path(name));
+        ASSERT_TRUE(window().closeProject());
+        settle();
+
+        chosen = path(name);
+        QTest::mouseClick(buttonNamed(*window().welcomeDialog(), "Open..."), Qt::LeftButton);
+        settle();
+        ASSERT_EQ(window().centralWidget(), static_cast<QWidget*>(window().centralArea()));
+        ASSERT_EQ(layouts->currentIndex(), 1);
+        Canvas* const first = document().getScenes().at(0).get();
+        CanvasWindow* const view = rootPane(1)->canvasWindow();
+        ASSERT_EQ(view->getCurrentCanvas(), first);
+
+        // F7, a drag: a rectangle; the wheel zooms the view
+        QTest::keyClick(&window(), Qt::Key_F7);
+        drag(view, {300, 200}, {500, 320});
+        ASSERT_EQ(first->getContainedBoxesCount(), 1);
+        const auto rectangle = dynamic_cast<RectangleBox*>(first->getContainedBoxes().first());
+        ASSERT_TRUE(rectangle);
+        const QRectF drawn = rectangle->getTotalTransform().mapRect(
+            rectangle->getRelativePath(0).bounds().toQRectF());
+        EXPECT_FALSE(drawn.isEmpty());
+        QWheelEvent wheel(QPointF(100, 100), QPointF(view->mapToGlobal(QPoint(100, 100))), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view, &wheel);
+        EXPECT_TRUE(window().windowTitle().endsWith("* - kelo"));
+
+        // the pane split, its divider dragged up
+        clickCorner(rootPane(1), rootPane(1)->cornerMenu()->splitVAction());
+        const auto split = dynamic_cast<VWidgetStackNode*>(layouts->layoutAt(1).fCanvas->child());
+        ASSERT_TRUE(split);
+        settle();
+        drag(split->resizers().at(0), {50, 5}, {50, -60});
+        settle();
+        EXPECT_GT(split->proportions().at(1), 0.5);
+
+        // "+", renamed in the combo box, showing the first scene
+        QTest::mouseClick(layouts->comboWidget()->findChild<QPushButton*>("addCanvasButton"),
+                          Qt::LeftButton);
+        QLineEdit* const edit = layouts->comboBox()->lineEdit();
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, "Storyboard");
+        chooseFromMenu(rootPane(0)->canvasMenuBar()->findChild<QPushButton*>(), "First");
+
+        QStringList names;
+        QStringList sides;
+        const auto readLayouts = [&]() {
+            names.clear();
+            sides.clear();
+            for (int i = 0; i < layouts->count(); i++) {
+                names << layouts->layoutAt(i).fName;
+                sides << canvasSide(layouts->layoutAt(i).fCanvas->child());
+            }
+        };
+        readLayouts();
+        EXPECT_EQ(names, QStringList({"Storyboard", "Second", "First"}));
+        ASSERT_EQ(document().getActiveScene(), first);
+        const QStringList savedSides = sides;
+
+        QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
+        EXPECT_EQ(window().windowTitle(), name + " - kelo");
+        ASSERT_TRUE(window().closeProject());
+        settle();
+        const auto recent = window().welcomeDialog()->findChildren<ElidedButton*>();
+        ASSERT_FALSE(recent.isEmpty());
+        EXPECT_EQ(recent.first()->fullText(), path(name));
+        QTest::mouseClick(recent.first(), Qt::LeftButton);
+        settle();
+
+        ASSERT_EQ(document().getScenes().count(), 2);
+        Canvas* const reread = document().getScenes().at(0).get();
+        EXPECT_EQ(reread->prp_getName(), "First");
+        EXPECT_EQ(document().getScenes().at(1)->prp_getName(), "Second");
+        ASSERT_EQ(reread->getContainedBoxesCount(), 1);
+        const auto box = dynamic_cast<RectangleBox*>(reread->getContainedBoxes().first());
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->getTotalTransform().mapRect(box->getRelativePath(0).bounds().toQRectF()),
+                  drawn);
+        readLayouts();
+        EXPECT_EQ(names, QStringList({"Storyboard", "Second", "First"}));
+        EXPECT_EQ(sides, savedSides);
+        EXPECT_EQ(layouts->currentIndex(), 0);
+        EXPECT_EQ(layouts->comboBox()->currentText(), "Storyboard");
+        EXPECT_EQ(document().getActiveScene(), reread);
+        EXPECT_EQ(window().windowTitle(), name + " - kelo");
+        ASSERT_TRUE(window().closeProject());
+    }
 }
