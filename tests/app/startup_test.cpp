@@ -209,6 +209,15 @@ TEST_F(Startup, StampsItsMilestonesUpToAFrameOfTheOpenedScene)
     EXPECT_EQ(run.driverLines("at ").filter("first frame").count(), 1);
 }
 
+// The filtering settings the scene views read exist before the window, and its View
+// menu's choices change them.
+TEST_F(Startup, TheFilteringChoicesActOnTheSettingsStartUpMade)
+{
+    const DriverRun run = runStartupDriver(home(), "filter:Low");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.driverLines("filter "), QStringList{"dynamic 0 quality 1"});
+}
+
 TEST(RunScript, NeedsADisplay)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -1,6 +1,7 @@
 #include "apptestmain.h"
 
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "Private/kfiltersettings.h"
 #include "Private/ksettings.h"
 #include "exceptions.h"
 #include "processobjects.h"
@@ -37,6 +38,8 @@ int main(int argc, char** argv)
     // No memory handler: its checks of the machine's real memory would free caches or
     // pause the scheduler in the middle of a test.
     kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
+    // as kelo's start-up: the View menu's filtering choices act on it
+    kFilterSettings filterSettings;
     ProcessObjects objects;
     // as kelo's: the core's messages and dialogs go to the application
     DialogsInterfaceImpl dialogs;

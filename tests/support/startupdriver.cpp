@@ -5,6 +5,7 @@
 //   throw-in-loop  a handler inside the event loop throws
 //   throw-at:<m>   the start-up step announced by the splash message <m> throws
 //   font12         the application font is one whose metrics are 12 pixels high
+//   filter:<entry> the View menu's Filtering entry is triggered once the window shows
 // Lines of its own start with "driver:", so that kelo's console lines stay apart. The
 // message boxes print as "box: fatal|critical <text>" lines, line ends as " | ". Its
 // "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
@@ -12,8 +13,10 @@
 #include "GUI/canvaswindow.h"
 #include "GUI/kelosplash.h"
 #include "GUI/mainwindow.h"
+#include "Private/kfiltersettings.h"
 #include "canvas.h"
 #include "exceptions.h"
+#include "menuentry.h"
 #include "sizesetter.h"
 #include "startstamps.h"
 #include "startup.h"
@@ -103,6 +106,17 @@ int main(int argc, char** argv)
                       .arg(ALPHA_MESH_PIX->width())
                       .arg(ALPHA_MESH_PIX->height()));
         sayDriver("title " + window.windowTitle());
+        if (driverCase.startsWith("filter:")) {
+            const QString entry = driverCase.mid(7);
+            if (QAction* const found =
+                    kelotest::menuEntry(window.menuBar(), {"View", "Filtering", entry}))
+                found->trigger();
+            const kFilterSettings* const settings = kFilterSettings::sInstance;
+            sayDriver(settings ? QString("filter dynamic %1 quality %2")
+                                     .arg(settings->smartDisplay)
+                                     .arg(int(settings->displayFilter))
+                               : QString("filter none"));
+        }
         if (driverCase == "throw-in-loop")
             QTimer::singleShot(0, [] { throw std::runtime_error("thrown in the loop"); });
         else

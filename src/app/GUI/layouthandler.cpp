@@ -254,9 +254,20 @@ void LayoutHandler::write(kWriteStream& dst) const
     dst << mCurrentIndex;
 }
 
+int LayoutHandler::readSceneLayouts() const
+{
+    int count = 0;
+    for (int i = mCustomCount; i < mLayouts.count(); i++) {
+        if (!mProjectRead || !mProjectRead->mLayouts.contains(mLayouts.at(i)))
+            count++;
+    }
+    return count;
+}
+
 void LayoutHandler::checkSceneLayouts(const int stored) const
 {
-    const int existing = mLayouts.count() - mCustomCount;
+    // records beyond the read's own scenes would overwrite the open project's layouts
+    const int existing = readSceneLayouts();
     if (stored > existing)
         RuntimeThrow("The layouts name " + QString::number(stored) + " scene layouts, but " +
                      QString::number(existing) + " scenes have one");
@@ -373,16 +384,20 @@ void LayoutHandler::focusCurrentCanvas()
     }
 }
 
-LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler)
-    : mHandler(handler), mLayouts(handler.mLayouts),
+LayoutReadGuard::LayoutReadGuard(LayoutHandler& handler, const Span span)
+    : mHandler(handler), mSpan(span), mOuter(handler.mProjectRead), mLayouts(handler.mLayouts),
       mCurrent(handler.mLayouts.value(handler.mCurrentIndex))
 {
     for (const auto& layout : mLayouts)
         mNames << layout->fName;
+    if (span == Span::project)
+        handler.mProjectRead = this;
 }
 
 LayoutReadGuard::~LayoutReadGuard()
 {
+    if (mSpan == Span::project)
+        mHandler.mProjectRead = mOuter;
     if (mCommitted)
         return;
     auto& layouts = mHandler.mLayouts;

@@ -15,6 +15,7 @@ class Document;
 class EditableComboBox;
 class kReadStream;
 class kWriteStream;
+class LayoutReadGuard;
 struct ProjectFileHooks;
 class QDomDocument;
 class QPushButton;
@@ -100,6 +101,9 @@ private:
     void setName(int index, const QString& name);
     void clearCurrent();
     int sceneLayoutIndex(Canvas* scene) const;
+    // the scene layouts a section being read may name: with a project's guard open, those
+    // of the scenes made since; otherwise all
+    int readSceneLayouts() const;
     void checkSceneLayouts(int stored) const;
     void applyReadCurrent(int stored, int storedCustomCount, int customCountBefore);
     void showCurrent();
@@ -114,6 +118,7 @@ private:
     QPushButton* mRemoveButton;
     QPointer<QStackedWidget> mCanvasStack;
     QPointer<QStackedWidget> mTimelineStack;
+    const LayoutReadGuard* mProjectRead = nullptr;
 };
 
 // Spans a read of layouts into an open project: unless committed, its end removes the
@@ -123,7 +128,14 @@ private:
 class LayoutReadGuard
 {
 public:
-    explicit LayoutReadGuard(LayoutHandler& handler);
+    // What the guard spans. A whole project's read makes the scenes whose layouts its
+    // section names after the guard opened: the section may then name those only.
+    enum class Span
+    {
+        layouts,
+        project
+    };
+    explicit LayoutReadGuard(LayoutHandler& handler, Span span = Span::layouts);
     ~LayoutReadGuard();
     LayoutReadGuard(const LayoutReadGuard&) = delete;
     LayoutReadGuard& operator=(const LayoutReadGuard&) = delete;
@@ -131,7 +143,11 @@ public:
     void commit() { mCommitted = true; }
 
 private:
+    friend class LayoutHandler;
+
     LayoutHandler& mHandler;
+    const Span mSpan;
+    const LayoutReadGuard* const mOuter;
     // held, so that no layout made by the read can take a removed one's address
     QList<std::shared_ptr<LayoutData>> mLayouts;
     QStringList mNames;

@@ -89,8 +89,8 @@ public:
     // throw on failure; the old file stays then
     void saveToFile(const QString& path);
     void saveToFileXKL(const QString& path);
-    // the layouts' part of a project file
-    ProjectFileHooks projectFileHooks() const;
+    // the layouts' part of a project file and the archive's thumbnail
+    ProjectFileHooks projectFileHooks();
 
     // --- importers' dialogs (mainwindowfiles.cpp)
     void importFile();
@@ -124,6 +124,8 @@ public:
     void closeWelcomeDialog();
     // null while not shown
     QWidget* dimOverlay() const { return mDimOverlay; }
+    // while construction runs and file dialogs are open
+    bool keyRoutingSuspended() const { return mEventFilterDisabled; }
 
     // toolbar items, read by the views of the mode and by tests
     SwitchButton* modeButton(int mode) const { return mModeButtons.at(size_t(mode)); }

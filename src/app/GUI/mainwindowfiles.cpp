@@ -17,7 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QPainter>
 #include <QTextStream>
+
+#include <cmath>
 
 namespace {
 
@@ -35,13 +38,30 @@ QString projectSuffix(const QString& path)
     return suffix;
 }
 
+// The window 256 pixels wide, for the archive's thumbnail.
+QImage windowThumbnail(QWidget& window)
+{
+    const double scale = 256.0 / qMax(1, window.width());
+    const auto halfUp = [](const double v) { return int(std::floor(v + 0.5)); };
+    QImage picture(halfUp(window.width() * scale), halfUp(window.height() * scale),
+                   QImage::Format_RGB32);
+    picture.fill(Qt::black);
+    {
+        QPainter painter(&picture);
+        painter.scale(scale, scale);
+        window.render(&painter, QPoint(), QRegion(),
+                      QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    }
+    return picture.convertToFormat(QImage::Format_RGB888);
+}
+
 // Reads a project beside what is open. The document takes back what a failed read made
 // of it; the layouts the read added go here.
 void readProject(MainWindow& window, const QString& path,
                  void (*load)(Document&, const QString&, const ProjectFileHooks&))
 {
     LayoutHandler& layouts = *window.layoutHandler();
-    LayoutReadGuard guard(layouts);
+    LayoutReadGuard guard(layouts, LayoutReadGuard::Span::project);
     load(window.document(), path, window.projectFileHooks());
     guard.commit();
     layouts.focusCurrentCanvas();
@@ -50,10 +70,11 @@ void readProject(MainWindow& window, const QString& path,
 
 } // namespace
 
-ProjectFileHooks MainWindow::projectFileHooks() const
+ProjectFileHooks MainWindow::projectFileHooks()
 {
     ProjectFileHooks hooks;
     mLayoutHandler->setProjectFileHooks(hooks);
+    hooks.thumbnail = [this] { return windowThumbnail(*this); };
     return hooks;
 }
 

@@ -1,33 +1,24 @@
 #include "commandsfixture.h"
 
+#include "support/menuentry.h"
+
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMenuBar>
 
 bool kelotest::RecordingTarget::KFT_keyPressEvent(QKeyEvent* const event)
 {
     // a modifier's own press is offered too; the keys it modifies are what counts here
     const int key = event->key();
-    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt && key != Qt::Key_Meta)
+    if (key != Qt::Key_Control && key != Qt::Key_Shift && key != Qt::Key_Alt &&
+        key != Qt::Key_Meta) {
         pressed << qMakePair(key, int(event->modifiers()));
+        stages << event->type();
+    }
     return uses.contains(event->key());
 }
 
 QAction* kelotest::CommandsTest::menuEntry(const QStringList& path) const
 {
-    QList<QAction*> entries = window().menuBar()->actions();
-    QAction* found = nullptr;
-    for (const QString& text : path) {
-        found = nullptr;
-        for (QAction* const entry : entries) {
-            if (entry->text() == text)
-                found = entry;
-        }
-        if (!found)
-            return nullptr;
-        entries = found->menu() ? found->menu()->actions() : QList<QAction*>();
-    }
-    return found;
+    return kelotest::menuEntry(window().menuBar(), path);
 }
 
 kelotest::RecordingTarget* kelotest::CommandsTest::addTarget()

@@ -4,6 +4,7 @@
 #include "GUI/keyfocustarget.h"
 #include "mainwindowfixture.h"
 
+#include <QEvent>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -22,6 +23,8 @@ public:
     QList<int> uses;
     // key and modifiers of each press offered, modifier keys left out
     QList<QPair<int, int>> pressed;
+    // the event type each of them came as: a shortcut override or a key press
+    QList<QEvent::Type> stages;
 
     void KFT_setFocus() override {}
     void KFT_clearFocus() override {}

@@ -1,13 +1,18 @@
 #include "mainwindowfixture.h"
 
+#include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/layouthandler.h"
 #include "GUI/tipswidget.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
+#include "canvas.h"
 #include "document.h"
 #include "support/golden.h"
 
 #include <QApplication>
+#include <QPointer>
+#include <QStackedWidget>
 
 using kelotest::MainWindowTest;
 
@@ -47,4 +52,40 @@ TEST_F(MainWindowTest, LooksAsItsGoldenAfterConstruction)
     QApplication::setFont(oldFont);
     ASSERT_EQ(picture.size(), QSize(1280, 720));
     EXPECT_TRUE(kelotest::matchesGoldenWithin(picture, KELO_TEST_DATA_DIR "/mainwindow.png"));
+}
+
+// The window's layouts and its central area go with it, whether the welcome page or a
+// scene was shown, so that they neither leak nor follow the document into a later window.
+TEST_F(MainWindowTest, LeavesNothingOfItsWorkspaceBehindForTheNextWindow)
+{
+    for (const bool withScene : {false, true}) {
+        SCOPED_TRACE(withScene ? "scene shown" : "welcome page shown");
+        if (withScene) {
+            document().createNewScene();
+            document().actionFinished();
+        }
+        EXPECT_EQ(window().welcomeDialog() == nullptr, withScene);
+        const QPointer<LayoutHandler> layouts = window().layoutHandler();
+        const QPointer<CentralWidget> central = window().centralArea();
+        const QPointer<QStackedWidget> canvases = layouts->canvasStack();
+        const QPointer<QStackedWidget> timelines = layouts->timelineStack();
+        rebuildWindow();
+        EXPECT_TRUE(layouts.isNull());
+        EXPECT_TRUE(central.isNull());
+        EXPECT_TRUE(canvases.isNull());
+        EXPECT_TRUE(timelines.isNull());
+        document().clear();
+    }
+    // the third window shows a new scene in its own layout
+    Canvas* const scene = document().createNewScene();
+    document().actionFinished();
+    EXPECT_EQ(window().welcomeDialog(), nullptr);
+    EXPECT_EQ(window().centralWidget(), window().centralArea());
+    LayoutHandler* const layouts = window().layoutHandler();
+    ASSERT_EQ(layouts->count(), 1);
+    EXPECT_EQ(layouts->canvasStack()->count(), 1);
+    EXPECT_EQ(document().getActiveScene(), scene);
+    window().clearAll();
+    EXPECT_EQ(layouts->count(), 0);
+    EXPECT_NE(window().welcomeDialog(), nullptr);
 }

@@ -7,6 +7,7 @@
 #include "GUI/canvaswindow.h"
 #include "GUI/canvaswrappernode.h"
 #include "GUI/centralwidget.h"
+#include "GUI/closesignalingdockwidget.h"
 #include "GUI/editablecombobox.h"
 #include "GUI/elidedbutton.h"
 #include "GUI/layouthandler.h"
@@ -16,27 +17,35 @@
 #include "Ora/creatorora.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/filefooter.h"
+#include "ReadWrite/kwritestream.h"
 #include "ReadWrite/projectfileio.h"
 #include "canvas.h"
+#include "core/ziptestutils.h"
 #include "document.h"
-#include "importhandler.h"
 #include "kdialogs.h"
+#include "mediafactories.h"
 #include "modalhooks.h"
+#include "support/damagedproject.h"
 #include "support/kelotest.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QComboBox>
 #include <QDir>
+#include <QDomDocument>
 #include <QFileDialog>
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <QWheelEvent>
-#include <QtEndian>
+
+#include <functional>
+#include <limits>
 
 using kelotest::CommandsTest;
 
@@ -53,8 +62,14 @@ protected:
         kelotest::clearShownMessages();
         mOldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
             dialogs++;
+            dialogTitle = dialog.windowTitle();
+            dialogFilters = dialog.nameFilters();
+            routingWhileAsked = !window().keyRoutingSuspended();
             if (chosen.isEmpty())
                 return int(QDialog::Rejected);
+            // several files: names in double quotes, in the folder given
+            if (!chosenIn.isEmpty())
+                dialog.setDirectory(chosenIn);
             dialog.selectFile(chosen);
             return int(QDialog::Accepted);
         });
@@ -135,7 +150,11 @@ protected:
     }
 
     QString chosen;
+    QString chosenIn;
     int dialogs = 0;
+    QString dialogTitle;
+    QStringList dialogFilters;
+    bool routingWhileAsked = false;
     int answer = 0;
     QStringList questions;
 
@@ -242,54 +261,137 @@ TEST_F(WindowFiles, OpeningOverAProjectReplacesItWhole)
     EXPECT_EQ(layoutNames().count(), 3);
 }
 
-// Opening, reverting or importing a bad project shows why and leaves the open one as it
-// was: bytes, scenes with their undo history, layouts, path, title, changed flag, recent list.
-TEST_F(WindowFiles, AFailedOpenLeavesTheOpenProjectUntouched)
+namespace {
+
+// Damaged files made from a valid two-scene project with its scene layouts: a ".kl" with
+// the bounds of its layout section and an archive.
+struct DamagedSource
 {
+    QByteArray kl;
+    int layoutsStart = 0;
+    int layoutsEnd = 0;
+    // the type of the first scene layout's canvas root
+    int firstNodeAt = 0;
+    QString xkl;
+};
+
+// The layouts.xml of an archive with one change made to its document.
+QString editedLayouts(const QString& archive, const std::function<void(QDomElement&)>& edit)
+{
+    QDomDocument doc;
+    doc.setContent(kelotest::archiveEntry(archive, "UI/layouts.xml"));
+    QDomElement root = doc.documentElement();
+    edit(root);
+    return doc.toString();
+}
+
+} // namespace
+
+// Opening or importing a damaged project shows why, nested in the file's message, and
+// leaves the open one as it was: its bytes, scenes with their undo history, layouts,
+// current layout, active scene, path, title with its "*", changed flag and recent list.
+TEST_F(WindowFiles, ADamagedProjectLeavesTheOpenOneUntouched)
+{
+    using kelotest::withInt;
+    DamagedSource source;
+    {
+        document().createNewScene()->prp_setName("A");
+        document().createNewScene()->prp_setName("B");
+        ProjectFileHooks hooks = window().projectFileHooks();
+        const auto writeLayouts = hooks.writeLayouts;
+        hooks.writeLayouts = [&](kWriteStream& dst) {
+            source.layoutsStart = int(dst.pos());
+            writeLayouts(dst);
+            source.layoutsEnd = int(dst.pos());
+        };
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        ProjectFileIO::writeKl(document(), &buffer, hooks);
+        source.kl = buffer.data();
+        // no custom layout, the scene-layout count, then the first one's name
+        const int nameLength = window().layoutHandler()->layoutAt(0).fName.size();
+        source.firstNodeAt = source.layoutsStart + 3 * 4 + 2 * nameLength;
+        source.xkl = path("source.xkl");
+        window().saveFile(source.xkl, false);
+        ASSERT_TRUE(window().closeProject());
+    }
     makeProject();
-    window().saveFile(path("good.kl"));
-    window().saveFile(path("good.xkl"), false);
-    const QByteArray good = read(path("good.kl"));
-    const QByteArray archive = read(path("good.xkl"));
     window().saveFile(path("open.kl"));
     edit();
-    constexpr int kFooter = 49;
-    QByteArray future = good;
-    qToLittleEndian(qint32(FileFooter::sCurrentVersion + 1), future.data() + good.size() - kFooter);
-    write(path("cut.kl"), good.left(good.size() / 2));
-    write(path("future.kl"), future);
-    write(path("cut.xkl"), archive.left(archive.size() / 2));
-    write(path("film.KL"), good);
-    // a render job, read after the layouts and the scenes: the future table's entry count
-    // stands before the footer, the queue's count before its checkpoint and that table
-    QByteArray queued = good;
-    const int entries = qFromLittleEndian<qint32>(good.constData() + good.size() - kFooter - 4);
-    qToLittleEndian(qint32(1), queued.data() + good.size() - kFooter - 4 - 16 * entries - 8 - 4);
-    write(path("queued.kl"), queued);
+
+    const QList<int> checkpoints = kelotest::klCheckpoints(source.kl, source.layoutsEnd);
+    const auto cutAt = [&](const int i) { return kelotest::klCutAt(source.kl, checkpoints.at(i)); };
+    const auto altered = [&](const int i) {
+        return withInt(source.kl, checkpoints.at(i), checkpoints.at(i) + 1);
+    };
+    const auto archive = [&](const QString& name, const QString& leftOut, const QString& layouts) {
+        kelotest::copyArchive(source.xkl, path(name), leftOut, layouts);
+        return read(path(name));
+    };
+    const QString noCurrent =
+        editedLayouts(source.xkl, [](QDomElement& root) { root.removeAttribute("currentId"); });
+    const QString badShare = editedLayouts(source.xkl, [](QDomElement& root) {
+        // the first canvas pane split in two, with a share that is no number
+        QDomElement canvas =
+            root.firstChildElement("SceneLayout").firstChildElement("CanvasLayout");
+        const QDomElement pane = canvas.firstChildElement();
+        QDomElement split = root.ownerDocument().createElement("HSplit");
+        split.setAttribute("proportions", "abc");
+        split.appendChild(pane.cloneNode());
+        split.appendChild(pane.cloneNode());
+        canvas.replaceChild(split, pane);
+    });
+    const QString fileMessage = "Error while reading from file ";
     const struct
     {
         const char* name;
         QString file;
-        QString message;
+        QByteArray bytes; // written to the file unless empty
+        QString cause;
+        // also imported: a project file that exists
+        bool importable = true;
     } cases[] = {
-        {"cut binary file", path("cut.kl"), "Error while reading from file " + path("cut.kl")},
-        {"a version from the future", path("future.kl"), "Incompatible or incomplete data"},
-        {"cut archive", path("cut.xkl"), "Error while reading from file " + path("cut.xkl")},
-        {"a render job", path("queued.kl"), "Render queue entries are not supported yet"},
-        {"upper-case suffix", path("film.KL"), "Unrecognized file extension KL"},
-        {"missing file", path("missing.kl"), "File does not exist " + path("missing.kl")},
+        {"cut at the start", "cut0.kl", cutAt(0), ""},
+        {"cut at the layouts' end", "cut1.kl", cutAt(1), ""},
+        {"cut at the document's end", "cut2.kl", cutAt(2), ""},
+        {"cut at the render queue's end", "cut3.kl", cutAt(3), ""},
+        {"altered first checkpoint", "alt0.kl", altered(0), "File beginning pos mismatch"},
+        {"altered layouts' checkpoint", "alt1.kl", altered(1), "Error reading Layout"},
+        {"altered document's checkpoint", "alt2.kl", altered(2), "Error reading Document"},
+        {"altered render queue's checkpoint", "alt3.kl", altered(3), "Error reading Render Widget"},
+        {"node type 7", "node7.kl", withInt(source.kl, source.firstNodeAt, 7),
+         "Invalid WrapperNodeType, data corrupted"},
+        {"more scene layouts than scenes", "layouts3.kl",
+         withInt(source.kl, source.layoutsStart + 4, 3),
+         "The layouts name 3 scene layouts, but 2 scenes have one"},
+        {"current layout out of range", "current.kl", withInt(source.kl, source.layoutsEnd - 4, 99),
+         "names no layout of"},
+        {"scene count 2^31-1", "count.kl",
+         withInt(source.kl, 8, std::numeric_limits<qint32>::max()),
+         "Invalid scene count 2147483647"},
+        {"a version from the future", "future.kl",
+         withInt(source.kl, kelotest::klVersionAt(source.kl), FileFooter::sCurrentVersion + 1),
+         "Incompatible or incomplete data"},
+        {"a render job", "queue.kl", withInt(source.kl, checkpoints.at(3) - 4, 1),
+         "Render queue entries are not supported yet"},
+        {"archive without layouts", "nolayouts.xkl",
+         archive("nolayouts.xkl", "UI/layouts.xml", QString()), "No UI/layouts.xml found in"},
+        {"archive without current layout", "nocurrent.xkl", archive("nocurrent.xkl", "", noCurrent),
+         "Invalid value "},
+        {"split share abc", "abc.xkl", archive("abc.xkl", "", badShare), "Invalid value abc"},
+        {"cut archive", "cut.xkl", read(source.xkl).left(read(source.xkl).size() / 2), ""},
+        {"upper-case suffix", "film.KL", source.kl, "Unrecognized file extension KL", false},
+        {"missing file", "missing.kl", QByteArray(), "File does not exist", false},
     };
+
     const QByteArray before = bytes();
     const QStringList layouts = layoutNames();
     const int current = window().layoutHandler()->currentIndex();
     const QString title = window().windowTitle();
+    ASSERT_TRUE(title.endsWith("* - kelo"));
     const QStringList recent = window().recentFiles();
     Canvas* const active = document().getActiveScene();
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        kelotest::clearShownMessages();
-        window().openFile(c.file);
-        EXPECT_TRUE(lastMessage().contains(c.message)) << lastMessage().toStdString();
+    const auto expectUntouched = [&] {
         EXPECT_EQ(bytes(), before);
         EXPECT_EQ(layoutNames(), layouts);
         EXPECT_EQ(window().layoutHandler()->currentIndex(), current);
@@ -298,11 +400,35 @@ TEST_F(WindowFiles, AFailedOpenLeavesTheOpenProjectUntouched)
         EXPECT_EQ(window().windowTitle(), title);
         EXPECT_TRUE(window().fileChangedSinceSaving());
         EXPECT_EQ(window().recentFiles(), recent);
+        EXPECT_EQ(active->getContainedBoxes().count(), 1);
         Canvas* const first = document().getScenes().at(0).get();
         first->undo();
         EXPECT_EQ(first->prp_getName(), "First");
         first->redo();
         EXPECT_EQ(first->prp_getName(), "Edited");
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = path(c.file);
+        if (!c.bytes.isEmpty())
+            write(file, c.bytes);
+        // a missing file or another suffix fails before any read
+        const QString nested = c.importable ? fileMessage + file : QString();
+
+        kelotest::clearShownMessages();
+        window().openFile(file);
+        EXPECT_TRUE(lastMessage().contains(nested)) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains(c.cause)) << lastMessage().toStdString();
+        expectUntouched();
+        if (!c.importable)
+            continue;
+
+        kelotest::clearShownMessages();
+        chosen = file;
+        window().importFile();
+        EXPECT_TRUE(lastMessage().contains(nested)) << lastMessage().toStdString();
+        EXPECT_TRUE(lastMessage().contains(c.cause)) << lastMessage().toStdString();
+        expectUntouched();
     }
 }
 
@@ -416,6 +542,49 @@ TEST_F(WindowFiles, SaveAsCompletesTheSuffixAndPicksTheFormat)
     EXPECT_EQ(document().getPath(), path("asked.kl"));
 }
 
+// An archive starts with its type, stored, then a picture of the window 256 pixels wide.
+TEST_F(WindowFiles, ArchivesStartWithTheirTypeAndAThumbnailOfTheWindow)
+{
+    makeProject();
+    // without docks and with a central area that may shrink, the window can be as low as
+    // the second case
+    for (const auto dock : window().docks())
+        dock->hide();
+    window().centralWidget()->setMinimumHeight(1);
+    const struct
+    {
+        QSize window;
+        QSize thumbnail;
+    } cases[] = {
+        {{1280, 720}, {256, 144}},
+        // 333 x 0.256 = 85.248
+        {{1000, 333}, {256, 85}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.window.height());
+        window().setGeometry(QRect(QPoint(), c.window));
+        settle();
+        ASSERT_EQ(window().size(), c.window);
+        window().saveFile(path("film.xkl"));
+        const QByteArray archive = read(path("film.xkl"));
+        const auto entries = ziptest::localEntries(archive);
+        QStringList names;
+        for (const auto& entry : entries)
+            names << entry.name;
+        ASSERT_GE(names.count(), 4);
+        EXPECT_EQ(names.mid(0, 4), QStringList({"mimetype", "Thumbnails/thumbnail.png",
+                                                "UI/layouts.xml", "document.xml"}));
+        EXPECT_EQ(entries.at(0).method, 0);
+        EXPECT_EQ(archive.mid(entries.at(0).dataOffset, int(entries.at(0).size)),
+                  "application/kelo");
+        EXPECT_EQ(entries.at(1).method, 0);
+        const QImage thumbnail =
+            QImage::fromData(archive.mid(entries.at(1).dataOffset, int(entries.at(1).size)), "PNG");
+        EXPECT_EQ(thumbnail.size(), c.thumbnail);
+        EXPECT_FALSE(thumbnail.hasAlphaChannel());
+    }
+}
+
 TEST_F(WindowFiles, TitlesShowTheNameAndTheChangedMark)
 {
     const struct
@@ -492,6 +661,158 @@ TEST_F(WindowFiles, AProjectImportedIntoAnOpenOneAddsItsScenes)
     EXPECT_FALSE(window().fileChangedSinceSaving());
 }
 
+namespace {
+
+constexpr char sSvg[] =
+    "<svg xmlns='http://www.w3.org/2000/svg'><rect width='10' height='5' fill='red'/></svg>";
+
+// The file dialogs of the import commands: each chosen file on its own, a failure shown
+// and the next file taken, nothing done when cancelled, key routing off while asking.
+class ImportDialogs : public WindowFiles
+{
+protected:
+    void SetUp() override
+    {
+        WindowFiles::SetUp();
+        mScene = document().createNewScene();
+        document().setActiveScene(mScene);
+        document().actionFinished();
+    }
+    void TearDown() override
+    {
+        window().clearAll();
+        WindowFiles::TearDown();
+    }
+    // the names chosen in the dialog, in the case's folder
+    void choose(const QStringList& names)
+    {
+        chosenIn = path("");
+        chosen = names.isEmpty() ? QString() : "\"" + names.join("\" \"") + "\"";
+    }
+    Canvas* scene() const { return mScene; }
+    int boxes() const { return mScene->getContainedBoxes().count(); }
+    QStringList messages() const
+    {
+        QStringList texts;
+        for (const auto& message : kelotest::shownMessages())
+            texts << message.text;
+        return texts;
+    }
+
+private:
+    Canvas* mScene = nullptr;
+};
+
+} // namespace
+
+TEST_F(ImportDialogs, ImportFilesTakesEachChosenFileAndReportsTheOneThatFails)
+{
+    write(path("one.svg"), sSvg);
+    write(path("two.SVG"), sSvg);
+    write(path("three.svg"), sSvg);
+
+    choose({});
+    window().importFile();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(dialogTitle, "Import File(s)");
+    ASSERT_EQ(dialogFilters.count(), 1);
+    EXPECT_TRUE(dialogFilters.first().startsWith("Files (*.kl *.xkl *.svg *."))
+        << dialogFilters.first().toStdString();
+    EXPECT_FALSE(routingWhileAsked);
+    EXPECT_FALSE(window().keyRoutingSuspended());
+    EXPECT_EQ(boxes(), 0);
+    EXPECT_TRUE(messages().isEmpty());
+
+    // the upper-case suffix is no SVG to the importers
+    choose({"one.svg", "two.SVG", "three.svg"});
+    window().importFile();
+    EXPECT_EQ(boxes(), 2);
+    ASSERT_EQ(messages().count(), 1);
+    EXPECT_TRUE(messages().first().contains("two.SVG")) << messages().first().toStdString();
+    EXPECT_TRUE(messages().first().contains("Unsupported file format"));
+}
+
+TEST_F(ImportDialogs, AProjectChosenForImportAddsItsScenesButNoBox)
+{
+    for (const QString name : {"other.kl", "other.xkl"}) {
+        SCOPED_TRACE(name.toStdString());
+        // the open project with one more scene, saved without becoming its path
+        Canvas* const added = document().createNewScene();
+        added->prp_setName("Imported");
+        const int saved = document().getScenes().count();
+        window().saveFile(path(name), false);
+        document().removeScene(document().getScenes().last());
+        document().setActiveScene(scene());
+        const int scenes = document().getScenes().count();
+
+        choose({name});
+        window().importFile();
+        EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+        ASSERT_EQ(document().getScenes().count(), scenes + saved);
+        EXPECT_EQ(document().getScenes().last()->prp_getName(), "Imported");
+        EXPECT_EQ(boxes(), 0);
+        EXPECT_EQ(document().getPath(), "");
+    }
+}
+
+TEST_F(ImportDialogs, LinkFileLinksEachChosenFileAndReportsTheOneThatFails)
+{
+    // a stand-in for the linked SVG box, which comes with the media boxes
+    QStringList linked;
+    const auto old =
+        MediaFactories::install(MediaFactories::Kind::svgLink, [&linked](const QString& file) {
+            linked << QFileInfo(file).fileName();
+            return SelfRef::sCreate<RectangleBox>();
+        });
+    const auto restore =
+        qScopeGuard([old] { MediaFactories::install(MediaFactories::Kind::svgLink, old); });
+    write(path("one.svg"), sSvg);
+    write(path("two.png"), "");
+    write(path("three.svg"), sSvg);
+
+    choose({});
+    window().linkFile();
+    EXPECT_EQ(dialogTitle, "Link File");
+    EXPECT_EQ(dialogFilters, QStringList{"Files (*.svg *.ora *.kra)"});
+    EXPECT_FALSE(routingWhileAsked);
+    EXPECT_TRUE(linked.isEmpty());
+
+    choose({"one.svg", "two.png", "three.svg"});
+    window().linkFile();
+    EXPECT_EQ(linked, QStringList({"one.svg", "three.svg"}));
+    EXPECT_EQ(boxes(), 2);
+    ASSERT_EQ(messages().count(), 1);
+    EXPECT_TRUE(messages().first().contains("Cannot link file format " + path("two.png")))
+        << messages().first().toStdString();
+}
+
+TEST_F(ImportDialogs, ImportImageSequenceTakesTheChosenFolder)
+{
+    // a stand-in for the image-sequence box, which comes with the media boxes
+    QStringList folders;
+    const auto old = MediaFactories::install(MediaFactories::Kind::imageSequence,
+                                             [&folders](const QString& folder) {
+                                                 folders << folder;
+                                                 return SelfRef::sCreate<RectangleBox>();
+                                             });
+    const auto restore =
+        qScopeGuard([old] { MediaFactories::install(MediaFactories::Kind::imageSequence, old); });
+    ASSERT_TRUE(QDir().mkpath(path("frames")));
+
+    choose({});
+    window().importImageSequence();
+    EXPECT_EQ(dialogTitle, "Import Image Sequence");
+    EXPECT_FALSE(routingWhileAsked);
+    EXPECT_TRUE(folders.isEmpty());
+    EXPECT_EQ(boxes(), 0);
+
+    chosenIn.clear();
+    chosen = path("frames");
+    window().importImageSequence();
+    EXPECT_EQ(folders, QStringList{path("frames")});
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+}
 TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
 {
     const auto writeOra = [this](const QString& name) {
@@ -505,9 +826,6 @@ TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
     writeOra("a.ora");
     write(path("b.ora"), "not an archive");
     writeOra("c.ora");
-    // a window built while the handler lives registers its importers there, as kelo's does
-    ImportHandler handler;
-    rebuildWindow();
     Canvas* const scene = document().createNewScene();
     document().setActiveScene(scene);
     const auto oldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {

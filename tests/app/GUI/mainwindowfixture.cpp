@@ -22,6 +22,7 @@ void kelotest::MainWindowTest::SetUp()
 void kelotest::MainWindowTest::TearDown()
 {
     mWindow.reset();
+    mImports.reset();
     settle();
     document().clear();
     document().actionFinished();
@@ -41,6 +42,8 @@ void kelotest::MainWindowTest::rebuildWindow()
         mWindow.reset();
         settle();
     }
+    mImports.reset();
+    mImports = std::make_unique<ImportHandler>();
     mWindow = std::make_unique<MainWindow>(processObjects().document(), processObjects().actions());
     mWindow->setWindowFlags(mWindow->windowFlags() | Qt::FramelessWindowHint);
     mWindow->showNormal();

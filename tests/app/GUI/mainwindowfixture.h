@@ -2,6 +2,7 @@
 #define MAINWINDOWFIXTURE_H
 
 #include "GUI/mainwindow.h"
+#include "importhandler.h"
 
 #include <gtest/gtest.h>
 
@@ -26,6 +27,8 @@ protected:
     static void settle();
 
 private:
+    // the import dispatcher start-up makes, with the importers of this window only
+    std::unique_ptr<ImportHandler> mImports;
     std::unique_ptr<MainWindow> mWindow;
     int mOldWidgetSize = 0;
 };

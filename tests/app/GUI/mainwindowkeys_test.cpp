@@ -31,6 +31,7 @@ TEST_F(MainWindowKeysTest, ARoutedKeyReachesTheViewsOnce)
         Qt::Key key;
         Qt::KeyboardModifiers modifiers;
         QStringList entry; // the menu entry showing the key, if any
+        QEvent::Type stage = QEvent::ShortcutOverride;
     };
     const Case cases[] = {
         {Qt::Key_V, Qt::ControlModifier, {"Edit", "Paste"}},
@@ -40,7 +41,8 @@ TEST_F(MainWindowKeysTest, ARoutedKeyReachesTheViewsOnce)
         {Qt::Key_I, Qt::NoModifier, {"Edit", "Invert Selection"}},
         {Qt::Key_A, Qt::AltModifier, {"Edit", "Clear Selection"}},
         {Qt::Key_Delete, Qt::NoModifier, {"Edit", "Delete"}},
-        {Qt::Key_A, Qt::ControlModifier, {}},
+        // no menu entry's key: it waits for its press
+        {Qt::Key_A, Qt::ControlModifier, {}, QEvent::KeyPress},
         {Qt::Key_D, Qt::ShiftModifier, {}},
         {Qt::Key_C, Qt::ControlModifier | Qt::ShiftModifier, {}},
     };
@@ -48,14 +50,17 @@ TEST_F(MainWindowKeysTest, ARoutedKeyReachesTheViewsOnce)
     for (const Case& c : cases) {
         for (const bool used : {true, false}) {
             target->pressed.clear();
+            target->stages.clear();
             target->uses = used ? QList<int>{c.key} : QList<int>{};
             std::unique_ptr<QSignalSpy> triggered;
             if (!c.entry.isEmpty())
                 triggered = std::make_unique<QSignalSpy>(menuEntry(c.entry), &QAction::triggered);
             QTest::keyClick(&window(), c.key, c.modifiers);
             const QList<QPair<int, int>> once{{c.key, int(c.modifiers)}};
-            EXPECT_EQ(target->pressed, once)
-                << QKeySequence(c.key | c.modifiers).toString().toStdString() << " used " << used;
+            const std::string name = QKeySequence(c.key | c.modifiers).toString().toStdString() +
+                                     " used " + (used ? "yes" : "no");
+            EXPECT_EQ(target->pressed, once) << name;
+            EXPECT_EQ(target->stages, QList<QEvent::Type>{c.stage}) << name;
             if (triggered) {
                 EXPECT_EQ(triggered->count(), 0) << c.entry.join("/").toStdString();
             }

@@ -10,6 +10,7 @@
 
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTest>
 #include <QUrl>
@@ -213,13 +214,20 @@ TEST_F(MainWindowMenusTest, DocksAndTheirEntriesStayInStep)
     EXPECT_TRUE(menuEntry({"View", "Docks", "Align"})->isChecked());
 }
 
-TEST_F(MainWindowMenusTest, FilteringChoicesExcludeEachOther)
+TEST_F(MainWindowMenusTest, FilteringChoicesExcludeEachOtherAndReachTheSceneView)
 {
-    // the entries take their checks from the settings when the window is built
-    kFilterSettings own;
+    // the process's settings, as start-up makes them; the case puts them back
     kFilterSettings* const settings = kFilterSettings::sInstance;
+    ASSERT_NE(settings, nullptr);
+    const bool oldSmart = settings->smartDisplay;
+    const kFilterQuality oldQuality = settings->displayFilter;
+    const auto restore = qScopeGuard([&] {
+        settings->smartDisplay = oldSmart;
+        settings->displayFilter = oldQuality;
+    });
+    // the entries take their checks from the settings when the window is built
     settings->smartDisplay = false;
-    settings->displayFilter = kFilterQuality::medium;
+    settings->displayFilter = kFilterQuality::high;
     rebuildWindow();
     const auto checked = [this]() {
         QStringList names;
@@ -229,16 +237,29 @@ TEST_F(MainWindowMenusTest, FilteringChoicesExcludeEachOther)
         }
         return names;
     };
-    EXPECT_EQ(checked(), QStringList{"Medium"});
+    EXPECT_EQ(checked(), QStringList{"High"});
+    // what a scene view shows its frame with, at a tenth of a frame pixel per view pixel
+    Canvas* const scene = document().createNewScene();
+    const auto shown = [scene] {
+        return scene->displayFilterQuality(0.1 * scene->getResolution());
+    };
+    EXPECT_EQ(shown(), kFilterQuality::high);
+
     menuEntry({"View", "Filtering", "Dynamic"})->trigger();
     EXPECT_EQ(checked(), QStringList{"Dynamic"});
     EXPECT_TRUE(settings->smartDisplay);
-    EXPECT_EQ(settings->displayFilter, kFilterQuality::medium);
+    EXPECT_EQ(settings->displayFilter, kFilterQuality::high);
+    EXPECT_EQ(shown(), kFilterQuality::medium);
+
+    menuEntry({"View", "Filtering", "Medium"})->trigger();
+    EXPECT_EQ(checked(), QStringList{"Medium"});
+    EXPECT_EQ(shown(), kFilterQuality::medium);
 
     menuEntry({"View", "Filtering", "Low"})->trigger();
     EXPECT_EQ(checked(), QStringList{"Low"});
     EXPECT_FALSE(settings->smartDisplay);
     EXPECT_EQ(settings->displayFilter, kFilterQuality::low);
+    EXPECT_EQ(shown(), kFilterQuality::low);
 
     menuEntry({"View", "Filtering", "Low"})->trigger();
     EXPECT_TRUE(checked().isEmpty());
@@ -247,6 +268,7 @@ TEST_F(MainWindowMenusTest, FilteringChoicesExcludeEachOther)
     menuEntry({"View", "Filtering", "Dynamic"})->trigger();
     EXPECT_TRUE(settings->smartDisplay);
     EXPECT_EQ(settings->displayFilter, kFilterQuality::low);
+    window().clearAll();
 }
 
 TEST_F(MainWindowMenusTest, LicenseOpensAndClosesItsWindow)

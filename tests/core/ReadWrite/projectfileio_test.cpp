@@ -17,6 +17,7 @@
 #include "zipfilesaver.h"
 
 #include "core/ziptestutils.h"
+#include "support/damagedproject.h"
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
@@ -28,10 +29,7 @@
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 #include <gtest/gtest.h>
-#include <quazip5/quazip.h>
-#include <quazip5/quazipfile.h>
 
 #include <functional>
 #include <optional>
@@ -452,21 +450,6 @@ TEST_P(ProjectFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBeside)
     }
 }
 
-// the future table with its count, and the footer
-int tailSize(const QByteArray& bytes)
-{
-    constexpr int kFooter = 49;
-    constexpr int kFutureEntry = 16;
-    const int count = qFromLittleEndian<qint32>(bytes.constData() + bytes.size() - kFooter - 4);
-    return kFooter + 4 + count * kFutureEntry;
-}
-
-QByteArray withInt(QByteArray bytes, const int pos, const qint32 value)
-{
-    qToLittleEndian(value, bytes.data() + pos);
-    return bytes;
-}
-
 // An open project with an edit in its undo history, and a damaged file beside it: every
 // read fails with its message nested in the file's, and the project stays as it was.
 class DamagedProject : public ::testing::Test
@@ -490,15 +473,14 @@ protected:
         Document written;
         fillProject(written);
         mFile = bytesOf(written);
-        // the top level's four checkpoints: the file's start, after the scenes' settings
-        // and the empty layout section, after the document and after the render queue
+        // the empty layout section ends after the first checkpoint, the scene count and
+        // the scenes' settings
         const int scenes = written.getScenes().count();
         constexpr int kCheckpoint = 8;
         constexpr int kSettings = 29;
         constexpr int kNoLayouts = 3 * 4;
-        const int last = mFile.size() - tailSize(mFile) - kCheckpoint;
-        mCheckpoints = {0, kCheckpoint + 4 + scenes * kSettings + kNoLayouts,
-                        last - 4 - kCheckpoint, last};
+        mCheckpoints =
+            kelotest::klCheckpoints(mFile, kCheckpoint + 4 + scenes * kSettings + kNoLayouts);
     }
 
     static QByteArray bytesOf(const Document& document)
@@ -537,15 +519,14 @@ protected:
 
 TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
 {
-    const int tail = tailSize(mFile);
+    using kelotest::withInt;
     const auto cutAt = [&](const int checkpoint) {
-        return mFile.left(mCheckpoints.at(checkpoint)) + mFile.right(tail);
+        return kelotest::klCutAt(mFile, mCheckpoints.at(checkpoint));
     };
     const auto altered = [&](const int checkpoint) {
         return withInt(mFile, mCheckpoints.at(checkpoint), mCheckpoints.at(checkpoint) + 1);
     };
-    constexpr int kFooter = 49;
-    const int version = mFile.size() - kFooter;
+    const int version = kelotest::klVersionAt(mFile);
     // the counts right before the checkpoints that close their sections
     const int renderJobs = mCheckpoints.at(3) - 4;
     const int customLayouts = mCheckpoints.at(1) - 3 * 4;
@@ -592,29 +573,6 @@ TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
     expectUntouched("missing");
 }
 
-// the entries of an archive but the left-out one, and "UI/layouts.xml" replaced where given
-void copyArchive(const QString& from, const QString& to, const QString& leftOut,
-                 const QString& layouts)
-{
-    QuaZip source(from);
-    ASSERT_TRUE(source.open(QuaZip::mdUnzip));
-    ZipFileSaver saver;
-    saver.setZipPath(to);
-    for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
-        const QString name = source.getCurrentFileName();
-        if (name == leftOut)
-            continue;
-        QuaZipFile entry(&source);
-        ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
-        QByteArray data = entry.readAll();
-        if (name == "UI/layouts.xml" && !layouts.isNull())
-            data = layouts.toUtf8();
-        saver.process(
-            name, [&data](QIODevice* device) { device->write(data); }, true);
-    }
-    saver.close();
-}
-
 TEST_F(DamagedProject, ArchivesFailWithTheirCauseAndChangeNothing)
 {
     const QString valid = mDir.filePath("valid.xkl");
@@ -640,7 +598,7 @@ TEST_F(DamagedProject, ArchivesFailWithTheirCauseAndChangeNothing)
     };
     for (const Case& c : cases) {
         const QString path = mDir.filePath("damaged.xkl");
-        copyArchive(valid, path, c.leftOut, c.layouts);
+        kelotest::copyArchive(valid, path, c.leftOut, c.layouts);
         const auto failure =
             kelotest::failureChainOf([&]() { kelotest::loadXkl(mDocument, path); });
         EXPECT_NE(failure.find(("Error while reading from file " + path).toStdString()),
