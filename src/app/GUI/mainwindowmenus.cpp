@@ -328,7 +328,7 @@ void MainWindow::setupViewMenu()
         entry->setCheckable(true);
         entry->setChecked(true);
         connect(entry, &QAction::triggered, this,
-                [this, set](const bool checked) { (mActions.*set)(checked); });
+                [&actions = mActions, set](const bool checked) { (actions.*set)(checked); });
         return entry;
     };
     mClipViewToCanvas = toggle("Clip to Scene", Qt::Key_C, &Actions::setClipToCanvas);

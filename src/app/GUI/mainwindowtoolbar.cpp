@@ -128,12 +128,12 @@ void MainWindow::connectToolBarActions()
     for (int mode = 0; mode < int(mModeButtons.size()); mode++) {
         const auto setMode = sModeButtons[mode].setMode;
         connect(mModeButtons[mode], &ButtonBase::pressed, this,
-                [this, setMode]() { (mActions.*setMode)(); });
+                [&actions = mActions, setMode]() { (actions.*setMode)(); });
     }
     for (int i = 0; i < int(mNodeButtons.size()); i++) {
         const auto command = sNodeButtons[i].command;
         connect(mNodeButtons[i], &ButtonBase::pressed, this,
-                [this, command]() { (mActions.*command)(); });
+                [&actions = mActions, command]() { (actions.*command)(); });
     }
     connect(mFontsWidget, &FontsWidget::fontSizeChanged, this,
             [this](const qreal size) { mActions.setFontSize(size); });
