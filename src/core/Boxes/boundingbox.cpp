@@ -199,17 +199,19 @@ std::shared_ptr<DomEleTask> BoundingBox::saveSVGWithTransform(SvgExporter& exp, 
     const auto task = StdSelfRef::sCreate<DomEleTask>(exp, range);
     exp.addNextTask(task);
     const QPointer<const BoundingBox> self(this);
+    // a canceled export may be gone before its tasks finish
+    const QPointer<SvgExporter> exporter(&exp);
     DomEleTask* const eleTask = task.get();
     // the element handle, not the caller's variable: the task may finish later
-    task->addDependent({[self, eleTask, range, &exp, parent]() mutable {
-                            if (!self)
+    task->addDependent({[self, eleTask, range, exporter, parent]() mutable {
+                            if (!self || !exporter)
                                 return;
                             QDomElement& ele = eleTask->element();
-                            SvgExportHelpers::assignVisibility(exp, ele, range);
+                            SvgExportHelpers::assignVisibility(*exporter, ele, range);
                             const auto transformed =
-                                self->mTransformAnimator->saveSVG(exp, range, ele);
+                                self->mTransformAnimator->saveSVG(*exporter, range, ele);
                             const auto withEffects = self->mRasterEffectCollection->saveEffectsSVG(
-                                exp, range, transformed);
+                                *exporter, range, transformed);
                             parent.appendChild(withEffects);
                         },
                         nullptr});

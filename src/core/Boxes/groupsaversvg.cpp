@@ -2,11 +2,12 @@
 
 #include "Private/Tasks/domeletask.h"
 #include "containerbox.h"
+#include "svgexporter.h"
 
 GroupSaverSVG::GroupSaverSVG(const ContainerBox* group, SvgExporter& exporter,
                              const QDomElement& parent, const iValueRange& range)
     : ComplexTask(group->getContainedBoxesCount(), "SVG " + group->prp_getName()), mGroup(group),
-      mExporter(exporter), mParent(parent), mRange(range)
+      mExporter(&exporter), mParent(parent), mRange(range)
 {
 }
 
@@ -21,7 +22,7 @@ void GroupSaverSVG::nextStep()
 
 bool GroupSaverSVG::writeNextBox()
 {
-    if (!mGroup) {
+    if (!mGroup || !mExporter || mExporter->done()) {
         cancel();
         return true;
     }
@@ -38,7 +39,7 @@ bool GroupSaverSVG::writeNextBox()
     BoundingBox* const box = boxes.at(index);
     if (!box->isVisible())
         return false;
-    if (const auto task = box->saveSVGWithTransform(mExporter, mParent, mRange))
+    if (const auto task = box->saveSVGWithTransform(*mExporter, mParent, mRange))
         addTask(task);
     else
         addEmptyTask();

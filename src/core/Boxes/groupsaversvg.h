@@ -25,7 +25,8 @@ private:
     bool writeNextBox();
 
     const QPointer<const ContainerBox> mGroup;
-    SvgExporter& mExporter;
+    // a canceled export may be gone before the saver's last step
+    const QPointer<SvgExporter> mExporter;
     // a handle sharing the element it was made from
     QDomElement mParent;
     const iValueRange mRange;
