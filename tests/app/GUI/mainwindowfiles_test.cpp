@@ -1001,6 +1001,10 @@ TEST_F(WindowFiles, ASessionThroughTheWindowComesBackFromTheRecentList)
         ASSERT_EQ(document().getActiveScene(), first);
         const QStringList savedSides = sides;
 
+        // the scene menu took the activation: the key comes once the window has it back and
+        // the menu's closing events are through, as a user's next key does
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window()));
+        settle();
         QTest::keyClick(&window(), Qt::Key_S, Qt::ControlModifier);
         EXPECT_EQ(window().windowTitle(), name + " - kelo");
         ASSERT_TRUE(window().closeProject());
