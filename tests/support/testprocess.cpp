@@ -8,22 +8,6 @@
 #include <QApplication>
 #include <QDir>
 
-#if defined(__SANITIZE_ADDRESS__)
-// Under AddressSanitizer, libraries stay loaded until the end: once the OpenGL
-// driver is unloaded, the leak checker no longer sees its globals and reports
-// the driver's own caches as leaks.
-extern "C" int dlclose(void*)
-{
-    return 0;
-}
-
-// The session bus library, loaded by the widget tests, keeps one buffer it never frees.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libdbus-1.so\n";
-}
-#endif
-
 namespace {
 QList<kelotest::ShownMessage> gMessages;
 QString gHome;
