@@ -1,6 +1,7 @@
 #include "modalhooks.h"
 
 #include <QDesktopServices>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -13,6 +14,7 @@ static ModalHooks::ModifiersHook gModifiersHook;
 static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
+static ModalHooks::DragHook gDragHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -49,6 +51,18 @@ ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
 ModalHooks::UrlHook ModalHooks::sSetUrlHook(const UrlHook& hook)
 {
     return replaced(gUrlHook, hook);
+}
+
+ModalHooks::DragHook ModalHooks::sSetDragHook(const DragHook& hook)
+{
+    return replaced(gDragHook, hook);
+}
+
+Qt::DropAction ModalHooks::sExecDrag(QDrag* const drag, const Qt::DropActions supported)
+{
+    if (gDragHook)
+        return gDragHook(drag, supported);
+    return drag->exec(supported);
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QDrag;
 class QMenu;
 class QUrl;
 class QWidget;
@@ -34,6 +35,8 @@ public:
                                        int& value, int min, int max, int step)>;
     // true when the address was handed on
     using UrlHook = std::function<bool(const QUrl& url)>;
+    // the action the drop took; the drag object is deleted by the caller's parent
+    using DragHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -42,8 +45,11 @@ public:
     static QuestionHook sSetQuestionHook(const QuestionHook& hook);
     static IntHook sSetIntHook(const IntHook& hook);
     static UrlHook sSetUrlHook(const UrlHook& hook);
+    static DragHook sSetDragHook(const DragHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
+    // QDrag::exec, or the hook
+    static Qt::DropAction sExecDrag(QDrag* drag, Qt::DropActions supported);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
                            double& value, double min, double max, int decimals);
     // A question box with the buttons in order, none of them the escape button.

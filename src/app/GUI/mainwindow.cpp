@@ -2,11 +2,14 @@
 
 #include "Boxes/textbox.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "GUI/boxscrollwidget.h"
+#include "GUI/boxsinglewidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
+#include "GUI/scrollarea.h"
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
@@ -20,6 +23,7 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextStream>
 
@@ -55,6 +59,7 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mDocument.setPath("");
     updateTitle();
 
+    BoxSingleWidget::loadStaticPixmaps();
     setupDocks();
     mCentralWidget = new CentralWidget(nullptr, mLayoutHandler->canvasStack(), nullptr);
     setCentralWidget(mCentralWidget);
@@ -80,6 +85,8 @@ MainWindow::~MainWindow()
     // taken out while the welcome page is shown
     if (mCentralWidget && !mCentralWidget->parent())
         delete mCentralWidget;
+    // a row painting later finds no icon and draws none
+    BoxSingleWidget::clearStaticPixmaps();
 }
 
 MainWindow* MainWindow::sGetInstance()
@@ -123,7 +130,7 @@ void MainWindow::setupDocks()
     mAlignDock = addDock("Align", Qt::RightDockWidgetArea, new QWidget(this), 0, 0);
     mAlignDock->hide();
     mSelectedObjectsDock =
-        addDock("Selected Objects", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+        addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
 }
 
@@ -164,6 +171,7 @@ void MainWindow::clearAll()
 {
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
+    mSelectedObjectsList->setMainTarget(nullptr);
     mDocument.clear();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)
@@ -196,8 +204,24 @@ void MainWindow::togglePaintBrushDock()
         mBrushSettingsDock->setVisible(!mBrushSettingsDock->isVisible());
 }
 
+// The selected boxes of the active scene's current group, through the tree list.
+QWidget* MainWindow::newSelectedObjectsList()
+{
+    const auto area = new ScrollArea(this);
+    mSelectedObjectsList = new BoxScrollWidget(mDocument, area);
+    mSelectedObjectsList->setCurrentRule(SWT_BoxRule::selected);
+    mSelectedObjectsList->setCurrentTarget(nullptr, SWT_Target::group);
+    area->setWidget(mSelectedObjectsList);
+    mSelectedObjectsList->connectToArea();
+    kSizesUI::widget.add(
+        area, [area](const int size) { area->verticalScrollBar()->setSingleStep(size); });
+    return area;
+}
+
 void MainWindow::onActiveSceneSet(Canvas* const scene)
 {
+    mSelectedObjectsList->setCurrentScene(scene);
+    mSelectedObjectsList->setMainTarget(scene ? scene->getCurrentGroup() : nullptr);
     if (!scene)
         return;
     for (const auto& [entry, on] :

@@ -13,6 +13,7 @@
 class ActionButton;
 class Actions;
 class BoundingBox;
+class BoxScrollWidget;
 class Canvas;
 class CentralWidget;
 class CloseSignalingDockWidget;
@@ -144,6 +145,7 @@ protected:
 private:
     void setupStatusBar();
     void setupDocks();
+    QWidget* newSelectedObjectsList();
     void readRecentFiles();
     void fitStatusBar();
 
@@ -175,6 +177,7 @@ private:
     CloseSignalingDockWidget* mBrushSettingsDock = nullptr;
     CloseSignalingDockWidget* mAlignDock = nullptr;
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
+    BoxScrollWidget* mSelectedObjectsList = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
     QWidget* mFillStrokeSettings = nullptr;
     QWidget* mPaintColorWidget = nullptr;
