@@ -1,6 +1,7 @@
 #include "support/testprocess.h"
 
 #include "FileCacheHandlers/fileshandler.h"
+#include "Sound/ksoundsettings.h"
 #include "exceptions.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
@@ -40,6 +41,7 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     mApp = std::make_unique<QApplication>(argc, argv);
     QLocale::setDefault(QLocale::c());
     mFiles = std::make_unique<FilesHandler>();
+    mSoundSettings = std::make_unique<kSoundSettings>();
 
     gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
         gMessages.append({fatal, title, text});
