@@ -14,6 +14,7 @@
 #include "MovablePoints/pathpointshandler.h"
 #include "MovablePoints/pointshandler.h"
 #include "Private/Tasks/domeletask.h"
+#include "Private/Tasks/failurereports.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "RasterEffects/rastereffectmenucreator.h"
 #include "ReadWrite/kprefetch.h"
@@ -85,6 +86,7 @@ BoundingBox::~BoundingBox()
     sDocumentBoxes.removeOne(this);
     // a box gone during a save must not be reached through the list
     sBoxesWithWriteIds.removeOne(this);
+    FailureReports::forget(this);
 }
 
 BasicTransformAnimator* BoundingBox::getTransformAnimator() const
