@@ -3,7 +3,7 @@
 #include "GUI/layouthandler.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 #include "actions.h"
 #include "canvas.h"
 #include "dialogsinterface.h"
