@@ -27,14 +27,15 @@ void SvgExportHelpers::assignVisibility(SvgExporter& exp, QDomElement& ele,
     if (absRange.inRange(expRange.min) && absRange.inRange(expRange.max))
         return;
     const int duration = expRange.span() - 1;
-    if (duration <= 0) {
-        // a single exported frame the element does not cover
+    const bool outside = absRange.max < expRange.min || absRange.min > expRange.max;
+    if (duration <= 0 || outside) {
+        // shown on no exported frame
         ele.setAttribute("visibility", "hidden");
         return;
     }
     // key times outside [0, 1] would make the animation invalid
     const double begin = qBound(0., double(absRange.min - expRange.min) / duration, 1.);
-    const double end = qMin(1., double(absRange.max - expRange.min + 1) / duration);
+    const double end = qBound(0., double(absRange.max - expRange.min + 1) / duration, 1.);
     QString values;
     QString keyTimes;
     if (!isZero6Dec(begin)) {

@@ -1,6 +1,6 @@
 #include "projectfile.h"
 
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 
 void kelotest::saveKl(const Document& document, const QString& path)
 {

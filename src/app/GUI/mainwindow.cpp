@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QFile>
 #include <QScrollBar>
+#include <QHBoxLayout>
 #include <QStatusBar>
 #include <QTextStream>
 
@@ -119,8 +120,12 @@ void MainWindow::setupDocks()
     mLayoutHandler = new LayoutHandler(mDocument, this);
     mTimelineDock =
         addDock("Timeline", Qt::BottomDockWidgetArea, mLayoutHandler->timelineStack(), 0, 0);
-    // no title row: an empty title widget of no height
+    // no title row: an empty title widget of no height. The dock sizes its title by the
+    // widget's size hint, which a widget without a layout gives as -1: the empty layout
+    // makes it 0.
     const auto noTitle = new QWidget(mTimelineDock);
+    const auto noTitleLayout = new QHBoxLayout(noTitle);
+    noTitleLayout->setContentsMargins(0, 0, 0, 0);
     noTitle->setFixedHeight(0);
     mTimelineDock->setTitleBarWidget(noTitle);
 

@@ -3,7 +3,7 @@
 #include "GUI/layouthandler.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 #include "actions.h"
 #include "canvas.h"
 #include "dialogsinterface.h"
@@ -21,6 +21,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -68,6 +69,18 @@ void readProject(MainWindow& window, const QString& path,
     window.addRecentFile(path);
 }
 
+// Runs the step; a failure is shown to the user and answers false.
+bool reportingFailure(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+        return false;
+    }
+}
+
 } // namespace
 
 ProjectFileHooks MainWindow::projectFileHooks()
@@ -86,11 +99,7 @@ QString MainWindow::dialogDirectory() const
 
 void MainWindow::openFile(const QString& path)
 {
-    try {
-        readInPlaceOfProject(path);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    reportingFailure([&]() { readInPlaceOfProject(path); });
     mDocument.actionFinished();
 }
 
@@ -177,7 +186,7 @@ void MainWindow::saveFile(const QString& path, const bool setPath)
 
 bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
 {
-    try {
+    const bool saved = reportingFailure([&]() {
         if (projectSuffix(path) == "kl") {
             saveToFile(path);
         } else {
@@ -186,10 +195,9 @@ bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
                 dialogs->displayMessageToUser(
                     tr("Please note that the XKL format is still in the testing phase."));
         }
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
+    });
+    if (!saved)
         return false;
-    }
     if (setPath)
         mDocument.setPath(path);
     setFileChangedSinceSaving(false);
@@ -226,13 +234,11 @@ void MainWindow::saveBackup()
         if (!QFile::exists(candidate))
             break;
     }
-    try {
+    reportingFailure([&]() {
         if (!QDir().mkpath(backupDir))
             RuntimeThrow("Could not create the folder " + backupDir + ".");
         saveToFile(candidate);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    });
 }
 
 bool MainWindow::askForSaving()
@@ -329,11 +335,7 @@ void MainWindow::importFile()
                            FileExtensions::soundFilters() + ")";
     for (const QString& path : chooseFiles(tr("Import File(s)", "ImportDialog_Title"),
                                            tr("Files %1", "ImportDialog_FileTypes").arg(filter))) {
-        try {
-            mActions.importFile(path);
-        } catch (const std::exception& e) {
-            gPrintExceptionCritical(e);
-        }
+        reportingFailure([&]() { mActions.importFile(path); });
     }
 }
 
@@ -342,11 +344,7 @@ void MainWindow::linkFile()
     for (const QString& path :
          chooseFiles(tr("Link File", "LinkDialog_Title"),
                      tr("Files %1", "LinkDialog_FileType").arg("(*.svg *.ora *.kra)"))) {
-        try {
-            mActions.linkFile(path);
-        } catch (const std::exception& e) {
-            gPrintExceptionCritical(e);
-        }
+        reportingFailure([&]() { mActions.linkFile(path); });
     }
 }
 
@@ -371,9 +369,5 @@ void MainWindow::importImageSequence()
     enableEventFilter();
     if (dir.isEmpty())
         return;
-    try {
-        mActions.importFile(dir);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    reportingFailure([&]() { mActions.importFile(dir); });
 }

@@ -219,7 +219,7 @@ int VideoStreamsData::frameId() const
     return int(id);
 }
 
-void VideoStreamsData::seek(const int frame, const int backSeconds)
+void VideoStreamsData::seek(const int frame, const double backSeconds)
 {
     seeks++;
     framePending = false;
