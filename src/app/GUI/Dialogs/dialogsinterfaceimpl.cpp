@@ -1,5 +1,7 @@
 #include "dialogsinterfaceimpl.h"
 
+#include "GUI/Dialogs/animationtopaintdialog.h"
+#include "GUI/Dialogs/expressiondialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
 
 #include <QLabel>
@@ -24,9 +26,11 @@ DialogsInterfaceImpl::execShaderChoice(const QString&,
     return nullptr;
 }
 
-void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator*) const
+void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator* const target) const
 {
-    notAvailable("expression");
+    const auto dialog = new ExpressionDialog(target, mMainWindow);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
 void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator*) const
@@ -39,10 +43,11 @@ void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle*) const
     notAvailable("visibility range");
 }
 
-bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox*, int&, int&, int&) const
+bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox* const src, int& firstAbsFrame,
+                                                int& lastAbsFrame, int& increment) const
 {
-    notAvailable("animation to paint");
-    return false;
+    return AnimationToPaintDialog::sExec(src, firstAbsFrame, lastAbsFrame, increment,
+                                         mMainWindow);
 }
 
 void DialogsInterfaceImpl::showSceneSettingsDialog(Canvas* const scene) const
