@@ -1,3 +1,4 @@
+#include "Animators/boxtransformanimator.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/actionbutton.h"
 #include "GUI/alignwidget.h"
@@ -34,9 +35,9 @@ protected:
     RectangleBox* addRect(Canvas* scene, const QRectF& rect)
     {
         const auto box = SelfRef::sCreate<RectangleBox>();
-        box->setTopLeftPos(rect.topLeft());
-        box->setBottomRightPos(rect.bottomRight());
         scene->addContained(box);
+        box->setRelBoundingRect(QRectF(QPointF(0, 0), rect.size()));
+        box->getBoxTransformAnimator()->setPosition(rect.x(), rect.y());
         return box.get();
     }
 
@@ -52,10 +53,7 @@ protected:
         FAIL() << "no button " << toolTip.toStdString();
     }
 
-    static qreal left(RectangleBox* box)
-    {
-        return box->getAbsBoundingRect().left();
-    }
+    static qreal left(RectangleBox* box) { return box->getAbsBoundingRect().left(); }
 
     CloseSignalingDockWidget* mDock = nullptr;
     AlignWidget* mAlign = nullptr;
@@ -69,14 +67,21 @@ TEST_F(AlignDockTest, AlignLeftMovesEachSelectedBoxToTheSceneOrTheLastSelected)
 
     Canvas* const scene = document().createNewScene();
     document().setActiveScene(scene);
+    // undo sets close on the scenes the document shows
+    document().addVisibleScene(scene);
     RectangleBox* const a = addRect(scene, {100, 50, 40, 40});
     RectangleBox* const b = addRect(scene, {300, 80, 60, 20});
+    settle();
+    document().actionFinished();
+    // the outline widens the rectangles a little
+    const qreal aLeft = left(a);
+    const qreal bLeft = left(b);
     const int sets = scene->getUndoRedoStack()->undoSetCount();
 
     // nothing selected: no step
     press("Align Left");
     EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets);
-    EXPECT_NEAR(left(a), 100, 1e-6);
+    EXPECT_NEAR(left(a), aLeft, 1e-6);
 
     scene->addBoxToSelection(a);
     scene->addBoxToSelection(b);
@@ -86,12 +91,12 @@ TEST_F(AlignDockTest, AlignLeftMovesEachSelectedBoxToTheSceneOrTheLastSelected)
     EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + 1);
 
     scene->undo();
-    EXPECT_NEAR(left(a), 100, 1e-6);
-    EXPECT_NEAR(left(b), 300, 1e-6);
+    EXPECT_NEAR(left(a), aLeft, 1e-6);
+    EXPECT_NEAR(left(b), bLeft, 1e-6);
     mAlign->relativeToCombo()->setCurrentIndex(1);
     press("Align Left");
-    EXPECT_NEAR(left(b), 300, 1e-6);
-    EXPECT_NEAR(left(a), 300, 1e-6);
+    EXPECT_NEAR(left(b), bLeft, 1e-6);
+    EXPECT_NEAR(left(a), bLeft, 1e-6);
 }
 
 } // namespace

@@ -9,26 +9,26 @@
 #include "exceptions.h"
 #include "sizesetter.h"
 
-#include <Qsci/qsciapis.h>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
 #include <QRegExp>
 #include <QStyle>
 #include <QVBoxLayout>
+#include <Qsci/qsciapis.h>
 
 const QString ExpressionDialog::sDefinitionsFiller =
     "// Here you can define JavaScript functions,\n"
     "// you can later use in the 'Calculate'\n"
     "// portion of the script.";
-const QString ExpressionDialog::sScriptFiller =
-    "// Here you can define a JavaScript script,\n"
-    "// that will be evaluated every time any of\n"
-    "// the bound property values changes.\n"
-    "// You should return the resulting value\n"
-    "// at the end of this script.";
+const QString ExpressionDialog::sScriptFiller = "// Here you can define a JavaScript script,\n"
+                                                "// that will be evaluated every time any of\n"
+                                                "// the bound property values changes.\n"
+                                                "// You should return the resulting value\n"
+                                                "// at the end of this script.";
 
 namespace {
 
@@ -66,8 +66,7 @@ JSEditor* newJSEditor(const QString& filler, JSLexer* const lexer, QsciAPIs*& ap
 } // namespace
 
 ExpressionDialog::ExpressionDialog(QrealAnimator* const target, QWidget* const parent)
-    : QDialog(parent)
-    , mTarget(target)
+    : QDialog(parent), mTarget(target)
 {
     setWindowTitle("Expression " + target->prp_getName());
     // the dialog must never reach a number that is gone
@@ -135,11 +134,10 @@ void ExpressionDialog::setupPageButtons(QLayout* const layout)
     row->addWidget(mBindingsButton);
     row->addWidget(mDefinitionsButton);
     static_cast<QBoxLayout*>(layout)->addLayout(row);
-    connect(mPages, &QButtonGroup::idToggled, this,
-            [this](const int id, const bool checked) {
-                if (checked)
-                    setCurrentTabId(id);
-            });
+    connect(mPages, &QButtonGroup::idToggled, this, [this](const int id, const bool checked) {
+        if (checked)
+            setCurrentTabId(id);
+    });
 }
 
 void ExpressionDialog::setupEditors(QLayout* const layout)
@@ -163,6 +161,9 @@ void ExpressionDialog::setupEditors(QLayout* const layout)
     mScriptLexer = new JSLexer;
     mScriptLabel = new QLabel("Calculate (  ) :", this);
     mScript = newJSEditor(sScriptFiller, mScriptLexer, mScriptApi);
+    mPreparingScriptApi = true;
+    connect(mScriptApi, &QsciAPIs::apiPreparationFinished, this,
+            &ExpressionDialog::scriptApiPrepared);
     mScriptError = errorLabel();
 
     box->addWidget(mBindingsLabel);
@@ -213,16 +214,14 @@ void ExpressionDialog::setAutoApply(const bool on)
 void ExpressionDialog::setCurrentTabId(const int id)
 {
     const bool first = id == 0;
-    for (QWidget* const widget : {static_cast<QWidget*>(mBindingsLabel),
-                                  static_cast<QWidget*>(mBindings),
-                                  static_cast<QWidget*>(mBindingsError),
-                                  static_cast<QWidget*>(mScriptLabel),
-                                  static_cast<QWidget*>(mScript),
-                                  static_cast<QWidget*>(mScriptError)})
+    for (QWidget* const widget :
+         {static_cast<QWidget*>(mBindingsLabel), static_cast<QWidget*>(mBindings),
+          static_cast<QWidget*>(mBindingsError), static_cast<QWidget*>(mScriptLabel),
+          static_cast<QWidget*>(mScript), static_cast<QWidget*>(mScriptError)})
         widget->setVisible(first);
-    for (QWidget* const widget : {static_cast<QWidget*>(mDefinitionsLabel),
-                                  static_cast<QWidget*>(mDefinitions),
-                                  static_cast<QWidget*>(mDefinitionsError)})
+    for (QWidget* const widget :
+         {static_cast<QWidget*>(mDefinitionsLabel), static_cast<QWidget*>(mDefinitions),
+          static_cast<QWidget*>(mDefinitionsError)})
         widget->setVisible(!first);
     (first ? mDefinitionsButton : mBindingsButton)->setChecked(false);
 }
@@ -255,7 +254,7 @@ void ExpressionDialog::updateScriptBindings()
     if (getBindings(bindings)) {
         for (const auto& binding : bindings) {
             names << binding.first;
-            mScriptApi->add(binding.first);
+            mScriptNames << binding.first;
             mScriptLexer->addBinding(binding.first);
         }
     }
@@ -293,7 +292,7 @@ void ExpressionDialog::updateScriptDefinitions()
         const QString name = functions.cap(2);
         if (name.isEmpty())
             continue;
-        mScriptApi->add(name + functions.cap(3));
+        mScriptNames << name + functions.cap(3);
         addDefinedName(name);
     }
     QRegExp variables("([a-zA-Z_][a-zA-Z0-9_]*)\\s*=\\s*(?!=)");
@@ -302,22 +301,26 @@ void ExpressionDialog::updateScriptDefinitions()
         const QString name = variables.cap(1);
         if (name.isEmpty())
             continue;
-        mScriptApi->add(name);
+        mScriptNames << name;
         addDefinedName(name);
     }
 }
 
 void ExpressionDialog::updateAllScript()
 {
-    mScriptApi->clear();
-    JSEditor::addBasicDefs(mScriptApi);
     mScriptLexer->clearDefinitions();
     mScriptLexer->clearBindings();
     mDefinitionsLexer->clearDefinitions();
 
+    // The completion list is prepared on a thread of its own, which must not see it change
+    // and cannot be stopped safely: while it runs, the list is rebuilt when it is done.
+    mScriptNames.clear();
     updateScriptBindings();
     updateScriptDefinitions();
-    mScriptApi->prepare();
+    if (mPreparingScriptApi)
+        mScriptApiStale = true;
+    else
+        prepareScriptApi();
 
     mScriptLexer->rebuildKeywords();
     mDefinitionsLexer->rebuildKeywords();
@@ -326,6 +329,24 @@ void ExpressionDialog::updateAllScript()
 
     mBindingsChanged = false;
     mDefinitionsChanged = false;
+}
+
+void ExpressionDialog::prepareScriptApi()
+{
+    mScriptApiStale = false;
+    mScriptApi->clear();
+    JSEditor::addBasicDefs(mScriptApi);
+    for (const QString& name : qAsConst(mScriptNames))
+        mScriptApi->add(name);
+    mPreparingScriptApi = true;
+    mScriptApi->prepare();
+}
+
+void ExpressionDialog::scriptApiPrepared()
+{
+    mPreparingScriptApi = false;
+    if (mScriptApiStale)
+        prepareScriptApi();
 }
 
 bool ExpressionDialog::apply(const bool action)

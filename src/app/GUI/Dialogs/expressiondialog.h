@@ -47,6 +47,7 @@ public:
     QPushButton* okButton() const { return mOkButton; }
     QPushButton* cancelButton() const { return mCancelButton; }
     QsciAPIs* scriptCompletions() const { return mScriptApi; }
+    const QStringList& scriptNames() const { return mScriptNames; }
     JSLexer* scriptLexer() const { return mScriptLexer; }
     JSLexer* definitionsLexer() const { return mDefinitionsLexer; }
 
@@ -60,6 +61,8 @@ private:
     void setAutoApply(bool on);
     void setErrorDot(QPushButton* button, bool on);
     void addDefinedName(const QString& name);
+    void prepareScriptApi();
+    void scriptApiPrepared();
 
     QPointer<QrealAnimator> mTarget;
     QIcon mErrorDot;
@@ -86,6 +89,10 @@ private:
     QLabel* mScriptLabel = nullptr;
     JSEditor* mScript = nullptr;
     QsciAPIs* mScriptApi = nullptr;
+    // what the script's completion list holds beyond the basics
+    QStringList mScriptNames;
+    bool mPreparingScriptApi = false;
+    bool mScriptApiStale = false;
     QLabel* mScriptError = nullptr;
 
     QCheckBox* mAutoApply = nullptr;

@@ -7,15 +7,13 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 QrealPointValueDialog::QrealPointValueDialog(QrealPoint* const point, QWidget* const parent)
-    : QDialog(parent)
-    , mPoint(point->weakSelf())
-    , mFrame(new QDoubleSpinBox(this))
-    , mValue(new QDoubleSpinBox(this))
-    , mOk(new QPushButton("Ok", this))
-    , mCancel(new QPushButton("Cancel", this))
+    : QDialog(parent), mPointType(int(point->getType())), mFrame(new QDoubleSpinBox(this)),
+      mValue(new QDoubleSpinBox(this)), mOk(new QPushButton("Ok", this)),
+      mCancel(new QPushButton("Cancel", this))
 {
     setWindowTitle("Edit key");
     GraphKey* const key = point->getParentKey();
@@ -24,11 +22,16 @@ QrealPointValueDialog::QrealPointValueDialog(QrealPoint* const point, QWidget* c
         mAnimator = key->getParentAnimator();
     }
     if (mAnimator) {
+        // a key moving to another frame leaves and comes back at once: look after it
         connect(mAnimator, &Animator::anim_removedKey, this, [this](Key* const removed) {
             if (mKey.lock().get() != removed)
                 return;
-            mGone = true;
-            close();
+            QTimer::singleShot(0, this, [this]() {
+                if (this->point())
+                    return;
+                mGone = true;
+                close();
+            });
         });
         connect(mAnimator, &QObject::destroyed, this, &QWidget::close);
     }
@@ -61,9 +64,20 @@ QrealPointValueDialog::QrealPointValueDialog(QrealPoint* const point, QWidget* c
 
 QrealPoint* QrealPointValueDialog::point() const
 {
-    if (mGone || mKey.expired() || !mAnimator)
+    if (mGone || !mAnimator)
         return nullptr;
-    return static_cast<QrealPoint*>(mPoint.lock().get());
+    const auto key = static_cast<GraphKey*>(mKey.lock().get());
+    if (!key || mAnimator->anim_getKeyIndex(key) < 0)
+        return nullptr;
+    switch (QrealPointType(mPointType)) {
+    case QrealPointType::c0Pt:
+        return key->getC0GraphPoint();
+    case QrealPointType::keyPt:
+        return key->getKeyGraphPoint();
+    case QrealPointType::c1Pt:
+        return key->getC1GraphPoint();
+    }
+    return nullptr;
 }
 
 void QrealPointValueDialog::setPointValue(const double value)

@@ -38,8 +38,9 @@ private:
     // null once the point or its key is gone
     QrealPoint* point() const;
 
-    std::weak_ptr<StdSelfRef> mPoint;
+    // the point is reached through its key, which owns it
     std::weak_ptr<StdSelfRef> mKey;
+    const int mPointType;
     QPointer<Animator> mAnimator;
     // the key left its animator: an undo may bring it back, but not to this dialog
     bool mGone = false;

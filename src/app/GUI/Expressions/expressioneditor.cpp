@@ -44,6 +44,11 @@ ExpressionEditor::ExpressionEditor(QrealAnimator* const target, const QString& t
     mCompleter->setCaseSensitivity(Qt::CaseSensitive);
     connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this,
             &ExpressionEditor::insertCompletion);
+    // text put in by other means than typing replaces the filler as well
+    connect(this, &QTextEdit::textChanged, this, [this]() {
+        if (mFillerShown && toPlainText() != sFillerText)
+            mFillerShown = false;
+    });
     if (text.isEmpty())
         showFiller();
     else

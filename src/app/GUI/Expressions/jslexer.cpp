@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <Qsci/qsciabstractapis.h>
 
 namespace {
 
@@ -14,8 +15,7 @@ const char* const sKeywords =
 
 } // namespace
 
-JSLexer::JSLexer(QObject* const parent)
-    : QsciLexerJavaScript(parent)
+JSLexer::JSLexer(QObject* const parent) : QsciLexerJavaScript(parent)
 {
     setDefaultPaper(QColor("#2E2F30"));
     setFont(QFont("monospace", 10));
@@ -29,6 +29,13 @@ JSLexer::JSLexer(QObject* const parent)
     setColor(QColor("#D69545"), SingleQuotedString);
     setColor(QColor("#88ffbb"), KeywordSet2);
     setColor(QColor("#FF8080"), GlobalClass);
+}
+
+JSLexer::~JSLexer()
+{
+    // A completion list prepares itself on a thread that calls this lexer: it must end
+    // while the lexer is whole, not once the base destructor deletes the children.
+    qDeleteAll(findChildren<QsciAbstractAPIs*>(QString(), Qt::FindDirectChildrenOnly));
 }
 
 const char* JSLexer::keywords(const int set) const

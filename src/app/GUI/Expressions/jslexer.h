@@ -1,8 +1,8 @@
 #ifndef JSLEXER_H
 #define JSLEXER_H
 
-#include <Qsci/qscilexerjavascript.h>
 #include <QStringList>
+#include <Qsci/qscilexerjavascript.h>
 
 // JavaScript colouring whose secondary keywords are the user's defined names and whose
 // global classes are the expression's binding names.
@@ -10,6 +10,7 @@ class JSLexer : public QsciLexerJavaScript
 {
 public:
     explicit JSLexer(QObject* parent = nullptr);
+    ~JSLexer() override;
 
     const char* keywords(int set) const override;
     QStringList autoCompletionWordSeparators() const override;

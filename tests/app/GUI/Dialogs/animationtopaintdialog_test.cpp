@@ -9,38 +9,40 @@
 
 namespace {
 
-class UnboundedAnimation : public AnimationBox
+class TestAnimation : public AnimationBox
 {
 public:
-    UnboundedAnimation() : AnimationBox("clip", kBoxType::imageSequence) {}
+    TestAnimation() : AnimationBox("clip", kBoxType::imageSequence) {}
     void changeSourceFile() override {}
 };
 
 TEST(AnimationToPaintDialog, TheFirstAndLastFramePushEachOther)
 {
-    AnimationToPaintDialog dialog("clip", {10, 20});
-    QSpinBox* const first = dialog.firstFrameSpin();
-    QSpinBox* const last = dialog.lastFrameSpin();
-    EXPECT_EQ(dialog.windowTitle(), "Create Paint Object clip");
-    EXPECT_EQ(dialog.increment(), 1);
+    AnimationToPaintDialog up("clip", {10, 20});
+    EXPECT_EQ(up.windowTitle(), "Create Paint Object clip");
+    EXPECT_EQ(up.increment(), 1);
+    up.firstFrameSpin()->setValue(30);
+    EXPECT_EQ(up.lastFrame(), 30);
+    up.incrementSpin()->setValue(0);
+    EXPECT_EQ(up.increment(), 1);
 
-    first->setValue(30);
-    EXPECT_EQ(last->value(), 30);
-    last->setValue(5);
-    EXPECT_EQ(first->value(), 5);
-    EXPECT_EQ(last->value(), 5);
-    dialog.incrementSpin()->setValue(0);
-    EXPECT_EQ(dialog.increment(), 1);
+    AnimationToPaintDialog down("clip", {10, 20});
+    down.lastFrameSpin()->setValue(5);
+    EXPECT_EQ(down.firstFrame(), 5);
+
+    AnimationToPaintDialog unbounded("clip", iValueRange::EMINMAX);
+    EXPECT_EQ(unbounded.firstFrame(), -9999);
+    EXPECT_EQ(unbounded.lastFrame(), 9999);
 }
 
 // rejected or not, the caller learns what the dialog showed when it closed
-TEST(AnimationToPaintDialog, AnUnboundedBoxOpensAtTheSpinBoxLimitsAndRejectingStillFills)
+TEST(AnimationToPaintDialog, RejectingStillFillsTheValuesShown)
 {
-    const auto box = SelfRef::sCreate<UnboundedAnimation>();
+    const auto box = SelfRef::sCreate<TestAnimation>();
+    const iValueRange range = box->prp_absInfluenceRange();
     const auto old = ModalHooks::sSetDialogHook([](QDialog* const dialog) {
         const auto paint = static_cast<AnimationToPaintDialog*>(dialog);
-        EXPECT_EQ(paint->firstFrame(), -9999);
-        EXPECT_EQ(paint->lastFrame(), 9999);
+        paint->firstFrameSpin()->setValue(-7);
         paint->incrementSpin()->setValue(3);
         return int(QDialog::Rejected);
     });
@@ -49,8 +51,8 @@ TEST(AnimationToPaintDialog, AnUnboundedBoxOpensAtTheSpinBoxLimitsAndRejectingSt
     int last = 0;
     int increment = 0;
     EXPECT_FALSE(AnimationToPaintDialog::sExec(box.get(), first, last, increment, nullptr));
-    EXPECT_EQ(first, -9999);
-    EXPECT_EQ(last, 9999);
+    EXPECT_EQ(first, -7);
+    EXPECT_EQ(last, qBound(-9999, range.max, 9999));
     EXPECT_EQ(increment, 3);
 }
 

@@ -1,6 +1,6 @@
 #include "../shellfixture.h"
-#include "Animators/qrealanimator.h"
 #include "Animators/basictransformanimator.h"
+#include "Animators/qrealanimator.h"
 #include "Boxes/rectanglebox.h"
 #include "Expressions/expression.h"
 #include "Expressions/scriptwatchdog.h"
@@ -9,13 +9,16 @@
 #include "GUI/Expressions/jseditor.h"
 #include "GUI/Expressions/jslexer.h"
 #include "canvas.h"
+#include "document.h"
 
-#include <Qsci/qsciapis.h>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QTest>
+#include <Qsci/qsciapis.h>
+
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +31,13 @@ protected:
     {
         ShellTest::SetUp();
         mScene = newScene();
+        // undo sets close on the scenes the document shows
+        document().addVisibleScene(mScene);
         mBox = SelfRef::sCreate<RectangleBox>();
         mScene->addContained(mBox);
         mTarget = mBox->getTransformAnimator()->getRotAnimator();
+        // the box's addition is a step of its own
+        document().actionFinished();
     }
 
     std::unique_ptr<ExpressionDialog> open()
@@ -61,14 +68,14 @@ TEST_F(ExpressionDialogTest, OpensOnFillersAndNamesBindingsInTheCalculateLabel)
     EXPECT_TRUE(dialog->bindingsEditor()->fillerShown());
     EXPECT_EQ(dialog->definitionsEditor()->text(), ExpressionDialog::sDefinitionsFiller);
     EXPECT_EQ(dialog->scriptEditor()->text(), ExpressionDialog::sScriptFiller);
-    EXPECT_EQ(dialog->calculateLabel()->text(),
-              "Calculate ( <font color=\"#FF8080\"></font> ) :");
+    EXPECT_EQ(dialog->calculateLabel()->text(), "Calculate ( <font color=\"#FF8080\"></font> ) :");
 
     dialog->bindingsEditor()->setPlainText("a = transform.translation.x\nb = $frame");
-    EXPECT_EQ(dialog->calculateLabel()->text(),
-              "Calculate ( <font color=\"#FF8080\">a</font>, "
-              "<font color=\"#FF8080\">b</font> ) :");
+    EXPECT_EQ(dialog->bindingsErrorLabel()->text(), "");
+    EXPECT_EQ(dialog->calculateLabel()->text(), "Calculate ( <font color=\"#FF8080\">a</font>, "
+                                                "<font color=\"#FF8080\">b</font> ) :");
     EXPECT_EQ(dialog->scriptLexer()->bindings(), QStringList({"a", "b"}));
+    EXPECT_EQ(dialog->scriptNames(), QStringList({"a", "b"}));
 }
 
 TEST_F(ExpressionDialogTest, CollectsDefinedNamesAtTheTopLevelOnly)
@@ -80,6 +87,7 @@ TEST_F(ExpressionDialogTest, CollectsDefinedNamesAtTheTopLevelOnly)
     EXPECT_EQ(dialog->scriptLexer()->definitions(), QStringList({"lerp", "speed"}));
     EXPECT_EQ(dialog->definitionsLexer()->definitions(), QStringList({"lerp", "speed"}));
     EXPECT_EQ(QString(dialog->scriptLexer()->keywords(2)), "lerp speed");
+    EXPECT_EQ(dialog->scriptNames(), QStringList({"lerp(a, b, t)", "speed"}));
 }
 
 TEST_F(ExpressionDialogTest, EachFailureShowsOnItsPageAndLeavesTheTargetAlone)
@@ -126,7 +134,7 @@ TEST_F(ExpressionDialogTest, AutoApplyRecordsNothingThenApplyRecordsOneStep)
 
     QTest::mouseClick(dialog->applyButton(), Qt::LeftButton);
     EXPECT_EQ(undoSets(), sets + 1);
-    EXPECT_EQ(mScene->getUndoRedoStack()->undoText(), "Change Expression");
+    EXPECT_EQ(mScene->getUndoRedoStack()->undoText(), "Undo Change Expression");
     EXPECT_EQ(mTarget->getExpressionScriptString(), "return f*2;");
 }
 
@@ -160,12 +168,12 @@ TEST_F(ExpressionDialogTest, AScriptThatNeverEndsIsStoppedAndReported)
 
 TEST_F(ExpressionDialogTest, ClosesWhenItsNumberIsDeleted)
 {
-    const QPointer<ExpressionDialog> dialog = new ExpressionDialog(mTarget);
+    auto loose = SelfRef::sCreate<QrealAnimator>("loose");
+    const QPointer<ExpressionDialog> dialog = new ExpressionDialog(loose.get());
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     showExposed(dialog.data(), {500, 500});
     dialog->scriptEditor()->setText("return 1;");
-    mBox->removeFromParent_k();
-    mBox.reset();
+    loose.reset();
     runDeferredDeletes();
     EXPECT_TRUE(dialog.isNull());
 }

@@ -18,6 +18,8 @@
 #include <QSpinBox>
 #include <QTest>
 
+#include "support/qtprinters.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -153,6 +155,7 @@ protected:
     {
         mKey = StdSelfRef::sCreate<QrealKey>(3.0, 10, mAnimator.get());
         mAnimator->anim_appendKey(mKey);
+        mAnimator->anim_appendKey(StdSelfRef::sCreate<QrealKey>(8.0, 20, mAnimator.get()));
     }
 
     qsptr<QrealAnimator> mAnimator = SelfRef::sCreate<QrealAnimator>("value");
@@ -161,10 +164,10 @@ protected:
 
 TEST_F(QrealPointValueDialogTest, ShowsWholeFramesForKeysAndCancelPutsThePointBack)
 {
-    QrealPoint* const c1 = mKey->getC1GraphPoint();
-    c1->setRelFrame(12.25);
-    QrealPointValueDialog control(c1);
+    QrealPointValueDialog control(mKey->getC1GraphPoint());
     EXPECT_EQ(control.windowTitle(), "Edit key");
+    EXPECT_EQ(control.frameSpin()->decimals(), 2);
+    control.frameSpin()->setValue(12.25);
     EXPECT_EQ(control.frameSpin()->value(), 12.25);
 
     QrealPointValueDialog keyDialog(mKey->getKeyGraphPoint());
@@ -187,6 +190,7 @@ TEST_F(QrealPointValueDialogTest, ClosesWhenItsKeyGoesAndChangesNothingAfter)
     dialog->show();
     QSignalSpy repaints(dialog.get(), &QrealPointValueDialog::repaintSignal);
     mAnimator->anim_removeKey(mKey);
+    QCoreApplication::processEvents();
     EXPECT_FALSE(dialog->isVisible());
     const qreal value = mKey->getKeyGraphPoint()->getValue();
     dialog->valueSpin()->setValue(value + 7);

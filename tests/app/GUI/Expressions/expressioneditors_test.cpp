@@ -1,19 +1,21 @@
 #include "../shellfixture.h"
-#include "Animators/qrealanimator.h"
 #include "Animators/basictransformanimator.h"
+#include "Animators/qrealanimator.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/Expressions/expressioneditor.h"
 #include "GUI/Expressions/jseditor.h"
 #include "canvas.h"
 
 #include <QAbstractItemView>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QSignalSpy>
-#include <QVBoxLayout>
-#include <QCompleter>
 #include <QStringListModel>
 #include <QTest>
 #include <QTextBlock>
+#include <QVBoxLayout>
+
+#include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +67,7 @@ TEST_F(ExpressionEditorsTest, PathsAreColouredByWhatTheyResolveTo)
     struct Case
     {
         const char* line;
-        int pos;         // a character of the line
+        int pos;          // a character of the line
         const char* kind; // "name", "valid", "invalid" or "none"
     };
     const Case cases[] = {
@@ -160,24 +162,17 @@ TEST_F(ExpressionEditorsTest, FillersShowWhileEmptyAndUnfocused)
     EXPECT_EQ(bindings.toPlainText(), ExpressionEditor::sFillerText);
     EXPECT_EQ(bindings.text(), QString());
 
-    QWidget other;
-    const auto layout = new QVBoxLayout(&other);
-    layout->addWidget(&bindings);
-    const auto sink = new QLineEdit(&other);
-    layout->addWidget(sink);
-    showExposed(&other, {400, 200});
+    // focus events straight to the editor: no window of this test takes the activation
     QSignalSpy lost(&bindings, &ExpressionEditor::focusLost);
-
-    bindings.setFocus();
-    QCoreApplication::processEvents();
+    QFocusEvent in(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&bindings, &in);
     EXPECT_FALSE(bindings.fillerShown());
     EXPECT_EQ(bindings.toPlainText(), QString());
-    sink->setFocus();
-    QCoreApplication::processEvents();
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(&bindings, &out);
     EXPECT_TRUE(bindings.fillerShown());
+    EXPECT_EQ(bindings.toPlainText(), ExpressionEditor::sFillerText);
     EXPECT_EQ(lost.count(), 1);
-    layout->removeWidget(&bindings);
-    bindings.setParent(nullptr);
 
     JSEditor script("// filler");
     EXPECT_EQ(script.userText(), QString());
