@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "GUI/Dialogs/exportsvgdialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/Settings/settingsdialog.h"
 #include "GUI/canvaswindow.h"
@@ -180,10 +181,7 @@ static void addFileMenu(MainWindow& w, QMenu* const menu, QMenu*& recentMenu)
                      [](MainWindow& m) { m.saveFileAs(true); }),
              command("Save Backup", 0, &MainWindow::saveBackup)});
     QMenu* const exportMenu = menu->addMenu(translated("Export", context));
-    const auto exportSvg =
-        addRows(w, exportMenu, context, {command("Export SVG...", 0, &MainWindow::exportSvg)});
-    // the SVG export dialog comes with the rendering
-    exportSvg.first()->setEnabled(false);
+    addRows(w, exportMenu, context, {command("Export SVG...", 0, &MainWindow::exportSvg)});
     addRows(w, menu, context,
             {separator(), command("Close", 0, [](MainWindow& m) { m.closeProject(); }), separator(),
              command("Exit", 0, [](MainWindow& m) { m.close(); })});
@@ -440,6 +438,11 @@ void MainWindow::newProject()
 
 // the SVG export dialog and the render queue come with the rendering; their
 // entries stay disabled until then
-void MainWindow::exportSvg() {}
+void MainWindow::exportSvg()
+{
+    const auto dialog = new ExportSvgDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
 
 void MainWindow::addSceneToRenderQueue() {}
