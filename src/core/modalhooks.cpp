@@ -2,6 +2,7 @@
 
 #include <QDesktopServices>
 #include <QDrag>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -15,6 +16,7 @@ static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
 static ModalHooks::DragHook gDragHook;
+static ModalHooks::DialogHook gDialogHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -63,6 +65,18 @@ Qt::DropAction ModalHooks::sExecDrag(QDrag* const drag, const Qt::DropActions su
     if (gDragHook)
         return gDragHook(drag, supported);
     return drag->exec(supported);
+}
+
+ModalHooks::DialogHook ModalHooks::sSetDialogHook(const DialogHook& hook)
+{
+    return replaced(gDialogHook, hook);
+}
+
+int ModalHooks::sExecDialog(QDialog* const dialog)
+{
+    if (gDialogHook)
+        return gDialogHook(dialog);
+    return dialog->exec();
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

@@ -9,6 +9,7 @@
 
 class QAction;
 class QDrag;
+class QDialog;
 class QMenu;
 class QUrl;
 class QWidget;
@@ -37,6 +38,8 @@ public:
     using UrlHook = std::function<bool(const QUrl& url)>;
     // the action the drop took; the drag object is deleted by the caller's parent
     using DragHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported)>;
+    // runs a set-up dialog; its QDialog result
+    using DialogHook = std::function<int(QDialog* dialog)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -46,6 +49,7 @@ public:
     static IntHook sSetIntHook(const IntHook& hook);
     static UrlHook sSetUrlHook(const UrlHook& hook);
     static DragHook sSetDragHook(const DragHook& hook);
+    static DialogHook sSetDialogHook(const DialogHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     // QDrag::exec, or the hook
@@ -57,6 +61,7 @@ public:
                          const QStringList& buttons, int defaultButton);
     static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
                         int min, int max, int step);
+    static int sExecDialog(QDialog* dialog);
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
     // the modifier keys held now, not those of the event being handled

@@ -4,6 +4,7 @@
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
+#include "GUI/alignwidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/fontswidget.h"
@@ -132,7 +133,17 @@ void MainWindow::setupDocks()
     mBrushSettingsDock =
         addDock("Brush Settings", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
     mBrushSettingsDock->hide();
-    mAlignDock = addDock("Align", Qt::RightDockWidgetArea, new QWidget(this), 0, 0);
+    const auto align = new AlignWidget(this);
+    connect(align, &AlignWidget::alignTriggered, this,
+            [this](const Qt::Alignment alignment, const AlignPivot pivot,
+                   const AlignRelativeTo relativeTo) {
+                Canvas* const scene = mDocument.getActiveScene();
+                if (!scene)
+                    return;
+                scene->alignSelectedBoxes(alignment, pivot, relativeTo);
+                mDocument.actionFinished();
+            });
+    mAlignDock = addDock("Align", Qt::RightDockWidgetArea, align, 0, 0);
     mAlignDock->hide();
     mSelectedObjectsDock =
         addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);

@@ -1,5 +1,9 @@
 #include "dialogsinterfaceimpl.h"
 
+#include "GUI/Dialogs/animationtopaintdialog.h"
+#include "GUI/Dialogs/applyexpressiondialog.h"
+#include "GUI/Dialogs/durationrectsettingsdialog.h"
+#include "GUI/Dialogs/expressiondialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
 
 #include <QLabel>
@@ -10,6 +14,12 @@
 DialogsInterfaceImpl::DialogsInterfaceImpl() = default;
 
 DialogsInterfaceImpl::~DialogsInterfaceImpl() = default;
+
+void DialogsInterfaceImpl::showModeless(QDialog* const dialog)
+{
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
 
 void DialogsInterfaceImpl::notAvailable(const QString& dialog) const
 {
@@ -24,25 +34,25 @@ DialogsInterfaceImpl::execShaderChoice(const QString&,
     return nullptr;
 }
 
-void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator*) const
+void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator* const target) const
 {
-    notAvailable("expression");
+    showModeless(new ExpressionDialog(target, mMainWindow));
 }
 
-void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator*) const
+void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator* const target) const
 {
-    notAvailable("apply expression");
+    showModeless(new ApplyExpressionDialog(target, mMainWindow));
 }
 
-void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle*) const
+void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle* const target) const
 {
-    notAvailable("visibility range");
+    showModeless(new DurationRectSettingsDialog(target, mMainWindow));
 }
 
-bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox*, int&, int&, int&) const
+bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox* const src, int& firstAbsFrame,
+                                                int& lastAbsFrame, int& increment) const
 {
-    notAvailable("animation to paint");
-    return false;
+    return AnimationToPaintDialog::sExec(src, firstAbsFrame, lastAbsFrame, increment, mMainWindow);
 }
 
 void DialogsInterfaceImpl::showSceneSettingsDialog(Canvas* const scene) const

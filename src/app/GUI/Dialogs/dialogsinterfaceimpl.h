@@ -5,12 +5,13 @@
 
 #include <QPointer>
 
+class QDialog;
 class QMainWindow;
 
 // The application's side of the dialogs and messages the core asks for. Start-up makes
 // one; the main window registers itself as the parent of the dialogs and the owner of
-// the status bar. The shader-choice, expression, duration and animation-to-paint dialogs
-// do not exist yet: asking for one says so and answers as a dialog closed at once.
+// the status bar. The shader-choice dialog does not exist yet: asking for it says so and
+// answers as a dialog closed at once.
 class DialogsInterfaceImpl : public DialogsInterface
 {
 public:
@@ -40,6 +41,8 @@ public:
     using DialogsInterface::showStatusMessage;
 
 private:
+    // deleted when closed
+    static void showModeless(QDialog* dialog);
     void notAvailable(const QString& dialog) const;
 
     QPointer<QMainWindow> mMainWindow;
