@@ -27,8 +27,10 @@ void BoxScroller::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setPen(QPen(QColor(40, 40, 40), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const int h = kSizesUI::widget.get();
+    // only the lines over this part: the list may be millions of pixels tall
     const int content = static_cast<ScrollWidget*>(parentList())->contentHeight();
-    for (int y = h; h > 0 && y < content - h; y += h)
+    const int end = qMin(content - h - getVisibleTop(), height() + 1);
+    for (int y = h; h > 0 && y < end; y += h)
         p.drawLine(0, y, width(), y);
     if (mCurrentDropTarget.isValid()) {
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
