@@ -1,6 +1,7 @@
 #include "boxscroller.h"
 
 #include "GUI/boxsinglewidget.h"
+#include "GUI/reportedcall.h"
 #include "GUI/scrollwidget.h"
 #include "document.h"
 #include "singlewidgettarget.h"
@@ -218,10 +219,12 @@ void BoxScroller::dropEvent(QDropEvent* const event)
     const DropTarget target = mCurrentDropTarget;
     if (target.isValid()) {
         SingleWidgetTarget* const dropped = target.fTargetParent->getTarget();
-        if (target.fDropType == DropType::on)
-            dropped->SWT_drop(mCurrentMimeData);
-        else
-            dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
+        gReportedCall([&]() {
+            if (target.fDropType == DropType::on)
+                dropped->SWT_drop(mCurrentMimeData);
+            else
+                dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
+        });
         planContentUpdate();
         if (Document::sInstance)
             Document::sInstance->actionFinished();

@@ -4,6 +4,7 @@
 #include "Animators/key.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
+#include "GUI/reportedcall.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
 #include "Timeline/timelinemovable.h"
@@ -46,16 +47,13 @@ KeysView::~KeysView()
 
 void KeysView::guarded(const std::function<void()>& fn)
 {
-    try {
-        fn();
-    } catch (const std::exception& e) {
-        // one report; no grab or half-done action outlives the failure
-        ungrab();
-        mPressed = false;
-        mMovingKeys = mScalingKeys = mMovingRect = mSelecting = false;
-        gPrintExceptionCritical(e);
-        finishAction();
-    }
+    if (gReportedCall(fn))
+        return;
+    // no grab or half-done action outlives the failure
+    ungrab();
+    mPressed = false;
+    mMovingKeys = mScalingKeys = mMovingRect = mSelecting = false;
+    finishAction();
 }
 
 void KeysView::finishAction()
