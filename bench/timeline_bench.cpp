@@ -75,6 +75,7 @@ public:
 
     QScrollBar* bar() const { return mPane->boxesListArea()->verticalScrollBar(); }
     void repaint() { mPane->repaint(); }
+    Canvas* scene() const { return mScene; }
 
 private:
     const benchutil::BenchSettings mSettings;
@@ -141,5 +142,47 @@ BENCHMARK(BM_QTreeViewScrollBaseline)
     ->Arg(1)
     ->ArgName("bottom")
     ->Unit(benchmark::kMillisecond);
+
+// A selection change as a canvas click makes it, then the list's one posted height and
+// content pass and a synchronous repaint.
+void BM_TreeUpdate(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return state.SkipWithError("needs an X display (run under xvfb-run)");
+    TimelineOverRectangles timeline(int(state.range(0)));
+    Canvas* const scene = timeline.scene();
+    const auto& boxes = scene->getContainedBoxes();
+    int i = 0;
+    for (auto _ : state) {
+        scene->clearBoxesSelection();
+        scene->addBoxToSelection(boxes.at(i++ % 8));
+        QApplication::sendPostedEvents();
+        timeline.repaint();
+    }
+}
+BENCHMARK(BM_TreeUpdate)->Arg(1000)->Arg(10000)->ArgName("boxes")->Unit(benchmark::kMillisecond);
+
+void BM_QTreeViewUpdateBaseline(benchmark::State& state)
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return state.SkipWithError("needs an X display (run under xvfb-run)");
+    QStandardItemModel model;
+    for (int i = 0; i < 10000; i++)
+        model.invisibleRootItem()->appendRow(new QStandardItem("row " + QString::number(i)));
+    QTreeView view;
+    view.setModel(&model);
+    view.setUniformRowHeights(true);
+    view.setWindowFlags(Qt::FramelessWindowHint);
+    view.resize(1600, 400);
+    view.show();
+    QApplication::processEvents();
+    int i = 0;
+    for (auto _ : state) {
+        model.item(i++ % 8)->setText("row " + QString::number(i));
+        QApplication::sendPostedEvents();
+        view.viewport()->repaint();
+    }
+}
+BENCHMARK(BM_QTreeViewUpdateBaseline)->Unit(benchmark::kMillisecond);
 
 } // namespace
