@@ -1,6 +1,7 @@
 #include "boxscroller.h"
 
 #include "GUI/boxsinglewidget.h"
+#include "GUI/reportedcall.h"
 #include "GUI/scrollwidget.h"
 #include "document.h"
 #include "singlewidgettarget.h"
@@ -27,8 +28,10 @@ void BoxScroller::paintEvent(QPaintEvent*)
     QPainter p(this);
     p.setPen(QPen(QColor(40, 40, 40), 1, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
     const int h = kSizesUI::widget.get();
+    // only the lines over this part: the list may be millions of pixels tall
     const int content = static_cast<ScrollWidget*>(parentList())->contentHeight();
-    for (int y = h; h > 0 && y < content - h; y += h)
+    const int end = qMin(content - h - getVisibleTop(), height() + 1);
+    for (int y = h; h > 0 && y < end; y += h)
         p.drawLine(0, y, width(), y);
     if (mCurrentDropTarget.isValid()) {
         p.setPen(QPen(Qt::white, 2, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin));
@@ -216,10 +219,12 @@ void BoxScroller::dropEvent(QDropEvent* const event)
     const DropTarget target = mCurrentDropTarget;
     if (target.isValid()) {
         SingleWidgetTarget* const dropped = target.fTargetParent->getTarget();
-        if (target.fDropType == DropType::on)
-            dropped->SWT_drop(mCurrentMimeData);
-        else
-            dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
+        gReportedCall([&]() {
+            if (target.fDropType == DropType::on)
+                dropped->SWT_drop(mCurrentMimeData);
+            else
+                dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
+        });
         planContentUpdate();
         if (Document::sInstance)
             Document::sInstance->actionFinished();

@@ -145,7 +145,8 @@ PixmapActionButton* BoxSingleWidget::addButton(const std::function<const QPixmap
 {
     const auto button = new PixmapActionButton(this);
     button->setPixmapFunction(pixmap);
-    connect(button, &BoxesListActionButton::pressed, this, action);
+    connect(button, &BoxesListActionButton::pressed, this,
+            [this, action]() { runReported([this, action]() { (this->*action)(); }); });
     mMainLayout->addWidget(button);
     return button;
 }

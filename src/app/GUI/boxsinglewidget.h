@@ -7,6 +7,8 @@
 #include "conncontext.h"
 #include "framerange.h"
 
+#include <functional>
+
 class BoolPropertyWidget;
 class BoxScroller;
 class BoxTargetWidget;
@@ -93,6 +95,9 @@ private:
     void paintGraphMark(QPainter& p, GraphAnimator* graph, int x) const;
     int widthAfterName() const;
     bool onName(const QPointF& pos) const;
+    void pressName(QMouseEvent* event);
+    void moveName(QMouseEvent* event);
+    void releaseName(QMouseEvent* event);
     void openContextMenu(const QPoint& globalPos, bool shift);
     void startDrag();
 
@@ -111,6 +116,7 @@ private:
     void switchGraph(GraphAnimator* graph);
     void promoteToLayer();
     void finishRowAction();
+    void runReported(const std::function<void()>& fn);
 
     bool mHighlighted = false;
     bool mBlendModeVisible = false;

@@ -6,6 +6,7 @@
 #include "Boxes/keffect.h"
 #include "GUI/boxscroller.h"
 #include "GUI/mainwindow.h"
+#include "GUI/reportedcall.h"
 #include "RasterEffects/rastereffect.h"
 #include "document.h"
 #include "modalhooks.h"
@@ -23,6 +24,13 @@ void BoxSingleWidget::finishRowAction()
 {
     if (Document::sInstance)
         Document::sInstance->actionFinished();
+}
+
+// A failing row command is reported once; its action still ends.
+void BoxSingleWidget::runReported(const std::function<void()>& fn)
+{
+    if (!gReportedCall(fn))
+        finishRowAction();
 }
 
 void BoxSingleWidget::switchRecording()
@@ -126,7 +134,7 @@ void BoxSingleWidget::openContextMenu(const QPoint& globalPos, const bool shift)
     clearHighlight();
 }
 
-void BoxSingleWidget::mousePressEvent(QMouseEvent* const event)
+void BoxSingleWidget::pressName(QMouseEvent* const event)
 {
     if (!getTargetAbstraction() || !onName(event->localPos()))
         return;
@@ -140,7 +148,7 @@ void BoxSingleWidget::mousePressEvent(QMouseEvent* const event)
     finishRowAction();
 }
 
-void BoxSingleWidget::mouseMoveEvent(QMouseEvent* const event)
+void BoxSingleWidget::moveName(QMouseEvent* const event)
 {
     if (!getTargetAbstraction() || !mDragPressPos || !(event->buttons() & Qt::LeftButton))
         return;
@@ -176,7 +184,7 @@ void BoxSingleWidget::startDrag()
     ModalHooks::sExecDrag(drag, Qt::CopyAction | Qt::MoveAction);
 }
 
-void BoxSingleWidget::mouseReleaseEvent(QMouseEvent* const event)
+void BoxSingleWidget::releaseName(QMouseEvent* const event)
 {
     if (!getTargetAbstraction() || !onName(event->localPos()))
         return;
@@ -208,4 +216,19 @@ void BoxSingleWidget::mouseDoubleClickEvent(QMouseEvent* const event)
 void BoxSingleWidget::switchGraph(GraphAnimator* const graph)
 {
     Q_UNUSED(graph)
+}
+
+void BoxSingleWidget::mousePressEvent(QMouseEvent* const event)
+{
+    runReported([&]() { pressName(event); });
+}
+
+void BoxSingleWidget::mouseMoveEvent(QMouseEvent* const event)
+{
+    runReported([&]() { moveName(event); });
+}
+
+void BoxSingleWidget::mouseReleaseEvent(QMouseEvent* const event)
+{
+    runReported([&]() { releaseName(event); });
 }

@@ -7,6 +7,7 @@
 #include "GUI/alignwidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/filesourcelist.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
@@ -147,7 +148,9 @@ void MainWindow::setupDocks()
     mAlignDock->hide();
     mSelectedObjectsDock =
         addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);
-    mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+    const auto files = new FileSourceList(this);
+    connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
+    mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
 }
 
 QList<CloseSignalingDockWidget*> MainWindow::docks() const

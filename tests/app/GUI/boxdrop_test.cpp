@@ -3,9 +3,11 @@
 
 #include "Boxes/containerbox.h"
 #include "canvas.h"
+#include "exceptions.h"
 #include "modalhooks.h"
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
+#include "support/kelotest.h"
 #include "undoredostack.h"
 
 #include <QDrag>
@@ -38,6 +40,12 @@ public:
     }
     bool SWT_dropSupport(const QMimeData*) override { return mOn; }
     bool SWT_dropIntoSupport(int index, const QMimeData*) override { return mInto.contains(index); }
+    bool SWT_dropInto(int, const QMimeData*) override
+    {
+        if (mFailingDrop)
+            RuntimeThrow("The drop failed");
+        return true;
+    }
     DropNode* add(const QString& name, bool on, const QSet<int>& into)
     {
         mChildren.push_back(std::make_unique<DropNode>(name, on, into));
@@ -46,6 +54,7 @@ public:
     const QString mName;
     const bool mOn;
     const QSet<int> mInto;
+    bool mFailingDrop = false;
     std::vector<std::unique_ptr<DropNode>> mChildren;
 };
 
@@ -142,6 +151,31 @@ TEST_F(BoxListTest, ARowDraggedOntoAGroupMovesIntoItInOneUndoStep)
     EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), setsBefore + 1);
     scene->undo();
     EXPECT_EQ(box->getParentGroup(), scene);
+}
+
+TEST_F(BoxListTest, AFailingDropIsReportedOnceAndStillEndsTheAction)
+{
+    DropNode root("root", false, {0, 1});
+    root.add("A", false, {});
+    root.mFailingDrop = true;
+    BoxScroller* const scroller = list->boxScroller();
+    root.SWT_createAbstraction(scroller->getUpdateFuncs(), list->getId());
+    list->setMainTarget(&root);
+    settle();
+    // an open entry, closed by the action's end
+    scene->getUndoRedoStack()->addUndoRedo(
+        "pending", []() {}, []() {});
+    kelotest::clearShownMessages();
+    QMimeData data;
+    data.setText("x");
+    const QPoint below(10, 100);
+    QDragEnterEvent enter(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(scroller, &enter);
+    QDropEvent drop(below, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(scroller, &drop);
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_FALSE(scene->getUndoRedoStack()->recording());
+    EXPECT_FALSE(scroller->currentDropTarget().isValid());
 }
 
 } // namespace
