@@ -394,9 +394,8 @@ ShaderEffectCreator::sLoadFromFile(QOpenGLFunctions_3_3_Core* const gl, const QS
     const auto blueprint = getJSBlueprint(root, properties, values);
     blueprint->grePath = grePath;
     // The scripts run once here: a definition whose class text does not build, or whose
-    // Definitions never end, is refused now instead of failing every frame. The engine
-    // then waits in the pool for the first pass.
-    auto engine = std::make_unique<ShaderEffectJS>(*blueprint);
+    // Definitions never end, is refused now instead of failing every frame.
+    ShaderEffectJS::sCheck(*blueprint);
 
     std::unique_ptr<ShaderEffectProgram> program;
     try {
@@ -405,7 +404,6 @@ ShaderEffectCreator::sLoadFromFile(QOpenGLFunctions_3_3_Core* const gl, const QS
     } catch (...) {
         RuntimeThrow("Could not create a program for ShaderEffect '" + name + "'");
     }
-    program->giveBackJSEngine(std::move(engine));
     const auto creator = StdSelfRef::sCreate<ShaderEffectCreator>(name, grePath, properties,
                                                                   menuPath, std::move(program));
     sEffectCreators << creator;

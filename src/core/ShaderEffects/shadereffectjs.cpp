@@ -2,6 +2,8 @@
 
 #include "exceptions.h"
 
+#include <QCoreApplication>
+#include <QPointer>
 #include <QRegularExpression>
 
 QStringList extractExternFromScript(QString& script)
@@ -77,8 +79,7 @@ ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
     : mGrePath(blueprint.grePath), mDefinesMargin(blueprint.definesMargin)
 {
     try {
-        throwIfIsError(evaluateChecked(blueprint.source, "kClass"), "kClass");
-        throwIfIsError(evaluateChecked("var _kObj; _kObj = new _kClass()", "kObj"), "kObj");
+        sInstantiate(mEngine, blueprint.source);
         mSetSceneRectFn = evaluateChecked("_kObj._kSetSceneRect", "m_kSetSceneRect");
         throwIfIsError(mSetSceneRectFn, "m_kSetSceneRect");
         mSetFn = evaluateChecked("_kObj._kSet", "m_kSet");
@@ -92,13 +93,37 @@ ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
         if (mDefinesMargin)
             mMarginGetter = evaluateChecked("_kObj._kGet_kMargin", "_kGet_kMargin");
     } catch (...) {
-        failInScript();
+        sFailInScript(mGrePath);
     }
+}
+
+void ShaderEffectJS::sInstantiate(QJSEngine& engine, const QString& source)
+{
+    throwIfIsError(sEvaluateChecked(engine, source, "kClass"), "kClass");
+    throwIfIsError(sEvaluateChecked(engine, "var _kObj; _kObj = new _kClass()", "kObj"), "kObj");
+}
+
+void ShaderEffectJS::sCheck(const Blueprint& blueprint)
+{
+    static QPointer<QJSEngine> sEngine;
+    if (!sEngine)
+        sEngine = new QJSEngine(QCoreApplication::instance());
+    try {
+        sInstantiate(*sEngine, blueprint.source);
+    } catch (...) {
+        sFailInScript(blueprint.grePath);
+    }
+}
+
+QJSValue ShaderEffectJS::sEvaluateChecked(QJSEngine& engine, const QString& text,
+                                          const QString& name)
+{
+    return sGuarded(engine, name, [&] { return engine.evaluate(text, QString(), 1); });
 }
 
 QJSValue ShaderEffectJS::evaluateChecked(const QString& text, const QString& name)
 {
-    return guarded(name, [&] { return mEngine.evaluate(text, QString(), 1); });
+    return sEvaluateChecked(mEngine, text, name);
 }
 
 QJSValue ShaderEffectJS::callChecked(QJSValue& function, const QJSValueList& args,
@@ -109,19 +134,19 @@ QJSValue ShaderEffectJS::callChecked(QJSValue& function, const QJSValueList& arg
         throwIfIsError(result, name);
         return result;
     } catch (...) {
-        failInScript();
+        sFailInScript(mGrePath);
     }
 }
 
-void ShaderEffectJS::failTimedOut(const QString& what) const
+void ShaderEffectJS::sFailTimedOut(const QString& what)
 {
     RuntimeThrow("Uncaught exception in " + what + ":\nScript timed out after " +
                  QString::number(ScriptWatchdog::sTimeLimit()) + " ms");
 }
 
-void ShaderEffectJS::failInScript() const
+void ShaderEffectJS::sFailInScript(const QString& grePath)
 {
-    RuntimeThrow("Script error in the ShaderEffect of '" + mGrePath + "'");
+    RuntimeThrow("Script error in the ShaderEffect of '" + grePath + "'");
 }
 
 void ShaderEffectJS::setValues(const QList<QJSValue>& values)
@@ -149,7 +174,7 @@ QJSValue ShaderEffectJS::getMarginValue()
     try {
         return guarded("_kGet_kMargin", [&] { return mMarginGetter.call(); });
     } catch (...) {
-        failInScript();
+        sFailInScript(mGrePath);
     }
 }
 
@@ -159,7 +184,7 @@ QJSValue ShaderEffectJS::getGlValue(const int index)
         return guarded(glValueGetterName(QString::number(index)),
                        [&] { return mGlValueGetters[size_t(index)].call(); });
     } catch (...) {
-        failInScript();
+        sFailInScript(mGrePath);
     }
 }
 

@@ -70,7 +70,21 @@ public:
     // Runs what reads the engine under the watchdog; a time-out throws naming what.
     template <class F> auto guarded(const QString& what, const F& call) -> decltype(call())
     {
-        const ScriptWatchdog::Guard guard(&mEngine);
+        return sGuarded(mEngine, what, call);
+    }
+
+    // Runs the class text and makes its instance as an engine of its own would, failing
+    // the same way, in one engine that serves every check: building an engine costs more
+    // than compiling a shader. GUI thread; the engine goes with the application object.
+    static void sCheck(const Blueprint& blueprint);
+
+    const QString& grePath() const { return mGrePath; }
+
+private:
+    template <class F>
+    static auto sGuarded(QJSEngine& engine, const QString& what, const F& call) -> decltype(call())
+    {
+        const ScriptWatchdog::Guard guard(&engine);
         try {
             auto result = call();
             if (!guard.timedOut())
@@ -79,17 +93,16 @@ public:
             if (!guard.timedOut())
                 throw;
         }
-        failTimedOut(what);
+        sFailTimedOut(what);
     }
-
-    const QString& grePath() const { return mGrePath; }
-
-private:
+    // the class text evaluated and its instance made in the engine
+    static void sInstantiate(QJSEngine& engine, const QString& source);
+    static QJSValue sEvaluateChecked(QJSEngine& engine, const QString& text, const QString& name);
     QJSValue evaluateChecked(const QString& text, const QString& name);
     QJSValue callChecked(QJSValue& function, const QJSValueList& args, const QString& name);
-    [[noreturn]] void failTimedOut(const QString& what) const;
+    [[noreturn]] static void sFailTimedOut(const QString& what);
     // rethrows the failure being handled inside one naming the definition
-    [[noreturn]] void failInScript() const;
+    [[noreturn]] static void sFailInScript(const QString& grePath);
 
     const QString mGrePath;
     const bool mDefinesMargin;

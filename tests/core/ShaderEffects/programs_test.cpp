@@ -85,8 +85,8 @@ TEST_F(ShaderProgramTest, EnginesComeFromThePoolLastInFirstOut)
 {
     const auto creator = loadNew("pool", gre(""), passFrag());
     const ShaderEffectProgram& program = *creator->fProgram;
-    // the load's own check left its engine for the first pass
-    ASSERT_EQ(program.enginePoolSize(), 1);
+    // the load checks the scripts without an engine of the definition's own
+    ASSERT_EQ(program.enginePoolSize(), 0);
     auto a = program.takeJSEngine();
     auto b = program.takeJSEngine();
     ASSERT_NE(a, b);
