@@ -4,10 +4,18 @@
 #include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "PathEffects/custompatheffect.h"
 #include "Private/ksettings.h"
+#include "RasterEffects/customrastereffect.h"
+#include "ShaderEffects/shadereffectcreator.h"
+#include "ShaderEffects/shadereffectdefinition.h"
+#include "ShaderEffects/shadereffectprogram.h"
+#include "ShaderEffects/shadereffectsfolder.h"
 #include "glhelpers.h"
 #include "pluginfolderloader.h"
 
 #include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QOpenGLContext>
 
 #include <iostream>
 
@@ -35,17 +43,26 @@ void EffectsLoader::say(const char* const line)
 
 EffectsLoader::~EffectsLoader()
 {
-    if (!mContext)
+    // no new loads or reloads from here on
+    mShaderEffects.reset();
+    if (!mContext) {
+        ShaderEffectCreator::sCloseAll();
         return;
+    }
     try {
         makeContextCurrent();
     } catch (const std::exception& e) {
         // Nothing to delete them with: the driver frees them with the process.
         qWarning() << "The shared GL objects are left to the driver:" << e.what();
         doneContextCurrent();
+        ShaderEffectCreator::sCloseAll();
         return;
     }
     deleteGpuObjects();
+    // A program that a pass still names goes when that pass goes, wherever a context is
+    // current then; the engines are destroyed now, before the application object.
+    ShaderEffectCreator::sCloseAll();
+    SharedGlProgram::sDeleteWaiting(this);
     doneContextCurrent();
 }
 
@@ -90,4 +107,84 @@ void EffectsLoader::iniCustomPathEffects()
 void EffectsLoader::iniCustomBoxes()
 {
     mBoxesLoader = startLoading(&gCustomBoxesLoader);
+}
+
+void EffectsLoader::iniCustomRasterEffects()
+{
+    mRasterEffectsLoader = startLoading(&gRasterEffectsLoader);
+}
+
+template <class F> auto EffectsLoader::withContext(const F& f) -> decltype(f())
+{
+    const bool wasCurrent = mContext && QOpenGLContext::currentContext() == mContext;
+    if (!wasCurrent)
+        makeContextCurrent();
+    struct Release
+    {
+        EffectsLoader* loader;
+        bool wasCurrent;
+        ~Release()
+        {
+            if (!wasCurrent)
+                loader->doneContextCurrent();
+        }
+    } release{this, wasCurrent};
+    SharedGlProgram::sDeleteWaiting(this);
+    return f();
+}
+
+void EffectsLoader::iniShaderEffects()
+{
+    withContext([] {});
+    const QString folder = kSettings::sSettingsDir() + "/ShaderEffects";
+    mShaderEffects = std::make_unique<ShaderEffectsFolder>(
+        folder, [this](const QString& grePath) { return iniShaderEffectProgramExec(grePath); },
+        [this](ShaderEffectCreator* creator, const QString& fragPath) {
+            reloadProgramExec(creator, fragPath);
+        });
+    mShaderEffects->scan();
+    mShaderEffects->watch();
+}
+
+std::shared_ptr<ShaderEffectCreator>
+EffectsLoader::iniShaderEffectProgramExec(const QString& grePath)
+{
+    if (!QFileInfo(grePath).isFile() || !QFileInfo(gShaderPathFor(grePath)).isFile())
+        return nullptr;
+    return withContext([&] { return ShaderEffectCreator::sLoadFromFile(this, grePath); });
+}
+
+void EffectsLoader::iniSingleShaderEffect(const QString& grePath)
+{
+    try {
+        try {
+            iniShaderEffectProgramExec(grePath);
+        } catch (...) {
+            RuntimeThrow("Error while loading ShaderEffect from '" + grePath + "'");
+        }
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+}
+
+void EffectsLoader::reloadProgramExec(ShaderEffectCreator* const creator, const QString& fragPath)
+{
+    withContext([&] {
+        creator->reloadProgram(this, fragPath);
+        emit programChanged(creator->fProgram.get());
+    });
+}
+
+void EffectsLoader::reloadProgram(ShaderEffectCreator* const creator, const QString& fragPath)
+{
+    try {
+        reloadProgramExec(creator, fragPath);
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+    }
+}
+
+QStringList EffectsLoader::loadedGrePaths() const
+{
+    return mShaderEffects ? mShaderEffects->loadedGrePaths() : QStringList();
 }

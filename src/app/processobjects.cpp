@@ -1,7 +1,9 @@
 #include "processobjects.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "ShaderEffects/shadereffectprogram.h"
 #include "actions.h"
+#include "canvas.h"
 #include "document.h"
 #include "effectsloader.h"
 
@@ -26,4 +28,17 @@ void ProcessObjects::initializeGpu()
 {
     mEffectsLoader->initializeGpu();
     mScheduler->initializeGpu();
+}
+
+void ProcessObjects::connectShaderReload()
+{
+    Document* const document = mDocument.get();
+    QObject::connect(
+        mEffectsLoader.get(), &EffectsLoader::programChanged, document,
+        [document](ShaderEffectProgram* program) {
+            for (const auto& scene : document->getScenes())
+                scene->updateIfUsesProgram(program);
+            document->actionFinished();
+        },
+        Qt::DirectConnection);
 }

@@ -30,6 +30,10 @@ public:
     // cannot go on without it.
     void initializeGpu();
 
+    // A shader the loader compiled again: every scene's effects that run it render again,
+    // then the action closes.
+    void connectShaderReload();
+
 private:
     std::unique_ptr<TaskScheduler> mScheduler;
     std::unique_ptr<Document> mDocument;

@@ -66,13 +66,21 @@ private:
     std::exception_ptr mFailure;
 };
 
+void reportIncompatibleGpu(const std::exception& e, const bool fatal = false)
+{
+    gPrintException(false, "Your GPU drivers do not seem to be compatible.");
+    if (fatal)
+        gPrintExceptionFatal(e);
+    else
+        gPrintExceptionCritical(e);
+}
+
 void probeHardware()
 {
     try {
         HardwareInfo::sUpdateInfo();
     } catch (const std::exception& e) {
-        gPrintException(false, "Your GPU drivers do not seem to be compatible.");
-        gPrintExceptionCritical(e);
+        reportIncompatibleGpu(e);
     }
     say("Hardware:");
     say("    CPU Threads: " + QString::number(HardwareInfo::sCpuThreads()));
@@ -199,13 +207,23 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     try {
         objects.initializeGpu();
     } catch (const std::exception& e) {
-        gPrintException(false, "Your GPU drivers do not seem to be compatible.");
-        gPrintExceptionFatal(e);
+        reportIncompatibleGpu(e, true);
         return -1;
     }
     steps.begin(QObject::tr("Initialize custom path effects..."));
     objects.effectsLoader().iniCustomPathEffects();
     say("Custom path effects initialized");
+    steps.begin(QObject::tr("Initialize custom raster effects..."));
+    objects.effectsLoader().iniCustomRasterEffects();
+    say("Custom raster effects initialized");
+    steps.begin(QObject::tr("Initialize shader effects..."));
+    try {
+        objects.effectsLoader().iniShaderEffects();
+    } catch (const std::exception& e) {
+        reportIncompatibleGpu(e);
+    }
+    objects.connectShaderReload();
+    say("Shader effects initialized");
     steps.begin(QObject::tr("Initialize custom objects..."));
     objects.effectsLoader().iniCustomBoxes();
     say("Custom objects initialized");

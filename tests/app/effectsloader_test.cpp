@@ -1,5 +1,16 @@
 #include "effectsloader.h"
 
+#include "Boxes/rectanglebox.h"
+#include "Private/ksettings.h"
+#include "ShaderEffects/shadereffect.h"
+#include "ShaderEffects/shadereffectcreator.h"
+#include "ShaderEffects/shadereffectprogram.h"
+#include "ShaderEffects/shadereffectsfolder.h"
+#include "canvas.h"
+#include "document.h"
+#include "processobjects.h"
+#include "support/apptestmain.h"
+
 #include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -8,12 +19,16 @@
 #include "support/qtprinters.h"
 #include "switchablecontext.h"
 
+#include <QDir>
+#include <QFile>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <sstream>
 #include <tuple>
 
@@ -220,4 +235,55 @@ TEST(GpuStartUp, TheGpuThreadDrawsWithTheSharedSquareAndPrograms)
     ASSERT_TRUE(kelotest::waitUntil([&task] { return task->getState() == kTaskBase::FINISHED; }));
     EXPECT_EQ(GLuint(boundBuffer), GL_TEXTURED_SQUARE_VBO);
     EXPECT_EQ(greenPixels, size * size);
+}
+
+// The test main's loader and document, as kelo wires them.
+TEST(ShaderEffectsLoading, AShaderSavedByRenameRendersItsBoxesAgainAfterEverySave)
+{
+    ProcessObjects& objects = kelotest::processObjects();
+    EffectsLoader& loader = objects.effectsLoader();
+    const QString folder = kSettings::sSettingsDir() + "/ShaderEffects";
+    QDir().mkpath(folder);
+    const auto write = [&](const QString& name, const QString& body) {
+        QFile file(folder + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(body.toUtf8());
+    };
+    const auto frag = [](const char* colour) {
+        return QString("#version 330 core\nin vec2 texCoord;\nout vec4 fragColor;\n"
+                       "uniform sampler2D texture;\nvoid main() {\n"
+                       "fragColor = textureLod(texture, texCoord, 0.0) * ") +
+               colour + ";\n}\n";
+    };
+    write("tint.gre", "<ShaderEffect name=\"Tint\"/>");
+    write("tint.frag", frag("1.0"));
+    const int settle = ShaderEffectsFolder::sSettleMs();
+    ShaderEffectsFolder::sSetSettleMs(100);
+    loader.iniShaderEffects();
+    objects.connectShaderReload();
+    ASSERT_EQ(loader.loadedGrePaths(), QStringList({folder + "/tint.gre"}));
+    const auto creator = ShaderEffectCreator::sWithGrePath(folder + "/tint.gre");
+    ASSERT_TRUE(creator);
+
+    Canvas* const scene = objects.document().createNewScene();
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    const auto effect = creator->create();
+    box->addRasterEffect(effect);
+    QSignalSpy changed(&loader, &EffectsLoader::programChanged);
+    QSignalSpy rendersAgain(effect.get(), &Property::prp_absFrameRangeChanged);
+
+    for (const char* colour : {"0.5", "0.25"}) {
+        write("tint.frag.new", frag(colour));
+        ASSERT_EQ(std::rename(QFile::encodeName(folder + "/tint.frag.new").constData(),
+                              QFile::encodeName(folder + "/tint.frag").constData()),
+                  0);
+        const int before = changed.count();
+        const int rendered = rendersAgain.count();
+        EXPECT_TRUE(kelotest::waitUntil([&] { return changed.count() == before + 1; }));
+        EXPECT_GT(rendersAgain.count(), rendered) << colour;
+    }
+    EXPECT_EQ(creator->fProgram->version(), 3);
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    ShaderEffectsFolder::sSetSettleMs(settle);
 }

@@ -72,11 +72,17 @@ const QStringList sMainLines = {"Entered main()",
                                 "Generated Alpha Mesh",
                                 "Loaded settings",
                                 "Custom path effects initialized",
+                                "Custom raster effects initialized",
+                                "Shader effects initialized",
                                 "Custom objects initialized"};
 
-const QStringList sStepsBeforeWindow = {
-    "Generate icons...", "Initialize task scheduler...", "Initialize gpu resources...",
-    "Initialize custom path effects...", "Initialize custom objects..."};
+const QStringList sStepsBeforeWindow = {"Generate icons...",
+                                        "Initialize task scheduler...",
+                                        "Initialize gpu resources...",
+                                        "Initialize custom path effects...",
+                                        "Initialize custom raster effects...",
+                                        "Initialize shader effects...",
+                                        "Initialize custom objects..."};
 
 } // namespace
 
@@ -110,6 +116,35 @@ TEST_F(Startup, PrintsItsStepsAndOpensOnlyTheFirstArgument)
         }
         EXPECT_EQ(run.driverLines("title "), QStringList{" - kelo"});
     }
+}
+
+TEST_F(Startup, LoadsTheShaderEffectsOfTheSettingsFolderOrGoesOnWithoutThem)
+{
+    QDir().mkpath(home() + "/.kelo/ShaderEffects");
+    const auto write = [this](const QString& name, const QString& text) {
+        QFile file(home() + "/.kelo/ShaderEffects/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(text.toUtf8());
+    };
+    write("glow.gre", "<ShaderEffect name=\"Glow\"/>");
+    write("glow.frag", "#version 330 core\nin vec2 texCoord;\nout vec4 fragColor;\n"
+                       "uniform sampler2D texture;\n"
+                       "void main() { fragColor = textureLod(texture, texCoord, 0.0); }\n");
+    const DriverRun loaded = runStartupDriver(home(), "");
+    EXPECT_EQ(loaded.exitCode, 0);
+    EXPECT_EQ(mainLines(loaded), sMainLines);
+    EXPECT_TRUE(loaded.boxes().isEmpty()) << loaded.boxes().join('\n').toStdString();
+    EXPECT_EQ(loaded.driverLines("shaders "), QStringList{"[Glow]"});
+
+    const DriverRun without = runStartupDriver(home(), "no-gl-at:Initialize shader effects...");
+    EXPECT_EQ(without.exitCode, 0);
+    EXPECT_EQ(mainLines(without), sMainLines);
+    const QStringList boxes = without.boxes();
+    ASSERT_EQ(boxes.count(), 2) << boxes.join('\n').toStdString();
+    EXPECT_EQ(boxes[0], "critical Your GPU drivers do not seem to be compatible.");
+    EXPECT_TRUE(boxes[1].startsWith("critical 0) Making OpenGL context current failed."))
+        << boxes[1].toStdString();
+    EXPECT_EQ(without.driverLines("shaders "), QStringList{"[]"});
 }
 
 TEST_F(Startup, DerivesTheInterfaceSizesFromTheFontAndTheBoundedScaling)

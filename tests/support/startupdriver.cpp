@@ -4,6 +4,7 @@
 //                  the event loop runs when no canvas is shown
 //   throw-in-loop  a handler inside the event loop throws
 //   throw-at:<m>   the start-up step announced by the splash message <m> throws
+//   no-gl-at:<m>   no OpenGL context can be made current during the step <m>
 //   font12         the application font is one whose metrics are 12 pixels high
 //   filter:<entry> the View menu's Filtering entry is triggered once the window shows
 // Lines of its own start with "driver:", so that kelo's console lines stay apart. The
@@ -14,9 +15,11 @@
 #include "GUI/kelosplash.h"
 #include "GUI/mainwindow.h"
 #include "Private/kfiltersettings.h"
+#include "ShaderEffects/shadereffectcreator.h"
 #include "canvas.h"
 #include "exceptions.h"
 #include "menuentry.h"
+#include "offscreenqgl33c.h"
 #include "sizesetter.h"
 #include "startstamps.h"
 #include "startup.h"
@@ -95,6 +98,10 @@ int main(int argc, char** argv)
         stamp("step " + message);
         if (driverCase == "throw-at:" + message)
             throw std::runtime_error("thrown at " + message.toStdString());
+        if (driverCase.startsWith("no-gl-at:"))
+            OffscreenQGL33c::sForceFailure(driverCase == "no-gl-at:" + message
+                                               ? OffscreenQGL33c::GlStep::makeCurrent
+                                               : OffscreenQGL33c::GlStep::none);
     };
     hooks.windowShown = [&driverCase](MainWindow& window) {
         stamp("window shown");
@@ -106,6 +113,10 @@ int main(int argc, char** argv)
                       .arg(ALPHA_MESH_PIX->width())
                       .arg(ALPHA_MESH_PIX->height()));
         sayDriver("title " + window.windowTitle());
+        QStringList shaders;
+        for (const auto& creator : ShaderEffectCreator::sEffectCreators)
+            shaders << creator->fName;
+        sayDriver("shaders [" + shaders.join(",") + "]");
         if (driverCase.startsWith("filter:")) {
             const QString entry = driverCase.mid(7);
             if (QAction* const found =

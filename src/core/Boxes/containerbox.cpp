@@ -712,3 +712,16 @@ bool ContainerBox::diffsAffectingContainedBoxes(int relFrame1, int relFrame2) co
         container = parent;
     }
 }
+
+void ContainerBox::updateIfUsesProgram(const ShaderEffectProgram* const program) const
+{
+    getRasterEffectCollection()->updateIfUsesProgram(program);
+    for (const auto box : mContainedBoxes) {
+        if (!box->isVisibleAndInVisibleDurationRect())
+            continue;
+        if (const auto container = box->toContainerBox())
+            container->updateIfUsesProgram(program);
+        else
+            box->getRasterEffectCollection()->updateIfUsesProgram(program);
+    }
+}

@@ -21,6 +21,8 @@ using PathOutdatedSetter = void (PathBox::*)(UpdateReason);
 // A group or a layer: owns a stack of boxes and sounds, index 0 on top. A layer
 // renders its boxes into one image of its own; a group only lends its transform
 // to its boxes, which draw into the nearest layer above it.
+class ShaderEffectProgram;
+
 class ContainerBox : public BoxWithPathEffects
 {
     Q_OBJECT
@@ -52,6 +54,10 @@ public:
     void updateContainedIds(int from);
     void updateStaleContainedIds();
     void updateContainedBoxes();
+
+    // This container's and its boxes' shader effects that run the program render again;
+    // only boxes that are visible and inside their visible range are asked.
+    void updateIfUsesProgram(const ShaderEffectProgram* program) const;
 
     const QList<qsptr<kBoxOrSound>>& getContained() const { return mContained; }
     const QList<BoundingBox*>& getContainedBoxes() const { return mContainedBoxes; }

@@ -6,9 +6,6 @@
 
 namespace {
 
-bool sClampBuilt = false;
-GLuint sClampProgram = 0;
-
 // Premultiplied colour stays valid: a channel above its alpha would carry into the next
 // one wherever the image is composited.
 void clampPiece(QImage& piece)
@@ -21,21 +18,6 @@ void clampPiece(QImage& piece)
             line[x] = qRgba(qMin(qRed(p), a), qMin(qGreen(p), a), qMin(qBlue(p), a), a);
         }
     }
-}
-
-void clampOnGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)
-{
-    tools.switchToOpenGL(gl);
-    if (gUseEffectProgram(gl, sClampBuilt, sClampProgram, ":/shaders/premultipliedclamp.frag",
-                          "Could not initialize a program for ':/shaders/premultipliedclamp.frag'"))
-        gl->glUniform1i(gl->glGetUniformLocation(sClampProgram, "texture"), 0);
-    tools.requestTargetFbo().bind(gl);
-    gl->glClear(GL_COLOR_BUFFER_BIT);
-    gl->glActiveTexture(GL_TEXTURE0);
-    tools.getSrcTexture().bind(gl);
-    gl->glBindVertexArray(tools.getSquareVAO());
-    gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
-    tools.swapTextures();
 }
 
 // A plug-in's caller behind a guard: a failure inside it becomes an error naming the

@@ -56,9 +56,30 @@ void OpenGLRasterEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRend
     gl->glClear(GL_COLOR_BUFFER_BIT);
     gl->glUseProgram(mProgramId);
     setVars(gl);
+    drawSourceSquare(gl, tools);
+}
+
+void drawSourceSquare(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)
+{
     gl->glActiveTexture(GL_TEXTURE0);
     tools.getSrcTexture().bind(gl);
     gl->glBindVertexArray(tools.getSquareVAO());
     gl->glDrawArrays(GL_TRIANGLE_STRIP, 0, 4);
     tools.swapTextures();
+}
+
+namespace {
+bool sClampBuilt = false;
+GLuint sClampProgram = 0;
+} // namespace
+
+void clampOnGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)
+{
+    tools.switchToOpenGL(gl);
+    if (gUseEffectProgram(gl, sClampBuilt, sClampProgram, ":/shaders/premultipliedclamp.frag",
+                          "Could not initialize a program for ':/shaders/premultipliedclamp.frag'"))
+        gl->glUniform1i(gl->glGetUniformLocation(sClampProgram, "texture"), 0);
+    tools.requestTargetFbo().bind(gl);
+    gl->glClear(GL_COLOR_BUFFER_BIT);
+    drawSourceSquare(gl, tools);
 }

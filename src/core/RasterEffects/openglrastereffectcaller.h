@@ -16,6 +16,16 @@
 bool gUseEffectProgram(QOpenGLFunctions_3_3_Core* gl, bool& built, GLuint& programId,
                        const QString& fragmentPath, const std::string& failure);
 
+class GpuRenderTools;
+
+// Draws the square with the current program, the source texture on unit 0, into the bound
+// target, and hands the drawing on as the next source.
+void drawSourceSquare(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools);
+
+// One pass that brings every channel down to its alpha, so that what a pass written
+// elsewhere (a plug-in's, a user's shader) hands on is valid premultiplied colour.
+void clampOnGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools);
+
 // The caller of an effect whose GPU pass is one fragment shader drawn once over the
 // source. The program of each effect class is built on its first GPU pass and kept in
 // statics of the class's caller, which only the GPU thread touches; a build that

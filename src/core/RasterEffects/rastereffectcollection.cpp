@@ -4,9 +4,12 @@
 #include "ReadWrite/customidentifier.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "ShaderEffects/shadereffect.h"
+#include "ShaderEffects/shadereffectcreator.h"
 #include "XML/xmlexporthelpers.h"
 #include "blureffect.h"
 #include "customrastereffect.h"
+#include "dialogsinterface.h"
 #include "rastereffectcaller.h"
 #include "rastereffectmenucreator.h"
 #include "shadoweffect.h"
@@ -15,18 +18,10 @@
 
 namespace {
 
-// Kinds that have a code but no class in this build yet.
-bool notBuilt(const int code)
-{
-    return code == int(RasterEffectType::CUSTOM_SHADER);
-}
-
 qsptr<RasterEffect> createForCode(int code)
 {
     if (const auto effect = createRasterEffectForNonCustomType(RasterEffectType(code)))
         return effect;
-    if (notBuilt(code))
-        RuntimeThrow("RasterEffect type '" + std::to_string(code) + "' is not built");
     RuntimeThrow("Invalid RasterEffect type '" + std::to_string(code) + "'");
 }
 
@@ -63,6 +58,8 @@ qsptr<RasterEffect> readIdCreateRasterEffect(kReadStream& src)
     src.read(&type, sizeof(type));
     if (type == qint16(RasterEffectType::CUSTOM))
         return createCustom(CustomIdentifier::sRead(src));
+    if (type == qint16(RasterEffectType::CUSTOM_SHADER))
+        return readIdCreateShaderEffect(src);
     return createForCode(type);
 }
 
@@ -71,7 +68,33 @@ qsptr<RasterEffect> readIdCreateRasterEffectXKL(const QDomElement& ele)
     const int type = XmlExportHelpers::stringToInt(ele.attribute("type"));
     if (type == int(RasterEffectType::CUSTOM))
         return createCustom(CustomIdentifier::sReadXKL(ele));
+    if (type == int(RasterEffectType::CUSTOM_SHADER))
+        return readIdCreateShaderEffectXKL(ele);
     return createForCode(type);
+}
+
+qsptr<ShaderEffect> createShaderEffect(const ShaderEffectCreator::Identifier& id)
+{
+    const auto candidates = ShaderEffectCreator::sGetBestCompatibleEffects(id);
+    std::shared_ptr<ShaderEffectCreator> chosen;
+    if (candidates.count() == 1)
+        chosen = candidates.first();
+    else if (candidates.count() > 1 && DialogsInterface::instance())
+        chosen = DialogsInterface::instance()->execShaderChoice(id.name, candidates);
+    // a refused choice is a missing shader
+    if (!chosen)
+        RuntimeThrow("No compatible ShaderEffect found for " + id.name + "\n(" + id.grePath + ")");
+    return chosen->create();
+}
+
+qsptr<ShaderEffect> readIdCreateShaderEffect(kReadStream& src)
+{
+    return createShaderEffect(ShaderEffectCreator::sReadIdentifier(src));
+}
+
+qsptr<ShaderEffect> readIdCreateShaderEffectXKL(const QDomElement& ele)
+{
+    return createShaderEffect(ShaderEffectCreator::sReadIdentifierXKL(ele));
 }
 
 void writeRasterEffectType(RasterEffect* effect, kWriteStream& dst)
@@ -164,4 +187,13 @@ void RasterEffectCollection::updateMaxForcedMargin()
     if (margin.left() > old.left() || margin.top() > old.top() || margin.right() > old.right() ||
         margin.bottom() > old.bottom())
         emit forcedMarginChanged();
+}
+
+void RasterEffectCollection::updateIfUsesProgram(const ShaderEffectProgram* const program) const
+{
+    for (const auto& child : ca_getChildren()) {
+        const auto effect = dynamic_cast<ShaderEffect*>(child.get());
+        if (effect && effect->getProgram() == program)
+            effect->prp_afterWholeInfluenceRangeChanged();
+    }
 }

@@ -2,8 +2,11 @@
 #define RASTEREFFECTCOLLECTION_H
 
 #include "Animators/dynamiccomplexanimator.h"
+#include "ShaderEffects/shadereffectcreator.h"
 #include "rastereffect.h"
 
+class ShaderEffect;
+class ShaderEffectProgram;
 class SvgExporter;
 
 // Kinds are created from their stored codes; a code of a kind this build lacks, an
@@ -13,6 +16,11 @@ qsptr<RasterEffect> createRasterEffectForNonCustomType(RasterEffectType type);
 qsptr<RasterEffect> readIdCreateRasterEffect(kReadStream& src);
 qsptr<RasterEffect> readIdCreateRasterEffectXKL(const QDomElement& ele);
 void writeRasterEffectType(RasterEffect* effect, kWriteStream& dst);
+// A stored shader effect, made from the loaded definition that fits its identifier; the
+// user picks one when several fit. None fitting or none picked fails naming the effect.
+qsptr<ShaderEffect> createShaderEffect(const ShaderEffectCreator::Identifier& id);
+qsptr<ShaderEffect> readIdCreateShaderEffect(kReadStream& src);
+qsptr<ShaderEffect> readIdCreateShaderEffectXKL(const QDomElement& ele);
 void writeRasterEffectTypeXKL(RasterEffect* effect, QDomElement& ele);
 
 // The raster effects of a box, in the order they run.
@@ -39,6 +47,8 @@ public:
     // when an effect is added or removed and when one's margin changes.
     const QMargins& getMaxForcedMargin() const { return mMaxForcedMargin; }
     void updateMaxForcedMargin();
+    // The shader effects of the list that run the program render again: it was reloaded.
+    void updateIfUsesProgram(const ShaderEffectProgram* program) const;
 
 signals:
     void forcedMarginChanged();

@@ -2,6 +2,8 @@
 
 #include "Animators/dynamiccomplexanimator.h"
 #include "Boxes/boundingbox.h"
+#include "ShaderEffects/shadereffect.h"
+#include "ShaderEffects/shadereffectcreator.h"
 #include "blureffect.h"
 #include "brightnesscontrasteffect.h"
 #include "colorizeeffect.h"
@@ -70,6 +72,11 @@ void RasterEffectMenuCreator::forEveryEffect(const Visitor& visitor)
             return effect;
         });
     }
+    ShaderEffectCreator::sForEveryEffect(
+        [&visitor](const QString& name, const QString& menuPath,
+                   const std::function<qsptr<ShaderEffect>()>& create) {
+            visitor(name, menuPath, [create]() -> qsptr<RasterEffect> { return create(); });
+        });
 }
 
 template <class T>

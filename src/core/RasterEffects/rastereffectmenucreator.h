@@ -17,7 +17,8 @@ struct RasterEffectKind
 };
 
 // The catalogue of addable raster effects, from which both effect menus are built: the
-// built-in kinds, then one entry per loaded plug-in in load order.
+// built-in kinds, then one entry per loaded plug-in in load order, then the loaded shader
+// effects in load order, under their definitions' menu paths.
 class RasterEffectMenuCreator
 {
 public:

@@ -165,7 +165,7 @@ TEST(RasterEffectCollection, MaxForcedMarginGrowsWithSignalAndShrinksWithout)
     EXPECT_EQ(shadowOnly.getMaxForcedMargin(), QMargins());
 }
 
-TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
+TEST(RasterEffectCollection, InvalidOrMissingKindsFailNamingThem)
 {
     const auto readFails = [](const QByteArray& bytes) -> std::string {
         try {
@@ -181,7 +181,13 @@ TEST(RasterEffectCollection, UnbuiltOrInvalidKindsFailNamingTheirCode)
     EXPECT_NE(
         readFails((records::Bytes() << qint16(-1)).fData).find("Invalid RasterEffect type '-1'"),
         std::string::npos);
-    EXPECT_NE(readFails((records::Bytes() << qint16(3)).fData).find("type '3' is not built"),
+    // a shader effect whose definition is not loaded
+    const QByteArray shader = kelotest::written([](kWriteStream& dst) {
+        const qint16 type = 3;
+        dst.write(&type, sizeof(type));
+        dst << QString("gone") << QString("/nowhere/gone.gre") << 0;
+    });
+    EXPECT_NE(readFails(shader).find("No compatible ShaderEffect found for gone"),
               std::string::npos);
     const QByteArray custom = kelotest::written([](kWriteStream& dst) {
         const qint16 type = 2;
@@ -279,7 +285,7 @@ TEST(RasterEffectCollection, ListReadSkipsEffectsItCannotCreateAndGoesOn)
     RasterEffectCollection list;
     const auto blur = createRasterEffectForNonCustomType(RasterEffectType::BLUR);
     firstValue(blur.get())->setCurrentBaseValue(25);
-    list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 3));
+    list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 11));
     list.addChild(blur);
     list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 12));
     list.addChild(SelfRef::sCreate<TestRasterEffect>(HS::cpuOnly, false, 10));
@@ -300,7 +306,7 @@ TEST(RasterEffectCollection, ListReadSkipsEffectsItCannotCreateAndGoesOn)
     EXPECT_EQ(firstValue(read.childAt(0).get())->getCurrentBaseValue(), 25);
     EXPECT_EQ(read.childAt(1)->getType(), RasterEffectType::COLORIZE);
     ASSERT_EQ(kelotest::shownMessages().count(), 3);
-    EXPECT_TRUE(kelotest::shownMessages().at(0).text.contains("'3' is not built"));
+    EXPECT_TRUE(kelotest::shownMessages().at(0).text.contains("Invalid RasterEffect type '11'"));
     EXPECT_TRUE(kelotest::shownMessages().at(1).text.contains("Invalid RasterEffect type '12'"));
     EXPECT_TRUE(kelotest::shownMessages().at(2).text.contains("Invalid RasterEffect type '10'"));
 }

@@ -1,6 +1,9 @@
 #include "ktaskbase.h"
 
 #include "ktask.h"
+#include "loggedfailure.h"
+
+#include <QDebug>
 
 int kTaskBase::sCanceledQued = 0;
 
@@ -12,6 +15,8 @@ static void gPrintTaskException(const std::exception_ptr& exception)
         return;
     try {
         std::rethrow_exception(exception);
+    } catch (const LoggedFailure& e) {
+        qWarning().noquote() << gAllTextFromException(e, QString(), 0);
     } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     } catch (...) {

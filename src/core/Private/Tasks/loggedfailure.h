@@ -1,0 +1,15 @@
+#ifndef LOGGEDFAILURE_H
+#define LOGGEDFAILURE_H
+
+#include <stdexcept>
+
+// A failure the user has been shown once already: the task that meets it is still
+// canceled, but the failure goes to the log only, so that a pass failing on every frame
+// of a playback opens one message, not one a frame.
+class LoggedFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+#endif // LOGGEDFAILURE_H
