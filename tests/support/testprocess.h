@@ -14,6 +14,9 @@ namespace kelotest {
 // temporary folder, the OpenGL attributes and default format kelo uses, a QApplication
 // message boxes recorded instead of shown, and the registry of external files, which the
 // main window will own. Without DISPLAY it runs offscreen.
+//
+// A program runs many tests in one process, so each test starts as a process of its own
+// would: with a fresh HOME of its own and no recorded message boxes.
 class TestProcess
 {
 public:
