@@ -5,7 +5,9 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 static ModalHooks::MenuHook gMenuHook;
 static ModalHooks::DoubleHook gDoubleHook;
@@ -13,6 +15,7 @@ static ModalHooks::ModifiersHook gModifiersHook;
 static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
+static ModalHooks::ScreenGrabHook gScreenGrabHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -49,6 +52,20 @@ ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
 ModalHooks::UrlHook ModalHooks::sSetUrlHook(const UrlHook& hook)
 {
     return replaced(gUrlHook, hook);
+}
+
+ModalHooks::ScreenGrabHook ModalHooks::sSetScreenGrabHook(const ScreenGrabHook& hook)
+{
+    return replaced(gScreenGrabHook, hook);
+}
+
+QImage ModalHooks::sGrabScreen(QScreen* const screen)
+{
+    if (gScreenGrabHook)
+        return gScreenGrabHook(screen);
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(0, 0, 0, -1, -1).toImage();
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

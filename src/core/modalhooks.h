@@ -8,7 +8,9 @@
 #include <functional>
 
 class QAction;
+class QImage;
 class QMenu;
+class QScreen;
 class QUrl;
 class QWidget;
 
@@ -34,6 +36,8 @@ public:
                                        int& value, int min, int max, int step)>;
     // true when the address was handed on
     using UrlHook = std::function<bool(const QUrl& url)>;
+    // the whole screen as it looks now
+    using ScreenGrabHook = std::function<QImage(QScreen* screen)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -42,6 +46,7 @@ public:
     static QuestionHook sSetQuestionHook(const QuestionHook& hook);
     static IntHook sSetIntHook(const IntHook& hook);
     static UrlHook sSetUrlHook(const UrlHook& hook);
+    static ScreenGrabHook sSetScreenGrabHook(const ScreenGrabHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
@@ -53,6 +58,7 @@ public:
                         int min, int max, int step);
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
+    static QImage sGrabScreen(QScreen* screen);
     // the modifier keys held now, not those of the event being handled
     static Qt::KeyboardModifiers sKeyboardModifiers();
 };
