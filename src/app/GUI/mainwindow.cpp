@@ -1,7 +1,11 @@
 #include "mainwindow.h"
 
 #include "Boxes/textbox.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "GUI/bookmarkedbrushes.h"
+#include "GUI/bookmarkedcolors.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/fontswidget.h"
@@ -10,6 +14,8 @@
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
+#include "Paint/brushescontext.h"
+#include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
@@ -45,6 +51,12 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);
     connect(&mDocument, &Document::documentChanged, this,
             [this] { setFileChangedSinceSaving(true); });
+    // bookmarks are saved with the project: closing must not lose them without asking
+    const auto changed = [this] { setFileChangedSinceSaving(true); };
+    connect(&mDocument, &Document::bookmarkColorAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkColorRemoved, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushRemoved, this, changed);
     connect(&mDocument, &Document::activeSceneSet, this, &MainWindow::onActiveSceneSet);
     connect(&mDocument, &Document::currentBoxChanged, this, &MainWindow::onCurrentBoxChanged);
     connect(&mDocument, &Document::canvasModeSet, this, &MainWindow::onCanvasModeSet);
@@ -55,8 +67,14 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mDocument.setPath("");
     updateTitle();
 
+    BrushSelectionWidget::sPaintContext = BrushSelectionWidget::sCreateNewContext();
+    BrushSelectionWidget::sOutlineContext = BrushSelectionWidget::sCreateNewContext();
     setupDocks();
-    mCentralWidget = new CentralWidget(nullptr, mLayoutHandler->canvasStack(), nullptr);
+    setDefaultBrush();
+    const auto brushStrip =
+        new BookmarkedBrushes(true, 64, BrushSelectionWidget::sPaintContext.get(), this);
+    const auto colorStrip = new BookmarkedColors(true, 64, this);
+    mCentralWidget = new CentralWidget(brushStrip, mLayoutHandler->canvasStack(), colorStrip);
     setCentralWidget(mCentralWidget);
 
     setupToolBar();
@@ -104,8 +122,12 @@ void MainWindow::setupDocks()
         return dock;
     };
     mFillStrokeSettings = new QWidget(this);
-    mPaintColorWidget = new QWidget(this);
+    mPaintColorWidget = new PaintColorWidget(this);
     mPaintColorWidget->hide();
+    connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
+            &Document::setBrushColor);
+    connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
+            &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =
         addDock("Fill and Stroke", Qt::RightDockWidgetArea, mFillStrokeSettings, 12, 20);
 
@@ -117,8 +139,11 @@ void MainWindow::setupDocks()
     noTitle->setFixedHeight(0);
     mTimelineDock->setTitleBarWidget(noTitle);
 
+    mBrushSelectionWidget = new BrushSelectionWidget(*BrushSelectionWidget::sPaintContext, this);
+    connect(mBrushSelectionWidget, &BrushSelectionWidget::currentBrushChanged, &mDocument,
+            &Document::setBrush);
     mBrushSettingsDock =
-        addDock("Brush Settings", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+        addDock("Brush Settings", Qt::LeftDockWidgetArea, mBrushSelectionWidget, 10, 20);
     mBrushSettingsDock->hide();
     mAlignDock = addDock("Align", Qt::RightDockWidgetArea, new QWidget(this), 0, 0);
     mAlignDock->hide();
@@ -210,6 +235,19 @@ void MainWindow::onActiveSceneSet(Canvas* const scene)
         const QSignalBlocker blocker(entry);
         entry->setChecked(on);
     }
+}
+
+QWidget* MainWindow::paintColorWidget() const
+{
+    return mPaintColorWidget;
+}
+
+void MainWindow::setDefaultBrush()
+{
+    SimpleBrushWrapper* const brush = BrushCollectionData::sFindBrush("deevad", "2B_pencil");
+    const auto entry = brush ? BrushSelectionWidget::sPaintContext->brushWrapper(brush) : nullptr;
+    mDocument.setBrush(entry);
+    mDocument.setOutlineBrush(brush);
 }
 
 void MainWindow::onCurrentBoxChanged(BoundingBox* const box)

@@ -13,6 +13,7 @@
 class ActionButton;
 class Actions;
 class BoundingBox;
+class BrushSelectionWidget;
 class Canvas;
 class CentralWidget;
 class CloseSignalingDockWidget;
@@ -20,6 +21,7 @@ class Document;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
+class PaintColorWidget;
 struct ProjectFileHooks;
 class QAction;
 class QMenu;
@@ -133,7 +135,7 @@ public:
     QAction* fontsEntry() const { return mFontsEntry; }
     QAction* newEmptyFrameEntry() const { return mNewEmptyFrameEntry; }
     FontsWidget* fontsWidget() const { return mFontsWidget; }
-    QWidget* paintColorWidget() const { return mPaintColorWidget; }
+    QWidget* paintColorWidget() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -157,6 +159,9 @@ private:
     // the chosen files, the key routing off while the dialog runs
     QStringList chooseFiles(const QString& title, const QString& filter);
 
+    // the document's brush and outline brush: "2B_pencil" of the built-in collection
+    void setDefaultBrush();
+
     static MainWindow* sInstance;
 
     kKeyFilter* mNumberFilter = nullptr;
@@ -177,7 +182,8 @@ private:
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
     QWidget* mFillStrokeSettings = nullptr;
-    QWidget* mPaintColorWidget = nullptr;
+    PaintColorWidget* mPaintColorWidget = nullptr;
+    BrushSelectionWidget* mBrushSelectionWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
 
     CentralWidget* mCentralWidget = nullptr;

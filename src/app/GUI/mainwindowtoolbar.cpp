@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/actionbutton.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
@@ -161,7 +162,8 @@ void MainWindow::onCanvasModeSet(CanvasMode)
     for (QAction* const entry : mNodeEntries)
         entry->setVisible(mode == CanvasMode::pointTransform);
     mNewEmptyFrameEntry->setVisible(mode == CanvasMode::paint);
-    QWidget* const shown = mode == CanvasMode::paint ? mPaintColorWidget : mFillStrokeSettings;
+    QWidget* const shown =
+        mode == CanvasMode::paint ? static_cast<QWidget*>(mPaintColorWidget) : mFillStrokeSettings;
     QWidget* const old = mFillStrokeSettingsDock->widget();
     if (shown && old != shown) {
         // the dock lets go of its old content without hiding it; the window keeps
