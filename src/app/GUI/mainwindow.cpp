@@ -8,6 +8,7 @@
 #include "GUI/bookmarkedcolors.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/fillstrokesettings.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
@@ -121,7 +122,7 @@ void MainWindow::setupDocks()
         addDockWidget(area, dock);
         return dock;
     };
-    mFillStrokeSettings = new QWidget(this);
+    mFillStrokeSettings = new FillStrokeSettingsWidget(mDocument, this);
     mPaintColorWidget = new PaintColorWidget(this);
     mPaintColorWidget->hide();
     connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
@@ -190,6 +191,7 @@ void MainWindow::clearAll()
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mDocument.clear();
+    mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)
         FilesHandler::sInstance->clear();
@@ -252,6 +254,7 @@ void MainWindow::setDefaultBrush()
 
 void MainWindow::onCurrentBoxChanged(BoundingBox* const box)
 {
+    mFillStrokeSettings->setCurrentBox(box);
     const auto text = dynamic_cast<TextBox*>(box);
     if (text && mFontsWidget)
         mFontsWidget->setDisplayedSettings(text->getFontFamily(), text->getFontStyle(),

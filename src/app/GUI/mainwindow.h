@@ -18,6 +18,7 @@ class Canvas;
 class CentralWidget;
 class CloseSignalingDockWidget;
 class Document;
+class FillStrokeSettingsWidget;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
@@ -181,7 +182,7 @@ private:
     CloseSignalingDockWidget* mAlignDock = nullptr;
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
-    QWidget* mFillStrokeSettings = nullptr;
+    FillStrokeSettingsWidget* mFillStrokeSettings = nullptr;
     PaintColorWidget* mPaintColorWidget = nullptr;
     BrushSelectionWidget* mBrushSelectionWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;

@@ -1,0 +1,187 @@
+#include "shellfixture.h"
+
+#include "Animators/gradient.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/paintsettingsanimator.h"
+#include "Animators/sceneboundgradient.h"
+#include "Boxes/circle.h"
+#include "GUI/ColorWidgets/colorsettingswidget.h"
+#include "GUI/ColorWidgets/colorvaluerect.h"
+#include "GUI/GradientWidgets/gradientwidget.h"
+#include "GUI/brushlabel.h"
+#include "GUI/fillstrokesettings.h"
+#include "canvas.h"
+#include "document.h"
+#include "exceptions.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabBar>
+
+namespace {
+
+using kelotest::ShellTest;
+
+void drag(QWidget* strip, const QVector<int>& xs)
+{
+    const auto send = [strip](QEvent::Type type, int x, Qt::MouseButton b, Qt::MouseButtons bs) {
+        const QPoint pos(x, strip->height() / 2);
+        QMouseEvent event(type, pos, strip->mapToGlobal(pos), b, bs, Qt::NoModifier);
+        QApplication::sendEvent(strip, &event);
+    };
+    send(QEvent::MouseButtonPress, xs.first(), Qt::LeftButton, Qt::LeftButton);
+    for (int i = 1; i < xs.count(); i++)
+        send(QEvent::MouseMove, xs.at(i), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, xs.last(), Qt::LeftButton, Qt::NoButton);
+}
+
+// The editor over three selected circles of the active, visible scene.
+class FillStrokeTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        mScene = newScene();
+        document().addVisibleScene(mScene);
+        document().setActiveScene(mScene);
+        for (const QColor& c : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+            mBoxes << addCircle(mScene, {100, 100}, 40, c);
+            mScene->addBoxToSelection(mBoxes.last());
+        }
+        document().actionFinished();
+        mEditor = std::make_unique<FillStrokeSettingsWidget>(document());
+        mEditor->setCurrentBox(mBoxes.first());
+    }
+    void TearDown() override
+    {
+        mEditor.reset();
+        document().removeVisibleScene(mScene);
+        ShellTest::TearDown();
+    }
+    void release(FillStrokeSettingsWidget::Button which)
+    {
+        emit mEditor->button(which)->released();
+    }
+    QVector<PaintType> strokeTypes() const
+    {
+        QVector<PaintType> types;
+        for (const auto box : mBoxes)
+            types << box->getStrokeSettings()->getPaintType();
+        return types;
+    }
+    int undoSets() const { return mScene->getUndoRedoStack()->undoSetCount(); }
+
+    Canvas* mScene = nullptr;
+    QList<Circle*> mBoxes;
+    std::unique_ptr<FillStrokeSettingsWidget> mEditor;
+};
+
+TEST_F(FillStrokeTest, ShowsTheControlsOfEachPaintType)
+{
+    using B = FillStrokeSettingsWidget;
+    const struct
+    {
+        B::Button type;
+        bool colorEditor, gradients, typeRow, tabBar, joinCap, brushLabel;
+    } cases[] = {
+        {B::none, false, false, false, false, true, false},
+        {B::flat, true, false, false, false, true, false},
+        {B::gradient, true, true, true, false, true, false},
+        {B::brush, true, false, false, true, false, true},
+    };
+    mEditor->resize(300, 800);
+    mEditor->show();
+    release(B::stroke);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(mEditor->button(c.type)->text().toStdString());
+        release(c.type);
+        EXPECT_TRUE(mEditor->button(c.type)->isChecked());
+        EXPECT_EQ(mEditor->colorEditor()->isVisible(), c.colorEditor);
+        EXPECT_EQ(mEditor->gradientEditor()->isVisible(), c.gradients);
+        EXPECT_EQ(mEditor->gradientTypeRow()->isVisible(), c.typeRow);
+        EXPECT_EQ(mEditor->tabBar()->isVisible(), c.tabBar);
+        EXPECT_EQ(mEditor->joinAndCap()->isVisible(), c.joinCap);
+        EXPECT_EQ(mEditor->brushLabel()->isVisible(), c.brushLabel);
+    }
+    // the fill has no brush paint
+    release(B::fill);
+    EXPECT_FALSE(mEditor->button(B::brush)->isVisible());
+    EXPECT_FALSE(mEditor->strokeSettings()->isVisible());
+    EXPECT_TRUE(mEditor->button(B::flat)->isChecked());
+}
+
+TEST_F(FillStrokeTest, GradientOnTheStrokesOfThreeBoxesIsUndoneInOneStep)
+{
+    release(FillStrokeSettingsWidget::stroke);
+    const int sets = undoSets();
+    release(FillStrokeSettingsWidget::gradient);
+    EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::gradient));
+    EXPECT_EQ(undoSets(), sets + 1);
+    mScene->undo();
+    EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::none));
+}
+
+TEST_F(FillStrokeTest, CapsAndJoinsReachEveryStroke)
+{
+    using B = FillStrokeSettingsWidget;
+    const struct
+    {
+        B::Button button;
+        int cap, join;
+    } cases[] = {
+        {B::capFlat, 0, -1},   {B::capSquare, 2, -1}, {B::capRound, 1, -1},
+        {B::joinBevel, -1, 2}, {B::joinMiter, -1, 0}, {B::joinRound, -1, 1},
+    };
+    release(B::stroke);
+    for (const auto& c : cases) {
+        release(c.button);
+        EXPECT_TRUE(mEditor->button(c.button)->isChecked());
+        for (const auto box : mBoxes) {
+            if (c.cap >= 0)
+                EXPECT_EQ(int(box->getStrokeSettings()->getCapStyle()), c.cap);
+            if (c.join >= 0)
+                EXPECT_EQ(int(box->getStrokeSettings()->getJoinStyle()), c.join);
+        }
+    }
+}
+
+TEST_F(FillStrokeTest, AFlatColourEditReachesAllThreeAGradientEditOnlyTheStop)
+{
+    const auto strip = mEditor->colorEditor()->strip(ColorParameter::red);
+    strip->setFixedWidth(200);
+    drag(strip, {100, 200});
+    for (const auto box : mBoxes)
+        EXPECT_NEAR(box->getFillSettings()->getColor().redF(), 1, 1e-3);
+    // in gradient mode the editor edits the selected stop alone
+    const auto gradient = mScene->createNewGradient();
+    gradient->addColor(Qt::black);
+    gradient->addColor(Qt::white);
+    document().actionFinished();
+    release(FillStrokeSettingsWidget::gradient);
+    mEditor->gradientEditor()->setCurrentGradient(gradient);
+    ASSERT_EQ(mEditor->colorEditor()->target(), gradient->ca_getChildAt(0));
+    const QList<QRgb> fills = {mBoxes[0]->getFillSettings()->getColor().rgba(),
+                               mBoxes[1]->getFillSettings()->getColor().rgba()};
+    drag(strip, {0, 100});
+    EXPECT_NEAR(gradient->getColorAt(0).redF(), 0.5, 1e-2);
+    EXPECT_EQ(mBoxes[0]->getFillSettings()->getColor().rgba(), fills[0]);
+    EXPECT_EQ(mBoxes[1]->getFillSettings()->getColor().rgba(), fills[1]);
+}
+
+TEST_F(FillStrokeTest, APaintTypeOutsideTheFourIsRefused)
+{
+    const int sets = undoSets();
+    try {
+        mEditor->paintTypeSet(PaintType(7));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_TRUE(gAllTextFromException(e, "", 0).contains("Invalid fill type."));
+    }
+    EXPECT_EQ(undoSets(), sets);
+    for (const auto box : mBoxes)
+        EXPECT_EQ(box->getFillSettings()->getPaintType(), PaintType::flat);
+}
+
+} // namespace
