@@ -1,18 +1,25 @@
 #include "shellfixture.h"
 
+#include "Animators/brushsettingsanimator.h"
 #include "Animators/gradient.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/paintsettingsanimator.h"
+#include "Animators/qcubicsegment1danimator.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "GUI/BrushWidgets/brushwidget.h"
 #include "GUI/ColorWidgets/colorsettingswidget.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
 #include "GUI/GradientWidgets/gradientwidget.h"
 #include "GUI/brushlabel.h"
 #include "GUI/fillstrokesettings.h"
+#include "GUI/segment1deditor.h"
+#include "Paint/brushescontext.h"
 #include "canvas.h"
 #include "document.h"
 #include "exceptions.h"
+#include "support/brushes.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -182,6 +189,53 @@ TEST_F(FillStrokeTest, APaintTypeOutsideTheFourIsRefused)
     EXPECT_EQ(undoSets(), sets);
     for (const auto box : mBoxes)
         EXPECT_EQ(box->getFillSettings()->getPaintType(), PaintType::flat);
+}
+
+// With three strokes selected, one drag of a curve point reaches all three.
+TEST_F(FillStrokeTest, ACurveDragReachesEverySelectedStroke)
+{
+    const auto editor = mEditor->curveEditor(0);
+    editor->resize(200, 100);
+    const qreal before = editor->currentSegment().p0();
+    ASSERT_GE(before, 0.5);
+    const QPointF p0 = editor->relPosToGlobal({0, before});
+    const auto send = [editor](QEvent::Type type, const QPointF& pos, Qt::MouseButton b,
+                               Qt::MouseButtons bs) {
+        QMouseEvent event(type, pos, editor->mapToGlobal(pos.toPoint()), b, bs, Qt::NoModifier);
+        QApplication::sendEvent(editor, &event);
+    };
+    send(QEvent::MouseButtonPress, p0, Qt::LeftButton, Qt::LeftButton);
+    // 76 pixels span the range 0 to 1
+    send(QEvent::MouseMove, p0 + QPointF(0, 19), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseMove, p0 + QPointF(0, 38), Qt::NoButton, Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, p0 + QPointF(0, 38), Qt::LeftButton, Qt::NoButton);
+    for (const auto box : mBoxes) {
+        const auto curve = box->getStrokeSettings()->getBrushSettings()->getWidthAnimator();
+        EXPECT_NEAR(curve->getCurrentValue().p0(), before - 0.5, 1e-9);
+    }
+}
+
+TEST_F(FillStrokeTest, AChosenStrokeBrushBecomesTheDocumentsAndEveryStrokes)
+{
+    kelotest::InstalledBrushes brushes({{"set", {"A", "B"}}}, kelotest::gDefaultBrushFile);
+    const auto old = BrushSelectionWidget::sOutlineContext;
+    BrushSelectionWidget::sOutlineContext =
+        SelfRef::sCreate<BrushesContext>(BrushCollectionData::sData);
+    {
+        FillStrokeSettingsWidget editor(document());
+        editor.setCurrentBox(mBoxes.first());
+        const auto tiles = editor.brushSelection()->findChildren<BrushWidget*>();
+        ASSERT_EQ(tiles.count(), 2);
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), QPointF(5, 5), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(tiles[1], &press);
+        EXPECT_EQ(document().getOutlineBrush(), brushes.at(0, 1));
+        for (const auto box : mBoxes)
+            EXPECT_EQ(box->getStrokeSettings()->getBrushSettings()->getBrush(), brushes.at(0, 1));
+        EXPECT_TRUE(tiles[1]->getBrushWrapper()->selected());
+    }
+    document().setOutlineBrush(nullptr);
+    BrushSelectionWidget::sOutlineContext = old;
 }
 
 } // namespace
