@@ -191,9 +191,12 @@ TEST_F(FillStrokeTest, APaintTypeOutsideTheFourIsRefused)
         EXPECT_EQ(box->getFillSettings()->getPaintType(), PaintType::flat);
 }
 
-// With three strokes selected, one drag of a curve point reaches all three.
-TEST_F(FillStrokeTest, ACurveDragReachesEverySelectedStroke)
+// With three brush strokes selected, one drag of a curve point is one undo step for all.
+TEST_F(FillStrokeTest, ACurveDragOverThreeStrokesIsOneUndoStep)
 {
+    release(FillStrokeSettingsWidget::stroke);
+    release(FillStrokeSettingsWidget::brush);
+    const int sets = undoSets();
     const auto editor = mEditor->curveEditor(0);
     editor->resize(200, 100);
     const qreal before = editor->currentSegment().p0();
@@ -212,6 +215,12 @@ TEST_F(FillStrokeTest, ACurveDragReachesEverySelectedStroke)
     for (const auto box : mBoxes) {
         const auto curve = box->getStrokeSettings()->getBrushSettings()->getWidthAnimator();
         EXPECT_NEAR(curve->getCurrentValue().p0(), before - 0.5, 1e-9);
+    }
+    EXPECT_EQ(undoSets(), sets + 1);
+    mScene->undo();
+    for (const auto box : mBoxes) {
+        const auto curve = box->getStrokeSettings()->getBrushSettings()->getWidthAnimator();
+        EXPECT_NEAR(curve->getCurrentValue().p0(), before, 1e-9);
     }
 }
 
