@@ -1,4 +1,5 @@
 #include "GUI/segment1deditor.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -110,6 +111,19 @@ TEST(Segment1DEditor, ZoomAndPanStayWithinTheirBounds)
     for (int i = 0; i < 20; i++)
         sendWheel(&editor, 120, Qt::ControlModifier);
     EXPECT_EQ(editor.verticalMargin(), -50);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Segment1DEditor, LooksAsItsGolden)
+{
+    Segment1DEditor editor(0, 2);
+    editor.resize(160, 100);
+    editor.setCurrentSegment(qCubicSegment1D(0.2, 1.8, 0.4, 1.5));
+    const QImage picture = editor.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(picture, KELO_TEST_DATA_DIR "/segment1deditor.png"));
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QMenu>
@@ -314,6 +315,19 @@ TEST_F(GradientWidgetsTest, HoverFollowsTheRowsWhenTheListScrolls)
     area.verticalScrollBar()->triggerAction(QAbstractSlider::SliderSingleStepAdd);
     EXPECT_EQ(list->topRow(), 1);
     EXPECT_EQ(list->hoveredRow(), 3);
+}
+
+TEST_F(GradientWidgetsTest, StopsEditorLooksAsItsGoldenWithASelectedStop)
+{
+    const auto g = gradient({Qt::red, QColor(0, 255, 0, 128), Qt::blue, Qt::white});
+    CurrentGradientWidget stopsEditor;
+    stopsEditor.setCurrentGradient(g);
+    stopsEditor.setCurrentColorId(1);
+    showExposed(&stopsEditor, {200, 20});
+    sendMouse(&stopsEditor, QEvent::MouseMove, {130, 10}, Qt::NoButton, Qt::NoButton);
+    const QImage picture = stopsEditor.grabFramebuffer().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(
+        kelotest::matchesGoldenWithin(picture, KELO_TEST_DATA_DIR "/currentgradientwidget.png"));
 }
 
 } // namespace
