@@ -1,3 +1,4 @@
+#include "dragalong.h"
 #include "shellfixture.h"
 
 #include "Animators/brushsettingsanimator.h"
@@ -30,18 +31,7 @@ namespace {
 
 using kelotest::ShellTest;
 
-void drag(QWidget* strip, const QVector<int>& xs)
-{
-    const auto send = [strip](QEvent::Type type, int x, Qt::MouseButton b, Qt::MouseButtons bs) {
-        const QPoint pos(x, strip->height() / 2);
-        QMouseEvent event(type, pos, strip->mapToGlobal(pos), b, bs, Qt::NoModifier);
-        QApplication::sendEvent(strip, &event);
-    };
-    send(QEvent::MouseButtonPress, xs.first(), Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i < xs.count(); i++)
-        send(QEvent::MouseMove, xs.at(i), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, xs.last(), Qt::LeftButton, Qt::NoButton);
-}
+using kelotest::dragAlong;
 
 // The editor over three selected circles of the active, visible scene.
 class FillStrokeTest : public ShellTest
@@ -158,7 +148,7 @@ TEST_F(FillStrokeTest, AFlatColourEditReachesAllThreeAGradientEditOnlyTheStop)
 {
     const auto strip = mEditor->colorEditor()->strip(ColorParameter::red);
     strip->setFixedWidth(200);
-    drag(strip, {100, 200});
+    dragAlong(strip, {100, 200});
     for (const auto box : mBoxes)
         EXPECT_NEAR(box->getFillSettings()->getColor().redF(), 1, 1e-3);
     // in gradient mode the editor edits the selected stop alone
@@ -171,7 +161,7 @@ TEST_F(FillStrokeTest, AFlatColourEditReachesAllThreeAGradientEditOnlyTheStop)
     ASSERT_EQ(mEditor->colorEditor()->target(), gradient->ca_getChildAt(0));
     const QList<QRgb> fills = {mBoxes[0]->getFillSettings()->getColor().rgba(),
                                mBoxes[1]->getFillSettings()->getColor().rgba()};
-    drag(strip, {0, 100});
+    dragAlong(strip, {0, 100});
     EXPECT_NEAR(gradient->getColorAt(0).redF(), 0.5, 1e-2);
     EXPECT_EQ(mBoxes[0]->getFillSettings()->getColor().rgba(), fills[0]);
     EXPECT_EQ(mBoxes[1]->getFillSettings()->getColor().rgba(), fills[1]);

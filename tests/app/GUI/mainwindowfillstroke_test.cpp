@@ -1,3 +1,4 @@
+#include "dragalong.h"
 #include "mainwindowfixture.h"
 
 #include "Animators/paintsettingsanimator.h"
@@ -20,18 +21,7 @@ using kelotest::MainWindowTest;
 
 namespace {
 
-void drag(QWidget* strip, const QVector<int>& xs)
-{
-    const auto send = [strip](QEvent::Type type, int x, Qt::MouseButton b, Qt::MouseButtons bs) {
-        const QPoint pos(x, strip->height() / 2);
-        QMouseEvent event(type, pos, strip->mapToGlobal(pos), b, bs, Qt::NoModifier);
-        QApplication::sendEvent(strip, &event);
-    };
-    send(QEvent::MouseButtonPress, xs.first(), Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i < xs.count(); i++)
-        send(QEvent::MouseMove, xs.at(i), Qt::NoButton, Qt::LeftButton);
-    send(QEvent::MouseButtonRelease, xs.last(), Qt::LeftButton, Qt::NoButton);
-}
+using kelotest::dragAlong;
 
 // the colour at the middle of the canvas once it has drawn it, or the last one seen
 QColor canvasShows(CanvasWindow* view, const QColor& expected)
@@ -82,7 +72,7 @@ TEST_F(MainWindowTest, AFillSetInTheDockReachesTheCanvasAndUndoesInOneStep)
     const auto hue = editor->strip(ColorParameter::hue);
     ASSERT_TRUE(hue->isVisible());
     // about a third of the way: green
-    drag(hue, {hue->width() / 6, hue->width() / 3});
+    dragAlong(hue, {hue->width() / 6, hue->width() / 3});
     const QColor dragged = rect->getFillSettings()->getColor();
     EXPECT_NEAR(dragged.hsvHueF(), 1. / 3, 0.05);
     EXPECT_EQ(canvasShows(view, dragged).rgb(), dragged.rgb());

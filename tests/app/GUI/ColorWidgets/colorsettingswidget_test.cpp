@@ -1,3 +1,4 @@
+#include "../dragalong.h"
 #include "../shellfixture.h"
 
 #include "Animators/coloranimator.h"
@@ -35,13 +36,7 @@ void sendMouse(QWidget* widget, QEvent::Type type, const int x, Qt::MouseButton 
 }
 
 // A press, moves and a release with the left button held, on a strip 200 pixels wide.
-void drag(ColorValueRect* strip, const QVector<int>& xs)
-{
-    sendMouse(strip, QEvent::MouseButtonPress, xs.first(), Qt::LeftButton, Qt::LeftButton);
-    for (int i = 1; i < xs.count(); i++)
-        sendMouse(strip, QEvent::MouseMove, xs.at(i), Qt::NoButton, Qt::LeftButton);
-    sendMouse(strip, QEvent::MouseButtonRelease, xs.last(), Qt::LeftButton, Qt::NoButton);
-}
+using kelotest::dragAlong;
 
 // A colour editor bound to the flat fill of a circle in a visible scene.
 class ColorEditorTest : public ShellTest
@@ -79,7 +74,7 @@ TEST_F(ColorEditorTest, DraggingValueThroughZeroKeepsHueAndSaturation)
 {
     mEditor->tabs()->setCurrentIndex(1);
     const auto value = mEditor->strip(ColorParameter::value);
-    drag(value, {100, 0, 150});
+    dragAlong(value, {100, 0, 150});
     EXPECT_NEAR(mEditor->strip(ColorParameter::hue)->value(), 0.6, 1e-3);
     EXPECT_NEAR(mEditor->strip(ColorParameter::hsvSaturation)->value(), 0.8, 1e-3);
     EXPECT_NEAR(mEditor->strip(ColorParameter::hue)->hue(), 0.6, 1e-3);
@@ -87,7 +82,7 @@ TEST_F(ColorEditorTest, DraggingValueThroughZeroKeepsHueAndSaturation)
     EXPECT_NEAR(now.hsvHueF(), 0.6, 2e-3);
     EXPECT_NEAR(now.valueF(), 0.75, 2e-3);
     // saturation to 0 and back keeps the hue too
-    drag(mEditor->strip(ColorParameter::hsvSaturation), {100, 0, 100});
+    dragAlong(mEditor->strip(ColorParameter::hsvSaturation), {100, 0, 100});
     EXPECT_NEAR(color()->getColor().hsvHueF(), 0.6, 2e-3);
 }
 
@@ -95,7 +90,7 @@ TEST_F(ColorEditorTest, AStripDragIsOneUndoStep)
 {
     const QColor before = color()->getColor();
     const int sets = undoSets();
-    drag(mEditor->strip(ColorParameter::red), {20, 60, 180});
+    dragAlong(mEditor->strip(ColorParameter::red), {20, 60, 180});
     EXPECT_NEAR(color()->getColor().redF(), 0.9, 1e-3);
     EXPECT_EQ(undoSets(), sets + 1);
     mScene->undo();
@@ -122,7 +117,7 @@ TEST_F(ColorEditorTest, ACancelledDragPutsTheWholeColourBack)
         EXPECT_NEAR(after.blueF(), before.blueF(), 2e-3);
         // no transform stays open: a later edit is an undo step of its own
         const int sets = undoSets();
-        drag(mEditor->strip(ColorParameter::red), {50});
+        dragAlong(mEditor->strip(ColorParameter::red), {50});
         EXPECT_EQ(undoSets(), sets + 1);
         mScene->undo();
         EXPECT_NEAR(color()->getColor().redF(), before.redF(), 2e-3);
