@@ -3,6 +3,7 @@
 #include "Animators/animator.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/kelosplash.h"
+#include "GUI/kwidgetsimpl.h"
 #include "GUI/mainwindow.h"
 #include "GUI/usagewidget.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -193,6 +194,7 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     Steps steps(*splash, hooks);
     steps.begin(QObject::tr("Generate icons..."));
     IconLoader::generateOnButtonSize(&app);
+    kWidgetsImpl widgets;
     ImportHandler importHandler;
 
     steps.begin(QObject::tr("Initialize task scheduler..."));

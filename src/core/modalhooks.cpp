@@ -7,7 +7,9 @@
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 static ModalHooks::MenuHook gMenuHook;
 static ModalHooks::DoubleHook gDoubleHook;
@@ -17,6 +19,7 @@ static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
 static ModalHooks::DragHook gDragHook;
 static ModalHooks::DialogHook gDialogHook;
+static ModalHooks::ScreenGrabHook gScreenGrabHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -77,6 +80,20 @@ int ModalHooks::sExecDialog(QDialog* const dialog)
     if (gDialogHook)
         return gDialogHook(dialog);
     return dialog->exec();
+}
+
+ModalHooks::ScreenGrabHook ModalHooks::sSetScreenGrabHook(const ScreenGrabHook& hook)
+{
+    return replaced(gScreenGrabHook, hook);
+}
+
+QImage ModalHooks::sGrabScreen(QScreen* const screen)
+{
+    if (gScreenGrabHook)
+        return gScreenGrabHook(screen);
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(0, 0, 0, -1, -1).toImage();
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

@@ -10,7 +10,9 @@
 class QAction;
 class QDrag;
 class QDialog;
+class QImage;
 class QMenu;
+class QScreen;
 class QUrl;
 class QWidget;
 
@@ -40,6 +42,8 @@ public:
     using DragHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported)>;
     // runs a set-up dialog; its QDialog result
     using DialogHook = std::function<int(QDialog* dialog)>;
+    // the whole screen as it looks now
+    using ScreenGrabHook = std::function<QImage(QScreen* screen)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -50,6 +54,7 @@ public:
     static UrlHook sSetUrlHook(const UrlHook& hook);
     static DragHook sSetDragHook(const DragHook& hook);
     static DialogHook sSetDialogHook(const DialogHook& hook);
+    static ScreenGrabHook sSetScreenGrabHook(const ScreenGrabHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     // QDrag::exec, or the hook
@@ -64,6 +69,7 @@ public:
     static int sExecDialog(QDialog* dialog);
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
+    static QImage sGrabScreen(QScreen* screen);
     // the modifier keys held now, not those of the event being handled
     static Qt::KeyboardModifiers sKeyboardModifiers();
 };

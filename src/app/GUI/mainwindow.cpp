@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include "Boxes/textbox.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
@@ -8,6 +10,9 @@
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/filesourcelist.h"
+#include "GUI/bookmarkedbrushes.h"
+#include "GUI/bookmarkedcolors.h"
+#include "GUI/fillstrokesettings.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
@@ -15,6 +20,8 @@
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
+#include "Paint/brushescontext.h"
+#include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
@@ -52,6 +59,12 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);
     connect(&mDocument, &Document::documentChanged, this,
             [this] { setFileChangedSinceSaving(true); });
+    // bookmarks are saved with the project: closing must not lose them without asking
+    const auto changed = [this] { setFileChangedSinceSaving(true); };
+    connect(&mDocument, &Document::bookmarkColorAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkColorRemoved, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushRemoved, this, changed);
     connect(&mDocument, &Document::activeSceneSet, this, &MainWindow::onActiveSceneSet);
     connect(&mDocument, &Document::currentBoxChanged, this, &MainWindow::onCurrentBoxChanged);
     connect(&mDocument, &Document::canvasModeSet, this, &MainWindow::onCanvasModeSet);
@@ -63,8 +76,14 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     updateTitle();
 
     BoxSingleWidget::loadStaticPixmaps();
+    BrushSelectionWidget::sPaintContext = BrushSelectionWidget::sCreateNewContext();
+    BrushSelectionWidget::sOutlineContext = BrushSelectionWidget::sCreateNewContext();
     setupDocks();
-    mCentralWidget = new CentralWidget(nullptr, mLayoutHandler->canvasStack(), nullptr);
+    setDefaultBrush();
+    const auto brushStrip =
+        new BookmarkedBrushes(true, 64, BrushSelectionWidget::sPaintContext.get(), this);
+    const auto colorStrip = new BookmarkedColors(true, 64, this);
+    mCentralWidget = new CentralWidget(brushStrip, mLayoutHandler->canvasStack(), colorStrip);
     setCentralWidget(mCentralWidget);
 
     setupToolBar();
@@ -113,9 +132,13 @@ void MainWindow::setupDocks()
         addDockWidget(area, dock);
         return dock;
     };
-    mFillStrokeSettings = new QWidget(this);
-    mPaintColorWidget = new QWidget(this);
+    mFillStrokeSettings = new FillStrokeSettingsWidget(mDocument, this);
+    mPaintColorWidget = new PaintColorWidget(this);
     mPaintColorWidget->hide();
+    connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
+            &Document::setBrushColor);
+    connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
+            &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =
         addDock("Fill and Stroke", Qt::RightDockWidgetArea, mFillStrokeSettings, 12, 20);
 
@@ -131,8 +154,11 @@ void MainWindow::setupDocks()
     noTitle->setFixedHeight(0);
     mTimelineDock->setTitleBarWidget(noTitle);
 
+    mBrushSelectionWidget = new BrushSelectionWidget(*BrushSelectionWidget::sPaintContext, this);
+    connect(mBrushSelectionWidget, &BrushSelectionWidget::currentBrushChanged, &mDocument,
+            &Document::setBrush);
     mBrushSettingsDock =
-        addDock("Brush Settings", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+        addDock("Brush Settings", Qt::LeftDockWidgetArea, mBrushSelectionWidget, 10, 20);
     mBrushSettingsDock->hide();
     const auto align = new AlignWidget(this);
     connect(align, &AlignWidget::alignTriggered, this,
@@ -192,6 +218,7 @@ void MainWindow::clearAll()
     setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);
     mDocument.clear();
+    mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)
         FilesHandler::sInstance->clear();
@@ -255,8 +282,22 @@ void MainWindow::onActiveSceneSet(Canvas* const scene)
     }
 }
 
+QWidget* MainWindow::paintColorWidget() const
+{
+    return mPaintColorWidget;
+}
+
+void MainWindow::setDefaultBrush()
+{
+    SimpleBrushWrapper* const brush = BrushCollectionData::sFindBrush("deevad", "2B_pencil");
+    const auto entry = brush ? BrushSelectionWidget::sPaintContext->brushWrapper(brush) : nullptr;
+    mDocument.setBrush(entry);
+    mDocument.setOutlineBrush(brush);
+}
+
 void MainWindow::onCurrentBoxChanged(BoundingBox* const box)
 {
+    mFillStrokeSettings->setCurrentBox(box);
     const auto text = dynamic_cast<TextBox*>(box);
     if (text && mFontsWidget)
         mFontsWidget->setDisplayedSettings(text->getFontFamily(), text->getFontStyle(),

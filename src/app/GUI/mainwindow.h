@@ -14,13 +14,16 @@ class ActionButton;
 class Actions;
 class BoundingBox;
 class BoxScrollWidget;
+class BrushSelectionWidget;
 class Canvas;
 class CentralWidget;
 class CloseSignalingDockWidget;
 class Document;
+class FillStrokeSettingsWidget;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
+class PaintColorWidget;
 struct ProjectFileHooks;
 class QAction;
 class QMenu;
@@ -134,7 +137,7 @@ public:
     QAction* fontsEntry() const { return mFontsEntry; }
     QAction* newEmptyFrameEntry() const { return mNewEmptyFrameEntry; }
     FontsWidget* fontsWidget() const { return mFontsWidget; }
-    QWidget* paintColorWidget() const { return mPaintColorWidget; }
+    QWidget* paintColorWidget() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -159,6 +162,9 @@ private:
     // the chosen files, the key routing off while the dialog runs
     QStringList chooseFiles(const QString& title, const QString& filter);
 
+    // the document's brush and outline brush: "2B_pencil" of the built-in collection
+    void setDefaultBrush();
+
     static MainWindow* sInstance;
 
     kKeyFilter* mNumberFilter = nullptr;
@@ -179,8 +185,9 @@ private:
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
     BoxScrollWidget* mSelectedObjectsList = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
-    QWidget* mFillStrokeSettings = nullptr;
-    QWidget* mPaintColorWidget = nullptr;
+    FillStrokeSettingsWidget* mFillStrokeSettings = nullptr;
+    PaintColorWidget* mPaintColorWidget = nullptr;
+    BrushSelectionWidget* mBrushSelectionWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
 
     CentralWidget* mCentralWidget = nullptr;

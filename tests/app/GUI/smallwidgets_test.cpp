@@ -210,6 +210,8 @@ TEST(TriggerLabel, ReportsLeftPressesAndWhereMenusAreAsked)
 
 TEST(BrushLabel, WithoutABrushShowsWhiteAndOffersNoMenu)
 {
+    // a main window of an earlier test leaves its default brush in the document
+    Document::sInstance->setBrush(nullptr);
     ASSERT_EQ(Document::sInstance->getBrush(), nullptr);
     int menus = 0;
     const auto old = ModalHooks::sSetMenuHook([&menus](QMenu*, const QPoint&) {
