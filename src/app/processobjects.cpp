@@ -4,6 +4,8 @@
 #include "actions.h"
 #include "document.h"
 #include "effectsloader.h"
+#include "renderhandler.h"
+#include "videoencoder.h"
 
 ProcessObjects::ProcessObjects(int cpuThreads)
     : mScheduler(cpuThreads > 0 ? std::make_unique<TaskScheduler>(cpuThreads)
@@ -16,6 +18,9 @@ ProcessObjects::ProcessObjects(int cpuThreads)
 
 ProcessObjects::~ProcessObjects()
 {
+    mRenderHandler.reset();
+    // a step still on the disk thread holds the encoder until the scheduler ends it
+    mEncoder.reset();
     mEffectsLoader.reset();
     mActions.reset();
     mDocument.reset();
@@ -26,4 +31,10 @@ void ProcessObjects::initializeGpu()
 {
     mEffectsLoader->initializeGpu();
     mScheduler->initializeGpu();
+}
+
+void ProcessObjects::initializeRendering(MemoryHandler* const memory)
+{
+    mEncoder = StdSelfRef::sCreate<VideoEncoder>();
+    mRenderHandler = std::make_unique<RenderHandler>(*mDocument, *mEncoder, memory);
 }

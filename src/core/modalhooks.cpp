@@ -1,6 +1,7 @@
 #include "modalhooks.h"
 
 #include <QDesktopServices>
+#include <QDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -13,6 +14,7 @@ static ModalHooks::ModifiersHook gModifiersHook;
 static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
+static ModalHooks::DialogHook gDialogHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -49,6 +51,18 @@ ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
 ModalHooks::UrlHook ModalHooks::sSetUrlHook(const UrlHook& hook)
 {
     return replaced(gUrlHook, hook);
+}
+
+ModalHooks::DialogHook ModalHooks::sSetDialogHook(const DialogHook& hook)
+{
+    return replaced(gDialogHook, hook);
+}
+
+int ModalHooks::sExecDialog(QDialog* const dialog)
+{
+    if (gDialogHook)
+        return gDialogHook(dialog);
+    return dialog->exec();
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

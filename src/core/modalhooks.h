@@ -8,6 +8,7 @@
 #include <functional>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QUrl;
 class QWidget;
@@ -34,6 +35,8 @@ public:
                                        int& value, int min, int max, int step)>;
     // true when the address was handed on
     using UrlHook = std::function<bool(const QUrl& url)>;
+    // the dialog's result; the hook may set its controls before accepting
+    using DialogHook = std::function<int(QDialog* dialog)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -42,6 +45,7 @@ public:
     static QuestionHook sSetQuestionHook(const QuestionHook& hook);
     static IntHook sSetIntHook(const IntHook& hook);
     static UrlHook sSetUrlHook(const UrlHook& hook);
+    static DialogHook sSetDialogHook(const DialogHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
@@ -51,6 +55,8 @@ public:
                          const QStringList& buttons, int defaultButton);
     static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
                         int min, int max, int step);
+    // a modal dialog's run: QDialog::exec without a hook
+    static int sExecDialog(QDialog* dialog);
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
     // the modifier keys held now, not those of the event being handled

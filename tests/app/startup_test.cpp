@@ -72,11 +72,15 @@ const QStringList sMainLines = {"Entered main()",
                                 "Generated Alpha Mesh",
                                 "Loaded settings",
                                 "Custom path effects initialized",
-                                "Custom objects initialized"};
+                                "Custom objects initialized",
+                                "Render handler initialized"};
 
-const QStringList sStepsBeforeWindow = {
-    "Generate icons...", "Initialize task scheduler...", "Initialize gpu resources...",
-    "Initialize custom path effects...", "Initialize custom objects..."};
+const QStringList sStepsBeforeWindow = {"Generate icons...",
+                                        "Initialize task scheduler...",
+                                        "Initialize gpu resources...",
+                                        "Initialize custom path effects...",
+                                        "Initialize custom objects...",
+                                        "Initialize render handler..."};
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
+#include "GUI/renderwidget.h"
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
@@ -125,6 +126,9 @@ void MainWindow::setupDocks()
     mSelectedObjectsDock =
         addDock("Selected Objects", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+    mRenderWidget = new RenderWidget(this);
+    mRenderDock = addDock("Render Queue", Qt::BottomDockWidgetArea, mRenderWidget, 0, 0);
+    mRenderDock->hide();
 }
 
 QList<CloseSignalingDockWidget*> MainWindow::docks() const
@@ -162,6 +166,8 @@ void MainWindow::setFileChangedSinceSaving(const bool changed)
 
 void MainWindow::clearAll()
 {
+    // a render of the project stops before its scenes go
+    mRenderWidget->clearRenderQueue();
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mDocument.clear();

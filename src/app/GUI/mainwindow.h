@@ -20,6 +20,7 @@ class Document;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
+class RenderWidget;
 struct ProjectFileHooks;
 class QAction;
 class QMenu;
@@ -61,6 +62,7 @@ public:
     Document& document() const { return mDocument; }
     Actions& actions() const { return mActions; }
     LayoutHandler* layoutHandler() const { return mLayoutHandler; }
+    RenderWidget* renderWidget() const { return mRenderWidget; }
     CentralWidget* centralArea() const { return mCentralWidget; }
     WelcomeDialog* welcomeDialog() const { return mWelcomeDialog; }
     // in the order of construction: "Fill and Stroke", "Timeline", "Brush Settings",
@@ -176,6 +178,9 @@ private:
     CloseSignalingDockWidget* mAlignDock = nullptr;
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
+    // the render queue, in a dock of its own until the timeline's holds it
+    CloseSignalingDockWidget* mRenderDock = nullptr;
+    RenderWidget* mRenderWidget = nullptr;
     QWidget* mFillStrokeSettings = nullptr;
     QWidget* mPaintColorWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
