@@ -45,6 +45,14 @@ bool usableAudio(const AVCodec* codec)
            !(codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) && codec->sample_fmts;
 }
 
+// FFmpeg marks most lossless encoders (flac, the pcm ones) on their codec's description only
+bool lossless(const AVCodec* codec)
+{
+    const AVCodecDescriptor* const desc = avcodec_descriptor_get(codec->id);
+    return (codec->capabilities & AV_CODEC_CAP_LOSSLESS) ||
+           (desc && (desc->props & AV_CODEC_PROP_LOSSLESS) && !(desc->props & AV_CODEC_PROP_LOSSY));
+}
+
 QString textOf(const char* text)
 {
     return text ? QString(text) : QString();
@@ -355,7 +363,7 @@ void OutputSettingsDialog::updateAvailableAudioBitrates()
     const AVCodec* const codec = currentAudioCodec();
     if (!codec)
         return;
-    if (codec->capabilities & AV_CODEC_CAP_LOSSLESS) {
+    if (lossless(codec)) {
         mAudioBitrateComboBox->addItem("Loseless", kLosslessBitrate);
     } else {
         for (const int kbps : kAudioBitratesKbps)
