@@ -108,7 +108,7 @@ QString writeRawFrames(const QString& dir)
     Canvas* const scene = document.createNewScene();
     document.addVisibleScene(scene);
     setupScene(*scene);
-    const QString path = dir + "/frames.raw";
+    const QString path = dir + "/scene.raw";
     QFile file(path);
     file.open(QIODevice::WriteOnly);
     for (int frame = 0; frame <= kLastFrame; frame++) {

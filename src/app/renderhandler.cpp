@@ -9,6 +9,8 @@
 #include "simplemath.h"
 #include "videoencoder.h"
 
+#include <QTimer>
+
 RenderHandler* RenderHandler::sInstance = nullptr;
 
 namespace {
@@ -21,10 +23,14 @@ SceneFrameContainer* cachedFrame(Canvas& scene, int frame)
 
 } // namespace
 
-RenderHandler::RenderHandler(Document& document, VideoEncoder& encoder, MemoryHandler*)
-    : mDocument(document), mEncoder(encoder)
+RenderHandler::RenderHandler(Document& document, VideoEncoder& encoder, MemoryHandler* memory)
+    : mDocument(document), mEncoder(encoder), mPreviewTimer(new QTimer(this))
 {
     sInstance = this;
+    mPreviewTimer->setTimerType(Qt::PreciseTimer);
+    connect(mPreviewTimer, &QTimer::timeout, this, &RenderHandler::nextPreviewFrame);
+    if (memory)
+        connect(memory, &MemoryHandler::allMemoryUsed, this, &RenderHandler::outOfMemory);
     VideoEncoderEmitter* const emitter = encoder.getEmitter();
     connect(emitter, &VideoEncoderEmitter::encodingFinished, this, &RenderHandler::encodingStopped);
     connect(emitter, &VideoEncoderEmitter::encodingInterrupted, this,
@@ -190,5 +196,154 @@ void RenderHandler::stopPreview()
         emit mCurrentScene->currentFrameChanged(mSavedFrame);
         emit mCurrentScene->requestUpdate();
     }
+    mPreviewTimer->stop();
     emit previewFinished();
+    setPreviewState(PreviewState::stopped);
+}
+
+void RenderHandler::setPreviewState(const PreviewState state)
+{
+    if (state == mPreviewState)
+        return;
+    const bool wasRendering = mPreviewState == PreviewState::rendering;
+    const bool rendering = state == PreviewState::rendering;
+    const bool previewing = state == PreviewState::playing || state == PreviewState::paused;
+    mPreviewState = state;
+    if (wasRendering != rendering) {
+        if (mCurrentScene)
+            mCurrentScene->setRenderingPreview(rendering);
+        TaskScheduler::sInstance->setAlwaysQue(rendering);
+    }
+    if (mCurrentScene)
+        mCurrentScene->setPreviewing(previewing);
+}
+
+int RenderHandler::previewInterval() const
+{
+    const qreal fps = mCurrentScene ? mCurrentScene->getFps() : 24;
+    return qRound(1000.0 / fps);
+}
+
+void RenderHandler::renderPreview()
+{
+    setCurrentScene(mDocument.getActiveScene());
+    Canvas* const scene = mCurrentScene.data();
+    if (!scene)
+        return;
+    const auto next = [this]() { nextPreviewRenderFrame(); };
+    TaskScheduler::sSetTaskUnderflowFunc(next);
+    TaskScheduler::sSetAllTasksFinishedFunc(next);
+    mSavedFrame = scene->getCurrentFrame();
+    const iValueRange range = scene->getFrameRange();
+    const int start = mLoop ? range.min - 1 : mSavedFrame;
+    mFirstRenderFrame = mCurrentRenderFrame = start;
+    mLastRenderFrame = range.max;
+    scene->getSceneFramesUsedRange().setRangeMin(start);
+    setPreviewState(PreviewState::rendering);
+    emit previewBeingRendered();
+    if (TaskScheduler::sAllQuedCpuTasksFinished())
+        nextPreviewRenderFrame();
+}
+
+void RenderHandler::nextPreviewRenderFrame()
+{
+    while (mPreviewState == PreviewState::rendering) {
+        if (mCurrentRenderFrame >= mLastRenderFrame)
+            return playPreviewAfterAllTasksCompleted();
+        nextCurrentRenderFrame();
+        if (!TaskScheduler::sAllTasksFinished())
+            return;
+    }
+}
+
+void RenderHandler::playPreviewAfterAllTasksCompleted()
+{
+    if (mPreviewState != PreviewState::rendering)
+        return;
+    TaskScheduler::sSetTaskUnderflowFunc(nullptr);
+    mDocument.actionFinished();
+    if (TaskScheduler::sAllTasksFinished())
+        playPreview();
+    else
+        TaskScheduler::sSetAllTasksFinishedFunc([this]() { playPreview(); });
+}
+
+void RenderHandler::playPreview()
+{
+    Canvas* const scene = mCurrentScene.data();
+    if (!scene)
+        return;
+    TaskScheduler::sClearAllFinishedFuncs();
+    const int last = qMin(mCurrentRenderFrame, mLastRenderFrame);
+    const int first = mSavedFrame;
+    // nothing rendered past the start: no playback, and no preview left waiting
+    if (first >= last)
+        return stopPreview();
+    mMaxPreviewFrame = last;
+    mLoopStartFrame = mLoop ? scene->getFrameRange().min : first;
+    mCurrentPreviewFrame = first;
+    scene->setSceneFrame(first);
+    setPreviewState(PreviewState::playing);
+    mPreviewTimer->setInterval(previewInterval());
+    mPreviewTimer->start();
+    emit previewBeingPlayed();
+    emit scene->requestUpdate();
+}
+
+void RenderHandler::nextPreviewFrame()
+{
+    Canvas* const scene = mCurrentScene.data();
+    if (!scene)
+        return;
+    mCurrentPreviewFrame++;
+    if (mCurrentPreviewFrame > mMaxPreviewFrame) {
+        // a loop needs frames to go back to: one that starts after the last played ends
+        if (!mLoop || mLoopStartFrame > mMaxPreviewFrame)
+            return stopPreview();
+        mCurrentPreviewFrame = mLoopStartFrame - 1;
+        return nextPreviewFrame();
+    }
+    scene->setSceneFrame(mCurrentPreviewFrame);
+    if (!mLoop)
+        scene->getSceneFramesUsedRange().setRangeMin(mCurrentPreviewFrame);
+    emit scene->currentFrameChanged(mCurrentPreviewFrame);
+    emit scene->requestUpdate();
+}
+
+void RenderHandler::pausePreview()
+{
+    if (mPreviewState != PreviewState::playing)
+        return;
+    mPreviewTimer->stop();
+    emit previewPaused();
+    setPreviewState(PreviewState::paused);
+}
+
+void RenderHandler::resumePreview()
+{
+    if (mPreviewState != PreviewState::paused)
+        return;
+    mPreviewTimer->start();
+    emit previewBeingPlayed();
+    setPreviewState(PreviewState::playing);
+}
+
+void RenderHandler::interruptPreviewRendering()
+{
+    TaskScheduler::sClearAllFinishedFuncs();
+    stopPreview();
+}
+
+void RenderHandler::interruptPreview()
+{
+    if (mPreviewState == PreviewState::rendering)
+        interruptPreviewRendering();
+    else if (mPreviewState != PreviewState::stopped)
+        stopPreview();
+}
+
+void RenderHandler::outOfMemory()
+{
+    if (mPreviewState == PreviewState::rendering)
+        playPreview();
 }

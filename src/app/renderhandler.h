@@ -30,6 +30,28 @@ public:
 
     bool outputRendering() const { return !mCurrentJob.isNull(); }
 
+    // The preview of the active scene: its frames rendered into the scene's cache, then
+    // played on a timer at the scene's rate.
+    enum class PreviewState
+    {
+        stopped,
+        rendering,
+        playing,
+        paused
+    };
+    void renderPreview();
+    void playPreview();
+    void pausePreview();
+    void resumePreview();
+    void interruptPreview();
+    void stopPreview();
+    void setLoop(bool loop) { mLoop = loop; }
+    // plays what is rendered when memory runs out while rendering
+    void outOfMemory();
+    PreviewState previewState() const { return mPreviewState; }
+    int previewInterval() const;
+    int currentPreviewFrame() const { return mCurrentPreviewFrame; }
+
 signals:
     void previewBeingRendered();
     void previewPaused();
@@ -44,7 +66,11 @@ private:
     void encodingStopped();
     // the frame and resolution the scene had before the render
     void restoreScene();
-    void stopPreview();
+    void setPreviewState(PreviewState state);
+    void nextPreviewRenderFrame();
+    void playPreviewAfterAllTasksCompleted();
+    void nextPreviewFrame();
+    void interruptPreviewRendering();
 
     Document& mDocument;
     VideoEncoder& mEncoder;
@@ -53,6 +79,12 @@ private:
     // the scene made visible for the job's render, until its end
     QPointer<Canvas> mKeptVisible;
 
+    QTimer* mPreviewTimer;
+    bool mLoop = false;
+    PreviewState mPreviewState = PreviewState::stopped;
+    int mCurrentPreviewFrame = 0;
+    int mMaxPreviewFrame = 0;
+    int mLoopStartFrame = 0;
     int mNextEncodeFrame = 0;
     int mCurrentRenderFrame = 0;
     int mFirstRenderFrame = 0;
