@@ -12,6 +12,7 @@
 #include "support/kelotest.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QMenu>
 #include <QProgressBar>
@@ -280,9 +281,28 @@ TEST_F(WindowRenderQueue, JobsTravelThroughTheProjectFile)
     EXPECT_NE(second->getSettings().getTargetCanvas(), scene);
     EXPECT_EQ(second->getSettings().getOutputDestination(), "/out/second.mov");
     EXPECT_EQ(second->getSettings().getCurrentState(), RenderState::finished);
-    // closing the project drops the queue
-    window().closeProject();
+    // closing the project midway through a render stops it and drops the queue
+    second->getSettings().setOutputDestination(dir.filePath("closed.mov"));
+    OutputSettings qtrle;
+    qtrle.outputFormat = av_guess_format("mov", nullptr, nullptr);
+    qtrle.videoEnabled = true;
+    qtrle.videoCodec = avcodec_find_encoder_by_name("qtrle");
+    qtrle.videoPixelFormat = AV_PIX_FMT_ARGB;
+    second->getSettings().setOutputSettings(qtrle);
+    second->setChecked(true);
+    bool closed = false;
+    QObject::connect(&second->getSettings(), &RenderInstanceSettings::renderFrameChanged, &window(),
+                     [&](int frame) {
+                         if (frame >= 2 && !closed) {
+                             closed = true;
+                             window().closeProject();
+                         }
+                     });
+    QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(kelotest::waitUntil([&] { return closed && !VideoEncoder::sEncoding(); }, 60000));
+    TaskScheduler::sInstance->waitTillFinished();
     EXPECT_TRUE(panel->instanceWidgets().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"queue.kl"}));
 }
 
 } // namespace
