@@ -265,6 +265,8 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
         }
         scene->setCanvasSize(kWidth, kHeight);
         scene->anim_setAbsFrame(3);
+        // the job renders at another resolution than the scene shows
+        scene->setResolution(0.5);
         RenderInstanceSettings* const job = newJob(OutputSettings(), destination);
         c.setUp(*job, dir);
         kelotest::clearShownMessages();
@@ -295,12 +297,13 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
         EXPECT_EQ(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(),
                   hasFolder ? kOldContent : QByteArray());
         EXPECT_EQ(scene->getCurrentFrame(), 3);
-        EXPECT_EQ(scene->getResolution(), 1.0);
+        EXPECT_EQ(scene->getResolution(), 0.5);
         EXPECT_FALSE(VideoEncoder::sEncoding());
         QFile::remove(destination);
     }
     // the encoder takes the next job
     scene->setCanvasSize(kWidth, kHeight);
+    scene->setResolution(1);
     RenderInstanceSettings* const next =
         newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
     EXPECT_EQ(render(*next), RenderState::finished);
