@@ -7,7 +7,11 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -117,7 +121,44 @@ QString createTmpFile(const QString& destination)
     return file.fileName();
 }
 
+qint64 gWriteLimit = -1;
+constexpr int kSinkBufferSize = 1 << 16;
+
+int writeSink(void* const opaque, uint8_t* const data, const int size)
+{
+    auto sink = static_cast<EncoderOutput::Sink*>(opaque);
+    if (gWriteLimit >= 0 && sink->written + size > gWriteLimit)
+        return AVERROR(ENOSPC);
+    int done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(sink->fd, data + done, size_t(size - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return AVERROR(errno);
+        done += int(n);
+    }
+    sink->written += size;
+    return size;
+}
+
+int64_t seekSink(void* const opaque, const int64_t offset, const int whence)
+{
+    auto sink = static_cast<EncoderOutput::Sink*>(opaque);
+    if (whence & AVSEEK_SIZE) {
+        struct stat info;
+        return fstat(sink->fd, &info) == 0 ? int64_t(info.st_size) : AVERROR(errno);
+    }
+    const off_t at = lseek(sink->fd, offset, whence & ~AVSEEK_FORCE);
+    return at < 0 ? AVERROR(errno) : int64_t(at);
+}
+
 } // namespace
+
+void EncoderOutput::sSetWriteLimit(const qint64 bytes)
+{
+    gWriteLimit = bytes;
+}
 
 QString gFailureSummary(const std::exception& e)
 {
@@ -238,8 +279,7 @@ void EncoderOutput::openFile()
         mTmpPath = createTmpFile(mDestination);
         const QByteArray tmp = mTmpPath.toUtf8();
         mFormat->url = av_strdup(tmp.constData());
-        check(avio_open(&mFormat->pb, tmp.constData(), AVIO_FLAG_WRITE),
-              "Could not open " + mDestination);
+        openSink(mTmpPath);
     }
     const int written = avformat_write_header(mFormat, &options);
     av_dict_free(&options);
@@ -343,11 +383,7 @@ void EncoderOutput::finish()
         sendFrame(nullptr);
         check(av_interleaved_write_frame(mFormat, nullptr), "Error while writing video frame");
         check(av_write_trailer(mFormat), "Could not write the trailer to " + mDestination);
-        if (mFormat->pb) {
-            avio_flush(mFormat->pb);
-            check(mFormat->pb->error, "Could not write " + mDestination);
-            check(avio_closep(&mFormat->pb), "Could not close " + mDestination);
-        }
+        closeSink(true);
         if (!mTmpPath.isEmpty()) {
             // rename replaces an existing destination in one step
             if (std::rename(QFile::encodeName(mTmpPath).constData(),
@@ -362,10 +398,44 @@ void EncoderOutput::finish()
     release();
 }
 
+void EncoderOutput::openSink(const QString& path)
+{
+    mSink = Sink();
+    mSink.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
+    if (mSink.fd < 0)
+        check(AVERROR(errno), "Could not open " + mDestination);
+    const auto buffer = static_cast<unsigned char*>(av_malloc(kSinkBufferSize));
+    mFormat->pb = buffer ? avio_alloc_context(buffer, kSinkBufferSize, 1, &mSink, nullptr,
+                                              writeSink, seekSink)
+                         : nullptr;
+    if (!mFormat->pb) {
+        av_free(buffer);
+        RuntimeThrow("Could not open " + mDestination + ": out of memory");
+    }
+}
+
+void EncoderOutput::closeSink(const bool checked)
+{
+    int error = 0;
+    if (mFormat && mFormat->pb) {
+        avio_flush(mFormat->pb);
+        error = mFormat->pb->error;
+        av_freep(&mFormat->pb->buffer);
+        avio_context_free(&mFormat->pb);
+    }
+    if (mSink.fd >= 0) {
+        // a file system may report a failed write only at the close
+        if (::close(mSink.fd) != 0 && error >= 0)
+            error = AVERROR(errno);
+        mSink.fd = -1;
+    }
+    if (checked)
+        check(error, "Could not write " + mDestination);
+}
+
 void EncoderOutput::abort()
 {
-    if (mFormat && mFormat->pb)
-        avio_closep(&mFormat->pb);
+    closeSink(false);
     removeUnfinished();
     release();
 }
@@ -395,9 +465,8 @@ void EncoderOutput::release()
     mScale = nullptr;
     av_buffer_pool_uninit(&mPool);
     av_packet_free(&mPacket);
+    closeSink(false);
     if (mFormat) {
-        if (mFormat->pb)
-            avio_closep(&mFormat->pb);
         avformat_free_context(mFormat);
         mFormat = nullptr;
     }

@@ -48,6 +48,10 @@ public:
     // Closes without a trailer and removes the unfinished file.
     void abort();
 
+    // Writes of a single file past the bytes fail as on a full disk; below 0 none do. A seam
+    // for tests.
+    static void sSetWriteLimit(qint64 bytes);
+
     // Pictures on disk whole; for a sequence, how many files a stop leaves.
     int framesWritten() const { return mPacketsWritten; }
     bool isSequence() const;
@@ -61,6 +65,9 @@ private:
     const uint8_t* sourcePixels(const QImage& image, int& lineSize);
     void release();
     void removeUnfinished();
+    void openSink(const QString& path);
+    // closes the file's writer; throws for what it could not write when asked to check
+    void closeSink(bool checked);
 
     const AVOutputFormat* mMuxer = nullptr;
     AVFormatContext* mFormat = nullptr;
@@ -76,6 +83,17 @@ private:
     int mPacketsWritten = 0;
     QString mDestination;
     QString mTmpPath;
+
+public:
+    // the temporary file a single file is written through
+    struct Sink
+    {
+        int fd = -1;
+        qint64 written = 0;
+    };
+
+private:
+    Sink mSink;
 };
 
 // "message: cause" of a failure: its outermost message and the deepest one beneath it.

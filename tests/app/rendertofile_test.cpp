@@ -246,6 +246,7 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
         {"missing folder", qtrle, "missing/out.mov", RenderState::error,
          "No such file or directory", 1},
         {"unwritable folder", qtrle, "out.mov", RenderState::error, "Permission denied", 1},
+        {"disk full", qtrle, "out.mov", RenderState::error, "No space left on device", 1},
         {"file size limit", qtrle, "out.mov", RenderState::error, "File too large", 1},
         {"stop midway", qtrle, "out.mov", RenderState::none, "", 0},
     };
@@ -277,12 +278,15 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
             readOnly = std::make_unique<ReadOnlyFolder>(dir);
         else if (name == "file size limit")
             limit = std::make_unique<kelotest::FileSizeLimit>(20000);
+        else if (name == "disk full")
+            EncoderOutput::sSetWriteLimit(20000);
         else if (name == "stop midway")
             stop = QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
                 if (f >= 5)
                     VideoEncoder::sInterruptEncoding();
             });
         const RenderState state = render(*job);
+        EncoderOutput::sSetWriteLimit(-1);
         QObject::disconnect(stop);
         readOnly.reset();
         limit.reset();
