@@ -1,13 +1,13 @@
 #include "outputsettingsdialog.h"
 
 #include "GUI/mainwindow.h"
+#include "GUI/twocolumnlayout.h"
 #include "resetcancelok.h"
 #include "sizesetter.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
-#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -111,12 +111,10 @@ QList<FormatCodecs> supportedFormats()
     };
 }
 
-QComboBox* addRow(QGridLayout* layout, const QString& label, QWidget* parent)
+QComboBox* addRow(TwoColumnLayout* layout, const QString& label, QWidget* parent)
 {
     const auto box = new QComboBox(parent);
-    const int row = layout->rowCount();
-    layout->addWidget(new QLabel(label, parent), row, 0);
-    layout->addWidget(box, row, 1);
+    layout->addPair(new QLabel(label, parent), box);
     return box;
 }
 
@@ -155,20 +153,20 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
 
     mVideoGroupBox = new QGroupBox("Video", this);
     mVideoGroupBox->setCheckable(true);
-    const auto videoLayout = new QGridLayout(mVideoGroupBox);
+    const auto videoLayout = new TwoColumnLayout;
+    mVideoGroupBox->setLayout(videoLayout);
     mVideoCodecsComboBox = addRow(videoLayout, "Codec:", mVideoGroupBox);
     mPixelFormatsComboBox = addRow(videoLayout, "Pixel format:", mVideoGroupBox);
     mBitrateSpinBox = new QDoubleSpinBox(mVideoGroupBox);
     mBitrateSpinBox->setRange(0.1, 100);
     mBitrateSpinBox->setSuffix(" Mbps");
-    const int bitrateRow = videoLayout->rowCount();
-    videoLayout->addWidget(new QLabel("Bitrate:", mVideoGroupBox), bitrateRow, 0);
-    videoLayout->addWidget(mBitrateSpinBox, bitrateRow, 1);
+    videoLayout->addPair(new QLabel("Bitrate:", mVideoGroupBox), mBitrateSpinBox);
     main->addWidget(mVideoGroupBox);
 
     mAudioGroupBox = new QGroupBox("Audio", this);
     mAudioGroupBox->setCheckable(true);
-    const auto audioLayout = new QGridLayout(mAudioGroupBox);
+    const auto audioLayout = new TwoColumnLayout;
+    mAudioGroupBox->setLayout(audioLayout);
     mAudioCodecsComboBox = addRow(audioLayout, "Codec:", mAudioGroupBox);
     mSampleRateComboBox = addRow(audioLayout, "Sample rate:", mAudioGroupBox);
     mSampleFormatsComboBox = addRow(audioLayout, "Sample format:", mAudioGroupBox);
