@@ -55,7 +55,7 @@ void VideoEncoder::sFinishEncoding()
 void VideoEncoder::sInterruptEncoding()
 {
     VideoEncoder* const encoder = sInstance;
-    if (!encoder->mEncoding)
+    if (!encoder || !encoder->mEncoding)
         return;
     if (encoder->idle())
         encoder->interruptEncodingNow();
