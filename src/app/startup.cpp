@@ -229,6 +229,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     steps.begin(QObject::tr("Initialize custom objects..."));
     objects.effectsLoader().iniCustomBoxes();
     say("Custom objects initialized");
+    steps.begin(QObject::tr("Initialize render handler..."));
+    objects.initializeRendering(&memoryHandler);
+    say("Render handler initialized");
 
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());

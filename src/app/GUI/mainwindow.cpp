@@ -16,6 +16,7 @@
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
+#include "GUI/renderwidget.h"
 #include "GUI/scrollarea.h"
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
@@ -177,6 +178,9 @@ void MainWindow::setupDocks()
     const auto files = new FileSourceList(this);
     connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
+    mRenderWidget = new RenderWidget(this);
+    mRenderDock = addDock("Render Queue", Qt::BottomDockWidgetArea, mRenderWidget, 0, 0);
+    mRenderDock->hide();
 }
 
 QList<CloseSignalingDockWidget*> MainWindow::docks() const
@@ -214,6 +218,8 @@ void MainWindow::setFileChangedSinceSaving(const bool changed)
 
 void MainWindow::clearAll()
 {
+    // a render of the project stops before its scenes go
+    mRenderWidget->clearRenderQueue();
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);

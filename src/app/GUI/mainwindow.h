@@ -24,6 +24,7 @@ class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
 class PaintColorWidget;
+class RenderWidget;
 struct ProjectFileHooks;
 class QAction;
 class QMenu;
@@ -65,6 +66,7 @@ public:
     Document& document() const { return mDocument; }
     Actions& actions() const { return mActions; }
     LayoutHandler* layoutHandler() const { return mLayoutHandler; }
+    RenderWidget* renderWidget() const { return mRenderWidget; }
     CentralWidget* centralArea() const { return mCentralWidget; }
     WelcomeDialog* welcomeDialog() const { return mWelcomeDialog; }
     // in the order of construction: "Fill and Stroke", "Timeline", "Brush Settings",
@@ -188,6 +190,9 @@ private:
     FillStrokeSettingsWidget* mFillStrokeSettings = nullptr;
     PaintColorWidget* mPaintColorWidget = nullptr;
     BrushSelectionWidget* mBrushSelectionWidget = nullptr;
+    // the render queue, in a dock of its own until the timeline's holds it
+    CloseSignalingDockWidget* mRenderDock = nullptr;
+    RenderWidget* mRenderWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
 
     CentralWidget* mCentralWidget = nullptr;

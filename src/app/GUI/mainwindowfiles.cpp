@@ -1,6 +1,8 @@
 #include "mainwindow.h"
 
 #include "GUI/layouthandler.h"
+#include "GUI/renderinstancewidget.h"
+#include "GUI/renderwidget.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "Private/projectfileio.h"
@@ -63,7 +65,18 @@ void readProject(MainWindow& window, const QString& path,
 {
     LayoutHandler& layouts = *window.layoutHandler();
     LayoutReadGuard guard(layouts, LayoutReadGuard::Span::project);
-    load(window.document(), path, window.projectFileHooks());
+    RenderWidget& queue = *window.renderWidget();
+    const auto jobsBefore = queue.instanceWidgets();
+    try {
+        load(window.document(), path, window.projectFileHooks());
+    } catch (...) {
+        // the jobs of a read that failed after the queue's section
+        auto added = queue.instanceWidgets();
+        for (RenderInstanceWidget* const job : jobsBefore)
+            added.removeAll(job);
+        queue.removeRenderInstances(added);
+        throw;
+    }
     guard.commit();
     layouts.focusCurrentCanvas();
     window.addRecentFile(path);
@@ -87,6 +100,8 @@ ProjectFileHooks MainWindow::projectFileHooks()
 {
     ProjectFileHooks hooks;
     mLayoutHandler->setProjectFileHooks(hooks);
+    hooks.writeRenderQueue = [this](kWriteStream& dst) { mRenderWidget->write(dst); };
+    hooks.readRenderQueue = [this](kReadStream& src) { mRenderWidget->read(src); };
     hooks.thumbnail = [this] { return windowThumbnail(*this); };
     return hooks;
 }
@@ -109,6 +124,7 @@ void MainWindow::readInPlaceOfProject(const QString& path)
 {
     const QString suffix = projectSuffix(path);
     const QList<qsptr<Canvas>> oldScenes = mDocument.getScenes();
+    const QList<RenderInstanceWidget*> oldJobs = mRenderWidget->instanceWidgets();
     const int oldCustom = mLayoutHandler->customCount();
     const QList<QColor> oldColors = mDocument.getColorBookmarks();
     const QList<SimpleBrushWrapper*> oldBrushes = mDocument.getBrushBookmarks();
@@ -132,6 +148,8 @@ void MainWindow::readInPlaceOfProject(const QString& path)
             mDocument.addBookmarkBrush(brush);
         throw;
     }
+    // a render of the old project stops before its scenes go
+    mRenderWidget->removeRenderInstances(oldJobs);
     TaskScheduler::sClearTasks();
     for (const auto& scene : oldScenes)
         mDocument.removeScene(scene);

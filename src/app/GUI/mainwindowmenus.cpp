@@ -9,6 +9,7 @@
 #include "GUI/kelolicense.h"
 #include "GUI/keyfocustarget.h"
 #include "GUI/noshortcutaction.h"
+#include "GUI/renderwidget.h"
 #include "Private/kfiltersettings.h"
 #include "actions.h"
 #include "canvas.h"
@@ -252,8 +253,11 @@ static void addSceneMenu(MainWindow& w, QMenu* const menu)
          core("Delete Scene", 0, &act<&Actions::deleteSceneAction>), separator(),
          command("Add to Render Queue", 0, &MainWindow::addSceneToRenderQueue), separator(),
          core("Settings...", 0, &act<&Actions::sceneSettingsAction>)});
-    // the render queue comes with the rendering
-    entries.at(2)->setEnabled(false);
+    // a job needs a scene
+    QAction* const addToQueue = entries.at(2);
+    addToQueue->setEnabled(w.document().getActiveScene());
+    QObject::connect(&w.document(), &Document::activeSceneSet, addToQueue,
+                     [addToQueue](Canvas* const scene) { addToQueue->setEnabled(scene); });
 }
 
 QAction* MainWindow::addMenuEntry(QMenu* const menu, const QString& text,
@@ -436,8 +440,6 @@ void MainWindow::newProject()
     SceneSettingsDialog::sNewSceneDialog(mDocument, this);
 }
 
-// the SVG export dialog and the render queue come with the rendering; their
-// entries stay disabled until then
 void MainWindow::exportSvg()
 {
     const auto dialog = new ExportSvgDialog(this);
@@ -445,4 +447,11 @@ void MainWindow::exportSvg()
     dialog->show();
 }
 
-void MainWindow::addSceneToRenderQueue() {}
+void MainWindow::addSceneToRenderQueue()
+{
+    Canvas* const scene = mDocument.getActiveScene();
+    if (!scene)
+        return;
+    mRenderWidget->createRenderInstanceForScene(scene);
+    mRenderDock->show();
+}
