@@ -12,10 +12,8 @@
 
 AnimationToPaintDialog::AnimationToPaintDialog(const QString& boxName, const iValueRange& range,
                                                QWidget* const parent)
-    : QDialog(parent)
-    , mFirstFrame(new QSpinBox(this))
-    , mLastFrame(new QSpinBox(this))
-    , mIncrement(new QSpinBox(this))
+    : QDialog(parent), mFirstFrame(new QSpinBox(this)), mLastFrame(new QSpinBox(this)),
+      mIncrement(new QSpinBox(this))
 {
     setWindowTitle("Create Paint Object " + boxName);
     const auto layout = new QVBoxLayout(this);
@@ -40,7 +38,8 @@ AnimationToPaintDialog::AnimationToPaintDialog(const QString& boxName, const iVa
     }
     gLinkFrameRange(mFirstFrame, mLastFrame);
 
-    const auto buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    const auto buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     layout->addWidget(buttons);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);

@@ -9,8 +9,7 @@
 #include <QVBoxLayout>
 
 CustomFpsDialog::CustomFpsDialog()
-    : mEnabled(new QCheckBox("Enabled", this))
-    , mFps(new QDoubleSpinBox(this))
+    : mEnabled(new QCheckBox("Enabled", this)), mFps(new QDoubleSpinBox(this))
 {
     mFps->setRange(1, 100);
     mFps->setDecimals(2);

@@ -5,6 +5,8 @@
 #include "GUI/Dialogs/durationrectsettingsdialog.h"
 #include "GUI/Dialogs/expressiondialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/Dialogs/shaderchoicedialog.h"
+#include "modalhooks.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -21,17 +23,13 @@ void DialogsInterfaceImpl::showModeless(QDialog* const dialog)
     dialog->show();
 }
 
-void DialogsInterfaceImpl::notAvailable(const QString& dialog) const
+std::shared_ptr<ShaderEffectCreator> DialogsInterfaceImpl::execShaderChoice(
+    const QString& name, const QList<std::shared_ptr<ShaderEffectCreator>>& options) const
 {
-    displayMessageToUser("The " + dialog + " dialog is not available yet");
-}
-
-std::shared_ptr<ShaderEffectCreator>
-DialogsInterfaceImpl::execShaderChoice(const QString&,
-                                       const QList<std::shared_ptr<ShaderEffectCreator>>&) const
-{
-    notAvailable("shader choice");
-    return nullptr;
+    ShaderChoiceDialog dialog(name, options, mMainWindow);
+    if (ModalHooks::sExecDialog(&dialog) != QDialog::Accepted)
+        return nullptr;
+    return dialog.getCreator();
 }
 
 void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator* const target) const

@@ -10,8 +10,7 @@ class QMainWindow;
 
 // The application's side of the dialogs and messages the core asks for. Start-up makes
 // one; the main window registers itself as the parent of the dialogs and the owner of
-// the status bar. The shader-choice dialog does not exist yet: asking for it says so and
-// answers as a dialog closed at once.
+// the status bar.
 class DialogsInterfaceImpl : public DialogsInterface
 {
 public:
@@ -43,7 +42,6 @@ public:
 private:
     // deleted when closed
     static void showModeless(QDialog* dialog);
-    void notAvailable(const QString& dialog) const;
 
     QPointer<QMainWindow> mMainWindow;
 };

@@ -9,9 +9,7 @@
 #include <QVBoxLayout>
 
 PaintBoxSettingsDialog::PaintBoxSettingsDialog(QWidget* const parent)
-    : QDialog(parent)
-    , mFrameStep(new QSpinBox(this))
-    , mOverlap(new QSpinBox(this))
+    : QDialog(parent), mFrameStep(new QSpinBox(this)), mOverlap(new QSpinBox(this))
 {
     mFrameStep->setRange(1, 99);
     mFrameStep->setValue(1);

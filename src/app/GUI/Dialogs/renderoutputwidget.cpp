@@ -24,15 +24,10 @@ int roundHalfUp(const qreal value)
 } // namespace
 
 RenderOutputWidget::RenderOutputWidget(const int width, const int height, QWidget* const parent)
-    : QDialog(parent)
-    , mBaseWidth(width)
-    , mBaseHeight(height)
-    , mDirLabel(new QLabel(QDir::homePath(), this))
-    , mDirButton(new QPushButton("...", this))
-    , mRenderButton(new QPushButton("Render", this))
-    , mWidthSpin(new QSpinBox(this))
-    , mHeightSpin(new QSpinBox(this))
-    , mResolutionCombo(new EditableComboBox(this))
+    : QDialog(parent), mBaseWidth(width), mBaseHeight(height),
+      mDirLabel(new QLabel(QDir::homePath(), this)), mDirButton(new QPushButton("...", this)),
+      mRenderButton(new QPushButton("Render", this)), mWidthSpin(new QSpinBox(this)),
+      mHeightSpin(new QSpinBox(this)), mResolutionCombo(new EditableComboBox(this))
 {
     const auto dirRow = new QHBoxLayout;
     dirRow->addWidget(mDirLabel);
