@@ -1,5 +1,6 @@
 #include "videofilehandler.h"
 
+#include "Sound/sounddatahandler.h"
 #include "fileextensions.h"
 #include "fileshandler.h"
 #include "kdialogs.h"
@@ -13,6 +14,7 @@ VideoFileHandler::~VideoFileHandler() = default;
 void VideoFileHandler::reload()
 {
     mDataHandler.reset();
+    mSoundDataHandler.reset();
     mLoadError = nullptr;
     mLoadErrorReported = false;
     try {
@@ -30,6 +32,18 @@ void VideoFileHandler::reload()
         mDataHandler = data;
     } catch (...) {
         mLoadError = std::current_exception();
+        return;
+    }
+    try {
+        if (!hasSound(path().toUtf8().constData()))
+            return;
+        auto sound = FileDataCacheHandler::sGetOrCreateDataHandler<SoundDataHandler>(path());
+        if (sound)
+            sound->setFilePath(path());
+        mSoundDataHandler = sound;
+    } catch (const std::exception& e) {
+        // the pictures stay; the box is silent
+        gPrintExceptionCritical(e);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <exception>
 
+class SoundDataHandler;
 class VideoDataHandler;
 
 // The handler of one video file. A file that is missing or cannot be read leaves it
@@ -23,6 +24,8 @@ public:
 
     VideoDataHandler* getDataHandler() const { return mDataHandler.get(); }
     const QSharedPointer<VideoDataHandler>& dataHandler() const { return mDataHandler; }
+    // the decoded sound of the path; null when the file has no audio stream
+    SoundDataHandler* getSoundDataHandler() const { return mSoundDataHandler.get(); }
 
     // why the last reload left no data; null while there is data
     const std::exception_ptr& loadError() const { return mLoadError; }
@@ -34,6 +37,7 @@ public:
 
 private:
     QSharedPointer<VideoDataHandler> mDataHandler;
+    QSharedPointer<SoundDataHandler> mSoundDataHandler;
     std::exception_ptr mLoadError;
     bool mLoadErrorReported = false;
 };
