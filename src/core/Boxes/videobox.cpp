@@ -1,6 +1,6 @@
 #include "videobox.h"
 
-#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/filehandlerwithdata.h"
 #include "FileCacheHandlers/videodatahandler.h"
 #include "FileCacheHandlers/videoframehandler.h"
 #include "ReadWrite/kreadstream.h"
@@ -151,22 +151,7 @@ void VideoBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporte
 
 qsptr<kBoxOrSound> createVideoBoxForPath(const QString& path)
 {
-    FilesHandler* const registry = FilesHandler::sInstance;
-    if (!registry)
-        RuntimeThrow("No file registry to open the video '" + path + "'");
-    const bool known = registry->findFileHandler<VideoFileHandler>(path);
-    VideoFileHandler* const handler = registry->getFileHandler<VideoFileHandler>(path);
-    if (!handler)
-        RuntimeThrow("Could not open the video '" + path + "'");
-    // a file that came back since its handler read it
-    if (known && !handler->getDataHandler())
-        handler->reloadAction();
-    if (!handler->getDataHandler()) {
-        const auto keep = handler->ref<FileCacheHandler>();
-        if (!known)
-            registry->removeFileHandler(keep);
-        handler->throwLoadError();
-    }
+    gFileHandlerWithData<VideoFileHandler>(path, "video");
     const auto box = SelfRef::sCreate<VideoBox>();
     box->setFilePath(path);
     return box;

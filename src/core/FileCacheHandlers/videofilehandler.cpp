@@ -15,8 +15,7 @@ void VideoFileHandler::reload()
 {
     mDataHandler.reset();
     mSoundDataHandler.reset();
-    mLoadError = nullptr;
-    mLoadErrorReported = false;
+    mLoadError.clear();
     try {
         if (fileMissing())
             RuntimeThrow("The video file '" + path() + "' is missing");
@@ -31,7 +30,7 @@ void VideoFileHandler::reload()
         data->setSpareStreams(streams);
         mDataHandler = data;
     } catch (...) {
-        mLoadError = std::current_exception();
+        mLoadError.set(std::current_exception());
         return;
     }
     try {
@@ -53,20 +52,9 @@ void VideoFileHandler::replace()
     replaceWith(kDialogs::openFile("Replace Video Source " + path(), path(), filter), &hasVideoExt);
 }
 
-void VideoFileHandler::reportLoadErrorOnce()
-{
-    if (!mLoadError || mLoadErrorReported)
-        return;
-    mLoadErrorReported = true;
-    gPrintExceptionCritical(mLoadError);
-}
-
 void VideoFileHandler::throwLoadError()
 {
-    mLoadErrorReported = true;
-    if (mLoadError)
-        std::rethrow_exception(mLoadError);
-    RuntimeThrow("The video file '" + path() + "' has no frames to show");
+    mLoadError.rethrow("The video file '" + path() + "' has no frames to show");
 }
 
 VideoFileHandler* videoFileHandlerGetter(const QString& path)

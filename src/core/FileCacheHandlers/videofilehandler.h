@@ -3,7 +3,7 @@
 
 #include "filecachehandler.h"
 
-#include <exception>
+#include "loaderror.h"
 
 class SoundDataHandler;
 class VideoDataHandler;
@@ -28,18 +28,17 @@ public:
     SoundDataHandler* getSoundDataHandler() const { return mSoundDataHandler.get(); }
 
     // why the last reload left no data; null while there is data
-    const std::exception_ptr& loadError() const { return mLoadError; }
+    const std::exception_ptr& loadError() const { return mLoadError.error(); }
     // reports that failure the first time only, so a file is reported once however many
     // boxes show it
-    void reportLoadErrorOnce();
+    void reportLoadErrorOnce() { mLoadError.reportOnce(); }
     // throws that failure, which then counts as reported
     [[noreturn]] void throwLoadError();
 
 private:
     QSharedPointer<VideoDataHandler> mDataHandler;
     QSharedPointer<SoundDataHandler> mSoundDataHandler;
-    std::exception_ptr mLoadError;
-    bool mLoadErrorReported = false;
+    LoadError mLoadError;
 };
 
 // the getter the video box's reference uses
