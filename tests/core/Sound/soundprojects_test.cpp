@@ -1,4 +1,5 @@
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/internallinkbox.h"
 #include "Boxes/internallinkgroupbox.h"
@@ -22,6 +23,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -275,4 +279,76 @@ TEST_F(SoundProjects, LinksPlayTheirTargetsSoundAtTheirPlace)
     // the video's own track leaves with it; the link plays on
     scene->removeContained(video);
     EXPECT_EQ(scene->getSoundComposition()->sounds().count(), 3);
+}
+
+TEST_F(SoundProjects, PlaybackReadsTheMixOfTheDecodedFilesPeriodByPeriod)
+{
+    constexpr int rate = 44100;
+    const QString aPath = SoundFiles::path("pink44s.wav");
+    const QString bPath = SoundFiles::path("pink22m.wav");
+    const auto a = sound(scene, aPath);
+    const auto b = sound(scene, bPath);
+    // b starts 1.5 s in; a's volume rises to 200 % over the first two seconds
+    b->shiftAll(36);
+    QrealAnimator* const volume = a->getVolumeAnimator();
+    volume->anim_appendKey(StdSelfRef::sCreate<QrealKey>(100, 0, volume));
+    volume->anim_appendKey(StdSelfRef::sCreate<QrealKey>(200, 48, volume));
+    SoundComposition* const composition = scene->getSoundComposition();
+    composition->scheduleFrameRange({-1, 94});
+    ASSERT_TRUE(kelotest::waitUntil([&]() {
+        return composition->mixedSecond(0) && composition->mixedSecond(1) &&
+               composition->mixedSecond(2) && composition->mixedSecond(3);
+    }));
+
+    // as the audio output takes it: one period at a time, paused and resumed
+    constexpr int period = 4410;
+    QByteArray played;
+    const auto playPeriods = [&](int count) {
+        for (int i = 0; i < count; i++) {
+            QByteArray bytes(period * 8, 0);
+            bytes.resize(int(composition->read(bytes.data(), bytes.size())));
+            played += bytes;
+        }
+    };
+    composition->start(36);
+    playPeriods(10);
+    composition->stop();
+    composition->start(60);
+    playPeriods(20);
+    composition->stop();
+
+    const QVector<float>& refA = SoundFiles::reference("pink44s.wav");
+    const QVector<float>& refB = SoundFiles::reference("pink22m.wav");
+    // a's volume as the mixer reads it: sampled every 1000 positions from each second's start
+    const QrealSnapshot snapA = a->getVolumeSnap();
+    QVector<double> volumeA;
+    for (int second = 0; second < 4; second++) {
+        QrealSnapshot::Iterator it(second * rate, 1000, &snapA);
+        for (int i = 0; i < rate; i++)
+            volumeA << it.getValueAndProgress(1);
+    }
+    const qint64 first = 36 * rate / 24;
+    const qint64 frames = played.size() / 8;
+    ASSERT_GT(frames, rate);
+    double worst = 0;
+    qint64 worstAt = -1;
+    for (qint64 f = 0; f < frames; f++) {
+        const qint64 pos = first + f;
+        for (int c = 0; c < 2; c++) {
+            double expected = 0;
+            // each heard within its own rectangle
+            if (a->absSampleRange().inRange(int(pos)) && pos * 2 + c < refA.size())
+                expected += refA[int(pos * 2 + c)] * float(volumeA[int(pos)]);
+            const qint64 inB = pos - first;
+            if (b->absSampleRange().inRange(int(pos)) && inB * 2 + c < refB.size())
+                expected += refB[int(inB * 2 + c)];
+            float got;
+            std::memcpy(&got, played.constData() + (f * 2 + c) * 4, 4);
+            if (std::abs(got - expected) > worst) {
+                worst = std::abs(got - expected);
+                worstAt = pos;
+            }
+        }
+    }
+    EXPECT_LT(worst, 1e-5) << "at " << worstAt << " of " << first << " to " << first + frames;
 }
