@@ -1,6 +1,6 @@
 #include "kindependentsound.h"
 
-#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/filehandlerwithdata.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/fixedlenanimationrect.h"
@@ -168,22 +168,7 @@ void kIndependentSound::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
 
 qsptr<kBoxOrSound> createIndependentSoundForPath(const QString& path)
 {
-    FilesHandler* const registry = FilesHandler::sInstance;
-    if (!registry)
-        RuntimeThrow("No file registry to open the sound '" + path + "'");
-    const bool known = registry->findFileHandler<SoundFileHandler>(path);
-    SoundFileHandler* const handler = registry->getFileHandler<SoundFileHandler>(path);
-    if (!handler)
-        RuntimeThrow("Could not open the sound '" + path + "'");
-    // a file that came back since its handler read it
-    if (known && !handler->getDataHandler())
-        handler->reloadAction();
-    if (!handler->getDataHandler()) {
-        const auto keep = handler->ref<FileCacheHandler>();
-        if (!known)
-            registry->removeFileHandler(keep);
-        handler->throwLoadError();
-    }
+    gFileHandlerWithData<SoundFileHandler>(path, "sound");
     const auto sound = SelfRef::sCreate<kIndependentSound>();
     sound->setFilePath(path);
     return sound;

@@ -139,7 +139,8 @@ SoundMerger* SoundComposition::scheduleSecond(const int second)
             if (const auto block = sound->getSamplesForSecond(k)) {
                 SingleSoundData data;
                 sound->placement(data);
-                data.samples = gCopySamples(*block);
+                // blocks are not changed once made: the mix reads the cached one
+                data.samples = block;
                 task->addSoundToMerge(std::move(data));
             } else if (const auto reader = sound->getSecondReader(k)) {
                 reader->addMerger(task.get());

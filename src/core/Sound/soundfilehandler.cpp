@@ -13,8 +13,7 @@ SoundFileHandler::~SoundFileHandler() = default;
 void SoundFileHandler::reload()
 {
     mDataHandler.reset();
-    mLoadError = nullptr;
-    mLoadErrorReported = false;
+    mLoadError.clear();
     try {
         if (fileMissing())
             RuntimeThrow("The sound file '" + path() + "' is missing");
@@ -26,7 +25,7 @@ void SoundFileHandler::reload()
         data->setFilePath(path());
         mDataHandler = data;
     } catch (...) {
-        mLoadError = std::current_exception();
+        mLoadError.set(std::current_exception());
     }
 }
 
@@ -36,20 +35,9 @@ void SoundFileHandler::replace()
     replaceWith(kDialogs::openFile("Change Source", path(), filter), &hasSoundExt);
 }
 
-void SoundFileHandler::reportLoadErrorOnce()
-{
-    if (!mLoadError || mLoadErrorReported)
-        return;
-    mLoadErrorReported = true;
-    gPrintExceptionCritical(mLoadError);
-}
-
 void SoundFileHandler::throwLoadError()
 {
-    mLoadErrorReported = true;
-    if (mLoadError)
-        std::rethrow_exception(mLoadError);
-    RuntimeThrow("The sound file '" + path() + "' has no sound to play");
+    mLoadError.rethrow("The sound file '" + path() + "' has no sound to play");
 }
 
 SoundFileHandler* soundFileHandlerGetter(const QString& path)

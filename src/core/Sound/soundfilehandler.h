@@ -3,7 +3,7 @@
 
 #include "FileCacheHandlers/filecachehandler.h"
 
-#include <exception>
+#include "FileCacheHandlers/loaderror.h"
 
 class SoundDataHandler;
 
@@ -24,15 +24,14 @@ public:
     SoundDataHandler* getDataHandler() const { return mDataHandler.get(); }
     const QSharedPointer<SoundDataHandler>& dataHandler() const { return mDataHandler; }
     // why the last reload left no data; null while there is data
-    const std::exception_ptr& loadError() const { return mLoadError; }
+    const std::exception_ptr& loadError() const { return mLoadError.error(); }
     // reported the first time only, however many sounds play the file
-    void reportLoadErrorOnce();
+    void reportLoadErrorOnce() { mLoadError.reportOnce(); }
     [[noreturn]] void throwLoadError();
 
 private:
     QSharedPointer<SoundDataHandler> mDataHandler;
-    std::exception_ptr mLoadError;
-    bool mLoadErrorReported = false;
+    LoadError mLoadError;
 };
 
 // the getter the sounds' references use

@@ -12,6 +12,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "ReadWrite/runtimeidtowriteid.h"
+#include "Sound/kindependentsound.h"
 #include "XML/xklreadboxeshandler.h"
 #include "XML/xklzipfilesaver.h"
 #include "XML/xmlexporthelpers.h"
@@ -125,14 +126,15 @@ QString describe(const ContainerBox& container, bool withSelection)
     QStringList parts;
     for (const auto& obj : container.getContained()) {
         const auto box = obj->toBoundingBox();
-        QString text = obj->prp_getName() + ":" + QString::number(int(box->getBoxType()));
+        QString text = obj->prp_getName() + ":" +
+                       (box ? QString::number(int(box->getBoxType())) : QString("sound"));
         if (!obj->isVisible())
             text += " hidden";
         if (obj->isLocked())
             text += " locked";
         if (withSelection && obj->isSelected())
             text += " selected";
-        if (box->getBlendMode() != kBlendMode::kSrcOver)
+        if (box && box->getBlendMode() != kBlendMode::kSrcOver)
             text += " mode" + QString::number(int(box->getBlendMode()));
         if (const auto sub = obj->toContainerBox()) {
             if (sub->isFlipBook())
@@ -228,18 +230,12 @@ public:
 };
 
 // A sound entry, which this build cannot read back yet.
-class TestSound : public kBoxOrSound
-{
-public:
-    TestSound() : kBoxOrSound("sound") {}
-};
-
 TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
 {
     const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
     // stored bottom first: the good box is read last
     null(root.get(), "good");
-    add(root.get(), SelfRef::sCreate<TestSound>());
+    add(root.get(), SelfRef::sCreate<kIndependentSound>());
     add(root.get(), SelfRef::sCreate<FakePluginBox>());
     const auto damaged = add(root.get(), SelfRef::sCreate<UnbuiltKindContainer>());
     const auto nested = group(damaged.get(), "nested", kBoxType::layer);
@@ -254,12 +250,12 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
     const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
     kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
 
-    EXPECT_EQ(describe(*read, false), "good:17");
+    // the sound among the boxes comes back in its place
+    EXPECT_EQ(describe(*read, false), "good:17,sound:sound");
     const QStringList messages = reported();
-    ASSERT_EQ(messages.count(), 3);
+    ASSERT_EQ(messages.count(), 2);
     EXPECT_TRUE(messages.at(0).contains("Box type 2 (image) is not supported yet"));
     EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
-    EXPECT_TRUE(messages.at(2).contains("Sounds are not supported yet"));
 }
 
 TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
@@ -275,7 +271,6 @@ TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
         {"<Stack><Object type=\"6\"/></Stack>", "Invalid box type '6'"},
         {"<Stack><Object type=\"16\"/></Stack>", "Invalid box type '16'"},
         {"<Stack><Object type=\"2\"/></Stack>", "Box type 2 (image) is not supported yet"},
-        {"<Stack><Sound name=\"s\"/></Stack>", "Sounds are not supported yet"},
         {"<Stack><Layer/></Stack>", "Invalid tag Layer"},
         {"<Stack><Object type=\"15\"><Identifier id=\"other\" name=\"Other\" "
          "version=\"1.0.0\"/></Object></Stack>",

@@ -1,4 +1,7 @@
+#include "Private/Tasks/taskscheduler.h"
 #include "Sound/audiostreamsdata.h"
+#include "Sound/sounddatahandler.h"
+#include "Sound/soundhandler.h"
 #include "soundfilefixture.h"
 #include "soundtestsupport.h"
 #include "support/kelotest.h"
@@ -223,4 +226,30 @@ TEST(SoundReading, ClaimsBeyondTheLimitsAreRefusedByValue)
             kelotest::failureChainOf([&]() { AudioStreamsData::sOpen(path); });
         EXPECT_NE(chain.find(c.failure), std::string::npos) << chain;
     }
+}
+
+TEST(SoundReading, AFormatChangeDuringAReadCachesNothingStale)
+{
+    TaskScheduler scheduler{2};
+    const QString path = SoundFiles::path("pink44s.wav");
+    const auto data = FileDataCacheHandler::sCreateDataHandler<SoundDataHandler>(path);
+    ASSERT_TRUE(data);
+    const auto handler =
+        StdSelfRef::sCreate<SoundHandler>(data.get(), AudioStreamsData::sOpen(path));
+    ASSERT_TRUE(handler->addSecondReader(1));
+    {
+        // the reader keeps the format it was made in; its block no longer fits
+        const GlobalFormat changed({48000, AV_SAMPLE_FMT_FLT, 3});
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return data->secondsBeingRead().isEmpty(); }));
+        EXPECT_FALSE(handler->getSamplesForSecond(1));
+        // read again, at the new rate
+        ASSERT_TRUE(handler->addSecondReader(1));
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return bool(handler->getSamplesForSecond(1)); }));
+        EXPECT_EQ(handler->getSamplesForSecond(1)->sampleRange(), (iValueRange{48000, 95999}));
+        EXPECT_EQ(handler->audioStreamsData()->inUse, 0);
+        EXPECT_EQ(handler->audioStreamsData()->swrSettings.sampleRate, 48000);
+    }
+    // the format went back: what was cached in the other is dropped
+    EXPECT_FALSE(handler->getSamplesForSecond(1));
+    scheduler.waitTillFinished();
 }
