@@ -86,6 +86,16 @@ void SvgExportHelpers::defImage(SvgExporter& exp, const QImage& image, const QSt
     exp.defs().appendChild(element);
 }
 
+void SvgExportHelpers::defImageOnce(SvgExporter& exp, const QImage& image, const QString& id)
+{
+    for (auto each = exp.defs().firstChildElement("image"); !each.isNull();
+         each = each.nextSiblingElement("image")) {
+        if (each.attribute("id") == id)
+            return;
+    }
+    defImage(exp, image, id);
+}
+
 QString SvgExportHelpers::pathToSvgString(const kPath& path)
 {
     QString text;

@@ -26,6 +26,9 @@ void assignVisibility(SvgExporter& exp, QDomElement& ele, const iValueRange& abs
 // id, embedded as a PNG data URI. A picture that cannot be encoded gives an image of size
 // 0 without a link, and the export reports it once.
 void defImage(SvgExporter& exp, const QImage& image, const QString& id);
+// defImage, unless the definitions already hold an "image" of the id: boxes sharing a
+// picture, or a frame shown twice, use one definition.
+void defImageOnce(SvgExporter& exp, const QImage& image, const QString& id);
 
 // The path's "d" text: absolute moves, lines, quadratics, cubics and closes, the
 // numbers as short as they print; empty for an empty path.
