@@ -33,28 +33,15 @@ namespace {
 
 constexpr int sFrames = 500;
 
-// 500 PNG frames of testsrc2 at 960 x 540, made once per run; a fresh-process child finds
-// them through the environment.
+// 500 PNG frames of testsrc2 at 960 x 540, made once per run.
 QString framesFolder()
 {
-    static const char* const sVariable = "KELO_BENCH_PNG_FRAMES";
-    static QTemporaryDir sFolder;
-    static QString sPath;
-    if (!sPath.isEmpty())
-        return sPath;
-    const QString inherited = qEnvironmentVariable(sVariable);
-    if (!inherited.isEmpty() && QFileInfo::exists(inherited)) {
-        sPath = inherited;
-        return sPath;
-    }
-    const QString path = sFolder.filePath("frames");
-    QDir().mkpath(path);
-    kelotest::runFfmpeg({"-nostdin", "-f", "lavfi", "-i", "testsrc2=size=960x540:rate=25",
-                         "-frames:v", QString::number(sFrames), path + "/f%03d.png"},
-                        600000);
-    qputenv(sVariable, path.toUtf8());
-    sPath = path;
-    return sPath;
+    return benchutil::sharedInput("KELO_BENCH_PNG_FRAMES", "frames", [](const QString& path) {
+        QDir().mkpath(path);
+        kelotest::runFfmpeg({"-nostdin", "-f", "lavfi", "-i", "testsrc2=size=960x540:rate=25",
+                             "-frames:v", QString::number(sFrames), path + "/f%03d.png"},
+                            600000);
+    });
 }
 
 // Asks for the frames in order through the folder's frame source, at most 16 loads

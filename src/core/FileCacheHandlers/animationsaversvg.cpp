@@ -2,17 +2,9 @@
 
 #include "CacheHandlers/imagecachecontainer.h"
 #include "Private/Tasks/ktask.h"
-#include "Private/Tasks/taskscheduler.h"
 #include "animationframehandler.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
-
-namespace {
-QString text(const double value)
-{
-    return QString::number(value, 'g', 6);
-}
-} // namespace
 
 AnimationSaverSVG::AnimationSaverSVG(AnimationFrameHandler* const source, SvgExporter& exporter,
                                      const QDomElement& element, const iValueRange& exportRange,
@@ -73,33 +65,15 @@ void AnimationSaverSVG::takeFrame(const int index, const int frame, const QStrin
     ImageCacheContainer* const container = mSource->getFrameAtOrBeforeFrame(index);
     if (!container || !container->storesDataInMemory())
         return;
-    mKeyTimes << text(mSpan > 0 ? (frame - mExportRange.min) / mSpan : 0);
+    mKeyTimes << SvgExportHelpers::timeText(mSpan > 0 ? (frame - mExportRange.min) / mSpan : 0);
     SvgExportHelpers::defImageOnce(*mExporter, container->getImage(), id);
     mHrefs << "#" + id;
 }
 
 void AnimationSaverSVG::finish()
 {
-    if (mHrefs.isEmpty() || !mExporter)
-        return;
-    mElement.setAttribute("href", mHrefs.first());
-    if (mHrefs.count() < 2)
-        return;
-    if (mKeyTimes.last() != "1") {
-        mHrefs << mHrefs.last();
-        mKeyTimes << "1";
-    }
-    if (mKeyTimes.first() != "0") {
-        mHrefs.prepend(mHrefs.first());
-        mKeyTimes.prepend("0");
-    }
-    QDomElement animate = mExporter->createElement("animate");
-    animate.setAttribute("attributeName", "href");
-    animate.setAttribute("dur", text(mSpan / mExporter->fps()) + "s");
-    animate.setAttribute("values", mHrefs.join(';'));
-    animate.setAttribute("keyTimes", mKeyTimes.join(';'));
-    SvgExportHelpers::assignLoop(animate, mExporter->loop());
-    mElement.appendChild(animate);
+    if (mExporter)
+        SvgExportHelpers::assignSwitches(*mExporter, mElement, mKeyTimes, {{"href", mHrefs}}, {});
 }
 
 kTaskBase* AnimationFrameHandler::saveAnimationSVG(SvgExporter& exporter, QDomElement& element,
@@ -107,12 +81,7 @@ kTaskBase* AnimationFrameHandler::saveAnimationSVG(SvgExporter& exporter, QDomEl
                                                    const iValueRange& visibleRange,
                                                    const std::function<int(int)>& sourceFrame)
 {
-    const QSharedPointer<AnimationSaverSVG> saver(
+    return SvgExportHelpers::startSaver(QSharedPointer<ComplexTask>(
         new AnimationSaverSVG(this, exporter, element, exportRange, visibleRange, sourceFrame),
-        &QObject::deleteLater);
-    saver->nextStep();
-    if (saver->done() || saver->getValue() >= saver->finishValue() || !TaskScheduler::sInstance)
-        return nullptr;
-    TaskScheduler::sInstance->addComplexTask(saver);
-    return saver.get();
+        &QObject::deleteLater));
 }

@@ -1,18 +1,10 @@
 #include "asurfacesaversvg.h"
 
 #include "Private/Tasks/ktask.h"
-#include "Private/Tasks/taskscheduler.h"
 #include "animatedsurface.h"
 #include "drawableautotiledsurface.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
-
-namespace {
-QString text(const double value)
-{
-    return QString::number(value, 'g', 6);
-}
-} // namespace
 
 ASurfaceSaverSVG::ASurfaceSaverSVG(AnimatedSurface* const surface, SvgExporter& exporter,
                                    const QDomElement& element, const iValueRange& visibleRange)
@@ -91,7 +83,7 @@ bool ASurfaceSaverSVG::addSurface(const int frame, DrawableAutoTiledSurface* con
 void ASurfaceSaverSVG::saveSurfaceValues(const int frame, const QImage& image, const QString& id,
                                          const QPoint& position)
 {
-    mKeyTimes << text(mSpan > 0 ? (frame - mExportRange.min) / mSpan : 0);
+    mKeyTimes << SvgExportHelpers::timeText(mSpan > 0 ? (frame - mExportRange.min) / mSpan : 0);
     // an empty surface shows nothing, as a transparent pixel
     QImage shown = image;
     if (shown.isNull()) {
@@ -106,52 +98,16 @@ void ASurfaceSaverSVG::saveSurfaceValues(const int frame, const QImage& image, c
 
 void ASurfaceSaverSVG::finish()
 {
-    if (mHrefs.isEmpty() || !mExporter)
+    if (!mExporter)
         return;
-    mElement.setAttribute("href", mHrefs.first());
-    mElement.setAttribute("x", mXs.first());
-    mElement.setAttribute("y", mYs.first());
-    if (mHrefs.count() < 2)
-        return;
-    if (mKeyTimes.last() != "1") {
-        mHrefs << mHrefs.last();
-        mXs << mXs.last();
-        mYs << mYs.last();
-        mKeyTimes << "1";
-    }
-    if (mKeyTimes.first() != "0") {
-        mHrefs.prepend(mHrefs.first());
-        mXs.prepend(mXs.first());
-        mYs.prepend(mYs.first());
-        mKeyTimes.prepend("0");
-    }
-    const QString dur = text(mSpan / mExporter->fps()) + "s";
-    const QString keyTimes = mKeyTimes.join(';');
-    const auto animate = [&](const QString& attribute, const QStringList& values) {
-        QDomElement element = mExporter->createElement("animate");
-        element.setAttribute("attributeName", attribute);
-        element.setAttribute("dur", dur);
-        element.setAttribute("values", values.join(';'));
-        element.setAttribute("keyTimes", keyTimes);
-        // the picture jumps with its key, never slides between two
-        if (attribute != "href")
-            element.setAttribute("calcMode", "discrete");
-        SvgExportHelpers::assignLoop(element, mExporter->loop());
-        mElement.appendChild(element);
-    };
-    animate("href", mHrefs);
-    animate("x", mXs);
-    animate("y", mYs);
+    // the picture jumps with its key, never slides between two
+    SvgExportHelpers::assignSwitches(*mExporter, mElement, mKeyTimes,
+                                     {{"href", mHrefs}, {"x", mXs}, {"y", mYs}}, {"x", "y"});
 }
 
 kTaskBase* AnimatedSurface::savePaintSVG(SvgExporter& exporter, QDomElement& element,
                                          const iValueRange& visibleRange)
 {
-    const QSharedPointer<ASurfaceSaverSVG> saver(
-        new ASurfaceSaverSVG(this, exporter, element, visibleRange), &QObject::deleteLater);
-    saver->nextStep();
-    if (saver->done() || saver->getValue() >= saver->finishValue() || !TaskScheduler::sInstance)
-        return nullptr;
-    TaskScheduler::sInstance->addComplexTask(saver);
-    return saver.get();
+    return SvgExportHelpers::startSaver(QSharedPointer<ComplexTask>(
+        new ASurfaceSaverSVG(this, exporter, element, visibleRange), &QObject::deleteLater));
 }

@@ -16,6 +16,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "mediafactories.h"
+#include "support/imagebytes.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/streams.h"
@@ -59,19 +60,11 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return kelotest::writeFile(dir.filePath(name), bytes);
     }
     QString writeImage(const QString& name, const QColor& color)
     {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        EXPECT_TRUE(filled(color).save(path));
-        return path;
+        return write(name, kelotest::pngOf(filled(color)));
     }
     int messagesNaming(const QString& path) const
     {
@@ -162,20 +155,8 @@ TEST_F(MediaBoxes, RecordsAddOnlyThePathToThePlainBox)
 class MediaProjects : public MediaBoxes, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void save(const Document& from, const QString& path)
-    {
-        if (QString(GetParam()) == "kl")
-            kelotest::saveKl(from, path);
-        else
-            kelotest::saveXkl(from, path);
-    }
-    void load(Document& into, const QString& path)
-    {
-        if (QString(GetParam()) == "kl")
-            kelotest::loadKl(into, path);
-        else
-            kelotest::loadXkl(into, path);
-    }
+    void save(const Document& from, const QString& path) { kelotest::saveProject(from, path); }
+    void load(Document& into, const QString& path) { kelotest::loadProject(into, path); }
     QString projectName() const { return QString("project.") + GetParam(); }
     void addAll(const QString& image, const QString& folder, const QString& svg)
     {

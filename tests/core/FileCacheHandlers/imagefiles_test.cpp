@@ -28,11 +28,7 @@ QImage filled(const QColor& color, const QSize& size = {8, 6})
 
 QByteArray png(const QImage& image)
 {
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
-    return bytes;
+    return kelotest::pngOf(image);
 }
 
 class ImageFiles : public ::testing::Test
@@ -43,12 +39,7 @@ protected:
 
     QString write(const QString& name, const QByteArray& bytes)
     {
-        const QString path = dir.filePath(name);
-        QDir().mkpath(QFileInfo(path).path());
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(bytes);
-        return path;
+        return kelotest::writeFile(dir.filePath(name), bytes);
     }
     QString writeImage(const QString& name, const QColor& color)
     {
