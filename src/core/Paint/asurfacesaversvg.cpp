@@ -1,6 +1,5 @@
 #include "asurfacesaversvg.h"
 
-#include "Private/Tasks/ktask.h"
 #include "animatedsurface.h"
 #include "drawableautotiledsurface.h"
 #include "svgexporter.h"
@@ -8,101 +7,61 @@
 
 ASurfaceSaverSVG::ASurfaceSaverSVG(AnimatedSurface* const surface, SvgExporter& exporter,
                                    const QDomElement& element, const iValueRange& visibleRange)
-    : ComplexTask(visibleRange.max, "SVG Animation"), mSurface(surface), mExporter(&exporter),
-      mElement(element), mExportRange(surface->prp_absRangeToRelRange(exporter.absRange())),
-      mVisibleRange(visibleRange),
-      mSpan(qMax(exporter.absRange().max - exporter.absRange().min + 1, 0) - 1),
-      mFrame(mExportRange.min - 1)
+    : SvgSwitchSaver("SVG Animation", exporter, element,
+                     surface->prp_absRangeToRelRange(exporter.absRange()), visibleRange,
+                     surface->prp_absRangeToRelRange(exporter.absRange()).min - 1),
+      mSurface(surface)
 {
 }
 
-void ASurfaceSaverSVG::nextStep()
+bool ASurfaceSaverSVG::visitNext()
 {
-    if (!mSurface || !mExporter)
-        return cancel();
-    while (!done()) {
-        if (mFrame >= mVisibleRange.max) {
-            // complete before anything waiting for the saver goes on
-            finish();
-            setValue(mFrame);
-            return;
+    int at;
+    DrawableAutoTiledSurface* surface = nullptr;
+    if (mNextKeyId < 0) {
+        // what shows at the first visible frame: a key before the range included
+        at = visibleRange().min;
+        mNextKeyId = mSurface->anim_getNextKeyId(at);
+    } else {
+        const auto key = mSurface->anim_getKeyAtIndex<ASKey>(mNextKeyId);
+        if (!key || key->getRelFrame() >= visibleRange().max) {
+            setFrame(visibleRange().max);
+            return false;
         }
-        setValue(mFrame);
-        int frame;
-        DrawableAutoTiledSurface* surface = nullptr;
-        if (mNextKeyId < 0) {
-            // what shows at the first visible frame: a key before the range included
-            frame = mVisibleRange.min;
-            mNextKeyId = mSurface->anim_getNextKeyId(frame);
-        } else {
-            const auto key = mSurface->anim_getKeyAtIndex<ASKey>(mNextKeyId);
-            if (!key || key->getRelFrame() >= mVisibleRange.max) {
-                mFrame = mVisibleRange.max;
-                continue;
-            }
-            mNextKeyId++;
-            frame = key->getRelFrame();
-            surface = &key->dSurface();
-        }
-        mFrame = frame;
-        if (!surface)
-            surface = mSurface->getSurface(frame);
-        // a picture that went on showing
-        if (SvgExportHelpers::ptrToStr(surface) == mLastId)
-            continue;
-        if (!addSurface(frame, surface))
-            addEmptyTask();
-        return;
+        mNextKeyId++;
+        at = key->getRelFrame();
+        surface = &key->dSurface();
     }
-}
-
-bool ASurfaceSaverSVG::addSurface(const int frame, DrawableAutoTiledSurface* const surface)
-{
+    setFrame(at);
+    if (!surface)
+        surface = mSurface->getSurface(at);
     const QString id = SvgExportHelpers::ptrToStr(surface);
+    // a picture that went on showing
+    if (id == mLastId)
+        return false;
     mLastId = id;
     const QPoint position = -surface->zeroTilePos();
-    QImage image;
-    kTask* const load = mSurface->getFrameImage(frame, image);
-    if (!load) {
-        saveSurfaceValues(frame, image, id, position);
-        return false;
-    }
-    const QPointer<ASurfaceSaverSVG> self = this;
-    load->addDependent({[self, frame, id, position]() {
-                            if (!self || !self->mSurface || !self->mExporter)
-                                return;
-                            QImage image;
-                            if (!self->mSurface->getFrameImage(frame, image))
-                                self->saveSurfaceValues(frame, image, id, position);
-                        },
-                        nullptr});
-    addTask(load->ref<kTask>());
+    const QPointer<AnimatedSurface> animated = mSurface;
+    const auto take = [animated, at]() {
+        QImage image;
+        if (!animated || animated->getFrameImage(at, image))
+            return QImage();
+        // an empty surface shows nothing, as a transparent pixel
+        if (image.isNull()) {
+            image = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+        }
+        return image;
+    };
+    QImage ignored;
+    record(mSurface->getFrameImage(at, ignored), take, at, id,
+           {QString::number(position.x()), QString::number(position.y())});
     return true;
 }
 
-void ASurfaceSaverSVG::saveSurfaceValues(const int frame, const QImage& image, const QString& id,
-                                         const QPoint& position)
+QList<QPair<QString, QStringList>> ASurfaceSaverSVG::attributes() const
 {
-    mKeyTimes << SvgExportHelpers::timeText(mSpan > 0 ? (frame - mExportRange.min) / mSpan : 0);
-    // an empty surface shows nothing, as a transparent pixel
-    QImage shown = image;
-    if (shown.isNull()) {
-        shown = QImage(1, 1, QImage::Format_ARGB32_Premultiplied);
-        shown.fill(Qt::transparent);
-    }
-    SvgExportHelpers::defImageOnce(*mExporter, shown, id);
-    mHrefs << "#" + id;
-    mXs << QString::number(position.x());
-    mYs << QString::number(position.y());
-}
-
-void ASurfaceSaverSVG::finish()
-{
-    if (!mExporter)
-        return;
-    // the picture jumps with its key, never slides between two
-    SvgExportHelpers::assignSwitches(*mExporter, mElement, mKeyTimes,
-                                     {{"href", mHrefs}, {"x", mXs}, {"y", mYs}}, {"x", "y"});
+    return {{"href", mHrefs}, {"x", mExtras.value(0)}, {"y", mExtras.value(1)}};
 }
 
 kTaskBase* AnimatedSurface::savePaintSVG(SvgExporter& exporter, QDomElement& element,

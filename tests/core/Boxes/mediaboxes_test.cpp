@@ -11,6 +11,7 @@
 #include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "ReadWrite/runtimeidtowriteid.h"
+#include "Timeline/fixedlenanimationrect.h"
 #include "XML/xklexporter.h"
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
@@ -309,6 +310,28 @@ TEST_F(MediaBoxes, SvgLinkReloadsSwapTheContentOnlyOnSuccessAndRecordNoUndo)
     EXPECT_EQ(link->getContainedBoxes().at(0), shown);
     EXPECT_EQ(link->gradients().count(), 1);
     EXPECT_EQ(messagesNaming(path), 1);
+}
+
+TEST_F(MediaBoxes, SequencesOfOneFolderShareTheHandlerNotTheFrameSource)
+{
+    writeImage("frames/f0.png", Qt::red);
+    writeImage("frames/f1.png", Qt::green);
+    qsptr<ImageSequenceBox> boxes[2];
+    for (auto& box : boxes) {
+        box = SelfRef::sCreate<ImageSequenceBox>();
+        box->setFolderPath(dir.filePath("frames"));
+        scene->addContained(box);
+    }
+    ASSERT_TRUE(boxes[0]->getFileHandler());
+    EXPECT_EQ(boxes[0]->getFileHandler(), boxes[1]->getFileHandler());
+    EXPECT_EQ(boxes[0]->getFileHandler()->userCount(), 2);
+    EXPECT_NE(boxes[0]->getAnimationFramesHandler(), boxes[1]->getAnimationFramesHandler());
+    EXPECT_EQ(boxes[1]->getAnimationFramesHandler()->getFrameCount(), 2);
+
+    writeImage("frames/f2.png", Qt::blue);
+    boxes[0]->reload();
+    EXPECT_EQ(boxes[1]->getAnimationDurationRect()->getAnimationFrameDuration(), 3)
+        << "both follow the folder's listing";
 }
 
 TEST_F(MediaBoxes, CreatePaintObjectWaitsForTheDecodedPicture)
