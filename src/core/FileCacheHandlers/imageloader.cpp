@@ -63,7 +63,9 @@ QImage ImageLoader::sDecode(const QByteArray& bytes, const QString& path)
     QImage image;
     if (!reader.read(&image))
         RuntimeThrow("Could not decode the image file '" + path + "': " + reader.errorString());
-    return image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    // converted in its own buffer: a copy would take a second frame's worth of fresh
+    // memory, whose pages cost more to come by than the decoding itself
+    return std::move(image).convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
 void ImageLoader::afterProcessing()
