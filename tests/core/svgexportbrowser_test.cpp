@@ -6,17 +6,21 @@
 #include "Animators/qrealkey.h"
 #include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/imagebox.h"
+#include "Boxes/imagesequencebox.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
+#include "document.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
 
 #include "support/kelotest.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QImage>
@@ -136,6 +140,30 @@ QJsonObject playInBrowser(const QString& browser, const QString& path)
     if (result.isEmpty())
         ADD_FAILURE() << "no samples; the dump: " << out.left(400).toStdString();
     return QJsonDocument::fromJson(result.toUtf8()).object();
+}
+
+// Adds the script and the frames and rate it samples at to the exported document, writes
+// it to path and plays it.
+QJsonObject playFrames(const QString& browser, QDomDocument& doc, const QList<int>& frames,
+                       const double fps, const char* const script, const QString& path)
+{
+    QStringList frameTexts;
+    for (const int frame : frames)
+        frameTexts << QString::number(frame);
+    QDomElement root = doc.documentElement();
+    root.setAttribute("data-frames", frameTexts.join(' '));
+    root.setAttribute("data-fps", fps);
+    QDomElement element = doc.createElement("script");
+    element.appendChild(doc.createCDATASection(script));
+    root.appendChild(element);
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return {};
+    }
+    copy.write(doc.toByteArray(1));
+    copy.close();
+    return playInBrowser(browser, path);
 }
 
 // Gives the first element named tag, with the attribute at the value when one is given,
@@ -259,24 +287,12 @@ TEST(SvgExportInBrowser, TheExportPlaysAsTheSceneAnimates)
     for (const auto& box : boxes)
         ids << box.first;
     QList<int> frames;
-    QStringList frameTexts;
-    for (int f = 0; f <= sLastFrame; f += 2) {
+    for (int f = 0; f <= sLastFrame; f += 2)
         frames << f;
-        frameTexts << QString::number(f);
-    }
     root.setAttribute("data-ids", ids.join(' '));
-    root.setAttribute("data-frames", frameTexts.join(' '));
-    root.setAttribute("data-fps", sFps);
-    QDomElement script = doc.createElement("script");
-    script.appendChild(doc.createCDATASection(sScript));
-    root.appendChild(script);
-    const QString copyPath = dir.filePath("played.svg");
-    QFile copy(copyPath);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(doc.toByteArray(1));
-    copy.close();
 
-    const QJsonObject result = playInBrowser(browser, copyPath);
+    const QJsonObject result =
+        playFrames(browser, doc, frames, sFps, sScript, dir.filePath("played.svg"));
     const QJsonArray samples = result.value("frames").toArray();
     ASSERT_EQ(samples.count(), frames.count());
     for (int i = 0; i < frames.count(); i++) {
@@ -321,6 +337,111 @@ TEST(SvgExportInBrowser, TheExportPlaysAsTheSceneAnimates)
     EXPECT_EQ(picture.value("height").toInt(), 4);
     EXPECT_EQ(picture.value("first").toArray(), (QJsonArray{255, 0, 0, 255}));
     EXPECT_EQ(picture.value("last").toArray(), (QJsonArray{0, 0, 255, 255}));
+}
+
+// Steps the clock through the frames and notes the picture each "use" shows there, then
+// decodes each picture shown and notes its first pixel.
+const char* const sPicturesScript = R"(
+var root = document.documentElement;
+var frames = root.getAttribute('data-frames').split(' ').map(Number);
+var fps = Number(root.getAttribute('data-fps'));
+var uses = Array.from(document.getElementsByTagName('use'));
+var out = { frames: [], pictures: {} };
+root.pauseAnimations();
+function sample(i) {
+  if (i === frames.length) return decode(Object.keys(out.pictures), 0);
+  root.setCurrentTime((frames[i] + 0.5) / fps);
+  out.frames.push(uses.map(function (use) {
+    var href = use.href.animVal;
+    out.pictures[href] = null;
+    return href;
+  }));
+  setTimeout(function () { sample(i + 1); }, 0);
+}
+function decode(hrefs, i) {
+  if (i === hrefs.length) return done();
+  var def = document.getElementById(hrefs[i].substring(1));
+  var img = new Image();
+  img.onload = function () {
+    var c = document.createElementNS('http://www.w3.org/1999/xhtml', 'canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    c.getContext('2d').drawImage(img, 0, 0);
+    out.pictures[hrefs[i]] = Array.from(c.getContext('2d').getImageData(0, 0, 1, 1).data);
+    decode(hrefs, i + 1);
+  };
+  img.onerror = function () { out.pictures[hrefs[i]] = 'undecodable'; decode(hrefs, i + 1); };
+  if (def) img.src = def.href.animVal; else img.onerror();
+}
+function done() { root.setAttribute('data-result', JSON.stringify(out)); }
+window.addEventListener('load', function () { setTimeout(function () { sample(0); }, 0); });
+)";
+
+// Two image boxes of one file and a frame sequence, stretched by 2 and reversed: at each
+// frame the browser shows the picture the box shows there.
+TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
+{
+    const QString browser = QStandardPaths::findExecutable(sBrowser);
+    if (browser.isEmpty())
+        GTEST_SKIP() << sBrowser << " is not installed; ./deps.sh installs it";
+
+    const double stretches[] = {2, -1};
+    QTemporaryDir dir;
+    const auto red = [](const int picture) { return 40 * picture + 20; };
+    const QString folder = dir.filePath("frames");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 5; i++) {
+        QImage image(6, 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(red(i), 0, 0));
+        ASSERT_TRUE(image.save(folder + QString("/f%1.png").arg(i)));
+    }
+    QImage green(3, 3, QImage::Format_ARGB32_Premultiplied);
+    green.fill(QColor(0, 200, 0));
+    const QString greenPath = dir.filePath("green.png");
+    ASSERT_TRUE(green.save(greenPath));
+
+    for (const double stretch : stretches) {
+        SCOPED_TRACE(stretch);
+        TaskScheduler scheduler{2};
+        Document document{scheduler};
+        Canvas* const scene = document.createNewScene();
+        scene->setCanvasSize(16, 16);
+        scene->setFps(25);
+        scene->addContained(SelfRef::sCreate<ImageBox>(greenPath));
+        scene->addContained(SelfRef::sCreate<ImageBox>(greenPath));
+        const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+        sequence->setFolderPath(folder);
+        sequence->setStretch(stretch);
+        scene->addContained(sequence);
+
+        const QString exportPath = dir.filePath("scene.svg");
+        {
+            SvgExporter exporter(exportPath, scene, {0, 10}, 25, false, false, false);
+            exporter.nextStep();
+            ASSERT_TRUE(kelotest::waitUntil([&]() { return exporter.done(); }, 20000));
+        }
+        QFile exported(exportPath);
+        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
+        QDomDocument doc;
+        ASSERT_TRUE(doc.setContent(&exported));
+        const QList<int> frames{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        const QJsonObject result =
+            playFrames(browser, doc, frames, 25, sPicturesScript, dir.filePath("played.svg"));
+        const QJsonObject pictures = result.value("pictures").toObject();
+        const QJsonArray samples = result.value("frames").toArray();
+        ASSERT_EQ(samples.count(), frames.count());
+        for (int f = 0; f < samples.count(); f++) {
+            SCOPED_TRACE(f);
+            QList<QJsonArray> shown;
+            for (const QJsonValue& href : samples.at(f).toArray())
+                shown << pictures.value(href.toString()).toArray();
+            ASSERT_EQ(shown.count(), 3);
+            EXPECT_EQ(shown.count(QJsonArray{0, 200, 0, 255}), 2);
+            EXPECT_EQ(
+                shown.count(QJsonArray{red(sequence->getAnimationFrameForRelFrame(f)), 0, 0, 255}),
+                1);
+        }
+    }
 }
 
 } // namespace
