@@ -8,8 +8,11 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/imagebox.h"
 #include "Boxes/imagesequencebox.h"
+#include "Boxes/paintbox.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
@@ -339,8 +342,29 @@ TEST(SvgExportInBrowser, TheExportPlaysAsTheSceneAnimates)
     EXPECT_EQ(picture.value("last").toArray(), (QJsonArray{0, 0, 255, 255}));
 }
 
-// Steps the clock through the frames and notes the picture each "use" shows there, then
-// decodes each picture shown and notes its first pixel.
+// Exports the scene's frames in range to path and parses the file back; a null document
+// after a failure.
+QDomDocument exportScene(Canvas* const scene, const iValueRange& range, const double fps,
+                         const QString& path)
+{
+    {
+        SvgExporter exporter(path, scene, range, fps, false, false, false);
+        exporter.nextStep();
+        if (!kelotest::waitUntil([&]() { return exporter.done(); }, 20000)) {
+            ADD_FAILURE() << "the export did not finish";
+            return {};
+        }
+    }
+    QFile exported(path);
+    QDomDocument doc;
+    if (!exported.open(QIODevice::ReadOnly) || !doc.setContent(&exported))
+        ADD_FAILURE() << "cannot read the export back";
+    return doc;
+}
+
+// Steps the clock through the frames and notes the picture each "use" shows there and
+// where, then decodes each picture shown and notes its first opaque pixel (a painted
+// picture's grid may start with transparent tiles).
 const char* const sPicturesScript = R"(
 var root = document.documentElement;
 var frames = root.getAttribute('data-frames').split(' ').map(Number);
@@ -354,7 +378,7 @@ function sample(i) {
   out.frames.push(uses.map(function (use) {
     var href = use.href.animVal;
     out.pictures[href] = null;
-    return href;
+    return { href: href, x: use.x.animVal.value, y: use.y.animVal.value };
   }));
   setTimeout(function () { sample(i + 1); }, 0);
 }
@@ -367,7 +391,10 @@ function decode(hrefs, i) {
     c.width = img.naturalWidth;
     c.height = img.naturalHeight;
     c.getContext('2d').drawImage(img, 0, 0);
-    out.pictures[hrefs[i]] = Array.from(c.getContext('2d').getImageData(0, 0, 1, 1).data);
+    var data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    var at = 0;
+    while (at < data.length && data[at + 3] !== 255) at += 4;
+    out.pictures[hrefs[i]] = Array.from(data.slice(at, at + 4));
     decode(hrefs, i + 1);
   };
   img.onerror = function () { out.pictures[hrefs[i]] = 'undecodable'; decode(hrefs, i + 1); };
@@ -414,16 +441,8 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
         sequence->setStretch(stretch);
         scene->addContained(sequence);
 
-        const QString exportPath = dir.filePath("scene.svg");
-        {
-            SvgExporter exporter(exportPath, scene, {0, 10}, 25, false, false, false);
-            exporter.nextStep();
-            ASSERT_TRUE(kelotest::waitUntil([&]() { return exporter.done(); }, 20000));
-        }
-        QFile exported(exportPath);
-        ASSERT_TRUE(exported.open(QIODevice::ReadOnly));
-        QDomDocument doc;
-        ASSERT_TRUE(doc.setContent(&exported));
+        QDomDocument doc = exportScene(scene, {0, 10}, 25, dir.filePath("scene.svg"));
+        ASSERT_FALSE(doc.isNull());
         const QList<int> frames{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
         const QJsonObject result =
             playFrames(browser, doc, frames, 25, sPicturesScript, dir.filePath("played.svg"));
@@ -433,13 +452,83 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
         for (int f = 0; f < samples.count(); f++) {
             SCOPED_TRACE(f);
             QList<QJsonArray> shown;
-            for (const QJsonValue& href : samples.at(f).toArray())
-                shown << pictures.value(href.toString()).toArray();
+            for (const QJsonValue& use : samples.at(f).toArray())
+                shown << pictures.value(use.toObject().value("href").toString()).toArray();
             ASSERT_EQ(shown.count(), 3);
             EXPECT_EQ(shown.count(QJsonArray{0, 200, 0, 255}), 2);
             EXPECT_EQ(
                 shown.count(QJsonArray{red(sequence->getAnimationFrameForRelFrame(f)), 0, 0, 255}),
                 1);
+        }
+    }
+}
+
+// A painted box with keys at 0, 12 and 36 whose pictures grow leftwards: from each key's
+// frame until the next, the browser shows its picture where its grid starts, with no
+// sliding in between, also when the range starts after the first key.
+TEST(SvgExportInBrowser, PaintedKeysSwitchPictureAndPlaceTogether)
+{
+    const QString browser = QStandardPaths::findExecutable(sBrowser);
+    if (browser.isEmpty())
+        GTEST_SKIP() << sBrowser << " is not installed; ./deps.sh installs it";
+
+    const QList<int> keys{0, 12, 36};
+    const auto keyAt = [&](const int frame) {
+        int at = keys.first();
+        for (const int key : keys)
+            if (key <= frame)
+                at = key;
+        return at;
+    };
+    TaskScheduler scheduler{2};
+    Document document{scheduler};
+    Canvas* const scene = document.createNewScene();
+    scene->setCanvasSize(16, 16);
+    scene->setFps(24);
+    const auto paint = SelfRef::sCreate<PaintBox>();
+    scene->addContained(paint);
+    AnimatedSurface* const surface = paint->getSurface();
+    surface->anim_setRecording(true);
+    for (const int key : keys) {
+        surface->anim_setAbsFrame(key);
+        QImage image(64 + key * 2, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(key * 5, 0, 0));
+        surface->loadPixmap(image);
+        if (key)
+            surface->getCurrentSurface()->move(-key * 2, 0);
+    }
+
+    QTemporaryDir dir;
+    for (const int first : {0, 6}) {
+        SCOPED_TRACE(first);
+        QDomDocument doc = exportScene(scene, {first, 48}, 24, dir.filePath("scene.svg"));
+        ASSERT_FALSE(doc.isNull());
+        // the document's time starts at the range's first frame
+        QList<int> frames;
+        QList<int> times;
+        for (int f = first; f < 48; f += 3) {
+            frames << f;
+            times << f - first;
+        }
+        const QJsonObject result =
+            playFrames(browser, doc, times, 24, sPicturesScript, dir.filePath("played.svg"));
+        const QJsonObject pictures = result.value("pictures").toObject();
+        const QJsonArray samples = result.value("frames").toArray();
+        ASSERT_EQ(samples.count(), frames.count());
+        for (int i = 0; i < frames.count(); i++) {
+            const int frame = frames.at(i);
+            SCOPED_TRACE(frame);
+            const QJsonArray uses = samples.at(i).toArray();
+            ASSERT_EQ(uses.count(), 1);
+            const QJsonObject use = uses.first().toObject();
+            const int key = keyAt(frame);
+            EXPECT_EQ(pictures.value(use.value("href").toString()).toArray(),
+                      (QJsonArray{key * 5, 0, 0, 255}));
+            // where the key's grid starts in the scene, the box being at the origin
+            const QRect grid =
+                surface->anim_getKeyAtRelFrame<ASKey>(key)->dSurface().pixelBoundingRect();
+            EXPECT_EQ(use.value("x").toDouble(), grid.x());
+            EXPECT_EQ(use.value("y").toDouble(), grid.y());
         }
     }
 }
