@@ -465,7 +465,8 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
 
 // A painted box with keys at 0, 12 and 36 whose pictures grow leftwards: from each key's
 // frame until the next, the browser shows its picture where its grid starts, with no
-// sliding in between, also when the range starts after the first key.
+// sliding in between, also when the range starts after the first key or a key's surface
+// is on disk.
 TEST(SvgExportInBrowser, PaintedKeysSwitchPictureAndPlaceTogether)
 {
     const QString browser = QStandardPaths::findExecutable(sBrowser);
@@ -499,8 +500,22 @@ TEST(SvgExportInBrowser, PaintedKeysSwitchPictureAndPlaceTogether)
     }
 
     QTemporaryDir dir;
-    for (const int first : {0, 6}) {
-        SCOPED_TRACE(first);
+    const struct
+    {
+        int first;
+        bool keyOnDisk; // the key at 12 swapped out before the export
+    } cases[] = {{0, false}, {6, false}, {0, true}};
+    for (const auto& each : cases) {
+        const int first = each.first;
+        SCOPED_TRACE(testing::Message() << first << (each.keyOnDisk ? " on disk" : ""));
+        if (each.keyOnDisk) {
+            DrawableAutoTiledSurface& swapped =
+                surface->anim_getKeyAtRelFrame<ASKey>(12)->dSurface();
+            ASSERT_TRUE(swapped.scheduleSaveToTmpFile());
+            ASSERT_TRUE(kelotest::waitUntil([&]() { return swapped.storesDataInTmpFile(); }));
+            swapped.free_RAM_k();
+            ASSERT_FALSE(swapped.storesDataInMemory());
+        }
         QDomDocument doc = exportScene(scene, {first, 48}, 24, dir.filePath("scene.svg"));
         ASSERT_FALSE(doc.isNull());
         // the document's time starts at the range's first frame
