@@ -11,6 +11,7 @@
 #include "Boxes/paintbox.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Boxes/videobox.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -22,10 +23,12 @@
 #include "svgexporthelpers.h"
 
 #include "support/kelotest.h"
+#include "support/videoclips.h"
 
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -404,8 +407,8 @@ function done() { root.setAttribute('data-result', JSON.stringify(out)); }
 window.addEventListener('load', function () { setTimeout(function () { sample(0); }, 0); });
 )";
 
-// Two image boxes of one file and a frame sequence, stretched by 2 and reversed: at each
-// frame the browser shows the picture the box shows there.
+// Two image boxes of one file, and a frame sequence and a clip of the same pictures,
+// stretched by 2 and reversed: at each frame the browser shows the picture each box shows.
 TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
 {
     const QString browser = QStandardPaths::findExecutable(sBrowser);
@@ -422,6 +425,11 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
         image.fill(QColor(red(i), 0, 0));
         ASSERT_TRUE(image.save(folder + QString("/f%1.png").arg(i)));
     }
+    // the same pictures as a clip, kept exact
+    const QString clip = dir.filePath("frames.mov");
+    kelotest::runFfmpeg(
+        {"-nostdin", "-y", "-framerate", "25", "-i", folder + "/f%d.png", "-c:v", "png", clip});
+    ASSERT_TRUE(QFileInfo::exists(clip));
     QImage green(3, 3, QImage::Format_ARGB32_Premultiplied);
     green.fill(QColor(0, 200, 0));
     const QString greenPath = dir.filePath("green.png");
@@ -440,6 +448,10 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
         sequence->setFolderPath(folder);
         sequence->setStretch(stretch);
         scene->addContained(sequence);
+        const auto video = SelfRef::sCreate<VideoBox>();
+        video->setFilePathNoRename(clip);
+        video->setStretch(stretch);
+        scene->addContained(video);
 
         QDomDocument doc = exportScene(scene, {0, 10}, 25, dir.filePath("scene.svg"));
         ASSERT_FALSE(doc.isNull());
@@ -454,11 +466,13 @@ TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
             QList<QJsonArray> shown;
             for (const QJsonValue& use : samples.at(f).toArray())
                 shown << pictures.value(use.toObject().value("href").toString()).toArray();
-            ASSERT_EQ(shown.count(), 3);
+            ASSERT_EQ(shown.count(), 4);
             EXPECT_EQ(shown.count(QJsonArray{0, 200, 0, 255}), 2);
+            ASSERT_EQ(sequence->getAnimationFrameForRelFrame(f),
+                      video->getAnimationFrameForRelFrame(f));
             EXPECT_EQ(
                 shown.count(QJsonArray{red(sequence->getAnimationFrameForRelFrame(f)), 0, 0, 255}),
-                1);
+                2);
         }
     }
 }
