@@ -31,3 +31,19 @@ void kelotest::loadXkl(Document& document, const QString& path)
 {
     ProjectFileIO::loadXkl(document, path);
 }
+
+void kelotest::saveProject(const Document& document, const QString& path)
+{
+    if (path.endsWith(".xkl"))
+        saveXkl(document, path);
+    else
+        saveKl(document, path);
+}
+
+void kelotest::loadProject(Document& document, const QString& path)
+{
+    if (path.endsWith(".xkl"))
+        loadXkl(document, path);
+    else
+        loadKl(document, path);
+}

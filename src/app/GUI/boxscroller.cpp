@@ -1,7 +1,7 @@
 #include "boxscroller.h"
 
 #include "GUI/boxsinglewidget.h"
-#include "GUI/reportedcall.h"
+#include "GUI/reported.h"
 #include "GUI/scrollwidget.h"
 #include "document.h"
 #include "singlewidgettarget.h"
@@ -219,7 +219,7 @@ void BoxScroller::dropEvent(QDropEvent* const event)
     const DropTarget target = mCurrentDropTarget;
     if (target.isValid()) {
         SingleWidgetTarget* const dropped = target.fTargetParent->getTarget();
-        gReportedCall([&]() {
+        gReported([&]() {
             if (target.fDropType == DropType::on)
                 dropped->SWT_drop(mCurrentMimeData);
             else

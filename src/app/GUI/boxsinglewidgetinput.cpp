@@ -6,7 +6,7 @@
 #include "Boxes/keffect.h"
 #include "GUI/boxscroller.h"
 #include "GUI/mainwindow.h"
-#include "GUI/reportedcall.h"
+#include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
 #include "document.h"
 #include "modalhooks.h"
@@ -29,7 +29,7 @@ void BoxSingleWidget::finishRowAction()
 // A failing row command is reported once; its action still ends.
 void BoxSingleWidget::runReported(const std::function<void()>& fn)
 {
-    if (!gReportedCall(fn))
+    if (!gReported(fn))
         finishRowAction();
 }
 

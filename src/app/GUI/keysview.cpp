@@ -4,7 +4,7 @@
 #include "Animators/key.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
-#include "GUI/reportedcall.h"
+#include "GUI/reported.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
 #include "Timeline/timelinemovable.h"
@@ -47,7 +47,7 @@ KeysView::~KeysView()
 
 void KeysView::guarded(const std::function<void()>& fn)
 {
-    if (gReportedCall(fn))
+    if (gReported(fn))
         return;
     // no grab or half-done action outlives the failure
     ungrab();

@@ -216,16 +216,16 @@ TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
     EXPECT_TRUE(reported().isEmpty());
 }
 
-// Written as a container, read as a kind this build has no box for: its record,
-// nested containers and all, must be skipped whole.
+// Written as a container, read as a kind no box stands for: its record, nested
+// containers and all, must be skipped whole.
 class UnbuiltKindContainer : public ContainerBox
 {
 public:
     UnbuiltKindContainer() : ContainerBox("unbuilt", kBoxType::group) {}
     void writeIdentifier(kWriteStream& dst) const override
     {
-        const qint32 image = qint32(kBoxType::image);
-        dst.write(&image, sizeof(image));
+        const qint32 code = qint32(kBoxType::deprecated0);
+        dst.write(&code, sizeof(code));
     }
 };
 
@@ -254,7 +254,7 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
     EXPECT_EQ(describe(*read, false), "good:17,sound:sound");
     const QStringList messages = reported();
     ASSERT_EQ(messages.count(), 2);
-    EXPECT_TRUE(messages.at(0).contains("Box type 2 (image) is not supported yet"));
+    EXPECT_TRUE(messages.at(0).contains("Invalid box type '16'"));
     EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
 }
 
@@ -270,7 +270,6 @@ TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
         {"<Stack><Object type=\"x1\"/></Stack>", "Invalid value x1"},
         {"<Stack><Object type=\"6\"/></Stack>", "Invalid box type '6'"},
         {"<Stack><Object type=\"16\"/></Stack>", "Invalid box type '16'"},
-        {"<Stack><Object type=\"2\"/></Stack>", "Box type 2 (image) is not supported yet"},
         {"<Stack><Layer/></Stack>", "Invalid tag Layer"},
         {"<Stack><Object type=\"15\"><Identifier id=\"other\" name=\"Other\" "
          "version=\"1.0.0\"/></Object></Stack>",
@@ -314,12 +313,11 @@ TEST_F(RecordsFixture, FactoryBuildsEachKindItHasAndNamesTheOthers)
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::group)->getBoxType(), kBoxType::group);
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::group)->isGroup());
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::layer)->isLayer());
-    for (const auto type : {kBoxType::nullObject, kBoxType::circle})
+    for (const auto type : {kBoxType::nullObject, kBoxType::circle, kBoxType::image,
+                            kBoxType::svgLink, kBoxType::imageSequence})
         EXPECT_EQ(createBoxOfNonCustomType(type)->getBoxType(), type);
     for (const int code : {6, 15, 16, 18, -1})
         EXPECT_EQ(createBoxOfNonCustomType(kBoxType(code)), nullptr) << code;
-    const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::imageSequence); });
-    EXPECT_TRUE(chain.join("").contains("Box type 12 (image sequence) is not supported yet"));
 }
 
 TEST(FlipBookRecord, OlderFilesLeaveTheSettingOff)
