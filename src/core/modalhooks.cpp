@@ -1,8 +1,8 @@
 #include "modalhooks.h"
 
 #include <QDesktopServices>
-#include <QDrag>
 #include <QDialog>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>

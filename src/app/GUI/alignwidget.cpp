@@ -11,9 +11,7 @@
 #include <QVBoxLayout>
 
 AlignWidget::AlignWidget(QWidget* const parent)
-    : QWidget(parent)
-    , mAlignPivot(new QComboBox(this))
-    , mRelativeTo(new QComboBox(this))
+    : QWidget(parent), mAlignPivot(new QComboBox(this)), mRelativeTo(new QComboBox(this))
 {
     const auto layout = new QVBoxLayout(this);
     kSizesUI::widget.addHalfSpacing(layout);
@@ -52,9 +50,8 @@ AlignWidget::AlignWidget(QWidget* const parent)
             row->addWidget(separator);
             continue;
         }
-        const auto button =
-            new ActionButton(QString("toolbarButtons/%1.png").arg(b.icon),
-                             gSingleLineTooltip(b.text), this);
+        const auto button = new ActionButton(QString("toolbarButtons/%1.png").arg(b.icon),
+                                             gSingleLineTooltip(b.text), this);
         const Qt::Alignment alignment = b.alignment;
         connect(button, &ButtonBase::pressed, this, [this, alignment]() {
             emit alignTriggered(alignment, AlignPivot(mAlignPivot->currentIndex()),

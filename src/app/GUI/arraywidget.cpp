@@ -5,9 +5,7 @@
 #include <QStyle>
 
 ArrayWidget::ArrayWidget(const Qt::Orientation orientation, QWidget* const parent)
-    : QWidget(parent)
-    , mNextButton(new QPushButton(this))
-    , mPrevButton(new QPushButton(this))
+    : QWidget(parent), mNextButton(new QPushButton(this)), mPrevButton(new QPushButton(this))
 {
     setFocusPolicy(Qt::NoFocus);
     for (const auto button : {mNextButton, mPrevButton})

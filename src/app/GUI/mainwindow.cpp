@@ -4,14 +4,14 @@
 #include "GUI/BrushWidgets/brushselectionwidget.h"
 #include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "GUI/alignwidget.h"
+#include "GUI/bookmarkedbrushes.h"
+#include "GUI/bookmarkedcolors.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
-#include "GUI/alignwidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/filesourcelist.h"
-#include "GUI/bookmarkedbrushes.h"
-#include "GUI/bookmarkedcolors.h"
 #include "GUI/fillstrokesettings.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
@@ -33,8 +33,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
-#include <QScrollBar>
 #include <QHBoxLayout>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextStream>
 

@@ -9,10 +9,8 @@
 ExpressionHighlighter::ExpressionHighlighter(QrealAnimator* const target,
                                              ExpressionEditor* const editor,
                                              QTextDocument* const document)
-    : QSyntaxHighlighter(document)
-    , mTarget(target)
-    , mParent(target ? target->getParent() : nullptr)
-    , mEditor(editor)
+    : QSyntaxHighlighter(document), mTarget(target),
+      mParent(target ? target->getParent() : nullptr), mEditor(editor)
 {
     mBindingFormat.setForeground(QColor(255, 128, 128));
     mValidFormat.setFontWeight(QFont::Bold);
@@ -27,8 +25,8 @@ ExpressionHighlighter::ExpressionHighlighter(QrealAnimator* const target,
     commentFormat.setForeground(QColor("#666666"));
     mRules.append({QRegularExpression("\\/\\/.*"), commentFormat});
 
-    mSpecialBinding = QRegularExpression(
-        "^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(\\$frame|\\$value)");
+    mSpecialBinding =
+        QRegularExpression("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(\\$frame|\\$value)");
     mPathBinding = QRegularExpression("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*"
                                       "([a-zA-Z0-9_\\.]+[a-zA-Z0-9_ \\.]*[a-zA-Z0-9_\\.]+)");
 }

@@ -16,8 +16,7 @@ class QrealAnimator;
 class ExpressionHighlighter : public QSyntaxHighlighter
 {
 public:
-    ExpressionHighlighter(QrealAnimator* target, ExpressionEditor* editor,
-                          QTextDocument* document);
+    ExpressionHighlighter(QrealAnimator* target, ExpressionEditor* editor, QTextDocument* document);
 
     void updateCursor(const QTextCursor& cursor);
 

@@ -2,29 +2,72 @@
 
 #include "sizesetter.h"
 
-#include <Qsci/qsciapis.h>
-#include <Qsci/qscilexer.h>
 #include <QColor>
 #include <QFont>
+#include <Qsci/qsciapis.h>
+#include <Qsci/qscilexer.h>
 
 namespace {
 
-const char* const sBasicDefs[] = {
-    "function", "var", "return", "true", "false", "new", "this", "delete", "const", "break",
-    "while", "for", "Math.E", "Math.LN2", "Math.LN10", "Math.LOG2E", "Math.LOG10E", "Math.PI",
-    "Math.SQRT1_2", "Math.SQRT2", "Math.abs(x)", "Math.acos(x)", "Math.acosh(x)",
-    "Math.asin(x)", "Math.asinh(x)", "Math.atan(x)", "Math.atanh(x)", "Math.atan2(y, x)",
-    "Math.cbrt(x)", "Math.ceil(x)", "Math.clz32(x)", "Math.cos(x)", "Math.cosh(x)",
-    "Math.exp(x)", "Math.expm1(x)", "Math.floor(x)", "Math.fround(x)", "Math.hypot(x, y, ...)",
-    "Math.imul(x, y)", "Math.log(x)", "Math.log1p(x)", "Math.log10(x)", "Math.log2(x)",
-    "Math.max(x, y, ...)", "Math.min(x, y, ...)", "Math.pow(x, y)", "Math.random()",
-    "Math.round(x)", "Math.sign(x)", "Math.sin(x)", "Math.sinh(x)", "Math.sqrt(x)",
-    "Math.tan(x)", "Math.tanh(x)", "Math.trunc(x)"};
+const char* const sBasicDefs[] = {"function",
+                                  "var",
+                                  "return",
+                                  "true",
+                                  "false",
+                                  "new",
+                                  "this",
+                                  "delete",
+                                  "const",
+                                  "break",
+                                  "while",
+                                  "for",
+                                  "Math.E",
+                                  "Math.LN2",
+                                  "Math.LN10",
+                                  "Math.LOG2E",
+                                  "Math.LOG10E",
+                                  "Math.PI",
+                                  "Math.SQRT1_2",
+                                  "Math.SQRT2",
+                                  "Math.abs(x)",
+                                  "Math.acos(x)",
+                                  "Math.acosh(x)",
+                                  "Math.asin(x)",
+                                  "Math.asinh(x)",
+                                  "Math.atan(x)",
+                                  "Math.atanh(x)",
+                                  "Math.atan2(y, x)",
+                                  "Math.cbrt(x)",
+                                  "Math.ceil(x)",
+                                  "Math.clz32(x)",
+                                  "Math.cos(x)",
+                                  "Math.cosh(x)",
+                                  "Math.exp(x)",
+                                  "Math.expm1(x)",
+                                  "Math.floor(x)",
+                                  "Math.fround(x)",
+                                  "Math.hypot(x, y, ...)",
+                                  "Math.imul(x, y)",
+                                  "Math.log(x)",
+                                  "Math.log1p(x)",
+                                  "Math.log10(x)",
+                                  "Math.log2(x)",
+                                  "Math.max(x, y, ...)",
+                                  "Math.min(x, y, ...)",
+                                  "Math.pow(x, y)",
+                                  "Math.random()",
+                                  "Math.round(x)",
+                                  "Math.sign(x)",
+                                  "Math.sin(x)",
+                                  "Math.sinh(x)",
+                                  "Math.sqrt(x)",
+                                  "Math.tan(x)",
+                                  "Math.tanh(x)",
+                                  "Math.trunc(x)"};
 
 } // namespace
 
-JSEditor::JSEditor(const QString& fillerText)
-    : mFillerText(fillerText)
+JSEditor::JSEditor(const QString& fillerText) : mFillerText(fillerText)
 {
     setMinimumWidth(20 * kSizesUI::widget.get());
     const QFont font("monospace", 10);

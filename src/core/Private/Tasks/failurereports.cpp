@@ -1,6 +1,7 @@
 #include "failurereports.h"
 
 #include "exceptions.h"
+#include "loggedfailure.h"
 
 #include <QDebug>
 #include <QHash>
@@ -18,6 +19,27 @@ QHash<const void*, Shown>& shown()
 {
     static QHash<const void*, Shown> table;
     return table;
+}
+
+// Whether the failure's own source decided: shown once already, or the first of its version.
+enum class SourceDecision
+{
+    none,
+    logOnly,
+    show
+};
+
+SourceDecision decisionOf(const std::exception_ptr& failure)
+{
+    try {
+        std::rethrow_exception(failure);
+    } catch (const LoggedFailure&) {
+        return SourceDecision::logOnly;
+    } catch (const FirstFailure&) {
+        return SourceDecision::show;
+    } catch (...) {
+        return SourceDecision::none;
+    }
 }
 
 QString textOf(const std::exception_ptr& failure)
@@ -39,10 +61,15 @@ void FailureReports::report(const void* const source, const unsigned int state,
     if (!failure)
         return;
     const QString text = textOf(failure);
+    const SourceDecision decision = decisionOf(failure);
+    if (decision == SourceDecision::logOnly) {
+        qWarning().noquote() << text;
+        return;
+    }
     auto it = shown().find(source);
     if (it == shown().end() || it->state != state)
         it = shown().insert(source, Shown{state, {}});
-    if (it->texts.contains(text)) {
+    if (decision == SourceDecision::none && it->texts.contains(text)) {
         qWarning().noquote() << "Failed again:" << text;
         return;
     }
