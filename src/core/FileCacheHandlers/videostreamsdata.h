@@ -73,6 +73,8 @@ private:
     void readFirstFrame();
 };
 
+// An opened input with its stream info read; throws, leaving nothing open.
+AVFormatContext* gOpenFormatContext(const char* path);
 // Whether the file has an audio stream anywhere among its streams.
 bool hasSound(const char* path);
 

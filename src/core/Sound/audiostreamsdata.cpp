@@ -1,5 +1,6 @@
 #include "audiostreamsdata.h"
 
+#include "FileCacheHandlers/videostreamsdata.h"
 #include "exceptions.h"
 
 extern "C" {
@@ -95,14 +96,7 @@ void AudioStreamsData::open()
 
 void AudioStreamsData::open(const char* const path)
 {
-    formatContext = avformat_alloc_context();
-    if (!formatContext)
-        RuntimeThrow("Error allocating AVFormatContext");
-    // frees the context and clears the pointer when it fails
-    if (avformat_open_input(&formatContext, path, nullptr, nullptr) != 0)
-        RuntimeThrow("Could not open file");
-    if (avformat_find_stream_info(formatContext, nullptr) < 0)
-        RuntimeThrow("Could not retrieve stream info");
+    formatContext = gOpenFormatContext(path);
     open(formatContext);
 }
 

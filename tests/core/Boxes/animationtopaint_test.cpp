@@ -10,6 +10,7 @@
 #include "document.h"
 #include "typemenu.h"
 
+#include "../nodialogs.h"
 #include "support/kelotest.h"
 
 #include <QCoreApplication>
@@ -21,17 +22,8 @@
 namespace {
 
 // The animation-to-paint dialog, answered with the values a test sets.
-struct ScriptedDialogs : DialogsInterface
+struct ScriptedDialogs : NoDialogs
 {
-    std::shared_ptr<ShaderEffectCreator>
-    execShaderChoice(const QString&,
-                     const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
-    {
-        return nullptr;
-    }
-    void showExpressionDialog(QrealAnimator*) const override {}
-    void showApplyExpressionDialog(QrealAnimator*) const override {}
-    void showDurationSettingsDialog(DurationRectangle*) const override {}
     bool execAnimationToPaint(const AnimationBox*, int& first, int& last,
                               int& increment) const override
     {
@@ -40,9 +32,6 @@ struct ScriptedDialogs : DialogsInterface
         increment = fIncrement;
         return true;
     }
-    void showSceneSettingsDialog(Canvas*) const override {}
-    void displayMessageToUser(const QString&, int) const override {}
-    void showStatusMessage(const QString&, int) const override {}
 
     int fFirst = 0;
     int fLast = 0;
