@@ -208,7 +208,9 @@ private:
         }
         mOutput += text;
         for (const Verdict& verdict : sVerdicts) {
-            if (testOfLine(text, verdict.marker) == mCurrent) {
+            // another thread's output can run on in the verdict's line: only the
+            // running test can end here, so its name starting the rest is enough
+            if (!mCurrent.empty() && startsWith(testOfLine(text, verdict.marker), mCurrent)) {
                 mResults.record(verdict.word, mCurrent, mOutput);
                 outcome.finished.push_back(mCurrent);
                 outcome.failures += verdict.word == std::string("failed");
