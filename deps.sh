@@ -14,6 +14,7 @@ PACKAGES=(
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-dejavu-core ffmpeg
     qt5-image-formats-plugins zlib1g-dev unzip chromium-headless-shell librsvg2-bin
+    pulseaudio pulseaudio-utils
 )
 
 missing=()

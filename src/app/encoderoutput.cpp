@@ -1,5 +1,6 @@
 #include "encoderoutput.h"
 
+#include "CacheHandlers/samples.h"
 #include "exceptions.h"
 
 #include <QDir>
@@ -14,6 +15,8 @@
 #include <unistd.h>
 
 extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
@@ -67,12 +70,13 @@ QString pixelFormatName(AVPixelFormat format)
     return name ? QString(name) : QString::number(int(format));
 }
 
-bool listsPixelFormat(const AVCodec* codec, AVPixelFormat format)
+// Whether a list an encoder gives, ended by end, holds the value; no list takes any.
+template <typename T> bool listed(const T* list, const T end, const T value)
 {
-    if (!codec->pix_fmts)
+    if (!list)
         return true;
-    for (auto f = codec->pix_fmts; *f != AV_PIX_FMT_NONE; f++) {
-        if (*f == format)
+    for (auto item = list; *item != end; item++) {
+        if (*item == value)
             return true;
     }
     return false;
@@ -88,7 +92,7 @@ void checkVideo(const OutputSettings& output, const RenderSettings& render)
         RuntimeThrow("Video pixel format " + QString::number(int(output.videoPixelFormat)) +
                      " is not one FFmpeg knows");
     const QString name = pixelFormatName(output.videoPixelFormat);
-    if (!listsPixelFormat(codec, output.videoPixelFormat))
+    if (!listed(codec->pix_fmts, AV_PIX_FMT_NONE, output.videoPixelFormat))
         RuntimeThrow("Video pixel format " + name + " is not one encoder " + QString(codec->name) +
                      " takes");
     const int w = render.videoWidth;
@@ -108,6 +112,47 @@ void checkVideo(const OutputSettings& output, const RenderSettings& render)
                 : QString("width must be a multiple of %1 and height of %2").arg(xStep).arg(yStep);
         RuntimeThrow(size + " does not suit " + name + ": " + rule);
     }
+}
+
+QString sampleFormatName(AVSampleFormat format)
+{
+    const char* const name = av_get_sample_fmt_name(format);
+    return name ? QString(name) : QString::number(int(format));
+}
+
+bool listsChannelLayout(const AVCodec* codec, uint64_t mask)
+{
+    if (!codec->ch_layouts)
+        return true;
+    for (auto l = codec->ch_layouts; l->nb_channels != 0; l++) {
+        if (l->order == AV_CHANNEL_ORDER_NATIVE && l->u.mask == mask)
+            return true;
+    }
+    return false;
+}
+
+void checkAudio(const OutputSettings& output)
+{
+    const AVCodec* const codec = output.audioCodec;
+    if (!codec)
+        RuntimeThrow("Audio is enabled without an encoder");
+    const QString takes = QString(" is not one encoder ") + codec->name + " takes";
+    if (av_get_bytes_per_sample(output.audioSampleFormat) <= 0)
+        RuntimeThrow("Audio sample format " + QString::number(int(output.audioSampleFormat)) +
+                     " is not one FFmpeg knows");
+    if (!listed(codec->sample_fmts, AV_SAMPLE_FMT_NONE, output.audioSampleFormat))
+        RuntimeThrow("Audio sample format " + sampleFormatName(output.audioSampleFormat) + takes);
+    const QString rate = "Audio sample rate " + QString::number(output.audioSampleRate);
+    if (output.audioSampleRate <= 0)
+        RuntimeThrow(rate + " is not above 0");
+    if (!listed(codec->supported_samplerates, 0, output.audioSampleRate))
+        RuntimeThrow(rate + takes);
+    const QString layout =
+        "Audio channel layout " + OutputSettings::sGetChannelLayoutName(output.audioChannelsLayout);
+    if (av_popcount64(output.audioChannelsLayout) <= 0)
+        RuntimeThrow(layout + " has no channels");
+    if (!listsChannelLayout(codec, output.audioChannelsLayout))
+        RuntimeThrow(layout + takes);
 }
 
 // A temporary name in the destination's folder, so that the rename cannot cross devices.
@@ -188,8 +233,16 @@ void EncoderOutput::sCheckSettings(const OutputSettings& output, const RenderSet
                      "extension");
     if (output.videoEnabled)
         checkVideo(output, render);
+    if (sAudioWanted(output, destination))
+        checkAudio(output);
     if (render.videoFps <= 0)
         RuntimeThrow("Frame rate " + QString::number(render.videoFps) + " is not above 0");
+}
+
+bool EncoderOutput::sAudioWanted(const OutputSettings& output, const QString& destination)
+{
+    const AVOutputFormat* const muxer = sMuxerFor(output, destination);
+    return output.audioEnabled && muxer && muxer->audio_codec != AV_CODEC_ID_NONE;
 }
 
 bool EncoderOutput::isSequence() const
@@ -198,7 +251,7 @@ bool EncoderOutput::isSequence() const
 }
 
 void EncoderOutput::open(const OutputSettings& output, const RenderSettings& render,
-                         const QString& destination)
+                         const QString& destination, const bool audio)
 {
     try {
         mDestination = destination;
@@ -219,7 +272,14 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
                 RuntimeThrow("Error opening video stream");
             }
         }
-        if (!mVideo)
+        if (audio) {
+            try {
+                addAudioStream(output);
+            } catch (...) {
+                RuntimeThrow("Error opening audio stream");
+            }
+        }
+        if (!mVideo && !mAudio)
             RuntimeThrow("No streams to render");
         openFile();
     } catch (...) {
@@ -228,16 +288,23 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
     }
 }
 
+AVCodecContext* EncoderOutput::newStream(const AVCodec* const codec, AVStream*& stream)
+{
+    stream = avformat_new_stream(mFormat, nullptr);
+    if (!stream)
+        RuntimeThrow("Could not alloc stream");
+    AVCodecContext* const c = avcodec_alloc_context3(codec);
+    if (!c)
+        RuntimeThrow("Could not alloc an encoding context");
+    if (mMuxer->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    return c;
+}
+
 void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSettings& render)
 {
     const AVCodec* const codec = output.videoCodec;
-    mVideo = avformat_new_stream(mFormat, nullptr);
-    if (!mVideo)
-        RuntimeThrow("Could not alloc stream");
-    mVideoCodec = avcodec_alloc_context3(codec);
-    if (!mVideoCodec)
-        RuntimeThrow("Could not alloc an encoding context");
-    AVCodecContext* const c = mVideoCodec;
+    AVCodecContext* const c = mVideoCodec = newStream(codec, mVideo);
     c->bit_rate = output.videoBitrate;
     c->width = render.videoWidth;
     c->height = render.videoHeight;
@@ -250,8 +317,6 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
         c->max_b_frames = 2;
     else if (codec->id == AV_CODEC_ID_MPEG1VIDEO)
         c->mb_decision = FF_MB_DECISION_RD;
-    if (mMuxer->flags & AVFMT_GLOBALHEADER)
-        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // as many threads as cores; frame threads where the encoder has them (png, rawvideo)
     c->thread_count = 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
@@ -265,6 +330,38 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     mPool = av_buffer_pool_init(size_t(mPoolSize), av_buffer_alloc);
     if (!mPool)
         RuntimeThrow("Could not allocate frame");
+}
+
+void EncoderOutput::addAudioStream(const OutputSettings& output)
+{
+    const AVCodec* const codec = output.audioCodec;
+    AVCodecContext* const c = mAudioCodec = newStream(codec, mAudio);
+    c->sample_fmt = output.audioSampleFormat;
+    check(av_channel_layout_from_mask(&c->ch_layout, output.audioChannelsLayout),
+          "Could not set the channel layout");
+    c->sample_rate = output.audioSampleRate;
+    c->bit_rate = output.audioBitrate;
+    c->time_base = {1, c->sample_rate};
+    mAudio->time_base = c->time_base;
+    check(avcodec_open2(c, codec, nullptr), "Could not open codec");
+    check(avcodec_parameters_from_context(mAudio->codecpar, c),
+          "Could not copy the stream parameters");
+    mAudioFrameSize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0
+                          ? 10000
+                          : c->frame_size;
+    mFifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, mAudioFrameSize);
+    mAudioFrame = av_frame_alloc();
+    if (!mFifo || !mAudioFrame)
+        RuntimeThrow("Error allocating an audio frame");
+    mAudioFrame->format = c->sample_fmt;
+    check(av_channel_layout_copy(&mAudioFrame->ch_layout, &c->ch_layout),
+          "Error allocating an audio frame");
+    mAudioFrame->sample_rate = c->sample_rate;
+    mAudioFrame->nb_samples = mAudioFrameSize;
+    check(av_frame_get_buffer(mAudioFrame, 0), "Error allocating an audio buffer");
+    mAudioPts = 0;
+    mAudioQueued = 0;
+    mAudioLength = -1;
 }
 
 void EncoderOutput::openFile()
@@ -347,7 +444,7 @@ void EncoderOutput::writeVideoFrame(const QImage& source)
         RuntimeThrow("Failed to retrieve video frame");
     }
     try {
-        sendFrame(frame);
+        sendFrame(mVideoCodec, mVideo, frame);
     } catch (...) {
         av_frame_free(&frame);
         throw;
@@ -355,32 +452,97 @@ void EncoderOutput::writeVideoFrame(const QImage& source)
     av_frame_free(&frame);
 }
 
-void EncoderOutput::sendFrame(AVFrame* const frame)
+void EncoderOutput::addSamples(const Samples& block, const qint64 first)
 {
-    check(avcodec_send_frame(mVideoCodec, frame), "Error submitting a frame for encoding");
-    writePackets();
+    const AVCodecContext* const c = mAudioCodec;
+    if (block.format() != c->sample_fmt || block.sampleRate() != c->sample_rate ||
+        int(block.channelCount()) != c->ch_layout.nb_channels)
+        RuntimeThrow("Sound handed in as " + sampleFormatName(block.format()) + " at " +
+                     QString::number(block.sampleRate()) + " Hz is not the stream's format");
+    const qint64 from = qBound(qint64(0), first, block.sampleCount());
+    qint64 count = block.sampleCount() - from;
+    if (mAudioLength >= 0)
+        count = qMin(count, mAudioLength - mAudioQueued);
+    if (count <= 0)
+        return;
+    const qint64 step = block.planar() ? block.bytesPerSample()
+                                       : qint64(block.bytesPerSample()) * block.channelCount();
+    void* planes[AV_NUM_DATA_POINTERS > 64 ? AV_NUM_DATA_POINTERS : 64];
+    for (int b = 0; b < block.bufferCount() && b < 64; b++)
+        planes[b] = block.data()[b] + from * step;
+    if (av_audio_fifo_write(mFifo, planes, int(count)) < count)
+        RuntimeThrow("Could not queue the sound: out of memory");
+    mAudioQueued += count;
 }
 
-void EncoderOutput::writePackets()
+bool EncoderOutput::audioFrameReady(const bool allProvided) const
 {
+    const int queued = mFifo ? av_audio_fifo_size(mFifo) : 0;
+    return queued >= mAudioFrameSize || (allProvided && queued > 0);
+}
+
+qint64 EncoderOutput::queuedSamples() const
+{
+    return mFifo ? av_audio_fifo_size(mFifo) : 0;
+}
+
+int EncoderOutput::compareVideoToAudio() const
+{
+    return av_compare_ts(mNextPts, mVideoCodec->time_base, mAudioPts, mAudioCodec->time_base);
+}
+
+void EncoderOutput::writeAudioFrame()
+{
+    AVFrame* const frame = mAudioFrame;
+    try {
+        // the encoder may still hold the last frame's samples
+        frame->nb_samples = mAudioFrameSize;
+        check(av_frame_make_writable(frame), "Error allocating an audio buffer");
+        const int count = qMin(mAudioFrameSize, av_audio_fifo_size(mFifo));
+        frame->nb_samples = av_audio_fifo_read(mFifo, reinterpret_cast<void**>(frame->data), count);
+        frame->pts = mAudioPts;
+        mAudioPts += frame->nb_samples;
+        sendFrame(mAudioCodec, mAudio, frame);
+    } catch (...) {
+        RuntimeThrow("Error while encoding audio frame");
+    }
+}
+
+void EncoderOutput::sendFrame(AVCodecContext* const codec, AVStream* const stream,
+                              AVFrame* const frame)
+{
+    check(avcodec_send_frame(codec, frame), "Error submitting a frame for encoding");
+    writePackets(codec, stream);
+}
+
+void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const stream)
+{
+    const bool video = stream == mVideo;
     while (true) {
-        const int received = avcodec_receive_packet(mVideoCodec, mPacket);
+        const int received = avcodec_receive_packet(codec, mPacket);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
-        check(received, "Error encoding a video frame");
-        av_packet_rescale_ts(mPacket, mVideoCodec->time_base, mVideo->time_base);
-        mPacket->stream_index = mVideo->index;
-        check(av_interleaved_write_frame(mFormat, mPacket), "Error while writing video frame");
+        check(received, video ? "Error encoding a video frame" : "Error encoding an audio frame");
+        av_packet_rescale_ts(mPacket, codec->time_base, stream->time_base);
+        mPacket->stream_index = stream->index;
+        const char* const failed =
+            video ? "Error while writing video frame" : "Error while writing audio frame";
+        check(av_interleaved_write_frame(mFormat, mPacket), failed);
         if (mFormat->pb)
-            check(mFormat->pb->error, "Error while writing video frame");
-        mPacketsWritten++;
+            check(mFormat->pb->error, failed);
+        if (video)
+            mPacketsWritten++;
     }
 }
 
 void EncoderOutput::finish()
 {
     try {
-        sendFrame(nullptr);
+        // sound past the last picture is not written: the file ends with its pictures
+        if (mVideo)
+            sendFrame(mVideoCodec, mVideo, nullptr);
+        if (mAudio)
+            sendFrame(mAudioCodec, mAudio, nullptr);
         check(av_interleaved_write_frame(mFormat, nullptr), "Error while writing video frame");
         check(av_write_trailer(mFormat), "Could not write the trailer to " + mDestination);
         closeSink(true);
@@ -461,6 +623,12 @@ void EncoderOutput::removeUnfinished()
 void EncoderOutput::release()
 {
     avcodec_free_context(&mVideoCodec);
+    avcodec_free_context(&mAudioCodec);
+    av_frame_free(&mAudioFrame);
+    if (mFifo)
+        av_audio_fifo_free(mFifo);
+    mFifo = nullptr;
+    mAudio = nullptr;
     sws_freeContext(mScale);
     mScale = nullptr;
     av_buffer_pool_uninit(&mPool);

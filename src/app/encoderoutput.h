@@ -10,10 +10,13 @@
 #include <string>
 #include <vector>
 
+struct AVAudioFifo;
 struct AVBufferPool;
 struct SwsContext;
+class Samples;
 
-// One media file being written through FFmpeg: the container and its video stream. A single
+// One media file being written through FFmpeg: the container, its video stream and its sound
+// stream. A single
 // file grows under a temporary name beside the destination and replaces it only once it is
 // whole; an image sequence writes each picture under a temporary name renamed when whole.
 // Whatever fails or stops leaves no part of a file behind, and the destination as it was.
@@ -34,14 +37,34 @@ public:
     static const AVOutputFormat* sMuxerFor(const OutputSettings& output,
                                            const QString& destination);
 
-    // Throws with nothing left behind.
+    // Whether the muxer takes the sound the settings ask for.
+    static bool sAudioWanted(const OutputSettings& output, const QString& destination);
+
+    // Throws with nothing left behind. With audio the sound stream is opened too; the
+    // sound handed in must then be in the settings' sample format, rate and layout.
     void open(const OutputSettings& output, const RenderSettings& render,
-              const QString& destination);
+              const QString& destination, bool audio);
     bool isOpen() const { return mFormat; }
     bool hasVideo() const { return mVideo; }
+    bool hasAudio() const { return mAudio; }
 
     // A premultiplied ARGB32 picture, sent once; throws on any failure of the way to disk.
     void writeVideoFrame(const QImage& image);
+    // Samples of the job's length; sound handed in beyond them is not written.
+    void setAudioLength(qint64 samples) { mAudioLength = samples; }
+    // Queues the block's samples from index first (counted from the block's start) on; throws
+    // for a block in another format than the stream's.
+    void addSamples(const Samples& block, qint64 first);
+    // A whole frame of sound is queued, or, once no more will come, any sound at all.
+    bool audioFrameReady(bool allProvided) const;
+    // Sends one frame of the queued sound, shorter only for the last.
+    void writeAudioFrame();
+    // The next picture's time against the next sound frame's: below 0 earlier, 0 the same.
+    int compareVideoToAudio() const;
+    // Samples queued and not yet sent, and samples sent.
+    qint64 queuedSamples() const;
+    qint64 samplesSent() const { return mAudioPts; }
+
     // Drains the encoders, writes the trailer and puts the file in place; throws, with
     // nothing left behind, when any of it fails.
     void finish();
@@ -57,10 +80,13 @@ public:
     bool isSequence() const;
 
 private:
+    // a stream of the file and its encoder's context, not yet opened
+    AVCodecContext* newStream(const AVCodec* codec, AVStream*& stream);
     void addVideoStream(const OutputSettings& output, const RenderSettings& render);
+    void addAudioStream(const OutputSettings& output);
     void openFile();
-    void sendFrame(AVFrame* frame);
-    void writePackets();
+    void sendFrame(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
+    void writePackets(AVCodecContext* codec, AVStream* stream);
     AVFrame* convertedFrame(const QImage& image);
     const uint8_t* sourcePixels(const QImage& image, int& lineSize);
     void release();
@@ -81,6 +107,14 @@ private:
     std::vector<uint8_t> mStraight;
     int64_t mNextPts = 0;
     int mPacketsWritten = 0;
+    AVStream* mAudio = nullptr;
+    AVCodecContext* mAudioCodec = nullptr;
+    AVAudioFifo* mFifo = nullptr;
+    AVFrame* mAudioFrame = nullptr;
+    int mAudioFrameSize = 0;
+    int64_t mAudioPts = 0;
+    qint64 mAudioLength = -1;
+    qint64 mAudioQueued = 0;
     QString mDestination;
     QString mTmpPath;
 

@@ -1,7 +1,10 @@
 #include "renderhandler.h"
 
+#include "CacheHandlers/samples.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Sound/soundcomposition.h"
+#include "audiohandler.h"
 #include "canvas.h"
 #include "document.h"
 #include "memoryhandler.h"
@@ -9,7 +12,10 @@
 #include "simplemath.h"
 #include "videoencoder.h"
 
+#include <QAudioOutput>
 #include <QTimer>
+
+#include <cmath>
 
 RenderHandler* RenderHandler::sInstance = nullptr;
 
@@ -29,6 +35,7 @@ RenderHandler::RenderHandler(Document& document, VideoEncoder& encoder, MemoryHa
     sInstance = this;
     mPreviewTimer->setTimerType(Qt::PreciseTimer);
     connect(mPreviewTimer, &QTimer::timeout, this, &RenderHandler::nextPreviewFrame);
+    connect(mPreviewTimer, &QTimer::timeout, this, &RenderHandler::pushToAudioOutput);
     if (memory)
         connect(memory, &MemoryHandler::allMemoryUsed, this, &RenderHandler::outOfMemory);
     VideoEncoderEmitter* const emitter = encoder.getEmitter();
@@ -49,6 +56,54 @@ RenderHandler::~RenderHandler()
 void RenderHandler::setCurrentScene(Canvas* const scene)
 {
     mCurrentScene = scene;
+    mCurrentSoundComposition = scene ? scene->getSoundComposition() : nullptr;
+}
+
+void RenderHandler::setAudioHandler(AudioHandler* const audio)
+{
+    disconnect(mAudioNotify);
+    mAudioHandler = audio;
+    if (audio && audio->output())
+        mAudioNotify = connect(audio->output(), &QAudioOutput::notify, this,
+                               &RenderHandler::pushToAudioOutput);
+}
+
+void RenderHandler::startAudio()
+{
+    if (mAudioHandler)
+        mAudioHandler->startAudio();
+    if (mCurrentSoundComposition)
+        mCurrentSoundComposition->start(mCurrentPreviewFrame);
+    pushToAudioOutput();
+}
+
+void RenderHandler::stopAudio()
+{
+    if (mAudioHandler)
+        mAudioHandler->stopAudio();
+    if (mCurrentSoundComposition)
+        mCurrentSoundComposition->stop();
+}
+
+void RenderHandler::pushToAudioOutput()
+{
+    if (!mCurrentSoundComposition || !mAudioHandler)
+        return;
+    QAudioOutput* const output = mAudioHandler->output();
+    QByteArray& buffer = mAudioHandler->buffer();
+    while (output && output->state() != QAudio::StoppedState) {
+        const int period = qMin(output->periodSize(), buffer.size());
+        if (period <= 0 || output->bytesFree() < period)
+            return;
+        const qint64 read = mCurrentSoundComposition->read(buffer.data(), period);
+        // a second not mixed yet: the next tick tries again
+        if (read <= 0)
+            return;
+        QIODevice* const device = mAudioHandler->pushDevice();
+        if (!device)
+            return;
+        device->write(buffer.constData(), read);
+    }
 }
 
 void RenderHandler::setFrameAction(const int frame)
@@ -81,7 +136,18 @@ void RenderHandler::renderFromSettings(RenderInstanceSettings* const job)
     TaskScheduler::sSetTaskUnderflowFunc(next);
     TaskScheduler::sSetAllTasksFinishedFunc(next);
     mCurrentRenderFrame = mNextEncodeFrame = settings.minFrame;
+    // Whole seconds of sound, up to the one holding the end of the last frame: sound past
+    // the pictures is cut by the encoder, sound short of them would end the file early.
+    const qreal fps = scene->getFps();
+    mFirstSoundSecond = mNextSoundSecond = int(std::floor(settings.minFrame / fps));
+    mLastSoundSecond = int(std::ceil((settings.maxFrame + 1) / fps)) - 1;
+    if (!VideoEncoder::sEncodeAudio())
+        mLastSoundSecond = mFirstSoundSecond - 1;
     scene->getSceneFramesUsedRange().setRangeMin(mCurrentRenderFrame);
+    if (mCurrentSoundComposition) {
+        mCurrentSoundComposition->setMinFrameUseRange(mCurrentRenderFrame);
+        mCurrentSoundComposition->scheduleFrameRange({mCurrentRenderFrame, mCurrentRenderFrame});
+    }
     scene->anim_setAbsFrame(mCurrentRenderFrame);
     scene->setOutputRendering(true);
     TaskScheduler::sInstance->setAlwaysQue(true);
@@ -103,6 +169,10 @@ void RenderHandler::nextCurrentRenderFrame()
     while (const auto cached = cachedFrame(*scene, next))
         next = cached->getRangeMax() + 1;
     const int last = qMin(next, mLastRenderFrame);
+    if (mCurrentSoundComposition) {
+        mCurrentSoundComposition->scheduleFrameRange({mCurrentRenderFrame, last});
+        mCurrentSoundComposition->setMaxFrameUseRange(last);
+    }
     scene->getSceneFramesUsedRange().setRangeMax(last);
     mCurrentRenderFrame = last;
     if (next > mLastRenderFrame)
@@ -124,11 +194,46 @@ void RenderHandler::handOverFrames()
     }
 }
 
+void RenderHandler::handOverSound()
+{
+    // strictly in order, as the frames
+    while (mNextSoundSecond <= mLastSoundSecond) {
+        SoundComposition* const sound = mCurrentSoundComposition.data();
+        std::shared_ptr<Samples> block;
+        if (sound && !sound->sounds().isEmpty()) {
+            block = sound->mixedSecond(mNextSoundSecond);
+            if (!block) {
+                // not mixed yet, or swapped out: its task calls back when done
+                sound->scheduleSecond(mNextSoundSecond);
+                return;
+            }
+        } else {
+            // the sounds went while the job ran: silence keeps the stream going
+            const kSoundSettingsData& format = kSoundSettings::sData();
+            const qint64 rate = format.sampleRate;
+            block = Samples::sCreateSilent(
+                {int(mNextSoundSecond * rate), int((mNextSoundSecond + 1) * rate - 1)},
+                format.sampleRate, format.sampleFormat, format.channelLayout);
+        }
+        qint64 first = 0;
+        if (mNextSoundSecond == mFirstSoundSecond) {
+            // the job's first frame may start within the second; a sample rounding past the
+            // block's end leaves nothing of it
+            const qint64 start =
+                qRound64(double(block->sampleRate()) * mFirstRenderFrame / mCurrentScene->getFps());
+            first = start - block->sampleRange().min;
+        }
+        VideoEncoder::sAddSamples(block, first);
+        mNextSoundSecond++;
+    }
+    VideoEncoder::sAllAudioProvided();
+}
+
 void RenderHandler::nextSaveOutputFrame()
 {
     if (!mCurrentScene || !mCurrentJob)
         return;
-    VideoEncoder::sAllAudioProvided();
+    handOverSound();
     // a loop, not a call back into itself: a cached run of frames queues nothing
     while (true) {
         handOverFrames();
@@ -142,7 +247,7 @@ void RenderHandler::nextSaveOutputFrame()
         if (!TaskScheduler::sAllTasksFinished())
             return;
     }
-    if (mNextEncodeFrame <= mLastRenderFrame)
+    if (mNextEncodeFrame <= mLastRenderFrame || mNextSoundSecond <= mLastSoundSecond)
         return;
     mCurrentJob->setCurrentRenderFrame(mLastRenderFrame);
     TaskScheduler::sSetTaskUnderflowFunc(nullptr);
@@ -161,6 +266,8 @@ void RenderHandler::finishEncoding()
         mCurrentScene->setOutputRendering(false);
     TaskScheduler::sInstance->setAlwaysQue(false);
     restoreScene();
+    if (mCurrentSoundComposition)
+        mCurrentSoundComposition->clearUseRange();
     VideoEncoder::sFinishEncoding();
 }
 
@@ -172,6 +279,8 @@ void RenderHandler::encodingStopped()
     TaskScheduler::sInstance->setAlwaysQue(false);
     TaskScheduler::sClearAllFinishedFuncs();
     restoreScene();
+    if (mCurrentSoundComposition)
+        mCurrentSoundComposition->clearUseRange();
     stopPreview();
     if (mKeptVisible)
         mDocument.removeVisibleScene(mKeptVisible);
@@ -197,6 +306,7 @@ void RenderHandler::stopPreview()
         emit mCurrentScene->requestUpdate();
     }
     mPreviewTimer->stop();
+    stopAudio();
     emit previewFinished();
     setPreviewState(PreviewState::stopped);
 }
@@ -239,6 +349,8 @@ void RenderHandler::renderPreview()
     mFirstRenderFrame = mCurrentRenderFrame = start;
     mLastRenderFrame = range.max;
     scene->getSceneFramesUsedRange().setRangeMin(start);
+    if (mCurrentSoundComposition)
+        mCurrentSoundComposition->setMinFrameUseRange(mCurrentRenderFrame);
     setPreviewState(PreviewState::rendering);
     emit previewBeingRendered();
     if (TaskScheduler::sAllQuedCpuTasksFinished())
@@ -284,6 +396,7 @@ void RenderHandler::playPreview()
     mCurrentPreviewFrame = first;
     scene->setSceneFrame(first);
     setPreviewState(PreviewState::playing);
+    startAudio();
     mPreviewTimer->setInterval(previewInterval());
     mPreviewTimer->start();
     emit previewBeingPlayed();
@@ -301,7 +414,11 @@ void RenderHandler::nextPreviewFrame()
         if (!mLoop || mLoopStartFrame > mMaxPreviewFrame)
             return stopPreview();
         mCurrentPreviewFrame = mLoopStartFrame - 1;
-        return nextPreviewFrame();
+        nextPreviewFrame();
+        // the sound starts again with the pictures
+        stopAudio();
+        startAudio();
+        return;
     }
     scene->setSceneFrame(mCurrentPreviewFrame);
     if (!mLoop)
@@ -314,6 +431,8 @@ void RenderHandler::pausePreview()
 {
     if (mPreviewState != PreviewState::playing)
         return;
+    if (mAudioHandler)
+        mAudioHandler->pauseAudio();
     mPreviewTimer->stop();
     emit previewPaused();
     setPreviewState(PreviewState::paused);
@@ -323,6 +442,8 @@ void RenderHandler::resumePreview()
 {
     if (mPreviewState != PreviewState::paused)
         return;
+    if (mAudioHandler)
+        mAudioHandler->resumeAudio();
     mPreviewTimer->start();
     emit previewBeingPlayed();
     setPreviewState(PreviewState::playing);

@@ -4,11 +4,13 @@
 #include <QObject>
 #include <QPointer>
 
+class AudioHandler;
 class Canvas;
 class Document;
 class MemoryHandler;
 class QTimer;
 class RenderInstanceSettings;
+class SoundComposition;
 class VideoEncoder;
 
 // Drives a scene through a render job's frames and feeds the encoder each rendered frame in
@@ -27,6 +29,8 @@ public:
 
     void setCurrentScene(Canvas* scene);
     void setFrameAction(int frame);
+    // The preview's sound goes to the handler's output; none plays silently.
+    void setAudioHandler(AudioHandler* audio);
 
     bool outputRendering() const { return !mCurrentJob.isNull(); }
 
@@ -62,6 +66,7 @@ private:
     void nextCurrentRenderFrame();
     void nextSaveOutputFrame();
     void handOverFrames();
+    void handOverSound();
     void finishEncoding();
     void encodingStopped();
     // the frame and resolution the scene had before the render
@@ -71,10 +76,17 @@ private:
     void playPreviewAfterAllTasksCompleted();
     void nextPreviewFrame();
     void interruptPreviewRendering();
+    void startAudio();
+    void stopAudio();
+    // Fills the output's room with whole periods of the mixed sound.
+    void pushToAudioOutput();
 
     Document& mDocument;
     VideoEncoder& mEncoder;
+    QPointer<AudioHandler> mAudioHandler;
+    QMetaObject::Connection mAudioNotify;
     QPointer<Canvas> mCurrentScene;
+    QPointer<SoundComposition> mCurrentSoundComposition;
     QPointer<RenderInstanceSettings> mCurrentJob;
     // the scene made visible for the job's render, until its end
     QPointer<Canvas> mKeptVisible;
@@ -86,6 +98,9 @@ private:
     int mMaxPreviewFrame = 0;
     int mLoopStartFrame = 0;
     int mNextEncodeFrame = 0;
+    int mNextSoundSecond = 0;
+    int mLastSoundSecond = -1;
+    int mFirstSoundSecond = 0;
     int mCurrentRenderFrame = 0;
     int mFirstRenderFrame = 0;
     int mLastRenderFrame = 0;

@@ -9,6 +9,8 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/kfiltersettings.h"
 #include "Private/ksettings.h"
+#include "Sound/ksoundsettings.h"
+#include "audiohandler.h"
 #include "effectsloader.h"
 #include "exceptions.h"
 #include "glhelpers.h"
@@ -17,6 +19,7 @@
 #include "importhandler.h"
 #include "memoryhandler.h"
 #include "processobjects.h"
+#include "renderhandler.h"
 #include "sizesetter.h"
 
 #include <QApplication>
@@ -197,6 +200,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     kWidgetsImpl widgets;
     ImportHandler importHandler;
 
+    // built at their step, gone after everything that mixes or plays sound
+    std::unique_ptr<kSoundSettings> soundSettings;
+    std::unique_ptr<AudioHandler> audioHandler;
     steps.begin(QObject::tr("Initialize task scheduler..."));
     MemoryHandler memoryHandler;
     ProcessObjects objects;
@@ -229,8 +235,19 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     steps.begin(QObject::tr("Initialize custom objects..."));
     objects.effectsLoader().iniCustomBoxes();
     say("Custom objects initialized");
+    steps.begin(QObject::tr("Initialize audio..."));
+    soundSettings = std::make_unique<kSoundSettings>();
+    audioHandler = std::make_unique<AudioHandler>();
+    try {
+        audioHandler->initializeAudio(*soundSettings);
+    } catch (const std::exception& e) {
+        // without sound the preview plays silently
+        gPrintExceptionCritical(e);
+    }
+    say("Audio initialized");
     steps.begin(QObject::tr("Initialize render handler..."));
     objects.initializeRendering(&memoryHandler);
+    objects.renderHandler().setAudioHandler(audioHandler.get());
     say("Render handler initialized");
 
     MainWindow window(objects.document(), objects.actions());

@@ -1,6 +1,8 @@
 #include "videoencoder.h"
 
+#include "CacheHandlers/samples.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "Sound/soundcomposition.h"
 #include "canvas.h"
 #include "renderinstancesettings.h"
 
@@ -39,9 +41,20 @@ void VideoEncoder::sAddContainer(const std::shared_ptr<SceneFrameContainer>& con
     sInstance->addContainer(container);
 }
 
+void VideoEncoder::sAddSamples(const std::shared_ptr<Samples>& samples, const qint64 first)
+{
+    sInstance->addSamples(samples, first);
+}
+
 void VideoEncoder::sAllAudioProvided()
 {
-    sInstance->mAllAudioProvided = true;
+    VideoEncoder* const encoder = sInstance;
+    if (encoder->mAllAudioProvided)
+        return;
+    encoder->mAllAudioProvided = true;
+    // the last, shorter frame of sound waits for this
+    if (encoder->mEncoding && encoder->mOutput.hasAudio())
+        encoder->queTask();
 }
 
 void VideoEncoder::sFinishEncoding()
@@ -65,7 +78,7 @@ void VideoEncoder::sInterruptEncoding()
 
 bool VideoEncoder::sEncodeAudio()
 {
-    return false;
+    return sInstance && sInstance->mEncoding && sInstance->mOutput.hasAudio();
 }
 
 bool VideoEncoder::sEncoding()
@@ -94,16 +107,14 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     mOutputSettings = job->getOutputSettings();
     mPendingFrames.clear();
     mStepFrames.clear();
+    mPendingSamples.clear();
+    mStepSamples.clear();
     mFinishRequested = mInterruptRequested = mAllAudioProvided = mFinished = false;
     mFrameRepeat = 0;
     try {
-        if (!job->getTargetCanvas())
-            RuntimeThrow("The job has no scene to render");
-        // every value is checked before a file is made
-        EncoderOutput::sCheckSettings(mOutputSettings, mRenderSettings,
-                                      job->getOutputDestination());
-        mOutput.open(mOutputSettings, mRenderSettings, job->getOutputDestination());
+        openOutput(job);
     } catch (const std::exception& e) {
+        restoreSoundFormat();
         gPrintExceptionCritical(e);
         job->setCurrentState(RenderState::error, gFailureSummary(e));
         emit mEmitter.encodingStartFailed();
@@ -115,9 +126,47 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     return true;
 }
 
+void VideoEncoder::openOutput(RenderInstanceSettings* const job)
+{
+    Canvas* const scene = job->getTargetCanvas();
+    if (!scene)
+        RuntimeThrow("The job has no scene to render");
+    const QString destination = job->getOutputDestination();
+    // every value is checked before a file is made or the sound format switched
+    EncoderOutput::sCheckSettings(mOutputSettings, mRenderSettings, destination);
+    const SoundComposition* const sound = scene->getSoundComposition();
+    const bool audio = EncoderOutput::sAudioWanted(mOutputSettings, destination) && sound &&
+                       !sound->sounds().isEmpty();
+    if (audio) {
+        // every scene mixes in the output's format while the job runs, so that the mixed
+        // seconds go to the encoder as they are
+        kSoundSettings::sSave();
+        mSwitchedFormat = true;
+        kSoundSettings::sSetSampleRate(mOutputSettings.audioSampleRate);
+        kSoundSettings::sSetSampleFormat(mOutputSettings.audioSampleFormat);
+        kSoundSettings::sSetChannelLayout(mOutputSettings.audioChannelsLayout);
+    }
+    mOutput.open(mOutputSettings, mRenderSettings, destination, audio);
+    if (audio) {
+        // the sound comes in whole seconds; the file's ends with the job's last frame
+        const double rate = mOutputSettings.audioSampleRate;
+        const qreal fps = scene->getFps();
+        mOutput.setAudioLength(qRound64(rate * (mRenderSettings.maxFrame + 1) / fps) -
+                               qRound64(rate * mRenderSettings.minFrame / fps));
+    }
+}
+
+void VideoEncoder::restoreSoundFormat()
+{
+    if (!mSwitchedFormat)
+        return;
+    mSwitchedFormat = false;
+    kSoundSettings::sRestore();
+}
+
 void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& container)
 {
-    if (!container || !mEncoding)
+    if (!container || !mEncoding || !mOutput.hasVideo())
         return;
     Q_ASSERT(container->hasImage());
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
@@ -127,32 +176,83 @@ void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& cont
     queTask();
 }
 
+void VideoEncoder::addSamples(const std::shared_ptr<Samples>& samples, const qint64 first)
+{
+    if (!samples || !mEncoding || !mOutput.hasAudio())
+        return;
+    mPendingSamples.append({samples, first});
+    queTask();
+}
+
 void VideoEncoder::beforeProcessing(const Hardware)
 {
     mStepFrames.append(mPendingFrames);
     mPendingFrames.clear();
+    mStepSamples.append(mPendingSamples);
+    mPendingSamples.clear();
+    mStepAllAudioProvided = mAllAudioProvided;
     mStepWritten = 0;
     mStepFinish = mFinishRequested;
-    if (!mEncoding)
+    if (!mEncoding) {
         mStepFrames.clear();
+        mStepSamples.clear();
+    }
+}
+
+VideoEncoder::Next VideoEncoder::nextWrite() const
+{
+    const bool videoLeft = mStepWritten < mStepFrames.count();
+    if (!mOutput.hasAudio())
+        return videoLeft ? Next::video : Next::none;
+    const bool audioReady = mOutput.audioFrameReady(mStepAllAudioProvided);
+    if (!mOutput.hasVideo())
+        return audioReady ? Next::audio : Next::none;
+    // the stream that is behind goes first; one whose input may still come is waited for
+    const int order = mOutput.compareVideoToAudio();
+    const bool soundEnded = mStepAllAudioProvided && mOutput.queuedSamples() == 0;
+    if (videoLeft && (order <= 0 || soundEnded))
+        return Next::video;
+    if (audioReady && order >= 0)
+        return Next::audio;
+    return Next::none;
+}
+
+void VideoEncoder::writeVideoFrame()
+{
+    const PendingFrame& frame = mStepFrames.at(mStepWritten);
+    try {
+        mOutput.writeVideoFrame(frame.image);
+    } catch (...) {
+        RuntimeThrow("Failed to write video frame");
+    }
+    if (++mFrameRepeat >= frame.repeat) {
+        mFrameRepeat = 0;
+        mStepWritten++;
+    }
 }
 
 void VideoEncoder::process()
 {
     if (!mEncoding)
         return;
-    for (const PendingFrame& frame : qAsConst(mStepFrames)) {
-        for (; mFrameRepeat < frame.repeat; mFrameRepeat++) {
-            if (mInterruptRequested)
-                return;
-            try {
-                mOutput.writeVideoFrame(frame.image);
-            } catch (...) {
-                RuntimeThrow("Failed to write video frame");
-            }
+    try {
+        for (const PendingSamples& s : qAsConst(mStepSamples))
+            mOutput.addSamples(*s.samples, s.first);
+    } catch (...) {
+        RuntimeThrow("Failed to process audio stream");
+    }
+    mStepSamples.clear();
+    // sound beyond the last picture stays unwritten: the file's sound ends with its pictures
+    for (Next next = nextWrite(); next != Next::none && !mInterruptRequested; next = nextWrite()) {
+        if (next == Next::video) {
+            writeVideoFrame();
+            continue;
         }
-        mFrameRepeat = 0;
-        mStepWritten++;
+        try {
+            mOutput.writeAudioFrame();
+        } catch (...) {
+            RuntimeThrow("Failed to process audio stream");
+        }
     }
     if (mStepFinish && !mInterruptRequested) {
         mOutput.finish();
@@ -179,13 +279,17 @@ void VideoEncoder::afterProcessing()
     if (mFinished) {
         mFinished = false;
         mEncoding = false;
+        restoreSoundFormat();
         if (mJob)
             mJob->setCurrentState(RenderState::finished);
         emit mEmitter.encodingFinished();
         return;
     }
+    // Frames left unwritten wait for the sound they follow: only new input runs a step.
+    const bool arrived = !mPendingFrames.isEmpty() || !mPendingSamples.isEmpty() ||
+                         mAllAudioProvided != mStepAllAudioProvided;
     mPendingFrames = unwritten + mPendingFrames;
-    if (mEncoding && (mFinishRequested || !mPendingFrames.isEmpty()))
+    if (mEncoding && (mFinishRequested || arrived))
         queTask();
 }
 
@@ -231,6 +335,9 @@ void VideoEncoder::interruptEncodingNow()
 void VideoEncoder::closeEncoding()
 {
     mOutput.abort();
+    restoreSoundFormat();
+    mPendingSamples.clear();
+    mStepSamples.clear();
     mEncoding = false;
     mFinishRequested = false;
     mInterruptRequested = false;

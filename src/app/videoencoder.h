@@ -12,6 +12,7 @@
 #include <memory>
 
 class RenderInstanceSettings;
+class Samples;
 class SceneFrameContainer;
 
 // The encoder's signals: the task itself is no Qt object.
@@ -41,6 +42,8 @@ public:
     // could be opened; false without a change while one is open.
     static bool sStartEncoding(RenderInstanceSettings* job);
     static void sAddContainer(const std::shared_ptr<SceneFrameContainer>& container);
+    // Sound in the stream's format, from the block's sample first (counted from its start) on.
+    static void sAddSamples(const std::shared_ptr<Samples>& samples, qint64 first = 0);
     static void sAllAudioProvided();
     // The file is finished once every frame handed in is written.
     static void sFinishEncoding();
@@ -68,13 +71,32 @@ private:
         int repeat;
     };
 
+    // sound handed in and the sample it starts at
+    struct PendingSamples
+    {
+        std::shared_ptr<Samples> samples;
+        qint64 first;
+    };
+
     bool startNewEncoding(RenderInstanceSettings* job);
+    void openOutput(RenderInstanceSettings* job);
     void addContainer(const std::shared_ptr<SceneFrameContainer>& container);
+    void addSamples(const std::shared_ptr<Samples>& samples, qint64 first);
+    // what the next write of the step is
+    enum class Next
+    {
+        video,
+        audio,
+        none
+    };
+    Next nextWrite() const;
+    void writeVideoFrame();
     void queIfIdle();
     bool idle() const;
     void interruptEncodingNow();
     void failEncoding(const std::exception& e);
     void closeEncoding();
+    void restoreSoundFormat();
     QString stoppedText(const QString& what) const;
 
     VideoEncoderEmitter mEmitter;
@@ -87,11 +109,16 @@ private:
     // read by the disk step between frames, so that a stop need not wait for the step
     std::atomic<bool> mInterruptRequested{false};
     bool mAllAudioProvided = false;
+    // the global sound format was switched to the output's for this job
+    bool mSwitchedFormat = false;
 
     // GUI thread only
     QList<PendingFrame> mPendingFrames;
+    QList<PendingSamples> mPendingSamples;
     // the disk step's, handed over while the task is idle
     QList<PendingFrame> mStepFrames;
+    QList<PendingSamples> mStepSamples;
+    bool mStepAllAudioProvided = false;
     int mStepWritten = 0;
     int mFrameRepeat = 0;
     bool mStepFinish = false;

@@ -76,6 +76,16 @@ Canvas* RenderFixture::newScene(const QList<QPair<int, qreal>>& xKeys)
     return s;
 }
 
+RenderInstanceSettings* RenderFixture::newJob(const OutputSettings& output,
+                                              const QString& destination)
+{
+    auto job = std::make_unique<RenderInstanceSettings>(scene);
+    job->setOutputSettings(output);
+    job->setOutputDestination(destination);
+    mJobs.push_back(std::move(job));
+    return mJobs.back().get();
+}
+
 RenderState RenderFixture::render(RenderInstanceSettings& job)
 {
     VideoEncoderEmitter* const e = encoder->getEmitter();

@@ -30,6 +30,8 @@ protected:
     static Document& document();
     // the circle's x at frame keys; between keys it moves linearly
     Canvas* newScene(const QList<QPair<int, qreal>>& xKeys);
+    // A job of the fixture's scene, kept until the test ends.
+    RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination);
     // Renders the job to its end; its state then.
     RenderState render(RenderInstanceSettings& job);
     // The scene's own render of the frame.
@@ -45,6 +47,7 @@ protected:
 private:
     QTemporaryDir mDir;
     QList<Canvas*> mScenes;
+    std::vector<std::unique_ptr<RenderInstanceSettings>> mJobs;
 };
 
 #endif // RENDERFIXTURE_H

@@ -75,18 +75,6 @@ Difference differenceOf(const QImage& a, const QImage& b)
 
 class RenderToFileTest : public RenderFixture
 {
-protected:
-    RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination)
-    {
-        auto job = std::make_unique<RenderInstanceSettings>(scene);
-        job->setOutputSettings(output);
-        job->setOutputDestination(destination);
-        mJobs.push_back(std::move(job));
-        return mJobs.back().get();
-    }
-
-private:
-    std::vector<std::unique_ptr<RenderInstanceSettings>> mJobs;
 };
 
 struct MatrixRow

@@ -75,6 +75,7 @@ const QStringList sMainLines = {"Entered main()",
                                 "Custom raster effects initialized",
                                 "Shader effects initialized",
                                 "Custom objects initialized",
+                                "Audio initialized",
                                 "Render handler initialized"};
 
 const QStringList sStepsBeforeWindow = {"Generate icons...",
@@ -84,6 +85,7 @@ const QStringList sStepsBeforeWindow = {"Generate icons...",
                                         "Initialize custom raster effects...",
                                         "Initialize shader effects...",
                                         "Initialize custom objects...",
+                                        "Initialize audio...",
                                         "Initialize render handler..."};
 
 } // namespace

@@ -1,0 +1,182 @@
+#include "audiohandler.h"
+
+#include "Sound/ksoundsettings.h"
+#include "exceptions.h"
+
+#include <QAudioOutput>
+
+#include <cstdio>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
+
+AudioHandler* AudioHandler::sInstance = nullptr;
+AudioHandler::DeviceQueries AudioHandler::sDeviceQueries;
+
+namespace {
+
+QAudioDeviceInfo defaultDevice()
+{
+    const QAudioDeviceInfo device = QAudioDeviceInfo::defaultOutputDevice();
+    if (!device.isNull())
+        return device;
+    // a plug-in without its server names no default while others list their devices
+    const auto listed = QAudioDeviceInfo::availableDevices(QAudio::AudioOutput);
+    return listed.isEmpty() ? device : listed.first();
+}
+
+void printLine(const QString& line)
+{
+    std::printf("%s\n", line.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+} // namespace
+
+void AudioHandler::sResetDeviceQueries()
+{
+    sDeviceQueries.device = defaultDevice;
+    sDeviceQueries.isFormatSupported = [](const QAudioDeviceInfo& d, const QAudioFormat& f) {
+        return d.isFormatSupported(f);
+    };
+    sDeviceQueries.nearestFormat = [](const QAudioDeviceInfo& d, const QAudioFormat& f) {
+        return d.nearestFormat(f);
+    };
+}
+
+AudioHandler::AudioHandler()
+{
+    sInstance = this;
+    if (!sDeviceQueries.device)
+        sResetDeviceQueries();
+}
+
+AudioHandler::~AudioHandler()
+{
+    if (sInstance == this)
+        sInstance = nullptr;
+}
+
+QAudioFormat::SampleType AudioHandler::toQtAudioFormat(const AVSampleFormat format)
+{
+    switch (av_get_packed_sample_fmt(format)) {
+    case AV_SAMPLE_FMT_U8:
+        return QAudioFormat::UnSignedInt;
+    case AV_SAMPLE_FMT_S16:
+    case AV_SAMPLE_FMT_S32:
+        return QAudioFormat::SignedInt;
+    case AV_SAMPLE_FMT_FLT:
+        return QAudioFormat::Float;
+    default:
+        break;
+    }
+    const char* const name = av_get_sample_fmt_name(format);
+    RuntimeThrow(std::string("Unsupported sample format ") + (name ? name : ""));
+}
+
+AVSampleFormat AudioHandler::toAVAudioFormat(const QAudioFormat::SampleType type,
+                                             const int sampleSize)
+{
+    if (type == QAudioFormat::SignedInt && sampleSize == 16)
+        return AV_SAMPLE_FMT_S16;
+    if (type == QAudioFormat::SignedInt && sampleSize == 32)
+        return AV_SAMPLE_FMT_S32;
+    if (type == QAudioFormat::Float && sampleSize == 32)
+        return AV_SAMPLE_FMT_FLT;
+    if (type == QAudioFormat::UnSignedInt && sampleSize == 8)
+        return AV_SAMPLE_FMT_U8;
+    RuntimeThrow("Unsupported sample format " + QString::number(int(type)) + " of " +
+                 QString::number(sampleSize) + " bits");
+}
+
+QAudioFormat AudioHandler::sQtFormat(const kSoundSettingsData& settings)
+{
+    QAudioFormat format;
+    format.setSampleRate(settings.sampleRate);
+    format.setChannelCount(settings.channelCount());
+    format.setSampleSize(8 * settings.bytesPerSample());
+    format.setCodec("audio/pcm");
+    format.setByteOrder(QAudioFormat::LittleEndian);
+    format.setSampleType(toQtAudioFormat(settings.sampleFormat));
+    return format;
+}
+
+kSoundSettingsData AudioHandler::sMixFormat(const QAudioFormat& format,
+                                            const kSoundSettingsData& from)
+{
+    kSoundSettingsData mix = from;
+    mix.sampleFormat = toAVAudioFormat(format.sampleType(), format.sampleSize());
+    if (format.byteOrder() != QAudioFormat::LittleEndian)
+        RuntimeThrow("Unsupported sample format: big-endian");
+    if (format.sampleRate() <= 0)
+        RuntimeThrow("Unsupported sample rate " + QString::number(format.sampleRate()));
+    mix.sampleRate = format.sampleRate();
+    const int channels = format.channelCount();
+    if (channels == 1)
+        mix.channelLayout = AV_CH_LAYOUT_MONO;
+    else if (channels == 2)
+        mix.channelLayout = AV_CH_LAYOUT_STEREO;
+    else if (channels != mix.channelCount())
+        RuntimeThrow("Unsupported channel count " + QString::number(channels));
+    return mix;
+}
+
+void AudioHandler::initializeAudio(kSoundSettings& settings)
+{
+    stopAudio();
+    delete mOutput;
+    mOutput = nullptr;
+    mBuffer = QByteArray(32768, 0);
+    mDevice = sDeviceQueries.device();
+    QAudioFormat format = sQtFormat(settings);
+    if (!sDeviceQueries.isFormatSupported(mDevice, format)) {
+        format = sDeviceQueries.nearestFormat(mDevice, format);
+        printLine("Using:");
+        printLine("    Sample rate: " + QString::number(format.sampleRate()));
+        printLine("    Channel count: " + QString::number(format.channelCount()));
+        printLine("    Sample size: " + QString::number(format.sampleSize()));
+        printLine("    Codec: " + format.codec());
+        printLine("    Sample Type: " + QString::number(int(format.sampleType())));
+        printLine("    Byte order: " + QString::number(int(format.byteOrder())));
+        // every scene mixes in what the device plays
+        settings.setAll(sMixFormat(format, settings));
+    }
+    mFormat = format;
+    mOutput = new QAudioOutput(mDevice, mFormat, this);
+    mOutput->setNotifyInterval(128);
+}
+
+void AudioHandler::startAudio()
+{
+    if (mOutput)
+        mPushDevice = mOutput->start();
+}
+
+void AudioHandler::pauseAudio()
+{
+    if (mOutput)
+        mOutput->suspend();
+}
+
+void AudioHandler::resumeAudio()
+{
+    if (mOutput)
+        mOutput->resume();
+}
+
+void AudioHandler::stopAudio()
+{
+    // a push after the stop writes nothing
+    mPushDevice = nullptr;
+    if (!mOutput)
+        return;
+    mOutput->stop();
+    mOutput->reset();
+}
+
+void AudioHandler::setVolume(const int percent)
+{
+    if (mOutput)
+        mOutput->setVolume(percent / 100.0);
+}

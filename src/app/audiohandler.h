@@ -1,0 +1,80 @@
+#ifndef AUDIOHANDLER_H
+#define AUDIOHANDLER_H
+
+#include <QAudioDeviceInfo>
+#include <QAudioFormat>
+#include <QByteArray>
+#include <QObject>
+
+#include <functional>
+
+extern "C" {
+#include <libavutil/samplefmt.h>
+}
+
+class QAudioOutput;
+class QIODevice;
+class kSoundSettings;
+struct kSoundSettingsData;
+
+// The application's one sound output: the default device, opened in push mode for the
+// global audio format. The preview starts, pauses and stops it and writes the mixed sound
+// into it. GUI thread only.
+class AudioHandler : public QObject
+{
+    Q_OBJECT
+public:
+    AudioHandler();
+    ~AudioHandler() override;
+
+    static AudioHandler* sInstance;
+
+    // What the output asks of its device; tests answer for a device of their own.
+    struct DeviceQueries
+    {
+        std::function<QAudioDeviceInfo()> device;
+        std::function<bool(const QAudioDeviceInfo&, const QAudioFormat&)> isFormatSupported;
+        std::function<QAudioFormat(const QAudioDeviceInfo&, const QAudioFormat&)> nearestFormat;
+    };
+    static DeviceQueries sDeviceQueries;
+    static void sResetDeviceQueries();
+
+    // (Re)creates the output. A device that does not take the format gets its nearest one,
+    // written back into the settings with their change signal, so that every scene mixes
+    // what the device plays. Throws, with the settings untouched and no output, for a
+    // nearest format no mix can be made in.
+    void initializeAudio(kSoundSettings& settings);
+
+    void startAudio();
+    void pauseAudio();
+    void resumeAudio();
+    void stopAudio();
+    void setVolume(int percent);
+
+    // null without a working output
+    QAudioOutput* output() const { return mOutput; }
+    // where pushed sound goes; null while stopped
+    QIODevice* pushDevice() const { return mPushDevice; }
+    QByteArray& buffer() { return mBuffer; }
+    const QAudioFormat& format() const { return mFormat; }
+
+    // The output's format for the mixing format: interleaved, of the same samples.
+    static QAudioFormat sQtFormat(const kSoundSettingsData& settings);
+    // The mixing format that yields exactly the bytes of the device's format; throws
+    // "Unsupported sample format " and the format for one none does.
+    static kSoundSettingsData sMixFormat(const QAudioFormat& format,
+                                         const kSoundSettingsData& from);
+
+    static QAudioFormat::SampleType toQtAudioFormat(AVSampleFormat format);
+    // by sample type and size: a 16-bit device is S16, never S32
+    static AVSampleFormat toAVAudioFormat(QAudioFormat::SampleType type, int sampleSize);
+
+private:
+    QAudioDeviceInfo mDevice;
+    QAudioOutput* mOutput = nullptr;
+    QIODevice* mPushDevice = nullptr;
+    QAudioFormat mFormat;
+    QByteArray mBuffer;
+};
+
+#endif // AUDIOHANDLER_H
