@@ -203,6 +203,10 @@ private:
     QProcess mRecorder;
 };
 
+// On a loaded machine the monitor's recorder loses frames and the server fills a late period
+// with silence; a skip of the sound itself is a second or a period, far above this.
+const qint64 sMonitorSlack = 2205; // 50 ms
+
 // A stretch of the recording that is the mix, sample for sample (within 1e-6).
 struct MixRun
 {
@@ -356,7 +360,8 @@ TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
         if (i == 0)
             continue;
         const MixRun& before = runs.at(i - 1);
-        EXPECT_EQ(runs.at(i).mixAt - before.mixAt, runs.at(i).recordedAt - before.recordedAt);
+        EXPECT_NEAR(runs.at(i).mixAt - before.mixAt, runs.at(i).recordedAt - before.recordedAt,
+                    sMonitorSlack);
     }
     // the stop drops what the device still holds; a loaded machine's server starts late
     EXPECT_GE(played, 4410);
@@ -391,7 +396,7 @@ TEST_F(PreviewSoundTest, PauseHoldsTheSoundWhereItWas)
     // nothing of the mix is skipped over the pause (the sink's monitor may repeat what it
     // had rendered ahead when the stream was held)
     for (int i = 1; i < runs.count(); i++)
-        EXPECT_LE(runs.at(i).mixAt, runs.at(i - 1).mixAt + runs.at(i - 1).length);
+        EXPECT_LE(runs.at(i).mixAt, runs.at(i - 1).mixAt + runs.at(i - 1).length + sMonitorSlack);
 }
 
 TEST_F(PreviewSoundTest, LoopStartsTheSoundAgainAtTheRangesStart)
