@@ -1,10 +1,12 @@
 #include "freshrun.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTemporaryDir>
 
 namespace {
 
@@ -81,4 +83,17 @@ benchutil::FreshRun benchutil::runFresh(const QString& caseName)
             run.counters[it.key().toStdString()] = it.value().toDouble();
     }
     return run;
+}
+
+QString benchutil::sharedInput(const char* const variable, const QString& name,
+                               const std::function<void(const QString& path)>& make)
+{
+    static QTemporaryDir sFolder;
+    const QString inherited = qEnvironmentVariable(variable);
+    if (!inherited.isEmpty() && QFileInfo::exists(inherited))
+        return inherited;
+    const QString path = sFolder.filePath(name);
+    make(path);
+    qputenv(variable, path.toUtf8());
+    return path;
 }

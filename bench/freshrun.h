@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <string>
 
@@ -22,6 +23,12 @@ struct FreshRun
 // Runs the case whose full name is caseName (e.g. "BM_Icons/cold") for one iteration in a
 // child process and returns its times and counters.
 FreshRun runFresh(const QString& caseName);
+
+// An input file or folder made once per run (by make, at the path given it) in a folder of
+// its own; a fresh-process child finds the parent's through the environment variable, which
+// it inherits, instead of making it again.
+QString sharedInput(const char* variable, const QString& name,
+                    const std::function<void(const QString& path)>& make);
 
 } // namespace benchutil
 

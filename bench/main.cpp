@@ -1,5 +1,6 @@
 #include "sharedgpu.h"
 
+#include "Sound/ksoundsettings.h"
 #include "effectsloader.h"
 #include "glhelpers.h"
 
@@ -42,6 +43,8 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     gSetupDefaultSurfaceFormat();
     QApplication app(argc, argv);
+    // one for the process, as start-up makes it: scenes mix their sound in its format
+    kSoundSettings soundSettings;
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

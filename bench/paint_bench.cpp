@@ -186,7 +186,8 @@ struct OnionScene
                                      true);
     }
 
-    TaskScheduler scheduler{1};
+    // as many CPU threads as kelo's: the onion skin's tint runs on them
+    TaskScheduler scheduler;
     Document document;
     Canvas* scene;
     qsptr<PaintBox> box;

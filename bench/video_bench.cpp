@@ -25,22 +25,12 @@ namespace {
 // it inherits, instead of encoding it again.
 QString clipPath()
 {
-    static const char* const sVariable = "KELO_BENCH_VIDEO_CLIP";
-    static QTemporaryDir sFolder;
-    static QString sPath;
-    if (!sPath.isEmpty())
-        return sPath;
-    const QString inherited = qEnvironmentVariable(sVariable);
-    if (!inherited.isEmpty() && QFileInfo::exists(inherited)) {
-        sPath = inherited;
-        return sPath;
-    }
-    const QString path = sFolder.filePath("testsrc2-1080p25-20s-gop50.mp4");
-    kelotest::makeClip(path, {1920, 1080}, 25, 20,
-                       {"-c:v", "libx264", "-preset", "medium", "-g", "50", "-pix_fmt", "yuv420p"});
-    qputenv(sVariable, path.toUtf8());
-    sPath = path;
-    return sPath;
+    return benchutil::sharedInput("KELO_BENCH_VIDEO_CLIP", "testsrc2-1080p25-20s-gop50.mp4",
+                                  [](const QString& path) {
+                                      kelotest::makeClip(path, {1920, 1080}, 25, 20,
+                                                         {"-c:v", "libx264", "-preset", "medium",
+                                                          "-g", "50", "-pix_fmt", "yuv420p"});
+                                  });
 }
 
 constexpr int sFrames = 100;

@@ -1,3 +1,5 @@
+#include "GUI/Dialogs/exportsvgdialog.h"
+#include "GUI/Dialogs/svgpreview.h"
 #include "startup.h"
 #ifdef KELO_TCMALLOC
 #include "tcmallocallocator.h"
@@ -5,6 +7,8 @@
 
 int main(int argc, char** argv)
 {
+    ExportSvgDialog::sSetPreviewFactory(
+        [](QWidget* const parent) { return new SvgPreview(parent); });
     StartupHooks hooks;
 #ifdef KELO_TCMALLOC
     hooks.applicationBuilt = [](QApplication&) { gInstallTcmallocAllocator(); };

@@ -6,6 +6,8 @@
 #include "canvas.h"
 #include "document.h"
 #include "effectsloader.h"
+#include "renderhandler.h"
+#include "videoencoder.h"
 
 ProcessObjects::ProcessObjects(int cpuThreads)
     : mScheduler(cpuThreads > 0 ? std::make_unique<TaskScheduler>(cpuThreads)
@@ -18,6 +20,9 @@ ProcessObjects::ProcessObjects(int cpuThreads)
 
 ProcessObjects::~ProcessObjects()
 {
+    mRenderHandler.reset();
+    // a step still on the disk thread holds the encoder until the scheduler ends it
+    mEncoder.reset();
     mEffectsLoader.reset();
     mActions.reset();
     mDocument.reset();
@@ -41,4 +46,10 @@ void ProcessObjects::connectShaderReload()
             document->actionFinished();
         },
         Qt::DirectConnection);
+}
+
+void ProcessObjects::initializeRendering(MemoryHandler* const memory)
+{
+    mEncoder = StdSelfRef::sCreate<VideoEncoder>();
+    mRenderHandler = std::make_unique<RenderHandler>(*mDocument, *mEncoder, memory);
 }

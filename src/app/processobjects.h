@@ -6,7 +6,10 @@
 class Actions;
 class Document;
 class EffectsLoader;
+class MemoryHandler;
+class RenderHandler;
 class TaskScheduler;
+class VideoEncoder;
 
 // The process-wide objects that kelo owns for its run: the scheduler, the document on it,
 // the actions on the document and the effects loader, built in that order and destroyed in
@@ -29,6 +32,11 @@ public:
     // programs, then the scheduler's GPU thread, whose context uses them. Throws; kelo
     // cannot go on without it.
     void initializeGpu();
+    // The encoder of rendered files and the render handler that feeds it, last; the
+    // memory handler, when given, plays a preview of what is rendered when memory runs out.
+    void initializeRendering(MemoryHandler* memory = nullptr);
+    VideoEncoder& encoder() const { return *mEncoder; }
+    RenderHandler& renderHandler() const { return *mRenderHandler; }
 
     // A shader the loader compiled again: every scene's effects that run it render again,
     // then the action closes.
@@ -39,6 +47,8 @@ private:
     std::unique_ptr<Document> mDocument;
     std::unique_ptr<Actions> mActions;
     std::unique_ptr<EffectsLoader> mEffectsLoader;
+    std::shared_ptr<VideoEncoder> mEncoder;
+    std::unique_ptr<RenderHandler> mRenderHandler;
 };
 
 #endif // PROCESSOBJECTS_H

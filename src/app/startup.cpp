@@ -3,6 +3,7 @@
 #include "Animators/animator.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/kelosplash.h"
+#include "GUI/kwidgetsimpl.h"
 #include "GUI/mainwindow.h"
 #include "GUI/usagewidget.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -193,6 +194,7 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     Steps steps(*splash, hooks);
     steps.begin(QObject::tr("Generate icons..."));
     IconLoader::generateOnButtonSize(&app);
+    kWidgetsImpl widgets;
     ImportHandler importHandler;
 
     steps.begin(QObject::tr("Initialize task scheduler..."));
@@ -227,6 +229,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     steps.begin(QObject::tr("Initialize custom objects..."));
     objects.effectsLoader().iniCustomBoxes();
     say("Custom objects initialized");
+    steps.begin(QObject::tr("Initialize render handler..."));
+    objects.initializeRendering(&memoryHandler);
+    say("Render handler initialized");
 
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());

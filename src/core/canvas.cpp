@@ -10,6 +10,7 @@
 #include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/simpletask.h"
+#include "Sound/soundcomposition.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
@@ -46,6 +47,7 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     });
     mBackgroundColor->setColor(QColor(75, 75, 75, 255));
     ca_addChild(mBackgroundColor);
+    mSoundComposition = QSharedPointer<SoundComposition>::create(this);
     setIsCurrentGroup_k(true);
     mTools = std::make_unique<CanvasTools>(*this, mGesture);
     mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
@@ -61,6 +63,11 @@ Canvas::~Canvas()
     // the boxes are freed by the base class, when this scene's members are gone
     mNullObjects.clear();
     forgetParentScene();
+}
+
+HddCachableCacheHandler* Canvas::getSoundCacheHandler() const
+{
+    return &mSoundComposition->getCacheHandler();
 }
 
 void Canvas::queTasks()

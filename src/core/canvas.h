@@ -44,6 +44,7 @@ struct kRect;
 class NullObject;
 class SceneFrameContainer;
 class SceneBoundGradient;
+class SoundComposition;
 class XklZipFileSaver;
 class XklReadBoxesHandler;
 class ZipFileLoader;
@@ -432,6 +433,9 @@ public:
     HddCachableCacheHandler& getSceneFramesHandler() { return mSceneFramesHandler; }
     // the frames kept in memory while shown around the playhead
     UsedRange& getSceneFramesUsedRange() { return mSceneFramesUsedRange; }
+    // the scene's sound, mixed per second, and the cache of its mixed seconds
+    SoundComposition* getSoundComposition() const { return mSoundComposition.get(); }
+    HddCachableCacheHandler* getSoundCacheHandler() const;
 
     // current frame, clipping, size, fps and frame range: 29 bytes
     void writeSettings(kWriteStream& dst) const;
@@ -525,6 +529,7 @@ private:
     qreal mFps;
     HddCachableCacheHandler mSceneFramesHandler;
     UsedRange mSceneFramesUsedRange{&mSceneFramesHandler};
+    QSharedPointer<SoundComposition> mSoundComposition;
     UsePointerT<std::shared_ptr, SceneFrameContainer> mSceneFrame;
     UsePointerT<std::shared_ptr, SceneFrameContainer> mLoadingSceneFrame;
     std::function<bool(int)> mFrameChangeFunc;

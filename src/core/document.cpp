@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include "Animators/SmartPath/smartpathclipboard.h"
+#include "Boxes/boxrenderdata.h"
 #include "Paint/brushcontexedwrapper.h"
 #include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/simpletask.h"
@@ -53,13 +54,26 @@ void Document::queVisibleScenes()
         visible.first->queTasks();
 }
 
+// Whether the render of the scene's shown frame in its present state is on its way: its
+// views are drawn when it lands, and drawing them now would only show the old frame again.
+static bool frameRenderQueued(const Canvas& scene)
+{
+    if (!scene.isSceneFrameOutdated())
+        return false;
+    const auto queued =
+        scene.getRenderDataHandler().getItemAtRelFrame(scene.anim_getCurrentRelFrame());
+    return queued && queued->fBoxStateId == scene.getStateId();
+}
+
 void Document::updateScenes()
 {
     SimpleTask::sProcessAll();
     if (TaskScheduler::sInstance)
         TaskScheduler::sInstance->queTasks();
-    for (const auto& visible : mVisibleScenes)
-        emit visible.first->requestUpdate();
+    for (const auto& visible : mVisibleScenes) {
+        if (!frameRenderQueued(*visible.first))
+            emit visible.first->requestUpdate();
+    }
 }
 
 void Document::actionFinished()

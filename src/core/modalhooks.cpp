@@ -1,11 +1,15 @@
 #include "modalhooks.h"
 
 #include <QDesktopServices>
+#include <QDialog>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPushButton>
+#include <QScreen>
 
 static ModalHooks::MenuHook gMenuHook;
 static ModalHooks::DoubleHook gDoubleHook;
@@ -13,6 +17,9 @@ static ModalHooks::ModifiersHook gModifiersHook;
 static ModalHooks::QuestionHook gQuestionHook;
 static ModalHooks::IntHook gIntHook;
 static ModalHooks::UrlHook gUrlHook;
+static ModalHooks::DragHook gDragHook;
+static ModalHooks::DialogHook gDialogHook;
+static ModalHooks::ScreenGrabHook gScreenGrabHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -49,6 +56,44 @@ ModalHooks::IntHook ModalHooks::sSetIntHook(const IntHook& hook)
 ModalHooks::UrlHook ModalHooks::sSetUrlHook(const UrlHook& hook)
 {
     return replaced(gUrlHook, hook);
+}
+
+ModalHooks::DragHook ModalHooks::sSetDragHook(const DragHook& hook)
+{
+    return replaced(gDragHook, hook);
+}
+
+Qt::DropAction ModalHooks::sExecDrag(QDrag* const drag, const Qt::DropActions supported)
+{
+    if (gDragHook)
+        return gDragHook(drag, supported);
+    return drag->exec(supported);
+}
+
+ModalHooks::DialogHook ModalHooks::sSetDialogHook(const DialogHook& hook)
+{
+    return replaced(gDialogHook, hook);
+}
+
+int ModalHooks::sExecDialog(QDialog* const dialog)
+{
+    if (gDialogHook)
+        return gDialogHook(dialog);
+    return dialog->exec();
+}
+
+ModalHooks::ScreenGrabHook ModalHooks::sSetScreenGrabHook(const ScreenGrabHook& hook)
+{
+    return replaced(gScreenGrabHook, hook);
+}
+
+QImage ModalHooks::sGrabScreen(QScreen* const screen)
+{
+    if (gScreenGrabHook)
+        return gScreenGrabHook(screen);
+    if (!screen)
+        return QImage();
+    return screen->grabWindow(0, 0, 0, -1, -1).toImage();
 }
 
 bool ModalHooks::sOpenUrl(const QUrl& url)

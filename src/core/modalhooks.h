@@ -8,7 +8,11 @@
 #include <functional>
 
 class QAction;
+class QDrag;
+class QDialog;
+class QImage;
 class QMenu;
+class QScreen;
 class QUrl;
 class QWidget;
 
@@ -34,6 +38,12 @@ public:
                                        int& value, int min, int max, int step)>;
     // true when the address was handed on
     using UrlHook = std::function<bool(const QUrl& url)>;
+    // the action the drop took; the drag object is deleted by the caller's parent
+    using DragHook = std::function<Qt::DropAction(QDrag* drag, Qt::DropActions supported)>;
+    // runs a set-up dialog; its QDialog result
+    using DialogHook = std::function<int(QDialog* dialog)>;
+    // the whole screen as it looks now
+    using ScreenGrabHook = std::function<QImage(QScreen* screen)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -42,8 +52,13 @@ public:
     static QuestionHook sSetQuestionHook(const QuestionHook& hook);
     static IntHook sSetIntHook(const IntHook& hook);
     static UrlHook sSetUrlHook(const UrlHook& hook);
+    static DragHook sSetDragHook(const DragHook& hook);
+    static DialogHook sSetDialogHook(const DialogHook& hook);
+    static ScreenGrabHook sSetScreenGrabHook(const ScreenGrabHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
+    // QDrag::exec, or the hook
+    static Qt::DropAction sExecDrag(QDrag* drag, Qt::DropActions supported);
     static bool sGetDouble(QWidget* parent, const QString& title, const QString& label,
                            double& value, double min, double max, int decimals);
     // A question box with the buttons in order, none of them the escape button.
@@ -51,8 +66,10 @@ public:
                          const QStringList& buttons, int defaultButton);
     static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
                         int min, int max, int step);
+    static int sExecDialog(QDialog* dialog);
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
+    static QImage sGrabScreen(QScreen* screen);
     // the modifier keys held now, not those of the event being handled
     static Qt::KeyboardModifiers sKeyboardModifiers();
 };

@@ -15,6 +15,8 @@ public:
     static std::shared_ptr<PropertyClipboard> sCreate(const Property* property);
 
     bool compatibleTarget(const Property* target) const;
+    // copied from a property of exactly this type
+    bool holds(const std::type_info& type) const { return mType == std::type_index(type); }
     bool paste(Property* target) const;
 
 private:

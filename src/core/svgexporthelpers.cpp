@@ -1,6 +1,8 @@
 #include "svgexporthelpers.h"
 
 #include "Graphics/kpath.h"
+#include "Private/Tasks/complextask.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "simplemath.h"
 #include "svgexporter.h"
 
@@ -27,14 +29,15 @@ void SvgExportHelpers::assignVisibility(SvgExporter& exp, QDomElement& ele,
     if (absRange.inRange(expRange.min) && absRange.inRange(expRange.max))
         return;
     const int duration = expRange.span() - 1;
-    if (duration <= 0) {
-        // a single exported frame the element does not cover
+    const bool outside = absRange.max < expRange.min || absRange.min > expRange.max;
+    if (duration <= 0 || outside) {
+        // shown on no exported frame
         ele.setAttribute("visibility", "hidden");
         return;
     }
     // key times outside [0, 1] would make the animation invalid
     const double begin = qBound(0., double(absRange.min - expRange.min) / duration, 1.);
-    const double end = qMin(1., double(absRange.max - expRange.min + 1) / duration);
+    const double end = qBound(0., double(absRange.max - expRange.min + 1) / duration, 1.);
     QString values;
     QString keyTimes;
     if (!isZero6Dec(begin)) {
@@ -84,6 +87,64 @@ void SvgExportHelpers::defImage(SvgExporter& exp, const QImage& image, const QSt
         exp.reportOnce("Images that could not be encoded as PNG are empty in the SVG.");
     }
     exp.defs().appendChild(element);
+}
+
+void SvgExportHelpers::defImageOnce(SvgExporter& exp, const QImage& image, const QString& id)
+{
+    for (auto each = exp.defs().firstChildElement("image"); !each.isNull();
+         each = each.nextSiblingElement("image")) {
+        if (each.attribute("id") == id)
+            return;
+    }
+    defImage(exp, image, id);
+}
+
+QString SvgExportHelpers::timeText(const double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+void SvgExportHelpers::assignSwitches(SvgExporter& exp, QDomElement& element, QStringList keyTimes,
+                                      QList<QPair<QString, QStringList>> attributes,
+                                      const QStringList& discrete)
+{
+    if (keyTimes.isEmpty())
+        return;
+    for (const auto& [name, values] : qAsConst(attributes))
+        element.setAttribute(name, values.first());
+    if (keyTimes.count() < 2)
+        return;
+    if (keyTimes.last() != "1") {
+        for (auto& attribute : attributes)
+            attribute.second << attribute.second.last();
+        keyTimes << "1";
+    }
+    if (keyTimes.first() != "0") {
+        for (auto& attribute : attributes)
+            attribute.second.prepend(attribute.second.first());
+        keyTimes.prepend("0");
+    }
+    const QString dur = timeText((exp.absRange().max - exp.absRange().min) / exp.fps()) + "s";
+    for (const auto& [name, values] : qAsConst(attributes)) {
+        QDomElement animate = exp.createElement("animate");
+        animate.setAttribute("attributeName", name);
+        animate.setAttribute("dur", dur);
+        animate.setAttribute("values", values.join(';'));
+        animate.setAttribute("keyTimes", keyTimes.join(';'));
+        if (discrete.contains(name))
+            animate.setAttribute("calcMode", "discrete");
+        assignLoop(animate, exp.loop());
+        element.appendChild(animate);
+    }
+}
+
+kTaskBase* SvgExportHelpers::startSaver(const QSharedPointer<ComplexTask>& saver)
+{
+    saver->nextStep();
+    if (saver->done() || saver->getValue() >= saver->finishValue() || !TaskScheduler::sInstance)
+        return nullptr;
+    TaskScheduler::sInstance->addComplexTask(saver);
+    return saver.get();
 }
 
 QString SvgExportHelpers::pathToSvgString(const kPath& path)

@@ -12,6 +12,7 @@
 
 #include <QDomElement>
 #include <QRegularExpression>
+#include <QVarLengthArray>
 #include <QtMath>
 
 #include <cmath>
@@ -39,28 +40,82 @@ double finiteOrZero(const double value)
     return std::isfinite(value) ? value : 0;
 }
 
-// The numbers of one transform function: digits, dots and bars with an optional leading
-// minus; separators of one comma, bar, white-space character or plus sign.
-const QString sNumber = "\\s*(-?[\\.|\\d]+)\\s*";
-const QString sSeparator = "[,|\\s+]";
+// One transform function: a name, then numbers in parentheses separated by commas
+// and/or white space; the numbers may carry exponents.
+const QString sNumber = "[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?";
 
-QString functionPattern(const QString& name, const int arguments)
+QRegularExpression functionPattern()
 {
-    QStringList numbers;
-    for (int i = 0; i < arguments; i++)
-        numbers << sNumber;
-    return "\\s*" + name + "\\(" + numbers.join(sSeparator) + "\\)\\s*";
+    return QRegularExpression("\\s*([a-zA-Z]+)\\s*\\(\\s*((?:" + sNumber +
+                                  "(?:\\s*,?\\s*|\\s+))*)\\)\\s*,?",
+                              QRegularExpression::CaseInsensitiveOption);
 }
 
-// the captures from first on as numbers, or false when the pattern does not match
-bool captures(const QRegularExpression& pattern, const QString& text, double* values,
-              const int count)
+QVector<double> numbersOf(const QString& text)
 {
-    const QRegularExpressionMatch match = pattern.match(text);
-    if (!match.hasMatch())
+    static const QRegularExpression number(sNumber);
+    QVector<double> values;
+    auto it = number.globalMatch(text);
+    while (it.hasNext())
+        values << toFiniteDouble(it.next().captured(0));
+    return values;
+}
+
+// Applies one function to the matrix, inside what it holds already; false for a name or
+// count of numbers SVG does not know.
+bool applyFunction(const QString& name, const QVector<double>& v, QMatrix& matrix)
+{
+    const QString lower = name.toLower();
+    const int n = v.count();
+    if (lower == "matrix" && n == 6) {
+        matrix = QMatrix(v[0], v[1], v[2], v[3], v[4], v[5]) * matrix;
+    } else if (lower == "translate" && (n == 1 || n == 2)) {
+        matrix.translate(v[0], n == 2 ? v[1] : 0);
+    } else if (lower == "scale" && (n == 1 || n == 2)) {
+        matrix.scale(v[0], n == 2 ? v[1] : v[0]);
+    } else if (lower == "rotate" && (n == 1 || n == 3)) {
+        if (n == 3)
+            matrix.translate(v[1], v[2]);
+        matrix.rotate(v[0]);
+        if (n == 3)
+            matrix.translate(-v[1], -v[2]);
+    } else if (lower == "skewx" && n == 1) {
+        matrix.shear(std::tan(qDegreesToRadians(v[0])), 0);
+    } else if (lower == "skewy" && n == 1) {
+        matrix.shear(0, std::tan(qDegreesToRadians(v[0])));
+    } else {
         return false;
-    for (int i = 0; i < count; i++)
-        values[i] = toFiniteDouble(match.captured(i + 1));
+    }
+    return true;
+}
+
+// The whole text as a list of functions, applied left to right as SVG does; false
+// when any part does not read (the matrix is then left as it was).
+bool readTransformList(const QString& text, QMatrix& matrix, const QString& only = QString())
+{
+    static const QRegularExpression function = functionPattern();
+    QMatrix result = matrix;
+    int position = 0;
+    int count = 0;
+    while (position < text.size()) {
+        const auto match = function.match(text, position, QRegularExpression::NormalMatch,
+                                          QRegularExpression::AnchoredMatchOption);
+        if (!match.hasMatch()) {
+            if (text.midRef(position).trimmed().isEmpty())
+                break;
+            return false;
+        }
+        const QString name = match.captured(1);
+        if (!only.isEmpty() && name.compare(only, Qt::CaseInsensitive) != 0)
+            return false;
+        if (!applyFunction(name, numbersOf(match.captured(2)), result))
+            return false;
+        position = match.capturedEnd(0);
+        count++;
+    }
+    if (count == 0 || (!only.isEmpty() && count != 1))
+        return false;
+    matrix = result;
     return true;
 }
 
@@ -213,65 +268,56 @@ bool getUrlId(const QString& text, QString* const id)
 
 bool extractWholeMatrix(const QString& text, QMatrix& matrix)
 {
-    static const QRegularExpression pattern = wholeMatch(functionPattern("matrix", 6));
-    double v[6];
-    if (!captures(pattern, text, v, 6))
-        return false;
-    matrix.setMatrix(v[0], v[1], v[2], v[3], v[4], v[5]);
-    return true;
+    return readTransformList(text, matrix, "matrix");
 }
 
 bool extractTranslation(const QString& text, QMatrix& matrix)
 {
-    static const QRegularExpression one = wholeMatch(functionPattern("translate", 1));
-    static const QRegularExpression two = wholeMatch(functionPattern("translate", 2));
-    double v[2] = {0, 0};
-    if (!captures(one, text, v, 1) && !captures(two, text, v, 2))
-        return false;
-    matrix.translate(v[0], v[1]);
-    return true;
+    return readTransformList(text, matrix, "translate");
 }
 
 bool extractScale(const QString& text, QMatrix& matrix)
 {
-    static const QRegularExpression one = wholeMatch(functionPattern("scale", 1));
-    static const QRegularExpression two = wholeMatch(functionPattern("scale", 2));
-    double v[2];
-    if (captures(one, text, v, 1))
-        v[1] = v[0];
-    else if (!captures(two, text, v, 2))
-        return false;
-    matrix.scale(v[0], v[1]);
-    return true;
+    return readTransformList(text, matrix, "scale");
 }
 
 bool extractRotate(const QString& text, QMatrix& matrix)
 {
-    static const QRegularExpression one = wholeMatch(functionPattern("rotate", 1));
-    double degrees;
-    if (!captures(one, text, &degrees, 1))
-        return false;
-    matrix.rotate(degrees);
-    return true;
+    return readTransformList(text, matrix, "rotate");
 }
 
 QMatrix getMatrixFromString(const QString& text)
 {
     QMatrix matrix;
-    if (text.isEmpty())
+    if (text.trimmed().isEmpty())
         return matrix;
-    if (extractWholeMatrix(text, matrix) || extractTranslation(text, matrix) ||
-        extractScale(text, matrix) || extractRotate(text, matrix))
+    if (readTransformList(text, matrix))
         return matrix;
     qDebug().noquote() << "getMatrixFromString - could not extract values from string:" << text;
     return QMatrix();
 }
 
+double readLength(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const QChar* position = trimmed.constData();
+    const double number = readNumber(position);
+    const QString unit = QString(position).trimmed().toLower();
+    // CSS units at 96 pixels an inch
+    static const QMap<QString, double> perUnit{{"", 1},    {"px", 1},          {"pt", 96. / 72},
+                                               {"pc", 16}, {"mm", 96. / 25.4}, {"cm", 96. / 2.54},
+                                               {"in", 96}};
+    return finiteOrZero(number * perUnit.value(unit, 1));
+}
+
 void extractSvgAttributes(const QString& style, QList<SvgAttribute>* const attributes)
 {
+    // CSS declarations: the name up to the first colon, white space around both trimmed
     for (const QString& part : style.split(';')) {
-        const QStringList pieces = part.split(':');
-        *attributes << SvgAttribute{pieces.first(), pieces.last()};
+        const int colon = part.indexOf(':');
+        if (colon < 0)
+            continue;
+        *attributes << SvgAttribute{part.left(colon).trimmed(), part.mid(colon + 1).trimmed()};
     }
 }
 
@@ -295,15 +341,22 @@ void FillSvgAttributes::setGradient(const SvgGradient& gradient)
     mGradientTransform = gradient.fTransform;
     mGradientStart = gradient.fTransform.map(gradient.fStartPoint);
     mGradientEnd = gradient.fTransform.map(gradient.fEndPoint);
+    mGradientObjectUnits = gradient.fObjectUnits;
     // a gradient still waiting for its stops leaves the paint as it was
     if (mGradient)
         mPaintType = PaintType::gradient;
 }
 
-void FillSvgAttributes::apply(BoundingBox* const box, const PaintSetting::Target target) const
+void FillSvgAttributes::apply(BoundingBox* const box, const PaintSetting::Target target,
+                              const QRectF& objectBounds) const
 {
     if (!box->toPathBox())
         return;
+    // a gradient in the shape's own units spans its bounding box
+    QMatrix units;
+    if (mGradientObjectUnits && objectBounds.isValid())
+        units = QMatrix(objectBounds.width(), 0, 0, objectBounds.height(), objectBounds.x(),
+                        objectBounds.y());
     if (mPaintType == PaintType::flat) {
         const ColorSetting color(ColorMode::rgb, ColorParameter::all, mColor.redF(),
                                  mColor.greenF(), mColor.blueF(), mColor.alphaF(),
@@ -312,8 +365,9 @@ void FillSvgAttributes::apply(BoundingBox* const box, const PaintSetting::Target
     } else if (mPaintType == PaintType::gradient) {
         GradientPaintSetting(target, mGradient).apply(box);
         GradientTypePaintSetting(target, mGradientType).apply(box);
-        GradientPtsPosSetting(target, mGradientStart, mGradientEnd).apply(box);
-        GradientTransformSetting(target, mGradientTransform).apply(box);
+        GradientPtsPosSetting(target, units.map(mGradientStart), units.map(mGradientEnd))
+            .apply(box);
+        GradientTransformSetting(target, mGradientTransform * units).apply(box);
     }
     PaintSettingsAnimator* const settings =
         target == PaintSetting::FILL ? box->getFillSettings() : box->getStrokeSettings();
@@ -321,10 +375,11 @@ void FillSvgAttributes::apply(BoundingBox* const box, const PaintSetting::Target
         settings->setPaintType(mPaintType);
 }
 
-void StrokeSvgAttributes::apply(BoundingBox* const box, const double scale) const
+void StrokeSvgAttributes::apply(BoundingBox* const box, const QRectF& objectBounds) const
 {
-    box->strokeWidthAction(QrealAction::sMakeSet(finiteOrZero(scale * mLineWidth)));
-    FillSvgAttributes::apply(box, PaintSetting::OUTLINE);
+    // the box's own transform scales the line as it draws it
+    box->strokeWidthAction(QrealAction::sMakeSet(finiteOrZero(mLineWidth)));
+    FillSvgAttributes::apply(box, PaintSetting::OUTLINE, objectBounds);
 }
 
 kFont TextSvgAttributes::getFont() const
@@ -334,6 +389,12 @@ kFont TextSvgAttributes::getFont() const
     style.width = 5;
     style.slant = qBound(0, mSlant, 2);
     return kFont(mFamily, mSize, style);
+}
+
+BoxSvgAttributes::BoxSvgAttributes()
+{
+    // what SVG paints a shape with when nothing says otherwise
+    mFillAttributes.setColor(Qt::black);
 }
 
 void BoxSvgAttributes::setParent(const BoxSvgAttributes& parent)
@@ -372,7 +433,7 @@ void BoxSvgAttributes::applyStyleEntry(const SvgAttribute& entry)
         mTextAttributes.setFontFamily(QString(value).remove('\''));
     } else if (name == "font-size") {
         // bounded first: a huge size would not fit the integer
-        const double size = qBound(-1e6, toFiniteDouble(stripPx(value)), 1e6);
+        const double size = qBound(-1e6, readLength(value), 1e6);
         mTextAttributes.setFontSize(int(std::floor(size + 0.5)));
     } else if (name == "font-style") {
         if (value == "normal")
@@ -421,7 +482,7 @@ void BoxSvgAttributes::applyStyleEntry(const SvgAttribute& entry)
             mStrokeAttributes.setLineWidth(mStrokeAttributes.getLineWidth() *
                                            toFiniteDouble(value.left(percent)) / 100);
         } else {
-            mStrokeAttributes.setLineWidth(toFiniteDouble(stripPx(value)));
+            mStrokeAttributes.setLineWidth(readLength(value));
         }
     } else if (name == "text-anchor") {
         // the flags as the format has always read them
@@ -438,6 +499,27 @@ void BoxSvgAttributes::applyStyleEntry(const SvgAttribute& entry)
 
 void BoxSvgAttributes::loadBoundingBoxAttributes(const QDomElement& element)
 {
+    // presentation attributes first: the style wins over them, as in CSS. Applied in this
+    // order whatever their order in the element (the fill before its opacity); the
+    // element's attributes are walked once, as most elements carry few of them.
+    static const QStringList presentation = {
+        "fill",         "fill-opacity", "fill-rule",      "stroke",         "stroke-opacity",
+        "stroke-width", "opacity",      "font-family",    "font-size",      "font-style",
+        "font-weight",  "text-anchor",  "stroke-linecap", "stroke-linejoin"};
+    QVarLengthArray<QString, 16> given(presentation.count());
+    const QDomNamedNodeMap attributes = element.attributes();
+    for (int i = 0; i < attributes.count(); i++) {
+        const QDomAttr attribute = attributes.item(i).toAttr();
+        const int index = presentation.indexOf(attribute.name());
+        if (index >= 0)
+            given[index] = attribute.value().trimmed();
+    }
+    for (int i = 0; i < presentation.count(); i++) {
+        if (!given[i].isEmpty() && given[i] != "inherit")
+            applyStyleEntry({presentation.at(i), given[i]});
+    }
+    if (element.hasAttribute("id"))
+        mId = element.attribute("id");
     QList<SvgAttribute> style;
     extractSvgAttributes(element.attribute("style"), &style);
     for (const SvgAttribute& entry : qAsConst(style)) {
@@ -445,21 +527,6 @@ void BoxSvgAttributes::loadBoundingBoxAttributes(const QDomElement& element)
             continue;
         applyStyleEntry(entry);
     }
-    // presentation attributes win over the style
-    if (element.hasAttribute("id"))
-        mId = element.attribute("id");
-    const QString fill = element.attribute("fill");
-    if (!fill.isEmpty())
-        setFillAttribute(fill);
-    const QString fillOpacity = element.attribute("fill-opacity");
-    if (!fillOpacity.isEmpty())
-        mFillAttributes.setColorOpacity(readNumber(fillOpacity));
-    const QString stroke = element.attribute("stroke");
-    if (!stroke.isEmpty())
-        setStrokeAttribute(stroke);
-    const QString strokeOpacity = element.attribute("stroke-opacity");
-    if (!strokeOpacity.isEmpty())
-        mStrokeAttributes.setColorOpacity(readNumber(strokeOpacity));
     const QString transform = element.attribute("transform");
     if (!transform.isEmpty())
         applyTransform(transform);
@@ -510,11 +577,8 @@ void BoxSvgAttributes::apply(BoundingBox* const box) const
     if (!mId.isEmpty())
         box->prp_setName(mId);
     if (PathBox* const pathBox = box->toPathBox()) {
-        const QMatrix& m = mRelTransform;
-        const double scale = 0.5 * (std::sqrt(m.m11() * m.m11() + m.m21() * m.m21()) +
-                                    std::sqrt(m.m12() * m.m12() + m.m22() * m.m22()));
-        mStrokeAttributes.apply(box, scale);
-        mFillAttributes.apply(box, PaintSetting::FILL);
+        mStrokeAttributes.apply(box, mObjectBounds);
+        mFillAttributes.apply(box, PaintSetting::FILL, mObjectBounds);
         if (const auto text = dynamic_cast<TextBox*>(pathBox))
             text->setFont(mTextAttributes.getFont());
     }
@@ -531,6 +595,7 @@ void VectorPathSvgAttributes::apply(SmartVectorPath* const path)
 {
     SmartPathCollection* const paths = path->getPathAnimator();
     paths->loadSkPath(mPath);
+    setObjectBounds(mPath.computeTightBounds().toQRectF());
     paths->setFillType(getFillRule());
     BoxSvgAttributes::apply(path);
 }

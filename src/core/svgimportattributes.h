@@ -41,6 +41,8 @@ struct SvgGradient
     QPointF fEndPoint;
     QMatrix fTransform;
     GradientType fType = GradientType::linear;
+    // the points in 0..1 of the painted shape's bounding box (SVG's default units)
+    bool fObjectUnits = true;
 };
 
 // The two process-wide tables of one import: gradients by id, and for each id the ids of
@@ -67,7 +69,9 @@ public:
     QPointF getGradientStart() const { return mGradientStart; }
     QPointF getGradientEnd() const { return mGradientEnd; }
 
-    void apply(BoundingBox* box, PaintSetting::Target target) const;
+    // objectBounds: the painted shape's bounding box, for gradients in its units
+    void apply(BoundingBox* box, PaintSetting::Target target,
+               const QRectF& objectBounds = QRectF()) const;
     void apply(BoundingBox* box) const { apply(box, PaintSetting::FILL); }
 
 private:
@@ -80,6 +84,7 @@ private:
     QPointF mGradientStart;
     QPointF mGradientEnd;
     QMatrix mGradientTransform;
+    bool mGradientObjectUnits = false;
 };
 
 class StrokeSvgAttributes : public FillSvgAttributes
@@ -97,8 +102,8 @@ public:
         mOutlineCompositionMode = mode;
     }
 
-    // the width scaled by the element's transform, then the paint to the outline
-    void apply(BoundingBox* box, double scale) const;
+    // the width as given (the box's transform scales it), then the paint to the outline
+    void apply(BoundingBox* box, const QRectF& objectBounds = QRectF()) const;
 
 private:
     kStrokeStyle::Cap mCapStyle = kStrokeStyle::Cap::round;
@@ -132,6 +137,8 @@ private:
 class BoxSvgAttributes
 {
 public:
+    // a black fill with the nonzero rule, SVG's defaults
+    BoxSvgAttributes();
     // takes paint, stroke, font and fill rule; id, opacity and transform start afresh
     void setParent(const BoxSvgAttributes& parent);
     void loadBoundingBoxAttributes(const QDomElement& element);
@@ -139,6 +146,8 @@ public:
     void setStrokeAttribute(const QString& value);
 
     bool hasTransform() const;
+    // the shape's bounding box in its own coordinates, for gradients in its units
+    void setObjectBounds(const QRectF& bounds) { mObjectBounds = bounds; }
     kPath::FillType getFillRule() const { return mFillRule; }
     const QMatrix& getRelTransform() const { return mRelTransform; }
     const TransformValues& getDecomposedTransform() const { return mDecomposedTransform; }
@@ -154,7 +163,8 @@ private:
     void applyStyleEntry(const SvgAttribute& entry);
     void applyTransform(const QString& value);
 
-    kPath::FillType mFillRule = kPath::FillType::evenOdd;
+    // SVG's default: nonzero
+    kPath::FillType mFillRule = kPath::FillType::winding;
     TransformValues mDecomposedTransform;
     // in percent
     double mOpacity = 100;
@@ -163,6 +173,7 @@ private:
     FillSvgAttributes mFillAttributes;
     StrokeSvgAttributes mStrokeAttributes;
     TextSvgAttributes mTextAttributes;
+    QRectF mObjectBounds;
 };
 
 class VectorPathSvgAttributes : public BoxSvgAttributes
@@ -191,7 +202,10 @@ bool extractTranslation(const QString& text, QMatrix& matrix);
 bool extractScale(const QString& text, QMatrix& matrix);
 bool extractRotate(const QString& text, QMatrix& matrix);
 bool extractWholeMatrix(const QString& text, QMatrix& matrix);
+// A transform list, functions applied left to right; the identity when any does not read.
 QMatrix getMatrixFromString(const QString& text);
+// A length with an optional CSS unit (px, pt, pc, mm, cm, in), in pixels at 96 an inch.
+double readLength(const QString& text);
 void extractSvgAttributes(const QString& style, QList<SvgAttribute>* attributes);
 
 #endif // SVGIMPORTATTRIBUTES_H

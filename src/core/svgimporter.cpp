@@ -19,6 +19,9 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 using ImportSVG::GradientCreator;
@@ -101,11 +104,10 @@ void loadPolyline(const QDomElement& element, ContainerBox* const parent,
 
 double lengthAttribute(const QDomElement& element, const QString& name)
 {
-    return toFiniteDouble(element.attribute(name));
+    return readLength(element.attribute(name));
 }
 
-void loadRect(const QDomElement& element, ContainerBox* const parent,
-              const BoxSvgAttributes& attributes)
+void loadRect(const QDomElement& element, ContainerBox* const parent, BoxSvgAttributes attributes)
 {
     const double x = lengthAttribute(element, "x");
     const double y = lengthAttribute(element, "y");
@@ -113,8 +115,8 @@ void loadRect(const QDomElement& element, ContainerBox* const parent,
     const double height = lengthAttribute(element, "height");
     const QString rxText = element.attribute("rx");
     const QString ryText = element.attribute("ry");
-    const double rx = toFiniteDouble(rxText);
-    const double ry = toFiniteDouble(ryText);
+    const double rx = readLength(rxText);
+    const double ry = readLength(ryText);
     const auto box = SelfRef::sCreate<RectangleBox>();
     box->planCenterPivotPosition();
     box->setTopLeftPos(QPointF(x, y));
@@ -129,12 +131,12 @@ void loadRect(const QDomElement& element, ContainerBox* const parent,
         box->setXRadius(ry);
         box->setYRadius(ry);
     }
+    attributes.setObjectBounds(QRectF(x, y, width, height));
     attributes.apply(box.get());
     addBox(parent, box);
 }
 
-void loadCircle(const QDomElement& element, ContainerBox* const parent,
-                const BoxSvgAttributes& attributes)
+void loadCircle(const QDomElement& element, ContainerBox* const parent, BoxSvgAttributes attributes)
 {
     const QString r = element.attribute("r");
     const QString rxText = element.attribute("rx");
@@ -142,12 +144,12 @@ void loadCircle(const QDomElement& element, ContainerBox* const parent,
     double rx;
     double ry;
     if (!r.isEmpty()) {
-        rx = ry = toFiniteDouble(r);
+        rx = ry = readLength(r);
     } else if (!rxText.isEmpty()) {
-        rx = toFiniteDouble(rxText);
-        ry = ryText.isEmpty() ? rx : toFiniteDouble(ryText);
+        rx = readLength(rxText);
+        ry = ryText.isEmpty() ? rx : readLength(ryText);
     } else if (!ryText.isEmpty()) {
-        rx = ry = toFiniteDouble(ryText);
+        rx = ry = readLength(ryText);
     } else {
         return;
     }
@@ -156,8 +158,10 @@ void loadCircle(const QDomElement& element, ContainerBox* const parent,
     const auto box = SelfRef::sCreate<Circle>();
     box->setHorizontalRadius(rx);
     box->setVerticalRadius(ry);
-    box->setCenter(QPointF(lengthAttribute(element, "cx"), lengthAttribute(element, "cy")));
+    const QPointF centre(lengthAttribute(element, "cx"), lengthAttribute(element, "cy"));
+    box->setCenter(centre);
     box->planCenterPivotPosition();
+    attributes.setObjectBounds(QRectF(centre - QPointF(rx, ry), centre + QPointF(rx, ry)));
     attributes.apply(box.get());
     addBox(parent, box);
 }
@@ -180,8 +184,12 @@ ContainerBox* loadBoxesGroup(const QDomElement& element, ContainerBox* const par
                              qsptr<ContainerBox>* const made)
 {
     ContainerBox* container = parent;
-    if (element.childNodes().count() > 1 || !parent || attributes.hasTransform()) {
-        const auto group = SelfRef::sCreate<ContainerBox>(kBoxType::group);
+    if (element.childNodes().count() > 1 || !parent || attributes.hasTransform() ||
+        attributes.getOpacity() < 100) {
+        // a group drawn at part opacity composites as one, which only a layer does
+        const bool composited = attributes.getOpacity() < 100;
+        const auto group =
+            SelfRef::sCreate<ContainerBox>(composited ? kBoxType::layer : kBoxType::group);
         group->planCenterPivotPosition();
         attributes.apply(group.get());
         if (parent)
@@ -196,8 +204,57 @@ ContainerBox* loadBoxesGroup(const QDomElement& element, ContainerBox* const par
     return container;
 }
 
+// A stop's offset, a number or a percentage, within 0..1.
+double stopOffset(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    const double value = trimmed.endsWith('%') ? readNumber(trimmed) / 100 : readNumber(trimmed);
+    return qBound(0., value, 1.);
+}
+
+// The gradient's stops lie evenly spread: the fewest of them that place every offset
+// within a fifth of a percent, their colours taken between the given stops.
+void addPlacedStops(const QVector<QPair<double, QColor>>& stops, Gradient* const gradient)
+{
+    if (stops.count() < 2) {
+        for (const auto& stop : stops)
+            gradient->addColor(stop.second);
+        return;
+    }
+    constexpr int maxCount = 101;
+    int count = stops.count();
+    for (; count < maxCount; count++) {
+        const double step = 1. / (count - 1);
+        const bool placed = std::all_of(stops.begin(), stops.end(), [step](const auto& stop) {
+            return std::abs(stop.first / step - std::round(stop.first / step)) * step < 0.002;
+        });
+        if (placed)
+            break;
+    }
+    const auto colourAt = [&stops](const double at) {
+        if (at <= stops.first().first)
+            return stops.first().second;
+        for (int i = 1; i < stops.count(); i++) {
+            const auto& a = stops.at(i - 1);
+            const auto& b = stops.at(i);
+            if (at > b.first)
+                continue;
+            const double span = b.first - a.first;
+            const double t = span > 0 ? (at - a.first) / span : 1;
+            const auto mix = [t](const double x, const double y) { return x + (y - x) * t; };
+            return QColor::fromRgbF(
+                mix(a.second.redF(), b.second.redF()), mix(a.second.greenF(), b.second.greenF()),
+                mix(a.second.blueF(), b.second.blueF()), mix(a.second.alphaF(), b.second.alphaF()));
+        }
+        return stops.last().second;
+    };
+    for (int i = 0; i < count; i++)
+        gradient->addColor(colourAt(double(i) / (count - 1)));
+}
+
 void loadStops(const QDomElement& element, Gradient* const gradient)
 {
+    QVector<QPair<double, QColor>> stops;
     for (QDomElement stop = element.firstChildElement("stop"); !stop.isNull();
          stop = stop.nextSiblingElement("stop")) {
         QList<SvgAttribute> style;
@@ -220,11 +277,18 @@ void loadStops(const QDomElement& element, Gradient* const gradient)
         if (!opacityInStyle)
             stopOpacity = stop.attribute("stop-opacity");
         QColor color;
-        toColor(stopColor, color);
+        color.setNamedColor(stopColor.trimmed());
+        if (!color.isValid())
+            toColor(stopColor, color);
+        if (!color.isValid())
+            color = Qt::black;
         if (!stopOpacity.isEmpty())
-            color.setAlphaF(qBound(0., readNumber(stopOpacity), 1.));
-        gradient->addColor(color);
+            color.setAlphaF(qBound(0., readNumber(stopOpacity.trimmed()), 1.));
+        // an offset below the one before it is raised to it
+        const double offset = stopOffset(stop.attribute("offset"));
+        stops.append({stops.isEmpty() ? offset : qMax(offset, stops.last().first), color});
     }
+    addPlacedStops(stops, gradient);
 }
 
 void loadGradient(const QDomElement& element, const GradientType type,
@@ -261,16 +325,22 @@ void loadGradient(const QDomElement& element, const GradientType type,
     SvgGradient entry;
     entry.fGradient = gradient;
     entry.fType = type;
-    const auto number = [&element](const char* name) {
-        return readNumber(element.attribute(name));
+    entry.fObjectUnits = element.attribute("gradientUnits") != "userSpaceOnUse";
+    // SVG's defaults; a percentage is a fraction of the box in the shape's units
+    const auto number = [&element](const char* name, const char* fallback) {
+        const QString text = element.attribute(name, fallback).trimmed();
+        if (text.endsWith('%'))
+            return readNumber(text) / 100;
+        return readLength(text);
     };
     if (type == GradientType::radial) {
-        const double r = number("r");
-        entry.fStartPoint = QPointF(number("cx"), number("cy"));
-        entry.fEndPoint = entry.fStartPoint + QPointF(r, r);
+        // the last stop lies at r from the centre
+        const double r = number("r", "50%");
+        entry.fStartPoint = QPointF(number("cx", "50%"), number("cy", "50%"));
+        entry.fEndPoint = entry.fStartPoint + QPointF(r, 0);
     } else {
-        entry.fStartPoint = QPointF(number("x1"), number("y1"));
-        entry.fEndPoint = QPointF(number("x2"), number("y2"));
+        entry.fStartPoint = QPointF(number("x1", "0%"), number("y1", "0%"));
+        entry.fEndPoint = QPointF(number("x2", "100%"), number("y2", "0%"));
     }
     entry.fTransform = getMatrixFromString(element.attribute("gradientTransform"));
     SvgImportTables::sGradients[id] = entry;

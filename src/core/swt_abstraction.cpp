@@ -174,6 +174,12 @@ bool SWT_Abstraction::setAbstractions(int minY, int maxY, int& y, int x, int row
         return false;
     if (y > maxY)
         return true;
+    // A subtree wholly above the view is stepped over by the height of the last height pass,
+    // so that scrolling costs the rows shown, not the rows above them.
+    if (mHeight > 0 && y + mHeight - rowHeight <= minY) {
+        y += mHeight;
+        return false;
+    }
     const bool satisfies = mTarget->SWT_shouldBeVisible(rules, parentSatisfies, parentMainTarget);
     if (satisfies && !mIsMainTarget) {
         if (y > minY)

@@ -33,6 +33,8 @@ public:
     void setZipPath(const QString& path);
 
     void process(const QString& file, const std::function<void(QIODevice*)>& func);
+    // An entry declaring more than maxSize bytes is refused before it is read.
+    void process(const QString& file, const std::function<void(QIODevice*)>& func, qint64 maxSize);
     void processText(const QString& file, const std::function<void(QTextStream&)>& func);
     // Parses the entry into doc as it inflates, without holding its whole text;
     // fails on malformed XML.
@@ -45,9 +47,6 @@ public:
     QString zipName() const { return mZip.getZipName(); }
 
 private:
-    void process(const QString& file, const std::function<void(QIODevice*)>& func,
-                 const qint64 maxSize);
-
     QDir mDir;
     QuaZip mZip;
     QuaZipFile mFile;

@@ -171,6 +171,10 @@ void ZipFileSaver::processXml(const QString& file, const QDomDocument& doc, cons
         file,
         [&doc](QIODevice* const dst) {
             QXmlStreamWriter xml(dst);
+            // the declaration first, on the first line
+            const QDomDocumentType type = doc.doctype();
+            if (!type.isNull() && !type.name().isEmpty())
+                xml.writeDTD("<!DOCTYPE " + type.name() + ">");
             xml.setAutoFormatting(true);
             xml.setAutoFormattingIndent(1);
             for (auto child = doc.firstChild(); !child.isNull(); child = child.nextSibling())

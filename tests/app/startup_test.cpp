@@ -74,7 +74,8 @@ const QStringList sMainLines = {"Entered main()",
                                 "Custom path effects initialized",
                                 "Custom raster effects initialized",
                                 "Shader effects initialized",
-                                "Custom objects initialized"};
+                                "Custom objects initialized",
+                                "Render handler initialized"};
 
 const QStringList sStepsBeforeWindow = {"Generate icons...",
                                         "Initialize task scheduler...",
@@ -82,7 +83,8 @@ const QStringList sStepsBeforeWindow = {"Generate icons...",
                                         "Initialize custom path effects...",
                                         "Initialize custom raster effects...",
                                         "Initialize shader effects...",
-                                        "Initialize custom objects..."};
+                                        "Initialize custom objects...",
+                                        "Initialize render handler..."};
 
 } // namespace
 

@@ -1,28 +1,15 @@
 #include "dialogsinterface.h"
+#include "nodialogs.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-struct MessageDialogs : DialogsInterface
+struct MessageDialogs : NoDialogs
 {
     mutable QList<QPair<QString, int>> messages;
     mutable QList<QPair<QString, int>> statuses;
 
-    std::shared_ptr<ShaderEffectCreator>
-    execShaderChoice(const QString&,
-                     const QList<std::shared_ptr<ShaderEffectCreator>>&) const override
-    {
-        return nullptr;
-    }
-    void showExpressionDialog(QrealAnimator*) const override {}
-    void showApplyExpressionDialog(QrealAnimator*) const override {}
-    void showDurationSettingsDialog(DurationRectangle*) const override {}
-    bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
-    {
-        return false;
-    }
-    void showSceneSettingsDialog(Canvas*) const override {}
     void displayMessageToUser(const QString& text, int ms) const override
     {
         messages << qMakePair(text, ms);

@@ -6,19 +6,29 @@
 #include "Animators/qrealkey.h"
 #include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
+#include "Boxes/imagebox.h"
+#include "Boxes/imagesequencebox.h"
+#include "Boxes/paintbox.h"
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Boxes/videobox.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
+#include "document.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
 
 #include "support/kelotest.h"
+#include "support/videoclips.h"
 
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -136,6 +146,30 @@ QJsonObject playInBrowser(const QString& browser, const QString& path)
     if (result.isEmpty())
         ADD_FAILURE() << "no samples; the dump: " << out.left(400).toStdString();
     return QJsonDocument::fromJson(result.toUtf8()).object();
+}
+
+// Adds the script and the frames and rate it samples at to the exported document, writes
+// it to path and plays it.
+QJsonObject playFrames(const QString& browser, QDomDocument& doc, const QList<int>& frames,
+                       const double fps, const char* const script, const QString& path)
+{
+    QStringList frameTexts;
+    for (const int frame : frames)
+        frameTexts << QString::number(frame);
+    QDomElement root = doc.documentElement();
+    root.setAttribute("data-frames", frameTexts.join(' '));
+    root.setAttribute("data-fps", fps);
+    QDomElement element = doc.createElement("script");
+    element.appendChild(doc.createCDATASection(script));
+    root.appendChild(element);
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly)) {
+        ADD_FAILURE() << "cannot write " << path.toStdString();
+        return {};
+    }
+    copy.write(doc.toByteArray(1));
+    copy.close();
+    return playInBrowser(browser, path);
 }
 
 // Gives the first element named tag, with the attribute at the value when one is given,
@@ -259,24 +293,12 @@ TEST(SvgExportInBrowser, TheExportPlaysAsTheSceneAnimates)
     for (const auto& box : boxes)
         ids << box.first;
     QList<int> frames;
-    QStringList frameTexts;
-    for (int f = 0; f <= sLastFrame; f += 2) {
+    for (int f = 0; f <= sLastFrame; f += 2)
         frames << f;
-        frameTexts << QString::number(f);
-    }
     root.setAttribute("data-ids", ids.join(' '));
-    root.setAttribute("data-frames", frameTexts.join(' '));
-    root.setAttribute("data-fps", sFps);
-    QDomElement script = doc.createElement("script");
-    script.appendChild(doc.createCDATASection(sScript));
-    root.appendChild(script);
-    const QString copyPath = dir.filePath("played.svg");
-    QFile copy(copyPath);
-    ASSERT_TRUE(copy.open(QIODevice::WriteOnly));
-    copy.write(doc.toByteArray(1));
-    copy.close();
 
-    const QJsonObject result = playInBrowser(browser, copyPath);
+    const QJsonObject result =
+        playFrames(browser, doc, frames, sFps, sScript, dir.filePath("played.svg"));
     const QJsonArray samples = result.value("frames").toArray();
     ASSERT_EQ(samples.count(), frames.count());
     for (int i = 0; i < frames.count(); i++) {
@@ -321,6 +343,223 @@ TEST(SvgExportInBrowser, TheExportPlaysAsTheSceneAnimates)
     EXPECT_EQ(picture.value("height").toInt(), 4);
     EXPECT_EQ(picture.value("first").toArray(), (QJsonArray{255, 0, 0, 255}));
     EXPECT_EQ(picture.value("last").toArray(), (QJsonArray{0, 0, 255, 255}));
+}
+
+// Exports the scene's frames in range to path and parses the file back; a null document
+// after a failure.
+QDomDocument exportScene(Canvas* const scene, const iValueRange& range, const double fps,
+                         const QString& path)
+{
+    {
+        SvgExporter exporter(path, scene, range, fps, false, false, false);
+        exporter.nextStep();
+        if (!kelotest::waitUntil([&]() { return exporter.done(); }, 20000)) {
+            ADD_FAILURE() << "the export did not finish";
+            return {};
+        }
+    }
+    QFile exported(path);
+    QDomDocument doc;
+    if (!exported.open(QIODevice::ReadOnly) || !doc.setContent(&exported))
+        ADD_FAILURE() << "cannot read the export back";
+    return doc;
+}
+
+// Steps the clock through the frames and notes the picture each "use" shows there and
+// where, then decodes each picture shown and notes its first opaque pixel (a painted
+// picture's grid may start with transparent tiles).
+const char* const sPicturesScript = R"(
+var root = document.documentElement;
+var frames = root.getAttribute('data-frames').split(' ').map(Number);
+var fps = Number(root.getAttribute('data-fps'));
+var uses = Array.from(document.getElementsByTagName('use'));
+var out = { frames: [], pictures: {} };
+root.pauseAnimations();
+function sample(i) {
+  if (i === frames.length) return decode(Object.keys(out.pictures), 0);
+  root.setCurrentTime((frames[i] + 0.5) / fps);
+  out.frames.push(uses.map(function (use) {
+    var href = use.href.animVal;
+    out.pictures[href] = null;
+    return { href: href, x: use.x.animVal.value, y: use.y.animVal.value };
+  }));
+  setTimeout(function () { sample(i + 1); }, 0);
+}
+function decode(hrefs, i) {
+  if (i === hrefs.length) return done();
+  var def = document.getElementById(hrefs[i].substring(1));
+  var img = new Image();
+  img.onload = function () {
+    var c = document.createElementNS('http://www.w3.org/1999/xhtml', 'canvas');
+    c.width = img.naturalWidth;
+    c.height = img.naturalHeight;
+    c.getContext('2d').drawImage(img, 0, 0);
+    var data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+    var at = 0;
+    while (at < data.length && data[at + 3] !== 255) at += 4;
+    out.pictures[hrefs[i]] = Array.from(data.slice(at, at + 4));
+    decode(hrefs, i + 1);
+  };
+  img.onerror = function () { out.pictures[hrefs[i]] = 'undecodable'; decode(hrefs, i + 1); };
+  if (def) img.src = def.href.animVal; else img.onerror();
+}
+function done() { root.setAttribute('data-result', JSON.stringify(out)); }
+window.addEventListener('load', function () { setTimeout(function () { sample(0); }, 0); });
+)";
+
+// Two image boxes of one file, and a frame sequence and a clip of the same pictures,
+// stretched by 2 and reversed: at each frame the browser shows the picture each box shows.
+TEST(SvgExportInBrowser, ImageBoxesAndFrameSequencesShowTheirPictures)
+{
+    const QString browser = QStandardPaths::findExecutable(sBrowser);
+    if (browser.isEmpty())
+        GTEST_SKIP() << sBrowser << " is not installed; ./deps.sh installs it";
+
+    const double stretches[] = {2, -1};
+    QTemporaryDir dir;
+    const auto red = [](const int picture) { return 40 * picture + 20; };
+    const QString folder = dir.filePath("frames");
+    QDir().mkpath(folder);
+    for (int i = 0; i < 5; i++) {
+        QImage image(6, 4, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(red(i), 0, 0));
+        ASSERT_TRUE(image.save(folder + QString("/f%1.png").arg(i)));
+    }
+    // the same pictures as a clip, kept exact
+    const QString clip = dir.filePath("frames.mov");
+    kelotest::runFfmpeg(
+        {"-nostdin", "-y", "-framerate", "25", "-i", folder + "/f%d.png", "-c:v", "png", clip});
+    ASSERT_TRUE(QFileInfo::exists(clip));
+    QImage green(3, 3, QImage::Format_ARGB32_Premultiplied);
+    green.fill(QColor(0, 200, 0));
+    const QString greenPath = dir.filePath("green.png");
+    ASSERT_TRUE(green.save(greenPath));
+
+    for (const double stretch : stretches) {
+        SCOPED_TRACE(stretch);
+        TaskScheduler scheduler{2};
+        Document document{scheduler};
+        Canvas* const scene = document.createNewScene();
+        scene->setCanvasSize(16, 16);
+        scene->setFps(25);
+        scene->addContained(SelfRef::sCreate<ImageBox>(greenPath));
+        scene->addContained(SelfRef::sCreate<ImageBox>(greenPath));
+        const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+        sequence->setFolderPath(folder);
+        sequence->setStretch(stretch);
+        scene->addContained(sequence);
+        const auto video = SelfRef::sCreate<VideoBox>();
+        video->setFilePathNoRename(clip);
+        video->setStretch(stretch);
+        scene->addContained(video);
+
+        QDomDocument doc = exportScene(scene, {0, 10}, 25, dir.filePath("scene.svg"));
+        ASSERT_FALSE(doc.isNull());
+        const QList<int> frames{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        const QJsonObject result =
+            playFrames(browser, doc, frames, 25, sPicturesScript, dir.filePath("played.svg"));
+        const QJsonObject pictures = result.value("pictures").toObject();
+        const QJsonArray samples = result.value("frames").toArray();
+        ASSERT_EQ(samples.count(), frames.count());
+        for (int f = 0; f < samples.count(); f++) {
+            SCOPED_TRACE(f);
+            QList<QJsonArray> shown;
+            for (const QJsonValue& use : samples.at(f).toArray())
+                shown << pictures.value(use.toObject().value("href").toString()).toArray();
+            ASSERT_EQ(shown.count(), 4);
+            EXPECT_EQ(shown.count(QJsonArray{0, 200, 0, 255}), 2);
+            ASSERT_EQ(sequence->getAnimationFrameForRelFrame(f),
+                      video->getAnimationFrameForRelFrame(f));
+            EXPECT_EQ(
+                shown.count(QJsonArray{red(sequence->getAnimationFrameForRelFrame(f)), 0, 0, 255}),
+                2);
+        }
+    }
+}
+
+// A painted box with keys at 0, 12 and 36 whose pictures grow leftwards: from each key's
+// frame until the next, the browser shows its picture where its grid starts, with no
+// sliding in between, also when the range starts after the first key or a key's surface
+// is on disk.
+TEST(SvgExportInBrowser, PaintedKeysSwitchPictureAndPlaceTogether)
+{
+    const QString browser = QStandardPaths::findExecutable(sBrowser);
+    if (browser.isEmpty())
+        GTEST_SKIP() << sBrowser << " is not installed; ./deps.sh installs it";
+
+    const QList<int> keys{0, 12, 36};
+    const auto keyAt = [&](const int frame) {
+        int at = keys.first();
+        for (const int key : keys)
+            if (key <= frame)
+                at = key;
+        return at;
+    };
+    TaskScheduler scheduler{2};
+    Document document{scheduler};
+    Canvas* const scene = document.createNewScene();
+    scene->setCanvasSize(16, 16);
+    scene->setFps(24);
+    const auto paint = SelfRef::sCreate<PaintBox>();
+    scene->addContained(paint);
+    AnimatedSurface* const surface = paint->getSurface();
+    surface->anim_setRecording(true);
+    for (const int key : keys) {
+        surface->anim_setAbsFrame(key);
+        QImage image(64 + key * 2, 8, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(key * 5, 0, 0));
+        surface->loadPixmap(image);
+        if (key)
+            surface->getCurrentSurface()->move(-key * 2, 0);
+    }
+
+    QTemporaryDir dir;
+    const struct
+    {
+        int first;
+        bool keyOnDisk; // the key at 12 swapped out before the export
+    } cases[] = {{0, false}, {6, false}, {0, true}};
+    for (const auto& each : cases) {
+        const int first = each.first;
+        SCOPED_TRACE(testing::Message() << first << (each.keyOnDisk ? " on disk" : ""));
+        if (each.keyOnDisk) {
+            DrawableAutoTiledSurface& swapped =
+                surface->anim_getKeyAtRelFrame<ASKey>(12)->dSurface();
+            ASSERT_TRUE(swapped.scheduleSaveToTmpFile());
+            ASSERT_TRUE(kelotest::waitUntil([&]() { return swapped.storesDataInTmpFile(); }));
+            swapped.free_RAM_k();
+            ASSERT_FALSE(swapped.storesDataInMemory());
+        }
+        QDomDocument doc = exportScene(scene, {first, 48}, 24, dir.filePath("scene.svg"));
+        ASSERT_FALSE(doc.isNull());
+        // the document's time starts at the range's first frame
+        QList<int> frames;
+        QList<int> times;
+        for (int f = first; f < 48; f += 3) {
+            frames << f;
+            times << f - first;
+        }
+        const QJsonObject result =
+            playFrames(browser, doc, times, 24, sPicturesScript, dir.filePath("played.svg"));
+        const QJsonObject pictures = result.value("pictures").toObject();
+        const QJsonArray samples = result.value("frames").toArray();
+        ASSERT_EQ(samples.count(), frames.count());
+        for (int i = 0; i < frames.count(); i++) {
+            const int frame = frames.at(i);
+            SCOPED_TRACE(frame);
+            const QJsonArray uses = samples.at(i).toArray();
+            ASSERT_EQ(uses.count(), 1);
+            const QJsonObject use = uses.first().toObject();
+            const int key = keyAt(frame);
+            EXPECT_EQ(pictures.value(use.value("href").toString()).toArray(),
+                      (QJsonArray{key * 5, 0, 0, 255}));
+            // where the key's grid starts in the scene, the box being at the origin
+            const QRect grid =
+                surface->anim_getKeyAtRelFrame<ASKey>(key)->dSurface().pixelBoundingRect();
+            EXPECT_EQ(use.value("x").toDouble(), grid.x());
+            EXPECT_EQ(use.value("y").toDouble(), grid.y());
+        }
+    }
 }
 
 } // namespace

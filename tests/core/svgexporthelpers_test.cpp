@@ -68,11 +68,20 @@ TEST(SvgExportHelpers, VisibilityOverPartOfTheExport)
     EXPECT_FALSE(whole.hasAttribute("visibility"));
     EXPECT_TRUE(whole.firstChildElement().isNull());
 
-    SvgExporter single({7, 7}, 25, false);
-    auto missed = single.createElement("text");
-    SvgExportHelpers::assignVisibility(single, missed, {8, 9});
-    EXPECT_EQ(missed.attribute("visibility"), "hidden");
-    EXPECT_TRUE(missed.firstChildElement().isNull());
+    // shown on no exported frame, one frame or many: hidden, with no animation whose
+    // key times would run outside 0..1 or backwards
+    const struct
+    {
+        iValueRange export_;
+        iValueRange visible;
+    } missing[] = {{{7, 7}, {8, 9}}, {{10, 20}, {0, 8}}, {{10, 20}, {0, 9}}, {{0, 10}, {11, 30}}};
+    for (const auto& c : missing) {
+        SvgExporter exp(c.export_, 25, false);
+        auto missed = exp.createElement("text");
+        SvgExportHelpers::assignVisibility(exp, missed, c.visible);
+        EXPECT_EQ(missed.attribute("visibility"), "hidden") << c.visible.min;
+        EXPECT_TRUE(missed.firstChildElement().isNull()) << c.visible.min;
+    }
 }
 
 TEST(SvgExportHelpers, EmbeddedImagesDecodeBackAndFailuresAreReportedOnce)

@@ -98,7 +98,7 @@ TEST(SvgImportAttributes, ColoursInTheirForms)
     EXPECT_EQ(id, "grad");
 }
 
-TEST(SvgImportAttributes, TransformsOfOneFunctionOnly)
+TEST(SvgImportAttributes, TransformListsAppliedLeftToRight)
 {
     struct Case
     {
@@ -107,6 +107,10 @@ TEST(SvgImportAttributes, TransformsOfOneFunctionOnly)
     };
     QMatrix rotated;
     rotated.rotate(30);
+    QMatrix aroundCentre;
+    aroundCentre.translate(5, 5);
+    aroundCentre.rotate(30);
+    aroundCentre.translate(-5, -5);
     const Case cases[] = {
         {"translate(10,20)", QMatrix(1, 0, 0, 1, 10, 20)},
         {" translate( 10 ) ", QMatrix(1, 0, 0, 1, 10, 0)},
@@ -114,11 +118,18 @@ TEST(SvgImportAttributes, TransformsOfOneFunctionOnly)
         {"SCALE(2 -3)", QMatrix(2, 0, 0, -3, 0, 0)},
         {"rotate(30)", rotated},
         {"matrix(1,2,3,4,5,6)", QMatrix(1, 2, 3, 4, 5, 6)},
-        {"matrix(1 2+3 4|5 6)", QMatrix(1, 2, 3, 4, 5, 6)},
+        {"matrix(1 2+3 4 5,6)", QMatrix(1, 2, 3, 4, 5, 6)},
+        {"rotate(30 5 5)", aroundCentre},
+        {"translate(1e1)", QMatrix(1, 0, 0, 1, 10, 0)},
+        {"matrix(6.75264e-05 0 0 1 -3.955518e-16 2)",
+         QMatrix(6.75264e-05, 0, 0, 1, -3.955518e-16, 2)},
+        // the first function outermost: the scale applies to the point first
+        {"translate(1) scale(2)", QMatrix(2, 0, 0, 2, 1, 0)},
+        {"translate(1),scale(2 3)", QMatrix(2, 0, 0, 3, 1, 0)},
         // each of these gives the identity
-        {"rotate(30 5 5)", QMatrix()},
-        {"translate(1e1)", QMatrix()},
-        {"translate(1) scale(2)", QMatrix()},
+        {"translate(1) skew(2)", QMatrix()},
+        {"scale(1 2 3)", QMatrix()},
+        {"translate(1) junk", QMatrix()},
         {"", QMatrix()},
     };
     for (const Case& c : cases)
@@ -131,23 +142,39 @@ TEST(SvgImportAttributes, StyleAndPresentationAttributes)
     EXPECT_NEAR(fillOf("<r style='fill:#ff0000;fill-opacity:0.5'/>").alphaF(), 0.5, 0.01);
     EXPECT_NEAR(fillOf("<r style='fill-opacity:0.5;fill:#ff0000'/>").alphaF(), 0.5, 0.01);
     EXPECT_EQ(fillOf("<r style='fill:#ff0000;fill-opacity:0.5'/>").red(), 255);
-    // a blank before a name makes it another name
-    EXPECT_EQ(fillOf("<r style='fill:#ff0000; fill:#0000ff'/>"), QColor(255, 0, 0));
-    // the presentation attribute wins
-    EXPECT_EQ(fillOf("<r fill='blue' style='fill:red'/>"), QColor(0, 0, 255));
+    // white space around names and values is no part of them
+    EXPECT_EQ(fillOf("<r style='fill:#ff0000; fill : #0000ff '/>"), QColor(0, 0, 255));
+    // the style wins over the presentation attribute
+    EXPECT_EQ(fillOf("<r fill='blue' style='fill:red'/>"), QColor(255, 0, 0));
     EXPECT_EQ(read("<r style='fill:none' fill='red'/>").getFillAttributes().getPaintType(),
-              PaintType::flat);
+              PaintType::none);
+    // with no fill given, black
+    EXPECT_EQ(fillOf("<r/>"), QColor(0, 0, 0));
     EXPECT_EQ(read("<r style='fill:red;fill:none'/>").getFillAttributes().getPaintType(),
               PaintType::none);
-    // the fill rule: only nonzero winds
+    // the fill rule: nonzero unless even-odd is asked for
     EXPECT_EQ(read("<r style='fill-rule:evenodd'/>").getFillRule(), kPath::FillType::evenOdd);
-    EXPECT_EQ(read("<r/>").getFillRule(), kPath::FillType::evenOdd);
+    EXPECT_EQ(read("<r fill-rule='evenodd'/>").getFillRule(), kPath::FillType::evenOdd);
+    EXPECT_EQ(read("<r/>").getFillRule(), kPath::FillType::winding);
     EXPECT_EQ(read("<r style='fill-rule:nonzero'/>").getFillRule(), kPath::FillType::winding);
     // the stroke width, in pixels or in percent of the inherited one
     EXPECT_EQ(read("<r style='stroke-width:2px'/>").getStrokeAttributes().getLineWidth(), 2);
     const BoxSvgAttributes four = read("<r style='stroke-width:4'/>");
     EXPECT_EQ(read("<r style='stroke-width:50%'/>", four).getStrokeAttributes().getLineWidth(), 2);
     EXPECT_EQ(read("<r style='stroke-width:nan'/>").getStrokeAttributes().getLineWidth(), 0);
+    // lengths in CSS units at 96 an inch, as a style or a presentation attribute
+    const struct
+    {
+        const char* element;
+        double width;
+    } lengths[] = {
+        {"<r style='stroke-width:1.5pt'/>", 2},         {"<r stroke-width='1in'/>", 96},
+        {"<r style='stroke-width:2pc'/>", 32},          {"<r stroke-width='25.4mm'/>", 96},
+        {"<r style='stroke-width: 1cm '/>", 96 / 2.54}, {"<r stroke-width='3e1'/>", 30}};
+    for (const auto& c : lengths) {
+        EXPECT_NEAR(read(c.element).getStrokeAttributes().getLineWidth(), c.width, 1e-9)
+            << c.element;
+    }
     EXPECT_EQ(read("<r style='stroke-linecap:butt;stroke-linejoin:miter'/>")
                   .getStrokeAttributes()
                   .getCapStyle(),
@@ -157,6 +184,7 @@ TEST(SvgImportAttributes, StyleAndPresentationAttributes)
     // opacity in percent, the id, and what is not inherited
     const BoxSvgAttributes parent = read("<g id='p' style='opacity:0.5' transform='scale(2)'/>");
     EXPECT_EQ(parent.getOpacity(), 50);
+    EXPECT_EQ(read("<g opacity='0.25'/>").getOpacity(), 25);
     EXPECT_EQ(parent.getId(), "p");
     EXPECT_TRUE(parent.hasTransform());
     const BoxSvgAttributes child = read("<r/>", parent);
@@ -223,7 +251,8 @@ TEST(SvgImportAttributes, AppliedToABox)
              "fill:#ff0000;opacity:0.25'/>");
     attributes.apply(box.get());
     EXPECT_EQ(box->prp_getName(), "named");
-    EXPECT_EQ(box->getStrokeSettings()->getCurrentStrokeWidth(), 6);
+    // the box's scale draws the line twice as wide: the width itself stays
+    EXPECT_EQ(box->getStrokeSettings()->getCurrentStrokeWidth(), 3);
     EXPECT_EQ(box->getStrokeSettings()->getPaintType(), PaintType::flat);
     EXPECT_EQ(box->getStrokeSettings()->getColor(), QColor(0, 255, 0));
     EXPECT_EQ(box->getFillSettings()->getPaintType(), PaintType::flat);

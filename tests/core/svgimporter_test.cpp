@@ -73,7 +73,8 @@ QString describe(BoundingBox* const box)
         QStringList children;
         for (const auto& child : group->getContained())
             children << describe(child->toBoundingBox());
-        return "g '" + box->prp_getName() + "' [" + children.join(", ") + "]";
+        return QString(box->isLayer() ? "layer '" : "g '") + box->prp_getName() + "' [" +
+               children.join(", ") + "]";
     }
     if (dynamic_cast<SmartVectorPath*>(box))
         kind = "path";
@@ -126,9 +127,12 @@ TEST_F(SvgImporterTest, TheTreeOfGroupsAndShapes)
         {"nothing drawable", "<title>x</title>", "null"},
         {"a transformed group of one", "<g id='t' transform='translate(5,5)'><rect id='r'/></g>",
          "g 't' [rect 'r']"},
-        {"a plain group of one merges",
-         "<g id='plain' opacity='0.5'><rect id='r'/></g><rect id='s'/>",
+        {"a plain group of one merges", "<g id='plain'><rect id='r'/></g><rect id='s'/>",
          "g 'Group' [rect 's', rect 'r']"},
+        // drawn as one at part opacity, as only a layer draws
+        {"a group at part opacity is a layer",
+         "<g id='half' opacity='0.5'><rect id='r'/></g><rect id='s'/>",
+         "g 'Group' [rect 's', layer 'half' [rect 'r']]"},
         {"an emptied transformed group goes, its later siblings stay",
          "<rect id='a'/><g transform='scale(2)'><image/></g><rect id='b'/>",
          "g 'Group' [rect 'b', rect 'a']"},
@@ -204,7 +208,7 @@ TEST_F(SvgImporterTest, GradientsAndTheirLinks)
 
     const auto keywords = import("<linearGradient id='k'><stop stop-color='red'/></linearGradient>"
                                  "<rect fill='url(#k)'/>");
-    EXPECT_NE(keywords->getFillSettings()->getGradient()->getColorAt(0), QColor(255, 0, 0));
+    EXPECT_EQ(keywords->getFillSettings()->getGradient()->getColorAt(0), QColor(255, 0, 0));
 
     // a link to an earlier gradient shares its stops and keeps its own type
     const auto earlier =

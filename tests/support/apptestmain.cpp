@@ -46,6 +46,7 @@ int main(int argc, char** argv)
     gObjects = &objects;
     try {
         objects.initializeGpu();
+        objects.initializeRendering();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

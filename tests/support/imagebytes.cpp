@@ -1,6 +1,9 @@
 #include "support/imagebytes.h"
 
 #include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 QByteArray kelotest::pngDeclaring(const QSize size)
@@ -29,4 +32,22 @@ QByteArray kelotest::pngDeclaring(const QSize size)
     }
     putBE(29, ~crc);
     return png;
+}
+
+QByteArray kelotest::pngOf(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes;
+}
+
+QString kelotest::writeFile(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(bytes);
+    return path;
 }

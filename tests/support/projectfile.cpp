@@ -1,6 +1,6 @@
 #include "projectfile.h"
 
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 
 void kelotest::saveKl(const Document& document, const QString& path)
 {
@@ -30,4 +30,20 @@ void kelotest::saveXkl(const Document& document, const QString& path)
 void kelotest::loadXkl(Document& document, const QString& path)
 {
     ProjectFileIO::loadXkl(document, path);
+}
+
+void kelotest::saveProject(const Document& document, const QString& path)
+{
+    if (path.endsWith(".xkl"))
+        saveXkl(document, path);
+    else
+        saveKl(document, path);
+}
+
+void kelotest::loadProject(Document& document, const QString& path)
+{
+    if (path.endsWith(".xkl"))
+        loadXkl(document, path);
+    else
+        loadKl(document, path);
 }

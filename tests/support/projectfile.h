@@ -19,6 +19,10 @@ void readKl(Document& document, QIODevice* device);
 void saveXkl(const Document& document, const QString& path);
 void loadXkl(Document& document, const QString& path);
 
+// Either format, by the path's suffix ("kl" or "xkl").
+void saveProject(const Document& document, const QString& path);
+void loadProject(Document& document, const QString& path);
+
 } // namespace kelotest
 
 #endif // KELOTEST_PROJECTFILE_H

@@ -1,6 +1,6 @@
 // Linked into every program the tests run, the start-up driver included: the sanitizer
 // build reports leaks of kelo's own code, not of the platform's libraries.
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(KELO_SANITIZE_BUILD)
 // Libraries stay loaded until the end: once the OpenGL driver is unloaded, the leak
 // checker no longer sees its globals and reports the driver's own caches as leaks.
 extern "C" int dlclose(void*)

@@ -42,6 +42,15 @@ inline void readFrom(QByteArray data, int version, const std::function<void(kRea
     reader(stream);
 }
 
+// as the clipboard reads its own bytes: the run-time ids they hold name this process's objects
+inline void readOwnBytes(QByteArray data, const std::function<void(kReadStream&)>& reader)
+{
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream stream(&buffer);
+    reader(stream);
+}
+
 } // namespace kelotest
 
 #endif // KELOTEST_STREAMS_H

@@ -1,9 +1,12 @@
 #include "support/testprocess.h"
 
 #include "FileCacheHandlers/fileshandler.h"
+#include "Sound/ksoundsettings.h"
 #include "exceptions.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
+
+#include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QDir>
@@ -11,6 +14,38 @@
 namespace {
 QList<kelotest::ShownMessage> gMessages;
 QString gHome;
+
+void useHome(const QString& home)
+{
+    gHome = home;
+    qputenv("HOME", home.toUtf8());
+    qputenv("XDG_CONFIG_HOME", (home + "/.config").toUtf8());
+    qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
+}
+
+// Gives each test a HOME of its own inside the program's and forgets the message boxes of the
+// tests before it; the program's HOME holds what its set-up wrote.
+class FreshTestState : public ::testing::EmptyTestEventListener
+{
+public:
+    explicit FreshTestState(const QString& programHome) : mProgramHome(programHome) {}
+
+private:
+    void OnTestStart(const ::testing::TestInfo&) override
+    {
+        mTestHome = std::make_unique<QTemporaryDir>(mProgramHome + "/test-XXXXXX");
+        useHome(mTestHome->path());
+        gMessages.clear();
+    }
+    void OnTestEnd(const ::testing::TestInfo&) override
+    {
+        useHome(mProgramHome);
+        mTestHome.reset();
+    }
+
+    const QString mProgramHome;
+    std::unique_ptr<QTemporaryDir> mTestHome;
+};
 } // namespace
 
 const QList<kelotest::ShownMessage>& kelotest::shownMessages()
@@ -29,10 +64,7 @@ QString kelotest::homeDir()
 kelotest::TestProcess::TestProcess(int& argc, char** argv)
     : mHome(QDir::tempPath() + "/kelo-test-home-XXXXXX")
 {
-    gHome = mHome.path();
-    qputenv("HOME", gHome.toUtf8());
-    qputenv("XDG_CONFIG_HOME", (gHome + "/.config").toUtf8());
-    qputenv("XDG_CACHE_HOME", (gHome + "/.cache").toUtf8());
+    useHome(mHome.path());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
@@ -40,10 +72,12 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     mApp = std::make_unique<QApplication>(argc, argv);
     QLocale::setDefault(QLocale::c());
     mFiles = std::make_unique<FilesHandler>();
+    mSoundSettings = std::make_unique<kSoundSettings>();
 
     gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
         gMessages.append({fatal, title, text});
     });
+    ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTestState(mHome.path()));
 }
 
 kelotest::TestProcess::~TestProcess() = default;

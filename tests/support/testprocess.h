@@ -6,14 +6,19 @@
 #include <memory>
 
 class FilesHandler;
+class kSoundSettings;
 class QApplication;
 
 namespace kelotest {
 
 // What every test program sets up before its tests run: HOME and the XDG folders in a
 // temporary folder, the OpenGL attributes and default format kelo uses, a QApplication
-// message boxes recorded instead of shown, and the registry of external files, which the
-// main window will own. Without DISPLAY it runs offscreen.
+// message boxes recorded instead of shown, the registry of external files, which the
+// main window will own, and the global audio format, which start-up makes. Without DISPLAY
+// it runs offscreen.
+//
+// A program runs many tests in one process, so each test starts as a process of its own
+// would: with a fresh HOME of its own and no recorded message boxes.
 class TestProcess
 {
 public:
@@ -24,6 +29,7 @@ private:
     QTemporaryDir mHome;
     std::unique_ptr<QApplication> mApp;
     std::unique_ptr<FilesHandler> mFiles;
+    std::unique_ptr<kSoundSettings> mSoundSettings;
 };
 
 } // namespace kelotest

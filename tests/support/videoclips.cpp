@@ -6,13 +6,16 @@
 
 #include <stdexcept>
 
-QByteArray kelotest::runFfmpeg(const QStringList& args, const int timeoutMs)
+namespace {
+
+QByteArray runTool(const QString& name, const QStringList& args, const int timeoutMs)
 {
-    const QString tool = QStandardPaths::findExecutable("ffmpeg");
+    const QString tool = QStandardPaths::findExecutable(name);
     if (tool.isEmpty())
-        throw std::runtime_error("The ffmpeg tool is not installed (Debian package ffmpeg)");
+        throw std::runtime_error("The " + name.toStdString() +
+                                 " tool is not installed (Debian package ffmpeg)");
     QProcess process;
-    process.start(tool, QStringList{"-nostdin", "-v", "error", "-y"} + args);
+    process.start(tool, args);
     QByteArray output;
     QElapsedTimer timer;
     timer.start();
@@ -24,15 +27,47 @@ QByteArray kelotest::runFfmpeg(const QStringList& args, const int timeoutMs)
         if (timer.elapsed() > timeoutMs) {
             process.kill();
             process.waitForFinished();
-            throw std::runtime_error("ffmpeg " + args.join(' ').toStdString() + " timed out");
+            throw std::runtime_error(name.toStdString() + " " + args.join(' ').toStdString() +
+                                     " timed out");
         }
     }
     output += process.readAllStandardOutput();
     if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0) {
-        throw std::runtime_error("ffmpeg " + args.join(' ').toStdString() +
+        throw std::runtime_error(name.toStdString() + " " + args.join(' ').toStdString() +
                                  " failed: " + process.readAllStandardError().toStdString());
     }
     return output;
+}
+
+} // namespace
+
+QByteArray kelotest::runFfmpeg(const QStringList& args, const int timeoutMs)
+{
+    return runTool("ffmpeg", QStringList{"-nostdin", "-v", "error", "-y"} + args, timeoutMs);
+}
+
+QMap<QString, QString> kelotest::probedStreams(const QString& path)
+{
+    const QByteArray out = runTool(
+        "ffprobe", {"-v", "error", "-count_frames", "-show_streams", "-show_format", path}, 120000);
+    QMap<QString, QString> values;
+    QString prefix;
+    int stream = -1;
+    for (const QByteArray& line : out.split('\n')) {
+        if (line == "[FORMAT]")
+            prefix.clear();
+        const int eq = line.indexOf('=');
+        if (eq < 0)
+            continue;
+        const QString key = QString::fromUtf8(line.left(eq));
+        const QString value = QString::fromUtf8(line.mid(eq + 1));
+        if (key == "index") {
+            stream = value.toInt();
+            prefix = QString("%1.").arg(stream);
+        }
+        values.insert(prefix + key, value);
+    }
+    return values;
 }
 
 void kelotest::makeClip(const QString& path, const QSize size, const int fps, const double seconds,

@@ -3,6 +3,7 @@
 
 #include <QImage>
 #include <QList>
+#include <QMap>
 #include <QSize>
 #include <QStringList>
 
@@ -14,6 +15,10 @@ namespace kelotest {
 
 // The tool's standard output.
 QByteArray runFfmpeg(const QStringList& args, int timeoutMs = 120000);
+
+// What ffprobe says of the file's streams (counting frames) and format: a stream's value
+// under "<index>.<key>" ("0.codec_name", "0.nb_read_frames"), the format's under its key.
+QMap<QString, QString> probedStreams(const QString& path);
 
 // Encodes seconds of testsrc2 at the size and rate into path; encodeArgs choose codec
 // and container. With alpha the picture fades from transparent at its left edge to

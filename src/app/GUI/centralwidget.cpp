@@ -1,5 +1,6 @@
 #include "centralwidget.h"
 
+#include "GUI/bookmarkedwidget.h"
 #include "sizesetter.h"
 
 #include <QResizeEvent>
@@ -66,5 +67,8 @@ void CentralWidget::fitStrip(QWidget* const strip)
 {
     // a strip fits its contents within the height left below one widget size
     strip->setMaximumHeight(height() - kSizesUI::widget.get());
-    strip->adjustSize();
+    if (const auto bookmarks = dynamic_cast<BookmarkedWidget*>(strip))
+        bookmarks->updateSize();
+    else
+        strip->adjustSize();
 }

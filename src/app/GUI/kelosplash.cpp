@@ -42,6 +42,14 @@ void KeloSplash::mousePressEvent(QMouseEvent*)
         deleteLater();
 }
 
+QFont KeloSplash::textFont() const
+{
+    QFont result = font();
+    result.setPointSizeF(result.pointSizeF() * 1.5);
+    result.setFamily("FreeMono");
+    return result;
+}
+
 void KeloSplash::drawContents(QPainter* const p)
 {
     p->setPen(QColor(125, 125, 125));
@@ -49,10 +57,7 @@ void KeloSplash::drawContents(QPainter* const p)
     p->drawRect(mMessageRect);
 
     p->setPen(Qt::white);
-    QFont font = p->font();
-    font.setPointSizeF(font.pointSizeF() * 1.5);
-    font.setFamily("FreeMono");
-    p->setFont(font);
+    p->setFont(textFont());
     const int m = textMargin();
     p->drawText(mTextRect.adjusted(m, m, -m, -m), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                 mText);

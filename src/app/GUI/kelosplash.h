@@ -21,6 +21,9 @@ public:
     const QRect& bottomRect() const { return mBottomRect; }
     // the gap between the welcome text and its frame
     int textMargin() const { return width() / 80; }
+    const QString& text() const { return mText; }
+    // the welcome text's font: the application's, half as large again, in a fixed pitch
+    QFont textFont() const;
     // the short revision, a blank and the build date
     static QString sBuildLine();
 

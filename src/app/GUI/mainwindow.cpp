@@ -1,15 +1,28 @@
 #include "mainwindow.h"
 
 #include "Boxes/textbox.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "GUI/alignwidget.h"
+#include "GUI/bookmarkedbrushes.h"
+#include "GUI/bookmarkedcolors.h"
+#include "GUI/boxscrollwidget.h"
+#include "GUI/boxsinglewidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/filesourcelist.h"
+#include "GUI/fillstrokesettings.h"
 #include "GUI/fontswidget.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/layouthandler.h"
+#include "GUI/renderwidget.h"
+#include "GUI/scrollarea.h"
 #include "GUI/stylesheet.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
+#include "Paint/brushescontext.h"
+#include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
@@ -20,6 +33,8 @@
 #include <QAction>
 #include <QCloseEvent>
 #include <QFile>
+#include <QHBoxLayout>
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTextStream>
 
@@ -45,6 +60,12 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);
     connect(&mDocument, &Document::documentChanged, this,
             [this] { setFileChangedSinceSaving(true); });
+    // bookmarks are saved with the project: closing must not lose them without asking
+    const auto changed = [this] { setFileChangedSinceSaving(true); };
+    connect(&mDocument, &Document::bookmarkColorAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkColorRemoved, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushAdded, this, changed);
+    connect(&mDocument, &Document::bookmarkBrushRemoved, this, changed);
     connect(&mDocument, &Document::activeSceneSet, this, &MainWindow::onActiveSceneSet);
     connect(&mDocument, &Document::currentBoxChanged, this, &MainWindow::onCurrentBoxChanged);
     connect(&mDocument, &Document::canvasModeSet, this, &MainWindow::onCanvasModeSet);
@@ -55,8 +76,15 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mDocument.setPath("");
     updateTitle();
 
+    BoxSingleWidget::loadStaticPixmaps();
+    BrushSelectionWidget::sPaintContext = BrushSelectionWidget::sCreateNewContext();
+    BrushSelectionWidget::sOutlineContext = BrushSelectionWidget::sCreateNewContext();
     setupDocks();
-    mCentralWidget = new CentralWidget(nullptr, mLayoutHandler->canvasStack(), nullptr);
+    setDefaultBrush();
+    const auto brushStrip =
+        new BookmarkedBrushes(true, 64, BrushSelectionWidget::sPaintContext.get(), this);
+    const auto colorStrip = new BookmarkedColors(true, 64, this);
+    mCentralWidget = new CentralWidget(brushStrip, mLayoutHandler->canvasStack(), colorStrip);
     setCentralWidget(mCentralWidget);
 
     setupToolBar();
@@ -80,6 +108,8 @@ MainWindow::~MainWindow()
     // taken out while the welcome page is shown
     if (mCentralWidget && !mCentralWidget->parent())
         delete mCentralWidget;
+    // a row painting later finds no icon and draws none
+    BoxSingleWidget::clearStaticPixmaps();
 }
 
 MainWindow* MainWindow::sGetInstance()
@@ -103,28 +133,54 @@ void MainWindow::setupDocks()
         addDockWidget(area, dock);
         return dock;
     };
-    mFillStrokeSettings = new QWidget(this);
-    mPaintColorWidget = new QWidget(this);
+    mFillStrokeSettings = new FillStrokeSettingsWidget(mDocument, this);
+    mPaintColorWidget = new PaintColorWidget(this);
     mPaintColorWidget->hide();
+    connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
+            &Document::setBrushColor);
+    connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
+            &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =
         addDock("Fill and Stroke", Qt::RightDockWidgetArea, mFillStrokeSettings, 12, 20);
 
     mLayoutHandler = new LayoutHandler(mDocument, this);
     mTimelineDock =
         addDock("Timeline", Qt::BottomDockWidgetArea, mLayoutHandler->timelineStack(), 0, 0);
-    // no title row: an empty title widget of no height
+    // no title row: an empty title widget of no height. The dock sizes its title by the
+    // widget's size hint, which a widget without a layout gives as -1: the empty layout
+    // makes it 0.
     const auto noTitle = new QWidget(mTimelineDock);
+    const auto noTitleLayout = new QHBoxLayout(noTitle);
+    noTitleLayout->setContentsMargins(0, 0, 0, 0);
     noTitle->setFixedHeight(0);
     mTimelineDock->setTitleBarWidget(noTitle);
 
+    mBrushSelectionWidget = new BrushSelectionWidget(*BrushSelectionWidget::sPaintContext, this);
+    connect(mBrushSelectionWidget, &BrushSelectionWidget::currentBrushChanged, &mDocument,
+            &Document::setBrush);
     mBrushSettingsDock =
-        addDock("Brush Settings", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+        addDock("Brush Settings", Qt::LeftDockWidgetArea, mBrushSelectionWidget, 10, 20);
     mBrushSettingsDock->hide();
-    mAlignDock = addDock("Align", Qt::RightDockWidgetArea, new QWidget(this), 0, 0);
+    const auto align = new AlignWidget(this);
+    connect(align, &AlignWidget::alignTriggered, this,
+            [this](const Qt::Alignment alignment, const AlignPivot pivot,
+                   const AlignRelativeTo relativeTo) {
+                Canvas* const scene = mDocument.getActiveScene();
+                if (!scene)
+                    return;
+                scene->alignSelectedBoxes(alignment, pivot, relativeTo);
+                mDocument.actionFinished();
+            });
+    mAlignDock = addDock("Align", Qt::RightDockWidgetArea, align, 0, 0);
     mAlignDock->hide();
     mSelectedObjectsDock =
-        addDock("Selected Objects", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
-    mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, new QWidget(this), 10, 20);
+        addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);
+    const auto files = new FileSourceList(this);
+    connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
+    mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
+    mRenderWidget = new RenderWidget(this);
+    mRenderDock = addDock("Render Queue", Qt::BottomDockWidgetArea, mRenderWidget, 0, 0);
+    mRenderDock->hide();
 }
 
 QList<CloseSignalingDockWidget*> MainWindow::docks() const
@@ -162,9 +218,13 @@ void MainWindow::setFileChangedSinceSaving(const bool changed)
 
 void MainWindow::clearAll()
 {
+    // a render of the project stops before its scenes go
+    mRenderWidget->clearRenderQueue();
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
+    mSelectedObjectsList->setMainTarget(nullptr);
     mDocument.clear();
+    mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)
         FilesHandler::sInstance->clear();
@@ -196,8 +256,24 @@ void MainWindow::togglePaintBrushDock()
         mBrushSettingsDock->setVisible(!mBrushSettingsDock->isVisible());
 }
 
+// The selected boxes of the active scene's current group, through the tree list.
+QWidget* MainWindow::newSelectedObjectsList()
+{
+    const auto area = new ScrollArea(this);
+    mSelectedObjectsList = new BoxScrollWidget(mDocument, area);
+    mSelectedObjectsList->setCurrentRule(SWT_BoxRule::selected);
+    mSelectedObjectsList->setCurrentTarget(nullptr, SWT_Target::group);
+    area->setWidget(mSelectedObjectsList);
+    mSelectedObjectsList->connectToArea();
+    kSizesUI::widget.add(
+        area, [area](const int size) { area->verticalScrollBar()->setSingleStep(size); });
+    return area;
+}
+
 void MainWindow::onActiveSceneSet(Canvas* const scene)
 {
+    mSelectedObjectsList->setCurrentScene(scene);
+    mSelectedObjectsList->setMainTarget(scene ? scene->getCurrentGroup() : nullptr);
     if (!scene)
         return;
     for (const auto& [entry, on] :
@@ -212,8 +288,22 @@ void MainWindow::onActiveSceneSet(Canvas* const scene)
     }
 }
 
+QWidget* MainWindow::paintColorWidget() const
+{
+    return mPaintColorWidget;
+}
+
+void MainWindow::setDefaultBrush()
+{
+    SimpleBrushWrapper* const brush = BrushCollectionData::sFindBrush("deevad", "2B_pencil");
+    const auto entry = brush ? BrushSelectionWidget::sPaintContext->brushWrapper(brush) : nullptr;
+    mDocument.setBrush(entry);
+    mDocument.setOutlineBrush(brush);
+}
+
 void MainWindow::onCurrentBoxChanged(BoundingBox* const box)
 {
+    mFillStrokeSettings->setCurrentBox(box);
     const auto text = dynamic_cast<TextBox*>(box);
     if (text && mFontsWidget)
         mFontsWidget->setDisplayedSettings(text->getFontFamily(), text->getFontStyle(),

@@ -13,13 +13,18 @@
 class ActionButton;
 class Actions;
 class BoundingBox;
+class BoxScrollWidget;
+class BrushSelectionWidget;
 class Canvas;
 class CentralWidget;
 class CloseSignalingDockWidget;
 class Document;
+class FillStrokeSettingsWidget;
 class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
+class PaintColorWidget;
+class RenderWidget;
 struct ProjectFileHooks;
 class QAction;
 class QMenu;
@@ -61,6 +66,7 @@ public:
     Document& document() const { return mDocument; }
     Actions& actions() const { return mActions; }
     LayoutHandler* layoutHandler() const { return mLayoutHandler; }
+    RenderWidget* renderWidget() const { return mRenderWidget; }
     CentralWidget* centralArea() const { return mCentralWidget; }
     WelcomeDialog* welcomeDialog() const { return mWelcomeDialog; }
     // in the order of construction: "Fill and Stroke", "Timeline", "Brush Settings",
@@ -133,7 +139,7 @@ public:
     QAction* fontsEntry() const { return mFontsEntry; }
     QAction* newEmptyFrameEntry() const { return mNewEmptyFrameEntry; }
     FontsWidget* fontsWidget() const { return mFontsWidget; }
-    QWidget* paintColorWidget() const { return mPaintColorWidget; }
+    QWidget* paintColorWidget() const;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -144,6 +150,7 @@ protected:
 private:
     void setupStatusBar();
     void setupDocks();
+    QWidget* newSelectedObjectsList();
     void readRecentFiles();
     void fitStatusBar();
 
@@ -156,6 +163,9 @@ private:
     bool saveProjectAs(bool setPath);
     // the chosen files, the key routing off while the dialog runs
     QStringList chooseFiles(const QString& title, const QString& filter);
+
+    // the document's brush and outline brush: "2B_pencil" of the built-in collection
+    void setDefaultBrush();
 
     static MainWindow* sInstance;
 
@@ -175,9 +185,14 @@ private:
     CloseSignalingDockWidget* mBrushSettingsDock = nullptr;
     CloseSignalingDockWidget* mAlignDock = nullptr;
     CloseSignalingDockWidget* mSelectedObjectsDock = nullptr;
+    BoxScrollWidget* mSelectedObjectsList = nullptr;
     CloseSignalingDockWidget* mFilesDock = nullptr;
-    QWidget* mFillStrokeSettings = nullptr;
-    QWidget* mPaintColorWidget = nullptr;
+    FillStrokeSettingsWidget* mFillStrokeSettings = nullptr;
+    PaintColorWidget* mPaintColorWidget = nullptr;
+    BrushSelectionWidget* mBrushSelectionWidget = nullptr;
+    // the render queue, in a dock of its own until the timeline's holds it
+    CloseSignalingDockWidget* mRenderDock = nullptr;
+    RenderWidget* mRenderWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
 
     CentralWidget* mCentralWidget = nullptr;

@@ -1,9 +1,11 @@
 #include "mainwindow.h"
 
 #include "GUI/layouthandler.h"
+#include "GUI/renderinstancewidget.h"
+#include "GUI/renderwidget.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 #include "actions.h"
 #include "canvas.h"
 #include "dialogsinterface.h"
@@ -21,6 +23,7 @@
 #include <QTextStream>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -62,10 +65,33 @@ void readProject(MainWindow& window, const QString& path,
 {
     LayoutHandler& layouts = *window.layoutHandler();
     LayoutReadGuard guard(layouts, LayoutReadGuard::Span::project);
-    load(window.document(), path, window.projectFileHooks());
+    RenderWidget& queue = *window.renderWidget();
+    const auto jobsBefore = queue.instanceWidgets();
+    try {
+        load(window.document(), path, window.projectFileHooks());
+    } catch (...) {
+        // the jobs of a read that failed after the queue's section
+        auto added = queue.instanceWidgets();
+        for (RenderInstanceWidget* const job : jobsBefore)
+            added.removeAll(job);
+        queue.removeRenderInstances(added);
+        throw;
+    }
     guard.commit();
     layouts.focusCurrentCanvas();
     window.addRecentFile(path);
+}
+
+// Runs the step; a failure is shown to the user and answers false.
+bool reportingFailure(const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        gPrintExceptionCritical(e);
+        return false;
+    }
 }
 
 } // namespace
@@ -74,6 +100,8 @@ ProjectFileHooks MainWindow::projectFileHooks()
 {
     ProjectFileHooks hooks;
     mLayoutHandler->setProjectFileHooks(hooks);
+    hooks.writeRenderQueue = [this](kWriteStream& dst) { mRenderWidget->write(dst); };
+    hooks.readRenderQueue = [this](kReadStream& src) { mRenderWidget->read(src); };
     hooks.thumbnail = [this] { return windowThumbnail(*this); };
     return hooks;
 }
@@ -86,11 +114,7 @@ QString MainWindow::dialogDirectory() const
 
 void MainWindow::openFile(const QString& path)
 {
-    try {
-        readInPlaceOfProject(path);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    reportingFailure([&]() { readInPlaceOfProject(path); });
     mDocument.actionFinished();
 }
 
@@ -100,6 +124,7 @@ void MainWindow::readInPlaceOfProject(const QString& path)
 {
     const QString suffix = projectSuffix(path);
     const QList<qsptr<Canvas>> oldScenes = mDocument.getScenes();
+    const QList<RenderInstanceWidget*> oldJobs = mRenderWidget->instanceWidgets();
     const int oldCustom = mLayoutHandler->customCount();
     const QList<QColor> oldColors = mDocument.getColorBookmarks();
     const QList<SimpleBrushWrapper*> oldBrushes = mDocument.getBrushBookmarks();
@@ -123,6 +148,8 @@ void MainWindow::readInPlaceOfProject(const QString& path)
             mDocument.addBookmarkBrush(brush);
         throw;
     }
+    // a render of the old project stops before its scenes go
+    mRenderWidget->removeRenderInstances(oldJobs);
     TaskScheduler::sClearTasks();
     for (const auto& scene : oldScenes)
         mDocument.removeScene(scene);
@@ -177,7 +204,7 @@ void MainWindow::saveFile(const QString& path, const bool setPath)
 
 bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
 {
-    try {
+    const bool saved = reportingFailure([&]() {
         if (projectSuffix(path) == "kl") {
             saveToFile(path);
         } else {
@@ -186,10 +213,9 @@ bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
                 dialogs->displayMessageToUser(
                     tr("Please note that the XKL format is still in the testing phase."));
         }
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
+    });
+    if (!saved)
         return false;
-    }
     if (setPath)
         mDocument.setPath(path);
     setFileChangedSinceSaving(false);
@@ -226,13 +252,11 @@ void MainWindow::saveBackup()
         if (!QFile::exists(candidate))
             break;
     }
-    try {
+    reportingFailure([&]() {
         if (!QDir().mkpath(backupDir))
             RuntimeThrow("Could not create the folder " + backupDir + ".");
         saveToFile(candidate);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    });
 }
 
 bool MainWindow::askForSaving()
@@ -329,11 +353,7 @@ void MainWindow::importFile()
                            FileExtensions::soundFilters() + ")";
     for (const QString& path : chooseFiles(tr("Import File(s)", "ImportDialog_Title"),
                                            tr("Files %1", "ImportDialog_FileTypes").arg(filter))) {
-        try {
-            mActions.importFile(path);
-        } catch (const std::exception& e) {
-            gPrintExceptionCritical(e);
-        }
+        reportingFailure([&]() { mActions.importFile(path); });
     }
 }
 
@@ -342,11 +362,7 @@ void MainWindow::linkFile()
     for (const QString& path :
          chooseFiles(tr("Link File", "LinkDialog_Title"),
                      tr("Files %1", "LinkDialog_FileType").arg("(*.svg *.ora *.kra)"))) {
-        try {
-            mActions.linkFile(path);
-        } catch (const std::exception& e) {
-            gPrintExceptionCritical(e);
-        }
+        reportingFailure([&]() { mActions.linkFile(path); });
     }
 }
 
@@ -371,9 +387,5 @@ void MainWindow::importImageSequence()
     enableEventFilter();
     if (dir.isEmpty())
         return;
-    try {
-        mActions.importFile(dir);
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-    }
+    reportingFailure([&]() { mActions.importFile(dir); });
 }

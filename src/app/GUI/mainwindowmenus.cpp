@@ -1,12 +1,15 @@
 #include "mainwindow.h"
 
+#include "GUI/Dialogs/exportsvgdialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/Settings/settingsdialog.h"
 #include "GUI/canvaswindow.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/kelolicense.h"
 #include "GUI/keyfocustarget.h"
 #include "GUI/noshortcutaction.h"
+#include "GUI/renderwidget.h"
 #include "Private/kfiltersettings.h"
 #include "actions.h"
 #include "canvas.h"
@@ -179,10 +182,7 @@ static void addFileMenu(MainWindow& w, QMenu* const menu, QMenu*& recentMenu)
                      [](MainWindow& m) { m.saveFileAs(true); }),
              command("Save Backup", 0, &MainWindow::saveBackup)});
     QMenu* const exportMenu = menu->addMenu(translated("Export", context));
-    const auto exportSvg =
-        addRows(w, exportMenu, context, {command("Export SVG...", 0, &MainWindow::exportSvg)});
-    // the SVG export dialog comes with the rendering
-    exportSvg.first()->setEnabled(false);
+    addRows(w, exportMenu, context, {command("Export SVG...", 0, &MainWindow::exportSvg)});
     addRows(w, menu, context,
             {separator(), command("Close", 0, [](MainWindow& m) { m.closeProject(); }), separator(),
              command("Exit", 0, [](MainWindow& m) { m.close(); })});
@@ -190,21 +190,22 @@ static void addFileMenu(MainWindow& w, QMenu* const menu, QMenu*& recentMenu)
 
 static void addEditMenu(MainWindow& w, QMenu* const menu)
 {
-    const auto entries =
-        addRows(w, menu, "MenuBar_Edit",
-                {core("Undo", kCtrl + Qt::Key_Z, &act<&Actions::undoAction>),
-                 core("Redo", kCtrl + kShift + Qt::Key_Z, &act<&Actions::redoAction>), separator(),
-                 routed("Copy", kCtrl + Qt::Key_C, &act<&Actions::copyAction>),
-                 routed("Cut", kCtrl + Qt::Key_X, &act<&Actions::cutAction>),
-                 routed("Paste", kCtrl + Qt::Key_V, &act<&Actions::pasteAction>), separator(),
-                 routed("Duplicate", kCtrl + Qt::Key_D, &act<&Actions::duplicateAction>),
-                 separator(), routed("Delete", Qt::Key_Delete, &act<&Actions::deleteAction>),
-                 separator(), routed("Select All", Qt::Key_A, &Actions::selectAllAction),
-                 routed("Invert Selection", Qt::Key_I, &Actions::invertSelectionAction),
-                 routed("Clear Selection", Qt::ALT + Qt::Key_A, &Actions::clearSelectionAction),
-                 separator(), command("Settings...", 0, [](MainWindow&) {})});
-    // the settings dialog comes with the rendering
-    entries.last()->setEnabled(false);
+    addRows(w, menu, "MenuBar_Edit",
+            {core("Undo", kCtrl + Qt::Key_Z, &act<&Actions::undoAction>),
+             core("Redo", kCtrl + kShift + Qt::Key_Z, &act<&Actions::redoAction>), separator(),
+             routed("Copy", kCtrl + Qt::Key_C, &act<&Actions::copyAction>),
+             routed("Cut", kCtrl + Qt::Key_X, &act<&Actions::cutAction>),
+             routed("Paste", kCtrl + Qt::Key_V, &act<&Actions::pasteAction>), separator(),
+             routed("Duplicate", kCtrl + Qt::Key_D, &act<&Actions::duplicateAction>), separator(),
+             routed("Delete", Qt::Key_Delete, &act<&Actions::deleteAction>), separator(),
+             routed("Select All", Qt::Key_A, &Actions::selectAllAction),
+             routed("Invert Selection", Qt::Key_I, &Actions::invertSelectionAction),
+             routed("Clear Selection", Qt::ALT + Qt::Key_A, &Actions::clearSelectionAction),
+             separator(), command("Settings...", 0, [](MainWindow& m) {
+                 const auto dialog = new SettingsDialog(&m);
+                 dialog->setAttribute(Qt::WA_DeleteOnClose);
+                 dialog->show();
+             })});
 }
 
 static void addObjectMenu(MainWindow& w, QMenu* const menu)
@@ -252,8 +253,11 @@ static void addSceneMenu(MainWindow& w, QMenu* const menu)
          core("Delete Scene", 0, &act<&Actions::deleteSceneAction>), separator(),
          command("Add to Render Queue", 0, &MainWindow::addSceneToRenderQueue), separator(),
          core("Settings...", 0, &act<&Actions::sceneSettingsAction>)});
-    // the render queue comes with the rendering
-    entries.at(2)->setEnabled(false);
+    // a job needs a scene
+    QAction* const addToQueue = entries.at(2);
+    addToQueue->setEnabled(w.document().getActiveScene());
+    QObject::connect(&w.document(), &Document::activeSceneSet, addToQueue,
+                     [addToQueue](Canvas* const scene) { addToQueue->setEnabled(scene); });
 }
 
 QAction* MainWindow::addMenuEntry(QMenu* const menu, const QString& text,
@@ -436,8 +440,18 @@ void MainWindow::newProject()
     SceneSettingsDialog::sNewSceneDialog(mDocument, this);
 }
 
-// the SVG export dialog and the render queue come with the rendering; their
-// entries stay disabled until then
-void MainWindow::exportSvg() {}
+void MainWindow::exportSvg()
+{
+    const auto dialog = new ExportSvgDialog(this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+}
 
-void MainWindow::addSceneToRenderQueue() {}
+void MainWindow::addSceneToRenderQueue()
+{
+    Canvas* const scene = mDocument.getActiveScene();
+    if (!scene)
+        return;
+    mRenderWidget->createRenderInstanceForScene(scene);
+    mRenderDock->show();
+}

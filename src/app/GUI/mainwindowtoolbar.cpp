@@ -1,8 +1,10 @@
 #include "mainwindow.h"
 
+#include "GUI/ColorWidgets/paintcolorwidget.h"
 #include "GUI/actionbutton.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
+#include "GUI/fillstrokesettings.h"
 #include "GUI/fontswidget.h"
 #include "GUI/layouthandler.h"
 #include "GUI/switchbutton.h"
@@ -161,7 +163,8 @@ void MainWindow::onCanvasModeSet(CanvasMode)
     for (QAction* const entry : mNodeEntries)
         entry->setVisible(mode == CanvasMode::pointTransform);
     mNewEmptyFrameEntry->setVisible(mode == CanvasMode::paint);
-    QWidget* const shown = mode == CanvasMode::paint ? mPaintColorWidget : mFillStrokeSettings;
+    QWidget* const shown = mode == CanvasMode::paint ? static_cast<QWidget*>(mPaintColorWidget)
+                                                     : static_cast<QWidget*>(mFillStrokeSettings);
     QWidget* const old = mFillStrokeSettingsDock->widget();
     if (shown && old != shown) {
         // the dock lets go of its old content without hiding it; the window keeps

@@ -1,8 +1,14 @@
 #include "timelinewidget.h"
 
+#include "GUI/boxscroller.h"
+#include "GUI/boxscrollwidget.h"
+#include "GUI/changewidthwidget.h"
 #include "GUI/fakemenubar.h"
+#include "GUI/framescrollbar.h"
+#include "GUI/keysview.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/scenechooser.h"
+#include "GUI/scrollarea.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -12,20 +18,21 @@
 #include "canvas.h"
 #include "document.h"
 #include "exceptions.h"
+#include "sizesetter.h"
 
 #include <QDomElement>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPointer>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <utility>
 #include <vector>
 
 namespace {
-
-// Tree-list ids of panes are their own until the tree list hands out its ids.
-int gNextListId = 1 << 20;
 
 template <typename T> using FilterEntries = std::vector<std::pair<QString, T>>;
 
@@ -81,7 +88,7 @@ void checkFilters(const SWT_BoxRule rule, const SWT_Type type)
 } // namespace
 
 TimelineWidget::TimelineWidget(Document& document, QWidget* const menu, QWidget* const parent)
-    : QWidget(parent), mDocument(document), mListId(gNextListId++)
+    : QWidget(parent), mDocument(document)
 {
     const auto grid = new QGridLayout(this);
     grid->setSpacing(0);
@@ -111,23 +118,113 @@ TimelineWidget::TimelineWidget(Document& document, QWidget* const menu, QWidget*
     mSearch->setStyleSheet("border-radius: 0;border: 0;");
     mSearch->setPlaceholderText("search");
     mSearch->setFocusPolicy(Qt::ClickFocus);
-    connect(mSearch, &QLineEdit::textChanged, this,
-            [this](const QString& text) { mRules.fSearchString = text; });
 
     topRow->addWidget(sceneBar);
     topRow->addWidget(mSearch);
     topRow->addWidget(settingsBar);
     if (menu)
         topRow->addWidget(menu);
-    const auto topLeft = new QWidget(this);
-    topLeft->setLayout(topRow);
-    grid->addWidget(topLeft, 0, 0);
-    // where the tree list and the keys view will go
-    grid->addWidget(new QWidget(this), 1, 0);
+    mTopLeft = new QWidget(this);
+    mTopLeft->setLayout(topRow);
+    grid->addWidget(mTopLeft, 0, 0);
+    buildList(document, grid);
+    connect(mSearch, &QLineEdit::textChanged, mBoxesList, &ScrollWidget::setCurrentSearchText);
+    buildKeysColumn(grid);
     grid->setRowStretch(1, 1);
 
     connect(mSceneChooser, &SceneChooser::currentChanged, this, &TimelineWidget::setCurrentScene);
     mSceneChooser->setCurrentScene(document.getActiveScene());
+
+    mWidthHandle = new ChangeWidthWidget(this);
+    mWidthHandle->show();
+    mWidthHandle->updatePos();
+    mWidthHandle->raise();
+    connect(mWidthHandle, &ChangeWidthWidget::widthSet, this, &TimelineWidget::setBoxesListWidth);
+    setBoxesListWidth(mWidthHandle->getCurrentWidth());
+}
+
+void TimelineWidget::buildList(Document& document, QGridLayout* const grid)
+{
+    mBoxesListScrollArea = new ScrollArea(this);
+    mBoxesList = new BoxScrollWidget(document, mBoxesListScrollArea);
+    mBoxesList->setCurrentRule(SWT_BoxRule::all);
+    mBoxesList->setCurrentTarget(nullptr, SWT_Target::canvas);
+    mBoxesListScrollArea->setWidget(mBoxesList);
+    grid->addWidget(mBoxesListScrollArea, 1, 0);
+    mBoxesList->connectToArea();
+    connect(mBoxesListScrollArea->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &TimelineWidget::syncVerticalScroll);
+    kSizesUI::widget.add(mBoxesListScrollArea, [this](const int size) {
+        mBoxesListScrollArea->setFixedWidth(20 * size);
+    });
+}
+
+void TimelineWidget::buildKeysColumn(QGridLayout* const grid)
+{
+    const auto keysColumn = new QVBoxLayout;
+    keysColumn->setSpacing(0);
+    keysColumn->setContentsMargins(0, 0, 0, 0);
+    mKeysView = new KeysView(mBoxesList, this);
+    keysColumn->addWidget(mKeysView);
+    grid->addLayout(keysColumn, 1, 1);
+
+    // the list's scroll bar stands at the keys view's right edge
+    const auto keysViewLayout = new QHBoxLayout(mKeysView);
+    keysViewLayout->setContentsMargins(0, 0, 0, 0);
+    keysViewLayout->setAlignment(Qt::AlignRight);
+    QScrollBar* const bar = mBoxesListScrollArea->verticalScrollBar();
+    keysViewLayout->addWidget(bar);
+    mBoxesListScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    bar->show();
+
+    connect(mKeysView, &KeysView::wheelEventSignal, mBoxesListScrollArea,
+            &ScrollArea::callWheelEvent);
+    connect(mKeysView, &KeysView::changedViewedFrames, this, &TimelineWidget::setViewedFrameRange);
+
+    mFrameScrollBar = new FrameScrollBar(1, 1, false, false, this);
+    mFrameScrollBar->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    grid->addWidget(mFrameScrollBar, 0, 1);
+    connect(mFrameScrollBar, &FrameScrollBar::triggeredFrameRangeChange, this,
+            [this](const FrameRange& range) {
+                if (Canvas* const scene = mSceneChooser->getCurrentScene())
+                    scene->anim_setAbsFrame(range.min);
+                mDocument.actionFinished();
+            });
+
+    mFrameRangeScrollBar = new FrameScrollBar(20, 200, true, true, this);
+    kSizesUI::widget.add(mFrameRangeScrollBar, [this](const int size) {
+        mFrameRangeScrollBar->setMinimumHeight(2 * size / 3);
+    });
+    connect(mFrameRangeScrollBar, &FrameScrollBar::triggeredFrameRangeChange, this,
+            &TimelineWidget::setViewedFrameRange);
+    keysColumn->addWidget(mFrameRangeScrollBar);
+}
+
+void TimelineWidget::syncVerticalScroll(int value)
+{
+    const int h = kSizesUI::widget.get();
+    if (h > 0 && value % h != 0) {
+        value -= value % h;
+        mBoxesListScrollArea->verticalScrollBar()->setValue(value);
+        return;
+    }
+    mKeysView->setViewedVerticalRange(value, value + mBoxesListScrollArea->height());
+}
+
+void TimelineWidget::setBoxesListWidth(const int width)
+{
+    mTopLeft->setFixedWidth(width);
+    mBoxesListScrollArea->setFixedWidth(width);
+}
+
+int TimelineWidget::listId() const
+{
+    return mBoxesList->getId();
+}
+
+SWT_RulesCollection TimelineWidget::getRules() const
+{
+    return mBoxesList->getCurrentRulesCollection();
 }
 
 void TimelineWidget::setupSettingsMenu()
@@ -164,52 +261,96 @@ void TimelineWidget::setupSettingsMenu()
 
 void TimelineWidget::updateResetEnabled()
 {
-    mResetAction->setEnabled(mRules.fRule != SWT_BoxRule::all ||
-                             mRules.fTarget != SWT_Target::canvas || mRules.fType != SWT_Type::all);
+    const SWT_RulesCollection rules = getRules();
+    mResetAction->setEnabled(rules.fRule != SWT_BoxRule::all ||
+                             rules.fTarget != SWT_Target::canvas || rules.fType != SWT_Type::all);
 }
 
 void TimelineWidget::setCurrentScene(Canvas* const scene)
 {
     if (scene == mCurrentScene)
         return;
-    if (mCurrentScene)
+    if (mCurrentScene) {
+        disconnect(mCurrentScene, nullptr, mFrameScrollBar, nullptr);
         disconnect(mCurrentScene, nullptr, this, nullptr);
+    }
     mCurrentScene = scene;
     mSceneChooser->setCurrentScene(scene);
+    mFrameScrollBar->setCurrentCanvas(scene);
+    mBoxesList->setCurrentScene(scene);
+    mKeysView->setCurrentScene(scene);
     if (!scene)
         return;
+    setCanvasFrameRange(scene->getFrameRange());
     // the viewed window starts at the scene's frame, keeping its length, within the scene
-    const iValueRange sceneRange = scene->getFrameRange();
-    const int span = mViewedRange.span();
-    mFrame = scene->getCurrentFrame();
-    int first = qMin(mFrame, sceneRange.max - span + 1);
-    first = qMax(first, sceneRange.min);
-    setViewedFrameRange({first, first + span - 1});
-    connect(scene, &Canvas::currentFrameChanged, this, [this](const int frame) { mFrame = frame; });
+    mFrameScrollBar->setFirstViewedFrame(scene->getCurrentFrame());
+    mFrameRangeScrollBar->setFirstViewedFrame(scene->getCurrentFrame());
+    setViewedFrameRange(mFrameRangeScrollBar->getViewedRange());
+    connect(scene, &Canvas::currentFrameChanged, mFrameScrollBar,
+            &FrameScrollBar::setFirstViewedFrame);
+    connect(scene, &Canvas::newFrameRange, this, &TimelineWidget::setCanvasFrameRange);
+    const SWT_Target target = getRules().fTarget;
+    if (target == SWT_Target::canvas)
+        mBoxesList->setCurrentTarget(scene, SWT_Target::canvas);
+    else if (target == SWT_Target::group)
+        mBoxesList->setCurrentTarget(scene->getCurrentGroup(), SWT_Target::group);
+    connect(scene, &Canvas::currentContainerSet, this, [this](ContainerBox* const group) {
+        mBoxesList->updateCurrentTarget(group, SWT_Target::group);
+    });
+    connect(scene, &Canvas::requestUpdate, this, [this]() {
+        mFrameScrollBar->update();
+        mBoxesList->repaintVisiblePart();
+        update();
+    });
 }
 
 void TimelineWidget::setBoxRule(const SWT_BoxRule rule)
 {
-    mRules.fRule = rule;
+    mBoxesList->setCurrentRule(rule);
     emit boxRuleChanged(rule);
 }
 
 void TimelineWidget::setType(const SWT_Type type)
 {
-    mRules.fType = type;
+    mBoxesList->setCurrentType(type);
     emit typeChanged(type);
 }
 
 void TimelineWidget::setTarget(const SWT_Target target)
 {
-    if (target == SWT_Target::canvas || target == SWT_Target::group || target == SWT_Target::all)
-        mRules.fTarget = target;
+    if (target == SWT_Target::canvas)
+        mBoxesList->setCurrentTarget(mCurrentScene, target);
+    else if (target == SWT_Target::group)
+        mBoxesList->setCurrentTarget(mCurrentScene ? mCurrentScene->getCurrentGroup() : nullptr,
+                                     target);
+    else if (target == SWT_Target::all)
+        mBoxesList->setCurrentTarget(&mDocument, target);
     emit targetChanged(target);
 }
 
 void TimelineWidget::setViewedFrameRange(const FrameRange& range)
 {
-    mViewedRange = range;
+    mFrameRangeScrollBar->setViewedFrameRange(range);
+    mFrameScrollBar->setDisplayedFrameRange(range);
+    mKeysView->setFramesRange(range);
+}
+
+FrameRange TimelineWidget::getViewedFrameRange() const
+{
+    return mFrameRangeScrollBar->getViewedRange();
+}
+
+int TimelineWidget::getFrame() const
+{
+    return mFrameScrollBar->getFirstViewedFrame();
+}
+
+void TimelineWidget::setCanvasFrameRange(const FrameRange& range)
+{
+    mFrameRangeScrollBar->setDisplayedFrameRange(range);
+    setViewedFrameRange(mFrameRangeScrollBar->getViewedRange());
+    mFrameScrollBar->setCanvasFrameRange(range);
+    mFrameRangeScrollBar->setCanvasFrameRange(range);
 }
 
 QString TimelineWidget::getSearchText() const
@@ -220,30 +361,35 @@ QString TimelineWidget::getSearchText() const
 void TimelineWidget::applyRead(const int frame, const FrameRange& viewed, const QString& search)
 {
     mSearch->setText(search);
-    mFrame = frame;
+    mFrameScrollBar->setFirstViewedFrame(frame);
     setViewedFrameRange(viewed);
 }
 
 void TimelineWidget::writeState(kWriteStream& dst)
 {
-    dst.widgetIds().assign(mListId);
+    dst.widgetIds().assign(listId());
+    const FrameRange viewed = getViewedFrameRange();
+    const SWT_RulesCollection rules = getRules();
     dst << (mCurrentScene ? mCurrentScene->getWriteId() : -1)
         << (mCurrentScene ? mCurrentScene->getDocumentId() : -1) << mSearch->text()
-        << mListScrollPos << mFrame << mViewedRange.min << mViewedRange.max;
-    writeRaw(dst, mRules.fRule);
-    writeRaw(dst, mRules.fType);
-    writeRaw(dst, mRules.fTarget);
+        << mBoxesListScrollArea->verticalScrollBar()->value() << getFrame() << viewed.min
+        << viewed.max;
+    writeRaw(dst, rules.fRule);
+    writeRaw(dst, rules.fType);
+    writeRaw(dst, rules.fTarget);
 }
 
 void TimelineWidget::readState(kReadStream& src)
 {
-    src.widgetIds().assign(mListId);
+    src.widgetIds().assign(listId());
     int writeId;
     int documentId;
     QString search;
+    // read and not applied: the list scrolls to its rows as they come back
+    int listScrollPos;
     int frame;
     FrameRange viewed;
-    src >> writeId >> documentId >> search >> mListScrollPos >> frame >> viewed.min >> viewed.max;
+    src >> writeId >> documentId >> search >> listScrollPos >> frame >> viewed.min >> viewed.max;
     // files of version 6 and older end the record here
     if (src.klFileVersion() > 6) {
         SWT_BoxRule rule;
@@ -267,21 +413,22 @@ void TimelineWidget::readState(kReadStream& src)
 
 void TimelineWidget::writeStateXKL(QDomElement& element, QDomDocument&, RuntimeIdToWriteId& ids)
 {
-    ids.assign(mListId);
-    element.setAttribute("frameRange",
-                         QString("%1 %2").arg(mViewedRange.min).arg(mViewedRange.max));
-    element.setAttribute("frame", mFrame);
+    ids.assign(listId());
+    const FrameRange viewed = getViewedFrameRange();
+    const SWT_RulesCollection rules = getRules();
+    element.setAttribute("frameRange", QString("%1 %2").arg(viewed.min).arg(viewed.max));
+    element.setAttribute("frame", getFrame());
     element.setAttribute("sceneId", mCurrentScene ? mCurrentScene->getWriteId() : -1);
-    element.setAttribute("objRule", int(mRules.fRule));
-    element.setAttribute("objType", int(mRules.fType));
-    element.setAttribute("objTarget", int(mRules.fTarget));
+    element.setAttribute("objRule", int(rules.fRule));
+    element.setAttribute("objType", int(rules.fType));
+    element.setAttribute("objTarget", int(rules.fTarget));
     element.setAttribute("search", mSearch->text());
 }
 
 void TimelineWidget::readStateXKL(XklReadBoxesHandler& handler, const QDomElement& element,
                                   RuntimeIdToWriteId& ids)
 {
-    ids.assign(mListId);
+    ids.assign(listId());
     const QString rangeText = element.attribute("frameRange");
     const QStringList parts = rangeText.split(QLatin1Char(' '), Qt::KeepEmptyParts);
     if (parts.count() != 2)

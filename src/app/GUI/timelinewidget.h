@@ -6,8 +6,13 @@
 
 #include <QWidget>
 
+class BoxScrollWidget;
 class Canvas;
+class ChangeWidthWidget;
 class Document;
+class FrameScrollBar;
+class KeysView;
+class ScrollArea;
 class FakeMenuBar;
 class kReadStream;
 class kWriteStream;
@@ -22,9 +27,9 @@ class SceneChooser;
 class XklReadBoxesHandler;
 
 // One timeline pane: its top row (scene chooser with "Active", search field, the filter
-// menu and the hosting pane's corner menu) and the state it saves with the layout. Until
-// the tree list, keys view and frame bars exist, the pane keeps their filter and frame
-// values as set or read, and the area below the top row is empty.
+// menu and the hosting pane's corner menu), the object tree list beside the keys view between
+// the current-frame bar and the viewed-range bar, and the state it saves with the layout.
+// Filters, frame and viewed range live in the list and the bars; the pane reads them back.
 class TimelineWidget : public QWidget
 {
     Q_OBJECT
@@ -40,11 +45,14 @@ public:
     void setType(SWT_Type type);
     // a target outside the three kinds leaves the filter as it was
     void setTarget(SWT_Target target);
-    const SWT_RulesCollection& getRules() const { return mRules; }
+    SWT_RulesCollection getRules() const;
 
+    // the range bar's viewed range, the frame bar's whole range and the keys view's range
     void setViewedFrameRange(const FrameRange& range);
-    const FrameRange& getViewedFrameRange() const { return mViewedRange; }
-    int getFrame() const { return mFrame; }
+    FrameRange getViewedFrameRange() const;
+    int getFrame() const;
+    void setCanvasFrameRange(const FrameRange& range);
+    void setBoxesListWidth(int width);
     QString getSearchText() const;
 
     // The pane's record in the layouts of a project. Before the record, the tree list's
@@ -57,7 +65,13 @@ public:
                       RuntimeIdToWriteId& ids);
 
     // the id the tree list registers its rows under
-    int listId() const { return mListId; }
+    int listId() const;
+    BoxScrollWidget* boxesList() const { return mBoxesList; }
+    ScrollArea* boxesListArea() const { return mBoxesListScrollArea; }
+    KeysView* keysView() const { return mKeysView; }
+    FrameScrollBar* frameScrollBar() const { return mFrameScrollBar; }
+    FrameScrollBar* frameRangeScrollBar() const { return mFrameRangeScrollBar; }
+    ChangeWidthWidget* widthHandle() const { return mWidthHandle; }
     SceneChooser* sceneChooser() const { return mSceneChooser; }
     QLineEdit* searchField() const { return mSearch; }
     QMenu* settingsMenu() const { return mSettingsMenu; }
@@ -71,14 +85,19 @@ private:
     void setupSettingsMenu();
     void updateResetEnabled();
     void applyRead(int frame, const FrameRange& viewed, const QString& search);
+    void buildList(Document& document, QGridLayout* grid);
+    void buildKeysColumn(QGridLayout* grid);
+    void syncVerticalScroll(int value);
 
     Document& mDocument;
     Canvas* mCurrentScene = nullptr;
-    const int mListId;
-    SWT_RulesCollection mRules;
-    int mListScrollPos = 0;
-    int mFrame = 0;
-    FrameRange mViewedRange{0, 200};
+    QWidget* mTopLeft = nullptr;
+    ScrollArea* mBoxesListScrollArea = nullptr;
+    BoxScrollWidget* mBoxesList = nullptr;
+    KeysView* mKeysView = nullptr;
+    FrameScrollBar* mFrameScrollBar = nullptr;
+    FrameScrollBar* mFrameRangeScrollBar = nullptr;
+    ChangeWidthWidget* mWidthHandle = nullptr;
     SceneChooser* mSceneChooser;
     QLineEdit* mSearch;
     QMenu* mSettingsMenu = nullptr;

@@ -105,8 +105,11 @@ void TipsWidget::setCurrentTip(const int index)
     mTitle->setText("<h2>" + tip.fTitle + "</h2>");
     mMovie.stop();
     mMovie.setFileName(tip.fAnimation);
-    mMovie.setScaledSize(mAnimationLabel->size());
-    mMovie.start();
+    // a tip without an animation starts none: a movie of no file only warns
+    if (!tip.fAnimation.isEmpty()) {
+        mMovie.setScaledSize(mAnimationLabel->size());
+        mMovie.start();
+    }
     mTextLabel->setText(tip.fText);
 }
 

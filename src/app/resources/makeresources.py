@@ -245,12 +245,13 @@ def png(width, height, inside):
             + chunk(b"IEND", b""))
 
 
-SPLASH = ('<svg xmlns="http://www.w3.org/2000/svg" width="440" height="280" '
-          'viewBox="0 0 440 280">\n%s\n</svg>\n' % (
-              rect(0, 0, 440, 280, fill="#262626", stroke="none")
-              + path("M60 220 C60 60 220 60 220 140 C220 220 120 220 120 140", stroke=ACCENT,
-                     width=14)
-              + path("M250 200 L400 200 M250 170 L360 170 M250 140 L380 140", width=6)))
+# Wide enough for the welcome text to fit its area (16 % to 58 % of the height) at the
+# splash's font; the art stays in the band above it, clear of the four text areas.
+SPLASH = ('<svg xmlns="http://www.w3.org/2000/svg" width="960" height="560" '
+          'viewBox="0 0 960 560">\n%s\n</svg>\n' % (
+              rect(0, 0, 960, 560, fill="#262626", stroke="none")
+              + path("M40 70 C40 16 104 16 104 43 C104 70 72 70 72 43", stroke=ACCENT, width=8)
+              + path("M130 66 L330 66 M130 44 L280 44 M130 22 L300 22", width=5)))
 
 
 def write(rel, data):

@@ -4,6 +4,7 @@
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "ReadWrite/readorigin.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklreadboxeshandler.h"
@@ -94,13 +95,16 @@ void BoxTargetProperty::prp_readProperty_impl(kReadStream& src)
     if (writeId == -1 && documentId == -1)
         return;
     const QPointer<BoxTargetProperty> guard(this);
-    src.addReadStreamDoneTask([guard, writeId, documentId](kReadStream& stream) {
+    // a document id names a box of the process that wrote it: of use only when that
+    // is this one (clipboard, duplicate), never for a file
+    const bool byDocumentId = gReadsFromThisProcess(src) && documentId != -1;
+    src.addReadStreamDoneTask([guard, writeId, documentId, byDocumentId](kReadStream& stream) {
         if (!guard)
             return;
         BoundingBox* box = nullptr;
         if (writeId != -1)
             box = stream.getBoxByReadId(writeId);
-        if (!box && documentId != -1)
+        if (!box && byDocumentId)
             box = BoundingBox::sGetBoxByDocumentId(documentId);
         guard->setTarget(box);
     });

@@ -22,7 +22,9 @@ QDomElement BoxTransformAnimator::saveSVG(SvgExporter& exp, const iValueRange& a
 {
     QPointFAnimator* const pivot = getPivotAnimator();
     QDomElement unpivoted = saveSVG_Split(pivot, absRange, -1, 0, "translate", exp, child);
-    getOpacityAnimator()->saveQrealSVG(exp, unpivoted, absRange, "opacity", 0.01);
+    // a plain group draws its boxes one by one, untouched by its own opacity
+    if (!mOwnerBox || !mOwnerBox->isGroup())
+        getOpacityAnimator()->saveQrealSVG(exp, unpivoted, absRange, "opacity", 0.01);
     QDomElement sheared = exp.createElement("g");
     getShearAnimator()->getXAnimator()->saveQrealSVG(exp, sheared, absRange, "transform", 45, true,
                                                      "skewX");

@@ -4,6 +4,7 @@
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "ReadWrite/readorigin.h"
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
 #include "advancedtransformanimator.h"
@@ -279,7 +280,8 @@ void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
     int rwId;
     int documentId;
     src >> rwId >> documentId;
-    scheduleGradientLookup(rwId, documentId);
+    // a document id names a gradient of the process that wrote it, never of a file's
+    scheduleGradientLookup(rwId, gReadsFromThisProcess(src) ? documentId : -1);
     mGradientPoints->prp_readProperty(src);
     if (src.klFileVersion() > 7)
         mGradientTransform->prp_readProperty(src);

@@ -3,13 +3,16 @@
 #include "Animators/frameremapping.h"
 #include "Animators/key.h"
 #include "FileCacheHandlers/animationframehandler.h"
+#include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/ktask.h"
 #include "RasterEffects/rastereffectcollection.h"
 #include "Timeline/fixedlenanimationrect.h"
 #include "animationboxrenderdata.h"
 #include "containerbox.h"
+#include "dialogsinterface.h"
 #include "modalhooks.h"
 #include "simplemath.h"
+#include "svgexporter.h"
 #include "typemenu.h"
 
 AnimationBox::AnimationBox(const QString& name, const kBoxType type)
@@ -179,5 +182,31 @@ void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
                                               box->setStretch(stretch);
                                       });
     menu->addSeparator();
+    menu->connectAction<AnimationBox>(
+        this, menu->addAction("Create Paint Object..."), [](AnimationBox* box) {
+            int first = 0;
+            int last = 0;
+            int increment = 1;
+            const auto dialogs = DialogsInterface::instance();
+            if (dialogs && dialogs->execAnimationToPaint(box, first, last, increment))
+                box->createPaintObject(first, last, increment);
+        });
     BoundingBox::setupCanvasMenu(menu);
+}
+
+void AnimationBox::saveSVG(SvgExporter& exp, DomEleTask* const eleTask) const
+{
+    if (!mSource)
+        return;
+    QDomElement& element = eleTask->initialize("use");
+    const iValueRange exportRange = prp_absRangeToRelRange(exp.absRange());
+    const iValueRange visibleRange = prp_absRangeToRelRange(eleTask->range());
+    const QPointer<const AnimationBox> self = this;
+    const auto shown = [self](const int relFrame) {
+        if (!self || !self->mSource)
+            return 0;
+        return self->getAnimationFrameForRelFrame(relFrame);
+    };
+    if (const auto wait = mSource->saveAnimationSVG(exp, element, exportRange, visibleRange, shown))
+        wait->addDependent(eleTask);
 }

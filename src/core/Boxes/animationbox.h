@@ -29,6 +29,8 @@ public:
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
                          Canvas* scene) override;
     bool shouldScheduleUpdate() override { return mSource; }
+    // a "use" element switching between the frames the box shows
+    void saveSVG(SvgExporter& exp, DomEleTask* eleTask) const override;
 
     // the subclass calls animationDataChanged after it
     void setAnimationFramesHandler(const QSharedPointer<AnimationFrameHandler>& source);
@@ -45,6 +47,9 @@ public:
     void reload();
     void enableFrameRemappingAction();
     void disableFrameRemappingAction();
+    // A paint box with a key per copied scene frame, from the first up to, not including,
+    // the last, every increment frames; it joins this box's container when all are copied.
+    void createPaintObject(int firstFrame, int lastFrame, int increment);
 
 protected:
     qreal mStretch = 1;

@@ -3,6 +3,8 @@
 #include "ReadWrite/kreadstream.h"
 #include "circle.h"
 #include "containerbox.h"
+#include "imagebox.h"
+#include "imagesequencebox.h"
 #include "internallinkbox.h"
 #include "internallinkcanvas.h"
 #include "kcustombox.h"
@@ -10,6 +12,7 @@
 #include "paintbox.h"
 #include "rectanglebox.h"
 #include "smartvectorpath.h"
+#include "svglinkbox.h"
 #include "textbox.h"
 #include "videobox.h"
 
@@ -46,7 +49,7 @@ template <kBoxType type> qsptr<BoundingBox> createContainer()
 const BoxKind gBoxKinds[] = {
     {"vector path", &create<SmartVectorPath>},
     {"ellipse", &create<Circle>},
-    {"image", nullptr},
+    {"image", &create<ImageBox>},
     {"rectangle", &create<RectangleBox>},
     {"text", &create<TextBox>},
     {"layer", &createContainer<kBoxType::layer>},
@@ -54,9 +57,9 @@ const BoxKind gBoxKinds[] = {
     {"link", &createLink<InternalLinkBox>},
     {"group link", &createLink<InternalLinkGroupBox>},
     {"scene link", &createLink<InternalLinkCanvas>},
-    {"linked SVG", nullptr},
+    {"linked SVG", &create<SvgLinkBox>},
     {"video", &create<VideoBox>},
-    {"image sequence", nullptr},
+    {"image sequence", &create<ImageSequenceBox>},
     {"paint", &create<PaintBox>},
     {"group", &createContainer<kBoxType::group>},
     {nullptr, nullptr},

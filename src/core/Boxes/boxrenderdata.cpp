@@ -1,5 +1,7 @@
 #include "boxrenderdata.h"
 
+#include "Private/Tasks/failurereports.h"
+
 #include "CacheHandlers/imagepool.h"
 #include "Graphics/kcanvas.h"
 #include "Private/Tasks/gputaskexecutor.h"
@@ -304,8 +306,15 @@ void BoxRenderData::afterProcessing()
 bool BoxRenderData::handleException()
 {
     mFailed = true;
-    // Still reported and canceled as usual.
-    return false;
+    // a box failing on every frame of a playing scene shows its failure once, until
+    // the box changes
+    const auto failure = takeException();
+    if (const auto box = parentBox())
+        FailureReports::report(box, fBoxStateId, failure);
+    else
+        FailureReports::report(this, 0, failure);
+    cancel();
+    return true;
 }
 
 void BoxRenderData::afterCanceled()

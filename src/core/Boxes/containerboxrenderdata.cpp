@@ -3,7 +3,6 @@
 #include "Graphics/kcanvas.h"
 #include "Graphics/kpathops.h"
 #include "Private/Tasks/cpupieces.h"
-#include "Private/Tasks/taskscheduler.h"
 #include "skia/skqtconversions.h"
 
 namespace {
@@ -70,12 +69,7 @@ void PathClipOp::applyTo(kCanvas& canvas, const QRectF& area) const
 
 void ContainerBoxRenderData::setupRenderData()
 {
-    const auto scheduler = TaskScheduler::sInstance;
-    if (!scheduler)
-        return;
-    const int cap = scheduler->cpuThreadsCap();
-    const int threads = scheduler->cpuThreadCount();
-    fDrawThreads = cap > 0 ? qBound(1, cap, threads) : threads;
+    fDrawThreads = qMax(1, CpuPieces::sThreads());
 }
 
 QVector<int> ContainerBoxRenderData::sBandTops(const QSize& size, const int threads,

@@ -6,6 +6,7 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Sound/kindependentsound.h"
 #include "XML/xklzipfilesaver.h"
 #include "XML/xmlexporthelpers.h"
 #include "boxfactory.h"
@@ -98,11 +99,15 @@ void ContainerBox::readContained(kReadStream& src)
 {
     bool isBox;
     src >> isBox;
-    if (!isBox)
-        RuntimeThrow("Sounds are not supported yet");
-    const auto box = readIdCreateBox(src);
-    box->readBoundingBox(src);
-    addContained(box);
+    if (isBox) {
+        const auto box = readIdCreateBox(src);
+        box->readBoundingBox(src);
+        addContained(box);
+    } else {
+        const auto sound = SelfRef::sCreate<kIndependentSound>();
+        sound->prp_readProperty_impl(src);
+        addContained(sound);
+    }
     src.readCheckpoint("Error reading contained");
 }
 
@@ -139,7 +144,7 @@ void writeStackEntry(QXmlStreamWriter& xml, kBoxOrSound* obj)
 qsptr<kBoxOrSound> createStackEntry(const QDomElement& ele)
 {
     if (ele.tagName() == "Sound")
-        RuntimeThrow("Sounds are not supported yet");
+        return SelfRef::sCreate<kIndependentSound>();
     if (ele.tagName() != "Object")
         RuntimeThrow("Invalid tag " + ele.tagName());
     const QString typeText = ele.attribute("type", "-1");

@@ -3,7 +3,10 @@
 #include "Animators/boxtargetproperty.h"
 #include "Animators/boxtransformanimator.h"
 #include "Private/Tasks/simpletask.h"
+#include "Sound/ksoundlink.h"
+#include "Sound/kvideosound.h"
 #include "exceptions.h"
+#include "videobox.h"
 
 #include <QSet>
 
@@ -84,10 +87,32 @@ void InternalLinkBox::setLinkTarget(BoundingBox* const target)
     // a target the property holds is shown, even one a file closed a loop with
     if (target && target != mBoxTarget->getTarget() && !mBoxTarget->acceptsTarget(target))
         return;
-    // a video target's sound link is made and released here once sounds exist
-    assignLinkTarget(target);
+    releaseSoundLink();
+    ConnContext& conns = assignLinkTarget(target);
     mBoxTarget->setTargetAction(target);
+    if (const auto video = qobject_cast<VideoBox*>(target)) {
+        mSoundLink = video->getSound()->createLink().staticCast<kSoundLink>();
+        mSoundLink->setPlacement(this);
+        conns << connect(this, &kBoxOrSound::parentChanged, mSoundLink.get(),
+                         &kBoxOrSound::setParentGroup);
+        mSoundLink->setParentGroup(getParentGroup());
+    }
     planUpdate(UpdateReason::userChange);
+}
+
+void InternalLinkBox::releaseSoundLink()
+{
+    if (!mSoundLink)
+        return;
+    // out of the scene first, which takes it out of the scene's mix
+    const auto link = std::move(mSoundLink);
+    mSoundLink.reset();
+    link->setParentGroup(nullptr);
+}
+
+InternalLinkBox::~InternalLinkBox()
+{
+    releaseSoundLink();
 }
 
 void InternalLinkBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransform,

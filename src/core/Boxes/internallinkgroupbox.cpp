@@ -3,6 +3,7 @@
 #include "Animators/boxtargetproperty.h"
 #include "Animators/boxtransformanimator.h"
 #include "BlendEffects/blendeffectboxshadow.h"
+#include "Sound/ksound.h"
 #include "internallinkbox.h"
 
 qsptr<BoundingBox> ContainerBox::createLink(const bool innerLink)
@@ -80,10 +81,11 @@ void InternalLinkGroupBox::insertInnerLinkFor(const int index, kBoxOrSound* cons
             return;
         }
         insertContained(index, box->createLink(true));
+    } else if (const auto sound = object->tokSound()) {
+        insertContained(index, sound->createLink());
     } else if (const auto shadow = object->toBlendEffectBoxShadow()) {
         insertContained(index, shadow->createLink());
     }
-    // sounds are mirrored through their own links once sounds exist
 }
 
 void InternalLinkGroupBox::SWT_setupAbstraction(SWT_Abstraction* const abstraction,

@@ -2,8 +2,16 @@
 
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
+#include "Paint/externalpaintapphandler.h"
+#include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/ktask.h"
+#include "Private/ksettings.h"
+#include "fileextensions.h"
+#include "kdialogs.h"
 #include "paintboxrenderdata.h"
+#include "typemenu.h"
+
+#include <QDir>
 
 #include <cmath>
 
@@ -29,4 +37,54 @@ void PaintBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransf
         load->addDependent(data);
     paintData->fSurface = mSurface.get();
     paintData->fFrameSurface = mSurface->getSurface(frame)->ref<DrawableAutoTiledSurface>();
+}
+
+void PaintBox::loadFromImage()
+{
+    const QString filter = "Image Files (" + FileExtensions::imageFilters() + ")";
+    const QString path = kDialogs::openFile("Load From Image", QDir::homePath(), filter);
+    if (path.isEmpty())
+        return;
+    const QImage image(path);
+    if (!image.isNull())
+        mSurface->loadPixmap(image);
+}
+
+void PaintBox::editInApp(const int app)
+{
+    const auto handler = new ExternalPaintAppHandler(ExternalPaintAppHandler::App(app));
+    handler->setupFor(mSurface.get(), prp_getName());
+}
+
+void PaintBox::setupCanvasMenu(TypeMenu<Property>* const menu)
+{
+    if (menu->hasActionsForType<PaintBox>())
+        return;
+    menu->addedActionsForType<PaintBox>();
+    menu->connectAction<PaintBox>(this, menu->addAction("Load From Image"),
+                                  [](PaintBox* box) { box->loadFromImage(); });
+    const auto edit = menu->addMenu("Edit");
+    const kSettings* const settings = kSettings::instance();
+    const std::pair<const char*, QString> apps[] = {
+        {"Gimp", settings ? settings->gimp : QString()},
+        {"MyPaint", settings ? settings->mypaint : QString()},
+        {"Krita", settings ? settings->krita : QString()}};
+    bool any = false;
+    for (int app = 0; app < 3; app++) {
+        if (apps[app].second.trimmed().isEmpty())
+            continue;
+        any = true;
+        edit->connectAction<PaintBox>(this, edit->addAction(apps[app].first),
+                                      [app](PaintBox* box) { box->editInApp(app); });
+    }
+    edit->getQMenu()->menuAction()->setVisible(any);
+    BoundingBox::setupCanvasMenu(menu);
+}
+
+void PaintBox::saveSVG(SvgExporter& exp, DomEleTask* const eleTask) const
+{
+    QDomElement& element = eleTask->initialize("use");
+    const iValueRange visibleRange = prp_absRangeToRelRange(eleTask->range());
+    if (const auto wait = mSurface->savePaintSVG(exp, element, visibleRange))
+        wait->addDependent(eleTask);
 }

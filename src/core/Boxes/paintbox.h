@@ -16,6 +16,14 @@ public:
     std::shared_ptr<BoxRenderData> createRenderData() override;
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
                          Canvas* scene) override;
+    // "Load From Image" and "Edit" in the programs whose setting is not empty
+    void setupCanvasMenu(TypeMenu<Property>* menu) override;
+    void saveSVG(SvgExporter& exp, DomEleTask* eleTask) const override;
+
+    // a picture chosen by the user into the current frame
+    void loadFromImage();
+    // the current frame in an outside paint program (ExternalPaintAppHandler::App)
+    void editInApp(int app);
 
     AnimatedSurface* getSurface() const { return mSurface.get(); }
 

@@ -1,10 +1,12 @@
 #include "videobox.h"
 
-#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/filehandlerwithdata.h"
 #include "FileCacheHandlers/videodatahandler.h"
 #include "FileCacheHandlers/videoframehandler.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Sound/kvideosound.h"
+#include "Sound/sounddatahandler.h"
 #include "Timeline/fixedlenanimationrect.h"
 #include "XML/xklexporthelpers.h"
 #include "fileextensions.h"
@@ -21,6 +23,8 @@ const bool gVideoMakerInstalled =
 
 VideoBox::VideoBox()
     : AnimationBox("Video", kBoxType::video),
+      mSound(
+          SelfRef::sCreate<kVideoSound>(getAnimationDurationRect()->ref<FixedLenAnimationRect>())),
       mFileHandler(
           this, &videoFileHandlerGetter,
           [this](VideoFileHandler* handler) { fileHandlerAfterAssigned(handler); },
@@ -28,9 +32,44 @@ VideoBox::VideoBox()
               fileHandlerConnector(conns, handler);
           })
 {
+    // a child property, so it is in the box's scene and takes the box's shift; until the
+    // file has sound it is off and out of the tree views
+    ca_addChild(mSound);
+    mSound->hide();
+    mSound->SWT_setVisible(false);
 }
 
 VideoBox::~VideoBox() = default;
+
+void VideoBox::setStretch(const qreal stretch)
+{
+    AnimationBox::setStretch(stretch);
+    mSound->setStretch(stretch);
+}
+
+void VideoBox::soundDataChanged()
+{
+    VideoFileHandler* const handler = mFileHandler.fileHandler();
+    SoundDataHandler* const data = handler ? handler->getSoundDataHandler() : nullptr;
+    const bool hadSound = mSound->SWT_isVisible();
+    if (data) {
+        try {
+            mSound->setSoundDataHandler(data);
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+            mSound->setSoundDataHandler(nullptr);
+        }
+    } else {
+        mSound->setSoundDataHandler(nullptr);
+    }
+    const bool hasSound = mSound->getSoundHandler();
+    if (hasSound == hadSound)
+        return;
+    mSound->SWT_setVisible(hasSound);
+    // a track switched off in a project stays off while it keeps its sound
+    if (!hasSound || !mSound->enabledFromRecord())
+        mSound->setVisible(hasSound);
+}
 
 void VideoBox::fileHandlerConnector(ConnContext& conns, VideoFileHandler* const handler)
 {
@@ -62,6 +101,7 @@ void VideoBox::fileHandlerAfterAssigned(VideoFileHandler* const handler)
     }
     setAnimationFramesHandler(frames);
     getAnimationDurationRect()->setFramesCacheHandler(frames ? &data->getCacheHandler() : nullptr);
+    soundDataChanged();
     animationDataChanged();
 }
 
@@ -111,22 +151,7 @@ void VideoBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporte
 
 qsptr<kBoxOrSound> createVideoBoxForPath(const QString& path)
 {
-    FilesHandler* const registry = FilesHandler::sInstance;
-    if (!registry)
-        RuntimeThrow("No file registry to open the video '" + path + "'");
-    const bool known = registry->findFileHandler<VideoFileHandler>(path);
-    VideoFileHandler* const handler = registry->getFileHandler<VideoFileHandler>(path);
-    if (!handler)
-        RuntimeThrow("Could not open the video '" + path + "'");
-    // a file that came back since its handler read it
-    if (known && !handler->getDataHandler())
-        handler->reloadAction();
-    if (!handler->getDataHandler()) {
-        const auto keep = handler->ref<FileCacheHandler>();
-        if (!known)
-            registry->removeFileHandler(keep);
-        handler->throwLoadError();
-    }
+    gFileHandlerWithData<VideoFileHandler>(path, "video");
     const auto box = SelfRef::sCreate<VideoBox>();
     box->setFilePath(path);
     return box;

@@ -5,6 +5,8 @@
 #include "FileCacheHandlers/videofilehandler.h"
 #include "animationbox.h"
 
+class kVideoSound;
+
 // The box that shows a video file. Its records add only the file's path; a file that is
 // missing or cannot be read leaves the box empty with its path, and the box shows the
 // file once its handler reloads it or is pointed at another.
@@ -20,6 +22,8 @@ public:
     void writeBoundingBox(kWriteStream& dst) const override;
     void readBoundingBox(kReadStream& src) override;
     void changeSourceFile() override;
+    // the sound track keeps the picture's pace
+    void setStretch(qreal stretch) override;
 
     // as reading a project does: the name stays
     void setFilePathNoRename(const QString& path);
@@ -27,11 +31,16 @@ public:
     void setFilePath(const QString& path);
     QString getFilePath() const { return mFileHandler.path(); }
     VideoFileHandler* getFileHandler() const { return mFileHandler.fileHandler(); }
+    // the file's sound, in the scene's mix while the file has one
+    kVideoSound* getSound() const { return mSound.get(); }
+    // gives the track the file's sound, or takes it away
+    void soundDataChanged();
 
 private:
     void fileHandlerConnector(ConnContext& conns, VideoFileHandler* handler);
     void fileHandlerAfterAssigned(VideoFileHandler* handler);
 
+    const qsptr<kVideoSound> mSound;
     FileHandlerObjRef<VideoFileHandler> mFileHandler;
     // follows the current data's corrected frame count
     ConnContext mDataConns;

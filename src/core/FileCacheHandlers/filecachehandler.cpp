@@ -9,6 +9,7 @@ void FileCacheHandler::setPath(const QString& path)
     if (path == mPath)
         return;
     mPath = path;
+    mReported = false;
     updateFileMissing();
     reload();
     emit pathChanged(path);
@@ -21,6 +22,7 @@ void FileCacheHandler::updateFileMissing()
 
 void FileCacheHandler::reloadAction()
 {
+    mReported = false;
     updateFileMissing();
     reload();
     emit reloaded();
@@ -50,4 +52,20 @@ void FileCacheHandler::replaceWith(const QString& chosen, bool (*const accepts)(
     } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     }
+}
+
+void FileCacheHandler::reportOnce(const std::exception_ptr& error)
+{
+    if (mReported || !error)
+        return;
+    mReported = true;
+    gPrintExceptionCritical(error);
+}
+
+void FileCacheHandler::reportOnce(const QString& text)
+{
+    if (mReported)
+        return;
+    mReported = true;
+    gPrintException(text);
 }

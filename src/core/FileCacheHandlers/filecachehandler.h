@@ -3,6 +3,8 @@
 
 #include "smartPointers/selfref.h"
 
+#include <exception>
+
 // The handler of one external file or folder, registered once per path and type in the
 // FilesHandler. Boxes and sounds count as its users while they sit in a scene.
 class FileCacheHandler : public SelfRef
@@ -27,6 +29,10 @@ public:
     void reloadAction();
     // Asks first while the file has users; false when the user cancelled.
     bool deleteAction();
+    // Tells the user of a failure of the file the first time only, so that a file many
+    // boxes show is reported once; a reload or a new path may report again.
+    void reportOnce(const std::exception_ptr& error);
+    void reportOnce(const QString& text);
 signals:
     void pathChanged(const QString& path);
     void reloaded();
@@ -44,6 +50,7 @@ private:
     bool mFileMissing = false;
     QString mPath;
     int mUserCount = 0;
+    bool mReported = false;
 };
 
 #endif // FILECACHEHANDLER_H

@@ -1,5 +1,6 @@
 #include "videofilehandler.h"
 
+#include "Sound/sounddatahandler.h"
 #include "fileextensions.h"
 #include "fileshandler.h"
 #include "kdialogs.h"
@@ -13,8 +14,8 @@ VideoFileHandler::~VideoFileHandler() = default;
 void VideoFileHandler::reload()
 {
     mDataHandler.reset();
-    mLoadError = nullptr;
-    mLoadErrorReported = false;
+    mSoundDataHandler.reset();
+    mLoadError.clear();
     try {
         if (fileMissing())
             RuntimeThrow("The video file '" + path() + "' is missing");
@@ -29,7 +30,19 @@ void VideoFileHandler::reload()
         data->setSpareStreams(streams);
         mDataHandler = data;
     } catch (...) {
-        mLoadError = std::current_exception();
+        mLoadError.set(std::current_exception());
+        return;
+    }
+    try {
+        if (!hasSound(path().toUtf8().constData()))
+            return;
+        auto sound = FileDataCacheHandler::sGetOrCreateDataHandler<SoundDataHandler>(path());
+        if (sound)
+            sound->setFilePath(path());
+        mSoundDataHandler = sound;
+    } catch (const std::exception& e) {
+        // the pictures stay; the box is silent
+        gPrintExceptionCritical(e);
     }
 }
 
@@ -39,20 +52,9 @@ void VideoFileHandler::replace()
     replaceWith(kDialogs::openFile("Replace Video Source " + path(), path(), filter), &hasVideoExt);
 }
 
-void VideoFileHandler::reportLoadErrorOnce()
-{
-    if (!mLoadError || mLoadErrorReported)
-        return;
-    mLoadErrorReported = true;
-    gPrintExceptionCritical(mLoadError);
-}
-
 void VideoFileHandler::throwLoadError()
 {
-    mLoadErrorReported = true;
-    if (mLoadError)
-        std::rethrow_exception(mLoadError);
-    RuntimeThrow("The video file '" + path() + "' has no frames to show");
+    mLoadError.rethrow("The video file '" + path() + "' has no frames to show");
 }
 
 VideoFileHandler* videoFileHandlerGetter(const QString& path)

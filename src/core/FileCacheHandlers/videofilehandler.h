@@ -3,8 +3,9 @@
 
 #include "filecachehandler.h"
 
-#include <exception>
+#include "loaderror.h"
 
+class SoundDataHandler;
 class VideoDataHandler;
 
 // The handler of one video file. A file that is missing or cannot be read leaves it
@@ -23,19 +24,21 @@ public:
 
     VideoDataHandler* getDataHandler() const { return mDataHandler.get(); }
     const QSharedPointer<VideoDataHandler>& dataHandler() const { return mDataHandler; }
+    // the decoded sound of the path; null when the file has no audio stream
+    SoundDataHandler* getSoundDataHandler() const { return mSoundDataHandler.get(); }
 
     // why the last reload left no data; null while there is data
-    const std::exception_ptr& loadError() const { return mLoadError; }
+    const std::exception_ptr& loadError() const { return mLoadError.error(); }
     // reports that failure the first time only, so a file is reported once however many
     // boxes show it
-    void reportLoadErrorOnce();
+    void reportLoadErrorOnce() { mLoadError.reportOnce(); }
     // throws that failure, which then counts as reported
     [[noreturn]] void throwLoadError();
 
 private:
     QSharedPointer<VideoDataHandler> mDataHandler;
-    std::exception_ptr mLoadError;
-    bool mLoadErrorReported = false;
+    QSharedPointer<SoundDataHandler> mSoundDataHandler;
+    LoadError mLoadError;
 };
 
 // the getter the video box's reference uses

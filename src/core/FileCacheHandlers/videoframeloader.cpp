@@ -208,7 +208,8 @@ bool VideoFrameLoader::retry(int& attempt)
     constexpr int backOffs = 3;
     if (attempt > backOffs + 1)
         return false;
-    const int back = attempt <= backOffs ? attempt : mTargetFrame / int(streams.fps) + 1;
+    // the last reaches before the first frame, whatever the rate (it may be below one a second)
+    const double back = attempt <= backOffs ? attempt : mTargetFrame / streams.fps + 1;
     streams.seek(mTargetFrame, back);
     attempt++;
     return true;

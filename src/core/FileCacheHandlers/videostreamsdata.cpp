@@ -71,14 +71,7 @@ void VideoStreamsData::open()
 
 void VideoStreamsData::open(const char* const path)
 {
-    formatContext = avformat_alloc_context();
-    if (!formatContext)
-        RuntimeThrow("Error allocating AVFormatContext");
-    // frees the context and clears the pointer when it fails
-    if (avformat_open_input(&formatContext, path, nullptr, nullptr) != 0)
-        RuntimeThrow("Could not open file");
-    if (avformat_find_stream_info(formatContext, nullptr) < 0)
-        RuntimeThrow("Could not retrieve stream info");
+    formatContext = gOpenFormatContext(path);
     videoStreamIndex = -1;
     videoStream = nullptr;
     for (unsigned i = 0; i < formatContext->nb_streams; i++) {
@@ -219,7 +212,7 @@ int VideoStreamsData::frameId() const
     return int(id);
 }
 
-void VideoStreamsData::seek(const int frame, const int backSeconds)
+void VideoStreamsData::seek(const int frame, const double backSeconds)
 {
     seeks++;
     framePending = false;
@@ -255,6 +248,21 @@ void VideoStreamsData::seekToStart()
     if (avformat_seek_file(formatContext, -1, INT64_MIN, 0, 0, AVSEEK_FLAG_BYTE) >= 0)
         return;
     RuntimeThrow("Could not seek to the start of '" + path + "'");
+}
+
+AVFormatContext* gOpenFormatContext(const char* const path)
+{
+    AVFormatContext* context = avformat_alloc_context();
+    if (!context)
+        RuntimeThrow("Error allocating AVFormatContext");
+    // frees the context and clears the pointer when it fails
+    if (avformat_open_input(&context, path, nullptr, nullptr) != 0)
+        RuntimeThrow("Could not open file");
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        avformat_close_input(&context);
+        RuntimeThrow("Could not retrieve stream info");
+    }
+    return context;
 }
 
 bool hasSound(const char* const path)

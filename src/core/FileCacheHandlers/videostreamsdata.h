@@ -44,7 +44,7 @@ struct VideoStreamsData
     int frameId() const;
     // Positions the input before frame, backSeconds earlier still; the start of the
     // input when that lies before it or the demuxer refuses.
-    void seek(int frame, int backSeconds);
+    void seek(int frame, double backSeconds);
     void seekToStart();
 
     QString path;
@@ -73,6 +73,8 @@ private:
     void readFirstFrame();
 };
 
+// An opened input with its stream info read; throws, leaving nothing open.
+AVFormatContext* gOpenFormatContext(const char* path);
 // Whether the file has an audio stream anywhere among its streams.
 bool hasSound(const char* path);
 

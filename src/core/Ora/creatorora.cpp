@@ -87,8 +87,8 @@ void writeStackXml(ZipFileSaver& saver, const OraImageQ& image)
     root.setAttribute("h", QString::number(image.height));
     addStackContent(image, root, doc);
     doc.appendChild(root);
-    saver.processText(
-        "stack.xml", [&doc](QTextStream& stream) { stream << doc.toString(1); }, true);
+    // attributes in a fixed order: two saves of one image give the same bytes
+    saver.processXml("stack.xml", doc, true);
 }
 
 // An image that cannot be encoded fails its entry instead of leaving it empty.

@@ -147,37 +147,79 @@ QImage decodePng(const QByteArray& data, const QString& what, const Decoding dec
     return image;
 }
 
-// The PNG layers' files, read and their sizes checked one by one and all together
-// before any of them is decoded.
+// The PNG layers' files, each entry read once however many layers name it, their sizes
+// checked one by one and all together before any of them is decoded.
 class PendingPngs
 {
 public:
+    // No layered image holds this much compressed pixel data.
+    static constexpr qint64 sMaxBytes = qint64(1) << 30;
+    // Room beside the pixels for a colour profile and notes.
+    static constexpr qint64 sSpareBytes = qint64(4) << 20;
+
     void add(OraLayerPNGQ& layer, ZipFileLoader& loader)
     {
+        for (auto& pending : mPending) {
+            if (pending.src == layer.src) {
+                pending.layers << &layer;
+                return;
+            }
+        }
+        const QString what = ImportORA::describeLayer(layer);
         QByteArray data;
         loader.process(layer.src, [&](QIODevice* src) {
-            data = src->readAll();
+            const qint64 declared = src->size();
+            spendBytes(declared, what);
+            // the header alone tells the pixels, before the rest is inflated
+            data = src->read(qMin(declared, qint64(65536)));
             QBuffer buffer(&data);
             buffer.open(QIODevice::ReadOnly);
             QImageReader reader(&buffer);
-            const QSize size = checkedSize(reader, ImportORA::describeLayer(layer));
-            if (size.isValid())
-                spend(size, ImportORA::describeLayer(layer));
+            const QSize size = checkedSize(reader, what);
+            if (size.isValid()) {
+                checkBytesFit(declared, size, what);
+                spendPixels(size, what);
+            }
+            data += src->readAll();
         });
-        mPending << Pending{&layer, data};
+        mPending << Pending{layer.src, {&layer}, data};
     }
 
     void decode(const Decoding decoding)
     {
         for (auto& pending : mPending) {
-            pending.layer->image =
-                decodePng(pending.data, ImportORA::describeLayer(*pending.layer), decoding);
+            const QImage image = decodePng(
+                pending.data, ImportORA::describeLayer(*pending.layers.first()), decoding);
+            for (OraLayerPNGQ* const layer : pending.layers)
+                layer->image = image;
             pending.data.clear();
         }
     }
 
 private:
-    void spend(const QSize& size, const QString& what)
+    // A PNG stores at most 8 bytes a pixel and one a row, deflated at worst a little larger;
+    // an entry far past that holds something other than its pixels.
+    static void checkBytesFit(const qint64 bytes, const QSize& size, const QString& what)
+    {
+        const qint64 raw = qint64(size.height()) * (1 + qint64(size.width()) * 8);
+        if (bytes > 2 * raw + sSpareBytes) {
+            RuntimeThrow(what + " holds " + QString::number(bytes) + " bytes, far more than its " +
+                         QString::number(size.width()) + " x " + QString::number(size.height()) +
+                         " pixels need");
+        }
+    }
+
+    void spendBytes(const qint64 bytes, const QString& what)
+    {
+        mBytes += bytes;
+        if (mBytes > sMaxBytes) {
+            RuntimeThrow(what + " of " + QString::number(bytes) +
+                         " bytes takes the layers' files past " + QString::number(sMaxBytes) +
+                         " bytes in all");
+        }
+    }
+
+    void spendPixels(const QSize& size, const QString& what)
     {
         mPixels += qint64(size.width()) * size.height();
         if (mPixels > ImageLimits::sMaxPixels) {
@@ -189,11 +231,13 @@ private:
 
     struct Pending
     {
-        OraLayerPNGQ* layer;
+        QString src;
+        QList<OraLayerPNGQ*> layers;
         QByteArray data;
     };
     QList<Pending> mPending;
     qint64 mPixels = 0;
+    qint64 mBytes = 0;
 };
 
 // The layer's file read and its size counted; decoded once every layer is counted.
@@ -204,7 +248,10 @@ void loadLayerSourcePNG(OraLayerPNGQ& layer, ZipFileLoader& loader, PendingPngs&
 
 void loadLayerSourceSVG(OraLayerSVG& layer, ZipFileLoader& loader)
 {
-    loader.process(layer.src, [&layer](QIODevice* src) { layer.document = src->readAll(); });
+    // refused from the entry's declared size, before any of it is inflated
+    loader.process(
+        layer.src, [&layer](QIODevice* src) { layer.document = XmlLimits::readAll(src); },
+        ZipFileLoader::sMaxXmlEntrySize);
 }
 
 void loadLayerSourceFiles(OraStackQ& stack, ZipFileLoader& loader, PendingPngs& pngs)

@@ -185,19 +185,33 @@ void AnimatedSurface::loadPixmap(const QImage& image)
 {
     if (anim_isRecording() && !anim_getKeyOnCurrentFrame())
         newEmptyFrame(anim_getCurrentRelFrame());
-    DrawableAutoTiledSurface* const surface = mCurrent;
+    replaceContent(mCurrent, "Load Image",
+                   [&image](DrawableAutoTiledSurface& surface) { surface.loadPixmap(image); });
+}
+
+void AnimatedSurface::replaceContent(DrawableAutoTiledSurface* const surface, const QString& name,
+                                     const std::function<void(DrawableAutoTiledSurface&)>& change)
+{
     if (!getParentScene()) {
-        surface->loadPixmap(image);
-        return afterChangedCurrentContent();
+        change(*surface);
+        return afterContentChanged(surface);
     }
     // The picture replaces the tiles wholesale: the step keeps the grid before and
     // after, so both undo and redo give back exactly what was there, also where
     // the frame had no tiles.
     surface->surface().pendingUndoTiles().clear();
     const auto before = std::make_shared<const AutoTilesData>(surface->tilesData());
-    surface->loadPixmap(image);
-    addReplaceUndoRedo("Load Image", surface, before);
-    afterChangedCurrentContent();
+    change(*surface);
+    addReplaceUndoRedo(name, surface, before);
+    afterContentChanged(surface);
+}
+
+void AnimatedSurface::afterContentChanged(DrawableAutoTiledSurface* const surface)
+{
+    if (surface == mCurrent)
+        afterChangedCurrentContent();
+    else
+        afterSurfaceChanged(surface);
 }
 
 void AnimatedSurface::addReplaceUndoRedo(const QString& name,
@@ -213,7 +227,7 @@ void AnimatedSurface::addReplaceUndoRedo(const QString& name,
         surface->tilesData() = *tiles;
         surface->afterDataReplaced();
         surface->updateTileBitmaps();
-        afterChangedCurrentContent();
+        afterContentChanged(surface);
     };
     prp_pushUndoRedoName(name);
     prp_addUndoRedo(

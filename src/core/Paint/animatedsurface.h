@@ -14,7 +14,10 @@ class AnimatedSurface;
 class AutoTilesData;
 class DrawableAutoTiledSurface;
 class OnionSkin;
+class QDomElement;
+class SvgExporter;
 class kTask;
+class kTaskBase;
 
 // A painted frame: its surface holds from the key's frame until the next key.
 class ASKey : public Key
@@ -65,6 +68,10 @@ public:
     void newEmptyFrame() { newEmptyFrame(anim_getCurrentRelFrame()); }
 
     void loadPixmap(const QImage& image);
+    // Replaces a surface's tiles through change (the current one or any key's) as one
+    // undo step while the surface belongs to a scene. The surface must be in memory.
+    void replaceContent(DrawableAutoTiledSurface* surface, const QString& name,
+                        const std::function<void(DrawableAutoTiledSurface&)>& change);
     void addUndoRedo(const QString& name, const QRect& pixRect);
     void afterChangedCurrentContent();
     void afterSurfaceChanged(DrawableAutoTiledSurface* surface);
@@ -76,6 +83,11 @@ public:
     // gets no skin now and calls callback once it is back.
     void setupOnionSkinFor(int relFrame, int range, OnionSkin& skin,
                            const std::function<void()>& callback);
+
+    // Fills a paint box's SVG "use" element with the pictures shown over the visible
+    // range (relative frames); returns the task to wait for, or null once complete.
+    kTaskBase* savePaintSVG(SvgExporter& exporter, QDomElement& element,
+                            const iValueRange& visibleRange);
 
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
@@ -98,6 +110,8 @@ private:
     // the nearest key before relFrame, else the first key after it, else null
     ASKey* shownKeyAround(int relFrame) const;
     void afterKeyRemoved(Key* key);
+    // what shows the surface changed, wherever it is shown
+    void afterContentChanged(DrawableAutoTiledSurface* surface);
     // Records a wholesale change of a surface's tiles as one undo step.
     void addReplaceUndoRedo(const QString& name, DrawableAutoTiledSurface* surface,
                             const std::shared_ptr<const AutoTilesData>& before);

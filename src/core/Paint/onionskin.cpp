@@ -1,6 +1,7 @@
 #include "onionskin.h"
 
 #include "Graphics/kcanvas.h"
+#include "Private/Tasks/cpupieces.h"
 #include "cpuvectorstate.h"
 #include "drawableautotiledsurface.h"
 
@@ -107,6 +108,10 @@ void halveTile(uchar* dst, qsizetype dstStride)
     }
 }
 
+// Small enough that the threads end together, large enough that taking a piece costs
+// little beside tinting it.
+constexpr int sTilesPerPiece = 16;
+
 uint32_t to8(float v)
 {
     return uint32_t(qBound(0.f, v, 1.f) * 255.f + 0.5f);
@@ -185,9 +190,7 @@ void OnionSkin::SkinsSide::setupImage()
     uchar* const bits = mStorage.bits();
     const qsizetype stride = mStorage.bytesPerLine();
     const bool coverageOnly = qFuzzyIsNull(s);
-    // Tiles are independent of each other; within a tile the skins go in order.
-#pragma omp parallel for schedule(dynamic, 8)
-    for (int i = 0; i < count; i++) {
+    const auto tintTile = [&](const int i) {
         const int column = i % columns;
         const int row = i / columns;
         const int tx = tx0 + column;
@@ -223,7 +226,17 @@ void OnionSkin::SkinsSide::setupImage()
         } else {
             halveTile(dst, stride);
         }
-    }
+    };
+    // Tiles are independent of each other; within a tile the skins go in order. Pieces of
+    // tiles go to the scheduler's CPU threads, with the calling thread taking its share:
+    // a team sized by the machine's load would leave the tint to one thread when it is busy.
+    const int pieces = (count + sTilesPerPiece - 1) / sTilesPerPiece;
+    // the calling thread is not one of the scheduler's: every one of them may help
+    CpuPieces::sRun(pieces, CpuPieces::sThreads(), [&](const int piece) {
+        const int end = qMin(count, (piece + 1) * sTilesPerPiece);
+        for (int i = piece * sTilesPerPiece; i < end; i++)
+            tintTile(i);
+    });
     fImage = mStorage;
 }
 

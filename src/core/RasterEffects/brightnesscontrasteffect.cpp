@@ -5,30 +5,18 @@
 
 #include <algorithm>
 
-bool BrightnessContrastEffectCaller::sInitialized = false;
-GLuint BrightnessContrastEffectCaller::sProgramId = 0;
-GLint BrightnessContrastEffectCaller::sBrightnessU = -1;
-GLint BrightnessContrastEffectCaller::sContrastU = -1;
-
 BrightnessContrastEffectCaller::BrightnessContrastEffectCaller(const HardwareSupport hwSupport,
                                                                const qreal brightness,
                                                                const qreal contrast)
-    : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/brightnesscontrasteffect.frag",
-                               hwSupport, false, QMargins()),
+    : UniformsEffectCaller(":/shaders/brightnesscontrasteffect.frag", hwSupport,
+                           {"brightness", "contrast"}),
       mBrightness(brightness), mContrast(contrast)
 {
 }
 
-void BrightnessContrastEffectCaller::iniVars(QOpenGLFunctions_3_3_Core* gl) const
+BrightnessContrastEffectCaller::Values BrightnessContrastEffectCaller::uniformValues() const
 {
-    sBrightnessU = gl->glGetUniformLocation(sProgramId, "brightness");
-    sContrastU = gl->glGetUniformLocation(sProgramId, "contrast");
-}
-
-void BrightnessContrastEffectCaller::setVars(QOpenGLFunctions_3_3_Core* gl) const
-{
-    gl->glUniform1f(sBrightnessU, float(mBrightness));
-    gl->glUniform1f(sContrastU, float(mContrast));
+    return {float(mBrightness), float(mContrast)};
 }
 
 void BrightnessContrastEffectCaller::processCpu(CpuRenderTools& tools, const CpuRenderData& data)

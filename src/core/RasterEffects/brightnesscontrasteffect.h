@@ -7,7 +7,8 @@
 class QrealAnimator;
 
 // Brightness and contrast frozen at a frame.
-class BrightnessContrastEffectCaller : public OpenGLRasterEffectCaller
+class BrightnessContrastEffectCaller
+    : public UniformsEffectCaller<BrightnessContrastEffectCaller, 2>
 {
 public:
     BrightnessContrastEffectCaller(HardwareSupport hwSupport, qreal brightness, qreal contrast);
@@ -15,15 +16,9 @@ public:
     void processCpu(CpuRenderTools& tools, const CpuRenderData& data) override;
 
 protected:
-    void iniVars(QOpenGLFunctions_3_3_Core* gl) const override;
-    void setVars(QOpenGLFunctions_3_3_Core* gl) const override;
+    Values uniformValues() const override;
 
 private:
-    static bool sInitialized;
-    static GLuint sProgramId;
-    static GLint sBrightnessU;
-    static GLint sContrastU;
-
     const qreal mBrightness;
     const qreal mContrast;
 };

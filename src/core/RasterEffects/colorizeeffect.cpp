@@ -7,36 +7,18 @@
 
 #include <algorithm>
 
-bool ColorizeEffectCaller::sInitialized = false;
-GLuint ColorizeEffectCaller::sProgramId = 0;
-GLint ColorizeEffectCaller::sInfluenceU = -1;
-GLint ColorizeEffectCaller::sHueU = -1;
-GLint ColorizeEffectCaller::sSaturationU = -1;
-GLint ColorizeEffectCaller::sLightnessU = -1;
-
 ColorizeEffectCaller::ColorizeEffectCaller(const HardwareSupport hwSupport, const qreal influence,
                                            const qreal hue, const qreal saturation,
                                            const qreal lightness)
-    : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/colorizeeffect.frag", hwSupport,
-                               false, QMargins()),
+    : UniformsEffectCaller(":/shaders/colorizeeffect.frag", hwSupport,
+                           {"influence", "hue", "saturation", "lightness"}),
       mInfluence(influence), mHue(hue), mSaturation(saturation), mLightness(lightness)
 {
 }
 
-void ColorizeEffectCaller::iniVars(QOpenGLFunctions_3_3_Core* gl) const
+ColorizeEffectCaller::Values ColorizeEffectCaller::uniformValues() const
 {
-    sInfluenceU = gl->glGetUniformLocation(sProgramId, "influence");
-    sHueU = gl->glGetUniformLocation(sProgramId, "hue");
-    sSaturationU = gl->glGetUniformLocation(sProgramId, "saturation");
-    sLightnessU = gl->glGetUniformLocation(sProgramId, "lightness");
-}
-
-void ColorizeEffectCaller::setVars(QOpenGLFunctions_3_3_Core* gl) const
-{
-    gl->glUniform1f(sInfluenceU, float(mInfluence));
-    gl->glUniform1f(sHueU, float(mHue));
-    gl->glUniform1f(sSaturationU, float(mSaturation));
-    gl->glUniform1f(sLightnessU, float(mLightness));
+    return {float(mInfluence), float(mHue), float(mSaturation), float(mLightness)};
 }
 
 void ColorizeEffectCaller::processCpu(CpuRenderTools& tools, const CpuRenderData& data)

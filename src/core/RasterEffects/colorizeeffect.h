@@ -7,7 +7,7 @@
 class QrealAnimator;
 
 // Colorize values frozen at a frame.
-class ColorizeEffectCaller : public OpenGLRasterEffectCaller
+class ColorizeEffectCaller : public UniformsEffectCaller<ColorizeEffectCaller, 4>
 {
 public:
     ColorizeEffectCaller(HardwareSupport hwSupport, qreal influence, qreal hue, qreal saturation,
@@ -16,17 +16,9 @@ public:
     void processCpu(CpuRenderTools& tools, const CpuRenderData& data) override;
 
 protected:
-    void iniVars(QOpenGLFunctions_3_3_Core* gl) const override;
-    void setVars(QOpenGLFunctions_3_3_Core* gl) const override;
+    Values uniformValues() const override;
 
 private:
-    static bool sInitialized;
-    static GLuint sProgramId;
-    static GLint sInfluenceU;
-    static GLint sHueU;
-    static GLint sSaturationU;
-    static GLint sLightnessU;
-
     const qreal mInfluence;
     const qreal mHue;
     const qreal mSaturation;

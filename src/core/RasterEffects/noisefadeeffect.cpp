@@ -6,13 +6,6 @@
 
 #include <cmath>
 
-bool NoiseFadeEffectCaller::sInitialized = false;
-GLuint NoiseFadeEffectCaller::sProgramId = 0;
-GLint NoiseFadeEffectCaller::sSeedU = -1;
-GLint NoiseFadeEffectCaller::sSizeU = -1;
-GLint NoiseFadeEffectCaller::sSharpnessU = -1;
-GLint NoiseFadeEffectCaller::sTimeU = -1;
-
 namespace {
 
 constexpr double kLeastSize = 1e-4;
@@ -29,26 +22,15 @@ double awayFromZero(const double size)
 NoiseFadeEffectCaller::NoiseFadeEffectCaller(const HardwareSupport hwSupport, const qreal seed,
                                              const qreal size, const qreal sharpness,
                                              const qreal time)
-    : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/noisefadeeffect.frag",
-                               hwSupport, false, QMargins()),
+    : UniformsEffectCaller(":/shaders/noisefadeeffect.frag", hwSupport,
+                           {"seed", "size", "sharpness", "time"}),
       mSeed(seed), mSize(awayFromZero(size)), mSharpness(sharpness), mTime(time)
 {
 }
 
-void NoiseFadeEffectCaller::iniVars(QOpenGLFunctions_3_3_Core* gl) const
+NoiseFadeEffectCaller::Values NoiseFadeEffectCaller::uniformValues() const
 {
-    sSeedU = gl->glGetUniformLocation(sProgramId, "seed");
-    sSizeU = gl->glGetUniformLocation(sProgramId, "size");
-    sSharpnessU = gl->glGetUniformLocation(sProgramId, "sharpness");
-    sTimeU = gl->glGetUniformLocation(sProgramId, "time");
-}
-
-void NoiseFadeEffectCaller::setVars(QOpenGLFunctions_3_3_Core* gl) const
-{
-    gl->glUniform1f(sSeedU, float(mSeed));
-    gl->glUniform1f(sSizeU, float(mSize));
-    gl->glUniform1f(sSharpnessU, float(mSharpness));
-    gl->glUniform1f(sTimeU, float(mTime));
+    return {float(mSeed), float(mSize), float(mSharpness), float(mTime)};
 }
 
 double NoiseFadeEffectCaller::r(const QPointF& p) const

@@ -7,7 +7,7 @@
 class QrealAnimator;
 
 // Noise fade values frozen at a frame.
-class NoiseFadeEffectCaller : public OpenGLRasterEffectCaller
+class NoiseFadeEffectCaller : public UniformsEffectCaller<NoiseFadeEffectCaller, 4>
 {
 public:
     // A size within 1e-4 of 0 counts as 1e-4 of its sign: the noise divides by it.
@@ -22,17 +22,9 @@ public:
     double noise(const QPointF& p) const;
 
 protected:
-    void iniVars(QOpenGLFunctions_3_3_Core* gl) const override;
-    void setVars(QOpenGLFunctions_3_3_Core* gl) const override;
+    Values uniformValues() const override;
 
 private:
-    static bool sInitialized;
-    static GLuint sProgramId;
-    static GLint sSeedU;
-    static GLint sSizeU;
-    static GLint sSharpnessU;
-    static GLint sTimeU;
-
     const qreal mSeed;
     const qreal mSize;
     const qreal mSharpness;

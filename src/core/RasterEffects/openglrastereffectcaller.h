@@ -6,6 +6,7 @@
 #include <QOpenGLFunctions_3_3_Core>
 #include <QString>
 
+#include <array>
 #include <string>
 
 // Makes current the program of the textured square's vertex shader and the fragment
@@ -49,6 +50,46 @@ private:
     bool& mProgramBuilt;
     GLuint& mProgramId;
     const QString mShaderPath;
+};
+
+// The caller of an effect whose shader takes Count float uniforms. Each Caller class
+// keeps its own program and uniform locations (statics of this template made for it);
+// the locations are found by name once, and every pass sets the values uniformValues
+// gives, in the names' order.
+template <typename Caller, int Count> class UniformsEffectCaller : public OpenGLRasterEffectCaller
+{
+public:
+    using Names = std::array<const char*, Count>;
+    using Values = std::array<float, Count>;
+
+protected:
+    UniformsEffectCaller(const QString& shaderPath, const HardwareSupport hwSupport,
+                         const Names& names)
+        : OpenGLRasterEffectCaller(sProgramBuilt, sProgramId, shaderPath, hwSupport, false,
+                                   QMargins()),
+          mNames(names)
+    {
+    }
+
+    virtual Values uniformValues() const = 0;
+
+private:
+    void iniVars(QOpenGLFunctions_3_3_Core* const gl) const final
+    {
+        for (int i = 0; i < Count; i++)
+            sLocations[i] = gl->glGetUniformLocation(sProgramId, mNames[i]);
+    }
+    void setVars(QOpenGLFunctions_3_3_Core* const gl) const final
+    {
+        const Values values = uniformValues();
+        for (int i = 0; i < Count; i++)
+            gl->glUniform1f(sLocations[i], values[i]);
+    }
+
+    static inline bool sProgramBuilt = false;
+    static inline GLuint sProgramId = 0;
+    static inline std::array<GLint, Count> sLocations{};
+    const Names mNames;
 };
 
 #endif // OPENGLRASTEREFFECTCALLER_H

@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-bool WipeEffectCaller::sInitialized = false;
-GLuint WipeEffectCaller::sProgramId = 0;
-GLint WipeEffectCaller::sSharpnessU = -1;
-GLint WipeEffectCaller::sDirectionU = -1;
-GLint WipeEffectCaller::sTimeU = -1;
-GLint WipeEffectCaller::sX0 = -1;
-GLint WipeEffectCaller::sX1 = -1;
-
 namespace {
 
 double edgeStart(const double sharpness, const double time)
@@ -26,8 +18,8 @@ double edgeStart(const double sharpness, const double time)
 
 WipeEffectCaller::WipeEffectCaller(const HardwareSupport hwSupport, const qreal sharpness,
                                    const qreal direction, const qreal time)
-    : OpenGLRasterEffectCaller(sInitialized, sProgramId, ":/shaders/wipeeffect.frag", hwSupport,
-                               false, QMargins()),
+    : UniformsEffectCaller(":/shaders/wipeeffect.frag", hwSupport,
+                           {"sharpness", "direction", "time", "x0", "x1"}),
       mSharpness(sharpness), mDirection(direction), mTime(time), mX0(edgeStart(sharpness, time)),
       mX1(1 + mX0 - sharpness)
 {
@@ -40,22 +32,10 @@ WipeEffectCaller::WipeEffectCaller(const HardwareSupport hwSupport, const qreal 
     mCorner = std::sqrt(2.) * std::cos(M_PI_4 - c);
 }
 
-void WipeEffectCaller::iniVars(QOpenGLFunctions_3_3_Core* gl) const
+WipeEffectCaller::Values WipeEffectCaller::uniformValues() const
 {
-    sSharpnessU = gl->glGetUniformLocation(sProgramId, "sharpness");
-    sDirectionU = gl->glGetUniformLocation(sProgramId, "direction");
-    sTimeU = gl->glGetUniformLocation(sProgramId, "time");
-    sX0 = gl->glGetUniformLocation(sProgramId, "x0");
-    sX1 = gl->glGetUniformLocation(sProgramId, "x1");
-}
-
-void WipeEffectCaller::setVars(QOpenGLFunctions_3_3_Core* gl) const
-{
-    gl->glUniform1f(sSharpnessU, float(mSharpness));
-    gl->glUniform1f(sDirectionU, float(M_PI * mDirection / 180));
-    gl->glUniform1f(sTimeU, float(mTime));
-    gl->glUniform1f(sX0, float(mX0));
-    gl->glUniform1f(sX1, float(mX1));
+    return {float(mSharpness), float(M_PI * mDirection / 180), float(mTime), float(mX0),
+            float(mX1)};
 }
 
 float WipeEffectCaller::factor(double x, const double y) const

@@ -7,7 +7,7 @@
 class QrealAnimator;
 
 // Wipe values frozen at a frame.
-class WipeEffectCaller : public OpenGLRasterEffectCaller
+class WipeEffectCaller : public UniformsEffectCaller<WipeEffectCaller, 5>
 {
 public:
     WipeEffectCaller(HardwareSupport hwSupport, qreal sharpness, qreal direction, qreal time);
@@ -19,18 +19,9 @@ public:
     float factor(double x, double y) const;
 
 protected:
-    void iniVars(QOpenGLFunctions_3_3_Core* gl) const override;
-    void setVars(QOpenGLFunctions_3_3_Core* gl) const override;
+    Values uniformValues() const override;
 
 private:
-    static bool sInitialized;
-    static GLuint sProgramId;
-    static GLint sSharpnessU;
-    static GLint sDirectionU;
-    static GLint sTimeU;
-    static GLint sX0;
-    static GLint sX1;
-
     const qreal mSharpness;
     const qreal mDirection;
     const qreal mTime;

@@ -3,6 +3,7 @@
 #include "Boxes/boundingbox.h"
 #include "Paint/brushcollectiondata.h"
 #include "filefooter.h"
+#include "readorigin.h"
 
 #include <QBuffer>
 #include <QCoreApplication>
@@ -12,6 +13,8 @@
 #include <QThread>
 
 #include <zlib.h>
+
+#include <unordered_set>
 
 #include <limits>
 
@@ -33,11 +36,23 @@ kReadStream::kReadStream(const int version, QIODevice* device)
     }
 }
 
-kReadStream::kReadStream(QIODevice* device) : kReadStream(FileFooter::sCurrentVersion, device) {}
+// The streams of this process's own bytes, on the thread that reads each.
+static thread_local std::unordered_set<const kReadStream*> tOwnBytes;
+
+bool gReadsFromThisProcess(const kReadStream& stream)
+{
+    return tOwnBytes.count(&stream) > 0;
+}
+
+kReadStream::kReadStream(QIODevice* device) : kReadStream(FileFooter::sCurrentVersion, device)
+{
+    tOwnBytes.insert(this);
+}
 
 kReadStream::~kReadStream()
 {
     runDoneTasks();
+    tOwnBytes.erase(this);
     // Leave the device where our reading ended rather than where reading
     // ahead left it.
     if (mDeviceGuard && !mSequential && mDevice->isOpen() && mDevice->pos() == mDevicePos)
@@ -448,10 +463,25 @@ void kReadStream::seek(const kFuturePos& pos)
     mFutureTable.skipTo(pos);
 }
 
+// The table at the end of the size bytes first, then the reader from the start.
+static void readTabled(kReadStream& stream, const qint64 size,
+                       const std::function<void(kReadStream&)>& reader)
+{
+    stream.seek(size - qint64(sizeof(int)));
+    stream.readFutureTable();
+    stream.seek(0);
+    reader(stream);
+}
+
+// This process's own bytes, such as the clipboard's.
 void kReadStream::sReadTabled(const QByteArray& data,
                               const std::function<void(kReadStream&)>& reader)
 {
-    sReadTabled(FileFooter::sCurrentVersion, data, reader);
+    QBuffer buffer;
+    buffer.setData(data);
+    buffer.open(QIODevice::ReadOnly);
+    kReadStream stream(&buffer);
+    readTabled(stream, data.size(), reader);
 }
 
 void kReadStream::sReadTabled(int version, const QByteArray& data,
@@ -461,8 +491,5 @@ void kReadStream::sReadTabled(int version, const QByteArray& data,
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     kReadStream stream(version, &buffer);
-    stream.seek(data.size() - qint64(sizeof(int)));
-    stream.readFutureTable();
-    stream.seek(0);
-    reader(stream);
+    readTabled(stream, data.size(), reader);
 }

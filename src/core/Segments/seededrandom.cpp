@@ -17,18 +17,19 @@ constexpr double kTwo32 = 4294967296.0;
 using Lanes = quint32 __attribute__((vector_size(32)));
 constexpr int kLanes = sizeof(Lanes) / sizeof(quint32);
 #define KELO_INLINE inline __attribute__((always_inline))
-// Lanes never cross a call (every helper is inlined), so their calling convention does not
-// matter.
-#pragma GCC diagnostic ignored "-Wpsabi"
+// Lanes pass between the helpers by address only: a vector passed or returned by value
+// would take a calling convention of its own in each clone, which compilers refuse
+// (or warn about) for helpers built without the clone's instruction set.
 
-template <typename Word> KELO_INLINE Word mix(Word x)
+template <typename Word> KELO_INLINE void mix(const Word& x, Word& out)
 {
-    return x ^ (x >> 27);
+    out = x ^ (x >> 27);
 }
 
 // The state a one-value seed sequence gives a 32-bit Mersenne Twister, for a plain word
 // or for Lanes. With words == kWordsRead only the words the first outputs read are final.
-template <typename Word> KELO_INLINE void seedState(Word seed, Word* st, int words = kStateSize)
+template <typename Word>
+KELO_INLINE void seedState(const Word& seed, Word* st, int words = kStateSize)
 {
     constexpr int n = kStateSize;
     constexpr int t = 11;
@@ -48,7 +49,9 @@ template <typename Word> KELO_INLINE void seedState(Word seed, Word* st, int wor
             c = 0;
     };
     for (int k = 0; k < n; k++) {
-        const Word r1 = 1664525u * mix(st[a] ^ st[b] ^ st[prev]);
+        Word r1;
+        mix(st[a] ^ st[b] ^ st[prev], r1);
+        r1 *= 1664525u;
         Word r2 = r1;
         if (k == 0)
             r2 += 1u;
@@ -62,7 +65,9 @@ template <typename Word> KELO_INLINE void seedState(Word seed, Word* st, int wor
         step();
     }
     for (int k = n; k < n + words; k++) {
-        const Word r3 = 1566083941u * mix(st[a] + st[b] + st[prev]);
+        Word r3;
+        mix(st[a] + st[b] + st[prev], r3);
+        r3 *= 1566083941u;
         const Word r4 = r3 - static_cast<quint32>(a);
         st[b] ^= r3;
         st[c] ^= r4;
@@ -82,15 +87,14 @@ bool stalls(const quint32* st)
 }
 
 // Output i (0 or 1) of the first block; only the words it needs are twisted.
-template <typename Word> KELO_INLINE Word output(const Word* st, int i)
+template <typename Word> KELO_INLINE void output(const Word* st, int i, Word& x)
 {
     const Word y = (st[i] & 0x80000000u) | (st[i + 1] & 0x7fffffffu);
-    Word x = st[i + 397] ^ (y >> 1) ^ ((Word{} - (y & 1u)) & 0x9908b0dfu);
+    x = st[i + 397] ^ (y >> 1) ^ ((Word{} - (y & 1u)) & 0x9908b0dfu);
     x ^= x >> 11;
     x ^= (x << 7) & 0x9d2c5680u;
     x ^= (x << 15) & 0xefc60000u;
     x ^= x >> 18;
-    return x;
 }
 
 double unitOf(quint32 w1, quint32 w2)
@@ -108,7 +112,11 @@ double computeUnitRandom(quint32 seed)
         if (stalls(st))
             st[0] = 0x80000000u;
     }
-    return unitOf(output(st, 0), output(st, 1));
+    quint32 w1;
+    quint32 w2;
+    output(st, 0, w1);
+    output(st, 1, w2);
+    return unitOf(w1, w2);
 }
 
 // Up to kLanes seeds at once.
@@ -120,8 +128,10 @@ __attribute__((target_clones("avx2", "default"))) void computeUnitRandoms(const 
         seed[l] = seeds[l];
     Lanes st[kStateSize];
     seedState(seed, st, kWordsRead);
-    const Lanes w1 = output(st, 0);
-    const Lanes w2 = output(st, 1);
+    Lanes w1;
+    Lanes w2;
+    output(st, 0, w1);
+    output(st, 1, w2);
     for (int l = 0; l < count; l++) {
         // A possible stall needs the whole state: set that seed up alone.
         values[l] = st[1][l] == 0 ? computeUnitRandom(seeds[l]) : unitOf(w1[l], w2[l]);

@@ -46,8 +46,11 @@ stdsptr<RasterEffectCaller> ShaderEffect::getEffectCaller(const qreal relFrame,
 {
     std::unique_ptr<ShaderEffectJS> engine;
     takeJSEngine(engine);
-    const auto caller =
-        StdSelfRef::sCreate<ShaderEffectCaller>(std::move(engine), *mProgram, mFailureReport);
+    std::shared_ptr<const void> owner;
+    if (mCreator)
+        owner = mCreator->weakSelf().lock();
+    const auto caller = StdSelfRef::sCreate<ShaderEffectCaller>(std::move(engine), *mProgram,
+                                                                mFailureReport, owner);
     ShaderEffectJS& js = caller->engine();
     QList<QJSValue> values;
     for (int i = 0; i < mProgram->propertyLocations.count(); i++) {

@@ -30,10 +30,11 @@ int ceilToInt(const double value)
 
 ShaderEffectCaller::ShaderEffectCaller(std::unique_ptr<ShaderEffectJS>&& engine,
                                        const ShaderEffectProgram& program,
-                                       const std::shared_ptr<ShaderFailureReport>& report)
+                                       const std::shared_ptr<ShaderFailureReport>& report,
+                                       const std::shared_ptr<const void>& owner)
     : RasterEffectCaller(HardwareSupport::gpuOnly, false, QMargins()), programId(program.programId),
-      mEngine(std::move(engine)), mProgram(program), mGlProgram(program.sharedProgram()),
-      mVersion(program.version()), mReport(report)
+      mOwner(owner), mEngine(std::move(engine)), mProgram(program),
+      mGlProgram(program.sharedProgram()), mVersion(program.version()), mReport(report)
 {
 }
 
@@ -47,7 +48,7 @@ void ShaderEffectCaller::rethrowReported()
     const QString name = effectName();
     const std::string text = "The shader effect '" + name.toStdString() + "' failed";
     if (!mReport || mReport->fReportedVersion.exchange(mVersion) != mVersion)
-        RuntimeThrow(text);
+        std::throw_with_nested(FirstFailure(gFailureText(__LINE__, __FILE__, __func__, text)));
     std::throw_with_nested(LoggedFailure(text + " again"));
 }
 

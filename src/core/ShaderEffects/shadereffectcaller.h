@@ -22,8 +22,11 @@ struct ShaderFailureReport;
 class ShaderEffectCaller : public RasterEffectCaller
 {
 public:
+    // owner keeps the program alive for the pass: a pass may end on another thread after
+    // its effect's definition was dropped, and gives its engine back to the program then
     ShaderEffectCaller(std::unique_ptr<ShaderEffectJS>&& engine, const ShaderEffectProgram& program,
-                       const std::shared_ptr<ShaderFailureReport>& report = nullptr);
+                       const std::shared_ptr<ShaderFailureReport>& report = nullptr,
+                       const std::shared_ptr<const void>& owner = nullptr);
     ~ShaderEffectCaller() override;
 
     // Sets the scene rectangle, evaluates the frame's script and reads its margin.
@@ -44,6 +47,8 @@ private:
     // the failure being handled, shown once per effect and program version
     [[noreturn]] void rethrowReported();
 
+    // declared first, so that it goes last
+    const std::shared_ptr<const void> mOwner;
     std::unique_ptr<ShaderEffectJS> mEngine;
     const ShaderEffectProgram& mProgram;
     const std::shared_ptr<SharedGlProgram> mGlProgram;

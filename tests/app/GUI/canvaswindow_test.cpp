@@ -1,6 +1,7 @@
 #include "canvaswindowfixture.h"
 
 #include "Boxes/circle.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "ReadWrite/filefooter.h"
 #include "XML/xklreadboxeshandler.h"
 #include "canvas.h"
@@ -8,6 +9,7 @@
 #include "support/streams.h"
 
 #include <QDomDocument>
+#include <QOpenGLWidget>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -369,3 +371,47 @@ TEST_F(CanvasWindowTest, DestroyedSceneLeavesTheWindowWithout)
 }
 
 } // namespace
+
+namespace {
+
+// Runs the event loop until the scene's frame is rendered and no task is out, then a little
+// longer for the paints those asked for.
+bool waitForCurrentFrame(Canvas* const scene)
+{
+    const bool landed = kelotest::waitUntil([&]() {
+        return !scene->isSceneFrameOutdated() && TaskScheduler::sInstance->allQuedTasksFinished();
+    });
+    QTest::qWait(100);
+    return landed;
+}
+
+} // namespace
+
+// A frame change whose render goes to the threads is painted once, when the render lands:
+// painting at once would only show the old frame again.
+TEST_F(CanvasWindowTest, AFrameWhoseRenderIsQueuedIsPaintedWhenItLands)
+{
+    Canvas* const scene = newScene(400, 300);
+    addCircle(scene, QPointF(200, 150), 80, Qt::blue);
+    CanvasWindow* const window = newWindow(scene, 400, 300);
+    showAndWait(window);
+    ASSERT_TRUE(waitForCurrentFrame(scene));
+
+    QSignalSpy swapped(window, &QOpenGLWidget::frameSwapped);
+    for (int frame = 1; frame <= 3; frame++) {
+        SCOPED_TRACE(frame);
+        swapped.clear();
+        // no frame kept: each one is rendered anew
+        scene->prp_afterWholeInfluenceRangeChanged();
+        scene->anim_setAbsFrame(frame);
+        document().actionFinished();
+        ASSERT_TRUE(scene->isSceneFrameOutdated()) << "the frame's render is queued";
+        ASSERT_TRUE(waitForCurrentFrame(scene));
+        EXPECT_EQ(swapped.count(), 1);
+    }
+    // an action with nothing to render still paints
+    swapped.clear();
+    document().actionFinished();
+    ASSERT_TRUE(waitForCurrentFrame(scene));
+    EXPECT_EQ(swapped.count(), 1);
+}

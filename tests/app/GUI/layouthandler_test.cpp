@@ -6,7 +6,7 @@
 #include "GUI/layouthandler.h"
 #include "GUI/scenechooser.h"
 #include "GUI/widgetstacknode.h"
-#include "ReadWrite/projectfileio.h"
+#include "Private/projectfileio.h"
 #include "ReadWrite/runtimeidtowriteid.h"
 #include "XML/xklreadboxeshandler.h"
 #include "canvas.h"

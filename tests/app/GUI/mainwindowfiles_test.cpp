@@ -16,9 +16,9 @@
 #include "GUI/widgetstacknode.h"
 #include "Ora/creatorora.h"
 #include "Private/ksettings.h"
+#include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
-#include "ReadWrite/projectfileio.h"
 #include "canvas.h"
 #include "core/ziptestutils.h"
 #include "document.h"
@@ -372,8 +372,8 @@ TEST_F(WindowFiles, ADamagedProjectLeavesTheOpenOneUntouched)
         {"a version from the future", "future.kl",
          withInt(source.kl, kelotest::klVersionAt(source.kl), FileFooter::sCurrentVersion + 1),
          "Incompatible or incomplete data"},
-        {"a render job", "queue.kl", withInt(source.kl, checkpoints.at(3) - 4, 1),
-         "Render queue entries are not supported yet"},
+        {"a render job count past the file's end", "queue.kl",
+         withInt(source.kl, checkpoints.at(3) - 4, 1), "Invalid render job count 1"},
         {"archive without layouts", "nolayouts.xkl",
          archive("nolayouts.xkl", "UI/layouts.xml", QString()), "No UI/layouts.xml found in"},
         {"archive without current layout", "nocurrent.xkl", archive("nocurrent.xkl", "", noCurrent),

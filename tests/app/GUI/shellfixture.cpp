@@ -1,13 +1,20 @@
 #include "shellfixture.h"
 
+#include "Private/ksettings.h"
 #include "canvas.h"
 #include "sizesetter.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTest>
 #include <QWidget>
+
+namespace {
+// icons a test wrote where the settings look: the next test of the process must not find them
+QStringList gWrittenIcons;
+} // namespace
 
 void kelotest::ShellTest::SetUp()
 {
@@ -19,6 +26,9 @@ void kelotest::ShellTest::SetUp()
 void kelotest::ShellTest::TearDown()
 {
     runDeferredDeletes();
+    for (const QString& path : qAsConst(gWrittenIcons))
+        QFile::remove(path);
+    gWrittenIcons.clear();
     kSizesUI::button.set(mOldButtonSize);
     CanvasWindowTest::TearDown();
 }
@@ -33,8 +43,9 @@ Canvas* kelotest::ShellTest::newNamedScene(const QString& name)
 QString kelotest::ShellTest::writeIcon(const int widgetSize, const QString& name,
                                        const QColor& color, const int side)
 {
-    const QString dir = kelotest::homeDir() + "/.kelo/icons/" + QString::number(widgetSize);
+    const QString dir = kSettings::sSettingsDir() + "/icons/" + QString::number(widgetSize);
     const QString path = dir + "/" + name;
+    gWrittenIcons << path;
     QDir().mkpath(QFileInfo(path).path());
     QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
     image.fill(color);

@@ -21,7 +21,8 @@ protected:
 
     // a named scene, removed at the end of the test
     Canvas* newNamedScene(const QString& name);
-    // a one-colour icon of the given side in the icons folder of a widget size
+    // a one-colour icon of the given side in the settings' icons folder of a widget size,
+    // removed when the test ends
     static QString writeIcon(int widgetSize, const QString& name, const QColor& color,
                              int side = 8);
     // frameless, of the size, shown and exposed

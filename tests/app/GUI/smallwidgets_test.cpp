@@ -1,9 +1,16 @@
+#include "mousedriver.h"
 #include "shellfixture.h"
 
+#include "GUI/brushlabel.h"
+#include "GUI/changewidthwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/editablecombobox.h"
+#include "GUI/kcombobox.h"
 #include "GUI/keyfocustarget.h"
 #include "GUI/kkeyfilter.h"
+#include "GUI/triggerlabel.h"
+#include "document.h"
+#include "modalhooks.h"
 
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -125,6 +132,100 @@ TEST(KeyFilters, GoWithTheirWindow)
     }
     EXPECT_EQ(kKeyFilter::sLineFilter(), nullptr);
     EXPECT_EQ(kKeyFilter::sNumberFilter(), nullptr);
+}
+
+TEST_F(ShellTest, WidthHandleStopsAtItsBounds)
+{
+    // widget size 20: between 200 and 800
+    QWidget pane;
+    const auto handle = new ChangeWidthWidget(&pane);
+    QSignalSpy set(handle, &ChangeWidthWidget::widthSet);
+    EXPECT_EQ(handle->getCurrentWidth(), 400);
+    handle->updatePos();
+    EXPECT_EQ(handle->x(), 395);
+    kelotest::MouseDriver mouse(handle);
+    struct Step
+    {
+        int dx;
+        int width;
+    };
+    // each move counts from the press, in the handle's own coordinates
+    for (const Step s : {Step{-150, 250}, Step{-100, 200}, Step{700, 800}, Step{-1, 799}}) {
+        mouse.press({5, 10});
+        mouse.move({5 + s.dx, 10});
+        mouse.release({5 + s.dx, 10});
+        EXPECT_EQ(handle->getCurrentWidth(), s.width) << s.dx;
+        EXPECT_EQ(set.last().at(0).toInt(), s.width) << s.dx;
+        EXPECT_EQ(handle->x(), s.width - 5) << s.dx;
+    }
+    // moves without a press do nothing
+    set.clear();
+    mouse.move({50, 10});
+    EXPECT_TRUE(set.isEmpty());
+}
+
+TEST_F(ShellTest, ComboBoxWheelModes)
+{
+    struct Case
+    {
+        kComboBox::WheelMode mode;
+        Qt::KeyboardModifiers modifiers;
+        bool changes;
+        // the step goes on to the parent, which scrolls
+        bool passedOn;
+    };
+    using M = kComboBox::WheelMode;
+    const Case cases[] = {
+        {M::enabledWithCtrl, Qt::NoModifier, false, false},
+        {M::enabledWithCtrl, Qt::ControlModifier, true, false},
+        {M::disabled, Qt::NoModifier, false, true},
+        {M::enabled, Qt::NoModifier, true, false},
+    };
+    for (const Case& c : cases) {
+        kComboBox combo;
+        combo.addItems({"a", "b", "c"});
+        combo.setWheelMode(c.mode);
+        // a step down the list
+        const bool accepted = kelotest::MouseDriver(&combo).wheel({5, 5}, {0, -120}, c.modifiers);
+        EXPECT_EQ(combo.currentIndex() == 1, c.changes) << int(c.mode) << c.modifiers;
+        EXPECT_EQ(!accepted, c.passedOn) << int(c.mode);
+    }
+    EXPECT_EQ(kComboBox().wheelMode(), M::enabledWithCtrl);
+}
+
+TEST(TriggerLabel, ReportsLeftPressesAndWhereMenusAreAsked)
+{
+    TriggerLabel label;
+    label.resize(50, 20);
+    QSignalSpy triggered(&label, &TriggerLabel::triggered);
+    QSignalSpy menu(&label, &TriggerLabel::requestContextMenu);
+    kelotest::MouseDriver mouse(&label);
+    mouse.click({3, 4});
+    mouse.click({6, 7}, Qt::RightButton);
+    mouse.click({6, 7}, Qt::MiddleButton);
+    EXPECT_EQ(triggered.count(), 1);
+    ASSERT_EQ(menu.count(), 1);
+    EXPECT_EQ(menu.at(0).at(0).toPoint(), label.mapToGlobal(QPoint(6, 7)));
+}
+
+TEST(BrushLabel, WithoutABrushShowsWhiteAndOffersNoMenu)
+{
+    // a main window of an earlier test leaves its default brush in the document
+    Document::sInstance->setBrush(nullptr);
+    ASSERT_EQ(Document::sInstance->getBrush(), nullptr);
+    int menus = 0;
+    const auto old = ModalHooks::sSetMenuHook([&menus](QMenu*, const QPoint&) {
+        menus++;
+        return nullptr;
+    });
+    BrushLabel label(nullptr);
+    label.setBrush(nullptr);
+    const QImage shown = label.pixmap()->toImage();
+    EXPECT_EQ(shown.size(), QSize(48, 48));
+    EXPECT_EQ(shown.pixelColor(24, 24), QColor(Qt::white));
+    kelotest::MouseDriver(&label).click({5, 5}, Qt::RightButton);
+    ModalHooks::sSetMenuHook(old);
+    EXPECT_EQ(menus, 0);
 }
 
 } // namespace

@@ -173,23 +173,33 @@ TEST_F(LinkFixture, BinaryLinksResolveAfterTheRead)
 
     struct Case
     {
+        bool ownBytes; // the clipboard's or a duplicate's, not a file's
         int writeId;
         int documentId;
         BoundingBox* expected;
     };
     const Case cases[] = {
-        {-1, target->getDocumentId(), target.get()}, // pasted: found by document id
-        {5, target->getDocumentId(), target.get()},  // write id unknown in this read
-        {5, -7, nullptr},
-        {-1, -1, other.get()}, // no link stored: the target stays
+        {true, -1, target->getDocumentId(), target.get()}, // pasted: found by document id
+        {true, 5, target->getDocumentId(), target.get()},  // write id unknown in this read
+        {true, 5, -7, nullptr},
+        {true, -1, -1, other.get()}, // no link stored: the target stays
+        // a file's document ids are another process's numbers: they name nothing here
+        {false, -1, target->getDocumentId(), nullptr},
+        {false, 5, target->getDocumentId(), nullptr},
+        {false, -1, -1, other.get()},
     };
     for (const auto& c : cases) {
         BoxTargetProperty fromIds("ids");
         fromIds.setTarget(other.get());
         const auto ids =
             tabled::write([&](kWriteStream& dst) { dst << c.writeId << c.documentId; });
-        tabled::read(ids, [&](kReadStream& src) { fromIds.prp_readProperty_impl(src); });
-        EXPECT_EQ(fromIds.getTarget(), c.expected) << c.writeId << " " << c.documentId;
+        const auto reader = [&](kReadStream& src) { fromIds.prp_readProperty_impl(src); };
+        if (c.ownBytes)
+            kReadStream::sReadTabled(ids, reader);
+        else
+            tabled::read(ids, reader);
+        EXPECT_EQ(fromIds.getTarget(), c.expected)
+            << c.ownBytes << " " << c.writeId << " " << c.documentId;
     }
 }
 

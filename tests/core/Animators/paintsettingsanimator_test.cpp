@@ -207,13 +207,16 @@ TEST_F(PaintFixture, ReadWriteIdDecidesAloneAndDocumentIdServesOnlyWithoutOne)
         int rwId;
         int documentIdOf;
         bool idsAssigned; // the scene is being read, its gradients carry their indices
+        bool ownBytes;    // the clipboard's, not a file's
         int expected;     // index of the gradient found, -1 for none
     };
     const Case cases[] = {
-        {"matching read/write id", 2, 0, true, 2},
-        {"unmatched read/write id", 7, 0, false, -1},
-        {"document id alone", -1, 1, false, 1},
-        {"no ids", -1, -1, false, -1},
+        {"matching read/write id", 2, 0, true, false, 2},
+        {"unmatched read/write id", 7, 0, false, false, -1},
+        {"document id alone, pasted", -1, 1, false, true, 1},
+        // a file's document ids are another process's numbers
+        {"document id alone, from a file", -1, 1, false, false, -1},
+        {"no ids", -1, -1, false, false, -1},
     };
     for (const auto& c : cases) {
         const int documentId =
@@ -229,8 +232,11 @@ TEST_F(PaintFixture, ReadWriteIdDecidesAloneAndDocumentIdServesOnlyWithoutOne)
 
         const auto target = SelfRef::sCreate<PaintedBox>();
         scene->ca_addChild(target);
-        kelotest::readFrom(data, FileFooter::sCurrentVersion,
-                           [&](kReadStream& src) { target->fill->prp_readProperty(src); });
+        const auto reader = [&](kReadStream& src) { target->fill->prp_readProperty(src); };
+        if (c.ownBytes)
+            kelotest::readOwnBytes(data, reader);
+        else
+            kelotest::readFrom(data, FileFooter::sCurrentVersion, reader);
         SimpleTask::sProcessAll();
         Gradient* const expected = c.expected == -1 ? nullptr : gradients[c.expected];
         EXPECT_EQ(target->fill->getGradient(), expected) << c.name;

@@ -557,6 +557,27 @@ TEST_F(DocumentPass, AFailedRenderStaysUntilTheBoxChanges)
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
 }
 
+// A box that fails on every frame of a playing scene shows one message; its next
+// change shows the failure again, once.
+TEST_F(DocumentPass, FailureOnEveryPlayedFrameShowsOnce)
+{
+    box->failRenders = true;
+    value->anim_appendKey(StdSelfRef::sCreate<QrealKey>(0, 0, value.get()));
+    value->anim_appendKey(StdSelfRef::sCreate<QrealKey>(48, 48, value.get()));
+    const auto play = [this]() {
+        for (int frame = 0; frame < 48; frame++) {
+            scene->anim_setAbsFrame(frame);
+            pass();
+        }
+    };
+    play();
+    EXPECT_GE(box->getRenderDataHandler().count(), 40) << "every frame rendered";
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    value->anim_appendKey(StdSelfRef::sCreate<QrealKey>(5, 24, value.get()));
+    play();
+    EXPECT_EQ(kelotest::shownMessages().count(), 2);
+}
+
 // A moving rectangle stepped frame by frame: each render built in the memory of
 // an earlier one draws exactly what a scene opened at that frame draws.
 TEST(BoxUpdate, RendersBuiltInReusedMemoryDrawLikeFreshOnes)

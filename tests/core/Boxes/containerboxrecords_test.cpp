@@ -12,6 +12,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "ReadWrite/runtimeidtowriteid.h"
+#include "Sound/kindependentsound.h"
 #include "XML/xklreadboxeshandler.h"
 #include "XML/xklzipfilesaver.h"
 #include "XML/xmlexporthelpers.h"
@@ -125,14 +126,15 @@ QString describe(const ContainerBox& container, bool withSelection)
     QStringList parts;
     for (const auto& obj : container.getContained()) {
         const auto box = obj->toBoundingBox();
-        QString text = obj->prp_getName() + ":" + QString::number(int(box->getBoxType()));
+        QString text = obj->prp_getName() + ":" +
+                       (box ? QString::number(int(box->getBoxType())) : QString("sound"));
         if (!obj->isVisible())
             text += " hidden";
         if (obj->isLocked())
             text += " locked";
         if (withSelection && obj->isSelected())
             text += " selected";
-        if (box->getBlendMode() != kBlendMode::kSrcOver)
+        if (box && box->getBlendMode() != kBlendMode::kSrcOver)
             text += " mode" + QString::number(int(box->getBlendMode()));
         if (const auto sub = obj->toContainerBox()) {
             if (sub->isFlipBook())
@@ -214,32 +216,26 @@ TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
     EXPECT_TRUE(reported().isEmpty());
 }
 
-// Written as a container, read as a kind this build has no box for: its record,
-// nested containers and all, must be skipped whole.
+// Written as a container, read as a kind no box stands for: its record, nested
+// containers and all, must be skipped whole.
 class UnbuiltKindContainer : public ContainerBox
 {
 public:
     UnbuiltKindContainer() : ContainerBox("unbuilt", kBoxType::group) {}
     void writeIdentifier(kWriteStream& dst) const override
     {
-        const qint32 image = qint32(kBoxType::image);
-        dst.write(&image, sizeof(image));
+        const qint32 code = qint32(kBoxType::deprecated0);
+        dst.write(&code, sizeof(code));
     }
 };
 
 // A sound entry, which this build cannot read back yet.
-class TestSound : public kBoxOrSound
-{
-public:
-    TestSound() : kBoxOrSound("sound") {}
-};
-
 TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
 {
     const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
     // stored bottom first: the good box is read last
     null(root.get(), "good");
-    add(root.get(), SelfRef::sCreate<TestSound>());
+    add(root.get(), SelfRef::sCreate<kIndependentSound>());
     add(root.get(), SelfRef::sCreate<FakePluginBox>());
     const auto damaged = add(root.get(), SelfRef::sCreate<UnbuiltKindContainer>());
     const auto nested = group(damaged.get(), "nested", kBoxType::layer);
@@ -254,12 +250,12 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
     const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
     kReadStream::sReadTabled(data, [&](kReadStream& src) { read->readBoundingBox(src); });
 
-    EXPECT_EQ(describe(*read, false), "good:17");
+    // the sound among the boxes comes back in its place
+    EXPECT_EQ(describe(*read, false), "good:17,sound:sound");
     const QStringList messages = reported();
-    ASSERT_EQ(messages.count(), 3);
-    EXPECT_TRUE(messages.at(0).contains("Box type 2 (image) is not supported yet"));
+    ASSERT_EQ(messages.count(), 2);
+    EXPECT_TRUE(messages.at(0).contains("Invalid box type '16'"));
     EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
-    EXPECT_TRUE(messages.at(2).contains("Sounds are not supported yet"));
 }
 
 TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
@@ -274,8 +270,6 @@ TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)
         {"<Stack><Object type=\"x1\"/></Stack>", "Invalid value x1"},
         {"<Stack><Object type=\"6\"/></Stack>", "Invalid box type '6'"},
         {"<Stack><Object type=\"16\"/></Stack>", "Invalid box type '16'"},
-        {"<Stack><Object type=\"2\"/></Stack>", "Box type 2 (image) is not supported yet"},
-        {"<Stack><Sound name=\"s\"/></Stack>", "Sounds are not supported yet"},
         {"<Stack><Layer/></Stack>", "Invalid tag Layer"},
         {"<Stack><Object type=\"15\"><Identifier id=\"other\" name=\"Other\" "
          "version=\"1.0.0\"/></Object></Stack>",
@@ -319,12 +313,11 @@ TEST_F(RecordsFixture, FactoryBuildsEachKindItHasAndNamesTheOthers)
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::group)->getBoxType(), kBoxType::group);
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::group)->isGroup());
     EXPECT_TRUE(createBoxOfNonCustomType(kBoxType::layer)->isLayer());
-    for (const auto type : {kBoxType::nullObject, kBoxType::circle})
+    for (const auto type : {kBoxType::nullObject, kBoxType::circle, kBoxType::image,
+                            kBoxType::svgLink, kBoxType::imageSequence})
         EXPECT_EQ(createBoxOfNonCustomType(type)->getBoxType(), type);
     for (const int code : {6, 15, 16, 18, -1})
         EXPECT_EQ(createBoxOfNonCustomType(kBoxType(code)), nullptr) << code;
-    const auto chain = ziptest::chainOf([] { createBoxOfNonCustomType(kBoxType::imageSequence); });
-    EXPECT_TRUE(chain.join("").contains("Box type 12 (image sequence) is not supported yet"));
 }
 
 TEST(FlipBookRecord, OlderFilesLeaveTheSettingOff)

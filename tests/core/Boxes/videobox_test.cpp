@@ -134,20 +134,8 @@ TEST_F(VideoBoxes, RecordsAddOnlyThePath)
 class VideoProjects : public VideoBoxes, public ::testing::WithParamInterface<const char*>
 {
 protected:
-    void save(const Document& from, const QString& path)
-    {
-        if (QString(GetParam()) == "kl")
-            kelotest::saveKl(from, path);
-        else
-            kelotest::saveXkl(from, path);
-    }
-    void load(Document& into, const QString& path)
-    {
-        if (QString(GetParam()) == "kl")
-            kelotest::loadKl(into, path);
-        else
-            kelotest::loadXkl(into, path);
-    }
+    void save(const Document& from, const QString& path) { kelotest::saveProject(from, path); }
+    void load(Document& into, const QString& path) { kelotest::loadProject(into, path); }
     QString projectName() const { return QString("project.") + GetParam(); }
 };
 

@@ -2,6 +2,7 @@
 #include "FileCacheHandlers/videofilehandler.h"
 #include "FileCacheHandlers/videoframeloader.h"
 #include "core/signalcounter.h"
+#include "support/regressioninputs.h"
 #include "videotestsupport.h"
 
 #include <QFile>
@@ -158,6 +159,19 @@ TEST_F(VideoStreams, DamagedMiddleLeavesTheFramesBeforeItReadable)
     EXPECT_LE(kelotest::shownMessages().count(), 1);
     for (int frame = 0; frame < 10; frame++)
         EXPECT_EQ(cached(frame), kelotest::premultiplied(intact.at(frame))) << frame;
+}
+
+// A stream of 5/256 frames a second whose frames do not decode: the rate is kept, and
+// searching back for frame 1 ends in at most one reported failure.
+TEST_F(VideoStreams, RateBelowOneASecondStaysReadable)
+{
+    kelotest::clearShownMessages();
+    open(kelotest::regressionInput("video-fps-below-one.avi"));
+    ASSERT_TRUE(frames);
+    EXPECT_DOUBLE_EQ(frames->getStreams()->fps, 5. / 256);
+    loadAll({1, 0});
+    ASSERT_TRUE(waitIdle());
+    EXPECT_LE(kelotest::shownMessages().count(), 1);
 }
 
 // The joined file changes size midway: each frame converts at its own size.

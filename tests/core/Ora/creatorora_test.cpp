@@ -10,6 +10,7 @@
 #include <QDomDocument>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -225,6 +226,37 @@ TEST_F(CreatorOraTest, ArchiveStartsWithTheStoredMimetypeAndKeepsTheEntryOrder)
     EXPECT_EQ(entryNames(ziptest::fileBytes(path)), order.mid(0, 6));
 }
 
+// The attributes in a fixed order, not the hash order of the process that saved: two
+// saves of one image give the same bytes.
+TEST_F(CreatorOraTest, StackTextWritesAttributesInNameOrder)
+{
+    OraImageQ image;
+    image.width = 8;
+    image.height = 4;
+    const auto stack = std::make_shared<OraStackQ>();
+    stack->children << std::make_shared<OraText>();
+    image.children << stack << std::make_shared<OraText>();
+    CreatorOra::save(path, image, true);
+    ZipFileLoader loader;
+    loader.setZipPath(path);
+    QString text;
+    loader.processText("stack.xml", [&text](QTextStream& src) { text = src.readAll(); });
+    QXmlStreamReader xml(text);
+    int elements = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        elements++;
+        QStringList names;
+        for (const auto& attribute : xml.attributes())
+            names << attribute.name().toString();
+        QStringList sorted = names;
+        sorted.sort();
+        EXPECT_EQ(names, sorted) << xml.name().toString().toStdString();
+    }
+    EXPECT_EQ(elements, 4);
+}
+
 TEST_F(CreatorOraTest, StackTextDeclaresItsTypeAndAnEmptyImageStillWritesEverything)
 {
     OraImageQ image;
@@ -244,6 +276,7 @@ TEST_F(CreatorOraTest, StackTextDeclaresItsTypeAndAnEmptyImageStillWritesEveryth
     EXPECT_EQ(root.attribute("h"), "4");
     EXPECT_EQ(root.attributes().count(), 2);
     EXPECT_FALSE(root.hasChildNodes());
+
     QImage transparent(8, 4, QImage::Format_ARGB32);
     transparent.fill(Qt::transparent);
     EXPECT_EQ(entryImage(path, "mergedimage.png").convertToFormat(QImage::Format_ARGB32),

@@ -2,12 +2,15 @@
 #include "Ora/importora.h"
 #include "XML/xmllimits.h"
 #include "imagelimits.h"
+#include "zipfileloader.h"
 #include "zipfilesaver.h"
 
 #include "core/Ora/orasample.h"
 #include "core/ziptestutils.h"
+#include "support/regressioninputs.h"
 
 #include <QBuffer>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTextStream>
 #include <QtEndian>
@@ -178,6 +181,26 @@ TEST_F(ImportOraTest, UnreadableArchivesFailWithTheirWholeChain)
          {"Could not parse data/4.png from %1",
           "Layer \"4\" (data/4.png) of 16384 x 16384 pixels takes the layers past " +
               QString::number(ImageLimits::sMaxPixels) + " pixels in all"}},
+        {"PNG entry far larger than its pixels",
+         [&](const QString& p) {
+             writeArchive(p, stackWith(layer),
+                          {{"data/a.png", encodedPng({1, 1}) + QByteArray(5 << 20, '\0')}});
+         },
+         {"Could not parse data/a.png from %1",
+          "Layer \"a\" (data/a.png) holds " +
+              QString::number(encodedPng({1, 1}).size() + (5 << 20)) +
+              " bytes, far more than its 1 x 1 pixels need"}},
+        {"SVG layer past the XML limit",
+         [&](const QString& p) {
+             const QByteArray svg =
+                 "<svg>" + QByteArray(int(ZipFileLoader::sMaxXmlEntrySize), ' ') + "</svg>";
+             writeArchive(p, stackWith("<layer name=\"v\" src=\"data/v.svg\"/>"),
+                          {{"data/v.svg", svg}});
+         },
+         {"Could not open data/v.svg from %1",
+          "Entry of " + QString::number(ZipFileLoader::sMaxXmlEntrySize + 11) +
+              " bytes exceeds the limit of " + QString::number(ZipFileLoader::sMaxXmlEntrySize) +
+              " bytes"}},
         {"300000 nested stacks",
          [&](const QString& p) { writeArchive(p, deepStack); },
          {"Could not parse stack.xml from %1", "Could not parse content",
@@ -197,6 +220,42 @@ TEST_F(ImportOraTest, UnreadableArchivesFailWithTheirWholeChain)
             ziptest::chainOf([&] { ImportORA::readOraFileSkImage(path); }).join("\n").toStdString(),
             chain);
     }
+}
+
+// Twenty layers naming one entry of a 1 x 1 picture and 50 MiB of zeros: refused
+// from the first layer's header, not inflated once for each layer.
+TEST_F(ImportOraTest, SharedOversizedEntryIsRefusedOnce)
+{
+    const QString input = kelotest::regressionInput("ora-png-shared-20x50MiB.ora");
+    QElapsedTimer timer;
+    timer.start();
+    const QStringList chain = ziptest::chainOf([&] { ImportORA::readOraFileSkImage(input); });
+    EXPECT_LT(timer.elapsed(), 5000);
+    ASSERT_EQ(chain.count(), 2) << chain.join("\n").toStdString();
+    EXPECT_EQ(chain.at(0), "Could not parse data/a.png from " + input);
+    EXPECT_TRUE(chain.at(1).startsWith("Layer \"l0\" (data/a.png) holds 52428868 bytes"))
+        << chain.at(1).toStdString();
+}
+
+// Layers naming one entry each get its picture, read and decoded once.
+TEST_F(ImportOraTest, LayersSharingAnEntryEachGetItsPicture)
+{
+    writeArchive(path,
+                 stackWith("<layer name=\"a\" src=\"data/a.png\"/><stack>"
+                           "<layer name=\"b\" src=\"data/a.png\"/></stack>"
+                           "<layer name=\"c\" src=\"data/c.png\"/>"),
+                 {{"data/a.png", encodedPng({3, 2})}, {"data/c.png", encodedPng({1, 1})}});
+    const auto image = ImportORA::readOraFileQImage(path);
+    ASSERT_TRUE(image);
+    ASSERT_EQ(image->children.count(), 3);
+    const QImage a = static_cast<const OraLayerPNGQ&>(*image->children.at(0)).image;
+    const auto& stack = static_cast<const OraStackQ&>(*image->children.at(1));
+    const QImage b = static_cast<const OraLayerPNGQ&>(*stack.children.at(0)).image;
+    const QImage c = static_cast<const OraLayerPNGQ&>(*image->children.at(2)).image;
+    EXPECT_EQ(a.size(), QSize(3, 2));
+    EXPECT_EQ(a.pixelColor(2, 1), QColor(Qt::red));
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(c.size(), QSize(1, 1));
 }
 
 TEST_F(ImportOraTest, AttributesReadCaseSensitivelyAndKeepDefaultsOtherwise)

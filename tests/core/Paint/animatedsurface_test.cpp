@@ -12,6 +12,7 @@
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "core/ziptestutils.h"
+#include "imagelimits.h"
 #include "painttestsupport.h"
 #include "support/kelotest.h"
 #include "support/streams.h"
@@ -378,7 +379,8 @@ TEST_F(AnimatedSurfaceTest, ZippedRecordsRefuseBadFramesPivotsAndPictures)
         const char* pivots;
         const char* pivot;
         QList<QPair<QString, QImage>> assets;
-        QString failure; // empty: reads
+        QString failure; // the refusal's own message, the chain's last line (%1 the
+                         // archive); empty: reads
     } cases[] = {
         {"0 1", "0 0", nullptr, {}, "Frames and pivot count does not match"},
         {"0", "64", nullptr, {}, "Invalid pivot '64'"},
@@ -386,8 +388,14 @@ TEST_F(AnimatedSurfaceTest, ZippedRecordsRefuseBadFramesPivotsAndPictures)
         {"0", "0  0", nullptr, {{"0.png", picture}}, "Invalid pivot '0  0'"},
         {nullptr, nullptr, "0  0", {{"value.png", picture}}, ""},
         {"0", "0 x", nullptr, {{"0.png", picture}}, "Invalid value x"},
-        {"0", "0 0", nullptr, {}, "0.png"},
-        {"0", "0 0", nullptr, {{"0.png", QImage(16385, 1, QImage::Format_ARGB32)}}, "0.png"},
+        {"0", "0 0", nullptr, {}, "No 0/assets/0.png found in %1"},
+        {"0",
+         "0 0",
+         nullptr,
+         {{"0.png", QImage(16385, 1, QImage::Format_ARGB32)}},
+         "0.png is 16385 x 1 pixels; at most " + QString::number(ImageLimits::sMaxSide) +
+             " pixels a side and " + QString::number(ImageLimits::sMaxPixels) +
+             " pixels in all can be read"},
     };
     for (const auto& c : cases) {
         PaintArchive archive;
@@ -400,10 +408,9 @@ TEST_F(AnimatedSurfaceTest, ZippedRecordsRefuseBadFramesPivotsAndPictures)
         if (c.pivot)
             element.setAttribute("pivot", c.pivot);
         const auto target = SelfRef::sCreate<AnimatedSurface>();
-        const QString chain = archive.read(*target, element).join("\n");
-        if (c.failure.isEmpty())
-            EXPECT_EQ(chain, "") << c.frames;
-        else
-            EXPECT_TRUE(chain.contains(c.failure)) << chain.toStdString();
+        const QStringList chain = archive.read(*target, element);
+        const QString expected = c.failure.contains("%1") ? c.failure.arg(archive.file) : c.failure;
+        EXPECT_EQ(chain.isEmpty() ? QString() : chain.last(), expected)
+            << chain.join("\n").toStdString();
     }
 }

@@ -1,6 +1,7 @@
 #include "Graphics/kcanvas.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Paint/onionskin.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "painttestsupport.h"
 
 #include <gtest/gtest.h>
@@ -91,4 +92,37 @@ TEST(OnionSkin, ImagesAreBuiltOncePerSetUpAndGoneSurfacesSkipped)
     EXPECT_TRUE(skin.fNext.boundingRect().isEmpty());
     drawn(skin);
     EXPECT_TRUE(skin.fNext.fImage.isNull());
+}
+
+// A side of many tiles, tinted in pieces by the scheduler's threads and by the calling thread
+// alone: each tile once, whichever thread takes it, for a colour with a full component
+// (coverage planes) and one without (blended tiles).
+TEST(OnionSkin, EveryTileIsTintedOnceWhicheverThreadTakesIt)
+{
+    const QRect painted(-70, 10, 700, 700);
+    const auto surface = square(painted.topLeft(), painted.width());
+    for (const QColor& colour : {QColor(255, 0, 0), QColor(180, 60, 90, 200)}) {
+        SCOPED_TRACE(colour.name(QColor::HexArgb).toStdString());
+        const auto tinted = [&]() {
+            OnionSkin::SkinsSide side(colour);
+            side.fSkins << OnionSkin::Skin(surface.get(), 0.8f)
+                        << OnionSkin::Skin(surface.get(), 0.5f);
+            side.setupImage();
+            EXPECT_GT(side.fImage.width() / 64 * (side.fImage.height() / 64), 100);
+            // the same pixel wherever the square is, nothing around it
+            const QRect inside = painted.translated(-side.fImagePos);
+            const QRgb expected = side.fImage.pixel(inside.topLeft());
+            EXPECT_GT(qAlpha(expected), 0);
+            int wrong = 0;
+            for (int y = 0; y < side.fImage.height(); y++) {
+                for (int x = 0; x < side.fImage.width(); x++)
+                    wrong += side.fImage.pixel(x, y) != (inside.contains(x, y) ? expected : 0u);
+            }
+            EXPECT_EQ(wrong, 0);
+            return side.fImage;
+        };
+        const QImage alone = tinted();
+        TaskScheduler scheduler(4);
+        EXPECT_EQ(tinted(), alone);
+    }
 }

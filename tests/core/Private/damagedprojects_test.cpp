@@ -1,6 +1,7 @@
 #include "Animators/boxtargetproperty.h"
 #include "Boxes/circle.h"
 #include "Boxes/nullobject.h"
+#include "TransformEffects/followobjecteffect.h"
 #include "TransformEffects/targettransformeffect.h"
 #include "TransformEffects/transformeffectcollection.h"
 #include "canvas.h"
@@ -122,6 +123,60 @@ TEST(DamagedProjects, LinkToADroppedBoxResolvesToNothing)
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains("ContainerBox"))
         << kelotest::shownMessages().first().text.toStdString();
+}
+
+// A file names its link targets by write id; the document id written beside it is a
+// run-time number of the process that saved, so a write id that names nothing leaves the
+// link empty even where a box of this process has that document id.
+TEST(DamagedProjects, LinkResolvesByWriteIdAloneWhenReadFromAFile)
+{
+    Document source;
+    Canvas* const scene = source.createNewScene();
+    const auto target = SelfRef::sCreate<Circle>();
+    scene->addContained(target);
+    const auto follower = SelfRef::sCreate<Circle>();
+    scene->addContained(follower);
+    const auto follow = SelfRef::sCreate<FollowObjectEffect>();
+    follower->getTransformEffectCollection()->addChild(follow);
+    follow->targetProperty()->setTarget(target.get());
+    const auto written = [&source]() {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        kelotest::writeKl(source, &buffer);
+        return bytes;
+    };
+    QByteArray bytes = written();
+    follow->targetProperty()->setTarget(nullptr);
+    const QByteArray unlinked = written();
+    follow->targetProperty()->setTarget(target.get());
+    // the link's pair (write id, document id) is where the two differ: its write id is
+    // made one that names nothing
+    ASSERT_EQ(bytes.size(), unlinked.size());
+    int at = 0;
+    while (at < bytes.size() && bytes.at(at) == unlinked.at(at))
+        at++;
+    ASSERT_LT(at + 8, bytes.size());
+    EXPECT_EQ(bytes.mid(at + 8), unlinked.mid(at + 8));
+    const int documentId = target->getDocumentId();
+    ASSERT_EQ(memcmp(bytes.constData() + at + 4, &documentId, 4), 0);
+    const int nowhere = 987654;
+    memcpy(bytes.data() + at, &nowhere, 4);
+
+    Document read;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    ASSERT_EQ(kelotest::failureChainOf([&]() { kelotest::readKl(read, &buffer); }), "");
+    ASSERT_EQ(BoundingBox::sGetBoxByDocumentId(documentId), target.get());
+    const auto boxes = read.getScenes().first()->getContainedBoxes();
+    ASSERT_EQ(boxes.count(), 2);
+    const auto effects = boxes.first()->getTransformEffectCollection();
+    const auto effect =
+        effects->ca_getNumberOfChildren() == 1
+            ? effects->ca_getChildAt<TargetTransformEffect>(0)
+            : boxes.last()->getTransformEffectCollection()->ca_getChildAt<TargetTransformEffect>(0);
+    ASSERT_TRUE(effect);
+    EXPECT_EQ(effect->targetProperty()->getTarget(), nullptr);
 }
 
 // Refused quickly and without building what the file claims.

@@ -335,9 +335,11 @@ void replaceEntry(const QString& path, const QString& entry, const QByteArray& t
     }
     ZipFileSaver saver;
     saver.setZipPath(path);
-    for (const auto& [name, bytes] : entries)
+    for (const auto& written : entries) {
+        const QByteArray& bytes = written.second;
         saver.process(
-            name, [&bytes](QIODevice* dst) { dst->write(bytes); }, true);
+            written.first, [&bytes](QIODevice* dst) { dst->write(bytes); }, true);
+    }
     saver.close();
 }
 

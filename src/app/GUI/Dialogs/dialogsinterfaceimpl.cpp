@@ -1,6 +1,12 @@
 #include "dialogsinterfaceimpl.h"
 
+#include "GUI/Dialogs/animationtopaintdialog.h"
+#include "GUI/Dialogs/applyexpressiondialog.h"
+#include "GUI/Dialogs/durationrectsettingsdialog.h"
+#include "GUI/Dialogs/expressiondialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/Dialogs/shaderchoicedialog.h"
+#include "modalhooks.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -11,38 +17,40 @@ DialogsInterfaceImpl::DialogsInterfaceImpl() = default;
 
 DialogsInterfaceImpl::~DialogsInterfaceImpl() = default;
 
-void DialogsInterfaceImpl::notAvailable(const QString& dialog) const
+void DialogsInterfaceImpl::showModeless(QDialog* const dialog)
 {
-    displayMessageToUser("The " + dialog + " dialog is not available yet");
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
 }
 
-std::shared_ptr<ShaderEffectCreator>
-DialogsInterfaceImpl::execShaderChoice(const QString&,
-                                       const QList<std::shared_ptr<ShaderEffectCreator>>&) const
+std::shared_ptr<ShaderEffectCreator> DialogsInterfaceImpl::execShaderChoice(
+    const QString& name, const QList<std::shared_ptr<ShaderEffectCreator>>& options) const
 {
-    notAvailable("shader choice");
-    return nullptr;
+    ShaderChoiceDialog dialog(name, options, mMainWindow);
+    if (ModalHooks::sExecDialog(&dialog) != QDialog::Accepted)
+        return nullptr;
+    return dialog.getCreator();
 }
 
-void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator*) const
+void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator* const target) const
 {
-    notAvailable("expression");
+    showModeless(new ExpressionDialog(target, mMainWindow));
 }
 
-void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator*) const
+void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator* const target) const
 {
-    notAvailable("apply expression");
+    showModeless(new ApplyExpressionDialog(target, mMainWindow));
 }
 
-void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle*) const
+void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle* const target) const
 {
-    notAvailable("visibility range");
+    showModeless(new DurationRectSettingsDialog(target, mMainWindow));
 }
 
-bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox*, int&, int&, int&) const
+bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox* const src, int& firstAbsFrame,
+                                                int& lastAbsFrame, int& increment) const
 {
-    notAvailable("animation to paint");
-    return false;
+    return AnimationToPaintDialog::sExec(src, firstAbsFrame, lastAbsFrame, increment, mMainWindow);
 }
 
 void DialogsInterfaceImpl::showSceneSettingsDialog(Canvas* const scene) const

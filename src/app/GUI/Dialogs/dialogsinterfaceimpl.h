@@ -5,12 +5,12 @@
 
 #include <QPointer>
 
+class QDialog;
 class QMainWindow;
 
 // The application's side of the dialogs and messages the core asks for. Start-up makes
 // one; the main window registers itself as the parent of the dialogs and the owner of
-// the status bar. The shader-choice, expression, duration and animation-to-paint dialogs
-// do not exist yet: asking for one says so and answers as a dialog closed at once.
+// the status bar.
 class DialogsInterfaceImpl : public DialogsInterface
 {
 public:
@@ -40,7 +40,8 @@ public:
     using DialogsInterface::showStatusMessage;
 
 private:
-    void notAvailable(const QString& dialog) const;
+    // deleted when closed
+    static void showModeless(QDialog* dialog);
 
     QPointer<QMainWindow> mMainWindow;
 };

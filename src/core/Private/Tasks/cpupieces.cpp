@@ -2,6 +2,7 @@
 
 #include "cputaskexecutor.h"
 #include "kcustomcputask.h"
+#include "taskscheduler.h"
 
 #include <algorithm>
 #include <atomic>
@@ -80,4 +81,14 @@ void CpuPieces::sRun(int count, int helpers, const std::function<void(int)>& pie
     job->waitForAll();
     if (job->fFailure)
         std::rethrow_exception(job->fFailure);
+}
+
+int CpuPieces::sThreads()
+{
+    const auto scheduler = TaskScheduler::sInstance;
+    if (!scheduler)
+        return 0;
+    const int cap = scheduler->cpuThreadsCap();
+    const int threads = scheduler->cpuThreadCount();
+    return cap > 0 ? qBound(1, cap, threads) : threads;
 }

@@ -12,6 +12,9 @@ class CpuPieces
 {
 public:
     static void sRun(int count, int helpers, const std::function<void(int)>& piece);
+    // The scheduler's CPU threads a job may spread over, within the settings' cap; 0 without
+    // a scheduler.
+    static int sThreads();
 };
 
 #endif // CPUPIECES_H

@@ -12,4 +12,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The first failure of a source that shows each of its versions' failures once: shown even
+// where the same text was shown for the box before, since the source changed since.
+class FirstFailure : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 #endif // LOGGEDFAILURE_H

@@ -7,9 +7,9 @@
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
 #include "Boxes/rectanglebox.h"
+#include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
-#include "ReadWrite/projectfileio.h"
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "document.h"
@@ -452,7 +452,7 @@ TEST_P(ProjectFile, AFailedSaveKeepsTheOldFileAndLeavesNothingBeside)
 
 // An open project with an edit in its undo history, and a damaged file beside it: every
 // read fails with its message nested in the file's, and the project stays as it was.
-class DamagedProject : public ::testing::Test
+class DamagedProjectFile : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -517,7 +517,7 @@ protected:
     QList<int> mCheckpoints;
 };
 
-TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
+TEST_F(DamagedProjectFile, BinaryFilesFailWithTheirCauseAndChangeNothing)
 {
     using kelotest::withInt;
     const auto cutAt = [&](const int checkpoint) {
@@ -573,7 +573,7 @@ TEST_F(DamagedProject, BinaryFilesFailWithTheirCauseAndChangeNothing)
     expectUntouched("missing");
 }
 
-TEST_F(DamagedProject, ArchivesFailWithTheirCauseAndChangeNothing)
+TEST_F(DamagedProjectFile, ArchivesFailWithTheirCauseAndChangeNothing)
 {
     const QString valid = mDir.filePath("valid.xkl");
     {

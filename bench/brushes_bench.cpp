@@ -1,0 +1,59 @@
+#include "benchsettings.h"
+
+#include "GUI/BrushWidgets/brushcollectionloader.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "Paint/brushescontext.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// What any load must do: read every built-in brush file and decode its preview.
+void BM_BrushFilesBaseline(benchmark::State& state)
+{
+    gLoadBrushCollections({}); // links the built-in resources in
+    for (auto _ : state) {
+        qint64 bytes = 0;
+        QDirIterator it(":/brushes", {"*.myb"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            file.open(QIODevice::ReadOnly);
+            bytes += file.readAll().size();
+            QImage preview(QString(path).replace(".myb", "_prev.png"));
+            benchmark::DoNotOptimize(preview);
+        }
+        benchmark::DoNotOptimize(bytes);
+    }
+}
+BENCHMARK(BM_BrushFilesBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The first context loads the collections (parsed by the painting library); the second only
+// makes a context over them.
+void BM_BrushCollectionsLoad(benchmark::State& state)
+{
+    // the user's brush folder is read too: an empty one of the benchmark's own
+    const benchutil::BenchSettings settings;
+    for (auto _ : state) {
+        const auto first = BrushSelectionWidget::sCreateNewContext();
+        benchmark::DoNotOptimize(first.get());
+    }
+}
+BENCHMARK(BM_BrushCollectionsLoad)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_BrushContextSecond(benchmark::State& state)
+{
+    const benchutil::BenchSettings settings;
+    BrushSelectionWidget::sCreateNewContext();
+    for (auto _ : state) {
+        const auto second = BrushSelectionWidget::sCreateNewContext();
+        benchmark::DoNotOptimize(second.get());
+    }
+}
+BENCHMARK(BM_BrushContextSecond)->Unit(benchmark::kMillisecond);
+
+} // namespace

@@ -1,0 +1,180 @@
+#include "ellipsescene.h"
+#include "freshrun.h"
+
+#include "Private/Tasks/taskscheduler.h"
+#include "canvas.h"
+#include "document.h"
+#include "renderhandler.h"
+#include "renderinstancesettings.h"
+#include "videoencoder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+
+namespace {
+
+using namespace ellipsescene;
+
+enum Output
+{
+    pngSequence = 0,
+    h264 = 1
+};
+
+OutputSettings outputFor(const int kind)
+{
+    OutputSettings s;
+    s.videoEnabled = true;
+    if (kind == pngSequence) {
+        s.outputFormat = av_guess_format("image2", nullptr, nullptr);
+        s.videoCodec = avcodec_find_encoder_by_name("png");
+        s.videoPixelFormat = AV_PIX_FMT_RGBA;
+    } else {
+        s.outputFormat = av_guess_format("mp4", nullptr, nullptr);
+        s.videoCodec = avcodec_find_encoder_by_name("libx264");
+        s.videoPixelFormat = AV_PIX_FMT_YUV420P;
+        s.videoBitrate = 9000000;
+    }
+    return s;
+}
+
+QString destinationFor(const QString& dir, const int kind)
+{
+    return dir + (kind == pngSequence ? "/frame%05d.png" : "/out.mp4");
+}
+
+// The scene's 49 frames rendered and written by the render queue's own road, on one CPU
+// thread per core, until the encoder reports the file finished.
+void BM_RenderToFile(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    TaskScheduler scheduler(QThread::idealThreadCount());
+    Document document(scheduler);
+    const auto encoder = StdSelfRef::sCreate<VideoEncoder>();
+    RenderHandler handler(document, *encoder);
+    Canvas* const scene = document.createNewScene();
+    setupScene(*scene);
+    QTemporaryDir dir;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(file));
+        // every pass renders its frames
+        scene->prp_afterWholeInfluenceRangeChanged();
+        RenderInstanceSettings job(scene);
+        job.setOutputSettings(outputFor(kind));
+        job.setOutputDestination(destinationFor(dir.path(), kind));
+        state.ResumeTiming();
+        QEventLoop loop;
+        VideoEncoderEmitter* const e = encoder->getEmitter();
+        for (const auto signal :
+             {&VideoEncoderEmitter::encodingFinished, &VideoEncoderEmitter::encodingFailed,
+              &VideoEncoderEmitter::encodingStartFailed})
+            QObject::connect(e, signal, &loop, &QEventLoop::quit);
+        handler.renderFromSettings(&job);
+        if (VideoEncoder::sEncoding())
+            loop.exec();
+        if (job.getCurrentState() != RenderState::finished)
+            return state.SkipWithError(job.getRenderError().toStdString().c_str());
+    }
+    state.counters["frames"] = kFrames;
+}
+BENCHMARK(BM_RenderToFile)
+    ->Arg(pngSequence)
+    ->Arg(h264)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values.at(values.size() / 2);
+}
+
+// The scene's frames as raw BGRA, rendered once, for the baseline to encode.
+QString writeRawFrames(const QString& dir)
+{
+    TaskScheduler scheduler(QThread::idealThreadCount());
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    document.addVisibleScene(scene);
+    setupScene(*scene);
+    const QString path = dir + "/scene.raw";
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    for (int frame = 0; frame <= kLastFrame; frame++) {
+        const QImage image = renderFrame(document, *scene, scheduler, frame);
+        for (int y = 0; y < image.height(); y++)
+            file.write(reinterpret_cast<const char*>(image.constScanLine(y)), image.width() * 4);
+    }
+    return path;
+}
+
+// The same frames through the ffmpeg command-line tool, from the raw file to the same
+// output: the encoding and writing alone, without any rendering.
+double baselineSeconds(const QString& raw, const QString& dir, const int kind)
+{
+    for (const QString& file : QDir(dir).entryList({"frame*", "out.mp4"}, QDir::Files))
+        QFile::remove(dir + "/" + file);
+    QStringList args = {
+        "-nostdin", "-v",       "error", "-y", "-f",
+        "rawvideo", "-pix_fmt", "bgra",  "-s", QString("%1x%2").arg(kWidth).arg(kHeight),
+        "-r",       "24",       "-i",    raw};
+    if (kind == pngSequence)
+        args << "-pix_fmt"
+             << "rgba" << dir + "/frame%05d.png";
+    else
+        args << "-c:v"
+             << "libx264"
+             << "-preset"
+             << "medium"
+             << "-b:v"
+             << "9M"
+             << "-g"
+             << "12"
+             << "-pix_fmt"
+             << "yuv420p" << dir + "/out.mp4";
+    QElapsedTimer timer;
+    timer.start();
+    QProcess::execute("ffmpeg", args);
+    return timer.nsecsElapsed() / 1e9;
+}
+
+// Fresh kelo-bench children against the tool, alternating, five each: the medians.
+void BM_RenderVersusTool(benchmark::State& state)
+{
+    const int kind = int(state.range(0));
+    QTemporaryDir dir;
+    const QString raw = writeRawFrames(dir.path());
+    std::vector<double> kelo;
+    std::vector<double> tool;
+    for (auto _ : state) {
+        for (int i = 0; i < 5; i++) {
+            const auto run = benchutil::runFresh(QString("BM_RenderToFile/%1/real_time").arg(kind));
+            if (!run.error.isEmpty())
+                return state.SkipWithError(run.error.toStdString().c_str());
+            kelo.push_back(run.realTimeNs / 1e9);
+            tool.push_back(baselineSeconds(raw, dir.path(), kind));
+        }
+    }
+    state.counters["kelo_s"] = median(kelo);
+    state.counters["tool_s"] = median(tool);
+    state.counters["tool_over_kelo"] = median(tool) / median(kelo);
+}
+BENCHMARK(BM_RenderVersusTool)
+    ->Arg(pngSequence)
+    ->Arg(h264)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace

@@ -1,0 +1,14 @@
+#ifndef BRUSHCOLLECTIONLOADER_H
+#define BRUSHCOLLECTIONLOADER_H
+
+#include "Paint/brushcollectiondata.h"
+
+#include <QStringList>
+
+// Reads every brush collection under the root folders, in their order: each folder below
+// a root is a collection, its subfolders collections of their own that come before it.
+// Unreadable folders, files and brushes are skipped without a word; a missing root is
+// created empty. Directory links are not followed, so a link loop ends nothing.
+QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots);
+
+#endif // BRUSHCOLLECTIONLOADER_H

@@ -1,0 +1,36 @@
+#ifndef PAINTCOLORWIDGET_H
+#define PAINTCOLORWIDGET_H
+
+#include "colorsetting.h"
+
+#include <QWidget>
+
+class ColorLabel;
+class ColorValueRect;
+
+// The brush colour editor of the painting tools: nine channel strips, a swatch and a picker.
+class PaintColorWidget : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit PaintColorWidget(QWidget* parent = nullptr);
+
+    void setDisplayedColor(const QColor& color);
+    void setColorAndEmit(const QColor& color);
+
+    // red to alpha
+    ColorValueRect* strip(ColorParameter channel) const;
+    ColorLabel* swatch() const { return mColorLabel; }
+
+signals:
+    void colorChanged(QColor color);
+
+private:
+    qreal stripValue(ColorParameter channel) const;
+    void startPicking();
+
+    ColorValueRect* mStrips[9];
+    ColorLabel* mColorLabel;
+};
+
+#endif // PAINTCOLORWIDGET_H

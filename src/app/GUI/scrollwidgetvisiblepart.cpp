@@ -1,0 +1,137 @@
+#include "scrollwidgetvisiblepart.h"
+
+#include "GUI/scrollwidget.h"
+#include "GUI/singlewidget.h"
+#include "sizesetter.h"
+#include "swt_abstraction.h"
+
+#include <QPointer>
+
+// never reused, so a removed list's mirror can never be mistaken for a new one's
+static int gNextVisiblePartId = 0;
+
+ScrollWidgetVisiblePart::ScrollWidgetVisiblePart(MinimalScrollWidget* const list)
+    : ScrollVisiblePartBase(list), mId(gNextVisiblePartId++)
+{
+    setupUpdateFuncs();
+}
+
+QWidget* ScrollWidgetVisiblePart::createNewSingleWidget()
+{
+    return new SingleWidget(this);
+}
+
+static ScrollWidget* scrollWidgetOf(ScrollVisiblePartBase* const part)
+{
+    return static_cast<ScrollWidget*>(part->parentList());
+}
+
+void ScrollWidgetVisiblePart::setCurrentRule(const SWT_BoxRule rule)
+{
+    mCurrentRulesCollection.fRule = rule;
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::setCurrentType(const SWT_Type type)
+{
+    mCurrentRulesCollection.fType = type;
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::setAlwaysShowChildren(const bool alwaysShow)
+{
+    mCurrentRulesCollection.fAlwaysShowChildren = alwaysShow;
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::setCurrentSearchText(const QString& text)
+{
+    mCurrentRulesCollection.fSearchString = text;
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::setCurrentTarget(SingleWidgetTarget* const target,
+                                               const SWT_Target kind)
+{
+    mCurrentRulesCollection.fTarget = kind;
+    scrollWidgetOf(this)->setMainTarget(target);
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::updateCurrentTarget(SingleWidgetTarget* const target,
+                                                  const SWT_Target kind)
+{
+    if (kind != mCurrentRulesCollection.fTarget)
+        return;
+    scrollWidgetOf(this)->setMainTarget(target);
+    refreshHeightAndContent();
+}
+
+void ScrollWidgetVisiblePart::setMainAbstraction(SWT_Abstraction* const abstraction)
+{
+    mMainAbstraction = abstraction;
+    mMainAbstractionWeak = abstraction ? abstraction->weakSelf() : std::weak_ptr<StdSelfRef>();
+    planContentUpdate();
+}
+
+SWT_Abstraction* ScrollWidgetVisiblePart::getMainAbstraction() const
+{
+    return mMainAbstractionWeak.expired() ? nullptr : mMainAbstraction;
+}
+
+void ScrollWidgetVisiblePart::updateVisibleWidgetsContent()
+{
+    const QList<QWidget*>& rowList = rows();
+    SWT_Abstraction* const main = getMainAbstraction();
+    if (!main) {
+        for (QWidget* const row : rowList)
+            row->hide();
+        mFilledRowCount = 0;
+        return;
+    }
+    const int h = kSizesUI::widget.get();
+    int counter = 0;
+    int y = h / 2;
+    const auto setter = [&counter, &rowList](SWT_Abstraction* const abstraction, const int x) {
+        // the walk may offer one row more than there are
+        if (counter >= rowList.count())
+            return;
+        const auto row = static_cast<SingleWidget*>(rowList.at(counter++));
+        row->setTargetAbstraction(abstraction);
+        const int right = row->x() + row->width();
+        row->move(x, row->y());
+        row->setFixedWidth(right - x);
+        row->setVisible(abstraction);
+    };
+    main->setAbstractions(getVisibleTop(), getVisibleTop() + getVisibleHeight() + h / 2, y, 0, h,
+                          setter, mCurrentRulesCollection, true, false);
+    mFilledRowCount = counter;
+    for (int i = counter; i < rowList.count(); i++)
+        rowList.at(i)->hide();
+}
+
+void ScrollWidgetVisiblePart::setupUpdateFuncs()
+{
+    const QPointer<ScrollWidgetVisiblePart> self = this;
+    mUpdateFuncs.fContentUpdateIfIsCurrentRule = [self](const SWT_BoxRule rule) {
+        if (self && self->mCurrentRulesCollection.fRule == rule)
+            self->planFullUpdate();
+    };
+    mUpdateFuncs.fContentUpdateIfIsCurrentTarget = [self](SingleWidgetTarget* const target,
+                                                          const SWT_Target kind) {
+        if (self)
+            self->updateCurrentTarget(target, kind);
+    };
+    mUpdateFuncs.fContentUpdateIfSearchNotEmpty = [self]() {
+        if (self && !self->mCurrentRulesCollection.fSearchString.isEmpty())
+            self->planFullUpdate();
+    };
+    mUpdateFuncs.fUpdateParentHeight = [self]() {
+        if (self)
+            self->planHeightUpdate();
+    };
+    mUpdateFuncs.fUpdateVisibleWidgetsContent = [self]() {
+        if (self)
+            self->planContentUpdate();
+    };
+}

@@ -1,0 +1,46 @@
+#ifndef OUTPUTSETTINGS_H
+#define OUTPUTSETTINGS_H
+
+#include <QMap>
+#include <QString>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
+class kReadStream;
+class kWriteStream;
+
+// What a rendered file holds: container, and each stream's encoder and format. A plain value;
+// the FFmpeg pointers name FFmpeg's own static descriptions and are never freed.
+struct OutputSettings
+{
+    const AVOutputFormat* outputFormat = nullptr;
+
+    bool videoEnabled = false;
+    const AVCodec* videoCodec = nullptr;
+    AVPixelFormat videoPixelFormat = AV_PIX_FMT_NONE;
+    int videoBitrate = 0;
+
+    bool audioEnabled = false;
+    const AVCodec* audioCodec = nullptr;
+    AVSampleFormat audioSampleFormat = AV_SAMPLE_FMT_NONE;
+    uint64_t audioChannelsLayout = 0;
+    int audioSampleRate = 0;
+    int audioBitrate = 0;
+
+    // 42 bytes plus two per character of the muxer's name; codecs travel as their ids
+    void write(kWriteStream& dst) const;
+    void read(kReadStream& src);
+
+    static const QMap<int, QString> sSampleFormatNames;
+    static const QMap<uint64_t, QString> sChannelLayoutNames;
+
+    // "Unrecognized" for a mask without a name, 0 included
+    static QString sGetChannelLayoutName(uint64_t layout);
+    // stereo for a name outside the table
+    static uint64_t sGetChannelLayout(const QString& name);
+};
+
+#endif // OUTPUTSETTINGS_H

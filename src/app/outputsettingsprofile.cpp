@@ -1,0 +1,194 @@
+#include "outputsettingsprofile.h"
+
+#include "Private/ksettings.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QSaveFile>
+#include <QTextStream>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
+
+QList<qsptr<OutputSettingsProfile>> OutputSettingsProfile::sOutputProfiles;
+
+namespace {
+
+QString profilesDir()
+{
+    return kSettings::sSettingsDir() + "/OutputProfiles";
+}
+
+const char* trueOrFalse(bool value)
+{
+    return value ? "true" : "false";
+}
+
+// what a missing format or encoder is saved as; FFmpeg's own "null" muxer is never meant
+const QString kNone = "null";
+
+const AVOutputFormat* muxerNamed(const QString& name)
+{
+    return name == kNone ? nullptr : av_guess_format(name.toUtf8(), nullptr, nullptr);
+}
+
+const AVCodec* encoderNamed(const QString& name)
+{
+    return name == kNone ? nullptr : avcodec_find_encoder_by_name(name.toUtf8());
+}
+
+QString encoderName(const AVCodec* codec)
+{
+    return codec ? codec->name : kNone;
+}
+
+void writeVideo(QTextStream& out, const OutputSettings& s)
+{
+    out << "Video enabled: " << trueOrFalse(s.videoEnabled) << '\n';
+    if (!s.videoEnabled)
+        return;
+    const char* const pixelFormat = av_get_pix_fmt_name(s.videoPixelFormat);
+    out << "Video codec: " << encoderName(s.videoCodec) << '\n';
+    out << "Pixel format: " << (pixelFormat ? pixelFormat : "") << '\n';
+    out << "Video bitrate: " << s.videoBitrate << '\n';
+}
+
+void writeAudio(QTextStream& out, const OutputSettings& s)
+{
+    out << "Audio enabled: " << trueOrFalse(s.audioEnabled) << '\n';
+    if (!s.audioEnabled)
+        return;
+    const char* const sampleFormat = av_get_sample_fmt_name(s.audioSampleFormat);
+    out << "Audio codec: " << encoderName(s.audioCodec) << '\n';
+    out << "Sample format: " << (sampleFormat ? sampleFormat : "") << '\n';
+    out << "Channel layout: " << OutputSettings::sGetChannelLayoutName(s.audioChannelsLayout)
+        << '\n';
+    out << "Audio sample-rate: " << s.audioSampleRate << '\n';
+    out << "Audio bitrate: " << s.audioBitrate << '\n';
+}
+
+} // namespace
+
+void OutputSettingsProfile::setSettings(const OutputSettings& settings)
+{
+    mSettings = settings;
+    emit changed();
+}
+
+QString OutputSettingsProfile::sPathForName(const QString& name)
+{
+    return profilesDir() + "/" + name + ".kProf";
+}
+
+void OutputSettingsProfile::save()
+{
+    // the name is the file's: a separator would put it in another folder
+    if (mName.contains('/') || mName.contains('\\'))
+        RuntimeThrow("Could not save OutputProfile " + mName +
+                     ".\nA profile name cannot hold '/' or '\\'.");
+    const QString path = sPathForName(mName);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Text))
+        RuntimeThrow("Could not save OutputProfile " + mName + ".\nFailed to open file: '" + path +
+                     "'.");
+    QTextStream out(&file);
+    out << "Name: " << mName << '\n';
+    out << "Format: " << (mSettings.outputFormat ? mSettings.outputFormat->name : kNone) << '\n';
+    writeVideo(out, mSettings);
+    writeAudio(out, mSettings);
+    out.flush();
+    if (!file.commit())
+        RuntimeThrow("Could not save OutputProfile " + mName + ".\nFailed to write file: '" + path +
+                     "': " + file.errorString());
+    mPath = path;
+}
+
+void OutputSettingsProfile::setValue(const QString& key, const QString& value, const QString& line)
+{
+    const QByteArray utf8 = value.toUtf8();
+    if (key == "Name")
+        mName = value;
+    else if (key == "Format")
+        mSettings.outputFormat = muxerNamed(value);
+    else if (key == "Video enabled")
+        mSettings.videoEnabled = value == "true";
+    else if (key == "Video codec")
+        mSettings.videoCodec = encoderNamed(value);
+    else if (key == "Pixel format")
+        mSettings.videoPixelFormat = av_get_pix_fmt(utf8);
+    else if (key == "Video bitrate")
+        mSettings.videoBitrate = value.toInt();
+    else if (key == "Audio enabled")
+        mSettings.audioEnabled = value == "true";
+    else if (key == "Audio codec")
+        mSettings.audioCodec = encoderNamed(value);
+    else if (key == "Sample format")
+        mSettings.audioSampleFormat = av_get_sample_fmt(utf8);
+    else if (key == "Channel layout")
+        mSettings.audioChannelsLayout = OutputSettings::sGetChannelLayout(value);
+    else if (key == "Audio sample-rate")
+        mSettings.audioSampleRate = value.toInt();
+    else if (key == "Audio bitrate")
+        mSettings.audioBitrate = value.toInt();
+    else
+        RuntimeThrow("Unrecognized line '" + line + "' in '" + mPath + "'");
+}
+
+void OutputSettingsProfile::load(const QString& path)
+{
+    mPath = path;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        RuntimeThrow("Could not load OutputProfile.\nFailed to open file: '" + path + "'.");
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine();
+        if (line.isEmpty())
+            continue;
+        // at the first colon only: a name may hold one
+        const int colon = line.indexOf(':');
+        if (colon < 0)
+            RuntimeThrow("Unrecognized line '" + line + "' in '" + path + "'");
+        setValue(line.left(colon).trimmed(), line.mid(colon + 1).trimmed(), line);
+    }
+    emit changed();
+}
+
+void OutputSettingsProfile::removeFile()
+{
+    if (!mPath.isEmpty())
+        QFile::remove(mPath);
+}
+
+OutputSettingsProfile* OutputSettingsProfile::sGetByName(const QString& name)
+{
+    for (const auto& profile : sOutputProfiles) {
+        if (profile->getName() == name)
+            return profile.get();
+    }
+    return nullptr;
+}
+
+void OutputSettingsProfile::sLoadProfiles()
+{
+    static bool sLoaded = false;
+    if (sLoaded)
+        return;
+    sLoaded = true;
+    QDir().mkpath(profilesDir());
+    QDirIterator it(profilesDir(), QDir::Files);
+    while (it.hasNext()) {
+        it.next();
+        if (!it.fileInfo().completeSuffix().contains("kProf"))
+            continue;
+        const auto profile = SelfRef::sCreate<OutputSettingsProfile>();
+        try {
+            profile->load(it.filePath());
+        } catch (const std::exception& e) {
+            gPrintExceptionCritical(e);
+        }
+        sOutputProfiles.append(profile);
+    }
+}

@@ -1,0 +1,93 @@
+#include "imagesequencebox.h"
+
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
+#include "XML/xklexporthelpers.h"
+#include "kdialogs.h"
+#include "mediafactories.h"
+
+#include <QDomElement>
+
+namespace {
+qsptr<kBoxOrSound> createImageSequenceBoxForPath(const QString& path)
+{
+    const auto box = SelfRef::sCreate<ImageSequenceBox>();
+    box->setFolderPath(path);
+    return box;
+}
+
+const bool gImageSequenceMakerInstalled =
+    (MediaFactories::install(MediaFactories::Kind::imageSequence, &createImageSequenceBoxForPath),
+     true);
+} // namespace
+
+ImageSequenceBox::ImageSequenceBox()
+    : AnimationBox("Image Sequence", kBoxType::imageSequence),
+      mFileHandler(
+          this, &imageSequenceFileHandlerGetter,
+          [this](ImageSequenceFileHandler* handler) { fileHandlerAfterAssigned(handler); },
+          [this](ConnContext& conns, ImageSequenceFileHandler* handler) {
+              fileHandlerConnector(conns, handler);
+          })
+{
+}
+
+void ImageSequenceBox::fileHandlerConnector(ConnContext& conns,
+                                            ImageSequenceFileHandler* const handler)
+{
+    // the frame count follows the folder's listing
+    const auto changed = [this, handler]() {
+        handler->reportMissingOnce();
+        animationDataChanged();
+    };
+    conns << connect(handler, &FileCacheHandler::pathChanged, this, changed);
+    conns << connect(handler, &FileCacheHandler::reloaded, this, changed);
+}
+
+void ImageSequenceBox::fileHandlerAfterAssigned(ImageSequenceFileHandler* const handler)
+{
+    QSharedPointer<ImageSequenceCacheHandler> frames;
+    if (handler) {
+        handler->reportMissingOnce();
+        frames = SelfRef::sCreate<ImageSequenceCacheHandler>(handler);
+    }
+    setAnimationFramesHandler(frames);
+    animationDataChanged();
+}
+
+void ImageSequenceBox::setFolderPath(const QString& folderPath)
+{
+    mFileHandler.assignPath(folderPath);
+}
+
+void ImageSequenceBox::changeSourceFile()
+{
+    const QString chosen = kDialogs::openDir("Import Image Sequence", getFolderPath());
+    if (!chosen.isEmpty())
+        setFolderPath(chosen);
+}
+
+void ImageSequenceBox::writeBoundingBox(kWriteStream& dst) const
+{
+    AnimationBox::writeBoundingBox(dst);
+    dst.writeFilePath(getFolderPath());
+}
+
+void ImageSequenceBox::readBoundingBox(kReadStream& src)
+{
+    AnimationBox::readBoundingBox(src);
+    setFolderPath(src.readFilePath());
+}
+
+QDomElement ImageSequenceBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    QDomElement ele = AnimationBox::prp_writePropertyXKL_impl(exp);
+    XklExportHelpers::setAbsAndRelFileSrc(getFolderPath(), ele, exp);
+    return ele;
+}
+
+void ImageSequenceBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    AnimationBox::prp_readPropertyXKL_impl(ele, imp);
+    setFolderPath(XklExportHelpers::getAbsAndRelFileSrc(ele, imp));
+}

@@ -1,0 +1,231 @@
+#include "audiostreamsdata.h"
+
+#include "FileCacheHandlers/videostreamsdata.h"
+#include "exceptions.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libswresample/swresample.h>
+}
+
+#include <cmath>
+
+namespace {
+
+// The stream's layout; a file without a declared one gets the default of its count.
+void inputLayout(const AVStream* const stream, AVChannelLayout& layout)
+{
+    const AVChannelLayout& declared = stream->codecpar->ch_layout;
+    if (declared.order != AV_CHANNEL_ORDER_UNSPEC && declared.nb_channels > 0 &&
+        av_channel_layout_copy(&layout, &declared) >= 0)
+        return;
+    av_channel_layout_default(&layout, declared.nb_channels);
+}
+
+} // namespace
+
+AudioStreamsData::AudioStreamsData()
+{
+    if (kSoundSettings::sInstance)
+        connect(kSoundSettings::sInstance, &kSoundSettings::settingsChanged, this,
+                &AudioStreamsData::updateSwrContext);
+}
+
+AudioStreamsData::~AudioStreamsData()
+{
+    if (opened)
+        close();
+}
+
+std::shared_ptr<AudioStreamsData> AudioStreamsData::sOpen(const QString& path)
+{
+    std::shared_ptr<AudioStreamsData> data(new AudioStreamsData, &sDestroy);
+    data->open(path);
+    return data;
+}
+
+std::shared_ptr<AudioStreamsData> AudioStreamsData::sOpen(const QString& path,
+                                                          AVFormatContext* const formatContext)
+{
+    std::shared_ptr<AudioStreamsData> data(new AudioStreamsData, &sDestroy);
+    data->open(path, formatContext);
+    return data;
+}
+
+void AudioStreamsData::sDestroy(AudioStreamsData* const data)
+{
+    delete data;
+}
+
+void AudioStreamsData::open(const QString& path)
+{
+    this->path = path;
+    try {
+        open();
+    } catch (...) {
+        this->path = QString();
+        RuntimeThrow("Failed to set audio file path to '" + path + "'.");
+    }
+}
+
+void AudioStreamsData::open(const QString& path, AVFormatContext* const formatContext)
+{
+    this->path = path;
+    try {
+        open(formatContext);
+    } catch (...) {
+        close();
+        this->path = QString();
+        RuntimeThrow("Failed to set audio file path to '" + path + "'.");
+    }
+}
+
+void AudioStreamsData::open()
+{
+    if (opened)
+        return;
+    try {
+        open(path.toUtf8().constData());
+    } catch (...) {
+        close();
+        RuntimeThrow("Failed to setup audio stream for '" + path + "'.");
+    }
+}
+
+void AudioStreamsData::open(const char* const path)
+{
+    formatContext = gOpenFormatContext(path);
+    open(formatContext);
+}
+
+void AudioStreamsData::open(AVFormatContext* const context)
+{
+    formatContext = context;
+    audioStreamIndex = -1;
+    audioStream = nullptr;
+    for (unsigned i = 0; i < formatContext->nb_streams; i++) {
+        if (formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
+            audioStreamIndex = int(i);
+            break;
+        }
+    }
+    if (audioStreamIndex < 0)
+        RuntimeThrow("Could not retrieve audio stream");
+    audioStream = formatContext->streams[audioStreamIndex];
+    const AVCodecParameters* const par = audioStream->codecpar;
+
+    if (par->sample_rate < sMinSampleRate || par->sample_rate > sMaxSampleRate)
+        RuntimeThrow("Invalid sample rate " + std::to_string(par->sample_rate) + " (" +
+                     std::to_string(sMinSampleRate) + " to " + std::to_string(sMaxSampleRate) +
+                     ")");
+    if (par->ch_layout.nb_channels < 1 || par->ch_layout.nb_channels > sMaxChannels)
+        RuntimeThrow("Invalid channel count " + std::to_string(par->ch_layout.nb_channels) +
+                     " (1 to " + std::to_string(sMaxChannels) + ")");
+
+    // the container's duration stands in for a stream that has none
+    if (audioStream->duration != AV_NOPTS_VALUE && audioStream->duration > 0) {
+        const AVRational tb = audioStream->time_base;
+        durationSec = double(tb.num) / double(tb.den) * double(audioStream->duration);
+    } else if (formatContext->duration != AV_NOPTS_VALUE && formatContext->duration > 0) {
+        durationSec = double(formatContext->duration) / AV_TIME_BASE;
+    } else {
+        RuntimeThrow("Unknown stream duration");
+    }
+    if (!(std::isfinite(durationSec) && durationSec > 0 && durationSec <= sMaxDurationSeconds))
+        RuntimeThrow("Invalid stream duration " + QString::number(durationSec) + " s (at most " +
+                     QString::number(sMaxDurationSeconds) + " s)");
+
+    const AVCodec* const decoder = avcodec_find_decoder(par->codec_id);
+    if (!decoder)
+        RuntimeThrow("Unsupported codec");
+    codecContext = avcodec_alloc_context3(decoder);
+    if (!codecContext)
+        RuntimeThrow("Error allocating AVCodecContext");
+    if (avcodec_parameters_to_context(codecContext, par) < 0)
+        RuntimeThrow("Failed to copy codec params to codec context");
+    // the reader trims the encoder delay by the timestamps itself, so that positions after
+    // a seek agree with those read from the start
+    codecContext->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+    if (avcodec_open2(codecContext, decoder, nullptr) < 0)
+        RuntimeThrow("Failed to open codec");
+    updateSwrContext();
+    packet = av_packet_alloc();
+    if (!packet)
+        RuntimeThrow("Error allocating AVPacket");
+    decodedFrame = av_frame_alloc();
+    if (!decodedFrame)
+        RuntimeThrow("Error allocating AVFrame");
+    opened = true;
+}
+
+int AudioStreamsData::inputSampleRate() const
+{
+    return audioStream ? audioStream->codecpar->sample_rate : 0;
+}
+
+int AudioStreamsData::inputChannelCount() const
+{
+    return audioStream ? audioStream->codecpar->ch_layout.nb_channels : 0;
+}
+
+void AudioStreamsData::updateSwrContext()
+{
+    if (inUse > 0) {
+        resamplerUpdatePending = true;
+        return;
+    }
+    resamplerUpdatePending = false;
+    if (!audioStream)
+        return;
+    buildResampler(kSoundSettings::sData());
+}
+
+void AudioStreamsData::resetResampler(const kSoundSettingsData& settings)
+{
+    buildResampler(settings);
+}
+
+void AudioStreamsData::buildResampler(const kSoundSettingsData& settings)
+{
+    swr_free(&swrContext);
+    // whatever was converted belongs to the old resampler
+    readPosition = -1;
+    carry.clear();
+    atEnd = false;
+    AVChannelLayout in;
+    AVChannelLayout out;
+    inputLayout(audioStream, in);
+    const bool outOk = av_channel_layout_from_mask(&out, settings.channelLayout) >= 0;
+    // what the opened decoder gives, which may differ from what the file declares
+    const AVSampleFormat inFormat = codecContext && codecContext->sample_fmt != AV_SAMPLE_FMT_NONE
+                                        ? codecContext->sample_fmt
+                                        : AVSampleFormat(audioStream->codecpar->format);
+    const int set =
+        outOk ? swr_alloc_set_opts2(&swrContext, &out, settings.sampleFormat, settings.sampleRate,
+                                    &in, inFormat, audioStream->codecpar->sample_rate, 0, nullptr)
+              : -1;
+    av_channel_layout_uninit(&in);
+    if (outOk)
+        av_channel_layout_uninit(&out);
+    if (set < 0 || !swrContext || swr_init(swrContext) < 0 || !swr_is_initialized(swrContext)) {
+        swr_free(&swrContext);
+        RuntimeThrow("Resampler has not been properly initialized");
+    }
+    swrSettings = settings;
+}
+
+void AudioStreamsData::close()
+{
+    opened = false;
+    av_frame_free(&decodedFrame);
+    av_packet_free(&packet);
+    swr_free(&swrContext);
+    avcodec_free_context(&codecContext);
+    if (formatContext)
+        avformat_close_input(&formatContext);
+    audioStreamIndex = -1;
+    audioStream = nullptr;
+    carry.clear();
+}

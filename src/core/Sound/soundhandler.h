@@ -1,0 +1,43 @@
+#ifndef SOUNDHANDLER_H
+#define SOUNDHANDLER_H
+
+#include "smartPointers/stdselfref.h"
+
+#include <QPointer>
+
+#include <memory>
+
+class AudioStreamsData;
+class HddCachableCacheHandler;
+class Samples;
+class SoundDataHandler;
+class SoundReader;
+class SoundReaderForMerger;
+
+// One sound's access to its file: its own opened stream, and the path's shared decoded
+// seconds. The data may go before the handler (its file reloaded or removed); the handler
+// then has nothing to give.
+class SoundHandler : public StdSelfRef
+{
+public:
+    SoundHandler(SoundDataHandler* dataHandler, const std::shared_ptr<AudioStreamsData>& stream);
+
+    SoundDataHandler* dataHandler() const;
+    const std::shared_ptr<AudioStreamsData>& audioStreamsData() const { return mStream; }
+    HddCachableCacheHandler* getCacheHandler() const;
+
+    std::shared_ptr<Samples> getSamplesForSecond(int second) const;
+    SoundReaderForMerger* getSecondReader(int second) const;
+    // makes and queues the reader of a second
+    SoundReaderForMerger* addSecondReader(int second);
+
+    void secondReaderFinished(int second, const std::shared_ptr<Samples>& samples,
+                              const SoundReader* reader);
+    void secondReaderCanceled(int second, const SoundReader* reader);
+
+private:
+    const QPointer<SoundDataHandler> mDataHandler;
+    const std::shared_ptr<AudioStreamsData> mStream;
+};
+
+#endif // SOUNDHANDLER_H

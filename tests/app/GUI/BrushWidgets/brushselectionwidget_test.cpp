@@ -1,0 +1,86 @@
+#include "GUI/BrushWidgets/brushselectionwidget.h"
+#include "GUI/BrushWidgets/brushwidget.h"
+#include "Paint/brushescontext.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "support/brushes.h"
+
+#include <QApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScopeGuard>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList tabTitles(const QTabWidget& tabs)
+{
+    QStringList titles;
+    for (int i = 0; i < tabs.count(); i++)
+        titles << tabs.tabText(i);
+    return titles;
+}
+
+void press(QWidget* widget, const Qt::MouseButton button)
+{
+    QMouseEvent event(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPoint(5, 5)),
+                      button, button, Qt::NoModifier);
+    QApplication::sendEvent(widget, &event);
+}
+
+TEST(BrushSelectionWidget, BookmarksTabComesFirstWhileThereAreBookmarks)
+{
+    kelotest::InstalledBrushes brushes({{"user", {"Pencil", "Ink"}}, {"user", {"Chalk"}}},
+                                       kelotest::gDefaultBrushFile);
+    const auto context = SelfRef::sCreate<BrushesContext>(BrushCollectionData::sData);
+    BrushSelectionWidget picker(*context);
+    EXPECT_EQ(tabTitles(picker), QStringList({"user", "user"}));
+    const auto ink = context->brushWrapper(brushes.at(0, 1));
+    const auto chalk = context->brushWrapper(brushes.at(1, 0));
+    ink->bookmark();
+    chalk->bookmark();
+    EXPECT_EQ(tabTitles(picker), QStringList({"Bookmarks", "user", "user"}));
+    EXPECT_EQ(picker.bookmarkCount(), 2);
+    ink->unbookmark();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(picker.bookmarkCount(), 1);
+    EXPECT_EQ(tabTitles(picker), QStringList({"Bookmarks", "user", "user"}));
+    chalk->unbookmark();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(tabTitles(picker), QStringList({"user", "user"}));
+    EXPECT_TRUE(Document::sInstance->getBrushBookmarks().isEmpty());
+}
+
+TEST(BrushSelectionWidget, ATileSelectsItsBrushAndOffersToBookmarkIt)
+{
+    kelotest::InstalledBrushes brushes({{"set", {"A", "B"}}}, kelotest::gDefaultBrushFile);
+    const auto context = SelfRef::sCreate<BrushesContext>(BrushCollectionData::sData);
+    BrushSelectionWidget picker(*context);
+    qRegisterMetaType<BrushContexedWrapper*>();
+    QSignalSpy current(&picker, &BrushSelectionWidget::currentBrushChanged);
+    QSignalSpy triggered(&picker, &BrushSelectionWidget::brushTriggered);
+    const auto tiles = picker.widget(0)->findChildren<BrushWidget*>();
+    ASSERT_EQ(tiles.count(), 2);
+    press(tiles[0], Qt::LeftButton);
+    press(tiles[1], Qt::LeftButton);
+    EXPECT_EQ(picker.getCurrentBrush(), brushes.at(0, 1));
+    EXPECT_EQ(current.count(), 2);
+    EXPECT_EQ(triggered.count(), 2);
+    // one selected at a time through the picker
+    EXPECT_FALSE(tiles[0]->getBrushWrapper()->selected());
+    QStringList offered;
+    const auto old = ModalHooks::sSetMenuHook([&offered](QMenu* menu, const QPoint&) {
+        offered << menu->actions().first()->text();
+        return menu->actions().first();
+    });
+    const auto restore = qScopeGuard([old] { ModalHooks::sSetMenuHook(old); });
+    press(tiles[0], Qt::RightButton);
+    press(tiles[0], Qt::RightButton);
+    EXPECT_EQ(offered, QStringList({"Bookmark", "Unbookmark"}));
+    EXPECT_TRUE(Document::sInstance->getBrushBookmarks().isEmpty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+} // namespace

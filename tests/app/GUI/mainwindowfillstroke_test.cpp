@@ -1,0 +1,102 @@
+#include "dragalong.h"
+#include "mainwindowfixture.h"
+
+#include "Animators/paintsettingsanimator.h"
+#include "Boxes/rectanglebox.h"
+#include "GUI/ColorWidgets/colorsettingswidget.h"
+#include "GUI/ColorWidgets/colorvaluerect.h"
+#include "GUI/canvaswindow.h"
+#include "GUI/fillstrokesettings.h"
+#include "canvas.h"
+#include "document.h"
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTest>
+
+using kelotest::MainWindowTest;
+
+namespace {
+
+using kelotest::dragAlong;
+
+// the colour at the middle of the canvas once it has drawn it, or the last one seen
+QColor canvasShows(CanvasWindow* view, const QColor& expected)
+{
+    QColor seen;
+    QTest::qWaitFor(
+        [&] {
+            const QImage frame = view->grabFramebuffer();
+            seen = frame.pixelColor(frame.width() / 2, frame.height() / 2);
+            return qAbs(seen.red() - expected.red()) <= 3 &&
+                   qAbs(seen.green() - expected.green()) <= 3 &&
+                   qAbs(seen.blue() - expected.blue()) <= 3;
+        },
+        5000);
+    return seen;
+}
+
+TEST_F(MainWindowTest, AFillSetInTheDockReachesTheCanvasAndUndoesInOneStep)
+{
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    settle();
+    const auto rect = SelfRef::sCreate<RectangleBox>();
+    rect->setTopLeftPos(QPointF(-100, -100));
+    rect->setBottomRightPos(QPointF(2100, 1200));
+    rect->getFillSettings()->setPaintType(PaintType::none);
+    rect->getFillSettings()->setCurrentColor(Qt::red);
+    scene->addContained(rect);
+    scene->addBoxToSelection(rect.get());
+    document().actionFinished();
+    const auto view = window().findChild<CanvasWindow*>();
+    ASSERT_NE(view, nullptr);
+    // the scene's undo sets close once a view shows it
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& visible = document().getVisibleScenes();
+        return visible.find(scene) != visible.end();
+    }));
+    const auto dock = window().findChild<FillStrokeSettingsWidget*>();
+    ASSERT_NE(dock, nullptr);
+    const int sets = scene->getUndoRedoStack()->undoSetCount();
+
+    QTest::mouseClick(dock->button(FillStrokeSettingsWidget::flat), Qt::LeftButton);
+    EXPECT_EQ(rect->getFillSettings()->getPaintType(), PaintType::flat);
+    EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + 1);
+    EXPECT_EQ(canvasShows(view, Qt::red).rgb(), QColor(Qt::red).rgb());
+    ColorSettingsWidget* const editor = dock->colorEditor();
+    editor->tabs()->setCurrentIndex(1);
+    const auto hue = editor->strip(ColorParameter::hue);
+    ASSERT_TRUE(hue->isVisible());
+    // about a third of the way: green
+    dragAlong(hue, {hue->width() / 6, hue->width() / 3});
+    const QColor dragged = rect->getFillSettings()->getColor();
+    EXPECT_NEAR(dragged.hsvHueF(), 1. / 3, 0.05);
+    EXPECT_EQ(canvasShows(view, dragged).rgb(), dragged.rgb());
+    EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + 2);
+    scene->undo();
+    EXPECT_EQ(rect->getFillSettings()->getColor().rgb(), QColor(Qt::red).rgb());
+    EXPECT_EQ(canvasShows(view, Qt::red).rgb(), QColor(Qt::red).rgb());
+}
+
+TEST_F(MainWindowTest, ABookmarkedColourIsSavedWithTheProject)
+{
+    QTemporaryDir dir;
+    document().createNewScene();
+    settle();
+    document().addBookmarkColor(QColor(10, 20, 30, 40));
+    EXPECT_TRUE(window().fileChangedSinceSaving());
+    const QString path = dir.filePath("marks.kl");
+    window().saveFile(path);
+    ASSERT_TRUE(window().closeProject());
+    EXPECT_TRUE(document().getColorBookmarks().isEmpty());
+    window().openFile(path);
+    EXPECT_EQ(document().getColorBookmarks(), QList<QColor>({QColor(10, 20, 30, 40)}));
+    EXPECT_FALSE(window().fileChangedSinceSaving());
+    ASSERT_TRUE(window().closeProject());
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "mousedriver.h"
+#include "shellfixture.h"
+
+#include "GUI/boxscrollwidget.h"
+#include "GUI/framescrollbar.h"
+#include "GUI/keysview.h"
+#include "GUI/scrollarea.h"
+#include "GUI/timelinewidget.h"
+#include "ReadWrite/runtimeidtowriteid.h"
+#include "XML/xklreadboxeshandler.h"
+#include "canvas.h"
+#include "document.h"
+
+#include <QDomDocument>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+using kelotest::MouseDriver;
+using kelotest::ShellTest;
+
+class TimelinePaneTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        scene = newScene();
+        scene->setFrameRange({0, 100});
+        pane = std::make_unique<TimelineWidget>(document(), nullptr);
+        showExposed(pane.get(), {1200, 400});
+    }
+    void TearDown() override
+    {
+        pane.reset();
+        ShellTest::TearDown();
+    }
+    // reads a state naming the scene with the attributes
+    void readState(const QString& frameRange, const QString& frame)
+    {
+        const int sceneId = scene->assignWriteId();
+        QDomDocument doc;
+        QDomElement element = doc.createElement("Timeline");
+        element.setAttribute("frameRange", frameRange);
+        element.setAttribute("frame", frame);
+        element.setAttribute("sceneId", sceneId);
+        element.setAttribute("objRule", 0);
+        element.setAttribute("objType", 0);
+        element.setAttribute("objTarget", 0);
+        {
+            XklReadBoxesHandler handler;
+            handler.addReadBox(sceneId, scene);
+            RuntimeIdToWriteId ids;
+            pane->readStateXKL(handler, element, ids);
+        }
+        scene->clearWriteId();
+    }
+
+    Canvas* scene = nullptr;
+    std::unique_ptr<TimelineWidget> pane;
+};
+
+TEST_F(TimelinePaneTest, AReadWindowStartsAtTheScenesFrameKeepingItsLength)
+{
+    scene->anim_setAbsFrame(12);
+    readState("5 40", "12");
+    EXPECT_EQ(pane->getCurrentScene(), scene);
+    EXPECT_EQ(pane->getViewedFrameRange(), (FrameRange{12, 47}));
+    EXPECT_EQ(pane->keysView()->getMinViewedFrame(), 12);
+    EXPECT_EQ(pane->keysView()->getMaxViewedFrame(), 47);
+    EXPECT_EQ(pane->getFrame(), 12);
+}
+
+TEST_F(TimelinePaneTest, AReversedStoredRangeMovesNoFrame)
+{
+    // a scene shown first, so that the read applies the range to the views as it stands
+    pane->setCurrentScene(scene);
+    scene->anim_setAbsFrame(12);
+    pane->setViewedFrameRange({40, 39});
+    KeysView* const keys = pane->keysView();
+    FrameScrollBar* const frameBar = pane->frameScrollBar();
+    EXPECT_FALSE(keys->hasFrameGeometry());
+    EXPECT_FALSE(frameBar->hasFrameGeometry());
+    MouseDriver bar(frameBar);
+    bar.press({frameBar->width() / 2, 5});
+    bar.move({10, 5});
+    bar.release({10, 5});
+    bar.wheel({10, 5}, {0, -120});
+    EXPECT_EQ(scene->getCurrentFrame(), 12);
+}
+
+TEST_F(TimelinePaneTest, TheKeysViewsWheelScrollsTheListByARow)
+{
+    pane->setCurrentScene(scene);
+    for (int i = 0; i < 40; i++)
+        addCircle(scene, {10, 10}, 5, Qt::red);
+    QCoreApplication::sendPostedEvents();
+    QScrollBar* const bar = pane->boxesListArea()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 100);
+    MouseDriver(pane->keysView()).wheel({50, 50}, {0, -120});
+    EXPECT_EQ(bar->value(), 20);
+    bar->setValue(2 * 20 + 3);
+    EXPECT_EQ(bar->value(), 40);
+}
+
+} // namespace

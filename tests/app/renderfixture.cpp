@@ -1,0 +1,110 @@
+#include "renderfixture.h"
+
+#include "Animators/coloranimator.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Boxes/circle.h"
+#include "CacheHandlers/sceneframecontainer.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "canvas.h"
+#include "document.h"
+#include "processobjects.h"
+#include "support/apptestmain.h"
+#include "support/kelotest.h"
+
+#include <QDir>
+#include <QSignalSpy>
+
+namespace {
+
+void linearKey(QrealAnimator* anim, const int frame, const qreal value)
+{
+    const auto key = StdSelfRef::sCreate<QrealKey>(value, frame, anim);
+    key->setC0Enabled(false);
+    key->setC1Enabled(false);
+    anim->anim_appendKey(key);
+}
+
+} // namespace
+
+Document& RenderFixture::document()
+{
+    return kelotest::processObjects().document();
+}
+
+void RenderFixture::SetUp()
+{
+    ASSERT_TRUE(mDir.isValid());
+    encoder = &kelotest::processObjects().encoder();
+    handler = &kelotest::processObjects().renderHandler();
+    scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+}
+
+void RenderFixture::TearDown()
+{
+    TaskScheduler::sInstance->waitTillFinished();
+    for (Canvas* s : mScenes) {
+        document().removeVisibleScene(s);
+        document().removeScene(s->ref<Canvas>());
+    }
+}
+
+Canvas* RenderFixture::newScene(const QList<QPair<int, qreal>>& xKeys)
+{
+    Canvas* const s = document().createNewScene();
+    s->setCanvasSize(kWidth, kHeight);
+    s->setFps(24);
+    s->setFrameRange({0, kLastFrame});
+    // the scene's own render at the size of the jobs' pictures
+    s->setResolution(1);
+    s->getBgColorAnimator()->setColor(QColor(0, 0, 0, 0));
+    const auto circle = SelfRef::sCreate<Circle>();
+    // a radius off the pixel grid: the edge is half covered, so half transparent
+    circle->setRadius(9.5);
+    for (const auto& key : xKeys)
+        linearKey(circle->getCenterAnimator()->getXAnimator(), key.first, key.second);
+    circle->getCenterAnimator()->getYAnimator()->setCurrentBaseValue(18);
+    circle->getFillSettings()->setPaintType(PaintType::flat);
+    circle->getFillSettings()->setCurrentColor(QColor(250, 120, 30));
+    circle->getStrokeSettings()->setPaintType(PaintType::none);
+    s->addContained(circle);
+    document().addVisibleScene(s);
+    mScenes << s;
+    return s;
+}
+
+RenderState RenderFixture::render(RenderInstanceSettings& job)
+{
+    VideoEncoderEmitter* const e = encoder->getEmitter();
+    QSignalSpy finished(e, &VideoEncoderEmitter::encodingFinished);
+    QSignalSpy interrupted(e, &VideoEncoderEmitter::encodingInterrupted);
+    QSignalSpy failed(e, &VideoEncoderEmitter::encodingFailed);
+    QSignalSpy startFailed(e, &VideoEncoderEmitter::encodingStartFailed);
+    handler->renderFromSettings(&job);
+    const bool ended = kelotest::waitUntil(
+        [&] {
+            return finished.count() + interrupted.count() + failed.count() + startFailed.count() >
+                   0;
+        },
+        60000);
+    EXPECT_TRUE(ended);
+    TaskScheduler::sInstance->waitTillFinished();
+    return job.getCurrentState();
+}
+
+QImage RenderFixture::sceneFrame(const int frame)
+{
+    scene->anim_setAbsFrame(frame);
+    document().actionFinished();
+    TaskScheduler::sInstance->waitTillFinished();
+    const auto shown = scene->getSceneFrame();
+    return shown ? shown->getImage().copy() : QImage();
+}
+
+QStringList RenderFixture::entries() const
+{
+    return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}

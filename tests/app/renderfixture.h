@@ -1,0 +1,50 @@
+#ifndef RENDERFIXTURE_H
+#define RENDERFIXTURE_H
+
+#include "renderhandler.h"
+#include "renderinstancesettings.h"
+#include "videoencoder.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+class Canvas;
+class Document;
+
+// The process's encoder and render handler, and a small scene of one
+// circle moving across a transparent background, frames 0 to 47 at 24 fps.
+class RenderFixture : public ::testing::Test
+{
+protected:
+    static constexpr int kWidth = 64;
+    static constexpr int kHeight = 36;
+    static constexpr int kLastFrame = 47;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    static Document& document();
+    // the circle's x at frame keys; between keys it moves linearly
+    Canvas* newScene(const QList<QPair<int, qreal>>& xKeys);
+    // Renders the job to its end; its state then.
+    RenderState render(RenderInstanceSettings& job);
+    // The scene's own render of the frame.
+    QImage sceneFrame(int frame);
+    QString path(const QString& name) const { return mDir.filePath(name); }
+    // the folder's entries, hidden ones too
+    QStringList entries() const;
+
+    VideoEncoder* encoder = nullptr;
+    RenderHandler* handler = nullptr;
+    Canvas* scene = nullptr;
+
+private:
+    QTemporaryDir mDir;
+    QList<Canvas*> mScenes;
+};
+
+#endif // RENDERFIXTURE_H

@@ -1,0 +1,333 @@
+#include "renderfixture.h"
+
+#include "canvas.h"
+#include "outputsettingsprofile.h"
+#include "support/filesizelimit.h"
+#include "support/kelotest.h"
+#include "support/videoclips.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalSpy>
+
+#include <cmath>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+using kelotest::decodedFrames;
+using kelotest::probedStreams;
+
+OutputSettings videoOutput(const char* muxer, const char* encoder, AVPixelFormat format,
+                           int bitrate = 0)
+{
+    OutputSettings s;
+    s.outputFormat = muxer ? av_guess_format(muxer, nullptr, nullptr) : nullptr;
+    s.videoEnabled = true;
+    s.videoCodec = avcodec_find_encoder_by_name(encoder);
+    s.videoPixelFormat = format;
+    s.videoBitrate = bitrate;
+    return s;
+}
+
+// What a file in the format shows of a premultiplied picture, as straight ARGB32: formats
+// with alpha the straight colour, opaque ones the premultiplied colour over black.
+QImage expectedPicture(const QImage& premultiplied, bool alpha)
+{
+    if (alpha)
+        return premultiplied.convertToFormat(QImage::Format_ARGB32);
+    QImage opaque = premultiplied.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < opaque.height(); y++) {
+        auto line = reinterpret_cast<QRgb*>(opaque.scanLine(y));
+        for (int x = 0; x < opaque.width(); x++)
+            line[x] |= 0xff000000;
+    }
+    return opaque.convertToFormat(QImage::Format_ARGB32);
+}
+
+struct Difference
+{
+    int most = 0;
+    double psnr = 0;
+};
+
+Difference differenceOf(const QImage& a, const QImage& b)
+{
+    Difference d;
+    double squares = 0;
+    int count = 0;
+    for (int y = 0; y < a.height(); y++) {
+        const auto la = reinterpret_cast<const uchar*>(a.constScanLine(y));
+        const auto lb = reinterpret_cast<const uchar*>(b.constScanLine(y));
+        for (int i = 0; i < a.width() * 4; i++) {
+            const int diff = qAbs(int(la[i]) - int(lb[i]));
+            d.most = qMax(d.most, diff);
+            squares += diff * diff;
+            count++;
+        }
+    }
+    const double mse = squares / count;
+    d.psnr = mse == 0 ? 99 : 10 * std::log10(255.0 * 255.0 / mse);
+    return d;
+}
+
+class RenderToFileTest : public RenderFixture
+{
+protected:
+    RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination)
+    {
+        auto job = std::make_unique<RenderInstanceSettings>(scene);
+        job->setOutputSettings(output);
+        job->setOutputDestination(destination);
+        mJobs.push_back(std::move(job));
+        return mJobs.back().get();
+    }
+
+private:
+    std::vector<std::unique_ptr<RenderInstanceSettings>> mJobs;
+};
+
+struct MatrixRow
+{
+    const char* name;
+    const char* muxer;
+    const char* encoder;
+    AVPixelFormat format;
+    const char* file;
+    const char* codecName; // as the file's reader names it
+    const char* probedFormat;
+    bool alpha;
+    int mostDifference; // lossless rows: per channel
+    double leastPsnr;   // lossy rows
+};
+
+const MatrixRow kMatrix[] = {
+    {"h264", "mp4", "libx264", AV_PIX_FMT_YUV420P, "out.mp4", "h264", "yuv420p", false, 255, 30},
+    {"mpeg4", "matroska", "mpeg4", AV_PIX_FMT_YUV420P, "out.mkv", "mpeg4", "yuv420p", false, 255,
+     25},
+    {"vp9", "webm", "libvpx-vp9", AV_PIX_FMT_YUV420P, "out.webm", "vp9", "yuv420p", false, 255, 30},
+    {"qtrle", "mov", "qtrle", AV_PIX_FMT_ARGB, "out.mov", "qtrle", "argb", true, 1, 0},
+    {"rawvideo", "avi", "rawvideo", AV_PIX_FMT_BGR24, "out.avi", "rawvideo", "bgr24", false, 1, 0},
+    {"png", "image2", "png", AV_PIX_FMT_RGBA, "out%05d.png", "png", "rgba", true, 1, 0},
+};
+
+TEST_F(RenderToFileTest, EncoderMatrixWritesFilesThatDecodeToTheScene)
+{
+    for (const MatrixRow& row : kMatrix) {
+        SCOPED_TRACE(row.name);
+        const QString destination = path(row.file);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput(row.muxer, row.encoder, row.format, 2000000), destination);
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const bool sequence = QString(row.muxer) == "image2";
+        const QString read = sequence ? path("out%05d.png") : destination;
+        const auto probed = probedStreams(read);
+        EXPECT_EQ(probed.value("0.codec_name"), row.codecName);
+        EXPECT_EQ(probed.value("0.pix_fmt"), row.probedFormat);
+        EXPECT_EQ(probed.value("0.width"), QString::number(kWidth));
+        EXPECT_EQ(probed.value("0.height"), QString::number(kHeight));
+        EXPECT_EQ(probed.value("0.nb_read_frames"), QString::number(kLastFrame + 1));
+        if (!sequence) {
+            EXPECT_EQ(probed.value("0.r_frame_rate"), "24/1");
+            EXPECT_NEAR(probed.value("duration").toDouble(), 2.0, 0.05);
+        }
+        const QList<QImage> frames = decodedFrames(read, {kWidth, kHeight});
+        ASSERT_EQ(frames.count(), kLastFrame + 1);
+        for (const int frame : {0, 23, kLastFrame}) {
+            const QImage expected = expectedPicture(sceneFrame(frame), row.alpha);
+            const Difference d = differenceOf(frames.at(frame), expected);
+            EXPECT_LE(d.most, row.mostDifference) << "frame " << frame;
+            EXPECT_GE(d.psnr, row.leastPsnr) << "frame " << frame;
+        }
+        // only the finished output is left
+        for (const QString& entry : entries())
+            EXPECT_FALSE(entry.startsWith('.') || entry.endsWith(".tmp")) << entry.toStdString();
+        for (const QString& entry : entries())
+            QFile::remove(path(entry));
+    }
+}
+
+TEST_F(RenderToFileTest, RepeatedPictureIsWrittenForEachFrameOfTheJob)
+{
+    // frames 10 to 19 render alike
+    scene = newScene({{0, 10.}, {10, 20.}, {19, 20.}, {kLastFrame, 54.}});
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("avi", "rawvideo", AV_PIX_FMT_BGR24), path("held.avi"));
+    job->getRenderSettings().minFrame = 15;
+    job->getRenderSettings().maxFrame = 30;
+    ASSERT_EQ(render(*job), RenderState::finished);
+    const QList<QImage> frames = decodedFrames(path("held.avi"), {kWidth, kHeight});
+    ASSERT_EQ(frames.count(), 16);
+    for (int i = 1; i < 5; i++)
+        EXPECT_EQ(frames.at(i), frames.at(0)) << i;
+    EXPECT_NE(frames.at(5), frames.at(0));
+}
+
+TEST_F(RenderToFileTest, SceneKeepsItsFrameAndResolutionAfterRendering)
+{
+    scene->anim_setAbsFrame(12);
+    scene->setResolution(0.5);
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("a.mov"));
+    job->getRenderSettings().resolution = 1;
+    ASSERT_EQ(render(*job), RenderState::finished);
+    EXPECT_EQ(scene->getCurrentFrame(), 12);
+    EXPECT_EQ(scene->getResolution(), 0.5);
+    EXPECT_EQ(probedStreams(path("a.mov")).value("0.width"), QString::number(kWidth));
+}
+
+// a destination that exists before the failing job
+const QByteArray kOldContent = "the file that was there";
+
+struct FailureCase
+{
+    const char* name;
+    std::function<void(RenderInstanceSettings&, const QString& dir)> setUp;
+    const char* file;
+    RenderState state;
+    const char* text; // what the job's text holds
+    int reports;
+};
+
+// The folder's writing is taken away for the case's length.
+class ReadOnlyFolder
+{
+public:
+    explicit ReadOnlyFolder(const QString& dir) : mDir(QFile::encodeName(dir))
+    {
+        chmod(mDir.constData(), 0500);
+    }
+    ~ReadOnlyFolder() { chmod(mDir.constData(), 0700); }
+
+private:
+    QByteArray mDir;
+};
+
+TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
+{
+    const auto qtrle = [](RenderInstanceSettings& job, const QString&) {
+        job.setOutputSettings(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB));
+    };
+    const FailureCase cases[] = {
+        {"no known suffix",
+         [](RenderInstanceSettings& job, const QString&) {
+             job.setOutputSettings(videoOutput(nullptr, "qtrle", AV_PIX_FMT_ARGB));
+         },
+         "out.nosuchsuffix", RenderState::error,
+         "No AVOutputFormat provided. Could not guess AVOutputFormat from file extension", 1},
+        {"no streams",
+         [](RenderInstanceSettings& job, const QString&) {
+             OutputSettings s = videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB);
+             s.videoEnabled = false;
+             job.setOutputSettings(s);
+         },
+         "out.mov", RenderState::error, "No streams to render", 1},
+        {"no encoder",
+         [](RenderInstanceSettings& job, const QString&) {
+             job.setOutputSettings(videoOutput("mov", "nosuchencoder", AV_PIX_FMT_ARGB));
+         },
+         "out.mov", RenderState::error, "Video is enabled without an encoder", 1},
+        {"pixel format not listed",
+         [](RenderInstanceSettings& job, const QString&) {
+             job.setOutputSettings(videoOutput("image2", "png", AV_PIX_FMT_YUV420P));
+         },
+         "out%05d.png", RenderState::error,
+         "Video pixel format yuv420p is not one encoder png takes", 1},
+        {"odd size",
+         [](RenderInstanceSettings& job, const QString&) {
+             job.setOutputSettings(videoOutput("mp4", "libx264", AV_PIX_FMT_YUV420P));
+             job.getRenderSettings().resolution = 0.5;
+             job.getTargetCanvas()->setCanvasSize(1001, 501);
+         },
+         "out.mp4", RenderState::error,
+         "Video size 501 x 251 does not suit yuv420p: width and height must be even", 1},
+        {"missing folder", qtrle, "missing/out.mov", RenderState::error,
+         "No such file or directory", 1},
+        {"unwritable folder", qtrle, "out.mov", RenderState::error, "Permission denied", 1},
+        {"disk full", qtrle, "out.mov", RenderState::error, "No space left on device", 1},
+        {"file size limit", qtrle, "out.mov", RenderState::error, "File too large", 1},
+        {"stop midway", qtrle, "out.mov", RenderState::none, "", 0},
+    };
+    const QString dir = path("");
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString name = c.name;
+        // permissions do not hold back the superuser
+        if (name == "unwritable folder" && geteuid() == 0)
+            continue;
+        const QString destination = path(c.file);
+        const bool hasFolder = QFileInfo(destination).dir().exists();
+        if (hasFolder) {
+            QFile old(destination);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.write(kOldContent);
+        }
+        scene->setCanvasSize(kWidth, kHeight);
+        scene->anim_setAbsFrame(3);
+        // the job renders at another resolution than the scene shows
+        scene->setResolution(0.5);
+        RenderInstanceSettings* const job = newJob(OutputSettings(), destination);
+        c.setUp(*job, dir);
+        kelotest::clearShownMessages();
+        std::unique_ptr<ReadOnlyFolder> readOnly;
+        std::unique_ptr<kelotest::FileSizeLimit> limit;
+        QMetaObject::Connection stop;
+        if (name == "unwritable folder")
+            readOnly = std::make_unique<ReadOnlyFolder>(dir);
+        else if (name == "file size limit")
+            limit = std::make_unique<kelotest::FileSizeLimit>(20000);
+        else if (name == "disk full")
+            EncoderOutput::sSetWriteLimit(20000);
+        else if (name == "stop midway")
+            stop = QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
+                if (f >= 5)
+                    VideoEncoder::sInterruptEncoding();
+            });
+        const RenderState state = render(*job);
+        EncoderOutput::sSetWriteLimit(-1);
+        QObject::disconnect(stop);
+        readOnly.reset();
+        limit.reset();
+        EXPECT_EQ(state, c.state);
+        if (c.state == RenderState::error) {
+            EXPECT_TRUE(job->getRenderError().contains(c.text))
+                << job->getRenderError().toStdString();
+        }
+        EXPECT_EQ(kelotest::shownMessages().count(), c.reports);
+        EXPECT_EQ(entries(), hasFolder ? QStringList({c.file}) : QStringList());
+        QFile old(destination);
+        EXPECT_EQ(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(),
+                  hasFolder ? kOldContent : QByteArray());
+        EXPECT_EQ(scene->getCurrentFrame(), 3);
+        EXPECT_EQ(scene->getResolution(), 0.5);
+        EXPECT_FALSE(VideoEncoder::sEncoding());
+        QFile::remove(destination);
+    }
+    // the encoder takes the next job
+    scene->setCanvasSize(kWidth, kHeight);
+    scene->setResolution(1);
+    RenderInstanceSettings* const next =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
+    EXPECT_EQ(render(*next), RenderState::finished);
+}
+
+TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysHowMany)
+{
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("image2", "png", AV_PIX_FMT_RGBA), path("seq%05d.png"));
+    RenderState state;
+    {
+        // no picture fits
+        kelotest::FileSizeLimit limit(1);
+        state = render(*job);
+    }
+    EXPECT_EQ(state, RenderState::error);
+    EXPECT_TRUE(job->getRenderError().contains("File too large"))
+        << job->getRenderError().toStdString();
+    EXPECT_TRUE(job->getRenderError().contains("(0 whole frames written)"));
+    EXPECT_EQ(entries(), QStringList());
+}
+
+} // namespace

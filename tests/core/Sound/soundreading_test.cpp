@@ -1,0 +1,255 @@
+#include "Private/Tasks/taskscheduler.h"
+#include "Sound/audiostreamsdata.h"
+#include "Sound/sounddatahandler.h"
+#include "Sound/soundhandler.h"
+#include "soundfilefixture.h"
+#include "soundtestsupport.h"
+#include "support/kelotest.h"
+#include "support/videoclips.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace soundtest;
+
+namespace {
+constexpr int sRate = 44100;
+
+// The blocks of the file's seconds 0 to 3, read in the order given through one stream.
+QList<std::shared_ptr<Samples>> readInOrder(const QString& path, const QList<int>& order)
+{
+    const auto stream = AudioStreamsData::sOpen(path);
+    QList<std::shared_ptr<Samples>> blocks{nullptr, nullptr, nullptr, nullptr};
+    for (const int s : order)
+        blocks[s] = readSecond(stream, s);
+    return blocks;
+}
+
+// The lag in -range..range at which the blocks correlate best with the reference.
+int bestLag(const QList<std::shared_ptr<Samples>>& blocks, const QVector<float>& reference,
+            const int range)
+{
+    int best = 0;
+    double bestSum = -1e300;
+    for (int lag = -range; lag <= range; lag++) {
+        double sum = 0;
+        for (const auto& block : blocks) {
+            const int first = block->sampleRange().min;
+            for (qint64 i = 0; i < block->sampleCount(); i += 3) {
+                const qint64 at = (first + i + lag) * 2;
+                if (at >= 0 && at < reference.size())
+                    sum += sampleAt(*block, i, 0) * reference[int(at)];
+            }
+        }
+        if (sum > bestSum) {
+            bestSum = sum;
+            best = lag;
+        }
+    }
+    return best;
+}
+} // namespace
+
+class SoundReadingTest : public ::testing::TestWithParam<SoundFiles::File>
+{
+};
+
+TEST_P(SoundReadingTest, SecondsInAnyOrderMatchTheWholeFileDecoded)
+{
+    const SoundFiles::File& file = GetParam();
+    const QString path = SoundFiles::path(file.name);
+    const auto& reference = SoundFiles::reference(file.name);
+    const auto inOrder = readInOrder(path, {0, 1, 2, 3});
+    const auto reversed = readInOrder(path, {3, 2, 1, 0});
+    const auto shuffled = readInOrder(path, {2, 0, 3, 1});
+    for (int s = 0; s < 4; s++) {
+        const Samples& block = *inOrder[s];
+        ASSERT_EQ(block.sampleRange().min, s * sRate) << s;
+        // every second whole but the last, which ends with the file
+        if (s < 3)
+            ASSERT_EQ(block.sampleCount(), sRate) << s;
+        else
+            ASSERT_NEAR(double(block.sampleCount()), sRate / 2., 2048) << s;
+        for (const auto& other : {reversed[s], shuffled[s]}) {
+            ASSERT_EQ(other->sampleRange(), block.sampleRange()) << s;
+            // a lossy decoder starts anew after a seek: only the place must agree
+            if (!file.exact)
+                continue;
+            double worst = 0;
+            for (qint64 i = 0; i < block.sampleCount(); i++)
+                worst = std::max(worst, std::abs(sampleAt(block, i, 1) - sampleAt(*other, i, 1)));
+            EXPECT_LT(worst, 1e-6) << "second " << s;
+        }
+        if (!file.exact)
+            continue;
+        double worst = 0;
+        qint64 worstAt = -1;
+        for (qint64 i = 0; i < block.sampleCount(); i++) {
+            const qint64 at = (qint64(s) * sRate + i) * 2;
+            if (at + 1 >= reference.size())
+                break;
+            for (int c = 0; c < 2; c++) {
+                const double d = std::abs(sampleAt(block, i, c) - reference[int(at + c)]);
+                if (d > worst) {
+                    worst = d;
+                    worstAt = i;
+                }
+            }
+        }
+        EXPECT_LT(worst, 1e-6) << "second " << s << " sample " << worstAt;
+    }
+    if (!file.exact) {
+        for (const auto& blocks : {inOrder, reversed, shuffled})
+            EXPECT_EQ(bestLag(blocks, reference, 64), 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, SoundReadingTest, ::testing::ValuesIn(SoundFiles::files()),
+                         [](const auto& info) {
+                             QString name = info.param.name;
+                             return name.replace('.', '_').toStdString();
+                         });
+
+TEST(SoundReading, ASecondPastTheEndIsEmpty)
+{
+    const auto stream = AudioStreamsData::sOpen(SoundFiles::path("pink44s.wav"));
+    EXPECT_NEAR(stream->durationSec, 3.5, 0.01);
+    const auto past = readSecond(stream, 5);
+    EXPECT_EQ(past->sampleCount(), 0);
+    // and the stream reads on after it
+    EXPECT_EQ(readSecond(stream, 1)->sampleCount(), sRate);
+}
+
+TEST(SoundReading, AVideoFirstFileOpensItsAudio)
+{
+    const QString path = SoundFiles::path("pink44s.wav") + ".mp4";
+    kelotest::runFfmpeg({"-f", "lavfi", "-i", "testsrc2=size=64x48:rate=10:duration=2", "-i",
+                         SoundFiles::path("pink44s.wav"), "-map", "0:v", "-map", "1:a", "-t", "2",
+                         "-c:v", "mpeg4", "-c:a", "aac", path});
+    const auto stream = AudioStreamsData::sOpen(path);
+    EXPECT_EQ(stream->audioStreamIndex, 1);
+    EXPECT_GT(readSecond(stream, 1)->sampleCount(), sRate - 2048);
+}
+
+struct RefusedFile
+{
+    const char* name;
+    QStringList args;
+    const char* failure;
+};
+
+void PrintTo(const RefusedFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class RefusedFileTest : public ::testing::TestWithParam<RefusedFile>
+{
+};
+
+TEST_P(RefusedFileTest, FailsNamingWhyInsideBothWrappers)
+{
+    const RefusedFile& c = GetParam();
+    const QString path = SoundFiles::path("pink44s.wav") + "." + c.name;
+    kelotest::runFfmpeg(c.args + QStringList{path});
+    std::shared_ptr<AudioStreamsData> stream;
+    const std::string chain =
+        kelotest::failureChainOf([&]() { stream = AudioStreamsData::sOpen(path); });
+    EXPECT_FALSE(stream);
+    EXPECT_NE(chain.find("Failed to set audio file path to '" + path.toStdString()),
+              std::string::npos)
+        << chain;
+    EXPECT_NE(chain.find("Failed to setup audio stream for '"), std::string::npos) << chain;
+    EXPECT_NE(chain.find(c.failure), std::string::npos) << chain;
+}
+
+INSTANTIATE_TEST_SUITE_P(Files, RefusedFileTest,
+                         ::testing::Values(RefusedFile{"silent.mp4",
+                                                       {"-f", "lavfi", "-i",
+                                                        "testsrc2=size=64x48:rate=10:duration=1",
+                                                        "-c:v", "mpeg4"},
+                                                       "Could not retrieve audio stream"}),
+                         [](const auto& info) {
+                             QString name = info.param.name;
+                             return name.replace('.', '_').toStdString();
+                         });
+
+TEST(SoundReading, AMissingFileFailsToOpen)
+{
+    const std::string chain = kelotest::failureChainOf(
+        [&]() { AudioStreamsData::sOpen(SoundFiles::path("pink44s.wav") + ".gone"); });
+    EXPECT_NE(chain.find("Could not open file"), std::string::npos) << chain;
+}
+
+namespace {
+// A 16-bit PCM WAV file whose header claims the rate and channels, with a second of silence
+// at 1000 sample frames.
+void writeWav(const QString& path, const quint32 rate, const quint16 channels)
+{
+    const quint32 dataBytes = 1000u * channels * 2;
+    QByteArray bytes;
+    const auto u32 = [&](quint32 v) { bytes.append(reinterpret_cast<const char*>(&v), 4); };
+    const auto u16 = [&](quint16 v) { bytes.append(reinterpret_cast<const char*>(&v), 2); };
+    bytes.append("RIFF");
+    u32(36 + dataBytes);
+    bytes.append("WAVEfmt ");
+    u32(16);
+    u16(1);
+    u16(channels);
+    u32(rate);
+    u32(rate * channels * 2);
+    u16(quint16(channels * 2));
+    u16(16);
+    bytes.append("data");
+    u32(dataBytes);
+    bytes.append(QByteArray(int(dataBytes), 0));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+} // namespace
+
+TEST(SoundReading, ClaimsBeyondTheLimitsAreRefusedByValue)
+{
+    const struct
+    {
+        quint32 rate;
+        quint16 channels;
+        const char* failure;
+    } cases[] = {{1, 2, "Invalid sample rate 1 "}, {44100, 65, "Invalid channel count 65 "}};
+    for (const auto& c : cases) {
+        const QString path = SoundFiles::path("pink44s.wav") + QString(".%1.wav").arg(c.rate);
+        writeWav(path, c.rate, c.channels);
+        const std::string chain =
+            kelotest::failureChainOf([&]() { AudioStreamsData::sOpen(path); });
+        EXPECT_NE(chain.find(c.failure), std::string::npos) << chain;
+    }
+}
+
+TEST(SoundReading, AFormatChangeDuringAReadCachesNothingStale)
+{
+    TaskScheduler scheduler{2};
+    const QString path = SoundFiles::path("pink44s.wav");
+    const auto data = FileDataCacheHandler::sCreateDataHandler<SoundDataHandler>(path);
+    ASSERT_TRUE(data);
+    const auto handler =
+        StdSelfRef::sCreate<SoundHandler>(data.get(), AudioStreamsData::sOpen(path));
+    ASSERT_TRUE(handler->addSecondReader(1));
+    {
+        // the reader keeps the format it was made in; its block no longer fits
+        const GlobalFormat changed({48000, AV_SAMPLE_FMT_FLT, 3});
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return data->secondsBeingRead().isEmpty(); }));
+        EXPECT_FALSE(handler->getSamplesForSecond(1));
+        // read again, at the new rate
+        ASSERT_TRUE(handler->addSecondReader(1));
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return bool(handler->getSamplesForSecond(1)); }));
+        EXPECT_EQ(handler->getSamplesForSecond(1)->sampleRange(), (iValueRange{48000, 95999}));
+        EXPECT_EQ(handler->audioStreamsData()->inUse, 0);
+        EXPECT_EQ(handler->audioStreamsData()->swrSettings.sampleRate, 48000);
+    }
+    // the format went back: what was cached in the other is dropped
+    EXPECT_FALSE(handler->getSamplesForSecond(1));
+    scheduler.waitTillFinished();
+}
