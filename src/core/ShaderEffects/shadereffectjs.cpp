@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 
 QStringList extractExternFromScript(QString& script)
 {
@@ -95,6 +96,30 @@ ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
     } catch (...) {
         sFailInScript(mGrePath);
     }
+}
+
+ShaderEffectJS::~ShaderEffectJS()
+{
+    // the values below go first: freed at once only on the engine's own thread
+    if (!mEngine.thread())
+        mEngine.moveToThread(QThread::currentThread());
+}
+
+void ShaderEffectJS::hold()
+{
+    QThread* const here = QThread::currentThread();
+    QThread* const holder = mEngine.thread();
+    if (holder == here)
+        return;
+    if (holder)
+        RuntimeThrow("The script engine of '" + mGrePath + "' is in use on another thread");
+    mEngine.moveToThread(here);
+}
+
+void ShaderEffectJS::park()
+{
+    if (mEngine.thread() == QThread::currentThread())
+        mEngine.moveToThread(nullptr);
 }
 
 void ShaderEffectJS::sInstantiate(QJSEngine& engine, const QString& source)
@@ -190,6 +215,7 @@ QJSValue ShaderEffectJS::getGlValue(const int index)
 
 QJSValue ShaderEffectJS::toValue(const QPointF& value)
 {
+    hold();
     QJSValue array = mEngine.newArray(2);
     array.setProperty(0, value.x());
     array.setProperty(1, value.y());
@@ -198,6 +224,7 @@ QJSValue ShaderEffectJS::toValue(const QPointF& value)
 
 QJSValue ShaderEffectJS::toValue(const QColor& value)
 {
+    hold();
     QJSValue array = mEngine.newArray(4);
     array.setProperty(0, value.redF());
     array.setProperty(1, value.greenF());
