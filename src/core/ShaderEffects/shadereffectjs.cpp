@@ -77,7 +77,8 @@ ShaderEffectJS::Blueprint::sCreate(const QString& definitions, QString calculate
 }
 
 ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
-    : mGrePath(blueprint.grePath), mDefinesMargin(blueprint.definesMargin)
+    : mGrePath(blueprint.grePath), mDefinesMargin(blueprint.definesMargin),
+      mGlobal(mEngine.globalObject())
 {
     try {
         sInstantiate(mEngine, blueprint.source);
@@ -128,11 +129,25 @@ void ShaderEffectJS::sInstantiate(QJSEngine& engine, const QString& source)
     throwIfIsError(sEvaluateChecked(engine, "var _kObj; _kObj = new _kClass()", "kObj"), "kObj");
 }
 
+namespace {
+
+// The engine of every definition's check, keeping a value for the reason ShaderEffectJS does.
+class CheckEngine : public QJSEngine
+{
+public:
+    explicit CheckEngine(QObject* parent) : QJSEngine(parent), mGlobal(globalObject()) {}
+
+private:
+    const QJSValue mGlobal;
+};
+
+} // namespace
+
 void ShaderEffectJS::sCheck(const Blueprint& blueprint)
 {
     static QPointer<QJSEngine> sEngine;
     if (!sEngine)
-        sEngine = new QJSEngine(QCoreApplication::instance());
+        sEngine = new CheckEngine(QCoreApplication::instance());
     try {
         sInstantiate(*sEngine, blueprint.source);
     } catch (...) {

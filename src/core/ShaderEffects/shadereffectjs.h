@@ -129,6 +129,10 @@ private:
     const QString mGrePath;
     const bool mDefinesMargin;
     QJSEngine mEngine;
+    // A value kept alive keeps the engine's value storage mapped: without one, each
+    // result maps a page and unmaps it when it goes, and every unmapping stops all the
+    // process's threads to flush their address caches.
+    const QJSValue mGlobal;
     QJSValue mSetSceneRectFn;
     QJSValue mSetFn;
     QJSValue mEvaluateFn;
