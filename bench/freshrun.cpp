@@ -1,6 +1,7 @@
 #include "freshrun.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -40,19 +41,28 @@ QString exactPattern(const QString& name)
 benchutil::FreshRun benchutil::runFresh(const QString& caseName)
 {
     FreshRun run;
+    // The results go to a file of their own: a case's console lines on standard output
+    // (the GPU thread's start-up says what it does) would break them up.
+    const QTemporaryDir folder;
+    const QString resultPath = folder.path() + "/result.json";
     QProcess child;
     child.setProcessChannelMode(QProcess::SeparateChannels);
     // A minimum time of 0 ends the case after its first iteration.
     child.start(QCoreApplication::applicationFilePath(),
-                {"--benchmark_filter=" + exactPattern(caseName), "--benchmark_format=json",
-                 "--benchmark_min_time=0", "--benchmark_repetitions=1"});
+                {"--benchmark_filter=" + exactPattern(caseName), "--benchmark_out=" + resultPath,
+                 "--benchmark_out_format=json", "--benchmark_min_time=0",
+                 "--benchmark_repetitions=1"});
     if (!child.waitForFinished(10 * 60 * 1000) || child.exitCode() != 0) {
         run.error =
             "the child kelo-bench failed: " + QString::fromUtf8(child.readAllStandardError());
         return run;
     }
-    const QByteArray out = child.readAllStandardOutput();
-    const QJsonDocument json = QJsonDocument::fromJson(out.mid(out.indexOf('{')));
+    QFile resultFile(resultPath);
+    if (!resultFile.open(QIODevice::ReadOnly)) {
+        run.error = "the child kelo-bench wrote no results";
+        return run;
+    }
+    const QJsonDocument json = QJsonDocument::fromJson(resultFile.readAll());
     const QJsonArray cases = json.object().value("benchmarks").toArray();
     if (cases.isEmpty()) {
         run.error = "the child kelo-bench ran no case named " + caseName;

@@ -12,14 +12,27 @@
 #include "RasterEffects/blureffect.h"
 #include "RasterEffects/effectsubtaskspawner.h"
 #include "RasterEffects/oileffect.h"
+#include "RasterEffects/openglrastereffectcaller.h"
+#include "ShaderEffects/shadereffect.h"
+#include "ShaderEffects/shadereffectcreator.h"
+#include "ShaderEffects/shadereffectsfolder.h"
 #include "canvas.h"
 #include "document.h"
 #include "ellipsescene.h"
 #include "exceptions.h"
 #include "freshrun.h"
+#include "glhelpers.h"
+#include "gpurendertools.h"
+#include "sharedgpu.h"
+#include "switchablecontext.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QOpenGLFunctions_3_3_Core>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QThread>
 
 #include <benchmark/benchmark.h>
@@ -358,6 +371,290 @@ void BM_OilEffect(benchmark::State& state)
 }
 BENCHMARK(BM_OilEffect)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A case's first iteration beside the mean of its later ones.
+class FirstAndLater
+{
+public:
+    void add(double ms)
+    {
+        if (mFirst < 0) {
+            mFirst = ms;
+            return;
+        }
+        mLater += ms;
+        mLaterCount++;
+    }
+    void report(benchmark::State& state, const char* first, const char* later) const
+    {
+        state.counters[first] = mFirst;
+        if (mLaterCount > 0)
+            state.counters[later] = mLater / mLaterCount;
+    }
+
+private:
+    double mFirst = -1;
+    double mLater = 0;
+    int mLaterCount = 0;
+};
+
+// What the shader cases load: a fragment shader reading nine taps, distinct per index by
+// a weight, and its definition with two real properties (one a resolution-scaled uniform),
+// a point from the effect's rectangle and a margin script.
+QString nineTapShader(int index)
+{
+    return "#version 330 core\nin vec2 texCoord;\nout vec4 fragColor;\n"
+           "uniform sampler2D texture;\nuniform float strength;\nuniform vec2 texel;\n"
+           "void main() {\nvec4 sum = vec4(0.0);\n"
+           "for (int x = -1; x <= 1; x++)\nfor (int y = -1; y <= 1; y++)\n"
+           "sum += textureLod(texture, texCoord + vec2(x, y) * texel * strength, 0.0);\n"
+           "fragColor = sum * " +
+           QString::number(1.0 / (9.0 + index * 0.001), 'g', 9) + ";\n}\n";
+}
+
+const char* const kNineTapDefinition =
+    "<ShaderEffect name=\"Nine taps\">"
+    "<Properties><Property name=\"strength\" type=\"float\" ini=\"1\" glValue=\"true\" "
+    "resolutionScaled=\"true\"/><Property name=\"amount\" type=\"float\" ini=\"2\"/></Properties>"
+    "<glValues><glValue name=\"texel\" type=\"vec2\" value=\"[1/_kRect[2], 1/_kRect[3]]\"/>"
+    "</glValues><Margin>amount</Margin></ShaderEffect>";
+
+// The definitions written into the folder, from index 0 on; returns their ".gre" paths.
+QStringList writeNineTapDefinitions(const QString& folder, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; i++) {
+        const QString base = folder + "/taps" + QString::number(i);
+        QFile gre(base + ".gre");
+        QFile frag(base + ".frag");
+        if (!gre.open(QIODevice::WriteOnly) || !frag.open(QIODevice::WriteOnly))
+            return {};
+        gre.write(kNineTapDefinition);
+        frag.write(nineTapShader(i).toUtf8());
+        paths << base + ".gre";
+    }
+    return paths;
+}
+
+// An offscreen context on this thread that shares the process's GL objects, current while
+// it lives, with the textured square's vertex array, as the GPU thread's context has.
+class LoadingContext
+{
+public:
+    LoadingContext()
+    {
+        mSurface.setFormat(QSurfaceFormat::defaultFormat());
+        mSurface.create();
+        mContext.setShareContext(QOpenGLContext::globalShareContext());
+        if (!mContext.create() || !mContext.makeCurrent(&mSurface))
+            return;
+        mGl = mContext.versionFunctions<QOpenGLFunctions_3_3_Core>();
+        if (!mGl || !mGl->initializeOpenGLFunctions()) {
+            mGl = nullptr;
+            return;
+        }
+        iniTexturedVShaderVAO(mGl, mVao);
+        mSwitch.setContext(&mContext, mVao);
+    }
+    ~LoadingContext()
+    {
+        if (mGl)
+            mGl->glDeleteVertexArrays(1, &mVao);
+        mContext.doneCurrent();
+    }
+    QOpenGLFunctions_3_3_Core* gl() const { return mGl; }
+    SwitchableContext& switchable() { return mSwitch; }
+
+private:
+    QOffscreenSurface mSurface;
+    QOpenGLContext mContext;
+    QOpenGLFunctions_3_3_Core* mGl = nullptr;
+    GLuint mVao = 0;
+    SwitchableContext mSwitch;
+};
+
+// The process's GPU objects, then a context to load on; null, the case skipped with the
+// reason, when either cannot be had.
+std::unique_ptr<LoadingContext> gpuAndContext(benchmark::State& state)
+{
+    const QString error = benchutil::ensureSharedGpu();
+    if (!error.isEmpty()) {
+        state.SkipWithError(error.toStdString().c_str());
+        return nullptr;
+    }
+    auto context = std::make_unique<LoadingContext>();
+    if (!context->gl()) {
+        state.SkipWithError("no OpenGL 3.3 core context");
+        return nullptr;
+    }
+    return context;
+}
+
+// The scene-sized keyed rectangle of BM_BlurEffect under one loaded nine-tap shader effect,
+// rendered through the scheduler with its GPU thread; also the GUI thread's time to make
+// the frame's pass, once a frame beside the render.
+void BM_ShaderEffectFrame(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto loadingContext = gpuAndContext(state);
+    if (!loadingContext)
+        return;
+    LoadingContext& loading = *loadingContext;
+    const QStringList paths = writeNineTapDefinitions(folder.path(), 1);
+    std::shared_ptr<ShaderEffectCreator> creator;
+    try {
+        creator = ShaderEffectCreator::sLoadFromFile(loading.gl(), paths.value(0));
+    } catch (const std::exception& e) {
+        return state.SkipWithError(e.what());
+    }
+    TaskScheduler scheduler(8);
+    scheduler.initializeGpu();
+    Document document(scheduler);
+    Canvas* const scene = document.createNewScene();
+    document.addVisibleScene(scene);
+    setupFrames(*scene);
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->setTopLeftPos(QPointF(0, 0));
+    box->setBottomRightPos(QPointF(kWidth, kHeight));
+    box->getFillSettings()->setPaintType(PaintType::flat);
+    const auto red = box->getFillSettings()->getColorAnimator()->getVal1Animator();
+    linearKey(red, 0, 0);
+    linearKey(red, kLastFrame, 1);
+    box->getStrokeSettings()->setPaintType(PaintType::none);
+    const auto effect = creator->create();
+    box->addRasterEffect(effect);
+    scene->addContained(box);
+    runSceneFrames(state, "shader", document, *scene, scheduler);
+
+    // the GUI thread's part of a frame: the pass made with an engine from the pool
+    QElapsedTimer timer;
+    qint64 ns = 0;
+    for (int frame = 0; frame <= kLastFrame; frame++) {
+        timer.start();
+        auto caller = effect->getEffectCaller(frame, 1, 1, nullptr);
+        ns += timer.nsecsElapsed();
+        benchmark::DoNotOptimize(caller.get());
+    }
+    state.counters["make_caller_us"] = ns / 1e3 / kFrames;
+    scheduler.waitTillFinished();
+}
+// three iterations: the first beside two later ones
+// the argument: one shader effect on the box
+BENCHMARK(BM_ShaderEffectFrame)
+    ->Arg(1)
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor of BM_ShaderEffectFrame: per frame the fill drawn on the CPU, uploaded, drawn
+// once through the same program with its uniforms set directly, and read back, on a
+// context like the GPU thread's.
+void BM_ShaderBareGL(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto loadingContext = gpuAndContext(state);
+    if (!loadingContext)
+        return;
+    LoadingContext& context = *loadingContext;
+    QOpenGLFunctions_3_3_Core* const gl = context.gl();
+    const QStringList paths = writeNineTapDefinitions(folder.path(), 1);
+    GLuint program = 0;
+    gIniProgram(gl, program, GL_TEXTURED_VERT, QString(paths.value(0)).replace(".gre", ".frag"));
+    const GLint texture = gl->glGetUniformLocation(program, "texture");
+    const GLint strength = gl->glGetUniformLocation(program, "strength");
+    const GLint texel = gl->glGetUniformLocation(program, "texel");
+    // the box's image with the margin of 2 a side
+    const int width = kWidth + 4;
+    const int height = kHeight + 4;
+    FirstAndLater times;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        timer.start();
+        for (int frame = 0; frame <= kLastFrame; frame++) {
+            QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+            image.fill(QColor::fromRgbF(qreal(frame) / kLastFrame, 0, 0));
+            gl->glViewport(0, 0, width, height);
+            GpuRenderTools tools(gl, context.switchable(), image, QRect(-2, -2, width, height));
+            tools.switchToOpenGL(gl);
+            tools.requestTargetFbo().bind(gl);
+            gl->glClear(GL_COLOR_BUFFER_BIT);
+            gl->glUseProgram(program);
+            gl->glUniform1i(texture, 0);
+            gl->glUniform1f(strength, 1);
+            gl->glUniform2f(texel, 1.f / width, 1.f / height);
+            drawSourceSquare(gl, tools);
+            const QImage result = tools.getSrcTexture().imageSnapshot(gl);
+            benchmark::DoNotOptimize(result.constBits());
+        }
+        times.add(timer.nsecsElapsed() / 1e6 / kFrames);
+    }
+    gl->glDeleteProgram(program);
+    times.report(state, "first_iteration_ms_per_frame", "ms_per_frame");
+}
+BENCHMARK(BM_ShaderBareGL)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Loading a folder of range(0) definitions of distinct shaders: description, scripts and
+// their engine check, compile, link and uniform look-up. The first pass of the process
+// beside the later ones (Mesa's shader cache follows XDG_CACHE_HOME).
+void BM_ShaderEffectsLoad(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto loadingContext = gpuAndContext(state);
+    if (!loadingContext)
+        return;
+    LoadingContext& context = *loadingContext;
+    if (writeNineTapDefinitions(folder.path(), int(state.range(0))).isEmpty())
+        return state.SkipWithError("could not write the definitions");
+    const auto saved = ShaderEffectCreator::sEffectCreators;
+    FirstAndLater times;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        ShaderEffectCreator::sEffectCreators.clear();
+        ShaderEffectsFolder definitions(
+            folder.path(),
+            [&](const QString& grePath) {
+                return ShaderEffectCreator::sLoadFromFile(context.gl(), grePath);
+            },
+            [](ShaderEffectCreator*, const QString&) {});
+        timer.start();
+        definitions.scan();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        if (definitions.loadedGrePaths().count() != state.range(0))
+            return state.SkipWithError("a definition did not load");
+        times.add(ms);
+    }
+    ShaderEffectCreator::sEffectCreators = saved;
+    times.report(state, "first_pass_ms", "later_pass_ms");
+}
+BENCHMARK(BM_ShaderEffectsLoad)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The floor of BM_ShaderEffectsLoad: the same shaders compiled and linked with the textured
+// vertex shader alone.
+void BM_ShaderCompileBaseline(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    const auto loadingContext = gpuAndContext(state);
+    if (!loadingContext)
+        return;
+    LoadingContext& context = *loadingContext;
+    QStringList frags = writeNineTapDefinitions(folder.path(), int(state.range(0)));
+    frags.replaceInStrings(".gre", ".frag");
+    FirstAndLater times;
+    QElapsedTimer timer;
+    for (auto _ : state) {
+        std::vector<GLuint> programs(size_t(frags.count()), 0);
+        timer.start();
+        for (int i = 0; i < frags.count(); i++)
+            gIniProgram(context.gl(), programs[size_t(i)], GL_TEXTURED_VERT, frags[i]);
+        context.gl()->glFinish();
+        const double ms = timer.nsecsElapsed() / 1e6;
+        for (const GLuint program : programs)
+            context.gl()->glDeleteProgram(program);
+        times.add(ms);
+    }
+    times.report(state, "first_pass_ms", "later_pass_ms");
+}
+BENCHMARK(BM_ShaderCompileBaseline)->Arg(20)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // A case's first frame and first iteration in a fresh kelo-bench.
 void BM_FreshProcess(benchmark::State& state, const char* caseName)
 {
@@ -389,6 +686,10 @@ BENCHMARK_CAPTURE(BM_FreshProcess, EllipseSceneBlur10, "BM_EllipseSceneBlur/10/r
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_FreshProcess, EllipseSceneBlur100, "BM_EllipseSceneBlur/100/real_time")
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_FreshProcess, ShaderEffectFrame,
+                  "BM_ShaderEffectFrame/1/iterations:3/real_time")
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

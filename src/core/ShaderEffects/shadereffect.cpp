@@ -52,6 +52,8 @@ stdsptr<RasterEffectCaller> ShaderEffect::getEffectCaller(const qreal relFrame,
     const auto caller = StdSelfRef::sCreate<ShaderEffectCaller>(std::move(engine), *mProgram,
                                                                 mFailureReport, owner);
     ShaderEffectJS& js = caller->engine();
+    // the drawing thread takes the engine over next
+    const ShaderEffectJS::ParkWhenDone park(js);
     QList<QJSValue> values;
     for (int i = 0; i < mProgram->propertyLocations.count(); i++) {
         if (i >= ca_getNumberOfChildren())

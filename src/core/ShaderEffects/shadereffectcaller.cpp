@@ -4,6 +4,7 @@
 #include "RasterEffects/openglrastereffectcaller.h"
 #include "gpurendertools.h"
 #include "shadereffect.h"
+#include "shadereffectjs.h"
 #include "shadereffectprogram.h"
 
 #include <QJSValue>
@@ -54,6 +55,8 @@ void ShaderEffectCaller::rethrowReported()
 
 QMargins ShaderEffectCaller::getMargin(const kIRect& srcRect)
 {
+    // the GPU thread takes the engine over next
+    const ShaderEffectJS::ParkWhenDone park(*mEngine);
     try {
         if (mFailure)
             std::rethrow_exception(mFailure);
@@ -95,6 +98,7 @@ void ShaderEffectCaller::setupProgram(QOpenGLFunctions_3_3_Core* const gl)
 
 void ShaderEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* const gl, GpuRenderTools& tools)
 {
+    const ShaderEffectJS::ParkWhenDone park(*mEngine);
     try {
         if (mFailure)
             std::rethrow_exception(mFailure);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QPointer>
 #include <QRegularExpression>
+#include <QThread>
 
 QStringList extractExternFromScript(QString& script)
 {
@@ -76,7 +77,8 @@ ShaderEffectJS::Blueprint::sCreate(const QString& definitions, QString calculate
 }
 
 ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
-    : mGrePath(blueprint.grePath), mDefinesMargin(blueprint.definesMargin)
+    : mGrePath(blueprint.grePath), mDefinesMargin(blueprint.definesMargin),
+      mGlobal(mEngine.globalObject())
 {
     try {
         sInstantiate(mEngine, blueprint.source);
@@ -97,17 +99,55 @@ ShaderEffectJS::ShaderEffectJS(const Blueprint& blueprint)
     }
 }
 
+ShaderEffectJS::~ShaderEffectJS()
+{
+    // the values below go first: freed at once only on the engine's own thread
+    if (!mEngine.thread())
+        mEngine.moveToThread(QThread::currentThread());
+}
+
+void ShaderEffectJS::hold()
+{
+    QThread* const here = QThread::currentThread();
+    QThread* const holder = mEngine.thread();
+    if (holder == here)
+        return;
+    if (holder)
+        RuntimeThrow("The script engine of '" + mGrePath + "' is in use on another thread");
+    mEngine.moveToThread(here);
+}
+
+void ShaderEffectJS::park()
+{
+    if (mEngine.thread() == QThread::currentThread())
+        mEngine.moveToThread(nullptr);
+}
+
 void ShaderEffectJS::sInstantiate(QJSEngine& engine, const QString& source)
 {
     throwIfIsError(sEvaluateChecked(engine, source, "kClass"), "kClass");
     throwIfIsError(sEvaluateChecked(engine, "var _kObj; _kObj = new _kClass()", "kObj"), "kObj");
 }
 
+namespace {
+
+// The engine of every definition's check, keeping a value for the reason ShaderEffectJS does.
+class CheckEngine : public QJSEngine
+{
+public:
+    explicit CheckEngine(QObject* parent) : QJSEngine(parent), mGlobal(globalObject()) {}
+
+private:
+    const QJSValue mGlobal;
+};
+
+} // namespace
+
 void ShaderEffectJS::sCheck(const Blueprint& blueprint)
 {
     static QPointer<QJSEngine> sEngine;
     if (!sEngine)
-        sEngine = new QJSEngine(QCoreApplication::instance());
+        sEngine = new CheckEngine(QCoreApplication::instance());
     try {
         sInstantiate(*sEngine, blueprint.source);
     } catch (...) {
@@ -190,6 +230,7 @@ QJSValue ShaderEffectJS::getGlValue(const int index)
 
 QJSValue ShaderEffectJS::toValue(const QPointF& value)
 {
+    hold();
     QJSValue array = mEngine.newArray(2);
     array.setProperty(0, value.x());
     array.setProperty(1, value.y());
@@ -198,6 +239,7 @@ QJSValue ShaderEffectJS::toValue(const QPointF& value)
 
 QJSValue ShaderEffectJS::toValue(const QColor& value)
 {
+    hold();
     QJSValue array = mEngine.newArray(4);
     array.setProperty(0, value.redF());
     array.setProperty(1, value.greenF());

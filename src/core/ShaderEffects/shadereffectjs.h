@@ -23,7 +23,10 @@ void throwIfIsError(const QJSValue& value, const QString& name);
 // One script engine holding an instance of a shader effect's generated script class.
 // Every call into the engine runs under the script watchdog: a script that runs too long
 // is interrupted and fails like a script error. Failures name the definition's file.
-// One thread at a time: the pass that owns the engine.
+// One thread at a time: the pass that owns the engine. A script value dropped on a thread
+// other than its engine's is freed later on the engine's thread, behind the back of the
+// thread that uses the engine then; so each call takes the engine over for its thread,
+// and a thread that is done with it parks it (no thread) for the next one to take.
 class ShaderEffectJS
 {
 public:
@@ -50,8 +53,24 @@ public:
     // Throws when the class text does not run (syntax error, Definitions failing or
     // running too long).
     explicit ShaderEffectJS(const Blueprint& blueprint);
+    ~ShaderEffectJS();
     ShaderEffectJS(const ShaderEffectJS&) = delete;
     ShaderEffectJS& operator=(const ShaderEffectJS&) = delete;
+
+    // Lets go of the engine on this thread; no value of it may be kept here afterwards.
+    void park();
+    // Parks the engine when a thread's step with it ends, after the step's values are gone.
+    class ParkWhenDone
+    {
+    public:
+        explicit ParkWhenDone(ShaderEffectJS& js) : mJs(js) {}
+        ~ParkWhenDone() { mJs.park(); }
+        ParkWhenDone(const ParkWhenDone&) = delete;
+        ParkWhenDone& operator=(const ParkWhenDone&) = delete;
+
+    private:
+        ShaderEffectJS& mJs;
+    };
 
     // Each throws on a script error or a time-out.
     void setValues(const QList<QJSValue>& values);
@@ -70,6 +89,7 @@ public:
     // Runs what reads the engine under the watchdog; a time-out throws naming what.
     template <class F> auto guarded(const QString& what, const F& call) -> decltype(call())
     {
+        hold();
         return sGuarded(mEngine, what, call);
     }
 
@@ -81,6 +101,8 @@ public:
     const QString& grePath() const { return mGrePath; }
 
 private:
+    // Takes the engine over for this thread; throws when another thread holds it.
+    void hold();
     template <class F>
     static auto sGuarded(QJSEngine& engine, const QString& what, const F& call) -> decltype(call())
     {
@@ -107,6 +129,10 @@ private:
     const QString mGrePath;
     const bool mDefinesMargin;
     QJSEngine mEngine;
+    // A value kept alive keeps the engine's value storage mapped: without one, each
+    // result maps a page and unmaps it when it goes, and every unmapping stops all the
+    // process's threads to flush their address caches.
+    const QJSValue mGlobal;
     QJSValue mSetSceneRectFn;
     QJSValue mSetFn;
     QJSValue mEvaluateFn;

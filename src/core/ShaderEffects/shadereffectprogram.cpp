@@ -121,6 +121,8 @@ void ShaderEffectProgram::giveBackJSEngine(std::unique_ptr<ShaderEffectJS>&& eng
 {
     if (!engine)
         return;
+    // whoever takes it next may be on another thread
+    engine->park();
     std::unique_lock<std::mutex> lock(mPoolMutex);
     if (!mPoolClosed) {
         mEnginePool.push_back(std::move(engine));

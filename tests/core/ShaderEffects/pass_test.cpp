@@ -6,6 +6,8 @@
 #include "core/Boxes/filltestrenderdata.h"
 #include "shaderfixture.h"
 
+#include <QJSEngine>
+
 using namespace shadertest;
 
 namespace {
@@ -57,6 +59,25 @@ protected:
     }
 
     std::unique_ptr<TaskScheduler> mScheduler;
+};
+
+// Counts the calls Qt posts to a script engine for values of that engine dropped on another
+// thread: it frees them later on the engine's own thread, racing with whichever thread uses
+// the engine then.
+class DeferredScriptFrees : public QObject
+{
+public:
+    DeferredScriptFrees() { QCoreApplication::instance()->installEventFilter(this); }
+    ~DeferredScriptFrees() override { QCoreApplication::instance()->removeEventFilter(this); }
+    int count = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::MetaCall && qobject_cast<QJSEngine*>(watched))
+            count++;
+        return false;
+    }
 };
 
 QString shownText()
@@ -161,6 +182,33 @@ TEST_F(ShaderPipelineTest, TwoBoxesAtOnceUseTwoEnginesThatBothComeBack)
     one.reset();
     two.reset();
     EXPECT_TRUE(kelotest::waitUntil([&] { return creator->fProgram->enginePoolSize() == 2; }));
+}
+
+TEST_F(ShaderPipelineTest, ManyPassesAtOnceDropTheirScriptValuesOnTheThreadUsingTheEngine)
+{
+    // script values made in every step: arrays in the frame script, the margin and the
+    // computed uniform
+    const auto creator =
+        loadNew("busy",
+                gre("<Properties><Property name=\"amount\" type=\"float\" ini=\"2\"/></Properties>"
+                    "<glValues><glValue name=\"texel\" type=\"vec2\" "
+                    "value=\"[1 / _kRect[2], 1 / _kRect[3]]\"/></glValues>"
+                    "<Script><Calculate>extern seen; seen = [amount, _kRect];</Calculate></Script>"
+                    "<Margin>[amount, amount]</Margin>"),
+                fragment("uniform vec2 texel;", "fragColor = c * step(0.0, texel.x);"));
+    RasterEffectCollection list;
+    list.addChild(creator->create());
+    const DeferredScriptFrees frees;
+    for (int round = 0; round < 4; round++) {
+        std::vector<std::shared_ptr<FillTestRenderData>> boxes;
+        for (int i = 0; i < 12; i++)
+            boxes.push_back(queue(list, QColor(20 * i, 128, 0)));
+        ASSERT_TRUE(waitAllFinished());
+        for (const auto& box : boxes)
+            ASSERT_EQ(box->getState(), kTaskBase::FINISHED) << shownText().toStdString();
+    }
+    QCoreApplication::sendPostedEvents();
+    EXPECT_EQ(frees.count, 0);
 }
 
 TEST_F(ShaderPipelineTest, AFailingSetterIsReportedOncePerProgramVersionAndGivesItsEngineBack)
