@@ -1,0 +1,39 @@
+#ifndef GRAPHDRAWING_H
+#define GRAPHDRAWING_H
+
+#include <QPolygonF>
+
+class QColor;
+class QPainter;
+class QPainterPath;
+class QPointF;
+class QTransform;
+
+// The graph view draws thousands of segments and points a repaint: each curve is flattened
+// once in device space and stroked as one polyline, and points are stamped from small
+// pictures made once per colour and state, instead of paths and ellipses under the painter's
+// scale.
+namespace GraphDrawing {
+
+// How far the flattened curve may stray from the cubic, in device pixels.
+constexpr double sTolerance = 0.25;
+
+// Appends the path, mapped to device space, to the polylines: a cubic as lines within the
+// tolerance, a line clipped to the device columns minX to maxX. A piece that does not start
+// where the last polyline ends starts a new one.
+void appendFlattened(const QPainterPath& path, const QTransform& toDevice, double minX, double maxX,
+                     QList<QPolygonF>& polylines);
+
+// Each polyline under a black pen 4 px wide, then all again in the colour 2 px wide, in
+// device space, whatever the painter's world transform.
+void strokeCurves(QPainter* p, const QList<QPolygonF>& polylines, const QColor& color);
+
+// A graph point centred at a device position: a disc in the colour (paler when not selected)
+// with a black rim of one pixel, two when hovered. The painter's world transform is the
+// identity.
+void stampPoint(QPainter* p, const QPointF& deviceCenter, const QColor& color, bool selected,
+                bool hovered, double radius);
+
+} // namespace GraphDrawing
+
+#endif // GRAPHDRAWING_H
