@@ -96,8 +96,12 @@ Canvas* KeysView::currentScene() const
 void KeysView::setCurrentScene(Canvas* const scene)
 {
     disconnect(mSceneSelectionConnection);
+    disconnect(mSceneDestroyedConnection);
     mCurrentScene = scene;
     if (scene) {
+        // a scene going away takes its graph selection along
+        mSceneDestroyedConnection =
+            connect(scene, &QObject::destroyed, this, [this]() { graphUpdateVisible(); });
         mSceneSelectionConnection = connect(scene, &Canvas::objectSelectionChanged, this, [this]() {
             guarded([this]() { graphUpdateVisible(); });
         });

@@ -208,6 +208,7 @@ private:
     bool mMovingRect = false;
     QPointer<Canvas> mCurrentScene;
     QMetaObject::Connection mSceneSelectionConnection;
+    QMetaObject::Connection mSceneDestroyedConnection;
     QList<Animator*> mSelectedKeysAnimators;
     int mMinViewedFrame = 0;
     int mMaxViewedFrame = 50;

@@ -1,5 +1,8 @@
 #include "graphdrawing.h"
 
+#include "graphkey.h"
+#include "qrealpoint.h"
+
 #include <QHash>
 #include <QImage>
 #include <QPainter>
@@ -108,22 +111,24 @@ void appendFlattened(const QPainterPath& path, const QTransform& toDevice, const
 
 void strokeCurves(QPainter* const p, const QList<QPolygonF>& polylines, const QColor& color)
 {
+    // as a line list: the stroker then joins nothing, which costs more than the curve
+    QVector<QLineF> lines;
+    for (const QPolygonF& line : polylines) {
+        for (int i = 1; i < line.count(); i++)
+            lines << QLineF(line.at(i - 1), line.at(i));
+    }
     p->save();
     p->resetTransform();
     p->setBrush(Qt::NoBrush);
-    QPen pen(Qt::black, 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+    // flat caps: square ones stick out at every turn of a flattened curve, whose ends lie
+    // past the view anyway
+    QPen pen(Qt::black, 4, Qt::SolidLine, Qt::FlatCap, Qt::BevelJoin);
     p->setPen(pen);
-    for (const QPolygonF& line : polylines) {
-        if (line.count() > 1)
-            p->drawPolyline(line);
-    }
+    p->drawLines(lines);
     pen.setColor(color);
     pen.setWidthF(2);
     p->setPen(pen);
-    for (const QPolygonF& line : polylines) {
-        if (line.count() > 1)
-            p->drawPolyline(line);
-    }
+    p->drawLines(lines);
     p->restore();
 }
 
@@ -194,6 +199,43 @@ void stampPoint(QPainter* const p, const QPointF& deviceCenter, const QColor& co
     const QImage& picture = pictures[int(qy - py * sPhases) * sPhases + int(qx - px * sPhases)];
     const int half = picture.width() / 2;
     p->drawImage(QPoint(int(px) - half, int(py) - half), picture);
+}
+
+void drawPoint(QPainter* const p, const QrealPoint& point, const QColor& color,
+               const QTransform& toDevice)
+{
+    stampPoint(p, toDevice.map(QPointF(point.getAbsFrame(), point.getValue())), color,
+               point.isSelected(), point.isHovered(), point.getRadius());
+}
+
+void drawKey(QPainter* const p, const GraphKey& key, const QColor& color,
+             const QTransform& toDevice)
+{
+    const bool selected = key.isSelected();
+    if (selected) {
+        const QPointF keyPoint = toDevice.map(QPointF(key.getAbsFrame(), key.getValueForGraph()));
+        const QPen black(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        const QPen white(Qt::white, 0.75, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
+        const auto drawHandle = [&](const QPointF& ctrl) {
+            const QPointF end = toDevice.map(ctrl);
+            p->setPen(black);
+            p->drawLine(keyPoint, end);
+            p->setPen(white);
+            p->drawLine(keyPoint, end);
+        };
+        if (key.getC0Enabled())
+            drawHandle(QPointF(key.getC0AbsFrame(), key.getC0Value()));
+        if (key.getC1Enabled())
+            drawHandle(QPointF(key.getC1AbsFrame(), key.getC1Value()));
+        p->setPen(Qt::NoPen);
+    }
+    drawPoint(p, *key.getKeyGraphPoint(), color, toDevice);
+    if (!selected)
+        return;
+    if (key.getC0Enabled() && key.hasPrevKey())
+        drawPoint(p, *key.getC0GraphPoint(), color, toDevice);
+    if (key.getC1Enabled() && key.hasNextKey())
+        drawPoint(p, *key.getC1GraphPoint(), color, toDevice);
 }
 
 } // namespace GraphDrawing

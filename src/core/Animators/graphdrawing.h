@@ -3,7 +3,9 @@
 
 #include <QPolygonF>
 
+class GraphKey;
 class QColor;
+class QrealPoint;
 class QPainter;
 class QPainterPath;
 class QPointF;
@@ -15,8 +17,9 @@ class QTransform;
 // scale.
 namespace GraphDrawing {
 
-// How far the flattened curve may stray from the cubic, in device pixels.
-constexpr double sTolerance = 0.25;
+// How far the flattened curve may stray from the cubic, in device pixels: little enough
+// that its anti-aliased edges look as those of the cubic.
+constexpr double sTolerance = 0.05;
 
 // Appends the path, mapped to device space, to the polylines: a cubic as lines within the
 // tolerance, a line clipped to the device columns minX to maxX. A piece that does not start
@@ -33,6 +36,13 @@ void strokeCurves(QPainter* p, const QList<QPolygonF>& polylines, const QColor& 
 // identity.
 void stampPoint(QPainter* p, const QPointF& deviceCenter, const QColor& color, bool selected,
                 bool hovered, double radius);
+
+// A graph point of a key, and a key with its handles (the handles and their points only
+// when the key is selected), in device space: the painter's world transform is the
+// identity, toDevice maps (absolute frame, value) to it.
+void drawPoint(QPainter* p, const QrealPoint& point, const QColor& color,
+               const QTransform& toDevice);
+void drawKey(QPainter* p, const GraphKey& key, const QColor& color, const QTransform& toDevice);
 
 } // namespace GraphDrawing
 
