@@ -126,7 +126,8 @@ void BM_GraphCurvesBaseline(benchmark::State& state)
         p.drawEllipse(QPointF(8, 8), 5, 5);
         stamps.push_back(stamp);
     }
-    QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
+    // opaque, as a widget's backing store is
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
     QVector<QLineF> lines;
     for (auto _ : state) {
         image.fill(QColor(60, 60, 60));

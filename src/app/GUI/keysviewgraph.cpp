@@ -349,9 +349,12 @@ void KeysView::graphFinishTransform()
 void KeysView::graphCancelTransform()
 {
     QrealPoint* const point = graphPressedPoint();
-    // a dragged control belongs to a key that need not be selected
-    if (point && !point->isKeyPoint())
+    // only the dragged control's key started a transform: the other selected keys hold the
+    // values saved by some earlier drag
+    if (point && !point->isKeyPoint()) {
         point->getParentKey()->cancelFrameAndValueTransform();
+        return;
+    }
     for (GraphAnimator* const animator : mGraphAnimators)
         animator->graph_cancelSelectedKeysTransform();
 }

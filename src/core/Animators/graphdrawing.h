@@ -19,7 +19,7 @@ namespace GraphDrawing {
 
 // How far the flattened curve may stray from the cubic, in device pixels: little enough
 // that its anti-aliased edges look as those of the cubic.
-constexpr double sTolerance = 0.05;
+constexpr double sTolerance = 0.2;
 
 // Appends the path, mapped to device space, to the polylines: a cubic as lines within the
 // tolerance, a line clipped to the device columns minX to maxX. A piece that does not start

@@ -275,6 +275,22 @@ TEST_F(GraphViewTest, ControlPointStopsAtItsConstraints)
     EXPECT_FALSE(first->getC1GraphPoint()->isSelected());
     EXPECT_EQ(undoSets(), sets + 1);
 
+    // Escape puts the control back and leaves the other selected key where an earlier drag
+    // put it
+    mouse.press(at(20, 80));
+    mouse.move(at(20, 80) + QPoint(0, -20));
+    mouse.release(at(20, 80) + QPoint(0, -20));
+    const qreal moved = keyAt(20)->getValue();
+    ASSERT_GT(moved, 80);
+    selectBoth();
+    const QPointF before = first->getC1Point();
+    mouse.press(at(first->getC1GraphPoint()));
+    mouse.move(at(first->getC1GraphPoint()) + QPoint(-30, 40));
+    EXPECT_TRUE(key(Qt::Key_Escape));
+    mouse.release(at(first->getC1GraphPoint()));
+    EXPECT_EQ(first->getC1Point(), before);
+    EXPECT_DOUBLE_EQ(keyAt(20)->getValue(), moved);
+
     // Delete while a control is pressed turns that control off
     mouse.press(at(first->getC1GraphPoint()));
     EXPECT_TRUE(key(Qt::Key_Delete));
