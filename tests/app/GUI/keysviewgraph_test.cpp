@@ -226,6 +226,21 @@ TEST_F(GraphViewTest, ClicksShiftClicksAndRubberBandsSelectKeys)
     EXPECT_EQ(selectedFrames(), (QList<int>{20}));
 }
 
+TEST_F(GraphViewTest, HoverMarksThePointUnderTheCursorOnly)
+{
+    const QrealPoint* const first = keyAt(10)->getKeyGraphPoint();
+    const QrealPoint* const second = keyAt(20)->getKeyGraphPoint();
+    MouseDriver mouse(view.get());
+    mouse.move(at(10, 50));
+    EXPECT_TRUE(first->isHovered());
+    mouse.move(at(20, 80));
+    EXPECT_FALSE(first->isHovered());
+    EXPECT_TRUE(second->isHovered());
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(view.get(), &leave);
+    EXPECT_FALSE(second->isHovered());
+}
+
 TEST_F(GraphViewTest, DraggedKeyMovesInFramesAndValueAsOneUndoStep)
 {
     scene->newUndoRedoSet();
