@@ -12,7 +12,7 @@ class QPointF;
 class QTransform;
 
 // The graph view draws thousands of segments and points a repaint: each curve is flattened
-// once in device space and stroked as one polyline, and points are stamped from small
+// once in device space and stroked as one line list per pen, and points are stamped from small
 // pictures made once per colour and state, instead of paths and ellipses under the painter's
 // scale.
 namespace GraphDrawing {
@@ -27,7 +27,7 @@ constexpr double sTolerance = 0.2;
 void appendFlattened(const QPainterPath& path, const QTransform& toDevice, double minX, double maxX,
                      QList<QPolygonF>& polylines);
 
-// Each polyline under a black pen 4 px wide, then all again in the colour 2 px wide, in
+// All polylines as one line list under a black pen 4 px wide, then in the colour 2 px wide, in
 // device space, whatever the painter's world transform.
 void strokeCurves(QPainter* p, const QList<QPolygonF>& polylines, const QColor& color);
 
