@@ -292,6 +292,8 @@ void KeysView::graphMousePress(const QPoint& pos)
 
 void KeysView::graphApplyMove(qreal frames, const QPoint& pos)
 {
+    if (!graphHasValueGeometry())
+        return;
     qreal dv = 0;
     if (mValueInput.axis != 0)
         dv = (mPressPos.y() - pos.y()) / mPixelsPerValUnit;

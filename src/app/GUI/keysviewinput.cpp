@@ -62,8 +62,8 @@ void KeysView::showRangeMenu(TimelineMovable* const movable, const QPoint& globa
 
 void KeysView::press(QMouseEvent* const event)
 {
-    // without room for the range a press would place keys at nonsense frames
-    if (!hasFrameGeometry())
+    // without room for the range a press would place keys at nonsense frames (or values)
+    if (!hasFrameGeometry() || (mGraphViewed && !graphHasValueGeometry()))
         return;
     KeyFocusTarget::KFT_sSetCurrentTarget(this);
     KFT_setFocus();
