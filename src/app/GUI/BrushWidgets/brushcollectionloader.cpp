@@ -37,7 +37,7 @@ struct BrushFile
     QString path;
     int collection = 0;
 
-    MyPaintBrush* brush = nullptr;
+    bool isBrush = false;
     QByteArray whole;
     QImage preview;
 
@@ -48,12 +48,12 @@ struct BrushFile
             return;
         whole = file.readAll();
         file.close();
+        // only read here: the wrapper makes its brush when first asked
         MyPaintBrush* const parsed = mypaint_brush_new();
-        if (!mypaint_brush_from_string(parsed, whole.constData())) {
-            mypaint_brush_unref(parsed);
+        isBrush = mypaint_brush_from_string(parsed, whole.constData());
+        mypaint_brush_unref(parsed);
+        if (!isBrush)
             return;
-        }
-        brush = parsed;
         QString previewPath = path;
         previewPath.replace(".myb", "_prev.png");
         if (preview.load(previewPath))
@@ -110,12 +110,12 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots)
     CpuPieces::sRun(int(files.size()), CpuPieces::sThreads(),
                     [&files](const int i) { files[size_t(i)].load(); });
     for (BrushFile& file : files) {
-        if (!file.brush)
+        if (!file.isBrush)
             continue;
         auto& collection = listing.collections[file.collection];
         const QString name = QFileInfo(file.path).baseName();
         const auto wrapper =
-            StdSelfRef::sCreate<SimpleBrushWrapper>(collection.fName, name, file.brush, file.whole);
+            StdSelfRef::sCreate<SimpleBrushWrapper>(collection.fName, name, file.whole);
         collection.fBrushes.append({name, wrapper, file.preview, file.whole});
     }
     return listing.collections;
