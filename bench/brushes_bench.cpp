@@ -1,8 +1,10 @@
 #include "benchsettings.h"
+#include "paintwatch.h"
 
 #include "GUI/BrushWidgets/brushcollectionloader.h"
 #include "GUI/BrushWidgets/brushselectionwidget.h"
 #include "Paint/brushescontext.h"
+#include "Private/Tasks/taskscheduler.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -32,15 +34,22 @@ void BM_BrushFilesBaseline(benchmark::State& state)
 }
 BENCHMARK(BM_BrushFilesBaseline)->Unit(benchmark::kMillisecond)->Iterations(1);
 
-// The first context loads the collections (parsed by the painting library); the second only
-// makes a context over them.
+// The first context loads the collections (parsed by the painting library) and its picker
+// is shown until it has painted; the second only makes a context over them.
 void BM_BrushCollectionsLoad(benchmark::State& state)
 {
     // the user's brush folder is read too: an empty one of the benchmark's own
     const benchutil::BenchSettings settings;
+    // as at start-up, where the scheduler's CPU threads are there before the first context
+    TaskScheduler scheduler;
     for (auto _ : state) {
         const auto first = BrushSelectionWidget::sCreateNewContext();
-        benchmark::DoNotOptimize(first.get());
+        BrushSelectionWidget picker(*first);
+        benchutil::PaintWatcher painted(&picker);
+        picker.resize(300, 600);
+        picker.show();
+        if (!painted.wait())
+            return state.SkipWithError("the brush picker did not paint");
     }
 }
 BENCHMARK(BM_BrushCollectionsLoad)->Unit(benchmark::kMillisecond)->Iterations(1);

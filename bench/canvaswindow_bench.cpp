@@ -1,5 +1,6 @@
 #include "ellipsescene.h"
 #include "freshrun.h"
+#include "glwidgetwait.h"
 #include "sharedgpu.h"
 
 #include "CacheHandlers/sceneframecontainer.h"
@@ -25,59 +26,17 @@ namespace {
 
 using namespace ellipsescene;
 
-constexpr int kFrameTimeoutMs = 10000;
-
-// why a window benchmark cannot run here, empty when it can
-QString noWindows()
-{
-    if (qEnvironmentVariableIsEmpty("DISPLAY"))
-        return "window benchmarks need an X display (run under xvfb-run)";
-    return benchutil::ensureSharedGpu();
-}
+using benchutil::noWindows;
+using benchutil::waitForSwap;
 
 double msSince(const QElapsedTimer& timer)
 {
     return timer.nsecsElapsed() / 1e6;
 }
 
-// Runs the event loop until the widget swaps a frame for which shown() holds; false after
-// the time-out. Nothing spins: the loop sleeps until an event comes.
-bool waitForSwap(QOpenGLWidget& widget, const std::function<bool()>& shown)
-{
-    QEventLoop loop;
-    bool done = false;
-    const auto swapped = QObject::connect(&widget, &QOpenGLWidget::frameSwapped, &loop, [&]() {
-        if (!shown())
-            return;
-        done = true;
-        loop.quit();
-    });
-    QTimer::singleShot(kFrameTimeoutMs, &loop, &QEventLoop::quit);
-    loop.exec();
-    QObject::disconnect(swapped);
-    return done;
-}
-
-// Shows the widget frameless at the screen's corner and times its first frame: the
-// milliseconds from the show to the first swap, or a negative value when none came.
 double showFrameless(QOpenGLWidget& widget)
 {
-    widget.setWindowFlags(Qt::FramelessWindowHint);
-    widget.resize(kWidth, kHeight);
-    widget.move(0, 0);
-    double firstSwapMs = -1;
-    QElapsedTimer timer;
-    // connected before the show: the first frame may come while the window is exposed
-    const auto swapped = QObject::connect(&widget, &QOpenGLWidget::frameSwapped, [&]() {
-        if (firstSwapMs < 0)
-            firstSwapMs = msSince(timer);
-    });
-    timer.start();
-    widget.show();
-    if (QTest::qWaitForWindowExposed(&widget) && firstSwapMs < 0)
-        waitForSwap(widget, []() { return true; });
-    QObject::disconnect(swapped);
-    return firstSwapMs;
+    return benchutil::showFrameless(widget, kWidth, kHeight);
 }
 
 // A canvas window that times its paints and notes which scene frame each one drew.

@@ -1,6 +1,7 @@
 #include "benchsettings.h"
 #include "ellipsescene.h"
 #include "freshrun.h"
+#include "paintwatch.h"
 
 #include "Animators/basictransformanimator.h"
 #include "Boxes/boundingbox.h"
@@ -44,39 +45,7 @@ QString bindingsText()
     return lines.join('\n');
 }
 
-// Notes the widget's paint events from its creation on.
-class PaintWatcher : public QObject
-{
-public:
-    explicit PaintWatcher(QWidget* const widget) : mWidget(widget)
-    {
-        widget->installEventFilter(this);
-    }
-    ~PaintWatcher() override { mWidget->removeEventFilter(this); }
-
-    // waits until a paint came after the last reset
-    bool wait()
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (!mPainted && timer.elapsed() < 5000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-        return mPainted;
-    }
-    void reset() { mPainted = false; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            mPainted = true;
-        return false;
-    }
-
-private:
-    QWidget* const mWidget;
-    bool mPainted = false;
-};
+using benchutil::PaintWatcher;
 
 // Types one character at the end of the typed line and waits for the repaint.
 double typeOne(QTextEdit* const editor, const QChar c)

@@ -1,5 +1,7 @@
 #include "damagedproject.h"
 
+#include <functional>
+
 #include "zipfilesaver.h"
 
 #include <QIODevice>
@@ -57,8 +59,11 @@ QByteArray kelotest::archiveEntry(const QString& archive, const QString& name)
     return entry.readAll();
 }
 
-void kelotest::copyArchive(const QString& from, const QString& to, const QString& leftOut,
-                           const QString& layouts)
+namespace {
+
+// Copies the archive's entries, each through edit, which may drop it by returning false.
+void copyArchiveEdited(const QString& from, const QString& to,
+                       const std::function<bool(const QString&, QByteArray&)>& edit)
 {
     QuaZip source(from);
     ASSERT_TRUE(source.open(QuaZip::mdUnzip));
@@ -66,15 +71,37 @@ void kelotest::copyArchive(const QString& from, const QString& to, const QString
     saver.setZipPath(to);
     for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
         const QString name = source.getCurrentFileName();
-        if (name == leftOut)
-            continue;
         QuaZipFile entry(&source);
         ASSERT_TRUE(entry.open(QIODevice::ReadOnly));
         QByteArray data = entry.readAll();
-        if (name == "UI/layouts.xml" && !layouts.isNull())
-            data = layouts.toUtf8();
+        if (!edit(name, data))
+            continue;
         saver.process(
             name, [&data](QIODevice* device) { device->write(data); }, true);
     }
     saver.close();
+}
+
+} // namespace
+
+void kelotest::copyArchive(const QString& from, const QString& to, const QString& leftOut,
+                           const QString& layouts)
+{
+    copyArchiveEdited(from, to, [&](const QString& name, QByteArray& data) {
+        if (name == leftOut)
+            return false;
+        if (name == "UI/layouts.xml" && !layouts.isNull())
+            data = layouts.toUtf8();
+        return true;
+    });
+}
+
+void kelotest::copyArchiveReplacing(const QString& from, const QString& to, const QString& name,
+                                    const QByteArray& bytes)
+{
+    copyArchiveEdited(from, to, [&](const QString& entryName, QByteArray& data) {
+        if (entryName == name)
+            data = bytes;
+        return true;
+    });
 }

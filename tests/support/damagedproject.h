@@ -25,6 +25,9 @@ QByteArray archiveEntry(const QString& archive, const QString& name);
 // unless layouts is null.
 void copyArchive(const QString& from, const QString& to, const QString& leftOut,
                  const QString& layouts = QString());
+// A copy of the archive with the named entry's bytes replaced.
+void copyArchiveReplacing(const QString& from, const QString& to, const QString& name,
+                          const QByteArray& bytes);
 
 } // namespace kelotest
 

@@ -8,6 +8,26 @@ SimpleBrushWrapper::SimpleBrushWrapper(const QString& collectionName, const QStr
 {
 }
 
+SimpleBrushWrapper::SimpleBrushWrapper(const QString& collectionName, const QString& brushName,
+                                       const QByteArray& wholeFile)
+    : SimpleBrushWrapper(collectionName, brushName, nullptr, wholeFile)
+{
+}
+
+MyPaintBrush* SimpleBrushWrapper::getBrush() const
+{
+    std::call_once(mBrushMade, [this]() {
+        if (mBrush)
+            return;
+        MyPaintBrush* const brush = mypaint_brush_new();
+        if (mypaint_brush_from_string(brush, mWholeFile.constData()))
+            mBrush = brush;
+        else
+            mypaint_brush_unref(brush);
+    });
+    return mBrush;
+}
+
 SimpleBrushWrapper::~SimpleBrushWrapper()
 {
     if (mBrush)

@@ -6,6 +6,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <mutex>
+
 struct MyPaintBrush;
 
 // One loaded MyPaint brush with the names under which project files refer to
@@ -15,6 +17,10 @@ class SimpleBrushWrapper : public StdSelfRef
 public:
     // Takes ownership of the brush.
     SimpleBrushWrapper(const QString& collectionName, const QString& brushName, MyPaintBrush* brush,
+                       const QByteArray& wholeFile);
+    // The brush is made from the file the first time it is asked for: a collection holds
+    // many brushes, a run paints with few, and each made brush takes about half a megabyte.
+    SimpleBrushWrapper(const QString& collectionName, const QString& brushName,
                        const QByteArray& wholeFile);
     ~SimpleBrushWrapper();
 
@@ -29,13 +35,15 @@ public:
         return first;
     }
 
-    MyPaintBrush* getBrush() const { return mBrush; }
+    // null when the file's text is not a brush; any thread
+    MyPaintBrush* getBrush() const;
     const QByteArray& getWholeFile() const { return mWholeFile; }
     const QString& getCollectionName() const { return mCollectionName; }
     const QString& getBrushName() const { return mBrushName; }
 
 private:
-    MyPaintBrush* const mBrush;
+    mutable MyPaintBrush* mBrush;
+    mutable std::once_flag mBrushMade;
     const QByteArray mWholeFile;
     const QString mCollectionName;
     const QString mBrushName;

@@ -9,10 +9,13 @@
 #include "GUI/fillstrokesettings.h"
 #include "canvas.h"
 #include "document.h"
+#include "support/damagedproject.h"
+#include "support/kelotest.h"
 
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -96,6 +99,44 @@ TEST_F(MainWindowTest, ABookmarkedColourIsSavedWithTheProject)
     window().openFile(path);
     EXPECT_EQ(document().getColorBookmarks(), QList<QColor>({QColor(10, 20, 30, 40)}));
     EXPECT_FALSE(window().fileChangedSinceSaving());
+    ASSERT_TRUE(window().closeProject());
+}
+
+// A paint type outside the four in a file is refused by the read, with the value named, and
+// the open project stays as it was: nothing shows a paint type the editor has no page for.
+TEST_F(MainWindowTest, AStoredPaintTypeOutsideTheFourFailsTheOpenAndLosesNothing)
+{
+    QTemporaryDir dir;
+    Canvas* const scene = document().createNewScene();
+    settle();
+    const auto rect = SelfRef::sCreate<RectangleBox>();
+    rect->getFillSettings()->setPaintType(PaintType::flat);
+    rect->getFillSettings()->setCurrentColor(Qt::red);
+    scene->addContained(rect);
+    document().actionFinished();
+    const QString good = dir.filePath("good.xkl");
+    window().saveFile(good);
+
+    const QString entry = "scenes/0/objects/0/properties.xml";
+    QString properties = QString::fromUtf8(kelotest::archiveEntry(good, entry));
+    const auto flatFill = QRegularExpression("<Fill\\b[^>]*\\btype=\"(1)\"").match(properties);
+    ASSERT_TRUE(flatFill.hasMatch()) << properties.toStdString();
+    properties.replace(flatFill.capturedStart(1), 1, "7");
+    const QString bad = dir.filePath("bad.xkl");
+    kelotest::copyArchiveReplacing(good, bad, entry, properties.toUtf8());
+
+    kelotest::clearShownMessages();
+    window().openFile(bad);
+    const auto& messages = kelotest::shownMessages();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.first().text.contains(bad)) << messages.first().text.toStdString();
+    EXPECT_TRUE(messages.first().text.contains("Invalid paint type 7"))
+        << messages.first().text.toStdString();
+    EXPECT_EQ(document().getPath(), good);
+    ASSERT_EQ(document().getScenes().count(), 1);
+    EXPECT_EQ(document().getScenes().first().get(), scene);
+    EXPECT_EQ(rect->getFillSettings()->getPaintType(), PaintType::flat);
+    EXPECT_EQ(rect->getFillSettings()->getColor().rgb(), QColor(Qt::red).rgb());
     ASSERT_TRUE(window().closeProject());
 }
 

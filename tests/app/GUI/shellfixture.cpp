@@ -4,6 +4,7 @@
 #include "canvas.h"
 #include "sizesetter.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -64,4 +65,22 @@ void kelotest::ShellTest::showExposed(QWidget* const widget, const QSize& size)
 void kelotest::ShellTest::runDeferredDeletes()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+kelotest::GoldenFont::GoldenFont() : mOld(QApplication::font())
+{
+    QFont font("DejaVu Sans");
+    font.setPixelSize(12);
+    QApplication::setFont(font);
+}
+
+kelotest::GoldenFont::~GoldenFont()
+{
+    QApplication::setFont(mOld);
+}
+
+QImage kelotest::picture(QWidget* const widget)
+{
+    QCoreApplication::processEvents();
+    return widget->grab().toImage().convertToFormat(QImage::Format_RGB32);
 }

@@ -4,6 +4,8 @@
 #include "canvaswindowfixture.h"
 
 #include <QColor>
+#include <QFont>
+#include <QImage>
 #include <QString>
 
 class QWidget;
@@ -33,6 +35,22 @@ protected:
 private:
     int mOldButtonSize = 0;
 };
+
+// While it lives, widgets built take the font their goldens were taken with, whatever the
+// machine's default.
+class GoldenFont
+{
+public:
+    GoldenFont();
+    ~GoldenFont();
+    Q_DISABLE_COPY(GoldenFont)
+
+private:
+    const QFont mOld;
+};
+
+// The widget as it shows on screen, its OpenGL children included, without alpha.
+QImage picture(QWidget* widget);
 
 } // namespace kelotest
 

@@ -1,12 +1,15 @@
 #include "brushcollectionloader.h"
 
 #include "Paint/simplebrushwrapper.h"
+#include "Private/Tasks/cpupieces.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <mypaint-brush.h>
+
+#include <vector>
 
 // outside any namespace, as Q_INIT_RESOURCE requires
 static void initBrushResources()
@@ -28,41 +31,61 @@ bool isCollectionFolder(const QFileInfo& info)
     return info.isDir() && !info.isSymLink();
 }
 
-void loadBrush(const QFileInfo& info, const QString& collection, QList<BrushData>& brushes)
+// One brush file, read on whichever CPU thread takes it.
+struct BrushFile
 {
-    QFile file(info.filePath());
-    if (!file.open(QIODevice::ReadOnly))
-        return;
-    const QByteArray whole = file.readAll();
-    file.close();
-    MyPaintBrush* const brush = mypaint_brush_new();
-    if (!mypaint_brush_from_string(brush, whole.constData())) {
-        mypaint_brush_unref(brush);
-        return;
-    }
-    QString previewPath = info.filePath();
-    previewPath.replace(".myb", "_prev.png");
-    QImage preview;
-    if (preview.load(previewPath))
-        preview = preview.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString name = info.baseName();
-    const auto wrapper = StdSelfRef::sCreate<SimpleBrushWrapper>(collection, name, brush, whole);
-    brushes.append({name, wrapper, preview, whole});
-}
+    QString path;
+    int collection = 0;
 
-void loadCollection(const QFileInfo& folder, QList<BrushCollectionData>& collections)
-{
-    BrushCollectionData collection{folder.fileName(), {}};
-    for (const QFileInfo& info : entries(folder.filePath())) {
-        if (info.isDir()) {
-            if (isCollectionFolder(info))
-                loadCollection(info, collections);
-        } else if (info.completeSuffix() == "myb") {
-            loadBrush(info, collection.fName, collection.fBrushes);
-        }
+    bool isBrush = false;
+    QByteArray whole;
+    QImage preview;
+
+    void load()
+    {
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        whole = file.readAll();
+        file.close();
+        // only read here: the wrapper makes its brush when first asked
+        MyPaintBrush* const parsed = mypaint_brush_new();
+        isBrush = mypaint_brush_from_string(parsed, whole.constData());
+        mypaint_brush_unref(parsed);
+        if (!isBrush)
+            return;
+        QString previewPath = path;
+        previewPath.replace(".myb", "_prev.png");
+        if (preview.load(previewPath))
+            preview = preview.scaled(64, 64, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
-    collections.append(collection);
-}
+};
+
+// The collections in their final order, and every brush file with its collection: the
+// folders are walked first, the files parsed after.
+struct Listing
+{
+    QList<BrushCollectionData> collections;
+    std::vector<BrushFile> files;
+
+    void addCollection(const QFileInfo& folder)
+    {
+        QStringList brushPaths;
+        for (const QFileInfo& info : entries(folder.filePath())) {
+            if (info.isDir()) {
+                if (isCollectionFolder(info))
+                    addCollection(info);
+            } else if (info.completeSuffix() == "myb") {
+                brushPaths << info.filePath();
+            }
+        }
+        // subfolders come before the folder that holds them
+        const int index = collections.count();
+        collections.append({folder.fileName(), {}});
+        for (const QString& path : qAsConst(brushPaths))
+            files.push_back({path, index});
+    }
+};
 
 } // namespace
 
@@ -71,15 +94,29 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots)
     // a static library's resources are linked only when asked for
     static const bool resources = (initBrushResources(), true);
     Q_UNUSED(resources)
-    QList<BrushCollectionData> collections;
+    Listing listing;
     for (const QString& root : roots) {
         // the built-in resources cannot be created, and need not be
         if (!root.startsWith(":"))
             QDir().mkpath(root);
         for (const QFileInfo& info : entries(root)) {
             if (isCollectionFolder(info))
-                loadCollection(info, collections);
+                listing.addCollection(info);
         }
     }
-    return collections;
+    // Parsing and preview scaling are the cost, and each file stands alone: they spread
+    // over the CPU threads, the caller taking its share.
+    auto& files = listing.files;
+    CpuPieces::sRun(int(files.size()), CpuPieces::sThreads(),
+                    [&files](const int i) { files[size_t(i)].load(); });
+    for (BrushFile& file : files) {
+        if (!file.isBrush)
+            continue;
+        auto& collection = listing.collections[file.collection];
+        const QString name = QFileInfo(file.path).baseName();
+        const auto wrapper =
+            StdSelfRef::sCreate<SimpleBrushWrapper>(collection.fName, name, file.whole);
+        collection.fBrushes.append({name, wrapper, file.preview, file.whole});
+    }
+    return listing.collections;
 }

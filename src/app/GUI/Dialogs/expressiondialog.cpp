@@ -312,20 +312,27 @@ void ExpressionDialog::updateAllScript()
     mScriptLexer->clearBindings();
     mDefinitionsLexer->clearDefinitions();
 
-    // The completion list is prepared on a thread of its own, which must not see it change
-    // and cannot be stopped safely: while it runs, the list is rebuilt when it is done.
+    const QStringList namesBefore = mScriptNames;
     mScriptNames.clear();
     updateScriptBindings();
     updateScriptDefinitions();
-    if (mPreparingScriptApi)
-        mScriptApiStale = true;
-    else
-        prepareScriptApi();
-
-    mScriptLexer->rebuildKeywords();
-    mDefinitionsLexer->rebuildKeywords();
-    mScript->reloadKeywords();
-    mDefinitions->reloadKeywords();
+    // Most edits change no name (a path or a script line typed): the completion list and
+    // the keywords then stay as they are, and neither editor is coloured again.
+    // The completion list is prepared on a thread of its own, which must not see it change
+    // and cannot be stopped safely: while it runs, the list is rebuilt when it is done.
+    if (mScriptNames != namesBefore) {
+        if (mPreparingScriptApi)
+            mScriptApiStale = true;
+        else
+            prepareScriptApi();
+    }
+    const bool scriptKeywords = mScriptLexer->rebuildKeywords();
+    const bool definitionKeywords = mDefinitionsLexer->rebuildKeywords();
+    if (scriptKeywords || !mKeywordsLoaded)
+        mScript->reloadKeywords();
+    if (definitionKeywords || !mKeywordsLoaded)
+        mDefinitions->reloadKeywords();
+    mKeywordsLoaded = true;
 
     mBindingsChanged = false;
     mDefinitionsChanged = false;

@@ -93,6 +93,8 @@ private:
     QStringList mScriptNames;
     bool mPreparingScriptApi = false;
     bool mScriptApiStale = false;
+    // whether the editors took their lexers' keywords once
+    bool mKeywordsLoaded = false;
     QLabel* mScriptError = nullptr;
 
     QCheckBox* mAutoApply = nullptr;

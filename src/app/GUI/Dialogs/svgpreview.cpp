@@ -9,8 +9,9 @@ SvgPreview::SvgPreview(QWidget* const parent) : QWebEngineView(parent) {}
 
 void SvgPreview::contextMenuEvent(QContextMenuEvent* const event)
 {
-    const auto menu = new QMenu(this);
-    menu->addAction(QIcon::fromTheme("view-refresh"), "Restart", this, &QWebEngineView::reload);
-    connect(menu, &QMenu::aboutToHide, menu, &QObject::deleteLater);
-    ModalHooks::sExecMenu(menu, event->globalPos());
+    // the chosen entry acts, not a connection: a replaced menu runs no action itself
+    QMenu menu(this);
+    QAction* const restart = menu.addAction(QIcon::fromTheme("view-refresh"), "Restart");
+    if (ModalHooks::sExecMenu(&menu, event->globalPos()) == restart)
+        reload();
 }

@@ -58,8 +58,13 @@ QStringList JSLexer::autoCompletionWordSeparators() const
     return {"::", "->"};
 }
 
-void JSLexer::rebuildKeywords()
+bool JSLexer::rebuildKeywords()
 {
-    mDefinitionsKeywords = mDefinitions.join(' ').toUtf8();
-    mBindingsKeywords = mBindings.join(' ').toUtf8();
+    const QByteArray definitions = mDefinitions.join(' ').toUtf8();
+    const QByteArray bindings = mBindings.join(' ').toUtf8();
+    if (definitions == mDefinitionsKeywords && bindings == mBindingsKeywords)
+        return false;
+    mDefinitionsKeywords = definitions;
+    mBindingsKeywords = bindings;
+    return true;
 }

@@ -23,8 +23,8 @@ public:
     void addBinding(const QString& name) { mBindings << name; }
     const QStringList& bindings() const { return mBindings; }
 
-    // the keyword texts follow the name lists only when rebuilt
-    void rebuildKeywords();
+    // the keyword texts follow the name lists only when rebuilt; true when they changed
+    bool rebuildKeywords();
 
 private:
     QStringList mDefinitions;

@@ -20,7 +20,10 @@ void GradientsListWidget::resizeEvent(QResizeEvent* const e)
 {
     mDisplayedGradients->setMinimumHeight(e->size().height());
     mDisplayedGradients->updateHeight();
-    mDisplayedGradients->setFixedWidth(e->size().width() - verticalScrollBar()->width());
+    // the bar's own width, not its geometry's: a bar never shown yet keeps a default
+    // geometry 100 pixels wide, which took half of a narrow list
+    const int bar = verticalScrollBar()->sizeHint().width();
+    mDisplayedGradients->setFixedWidth(e->size().width() - bar);
 }
 
 void GradientsListWidget::showEvent(QShowEvent* const e)

@@ -127,13 +127,24 @@ TEST(BrushCollectionLoader, TheBuiltInCollectionIsTheSystemPackagesOne)
     const auto loaded = gLoadBrushCollections({KELO_BRUSHES_DIR});
     const auto fromResources = gLoadBrushCollections({":/brushes"});
     EXPECT_EQ(names(fromResources), names(loaded));
+    // two of its 177 files have a dot before ".myb", which no brush file name may hold:
+    // they are built in with "_" for it, and come with their previews
+    const QStringList renamed = {"smudge_ink(0_7)_sm", "P__Shade"};
     int count = 0;
+    int previews = 0;
     for (int i = 0; i < fromResources.count() && i < loaded.count(); i++) {
-        EXPECT_EQ(brushNames(fromResources[i]), brushNames(loaded[i]));
-        count += fromResources[i].fBrushes.count();
+        QStringList builtIn = brushNames(fromResources[i]);
+        count += builtIn.count();
+        for (const auto& brush : fromResources[i].fBrushes) {
+            if (renamed.contains(brush.fName) && brush.fIcon.size() == QSize(64, 64))
+                previews++;
+        }
+        for (const QString& name : renamed)
+            builtIn.removeOne(name);
+        EXPECT_EQ(builtIn, brushNames(loaded[i]));
     }
-    // of its 177 files two have a dot before ".myb" and are not brush files by name
-    EXPECT_EQ(count, 175);
+    EXPECT_EQ(count, 177);
+    EXPECT_EQ(previews, 2);
 }
 
 } // namespace

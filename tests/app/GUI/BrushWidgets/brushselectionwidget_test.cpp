@@ -1,15 +1,19 @@
+#include "../shellfixture.h"
+#include "GUI/BrushWidgets/brushcollectionloader.h"
 #include "GUI/BrushWidgets/brushselectionwidget.h"
 #include "GUI/BrushWidgets/brushwidget.h"
 #include "Paint/brushescontext.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "support/brushes.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -81,6 +85,34 @@ TEST(BrushSelectionWidget, ATileSelectsItsBrushAndOffersToBookmarkIt)
     EXPECT_EQ(offered, QStringList({"Bookmark", "Unbookmark"}));
     EXPECT_TRUE(Document::sInstance->getBrushBookmarks().isEmpty());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+// A page of the built-in "tanda" collection, one brush selected and hovered, one bookmarked.
+TEST(BrushSelectionWidget, APageLooksAsItsGolden)
+{
+    const kelotest::GoldenFont font;
+    QList<BrushCollectionData> tanda;
+    for (const auto& collection : gLoadBrushCollections({":/brushes"})) {
+        if (collection.fName == "tanda")
+            tanda << collection;
+    }
+    ASSERT_EQ(tanda.count(), 1);
+    const auto context = SelfRef::sCreate<BrushesContext>(tanda);
+    BrushSelectionWidget picker(*context);
+    picker.setWindowFlags(Qt::FramelessWindowHint);
+    picker.resize(300, 220);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    const auto tiles = picker.widget(0)->findChildren<BrushWidget*>();
+    ASSERT_GE(tiles.count(), 6);
+    press(tiles[1], Qt::LeftButton);
+    QEvent enter(QEvent::Enter);
+    QApplication::sendEvent(tiles[1], &enter);
+    tiles[4]->getBrushWrapper()->bookmark();
+    const auto unbookmark = qScopeGuard([&] { tiles[4]->getBrushWrapper()->unbookmark(); });
+    picker.setCurrentIndex(1);
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&picker),
+                                              KELO_TEST_DATA_DIR "/brushselectionwidget.png"));
 }
 
 } // namespace

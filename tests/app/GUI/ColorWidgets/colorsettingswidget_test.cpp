@@ -13,6 +13,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "support/golden.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -224,6 +225,26 @@ TEST_F(ColorEditorTest, PickerAppliesThePixelUnderAClickBeforeAnyMove)
     QApplication::sendEvent(target, &press);
     EXPECT_EQ(color()->getColor().rgb(), QColor(10, 200, 30).rgb());
     EXPECT_EQ(undoSets(), sets + 1);
+}
+
+// Each tab on a known colour, with a saved colour: strips, handles, hex field as they show.
+TEST_F(ColorEditorTest, EachTabLooksAsItsGolden)
+{
+    const kelotest::GoldenFont font;
+    document().addBookmarkColor(QColor(40, 160, 90));
+    const auto remove =
+        qScopeGuard([this] { document().removeBookmarkColor(QColor(40, 160, 90)); });
+    ColorSettingsWidget editor;
+    editor.setTarget(color());
+    showExposed(&editor, {260, 240});
+    const char* const names[] = {"rgb", "hsv", "hsl"};
+    for (int tab = 0; tab < 3; tab++) {
+        editor.tabs()->setCurrentIndex(tab);
+        const QString golden = QString(KELO_TEST_DATA_DIR "/colorsettingswidget_%1.png");
+        EXPECT_TRUE(
+            kelotest::matchesGoldenWithin(kelotest::picture(&editor), golden.arg(names[tab])))
+            << names[tab];
+    }
 }
 
 } // namespace

@@ -1,4 +1,9 @@
 #include "../shellfixture.h"
+#include "Animators/boxtransformanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Boxes/circle.h"
 #include "GUI/Dialogs/exportsvgdialog.h"
 #include "GUI/scenechooser.h"
 #include "Private/Tasks/taskscheduler.h"
@@ -6,8 +11,10 @@
 #include "document.h"
 #include "kdialogs.h"
 #include "support/qtprinters.h"
+#include "svgexporter.h"
 
 #include <QCheckBox>
+#include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
 #include <QPointer>
@@ -134,6 +141,59 @@ TEST_F(ExportSvgDialogTest, PreviewReusesItsFileAndStaysDisabledWhileItRuns)
     dialog.reset();
     QTest::qWait(200);
     TaskScheduler::sInstance->waitTillFinished();
+}
+
+// The dialog hands its scene, frames and choices to the exporter unchanged: its file is the
+// one the exporter writes straight for the same settings.
+TEST_F(ExportSvgDialogTest, WritesWhatTheExporterWritesForItsSettings)
+{
+    newNamedScene("Other");
+    Canvas* const scene = newNamedScene("Walk");
+    scene->setFrameRange({0, 20});
+    const auto circle = addCircle(scene, {50, 40}, 20, Qt::red);
+    addCircle(scene, {120, 60}, 10, Qt::blue);
+    QrealAnimator* const x = circle->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+    x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(50, 0, x));
+    x->anim_appendKey(StdSelfRef::sCreate<QrealKey>(150, 20, x));
+
+    const auto waitDone = [](SvgExporter* const exporter) {
+        bool done = false;
+        exporter->addDependent({[&done]() { done = true; }, [&done]() { done = true; }});
+        return waitFor([&done]() { return done; });
+    };
+    const auto parsed = [](const QString& path) {
+        QFile file(path);
+        QDomDocument doc;
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+        EXPECT_TRUE(doc.setContent(&file)) << path.toStdString();
+        return doc;
+    };
+
+    ExportSvgDialog dialog;
+    dialog.sceneChooser()->setCurrentScene(scene);
+    dialog.firstFrameSpin()->setValue(4);
+    dialog.lastFrameSpin()->setValue(16);
+    dialog.backgroundCheck()->setChecked(false);
+    dialog.fixedSizeCheck()->setChecked(true);
+    dialog.loopCheck()->setChecked(true);
+    const QString fromDialog = kelotest::homeDir() + "/dialog.svg";
+    SvgExporter* const exporting = dialog.exportTo(fromDialog);
+    ASSERT_NE(exporting, nullptr);
+    ASSERT_TRUE(waitDone(exporting));
+
+    const QString straight = kelotest::homeDir() + "/straight.svg";
+    const QSharedPointer<SvgExporter> exporter(
+        new SvgExporter(straight, scene, {4, 16}, scene->getFps(), false, true, true),
+        &QObject::deleteLater);
+    exporter->nextStep();
+    TaskScheduler::sInstance->addComplexTask(exporter);
+    ASSERT_TRUE(waitDone(exporter.get()));
+
+    const QDomDocument expected = parsed(straight);
+    ASSERT_FALSE(expected.documentElement().isNull());
+    // the circle moves: the settings reach the file, not only its frame
+    EXPECT_TRUE(expected.toString().contains("animate")) << expected.toString().toStdString();
+    EXPECT_EQ(parsed(fromDialog).toString(), expected.toString());
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include <QTest>
 #include <Qsci/qsciapis.h>
 
+#include "support/golden.h"
 #include "support/qtprinters.h"
 
 #include <gtest/gtest.h>
@@ -176,6 +177,20 @@ TEST_F(ExpressionDialogTest, ClosesWhenItsNumberIsDeleted)
     loose.reset();
     runDeferredDeletes();
     EXPECT_TRUE(dialog.isNull());
+}
+
+// Bindings coloured by what they resolve to (a name, a valid path, a special name, a path
+// that resolves to nothing) and the parser's error under them with the page's dot.
+TEST_F(ExpressionDialogTest, LooksAsItsGoldenWithColouredBindingsAndAnError)
+{
+    const kelotest::GoldenFont font;
+    const auto dialog = open();
+    setTexts(*dialog, "a = transform.translation.x\nb = $frame\nc = transform.nothing",
+             "function twice(x) { return 2 * x; }", "return twice(a) + b;");
+    showExposed(dialog.get(), {520, 560});
+    ASSERT_FALSE(dialog->bindingsErrorLabel()->text().isEmpty());
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(dialog.get()),
+                                              KELO_TEST_DATA_DIR "/expressiondialog.png"));
 }
 
 } // namespace

@@ -155,6 +155,38 @@ TEST_F(ExpressionEditorsTest, KeysOpenAndAcceptCompletionsWithoutInsertingThemse
     EXPECT_EQ(editor.textCursor().positionInBlock(), QString("a = Math.sin(x").length());
 }
 
+// As a user does it: keys to the editor open the offers, Down picks the first and Tab, sent
+// to the popup as the popup takes the keyboard, accepts it. An offer that ends with ")"
+// leaves the cursor inside its parentheses.
+TEST_F(ExpressionEditorsTest, TabAcceptsAnOfferThroughRealKeys)
+{
+    ExpressionEditor editor(mTarget, "x");
+    showExposed(&editor, {400, 100});
+    editor.setFocus();
+    QAbstractItemView* const popup = editor.completer()->popup();
+    const auto accept = [&] {
+        if (!QTest::qWaitFor([&] { return popup->isVisible(); }))
+            return false;
+        QTest::keyClick(popup, Qt::Key_Down);
+        QTest::keyClick(popup, Qt::Key_Tab);
+        return true;
+    };
+
+    typeAtEnd(editor, "a = transform.");
+    QTest::keyClicks(&editor, "tra");
+    ASSERT_TRUE(accept());
+    EXPECT_EQ(editor.toPlainText(), "a = transform.translation");
+    EXPECT_FALSE(popup->isVisible());
+    EXPECT_EQ(editor.textCursor().positionInBlock(), editor.toPlainText().length());
+
+    typeAtEnd(editor, "a = Math.");
+    editor.setCompleterList({"sin(x)"});
+    QTest::keyClick(&editor, Qt::Key_Space, Qt::ControlModifier);
+    ASSERT_TRUE(accept());
+    EXPECT_EQ(editor.toPlainText(), "a = Math.sin(x)");
+    EXPECT_EQ(editor.textCursor().positionInBlock(), QString("a = Math.sin(x").length());
+}
+
 TEST_F(ExpressionEditorsTest, FillersShowWhileEmptyAndUnfocused)
 {
     ExpressionEditor bindings(mTarget, QString());

@@ -330,4 +330,18 @@ TEST_F(GradientWidgetsTest, StopsEditorLooksAsItsGoldenWithASelectedStop)
         kelotest::matchesGoldenWithin(picture, KELO_TEST_DATA_DIR "/currentgradientwidget.png"));
 }
 
+TEST_F(GradientWidgetsTest, ListLooksAsItsGoldenWithThreeGradients)
+{
+    const kelotest::GoldenFont font;
+    gradient({Qt::red, Qt::blue});
+    gradient({QColor(0, 255, 0, 128), Qt::white, Qt::black});
+    gradient({Qt::yellow, Qt::cyan, Qt::magenta, Qt::darkGreen});
+    GradientsListWidget area;
+    document().clearActiveScene();
+    document().setActiveScene(mScene);
+    showExposed(&area, {200, 100});
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&area),
+                                              KELO_TEST_DATA_DIR "/gradientslistwidget.png"));
+}
+
 } // namespace

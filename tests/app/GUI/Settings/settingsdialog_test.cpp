@@ -1,3 +1,4 @@
+#include "../shellfixture.h"
 #include "GUI/Settings/externalappssettingswidget.h"
 #include "GUI/Settings/interfacesettingswidget.h"
 #include "GUI/Settings/performancesettingswidget.h"
@@ -6,13 +7,17 @@
 #include "Private/ksettings.h"
 #include "memorysizes.h"
 #include "sizesetter.h"
+#include "support/golden.h"
 #include "support/kelotest.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSlider>
 #include <QSpinBox>
 #include <QStatusBar>
@@ -116,6 +121,55 @@ TEST_F(SettingsDialogTest, RestoreDefaultsThenCancelKeepsTheDefaultsUnsaved)
     QTest::mouseClick(dialog.cancelButton(), Qt::LeftButton);
     EXPECT_EQ(settings().krita, "krita");
     EXPECT_FALSE(QFile::exists(file));
+}
+
+// A regular file where the settings folder should be: nobody, root included, can write the
+// settings there. The apply reports that once and keeps what was set for this run.
+TEST_F(SettingsDialogTest, AFailedSaveIsReportedOnceAndTheSettingsStayInMemory)
+{
+    const QString file = settings().settingsFilePath();
+    const QString folder = QFileInfo(file).path();
+    const QString aside = folder + ".aside";
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().rename(folder, aside));
+    const auto restore = qScopeGuard([&] {
+        QFile::remove(folder);
+        QDir().rename(aside, folder);
+    });
+    QFile blocker(folder);
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    kelotest::clearShownMessages();
+    SettingsDialog dialog;
+    tab<ExternalAppsSettingsWidget>(dialog)->krita()->lineEdit()->setText("my-krita");
+    apply(dialog);
+    EXPECT_EQ(settings().krita, "my-krita");
+    const auto& messages = kelotest::shownMessages();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.first().text.contains("Could not open"))
+        << messages.first().text.toStdString();
+    EXPECT_TRUE(messages.first().text.contains(file)) << messages.first().text.toStdString();
+    EXPECT_TRUE(QFileInfo(folder).isFile());
+    // the dialog goes on: a later apply tries again
+    apply(dialog);
+    EXPECT_EQ(kelotest::shownMessages().count(), 2);
+}
+
+TEST_F(SettingsDialogTest, TheTimelineTabLooksAsItsGolden)
+{
+    const kelotest::GoldenFont font;
+    // the swatches' side, which start-up derives from the machine's font
+    kSizesUI::widget.set(20);
+    SettingsDialog dialog;
+    dialog.tabs()->setCurrentIndex(3);
+    ASSERT_EQ(dialog.tabs()->tabText(3), "Timeline");
+    dialog.setWindowFlags(dialog.windowFlags() | Qt::FramelessWindowHint);
+    dialog.resize(520, 420);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&dialog),
+                                              KELO_TEST_DATA_DIR "/settingsdialog_timeline.png"));
 }
 
 } // namespace
