@@ -7,6 +7,7 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/rectanglebox.h"
 #include "Graphics/kcanvas.h"
+#include "Graphics/kpieceblur.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/blureffect.h"
@@ -93,7 +94,7 @@ void runSceneFrames(benchmark::State& state, const std::string& caseName, Docume
     }
 }
 
-// The blurred image of a box of the size, and the pieces a frame cuts it into.
+// The blurred image of a box of the size, and the pieces and bands a frame cuts it into.
 void reportBlurredImage(benchmark::State& state, const QSize& box, int radius)
 {
     // the box's own margin of 2 and the blur's forced margin
@@ -103,6 +104,8 @@ void reportBlurredImage(benchmark::State& state, const QSize& box, int radius)
     BlurEffectCaller caller(HardwareSupport::cpuOnly, radius);
     state.counters["pieces_per_frame"] =
         EffectSubTaskSpawner::sPieceCount(caller, QThread::idealThreadCount(), width, height);
+    state.counters["bands_per_frame"] =
+        kPieceBlur::sRowBands(height) + kPieceBlur::sColumnBands(width);
     state.counters["megapixels"] = megapixels;
     if (state.counters.count("ms_per_frame"))
         state.counters["ms_per_megapixel"] = state.counters["ms_per_frame"] / megapixels;
@@ -665,7 +668,7 @@ void BM_FreshProcess(benchmark::State& state, const char* caseName)
         return state.SkipWithError(run.error.toStdString().c_str());
     for (const char* counter :
          {"first_frame_ms", "first_iteration_ms_per_frame", "first_iteration_ms_per_megapixel",
-          "pieces_per_frame", "first_iteration_ms_per_stroke", "strokes"}) {
+          "pieces_per_frame", "bands_per_frame", "first_iteration_ms_per_stroke", "strokes"}) {
         if (run.counters.count(counter))
             state.counters[counter] = run.counters.at(counter);
     }

@@ -70,9 +70,18 @@ GraphKey::GraphKey(Animator* parentAnimator) : GraphKey(0, parentAnimator) {}
 GraphKey::GraphKey(int relFrame, Animator* parentAnimator)
     : Key(relFrame, parentAnimator), mC0Clamped(relFrame - 5, 0), mC1Clamped(relFrame + 5, 0)
 {
-    mC1Point = StdSelfRef::sCreate<QrealPoint>(QrealPointType::c1Pt, this, 4);
-    mGraphPoint = StdSelfRef::sCreate<QrealPoint>(QrealPointType::keyPt, this, 6);
-    mC0Point = StdSelfRef::sCreate<QrealPoint>(QrealPointType::c0Pt, this, 4);
+}
+
+GraphKey::GraphPoints& GraphKey::graphPoints() const
+{
+    if (!mGraphPoints) {
+        const auto self = const_cast<GraphKey*>(this);
+        mGraphPoints = std::make_unique<GraphPoints>(
+            GraphPoints{StdSelfRef::sCreate<QrealPoint>(QrealPointType::c0Pt, self, 4),
+                        StdSelfRef::sCreate<QrealPoint>(QrealPointType::keyPt, self, 6),
+                        StdSelfRef::sCreate<QrealPoint>(QrealPointType::c1Pt, self, 4)});
+    }
+    return *mGraphPoints;
 }
 
 qreal GraphKey::getC0Frame() const
@@ -412,7 +421,7 @@ void GraphKey::updateCtrlFromCtrl(QrealPointType type, qreal pixelsPerFrame, qre
         const QPointF screen = key * scale - unit * otherLen;
         newOther = QPointF(screen.x() / scale.x(), screen.y() / scale.y());
     }
-    QrealPoint* const otherPt = movedC0 ? mC1Point.get() : mC0Point.get();
+    QrealPoint* const otherPt = movedC0 ? getC1GraphPoint() : getC0GraphPoint();
     otherPt->setValue(newOther.y());
     otherPt->setRelFrame(newOther.x());
     afterKeyChanged();
@@ -443,16 +452,16 @@ QrealPoint* GraphKey::mousePress(qreal absFrame, qreal value, qreal pixelsPerFra
 {
     if (isSelected()) {
         if (mC0Enabled && hasPrevKey() &&
-            mC0Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
-            return mC0Point.get();
+            getC0GraphPoint()->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+            return getC0GraphPoint();
         }
         if (mC1Enabled && hasNextKey() &&
-            mC1Point->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
-            return mC1Point.get();
+            getC1GraphPoint()->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+            return getC1GraphPoint();
         }
     }
-    if (mGraphPoint->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
-        return mGraphPoint.get();
+    if (getKeyGraphPoint()->isNear(absFrame, value, pixelsPerFrame, pixelsPerValue)) {
+        return getKeyGraphPoint();
     }
     return nullptr;
 }

@@ -80,9 +80,9 @@ public:
     QrealPoint* mousePress(qreal absFrame, qreal value, qreal pixelsPerFrame, qreal pixelsPerValue);
     void drawGraphKey(QPainter* p, const QColor& paintColor) const;
 
-    QrealPoint* getKeyGraphPoint() const { return mGraphPoint.get(); }
-    QrealPoint* getC0GraphPoint() const { return mC0Point.get(); }
-    QrealPoint* getC1GraphPoint() const { return mC1Point.get(); }
+    QrealPoint* getKeyGraphPoint() const { return graphPoints().key.get(); }
+    QrealPoint* getC0GraphPoint() const { return graphPoints().c0.get(); }
+    QrealPoint* getC1GraphPoint() const { return graphPoints().c1.get(); }
     const ClampedPoint& getC0Clamped() const { return mC0Clamped; }
     const ClampedPoint& getC1Clamped() const { return mC1Clamped; }
 
@@ -106,9 +106,15 @@ private:
     CtrlsMode mCtrlsMode = CtrlsMode::symmetric;
     ClampedPoint mC0Clamped;
     ClampedPoint mC1Clamped;
-    std::shared_ptr<QrealPoint> mC1Point;
-    std::shared_ptr<QrealPoint> mGraphPoint;
-    std::shared_ptr<QrealPoint> mC0Point;
+    // The graph editor's points, made when first asked for: most keys never show there.
+    struct GraphPoints
+    {
+        std::shared_ptr<QrealPoint> c0;
+        std::shared_ptr<QrealPoint> key;
+        std::shared_ptr<QrealPoint> c1;
+    };
+    GraphPoints& graphPoints() const;
+    mutable std::unique_ptr<GraphPoints> mGraphPoints;
 };
 
 QPointF operator*(const QPointF& a, const QPointF& b);

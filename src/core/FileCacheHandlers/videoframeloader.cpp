@@ -1,5 +1,6 @@
 #include "videoframeloader.h"
 
+#include "CacheHandlers/imagepool.h"
 #include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "imagelimits.h"
@@ -231,7 +232,9 @@ void VideoFrameLoader::keep(AVFrame* const frame, const int id)
 QImage VideoFrameLoader::sConvert(const AVFrame* const frame, const QString& path)
 {
     ImageLimits::check({frame->width, frame->height}, "A video frame of '" + path + "'");
-    QImage bitmap = SkiaHelpers::getPremulRGBAInfo(frame->width, frame->height).makeImage();
+    // Pixels of frames the cache let go: a fresh frame-sized image would fault in every
+    // page of it, which costs more than the conversion. The scaler writes every pixel.
+    QImage bitmap = ImagePool::sMakeImage(frame->width, frame->height);
     if (bitmap.isNull())
         RuntimeThrow("Could not allocate a video frame of '" + path + "'");
     SwsContext* const scaler = tScaler.get(frame);

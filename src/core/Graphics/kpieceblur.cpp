@@ -185,38 +185,35 @@ qint32* kPieceBlur::blurLines(Scratch& scratch, const int n, const int lanes) co
     return b;
 }
 
-void kPieceBlur::blur(const QImage& src, const kIRect& area, QImage& dst) const
+void kPieceBlur::reserveLines(Scratch& scratch, const int length) const
 {
-    const int w = area.width();
-    const int h = area.height();
-    if (w <= 0 || h <= 0)
-        return;
-    const int r = mReach;
-    const int g = guard();
-    // Each line spans the reach on both sides, zero where it leaves the image, so every
-    // pass sees what a blur of the whole image would and the area's results are exact.
-    const int rowLength = w + 2 * r;
-    const int rowCount = h + 2 * r;
-    Scratch& scratch = Scratch::sGet();
     const int lanes = 4 * std::max(kRowBlock, kColumnStrip);
-    const size_t lineSize = size_t(std::max(rowLength, rowCount) + 2 * g) * lanes;
+    const size_t lineSize = size_t(length + 2 * guard()) * lanes;
     reserve(scratch.line, lineSize);
     reserve(scratch.tmp, lineSize);
-    quint32* const rows = reserve(scratch.rows, size_t(rowCount) * w);
+}
 
-    // Rows first, a block at a time, into the area's columns of rows reaching r above and
-    // below it.
+void kPieceBlur::blurRows(Scratch& scratch, const QImage& src, const int left, const int width,
+                          const int top, const int count, uchar* const out,
+                          const qsizetype outStride) const
+{
+    const int r = mReach;
+    const int g = guard();
+    // Each row spans the reach on both sides, zero where it leaves the image, so every
+    // pass sees what a blur of the whole row would.
+    const int rowLength = width + 2 * r;
+    reserveLines(scratch, rowLength);
     const int srcW = src.width();
     const int srcH = src.height();
-    const int x0 = area.left - r;
+    const int x0 = left - r;
     const int inFrom = std::clamp(-x0, 0, rowLength);
     const int inTo = std::clamp(srcW - x0, inFrom, rowLength);
     constexpr int rowLanes = 4 * kRowBlock;
-    for (int k0 = 0; k0 < rowCount; k0 += kRowBlock) {
-        const int block = std::min(kRowBlock, rowCount - k0);
+    for (int k0 = 0; k0 < count; k0 += kRowBlock) {
+        const int block = std::min(kRowBlock, count - k0);
         qint32* const line = scratch.line.data() + size_t(g) * rowLanes;
         for (int b = 0; b < kRowBlock; b++) {
-            const int y = area.top - r + k0 + b;
+            const int y = top + k0 + b;
             const bool inside = b < block && y >= 0 && y < srcH;
             // zero where the row leaves the image
             const int from = inside ? inFrom : rowLength;
@@ -234,32 +231,98 @@ void kPieceBlur::blur(const QImage& src, const kIRect& area, QImage& dst) const
         }
         const qint32* const result = blurLines(scratch, rowLength, rowLanes);
         for (int b = 0; b < block; b++) {
-            quint32* const out = rows + size_t(k0 + b) * w;
-            for (int i = 0; i < w; i++)
-                out[i] = storePx(result + size_t(r + i) * rowLanes + 4 * b);
+            auto row = reinterpret_cast<quint32*>(out + (k0 + b) * outStride);
+            for (int i = 0; i < width; i++)
+                row[i] = storePx(result + size_t(r + i) * rowLanes + 4 * b);
         }
     }
+}
 
-    // Then the columns of those rows, a strip at a time, read and written row by row.
-    uchar* const dstBits = dst.bits();
-    const qsizetype dstStride = dst.bytesPerLine();
+void kPieceBlur::blurColumns(Scratch& scratch, const uchar* const in, const qsizetype inStride,
+                             const int count, const int pad, const int from, const int to,
+                             uchar* const out, const qsizetype outStride, const int outCount) const
+{
+    const int r = mReach;
+    const int g = guard();
+    const int n = count + 2 * pad;
+    reserveLines(scratch, n);
     constexpr int stripLanes = 4 * kColumnStrip;
-    for (int c0 = 0; c0 < w; c0 += kColumnStrip) {
-        const int cols = std::min(kColumnStrip, w - c0);
+    for (int c0 = from; c0 < to; c0 += kColumnStrip) {
+        const int cols = std::min(kColumnStrip, to - c0);
         qint32* const line = scratch.line.data() + size_t(g) * stripLanes;
-        for (int k = 0; k < rowCount; k++) {
-            const quint32* const in = rows + size_t(k) * w + c0;
-            qint32* const at = line + size_t(k) * stripLanes;
+        std::fill(line, line + size_t(pad) * stripLanes, 0);
+        for (int k = 0; k < count; k++) {
+            const auto row = reinterpret_cast<const quint32*>(in + k * inStride) + c0;
+            qint32* const at = line + size_t(pad + k) * stripLanes;
             for (int c = 0; c < cols; c++)
-                loadPx(in[c], at + 4 * c);
+                loadPx(row[c], at + 4 * c);
             std::fill(at + 4 * cols, at + stripLanes, 0);
         }
-        const qint32* const result = blurLines(scratch, rowCount, stripLanes);
-        for (int y = 0; y < h; y++) {
-            auto out = reinterpret_cast<quint32*>(dstBits + y * dstStride) + c0;
+        std::fill(line + size_t(pad + count) * stripLanes, line + size_t(n) * stripLanes, 0);
+        // the strip is read whole before anything is written: out may be in
+        const qint32* const result = blurLines(scratch, n, stripLanes);
+        for (int y = 0; y < outCount; y++) {
+            auto row = reinterpret_cast<quint32*>(out + y * outStride) + c0;
             const qint32* const at = result + size_t(r + y) * stripLanes;
             for (int c = 0; c < cols; c++)
-                out[c] = storePx(at + 4 * c);
+                row[c] = storePx(at + 4 * c);
         }
     }
+}
+
+void kPieceBlur::blur(const QImage& src, const kIRect& area, QImage& dst) const
+{
+    const int w = area.width();
+    const int h = area.height();
+    if (w <= 0 || h <= 0)
+        return;
+    const int r = mReach;
+    // Rows first, into the area's columns of rows reaching r above and below it, then the
+    // columns of those rows: the area's results are exact.
+    const int rowCount = h + 2 * r;
+    Scratch& scratch = Scratch::sGet();
+    auto rows = reinterpret_cast<uchar*>(reserve(scratch.rows, size_t(rowCount) * w));
+    const qsizetype rowsStride = qsizetype(w) * 4;
+    blurRows(scratch, src, area.left, w, area.top - r, rowCount, rows, rowsStride);
+    blurColumns(scratch, rows, rowsStride, rowCount, 0, 0, w, dst.bits(), dst.bytesPerLine(), h);
+}
+
+namespace {
+// Bands of a few row blocks or column strips: many more than threads, so that a thread
+// held up elsewhere leaves its share to the others, each still long enough for the
+// vector lanes.
+constexpr int kBandRows = 2 * kRowBlock;
+constexpr int kBandColumns = 2 * kColumnStrip;
+} // namespace
+
+int kPieceBlur::sRowBands(const int height)
+{
+    return (std::max(0, height) + kBandRows - 1) / kBandRows;
+}
+
+int kPieceBlur::sColumnBands(const int width)
+{
+    return (std::max(0, width) + kBandColumns - 1) / kBandColumns;
+}
+
+void kPieceBlur::blurRowBand(const QImage& src, const int band, uchar* const dstBits,
+                             const qsizetype dstStride) const
+{
+    const int top = band * kBandRows;
+    const int count = std::min(kBandRows, src.height() - top);
+    if (count <= 0)
+        return;
+    blurRows(Scratch::sGet(), src, 0, src.width(), top, count, dstBits + top * dstStride,
+             dstStride);
+}
+
+void kPieceBlur::blurColumnBand(uchar* const bits, const qsizetype stride, const int width,
+                                const int height, const int band) const
+{
+    const int from = band * kBandColumns;
+    const int to = std::min(width, from + kBandColumns);
+    if (from >= to || height <= 0)
+        return;
+    // rows beyond the image are zero, as blur() finds them
+    blurColumns(Scratch::sGet(), bits, stride, height, mReach, from, to, bits, stride, height);
 }

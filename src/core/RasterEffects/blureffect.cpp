@@ -2,6 +2,8 @@
 
 #include "Animators/qrealanimator.h"
 #include "Graphics/kpieceblur.h"
+#include "Private/Tasks/cpupieces.h"
+#include "cpuvectorstate.h"
 #include "gpugaussianpass.h"
 #include "gpurendertools.h"
 #include "simplemath.h"
@@ -25,9 +27,9 @@ float BlurEffectCaller::sigma() const
     return mRadius * 0.3333333f;
 }
 
-int BlurEffectCaller::minPieceSide() const
+int BlurEffectCaller::cpuThreads(int, int) const
 {
-    return 4 * kPieceBlur(sigma()).reach();
+    return 1;
 }
 
 void BlurEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools)
@@ -44,7 +46,24 @@ void BlurEffectCaller::processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools&
 
 void BlurEffectCaller::processCpu(CpuRenderTools& tools, const CpuRenderData& data)
 {
-    kPieceBlur(sigma()).blur(tools.fSrcBtmp, data.fTexTile, tools.fDstBtmp);
+    const kPieceBlur blur(sigma());
+    const QImage& src = tools.fSrcBtmp;
+    const int width = src.width();
+    const int height = src.height();
+    if (!(data.fTexTile == kIRect(0, 0, width, height)))
+        return blur.blur(src, data.fTexTile, tools.fDstBtmp);
+    uchar* const bits = tools.fDstBtmp.bits();
+    const qsizetype stride = tools.fDstBtmp.bytesPerLine();
+    // this thread is one of the scheduler's: the others help
+    const int helpers = CpuPieces::sThreads() - 1;
+    CpuPieces::sRun(kPieceBlur::sRowBands(height), helpers, [&](const int band) {
+        gClearUpperVectorState();
+        blur.blurRowBand(src, band, bits, stride);
+    });
+    CpuPieces::sRun(kPieceBlur::sColumnBands(width), helpers, [&](const int band) {
+        gClearUpperVectorState();
+        blur.blurColumnBand(bits, stride, width, height, band);
+    });
 }
 
 BlurEffect::BlurEffect()

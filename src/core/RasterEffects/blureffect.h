@@ -18,9 +18,12 @@ public:
     BlurEffectCaller(HardwareSupport hwSupport, double radius);
 
     void processGpu(QOpenGLFunctions_3_3_Core* gl, GpuRenderTools& tools) override;
+    // The whole image in one call, which spreads its row and column bands over the CPU
+    // threads itself: pieces read their reach around them twice, and at a large radius
+    // leave too few of them to keep the threads even. Any other tile blurs as a piece.
     void processCpu(CpuRenderTools& tools, const CpuRenderData& data) override;
-    // a piece reads its reach on every side: pieces a few reaches long read little twice
-    int minPieceSide() const override;
+    int cpuThreads(int available, int area) const override;
+    bool writesWholeTile() const override { return true; }
 
 private:
     float sigma() const;

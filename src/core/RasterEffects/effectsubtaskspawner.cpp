@@ -182,7 +182,7 @@ void EffectSubTaskSpawner_priv::processPiece(Piece& piece)
                                                              mImage.height(), mImage.bytesPerLine(),
                                                              mDstBits, mDst.bytesPerLine(), tile);
     // Whatever the effect leaves out stays transparent, not what the memory held.
-    if (mSrcDstSeparation)
+    if (mSrcDstSeparation && !mCaller->writesWholeTile())
         tools.fDstBtmp.fill(0);
     // the fill above, or Qt code run before on this thread, may leave the AVX state in
     // use, which slows the passes' SSE code several times over

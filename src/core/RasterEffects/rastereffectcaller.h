@@ -47,6 +47,9 @@ public:
     virtual void processCpu(CpuRenderTools& tools, const CpuRenderData& data);
     virtual int cpuThreads(int available, int area) const;
     virtual bool srcDstSeparation() const { return true; }
+    // Whether the CPU pass writes every pixel of its tile: the destination is then not
+    // cleared before it.
+    virtual bool writesWholeTile() const { return false; }
     virtual QMargins getMargin(const kIRect& srcRect);
     // The shortest side a CPU piece may have: a pass that reads far around its piece
     // asks for fewer, larger pieces, so that less is read twice. 0: any.

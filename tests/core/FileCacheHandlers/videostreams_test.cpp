@@ -1,3 +1,4 @@
+#include "CacheHandlers/imagepool.h"
 #include "FileCacheHandlers/fileshandler.h"
 #include "FileCacheHandlers/videofilehandler.h"
 #include "FileCacheHandlers/videoframeloader.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 
 #include <random>
+#include <set>
 
 namespace {
 
@@ -110,6 +112,48 @@ TEST_F(VideoStreams, ReadersNotYetHandedOutRunInFrameOrder)
     ASSERT_TRUE(waitIdle());
     EXPECT_EQ(order, (QList<int>{10, 20, 30}));
     EXPECT_EQ(seeks(), 0);
+}
+
+// Frames convert into pixels the cache let go, which go back once the cache lets them go
+// again; a reused buffer holds another frame's pixels until the conversion overwrites it.
+TEST_F(VideoStreams, FramesReusePixelsTheCacheLetGoAndStayRight)
+{
+    // frames large enough for the pool
+    const QSize size(512, 512);
+    const QString path = makeH264("large.mp4", size, 0.4);
+    QList<QImage> expected;
+    for (const QImage& frame : kelotest::decodedFrames(path, size))
+        expected << kelotest::premultiplied(frame);
+    open(path);
+    const int count = frames->getFrameCount();
+    ASSERT_EQ(count, expected.count());
+    QList<int> all;
+    for (int frame = 0; frame < count; frame++)
+        all << frame;
+    const auto pixelsOfAll = [&]() {
+        std::set<const uchar*> pixels;
+        for (int frame = 0; frame < count; frame++) {
+            EXPECT_EQ(cached(frame), expected.at(frame)) << frame;
+            pixels.insert(cached(frame).constBits());
+        }
+        return pixels;
+    };
+    ImagePool::sClear();
+    ASSERT_TRUE(loadAll(all));
+    ASSERT_TRUE(waitIdle());
+    const auto first = pixelsOfAll();
+    EXPECT_EQ(int(first.size()), count);
+    data->clearCache();
+    EXPECT_EQ(ImagePool::sKeptCount(), count);
+
+    // the last buffer given back serves first: frames meet buffers that held others
+    ASSERT_TRUE(loadAll(all));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(pixelsOfAll(), first);
+    EXPECT_EQ(ImagePool::sKeptCount(), 0);
+    data->clearCache();
+    EXPECT_EQ(ImagePool::sKeptCount(), count);
+    ImagePool::sClear();
 }
 
 TEST_F(VideoStreams, ShortFileIsCorrectedByOneRead)

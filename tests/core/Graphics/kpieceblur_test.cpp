@@ -131,3 +131,33 @@ TEST(kPieceBlur, ColourNeverExceedsAlphaAndAZeroSigmaCopies)
     EXPECT_EQ(blurred(kPieceBlur(0.f), src, all), src);
     EXPECT_EQ(blurred(kPieceBlur(0.0001f), src, all), src);
 }
+
+TEST(kPieceBlur, BandsInAnyOrderGiveTheBlurOfTheWholeImage)
+{
+    struct Case
+    {
+        float sigma;
+        int width;
+        int height;
+    };
+    // the sampled kernel and the boxes; one pixel; sides just past a band; an image
+    // smaller than the reach
+    const Case cases[] = {{0.9f, 97, 61}, {3.f, 1, 1},    {3.f, 33, 17},
+                          {7.f, 65, 49},  {33.f, 40, 30}, {33.f, 230, 150}};
+    for (const auto& c : cases) {
+        const kPieceBlur blur(c.sigma);
+        const QImage src = noise(c.width, c.height, 5);
+        const QImage whole = blurred(blur, src, kIRect(0, 0, c.width, c.height));
+        // whatever the memory held is overwritten
+        QImage banded(src.size(), kFormat);
+        banded.fill(Qt::green);
+        uchar* const bits = banded.bits();
+        const qsizetype stride = banded.bytesPerLine();
+        // last band first: no band may rely on one before it
+        for (int band = kPieceBlur::sRowBands(c.height) - 1; band >= 0; band--)
+            blur.blurRowBand(src, band, bits, stride);
+        for (int band = kPieceBlur::sColumnBands(c.width) - 1; band >= 0; band--)
+            blur.blurColumnBand(bits, stride, c.width, c.height, band);
+        EXPECT_EQ(banded, whole) << "sigma " << c.sigma << ", " << c.width << " x " << c.height;
+    }
+}
