@@ -17,6 +17,7 @@
 #include "GUI/boxscroller.h"
 #include "GUI/boxtargetwidget.h"
 #include "GUI/kcombobox.h"
+#include "GUI/keysview.h"
 #include "GUI/qrealanimatorvalueslider.h"
 #include "Private/ksettings.h"
 #include "RasterEffects/rastereffect.h"
@@ -559,7 +560,17 @@ const QPixmap* BoxSingleWidget::hwSupportPixmap() const
 // the graph colour in the visibility button, and a path's own colour beside it
 void BoxSingleWidget::paintGraphMark(QPainter& p, GraphAnimator* const graph, const int x) const
 {
-    Q_UNUSED(graph)
+    KeysView* const keysView = mParent->getKeysView();
+    if (keysView && keysView->graphIsSelectedForGraph(graph)) {
+        const int id = keysView->graphGetAnimatorId(graph);
+        const QPixmap* const graphIcon = icon(iconGraph);
+        const int iconWidth = graphIcon ? graphIcon->width() : mVisibleButton->width();
+        const int iconHeight = graphIcon ? graphIcon->height() : mVisibleButton->height();
+        const int inset = qRound(iconWidth * 4 / 20.);
+        const QRect square = QRect(mVisibleButton->pos(), QSize(iconWidth, iconHeight))
+                                 .adjusted(inset, inset, -inset, -inset);
+        p.fillRect(square, id == -1 ? QColor(Qt::black) : KeysView::sGetAnimatorColor(id));
+    }
     const auto path = dynamic_cast<SmartPathAnimator*>(graph);
     if (!path)
         return;

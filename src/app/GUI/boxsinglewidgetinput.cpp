@@ -5,6 +5,7 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/keffect.h"
 #include "GUI/boxscroller.h"
+#include "GUI/keysview.h"
 #include "GUI/mainwindow.h"
 #include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
@@ -215,7 +216,13 @@ void BoxSingleWidget::mouseDoubleClickEvent(QMouseEvent* const event)
 
 void BoxSingleWidget::switchGraph(GraphAnimator* const graph)
 {
-    Q_UNUSED(graph)
+    KeysView* const keysView = mParent->getKeysView();
+    if (!keysView)
+        return;
+    if (keysView->graphIsSelectedForGraph(graph))
+        keysView->graphRemoveViewedAnimator(graph);
+    else
+        keysView->graphAddViewedAnimator(graph);
 }
 
 void BoxSingleWidget::mousePressEvent(QMouseEvent* const event)

@@ -34,6 +34,7 @@ KeysView::KeysView(BoxScrollWidget* const rows, QWidget* const parent)
     setMouseTracking(true);
     setAcceptDrops(true);
     mScrollTimer.setParent(this);
+    mValueInput.oneDimensional = true;
     kSizesUI::widget.add(this, [this](int) {
         updatePixelsPerFrame();
         update();
@@ -42,6 +43,7 @@ KeysView::KeysView(BoxScrollWidget* const rows, QWidget* const parent)
 
 KeysView::~KeysView()
 {
+    graphSetHoveredPoint(nullptr);
     clearKeySelection();
 }
 
@@ -53,6 +55,7 @@ void KeysView::guarded(const std::function<void()>& fn)
     ungrab();
     mPressed = false;
     mMovingKeys = mScalingKeys = mMovingRect = mSelecting = false;
+    mGPressedPoint.reset();
     finishAction();
 }
 
@@ -93,8 +96,17 @@ Canvas* KeysView::currentScene() const
 void KeysView::setCurrentScene(Canvas* const scene)
 {
     disconnect(mSceneSelectionConnection);
+    disconnect(mSceneDestroyedConnection);
     mCurrentScene = scene;
-    update();
+    if (scene) {
+        // a scene going away takes its graph selection along
+        mSceneDestroyedConnection =
+            connect(scene, &QObject::destroyed, this, [this]() { graphUpdateVisible(); });
+        mSceneSelectionConnection = connect(scene, &Canvas::objectSelectionChanged, this, [this]() {
+            guarded([this]() { graphUpdateVisible(); });
+        });
+    }
+    graphUpdateVisible();
 }
 
 void KeysView::setFramesRange(const FrameRange& range)
@@ -102,6 +114,8 @@ void KeysView::setFramesRange(const FrameRange& range)
     mMinViewedFrame = range.min;
     mMaxViewedFrame = range.max;
     updatePixelsPerFrame();
+    if (mGraphViewed)
+        graphUpdateDimensions();
     update();
 }
 
@@ -114,6 +128,13 @@ void KeysView::setViewedVerticalRange(const int top, int)
 void KeysView::resizeEvent(QResizeEvent* const event)
 {
     updatePixelsPerFrame();
+    if (mGraphViewed) {
+        // a fit made before the view had a height has no scale yet
+        if (graphHasValueGeometry())
+            graphUpdateDimensions();
+        else
+            graphResetValueScaleAndMinShown();
+    }
     QWidget::resizeEvent(event);
 }
 
@@ -213,6 +234,7 @@ void KeysView::updateHovered(const QPoint& pos)
 void KeysView::leaveEvent(QEvent*)
 {
     clearHovered();
+    graphSetHoveredPoint(nullptr);
     update();
 }
 
@@ -355,13 +377,18 @@ void KeysView::paintEvent(QPaintEvent*)
     if (!hasFrameGeometry() || mPixelsPerFrame < 0.001)
         return;
     const int h = kSizesUI::widget.get();
-    p.setPen(QPen(QColor(40, 40, 40), 1));
-    for (int y = h; h > 0 && y <= height() - 1; y += h)
-        p.drawLine(0, y, width(), y);
+    if (!mGraphViewed) {
+        p.setPen(QPen(QColor(40, 40, 40), 1));
+        for (int y = h; h > 0 && y <= height() - 1; y += h)
+            p.drawLine(0, y, width(), y);
+    }
     p.translate(h / 2, 0);
     paintGrid(p);
     p.setPen(QPen(Qt::black, 1));
-    paintKeys(p);
+    if (mGraphViewed)
+        graphPaint(p);
+    else
+        paintKeys(p);
     p.resetTransform();
     if ((mMovingKeys || mScalingKeys) && mValueInput.inputEnabled)
         mValueInput.draw(&p, height() - h);

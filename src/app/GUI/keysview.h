@@ -2,6 +2,7 @@
 #define KEYSVIEW_H
 
 #include "GUI/keyfocustarget.h"
+#include "Segments/ctrlsmode.h"
 #include "framerange.h"
 #include "valueinput.h"
 
@@ -16,7 +17,10 @@ class Animator;
 class BoxScrollWidget;
 class BoxSingleWidget;
 class Canvas;
+class ConnContext;
+class GraphAnimator;
 class Key;
+class QrealPoint;
 class KeysClipboard;
 class StdSelfRef;
 class TimelineMovable;
@@ -65,6 +69,38 @@ public:
     const QRectF& selectionRect() const { return mSelectionRect; }
     const ValueInput& valueInput() const { return mValueInput; }
     bool isAutoScrolling() const { return mScrollTimer.isActive(); }
+
+    // Graph view: the value curves of the animators chosen for the graph over the same frame
+    // axis, instead of the rows of keys. The timeline pane switches it; the animation dock
+    // holds the actions below.
+    void setGraphViewed(bool viewed);
+    bool graphViewed() const { return mGraphViewed; }
+    bool graphIsSelectedForGraph(GraphAnimator* animator) const;
+    // the index among the shown animators, -1 when not shown
+    int graphGetAnimatorId(GraphAnimator* animator) const;
+    static QColor sGetAnimatorColor(int i);
+    void graphAddViewedAnimator(GraphAnimator* animator);
+    void graphRemoveViewedAnimator(GraphAnimator* animator);
+    void graphUpdateVisible();
+    void graphMakeSegmentsLinearAction();
+    void graphMakeSegmentsSmoothAction();
+    void graphSetSmoothCtrlAction();
+    void graphSetSymmetricCtrlAction();
+    void graphSetCornerCtrlAction();
+    void graphResetValueScaleAndMinShownAction();
+    void graphSetValueLinesDisabled(bool disabled);
+    void graphSetOnlySelectedVisible(bool onlySelected);
+    const QList<GraphAnimator*>& graphAnimators() const { return mGraphAnimators; }
+    qreal graphPixelsPerValue() const { return mPixelsPerValUnit; }
+    qreal graphMinShownValue() const { return mMinShownVal; }
+    qreal graphValueIncrement() const { return mValueInc; }
+    int graphValuePrecision() const { return mValuePrec; }
+    bool graphValueLinesVisible() const { return mValueLinesVisible; }
+    bool graphOnlySelectedVisible() const { return mGraphOnlySelected; }
+    // view coordinates (x already less h / 2) to (value, frame) and back
+    void graphGetValueAndFrameFromPos(const QPointF& pos, qreal& value, qreal& frame) const;
+    QPointF graphPosFromValueAndFrame(qreal value, qreal frame) const;
+    QrealPoint* graphGetPointAtPos(const QPointF& pos) const;
 
     bool KFT_keyPressEvent(QKeyEvent* event) override;
     void KFT_setFocus() override;
@@ -118,6 +154,38 @@ private:
     void paintGrid(QPainter& p) const;
     void paintKeys(QPainter& p);
 
+    void graphPaint(QPainter& p);
+    void graphPaintValueLines(QPainter& p) const;
+    void graphMousePress(const QPoint& pos);
+    // a release with a pressed point; false when none is pressed
+    bool graphMouseRelease(bool shift);
+    void graphApplyMove(qreal frames, const QPoint& pos);
+    void graphUpdateHovered(const QPoint& pos);
+    void graphSetHoveredPoint(QrealPoint* point);
+    void graphWheelEvent(QWheelEvent* event);
+    void graphMiddlePress(const QPointF& pos);
+    void graphMiddleMove(const QPointF& pos);
+    void graphDeletePressed();
+    void graphAddToViewedAnimatorList(GraphAnimator* animator);
+    // drops a shown animator from the view's list only: its scene keeps its own list
+    void graphForgetAnimator(GraphAnimator* animator);
+    bool graphPassesFilter(GraphAnimator* animator) const;
+    void graphResetValueScaleAndMinShown();
+    void graphUpdateDimensions();
+    void graphMakeSegmentsSmooth(bool smooth);
+    void graphSetCtrlsModeAction(CtrlsMode mode);
+    void graphConstrainAndFinish();
+    void graphFinishTransform();
+    void graphCancelTransform();
+    // a positive, finite value scale over a finite axis
+    bool graphHasValueGeometry() const;
+    void deleteSelectedKeys();
+    // the animators a key transform runs on
+    QList<Animator*> keysTransformAnimators() const;
+    QrealPoint* graphPressedPoint() const;
+    QrealPoint* graphHoveredPoint() const;
+    bool graphHasSelectedKeys() const;
+
     ValueInput mValueInput;
     QPoint mLastMovePos;
     QTimer mScrollTimer;
@@ -140,11 +208,30 @@ private:
     bool mMovingRect = false;
     QPointer<Canvas> mCurrentScene;
     QMetaObject::Connection mSceneSelectionConnection;
+    QMetaObject::Connection mSceneDestroyedConnection;
     QList<Animator*> mSelectedKeysAnimators;
     int mMinViewedFrame = 0;
     int mMaxViewedFrame = 50;
     int mSavedMinViewedFrame = 0;
     int mSavedMaxViewedFrame = 0;
+
+    bool mGraphViewed = false;
+    QList<GraphAnimator*> mGraphAnimators;
+    // beside mGraphAnimators, each animator's destroyed connection
+    QList<std::shared_ptr<ConnContext>> mGraphAnimatorsConnContexts;
+    bool mGraphOnlySelected = false;
+    bool mValueLinesVisible = true;
+    qreal mPixelsPerValUnit = 0;
+    qreal mMinShownVal = 0;
+    qreal mValueInc = 0;
+    int mValuePrec = 2;
+    std::weak_ptr<StdSelfRef> mHoveredPoint;
+    std::weak_ptr<StdSelfRef> mGPressedPoint;
+    qreal mMinMoveFrame = 0;
+    qreal mMaxMoveFrame = 0;
+    qreal mMinMoveVal = 0;
+    qreal mMaxMoveVal = 0;
+    qreal mSavedMinShownValue = 0;
 };
 
 #endif // KEYSVIEW_H

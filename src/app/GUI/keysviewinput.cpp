@@ -2,7 +2,9 @@
 #include "keysview.h"
 
 #include "Animators/animator.h"
+#include "Animators/graphanimator.h"
 #include "Animators/key.h"
+#include "Animators/qrealpoint.h"
 #include "GUI/boxscrollwidget.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
@@ -60,8 +62,8 @@ void KeysView::showRangeMenu(TimelineMovable* const movable, const QPoint& globa
 
 void KeysView::press(QMouseEvent* const event)
 {
-    // without room for the range a press would place keys at nonsense frames
-    if (!hasFrameGeometry())
+    // without room for the range a press would place keys at nonsense frames (or values)
+    if (!hasFrameGeometry() || (mGraphViewed && !graphHasValueGeometry()))
         return;
     KeyFocusTarget::KFT_sSetCurrentTarget(this);
     KFT_setFocus();
@@ -71,12 +73,16 @@ void KeysView::press(QMouseEvent* const event)
         mMiddlePressPos = pos;
         mSavedMinViewedFrame = mMinViewedFrame;
         mSavedMaxViewedFrame = mMaxViewedFrame;
+        if (mGraphViewed)
+            graphMiddlePress(pos);
     } else if (event->button() == Qt::LeftButton) {
         if (mPressed)
             return;
         mFirstMove = true;
         mPressPos = pos;
-        if (Key* const key = getKeyAtPos(pos.x(), pos.y())) {
+        if (mGraphViewed) {
+            graphMousePress(pos);
+        } else if (Key* const key = getKeyAtPos(pos.x(), pos.y())) {
             pressKey(key, shift);
         } else if (TimelineMovable* const movable = getMovableAtPos(pos.x(), pos.y())) {
             mLastPressedMovable = movable;
@@ -141,13 +147,24 @@ void KeysView::applyMove(const QPoint& pos, const Qt::MouseButtons buttons)
     mValueInput.shownX = mValueInput.shownY = frames;
     if (mValueInput.inputEnabled)
         frames = mValueInput.value;
-    frames = std::round(frames);
+    // a control keeps its fraction of a frame
+    const QrealPoint* const point = mGraphViewed ? graphPressedPoint() : nullptr;
+    if (!point || point->isKeyPoint())
+        frames = std::round(frames);
     const int inc = qRound(frames - mMoveDFrame);
     mMoveDFrame = frames;
-    if (mMovingKeys) {
+    // the graph moves the keys of the shown curves, the dopesheet those selected anywhere
+    const auto animators = keysTransformAnimators();
+    if (mMovingKeys && mGraphViewed && !mScalingKeys) {
+        graphApplyMove(frames, QPoint(x, pos.y()));
+    } else if (mMovingKeys) {
         if (mFirstMove) {
-            for (Animator* const animator : mSelectedKeysAnimators)
-                animator->anim_startSelectedKeysTransform();
+            for (Animator* const animator : animators) {
+                if (mGraphViewed)
+                    static_cast<GraphAnimator*>(animator)->graph_startSelectedKeysTransform();
+                else
+                    animator->anim_startSelectedKeysTransform();
+            }
         }
         if (mScalingKeys) {
             qreal factor = (x - mPressPos.x()) / 150. + 1;
@@ -155,7 +172,7 @@ void KeysView::applyMove(const QPoint& pos, const Qt::MouseButtons buttons)
             if (mValueInput.inputEnabled)
                 factor = mValueInput.value;
             if (mCurrentScene) {
-                for (Animator* const animator : mSelectedKeysAnimators)
+                for (Animator* const animator : animators)
                     animator->anim_scaleSelectedKeysFrame(mCurrentScene->getCurrentFrame(), factor);
             }
         } else if (inc != 0) {
@@ -164,6 +181,12 @@ void KeysView::applyMove(const QPoint& pos, const Qt::MouseButtons buttons)
         }
     } else if (mMovingRect) {
         moveMovable(inc, ModalHooks::sKeyboardModifiers() & Qt::ShiftModifier);
+    } else if (mSelecting && mGraphViewed) {
+        qreal value;
+        qreal frame;
+        graphGetValueAndFrameFromPos(QPoint(x, pos.y()), value, frame);
+        mSelectionRect.setWidth(frame - mSelectionRect.x());
+        mSelectionRect.setHeight(value - mSelectionRect.y());
     } else if (mSelecting) {
         mSelectionRect.setWidth(xToFrame(x) - mSelectionRect.x());
         mSelectionRect.setHeight(pos.y() + mViewedTop - mSelectionRect.y());
@@ -180,10 +203,15 @@ void KeysView::handleMouseMove(const QPoint& pos, const Qt::MouseButtons buttons
     const int x = pos.x() - h / 2;
     if (buttons & Qt::MiddleButton) {
         const int d = qRound((x - mMiddlePressPos.x()) / mPixelsPerFrame);
+        if (mGraphViewed)
+            graphMiddleMove(QPointF(x, pos.y()));
         setFramesRange({mSavedMinViewedFrame - d, mSavedMaxViewedFrame - d});
         emit changedViewedFrames({mMinViewedFrame, mMaxViewedFrame});
     } else if (!mPressed && !(buttons & Qt::LeftButton)) {
-        updateHovered(QPoint(x, pos.y()));
+        if (mGraphViewed)
+            graphUpdateHovered(QPoint(x, pos.y()));
+        else
+            updateHovered(QPoint(x, pos.y()));
     } else {
         updateAutoScroll(pos.x());
         applyMove(pos, buttons);
@@ -204,16 +232,29 @@ void KeysView::release(QMouseEvent* const event)
 {
     stopAutoScroll();
     const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (event->button() == Qt::LeftButton) {
+    if (mGraphViewed && graphMouseRelease(shift)) {
+        // a pressed graph point's release is all there is to it
+    } else if (event->button() == Qt::LeftButton) {
         if (mSelecting) {
             QRectF rect = mSelectionRect.normalized();
             if (!shift)
                 clearKeySelection();
-            QList<Key*> keys;
-            rect.translate(-0.5, 0);
-            getKeysInRect(rect, mPixelsPerFrame, keys);
-            for (Key* const key : keys)
-                addKeyToSelection(key);
+            if (mGraphViewed) {
+                QList<GraphKey*> keys;
+                for (GraphAnimator* const animator : mGraphAnimators)
+                    animator->gAddKeysInRectToList(rect, keys);
+                for (GraphKey* const key : keys)
+                    addKeyToSelection(key);
+            } else {
+                QList<Key*> keys;
+                rect.translate(-0.5, 0);
+                getKeysInRect(rect, mPixelsPerFrame, keys);
+                for (Key* const key : keys)
+                    addKeyToSelection(key);
+            }
+        } else if (mMovingKeys && mGraphViewed) {
+            if (!mFirstMove)
+                graphFinishTransform();
         } else if (mMovingKeys) {
             // read through the weak reference: a Delete during the press may have freed it
             Key* const key = lastPressedKey();
@@ -253,7 +294,9 @@ void KeysView::release(QMouseEvent* const event)
             movable->cancelPosTransform();
         mLastPressedMovable = nullptr;
     }
-    if (hasFrameGeometry())
+    if (hasFrameGeometry() && mGraphViewed)
+        graphUpdateHovered(viewPos(event->localPos()));
+    else if (hasFrameGeometry())
         updateHovered(viewPos(event->localPos()));
     endPress();
     mValueInput.clearAndDisableInput();
@@ -269,7 +312,9 @@ void KeysView::endPress()
 
 void KeysView::cancelTransform()
 {
-    if (!mFirstMove) {
+    if (!mFirstMove && mGraphViewed) {
+        graphCancelTransform();
+    } else if (!mFirstMove) {
         for (Animator* const animator : mSelectedKeysAnimators)
             animator->anim_cancelSelectedKeysTransform();
     }
@@ -278,7 +323,9 @@ void KeysView::cancelTransform()
 
 void KeysView::finishTransform()
 {
-    if (!mFirstMove) {
+    if (!mFirstMove && mGraphViewed) {
+        graphFinishTransform();
+    } else if (!mFirstMove) {
         for (Animator* const animator : mSelectedKeysAnimators)
             animator->anim_finishSelectedKeysTransform();
     }
@@ -330,6 +377,10 @@ void KeysView::wheelEvent(QWheelEvent* const event)
 {
     if (!hasFrameGeometry())
         return;
+    if (mGraphViewed) {
+        guarded([&]() { graphWheelEvent(event); });
+        return;
+    }
     emit wheelEventSignal(event);
     if (mSelecting)
         mSelectionRect.setHeight(qRound(event->position().y()) + mViewedTop - mSelectionRect.y());
@@ -419,8 +470,10 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         finishTransform();
         return true;
     }
-    if (key == Qt::Key_0 && (mods & Qt::KeypadModifier))
+    if (key == Qt::Key_0 && (mods & Qt::KeypadModifier)) {
+        graphResetValueScaleAndMinShownAction();
         return true;
+    }
     if ((key == Qt::Key_X || key == Qt::Key_Y) && mMovingKeys && !ctrl) {
         const int only = key == Qt::Key_X ? 0 : 1;
         mValueInput.axis = mValueInput.axis == only ? 2 : only;
@@ -473,13 +526,10 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if (key == Qt::Key_Delete) {
-        Key* const hovered = hoveredKey();
-        if (hovered && hovered->isSelected())
-            setHoveredKey(nullptr);
-        const auto animators = mSelectedKeysAnimators;
-        clearKeySelectionList();
-        for (Animator* const animator : animators)
-            animator->anim_deleteSelectedKeys();
+        if (mGraphViewed)
+            graphDeletePressed();
+        else
+            deleteSelectedKeys();
         update();
         return true;
     }
@@ -492,4 +542,25 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     return false;
+}
+
+void KeysView::deleteSelectedKeys()
+{
+    Key* const hovered = hoveredKey();
+    if (hovered && hovered->isSelected())
+        setHoveredKey(nullptr);
+    const auto animators = mSelectedKeysAnimators;
+    clearKeySelectionList();
+    for (Animator* const animator : animators)
+        animator->anim_deleteSelectedKeys();
+}
+
+QList<Animator*> KeysView::keysTransformAnimators() const
+{
+    if (!mGraphViewed)
+        return mSelectedKeysAnimators;
+    QList<Animator*> animators;
+    for (GraphAnimator* const animator : mGraphAnimators)
+        animators << animator;
+    return animators;
 }

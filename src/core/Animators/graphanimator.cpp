@@ -1,7 +1,9 @@
 #include "graphanimator.h"
 
 #include "Segments/pointhelpers.h"
+#include "graphdrawing.h"
 
+#include <QPaintDevice>
 #include <QPainter>
 #include <limits>
 
@@ -320,38 +322,38 @@ void GraphAnimator::graph_drawKeysPath(QPainter* p, const QColor& paintColor,
     const auto ids = graph_relFrameRangeToGraphPathIdRange(relRange);
     if (ids.first == -1 || ids.second == -1)
         return;
-    p->save();
-    p->translate(absFrameRange.min - relRange.min, 0);
-    QPen pen(Qt::black, 4, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-    pen.setCosmetic(true);
-    p->setPen(pen);
+    const QTransform world = p->worldTransform();
+    // the cached paths are in relative frames
+    const QTransform toDevice =
+        QTransform::fromTranslate(absFrameRange.min - relRange.min, 0) * world;
+    // a pen's width past the device on either side
+    const double minX = -8;
+    const double maxX = p->device() ? p->device()->width() + 8 : 1e9;
+    QList<QPolygonF> polylines;
     for (int j = ids.first; j <= ids.second; j++) {
         auto& path = mKeyPaths[j];
         if (path.fPath.isEmpty()) {
             path.fPath = graph_getPathForSegment(anim_getKeyAtIndex<GraphKey>(j - 1),
                                                  anim_getKeyAtIndex<GraphKey>(j));
         }
-        p->drawPath(path.fPath);
+        GraphDrawing::appendFlattened(path.fPath, toDevice, minX, maxX, polylines);
     }
-    pen.setColor(paintColor);
-    pen.setWidthF(2);
-    p->setPen(pen);
-    for (int j = ids.first; j <= ids.second; j++)
-        p->drawPath(mKeyPaths[j].fPath);
-    p->restore();
+    GraphDrawing::strokeCurves(p, polylines, paintColor);
     p->setPen(Qt::NoPen);
+    p->resetTransform();
     for (int j = ids.first; j < ids.second; j++) {
-        const auto key = anim_getKeyAtIndex<GraphKey>(j);
-        if (key)
-            key->drawGraphKey(p, paintColor);
+        if (const auto key = anim_getKeyAtIndex<GraphKey>(j))
+            GraphDrawing::drawKey(p, *key, paintColor, world);
     }
+    p->setWorldTransform(world);
 }
 
 void GraphAnimator::graph_setCtrlsModeForSelectedKeys(CtrlsMode mode)
 {
     for (const auto k : anim_getSelectedKeys()) {
         const auto key = static_cast<GraphKey*>(k);
-        key->setCtrlsMode(mode);
+        // recorded, and the handles brought into the mode's shape
+        key->setCtrlsModeAction(mode);
         anim_updateAfterChangedKey(key);
     }
 }

@@ -4,6 +4,7 @@
 #include "ReadWrite/kwritestream.h"
 #include "Segments/pointhelpers.h"
 #include "animator.h"
+#include "graphdrawing.h"
 #include "simplemath.h"
 
 #include <QPainter>
@@ -458,32 +459,11 @@ QrealPoint* GraphKey::mousePress(qreal absFrame, qreal value, qreal pixelsPerFra
 
 void GraphKey::drawGraphKey(QPainter* p, const QColor& paintColor) const
 {
-    if (isSelected()) {
-        p->save();
-        const QPointF keyPt(getAbsFrame(), getValueForGraph());
-        QPen black(Qt::black, 1.5, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        black.setCosmetic(true);
-        QPen white(Qt::white, 0.75, Qt::SolidLine, Qt::SquareCap, Qt::BevelJoin);
-        white.setCosmetic(true);
-        const auto drawHandle = [&](const QPointF& ctrl) {
-            p->setPen(black);
-            p->drawLine(keyPt, ctrl);
-            p->setPen(white);
-            p->drawLine(keyPt, ctrl);
-        };
-        if (mC0Enabled)
-            drawHandle(QPointF(getC0AbsFrame(), getC0Value()));
-        if (mC1Enabled)
-            drawHandle(QPointF(getC1AbsFrame(), getC1Value()));
-        p->restore();
-    }
-    mGraphPoint->draw(p, paintColor);
-    if (isSelected()) {
-        if (mC0Enabled && hasPrevKey())
-            mC0Point->draw(p, paintColor);
-        if (mC1Enabled && hasNextKey())
-            mC1Point->draw(p, paintColor);
-    }
+    const QTransform toDevice = p->worldTransform();
+    p->save();
+    p->resetTransform();
+    GraphDrawing::drawKey(p, *this, paintColor, toDevice);
+    p->restore();
 }
 
 char* GraphKey::writeGraphRecord(char* at) const

@@ -1,5 +1,6 @@
 #include "property.h"
 
+#include "Boxes/kboxorsound.h"
 #include "MovablePoints/pointshandler.h"
 #include "ReadWrite/kprefetch.h"
 #include "ReadWrite/kreadstream.h"
@@ -393,7 +394,11 @@ void Property::setParent(ComplexAnimator* parent)
 
 bool Property::prp_isParentBoxSelected() const
 {
-    // boxes and sounds answer their own selection; none exist below the scene yet
+    // the nearest box or sound up the tree answers
+    for (const Property* p = this; p; p = p->getParent()) {
+        if (const auto boxOrSound = const_cast<Property*>(p)->tokBoxOrSound())
+            return boxOrSound->isSelected();
+    }
     return false;
 }
 

@@ -1,5 +1,6 @@
 #include "qrealpoint.h"
 
+#include "graphdrawing.h"
 #include "graphkey.h"
 
 #include <QPainter>
@@ -135,22 +136,11 @@ bool QrealPoint::isNear(qreal absFrame, qreal value, qreal pixelsPerFrame,
            std::abs(getValue() - value) * pixelsPerValue <= mRadius;
 }
 
-// an ellipse whose radii are device pixels whatever the painter's scale
-static void drawCosmeticEllipse(QPainter* p, const QPointF& center, qreal rx, qreal ry)
-{
-    const QTransform& t = p->transform();
-    const qreal sx = std::sqrt(t.m11() * t.m11() + t.m12() * t.m12());
-    const qreal sy = std::sqrt(t.m21() * t.m21() + t.m22() * t.m22());
-    p->drawEllipse(center, sx > 0 ? rx / sx : rx, sy > 0 ? ry / sy : ry);
-}
-
 void QrealPoint::draw(QPainter* p, const QColor& paintColor)
 {
-    const QPointF center(getAbsFrame(), getValue());
-    p->setPen(Qt::NoPen);
-    p->setBrush(Qt::black);
-    const qreal outer = mHovered ? mRadius + 1 : mRadius;
-    drawCosmeticEllipse(p, center, outer, outer);
-    p->setBrush(isSelected() ? paintColor : paintColor.lighter(150));
-    drawCosmeticEllipse(p, center, mRadius - 1, mRadius - 1);
+    const QTransform toDevice = p->worldTransform();
+    p->save();
+    p->resetTransform();
+    GraphDrawing::drawPoint(p, *this, paintColor, toDevice);
+    p->restore();
 }
