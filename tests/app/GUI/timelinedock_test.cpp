@@ -361,7 +361,7 @@ TEST_F(TimelineDockTest, WithoutARenderHandler)
     EXPECT_EQ(view->pressed.count(), 2);
 }
 
-// The dock over a rectangle expanded to its keyed opacity row, then in paint mode over
+// The dock over a rectangle expanded to its keyed opacity row, then in the point mode over
 // the render queue.
 TEST_F(TimelineDockTest, LooksAsItsGoldens)
 {
@@ -396,7 +396,9 @@ TEST_F(TimelineDockTest, LooksAsItsGoldens)
         return dock->grab().toImage().convertToFormat(QImage::Format_RGB32);
     };
     EXPECT_TRUE(kelotest::matchesGoldenWithin(picture(), KELO_TEST_DATA_DIR "/timelinedock.png"));
-    document().setCanvasMode(CanvasMode::paint);
+    // the point mode's groups (the paint mode's show the document's brush, which other
+    // windows set)
+    document().setCanvasMode(CanvasMode::pointTransform);
     dock->renderAction()->trigger();
     settle();
     EXPECT_TRUE(
