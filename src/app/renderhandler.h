@@ -36,6 +36,7 @@ public:
 
     // The preview of the active scene: its frames rendered into the scene's cache, then
     // played on a timer at the scene's rate.
+    // The preview operations are virtual so that a view's tests can record what it asks.
     enum class PreviewState
     {
         stopped,
@@ -43,16 +44,16 @@ public:
         playing,
         paused
     };
-    void renderPreview();
-    void playPreview();
-    void pausePreview();
-    void resumePreview();
-    void interruptPreview();
+    virtual void renderPreview();
+    virtual void playPreview();
+    virtual void pausePreview();
+    virtual void resumePreview();
+    virtual void interruptPreview();
     void stopPreview();
-    void setLoop(bool loop) { mLoop = loop; }
+    virtual void setLoop(bool loop) { mLoop = loop; }
     // plays what is rendered when memory runs out while rendering
     void outOfMemory();
-    PreviewState previewState() const { return mPreviewState; }
+    virtual PreviewState previewState() const { return mPreviewState; }
     int previewInterval() const;
     int currentPreviewFrame() const { return mCurrentPreviewFrame; }
 

@@ -19,6 +19,7 @@
 #include "GUI/renderwidget.h"
 #include "GUI/scrollarea.h"
 #include "GUI/stylesheet.h"
+#include "GUI/timelinedockwidget.h"
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
 #include "Paint/brushescontext.h"
@@ -144,8 +145,9 @@ void MainWindow::setupDocks()
         addDock("Fill and Stroke", Qt::RightDockWidgetArea, mFillStrokeSettings, 12, 20);
 
     mLayoutHandler = new LayoutHandler(mDocument, this);
-    mTimelineDock =
-        addDock("Timeline", Qt::BottomDockWidgetArea, mLayoutHandler->timelineStack(), 0, 0);
+    mTimelineDockWidget = new TimelineDockWidget(mDocument, mLayoutHandler, this);
+    mRenderWidget = mTimelineDockWidget->getRenderWidget();
+    mTimelineDock = addDock("Timeline", Qt::BottomDockWidgetArea, mTimelineDockWidget, 0, 0);
     // no title row: an empty title widget of no height. The dock sizes its title by the
     // widget's size hint, which a widget without a layout gives as -1: the empty layout
     // makes it 0.
@@ -178,9 +180,6 @@ void MainWindow::setupDocks()
     const auto files = new FileSourceList(this);
     connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
-    mRenderWidget = new RenderWidget(this);
-    mRenderDock = addDock("Render Queue", Qt::BottomDockWidgetArea, mRenderWidget, 0, 0);
-    mRenderDock->hide();
 }
 
 QList<CloseSignalingDockWidget*> MainWindow::docks() const
@@ -219,7 +218,7 @@ void MainWindow::setFileChangedSinceSaving(const bool changed)
 void MainWindow::clearAll()
 {
     // a render of the project stops before its scenes go
-    mRenderWidget->clearRenderQueue();
+    mTimelineDockWidget->clearAll();
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);

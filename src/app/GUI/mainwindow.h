@@ -31,6 +31,7 @@ class QMenu;
 class QMenuBar;
 class QToolBar;
 class SwitchButton;
+class TimelineDockWidget;
 class UsageWidget;
 class WelcomeDialog;
 
@@ -66,7 +67,9 @@ public:
     Document& document() const { return mDocument; }
     Actions& actions() const { return mActions; }
     LayoutHandler* layoutHandler() const { return mLayoutHandler; }
+    // the timeline dock's render queue
     RenderWidget* renderWidget() const { return mRenderWidget; }
+    TimelineDockWidget* timelineDockWidget() const { return mTimelineDockWidget; }
     CentralWidget* centralArea() const { return mCentralWidget; }
     WelcomeDialog* welcomeDialog() const { return mWelcomeDialog; }
     // in the order of construction: "Fill and Stroke", "Timeline", "Brush Settings",
@@ -179,7 +182,7 @@ private:
     bool mEventFilterDisabled = true;
     QWidget* mDimOverlay = nullptr;
 
-    // docks and their contents (placeholders until the editors, timeline and lists exist)
+    // docks and their contents
     CloseSignalingDockWidget* mFillStrokeSettingsDock = nullptr;
     CloseSignalingDockWidget* mTimelineDock = nullptr;
     CloseSignalingDockWidget* mBrushSettingsDock = nullptr;
@@ -190,8 +193,7 @@ private:
     FillStrokeSettingsWidget* mFillStrokeSettings = nullptr;
     PaintColorWidget* mPaintColorWidget = nullptr;
     BrushSelectionWidget* mBrushSelectionWidget = nullptr;
-    // the render queue, in a dock of its own until the timeline's holds it
-    CloseSignalingDockWidget* mRenderDock = nullptr;
+    TimelineDockWidget* mTimelineDockWidget = nullptr;
     RenderWidget* mRenderWidget = nullptr;
     LayoutHandler* mLayoutHandler = nullptr;
 

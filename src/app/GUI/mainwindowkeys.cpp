@@ -3,6 +3,7 @@
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/centralwidget.h"
 #include "GUI/keyfocustarget.h"
+#include "GUI/timelinedockwidget.h"
 #include "GUI/welcomedialog.h"
 #include "Private/Tasks/simpletask.h"
 #include "document.h"
@@ -21,7 +22,12 @@ bool MainWindow::processKeyEvent(QKeyEvent* const event)
         event->ignore();
         return false;
     }
-    // the timeline dock takes its keys first once it exists
+    // the timeline dock's preview and frame keys come before any view's
+    if (event->type() == QEvent::KeyPress && mTimelineDockWidget &&
+        mTimelineDockWidget->processKeyPress(event)) {
+        mDocument.actionFinished();
+        return true;
+    }
     const bool used = KeyFocusTarget::KFT_sHandleKeyEvent(event);
     mDocument.actionFinished();
     return used;

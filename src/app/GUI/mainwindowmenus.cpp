@@ -453,5 +453,4 @@ void MainWindow::addSceneToRenderQueue()
     if (!scene)
         return;
     mRenderWidget->createRenderInstanceForScene(scene);
-    mRenderDock->show();
 }

@@ -4,6 +4,7 @@
 #include "ReadWrite/kwritestream.h"
 #include "renderhandler.h"
 #include "renderinstancewidget.h"
+#include "scrollarea.h"
 #include "sizesetter.h"
 #include "videoencoder.h"
 
@@ -11,7 +12,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace {
@@ -49,9 +49,7 @@ RenderWidget::RenderWidget(QWidget* const parent)
     kSizesUI::widget.addHalfSpacing(bar);
     mainLayout->addLayout(bar);
 
-    const auto scroll = new QScrollArea(this);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const auto scroll = new ScrollArea(this);
     const auto content = new QWidget(scroll);
     mContLayout = new QVBoxLayout(content);
     mContLayout->setAlignment(Qt::AlignTop);

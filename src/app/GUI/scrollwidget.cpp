@@ -59,6 +59,7 @@ void ScrollWidget::updateHeight()
         return hide();
     const int h = kSizesUI::widget.get();
     mContentHeight = main->updateHeight(getCurrentRulesCollection(), false, false, h) + (3 * h) / 2;
+    mVisiblePart->recordChildHeights();
     setFixedHeight(std::max(mContentHeight, parentAreaHeight()));
     if (isHidden())
         show();

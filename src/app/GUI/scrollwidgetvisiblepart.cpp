@@ -2,10 +2,12 @@
 
 #include "GUI/scrollwidget.h"
 #include "GUI/singlewidget.h"
+#include "singlewidgettarget.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
 
 #include <QPointer>
+#include <algorithm>
 
 // never reused, so a removed list's mirror can never be mistaken for a new one's
 static int gNextVisiblePartId = 0;
@@ -71,6 +73,7 @@ void ScrollWidgetVisiblePart::setMainAbstraction(SWT_Abstraction* const abstract
 {
     mMainAbstraction = abstraction;
     mMainAbstractionWeak = abstraction ? abstraction->weakSelf() : std::weak_ptr<StdSelfRef>();
+    mChildEnds.clear();
     planContentUpdate();
 }
 
@@ -103,11 +106,41 @@ void ScrollWidgetVisiblePart::updateVisibleWidgetsContent()
         row->setFixedWidth(right - x);
         row->setVisible(abstraction);
     };
-    main->setAbstractions(getVisibleTop(), getVisibleTop() + getVisibleHeight() + h / 2, y, 0, h,
-                          setter, mCurrentRulesCollection, true, false);
+    const int minY = getVisibleTop();
+    const int maxY = getVisibleTop() + getVisibleHeight() + h / 2;
+    const auto& children = main->getChildren();
+    if (!main->isMainTarget() || mChildEnds.size() != size_t(children.count())) {
+        main->setAbstractions(minY, maxY, y, 0, h, setter, mCurrentRulesCollection, true, false);
+    } else if (main->getTarget()->SWT_isVisible()) {
+        // The main node has no row and lets all its children show: the walk starts at the
+        // first child whose last row is below the top, as the core steps over those above.
+        const auto above = std::upper_bound(mChildEnds.begin(), mChildEnds.end(), minY - y + h);
+        int i = int(above - mChildEnds.begin());
+        if (i > 0)
+            y += mChildEnds[size_t(i - 1)];
+        for (; i < children.count(); i++) {
+            if (children.at(i)->setAbstractions(minY, maxY, y, 0, h, setter,
+                                                mCurrentRulesCollection, true, true))
+                break;
+        }
+    }
     mFilledRowCount = counter;
     for (int i = counter; i < rowList.count(); i++)
         rowList.at(i)->hide();
+}
+
+void ScrollWidgetVisiblePart::recordChildHeights()
+{
+    mChildEnds.clear();
+    SWT_Abstraction* const main = getMainAbstraction();
+    if (!main)
+        return;
+    mChildEnds.reserve(size_t(main->getChildren().count()));
+    int end = 0;
+    for (const auto& child : main->getChildren()) {
+        end += child->getHeight();
+        mChildEnds.push_back(end);
+    }
 }
 
 void ScrollWidgetVisiblePart::setupUpdateFuncs()

@@ -5,6 +5,7 @@
 #include "swt_rulescollection.h"
 
 #include <memory>
+#include <vector>
 
 class StdSelfRef;
 class SWT_Abstraction;
@@ -35,6 +36,8 @@ public:
 
     void setMainAbstraction(SWT_Abstraction* abstraction);
     SWT_Abstraction* getMainAbstraction() const;
+    // after each height pass over the main node
+    void recordChildHeights();
 
 private:
     void setupUpdateFuncs();
@@ -45,6 +48,10 @@ private:
     SWT_RulesCollection mCurrentRulesCollection;
     std::weak_ptr<StdSelfRef> mMainAbstractionWeak;
     SWT_Abstraction* mMainAbstraction = nullptr;
+    // Where each top-level node's rows end below the first one's top, from the last height
+    // pass: a content pass starts at the first node in view instead of stepping over every
+    // sibling above it. Unused while the count of nodes differs.
+    std::vector<int> mChildEnds;
 };
 
 #endif // SCROLLWIDGETVISIBLEPART_H

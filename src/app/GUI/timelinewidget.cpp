@@ -1,5 +1,6 @@
 #include "timelinewidget.h"
 
+#include "GUI/animationdockwidget.h"
 #include "GUI/boxscroller.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/changewidthwidget.h"
@@ -108,6 +109,10 @@ TimelineWidget::TimelineWidget(Document& document, QWidget* const menu, QWidget*
     mSettingsMenu =
         settingsBar->addMenu(QIcon(kSettings::sIconsDir() + "/settings_dots.png"), "Settings");
     setupSettingsMenu();
+    mGraphAction =
+        settingsBar->addAction(QIcon(kSettings::sIconsDir() + "/graphDisabled.png"), "Graph");
+    mGraphAction->setCheckable(true);
+    connect(mGraphAction, &QAction::toggled, this, &TimelineWidget::setGraphEnabled);
     settingsBar->setContentsMargins(0, 0, 1, 0);
 
     mSearch = new QLineEdit(sceneBar);
@@ -168,10 +173,17 @@ void TimelineWidget::buildKeysColumn(QGridLayout* const grid)
     keysColumn->addWidget(mKeysView);
     grid->addLayout(keysColumn, 1, 1);
 
-    // the list's scroll bar stands at the keys view's right edge
+    // the graph's commands at the bottom and the list's scroll bar at the keys view's right
+    // edge
+    mAnimationDock = new AnimationDockWidget(this, mKeysView);
+    mAnimationDock->hide();
     const auto keysViewLayout = new QHBoxLayout(mKeysView);
     keysViewLayout->setContentsMargins(0, 0, 0, 0);
     keysViewLayout->setAlignment(Qt::AlignRight);
+    const auto dockColumn = new QVBoxLayout;
+    dockColumn->setAlignment(Qt::AlignBottom);
+    dockColumn->addWidget(mAnimationDock);
+    keysViewLayout->addLayout(dockColumn);
     QScrollBar* const bar = mBoxesListScrollArea->verticalScrollBar();
     keysViewLayout->addWidget(bar);
     mBoxesListScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -198,6 +210,14 @@ void TimelineWidget::buildKeysColumn(QGridLayout* const grid)
     connect(mFrameRangeScrollBar, &FrameScrollBar::triggeredFrameRangeChange, this,
             &TimelineWidget::setViewedFrameRange);
     keysColumn->addWidget(mFrameRangeScrollBar);
+}
+
+void TimelineWidget::setGraphEnabled(const bool enabled)
+{
+    mKeysView->setGraphViewed(enabled);
+    mAnimationDock->setVisible(enabled);
+    mGraphAction->setIcon(
+        QIcon(kSettings::sIconsDir() + (enabled ? "/graphEnabled.png" : "/graphDisabled.png")));
 }
 
 void TimelineWidget::syncVerticalScroll(int value)

@@ -6,6 +6,7 @@
 
 #include <QWidget>
 
+class AnimationDockWidget;
 class BoxScrollWidget;
 class Canvas;
 class ChangeWidthWidget;
@@ -53,6 +54,8 @@ public:
     int getFrame() const;
     void setCanvasFrameRange(const FrameRange& range);
     void setBoxesListWidth(int width);
+    // the keys view's graph and the graph's commands; not saved
+    void setGraphEnabled(bool enabled);
     QString getSearchText() const;
 
     // The pane's record in the layouts of a project. Before the record, the tree list's
@@ -75,6 +78,8 @@ public:
     SceneChooser* sceneChooser() const { return mSceneChooser; }
     QLineEdit* searchField() const { return mSearch; }
     QMenu* settingsMenu() const { return mSettingsMenu; }
+    QAction* graphAction() const { return mGraphAction; }
+    AnimationDockWidget* animationDock() const { return mAnimationDock; }
 
 signals:
     void typeChanged(SWT_Type type);
@@ -102,6 +107,8 @@ private:
     QLineEdit* mSearch;
     QMenu* mSettingsMenu = nullptr;
     QAction* mResetAction = nullptr;
+    QAction* mGraphAction = nullptr;
+    AnimationDockWidget* mAnimationDock = nullptr;
 };
 
 #endif // TIMELINEWIDGET_H

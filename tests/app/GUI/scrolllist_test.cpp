@@ -185,6 +185,14 @@ TEST_F(ScrollListTest, ExpandedSubtreesAboveTheViewAreSteppedOverExactly)
         area->verticalScrollBar()->setValue(first * 20);
         EXPECT_EQ(shownNames(), order.mid(first, 6)) << first;
     }
+    // collapsing a subtree above the view: the rows below move up by its rows
+    abstractionOf(root->mChildren[0].get())->setContentVisible(false);
+    settle();
+    const QStringList collapsed = order.mid(0, 1) + order.mid(6);
+    for (const int first : {6, 2, 5}) {
+        area->verticalScrollBar()->setValue(first * 20);
+        EXPECT_EQ(shownNames(), collapsed.mid(first, 6)) << first;
+    }
 }
 
 TEST_F(ScrollListTest, ReportsAreMergedIntoOnePassHeightFirst)

@@ -1,10 +1,13 @@
 #include "mousedriver.h"
 #include "shellfixture.h"
 
+#include "GUI/actionbutton.h"
+#include "GUI/animationdockwidget.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/framescrollbar.h"
 #include "GUI/keysview.h"
 #include "GUI/scrollarea.h"
+#include "GUI/switchbutton.h"
 #include "GUI/timelinewidget.h"
 #include "ReadWrite/runtimeidtowriteid.h"
 #include "XML/xklreadboxeshandler.h"
@@ -13,6 +16,7 @@
 
 #include <QDomDocument>
 #include <QScrollBar>
+#include <QTest>
 
 #include <memory>
 
@@ -103,6 +107,35 @@ TEST_F(TimelinePaneTest, TheKeysViewsWheelScrollsTheListByARow)
     EXPECT_EQ(bar->value(), 20);
     bar->setValue(2 * 20 + 3);
     EXPECT_EQ(bar->value(), 40);
+}
+
+} // namespace
+
+namespace {
+
+// "Graph" switches the keys view and shows the graph's commands, whose switches reach the
+// keys view.
+TEST_F(TimelinePaneTest, GraphToggleShowsTheGraphAndItsCommands)
+{
+    AnimationDockWidget* const dock = pane->animationDock();
+    KeysView* const keys = pane->keysView();
+    EXPECT_FALSE(dock->isVisible());
+    pane->graphAction()->trigger();
+    EXPECT_TRUE(keys->graphViewed());
+    EXPECT_TRUE(dock->isVisible());
+    EXPECT_TRUE(keys->isAncestorOf(dock));
+    const QList<SwitchButton*> switches = dock->findChildren<SwitchButton*>();
+    ASSERT_EQ(switches.count(), 2);
+    ASSERT_EQ(dock->findChildren<ActionButton*>().count(), 6);
+    QTest::mouseClick(switches.at(0), Qt::LeftButton);
+    EXPECT_FALSE(keys->graphValueLinesVisible());
+    QTest::mouseClick(switches.at(1), Qt::LeftButton);
+    EXPECT_TRUE(keys->graphOnlySelectedVisible());
+    QTest::mouseClick(switches.at(0), Qt::LeftButton);
+    EXPECT_TRUE(keys->graphValueLinesVisible());
+    pane->graphAction()->trigger();
+    EXPECT_FALSE(keys->graphViewed());
+    EXPECT_FALSE(dock->isVisible());
 }
 
 } // namespace
