@@ -89,13 +89,46 @@ template <typename T> struct Adder
     }
 };
 
+// Float runs, the usual format, in float throughout: loops the compiler vectorizes.
+template <bool planar>
+void mergeFloatRun(const uint8_t* const* src, const qint64 srcFirst, uint8_t* const* dst,
+                   const qint64 dstFirst, const int count, const float first, const float slope,
+                   const int channels)
+{
+    const int lanes = planar ? 1 : channels;
+    for (int c = 0; c < (planar ? channels : 1); c++) {
+        const float* __restrict const s =
+            reinterpret_cast<const float*>(src[c]) + (srcFirst * lanes);
+        float* __restrict const d = reinterpret_cast<float*>(dst[c]) + (dstFirst * lanes);
+        if (lanes == 1) {
+            for (int i = 0; i < count; i++)
+                d[i] += s[i] * (first + float(i) * slope);
+        } else if (lanes == 2) {
+            for (int i = 0; i < count; i++) {
+                const float v = first + float(i) * slope;
+                d[2 * i] += s[2 * i] * v;
+                d[2 * i + 1] += s[2 * i + 1] * v;
+            }
+        } else {
+            for (int i = 0; i < count; i++) {
+                const float v = first + float(i) * slope;
+                for (int l = 0; l < lanes; l++)
+                    d[i * lanes + l] += s[i * lanes + l] * v;
+            }
+        }
+    }
+}
+
 // One run of samples under a straight volume line, every channel.
 template <typename T, bool planar>
 void mergeRun(const uint8_t* const* src, const qint64 srcFirst, uint8_t* const* dst,
               const qint64 dstFirst, const int count, const double first, const double slope,
               const int channels)
 {
-    if constexpr (planar) {
+    if constexpr (std::is_same_v<T, float>) {
+        mergeFloatRun<planar>(src, srcFirst, dst, dstFirst, count, float(first), float(slope),
+                              channels);
+    } else if constexpr (planar) {
         for (int c = 0; c < channels; c++) {
             const T* const s = reinterpret_cast<const T*>(src[c]) + srcFirst;
             T* const d = reinterpret_cast<T*>(dst[c]) + dstFirst;
