@@ -4,6 +4,7 @@
 #include "FileCacheHandlers/fileshandler.h"
 #include "FileCacheHandlers/videofilehandler.h"
 #include "GUI/filesourcewidget.h"
+#include "Sound/soundfilehandler.h"
 #include "document.h"
 #include "fileextensions.h"
 #include "modalhooks.h"
@@ -216,6 +217,8 @@ static void registerDropped(const QString& path)
     const QString suffix = QFileInfo(path).suffix();
     if (isVideoExt(suffix))
         files->getFileHandler<VideoFileHandler>(path);
+    else if (isSoundExt(suffix))
+        files->getFileHandler<SoundFileHandler>(path);
 }
 
 void FileSourceList::dropEvent(QDropEvent* const event)

@@ -281,8 +281,13 @@ void kBoxOrSound::selectionChangeTriggered(bool toggle)
 {
     Canvas* const scene = getParentScene();
     BoundingBox* const box = toBoundingBox();
-    if (!scene || !box)
+    if (!scene)
         return;
+    if (!box) {
+        // a sound is selected among the scene's properties, which its menu entries act on
+        prp_selectionChangeTriggered(toggle);
+        return;
+    }
     if (!toggle) {
         scene->clearBoxesSelection();
         scene->addBoxToSelection(box);

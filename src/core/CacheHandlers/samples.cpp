@@ -9,8 +9,68 @@ extern "C" {
 }
 
 #include <cstring>
+#include <mutex>
+#include <utility>
+#include <vector>
 
 namespace {
+
+// Buffers of blocks that went, kept for blocks of the same size. Seconds of sound are made
+// and dropped all the time, on every worker: fresh memory costs each of them page faults,
+// and memory given back to the system makes every thread of the process flush its mappings.
+// Bounded, so that it never holds much that the caches have let go.
+class BufferPool
+{
+public:
+    static BufferPool& sInstance()
+    {
+        // never destroyed: blocks may go after the statics
+        static BufferPool* const sPool = new BufferPool;
+        return *sPool;
+    }
+    // a buffer of exactly size bytes, zeroed, or null
+    uint8_t* take(const size_t size)
+    {
+        uint8_t* buffer = nullptr;
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            for (size_t i = 0; i < mFree.size(); i++) {
+                if (mFree[i].first != size)
+                    continue;
+                buffer = mFree[i].second;
+                mFree[i] = mFree.back();
+                mFree.pop_back();
+                mBytes -= size;
+                break;
+            }
+        }
+        if (buffer)
+            std::memset(buffer, 0, size);
+        return buffer;
+    }
+    // false when the pool is full: the caller frees the buffer
+    bool give(uint8_t* const buffer, const size_t size)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        if (mBytes + size > sMaxBytes)
+            return false;
+        mFree.emplace_back(size, buffer);
+        mBytes += size;
+        return true;
+    }
+
+private:
+    static constexpr size_t sMaxBytes = size_t(32) << 20;
+    std::mutex mMutex;
+    std::vector<std::pair<size_t, uint8_t*>> mFree;
+    size_t mBytes = 0;
+};
+
+size_t allocatedSize(const qint64 size)
+{
+    // av_malloc(0) may give null; keep every buffer a valid pointer.
+    return size_t(qMax<qint64>(size, 1));
+}
 
 uint8_t** allocBuffers(const int count, const qint64 size)
 {
@@ -18,8 +78,9 @@ uint8_t** allocBuffers(const int count, const qint64 size)
     if (!data)
         RuntimeThrow("Could not allocate sample buffers");
     for (int i = 0; i < count; i++) {
-        // av_malloc(0) may give null; keep every buffer a valid pointer.
-        data[i] = static_cast<uint8_t*>(av_mallocz(size_t(qMax<qint64>(size, 1))));
+        data[i] = BufferPool::sInstance().take(allocatedSize(size));
+        if (!data[i])
+            data[i] = static_cast<uint8_t*>(av_mallocz(allocatedSize(size)));
         if (!data[i]) {
             for (int j = 0; j < i; j++)
                 av_free(data[j]);
@@ -55,8 +116,11 @@ Samples::~Samples()
 {
     if (!mData)
         return;
-    for (int i = 0; i < bufferCount(); i++)
-        av_free(mData[i]);
+    const size_t size = allocatedSize(bufferSize());
+    for (int i = 0; i < bufferCount(); i++) {
+        if (!BufferPool::sInstance().give(mData[i], size))
+            av_free(mData[i]);
+    }
     av_free(mData);
 }
 

@@ -150,7 +150,7 @@ void AudioStreamsData::open(AVFormatContext* const context)
     codecContext->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
     if (avcodec_open2(codecContext, decoder, nullptr) < 0)
         RuntimeThrow("Failed to open codec");
-    updateSwrContext();
+    buildResampler(kSoundSettings::sData());
     packet = av_packet_alloc();
     if (!packet)
         RuntimeThrow("Error allocating AVPacket");
@@ -179,7 +179,13 @@ void AudioStreamsData::updateSwrContext()
     resamplerUpdatePending = false;
     if (!audioStream)
         return;
-    buildResampler(kSoundSettings::sData());
+    try {
+        buildResampler(kSoundSettings::sData());
+    } catch (const std::exception&) {
+        // Called from the format's signal, which must reach every listener: a format the
+        // resampler refuses leaves none, and each read tries its own and fails naming why.
+        swr_free(&swrContext);
+    }
 }
 
 void AudioStreamsData::resetResampler(const kSoundSettingsData& settings)

@@ -135,19 +135,19 @@ SoundMerger* SoundComposition::scheduleSecond(const int second)
         if (!(std::floor(r.min / sceneFps) <= second && second <= std::floor(r.max / sceneFps)))
             continue;
         const iValueRange src = sound->absSecondToRelSeconds(second);
-        for (int k = src.min; k <= src.max && src.isValid(); k++) {
+        if (!src.isValid())
+            continue;
+        SingleSoundData placed;
+        sound->placement(placed);
+        for (int k = src.min; k <= src.max; k++) {
             if (const auto block = sound->getSamplesForSecond(k)) {
-                SingleSoundData data;
-                sound->placement(data);
+                SingleSoundData data = placed;
                 // blocks are not changed once made: the mix reads the cached one
                 data.samples = block;
                 task->addSoundToMerge(std::move(data));
             } else if (const auto reader = sound->getSecondReader(k)) {
-                reader->addMerger(task.get());
                 reader->addDependent(task.get());
-                SingleSoundData data;
-                sound->placement(data);
-                reader->addSingleSound(sound.get(), data);
+                reader->addSingleSound(task.get(), k, sound.get(), placed);
             }
         }
     }

@@ -55,6 +55,11 @@ SoundReaderForMerger* SoundDataHandler::getSecondReader(const int second) const
     return index < 0 ? nullptr : mSecondReaders.at(index).get();
 }
 
+bool SoundDataHandler::hasOrReadsSecond(const int second) const
+{
+    return mSecondsBeingRead.contains(second) || mSecondsCache.getContainerAtFrame(second);
+}
+
 void SoundDataHandler::addSecondReader(const int second,
                                        const std::shared_ptr<SoundReaderForMerger>& reader)
 {

@@ -34,6 +34,8 @@ public:
     std::shared_ptr<Samples> getSamplesForSecond(int second);
     // the reader of a second under way, else null
     SoundReaderForMerger* getSecondReader(int second) const;
+    // whether the second is cached, in any format, or being read
+    bool hasOrReadsSecond(int second) const;
     void addSecondReader(int second, const std::shared_ptr<SoundReaderForMerger>& reader);
     // files a reader's block (nothing for null or another format) and forgets the reader
     void secondReaderFinished(int second, const std::shared_ptr<Samples>& samples,

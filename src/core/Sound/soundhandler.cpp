@@ -6,6 +6,8 @@
 #include "sounddatahandler.h"
 #include "soundreader.h"
 
+#include <cmath>
+
 SoundHandler::SoundHandler(SoundDataHandler* const dataHandler,
                            const std::shared_ptr<AudioStreamsData>& stream)
     : mDataHandler(dataHandler), mStream(stream)
@@ -36,11 +38,16 @@ SoundReaderForMerger* SoundHandler::addSecondReader(const int second)
 {
     if (!mDataHandler || !mStream)
         return nullptr;
-    const qint64 rate = kSoundSettings::sSampleRate();
-    const iValueRange range{int(second * rate), int((second + 1) * rate - 1)};
-    const auto reader = StdSelfRef::sCreate<SoundReaderForMerger>(this, mStream, second, range);
-    mDataHandler->addSecondReader(second, reader);
-    // one stream decodes one second at a time
+    // reads ahead into the seconds after it that nobody has or reads yet, within the file
+    const int last = int(std::ceil(mStream->durationSec)) - 1;
+    int count = 1;
+    while (count < sReadAhead && second + count <= last &&
+           !mDataHandler->hasOrReadsSecond(second + count))
+        count++;
+    const auto reader = StdSelfRef::sCreate<SoundReaderForMerger>(this, mStream, second, count);
+    for (int i = 0; i < count; i++)
+        mDataHandler->addSecondReader(second + i, reader);
+    // one stream decodes one run at a time
     const auto previous = mStream->lastReader.lock();
     if (previous && !previous->isCanceled())
         previous->addDependent(reader.get());

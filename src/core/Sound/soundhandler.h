@@ -28,7 +28,10 @@ public:
 
     std::shared_ptr<Samples> getSamplesForSecond(int second) const;
     SoundReaderForMerger* getSecondReader(int second) const;
-    // makes and queues the reader of a second
+    // Makes and queues the reader of a second and of up to sReadAhead - 1 seconds after it
+    // that are neither cached nor being read: a wanted second is mostly followed by the
+    // next ones, and one run waits once for the stream where single seconds wait in turn.
+    static constexpr int sReadAhead = 8;
     SoundReaderForMerger* addSecondReader(int second);
 
     void secondReaderFinished(int second, const std::shared_ptr<Samples>& samples,

@@ -34,29 +34,42 @@ template <typename T> T clampRounded(const double value)
     return T(r);
 }
 
-// The volume factor, read once for a static snapshot, once per sample otherwise.
-class VolumeReader
+// The volume is read every this many sample positions and is a straight line between.
+constexpr int sVolumeStep = 1000;
+
+// The volume factor run by run: the iterator is read at its own sample points only, and
+// within a run the factor is the straight line it would give sample by sample.
+class VolumeRuns
 {
 public:
-    explicit VolumeReader(QrealSnapshot::Iterator& it)
-        : mIt(it), mStatic(it.staticValue()), mValue(it.getValueAndProgress(1))
+    explicit VolumeRuns(QrealSnapshot::Iterator& it) : mIt(it) {}
+
+    // The length of the next run, at most max samples, with its first factor and its change
+    // per sample. A run cut short by max must be the last one read.
+    int next(const int max, double& first, double& slope)
     {
-    }
-    // the factor for the next sample
-    double next()
-    {
-        if (mFirst || mStatic) {
-            mFirst = false;
-            return mValue;
+        if (mIt.staticValue()) {
+            // a negative progress reads without moving
+            first = mIt.getValueAndProgress(-1);
+            slope = 0;
+            return max;
         }
-        return mIt.getValueAndProgress(1);
+        // the run ends on the first sample point at or after its start
+        const qint64 end =
+            qMax<qint64>(sVolumeStep, (mOffset + sVolumeStep - 1) / sVolumeStep * sVolumeStep);
+        const qint64 span = end - mOffset;
+        first = mIt.getValueAndProgress(qreal(span));
+        const double last = mIt.getValueAndProgress(0);
+        slope = span > 0 ? (last - first) / double(span) : 0;
+        // past the sample point the iterator takes its next pair
+        mIt.getValueAndProgress(1);
+        mOffset = end + 1;
+        return int(qMin<qint64>(max, span + 1));
     }
 
 private:
     QrealSnapshot::Iterator& mIt;
-    const bool mStatic;
-    const double mValue;
-    bool mFirst = true;
+    qint64 mOffset = 0;
 };
 
 // How one sample of type T takes another added to it.
@@ -76,26 +89,88 @@ template <typename T> struct Adder
     }
 };
 
+// Float runs, the usual format, in float throughout: loops the compiler vectorizes.
+template <bool planar>
+void mergeFloatRun(const uint8_t* const* src, const qint64 srcFirst, uint8_t* const* dst,
+                   const qint64 dstFirst, const int count, const float first, const float slope,
+                   const int channels)
+{
+    const int lanes = planar ? 1 : channels;
+    for (int c = 0; c < (planar ? channels : 1); c++) {
+        const float* __restrict const s =
+            reinterpret_cast<const float*>(src[c]) + (srcFirst * lanes);
+        float* __restrict const d = reinterpret_cast<float*>(dst[c]) + (dstFirst * lanes);
+        if (lanes == 1) {
+            for (int i = 0; i < count; i++)
+                d[i] += s[i] * (first + float(i) * slope);
+        } else if (lanes == 2) {
+            for (int i = 0; i < count; i++) {
+                const float v = first + float(i) * slope;
+                d[2 * i] += s[2 * i] * v;
+                d[2 * i + 1] += s[2 * i + 1] * v;
+            }
+        } else {
+            for (int i = 0; i < count; i++) {
+                const float v = first + float(i) * slope;
+                for (int l = 0; l < lanes; l++)
+                    d[i * lanes + l] += s[i * lanes + l] * v;
+            }
+        }
+    }
+}
+
+// One run of samples under a straight volume line, every channel.
+template <typename T, bool planar>
+void mergeRun(const uint8_t* const* src, const qint64 srcFirst, uint8_t* const* dst,
+              const qint64 dstFirst, const int count, const double first, const double slope,
+              const int channels)
+{
+    if constexpr (std::is_same_v<T, float>) {
+        mergeFloatRun<planar>(src, srcFirst, dst, dstFirst, count, float(first), float(slope),
+                              channels);
+    } else if constexpr (planar) {
+        for (int c = 0; c < channels; c++) {
+            const T* const s = reinterpret_cast<const T*>(src[c]) + srcFirst;
+            T* const d = reinterpret_cast<T*>(dst[c]) + dstFirst;
+            for (int i = 0; i < count; i++)
+                d[i] = Adder<T>::add(d[i], s[i], first + i * slope);
+        }
+    } else if (channels == 2) {
+        const T* const s = reinterpret_cast<const T*>(src[0]) + srcFirst * 2;
+        T* const d = reinterpret_cast<T*>(dst[0]) + dstFirst * 2;
+        for (int i = 0; i < count; i++) {
+            const double v = first + i * slope;
+            d[2 * i] = Adder<T>::add(d[2 * i], s[2 * i], v);
+            d[2 * i + 1] = Adder<T>::add(d[2 * i + 1], s[2 * i + 1], v);
+        }
+    } else {
+        const T* const s = reinterpret_cast<const T*>(src[0]) + srcFirst * channels;
+        T* const d = reinterpret_cast<T*>(dst[0]) + dstFirst * channels;
+        for (int i = 0; i < count; i++) {
+            const double v = first + i * slope;
+            for (int c = 0; c < channels; c++)
+                d[i * channels + c] = Adder<T>::add(d[i * channels + c], s[i * channels + c], v);
+        }
+    }
+}
+
 template <typename T>
 void mergeTyped(const uint8_t* const* src, const int srcFirst, uint8_t* const* dst,
                 const int dstFirst, const int count, QrealSnapshot::Iterator& volumeIt,
                 const bool planar, const int channels)
 {
-    VolumeReader volume(volumeIt);
-    for (int i = 0; i < count; i++) {
-        const double v = volume.next();
-        for (int c = 0; c < channels; c++) {
-            const T* s;
-            T* d;
-            if (planar) {
-                s = reinterpret_cast<const T*>(src[c]) + srcFirst + i;
-                d = reinterpret_cast<T*>(dst[c]) + dstFirst + i;
-            } else {
-                s = reinterpret_cast<const T*>(src[0]) + qint64(srcFirst + i) * channels + c;
-                d = reinterpret_cast<T*>(dst[0]) + qint64(dstFirst + i) * channels + c;
-            }
-            *d = Adder<T>::add(*d, *s, v);
-        }
+    VolumeRuns volume(volumeIt);
+    for (int done = 0; done < count;) {
+        double first;
+        double slope;
+        const int run = volume.next(count - done, first, slope);
+        if (planar)
+            mergeRun<T, true>(src, srcFirst + done, dst, dstFirst + done, run, first, slope,
+                              channels);
+        else
+            mergeRun<T, false>(src, srcFirst + done, dst, dstFirst + done, run, first, slope,
+                               channels);
+        done += run;
     }
 }
 
@@ -191,9 +266,10 @@ std::shared_ptr<Samples> gCopySamples(const Samples& src)
 }
 
 void mergeData(const uint8_t* const* src, const iValueRange& srcRange, uint8_t* const* dst,
-               const iValueRange& dstRange, const int limit, QrealSnapshot::Iterator volume,
-               const AVSampleFormat format, const int channelCount)
+               const iValueRange& dstRange, const int limit, const QrealSnapshot& volumeSnap,
+               const qreal volumeStart, const AVSampleFormat format, const int channelCount)
 {
+    QrealSnapshot::Iterator volume(volumeStart, sVolumeStep, &volumeSnap);
     const int count = qMin(qMin(rangeLength(srcRange), rangeLength(dstRange)), qMax(0, limit));
     const bool planar = av_sample_fmt_is_planar(format);
     const auto run = [&](auto sample) {
@@ -278,7 +354,7 @@ void SoundMerger::mergeSound(const SingleSoundData& sound)
         return;
     const iValueRange srcRange{int(visMin - placedMin), int(visMax - placedMin)};
     const iValueRange dstRange{int(visMin - mSampleRange.min), int(visMax - mSampleRange.min)};
-    const QrealSnapshot::Iterator volume(visMin - sound.sampleShift, 1000, &sound.volume);
+    const qreal volumeStart = qreal(visMin - sound.sampleShift);
     const int channels = mSettings.channelCount();
 
     std::shared_ptr<Samples> reversedBlock;
@@ -289,7 +365,7 @@ void SoundMerger::mergeSound(const SingleSoundData& sound)
     }
     if (isOne4Dec(absStretch)) {
         mergeData(source->data(), srcRange, mSamples->data(), dstRange,
-                  qMin(rangeLength(srcRange), rangeLength(dstRange)), volume,
+                  qMin(rangeLength(srcRange), rangeLength(dstRange)), sound.volume, volumeStart,
                   mSettings.sampleFormat, channels);
         return;
     }
@@ -297,8 +373,8 @@ void SoundMerger::mergeSound(const SingleSoundData& sound)
     stretched(*source, mSettings, absStretch, converted);
     // only as many as the resampler gave
     const iValueRange inBuffer{srcRange.min, qMin(srcRange.max, converted.count - 1)};
-    mergeData(converted.data, inBuffer, mSamples->data(), dstRange, converted.count, volume,
-              mSettings.sampleFormat, channels);
+    mergeData(converted.data, inBuffer, mSamples->data(), dstRange, converted.count, sound.volume,
+              volumeStart, mSettings.sampleFormat, channels);
 }
 
 void SoundMerger::afterProcessing()

@@ -32,11 +32,11 @@ struct SingleSoundData
 std::shared_ptr<Samples> gCopySamples(const Samples& src);
 
 // Adds count = min(source length, destination length, limit) samples of every channel from
-// src at srcRange.min to dst at dstRange.min, scaled by the volume; the ranges index sample
-// frames. Throws for a format it has no adder for.
+// src at srcRange.min to dst at dstRange.min, scaled by the volume read from position
+// volumeStart on; the ranges index sample frames. Throws for a format it has no adder for.
 void mergeData(const uint8_t* const* src, const iValueRange& srcRange, uint8_t* const* dst,
-               const iValueRange& dstRange, int limit, QrealSnapshot::Iterator volume,
-               AVSampleFormat format, int channelCount);
+               const iValueRange& dstRange, int limit, const QrealSnapshot& volume,
+               qreal volumeStart, AVSampleFormat format, int channelCount);
 
 // One second of a scene's sound: silence plus every sound placed, cut to where it may be
 // heard, stretched and scaled by its volume. Runs on a CPU worker on its own copies.

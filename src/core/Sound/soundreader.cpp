@@ -298,10 +298,11 @@ private:
 } // namespace
 
 SoundReader::SoundReader(SoundHandler* const handler,
-                         const std::shared_ptr<AudioStreamsData>& stream, const int second,
-                         const iValueRange& sampleRange)
-    : mSoundHandler(handler), mAudioStreamsData(stream), mSecond(second), mSampleRange(sampleRange),
-      mSettings(kSoundSettings::sData())
+                         const std::shared_ptr<AudioStreamsData>& stream, const int firstSecond,
+                         const int secondCount)
+    : mSoundHandler(handler), mAudioStreamsData(stream), mFirstSecond(firstSecond),
+      mSecondCount(qMax(1, secondCount)), mSettings(kSoundSettings::sData()),
+      mBlocks(size_t(mSecondCount))
 {
 }
 
@@ -310,13 +311,23 @@ SoundReader::~SoundReader()
     releaseStream();
 }
 
+std::shared_ptr<Samples> SoundReader::samples(const int second) const
+{
+    return coversSecond(second) ? mBlocks[size_t(second - mFirstSecond)] : nullptr;
+}
+
 void SoundReader::readFrame()
 {
     AudioStreamsData& stream = *mAudioStreamsData;
     if (!stream.opened)
         RuntimeThrow("Cannot read frame from closed AudioStream");
+    const qint64 rate = mSettings.sampleRate;
     try {
-        mSamples = SecondRead(stream, mSettings, mSecond, mSampleRange).run();
+        for (int i = 0; i < mSecondCount; i++) {
+            const qint64 second = mFirstSecond + i;
+            const iValueRange range{int(second * rate), int((second + 1) * rate - 1)};
+            mBlocks[size_t(i)] = SecondRead(stream, mSettings, int(second), range).run();
+        }
     } catch (...) {
         // whatever the stream holds now is of unknown position: the next read seeks
         stream.readPosition = -1;
@@ -361,16 +372,18 @@ void SoundReader::afterProcessing()
     // the handler's list may hold the last reference
     const auto keep = weakSelf().lock();
     releaseStream();
-    if (const auto handler = mSoundHandler.get())
-        handler->secondReaderFinished(mSecond, mSamples, this);
+    const auto handler = mSoundHandler.get();
+    for (int i = 0; handler && i < mSecondCount; i++)
+        handler->secondReaderFinished(mFirstSecond + i, mBlocks[size_t(i)], this);
 }
 
 void SoundReader::afterCanceled()
 {
     const auto keep = weakSelf().lock();
     releaseStream();
-    if (const auto handler = mSoundHandler.get())
-        handler->secondReaderCanceled(mSecond, this);
+    const auto handler = mSoundHandler.get();
+    for (int i = 0; handler && i < mSecondCount; i++)
+        handler->secondReaderCanceled(mFirstSecond + i, this);
 }
 
 bool SoundReader::handleException()
@@ -385,39 +398,34 @@ bool SoundReader::handleException()
     return true;
 }
 
-void SoundReaderForMerger::addSingleSound(const void* const key, const SingleSoundData& data)
+void SoundReaderForMerger::addSingleSound(SoundMerger* const merger, const int second,
+                                          const void* const key, const SingleSoundData& data)
 {
-    if (mSoundKeys.contains(key))
-        return;
-    mSoundKeys.append(key);
-    SingleSoundData entry = data;
-    entry.samples.reset();
-    mSingleSounds.append(std::move(entry));
-}
-
-void SoundReaderForMerger::addMerger(SoundMerger* const merger)
-{
-    mMergers.append(StdPointer<SoundMerger>(merger));
+    for (const Entry& entry : mEntries) {
+        if (entry.merger.get() == merger && entry.second == second && entry.key == key)
+            return;
+    }
+    Entry entry{StdPointer<SoundMerger>(merger), second, key, data};
+    entry.data.samples.reset();
+    mEntries.append(std::move(entry));
 }
 
 void SoundReaderForMerger::afterProcessing()
 {
     // a reader whose sound lost its data delivers nothing: its mixes are made again
     const bool deliver = handlerHasData();
-    for (const auto& merger : mMergers) {
-        const auto task = merger.get();
-        if (!task)
+    for (const Entry& entry : mEntries) {
+        const auto task = entry.merger.get();
+        if (!task || task->isCanceled())
             continue;
         if (!deliver) {
             task->cancel();
             continue;
         }
-        for (const auto& sound : mSingleSounds) {
-            SingleSoundData entry = sound;
-            // blocks are not changed once made: every mix may read the same one
-            entry.samples = samples();
-            task->addSoundToMerge(std::move(entry));
-        }
+        SingleSoundData data = entry.data;
+        // blocks are not changed once made: every mix may read the same one
+        data.samples = samples(entry.second);
+        task->addSoundToMerge(std::move(data));
     }
     SoundReader::afterProcessing();
 }

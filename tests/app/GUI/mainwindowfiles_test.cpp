@@ -19,6 +19,8 @@
 #include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
+#include "Sound/ksound.h"
+#include "Sound/soundcomposition.h"
 #include "canvas.h"
 #include "core/ziptestutils.h"
 #include "document.h"
@@ -27,6 +29,8 @@
 #include "modalhooks.h"
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
+#include "support/soundfiles.h"
+#include "support/soundmix.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -813,6 +817,24 @@ TEST_F(ImportDialogs, ImportImageSequenceTakesTheChosenFolder)
     EXPECT_EQ(boxes(), 1);
     EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
 }
+
+TEST_F(ImportDialogs, AnImportedSoundPlaysInItsScenesMixFromTheStart)
+{
+    kelotest::makeSound(path("tone.wav"), kelotest::SoundSignal::sine, 44100, 2, 1.5);
+    choose({"tone.wav"});
+    window().importFile();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    SoundComposition* const composition = scene()->getSoundComposition();
+    ASSERT_EQ(composition->sounds().count(), 1);
+    const iValueRange heard = composition->sounds().first()->absSampleRange();
+    EXPECT_EQ(heard.min, 0);
+    const auto mix = kelotest::mixFromStart(*composition, path("tone.wav"), heard, 2);
+    ASSERT_TRUE(mix.mixed);
+    EXPECT_EQ(mix.frames, 2 * 44100);
+    EXPECT_LT(mix.worst, 1e-5);
+    EXPECT_GT(mix.loudest, 0.05);
+}
+
 TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
 {
     const auto writeOra = [this](const QString& name) {

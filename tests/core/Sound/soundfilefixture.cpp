@@ -59,9 +59,7 @@ void PrintTo(const SoundFiles::File& file, std::ostream* os)
 std::shared_ptr<Samples> readSecond(const std::shared_ptr<AudioStreamsData>& stream,
                                     const int second)
 {
-    const qint64 rate = kSoundSettings::sSampleRate();
-    const auto reader = StdSelfRef::sCreate<SoundReaderForMerger>(
-        nullptr, stream, second, iValueRange{int(second * rate), int((second + 1) * rate - 1)});
+    const auto reader = StdSelfRef::sCreate<SoundReaderForMerger>(nullptr, stream, second);
     reader->readFrame();
-    return reader->samples();
+    return reader->samples(second);
 }

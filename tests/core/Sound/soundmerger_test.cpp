@@ -203,8 +203,8 @@ TEST_F(MergerTest, AnUnknownFormatIsRefusedByName)
     const auto block = Samples::sCreateSilent({0, 9}, sRate, AV_SAMPLE_FMT_FLT, 3);
     const QrealSnapshot volume(1, 1, 1);
     const auto failure = kelotest::failureOf([&]() {
-        mergeData(block->data(), {0, 9}, block->data(), {0, 9}, 10,
-                  QrealSnapshot::Iterator(0, 1000, &volume), AV_SAMPLE_FMT_NONE, 2);
+        mergeData(block->data(), {0, 9}, block->data(), {0, 9}, 10, volume, 0, AV_SAMPLE_FMT_NONE,
+                  2);
     });
     EXPECT_NE(failure.find("Unsupported format"), std::string::npos) << failure;
 }

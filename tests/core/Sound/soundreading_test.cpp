@@ -253,3 +253,43 @@ TEST(SoundReading, AFormatChangeDuringAReadCachesNothingStale)
     EXPECT_FALSE(handler->getSamplesForSecond(1));
     scheduler.waitTillFinished();
 }
+
+TEST(SoundReading, AFailedReadStillTakesTheNextFormatChange)
+{
+    TaskScheduler scheduler{2};
+    kelotest::clearShownMessages();
+    const QString path = SoundFiles::path("pink44s.wav");
+    const auto data = FileDataCacheHandler::sCreateDataHandler<SoundDataHandler>(path);
+    ASSERT_TRUE(data);
+    const auto handler =
+        StdSelfRef::sCreate<SoundHandler>(data.get(), AudioStreamsData::sOpen(path));
+    AudioStreamsData& stream = *handler->audioStreamsData();
+    const kSoundSettingsData before = kSoundSettings::sData();
+    {
+        // no channels: the resampler is refused, on the signal and again by the read
+        const GlobalFormat refused({44100, AV_SAMPLE_FMT_FLT, 0});
+        EXPECT_EQ(stream.swrContext, nullptr);
+        ASSERT_TRUE(handler->addSecondReader(1));
+        // the reader holds the stream from its hand-out: this change waits for its end
+        EXPECT_EQ(stream.inUse, 1);
+        kSoundSettings::sInstance->setAll({48000, AV_SAMPLE_FMT_FLT, 3});
+        EXPECT_TRUE(stream.resamplerUpdatePending);
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return data->secondsBeingRead().isEmpty(); }));
+        EXPECT_FALSE(handler->getSamplesForSecond(1));
+        EXPECT_EQ(stream.inUse, 0);
+        EXPECT_FALSE(stream.resamplerUpdatePending);
+        ASSERT_NE(stream.swrContext, nullptr);
+        EXPECT_EQ(stream.swrSettings.sampleRate, 48000);
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Resampler"))
+            << kelotest::shownMessages().first().text.toStdString();
+        // the stream reads on in the new format
+        ASSERT_TRUE(handler->addSecondReader(1));
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return bool(handler->getSamplesForSecond(1)); }));
+        EXPECT_EQ(handler->getSamplesForSecond(1)->sampleRange(), (iValueRange{48000, 95999}));
+    }
+    // and follows the format back when idle
+    EXPECT_EQ(stream.swrSettings, before);
+    EXPECT_NE(stream.swrContext, nullptr);
+    scheduler.waitTillFinished();
+}
