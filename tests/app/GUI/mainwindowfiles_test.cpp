@@ -63,7 +63,7 @@ protected:
     {
         CommandsTest::SetUp();
         kelotest::clearShownMessages();
-        mOldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+        mOldExec = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
             dialogs++;
             dialogTitle = dialog.windowTitle();
             dialogFilters = dialog.nameFilters();
@@ -84,7 +84,7 @@ protected:
     }
     void TearDown() override
     {
-        kDialogs::sSetExecHook(mOldExec);
+        ModalHooks::sSetFileDialogHook(mOldExec);
         CommandsTest::TearDown();
     }
 
@@ -163,7 +163,7 @@ protected:
 
 private:
     QTemporaryDir mDir;
-    kDialogs::ExecHook mOldExec;
+    ModalHooks::FileDialogHook mOldExec;
 };
 
 } // namespace
@@ -863,13 +863,13 @@ TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
     writeOra("c.ora");
     Canvas* const scene = document().createNewScene();
     document().setActiveScene(scene);
-    const auto oldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+    const auto oldExec = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
         dialog.setDirectory(path(""));
         dialog.selectFile("\"a.ora\" \"b.ora\" \"c.ora\"");
         return int(QDialog::Accepted);
     });
     window().importFile();
-    kDialogs::sSetExecHook(oldExec);
+    ModalHooks::sSetFileDialogHook(oldExec);
 
     // each file goes on top of those before it
     QStringList imported;
