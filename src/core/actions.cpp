@@ -9,12 +9,11 @@
 #include "fileextensions.h"
 #include "importhandler.h"
 #include "mediafactories.h"
+#include "modalhooks.h"
 
 #include <QDropEvent>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QMimeData>
-#include <QPushButton>
 
 #include <optional>
 
@@ -112,32 +111,6 @@ Actions::~Actions()
 void Actions::afterAction() const
 {
     mDocument.actionFinished();
-}
-
-namespace {
-Actions::QuestionHook gQuestionHook;
-
-int askQuestion(const QString& title, const QString& text, const QStringList& buttons,
-                int defaultButton)
-{
-    if (gQuestionHook)
-        return gQuestionHook(title, text, buttons, defaultButton);
-    QMessageBox box(QMessageBox::Question, title, text);
-    QList<QAbstractButton*> added;
-    // no button has the reject role, so Escape picks none: one must be chosen
-    for (const QString& button : buttons)
-        added << box.addButton(button, QMessageBox::ActionRole);
-    box.setDefaultButton(qobject_cast<QPushButton*>(added.value(defaultButton)));
-    box.exec();
-    return added.indexOf(box.clickedButton());
-}
-} // namespace
-
-Actions::QuestionHook Actions::sSetQuestionHook(const QuestionHook& hook)
-{
-    const QuestionHook old = gQuestionHook;
-    gQuestionHook = hook;
-    return old;
 }
 
 bool Actions::boxesSelected() const
@@ -251,8 +224,8 @@ void Actions::deleteActiveScene()
     if (!scene)
         return;
     const QString name = scene->prp_getName();
-    const int choice = askQuestion(
-        "Delete " + name,
+    const int choice = ModalHooks::sQuestion(
+        nullptr, "Delete " + name,
         QString("Are you sure you want to delete %1? This action cannot be undone.").arg(name),
         {"Cancel", "Delete"}, 0);
     if (choice != 1)

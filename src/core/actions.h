@@ -101,13 +101,6 @@ public:
     // most 32; each failure is reported.
     kBoxOrSound* handleDropEvent(QDropEvent* event, const QPointF& position, int frame);
 
-    // The modal question before a scene is deleted: the index of the chosen
-    // button. Replaceable, so that tests never block; returns the hook it
-    // replaces, and an empty hook restores the message box.
-    using QuestionHook = std::function<int(const QString& title, const QString& text,
-                                           const QStringList& buttons, int defaultButton)>;
-    static QuestionHook sSetQuestionHook(const QuestionHook& hook);
-
     Action* deleteSceneAction;
     Action* sceneSettingsAction;
 

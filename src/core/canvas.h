@@ -27,6 +27,7 @@
 class CanvasRenderData;
 class CanvasTool;
 class CanvasTools;
+struct ToolCursor;
 class DrawPath;
 class kCanvas;
 struct kKeyEvent;
@@ -120,6 +121,8 @@ public:
     // tool mode, pivot, keyboard transforms and pointer input
     CanvasMode getCurrentCanvasMode() const { return mCurrentMode; }
     void setCanvasMode(CanvasMode mode);
+    // the pointer the mode's tool shows over the scene
+    ToolCursor toolCursor(CanvasMode mode) const;
     void updatePaintBox();
     void updatePivot();
     void updatePivotIfNeeded();
@@ -132,6 +135,7 @@ public:
     // the painting subsystem installs its target here; null restores the inert one
     void setPaintTarget(std::unique_ptr<PaintTarget> target);
 
+    // the current tool's own keys
     bool handlePaintModeKeyPress(const kKeyEvent& e);
     bool handleModifierChange(const kKeyEvent& e);
     bool handleTransormationInputKeyEvent(const kKeyEvent& e);

@@ -18,6 +18,11 @@ CanvasTool& Canvas::currentTool() const
     return mTools->forMode(mCurrentMode);
 }
 
+ToolCursor Canvas::toolCursor(const CanvasMode mode) const
+{
+    return mTools->forMode(mode).cursor();
+}
+
 // while a stylus stroke is down or the scene plays or renders
 bool Canvas::ignoresPointer() const
 {

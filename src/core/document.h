@@ -211,10 +211,11 @@ private:
     int mReadGuards = 0;
 };
 
-// Opened by whoever starts reading a project into the document: when the read
-// fails, the scenes it created go, the bookmarks it added are taken back, the
-// active scene is the one before and the deferred work of the given stream and
-// handler is dropped. Nested guards leave this to the outermost one.
+// Opened by whoever starts reading a project into the document. Unless the read is
+// committed, the guard's end takes it back: the scenes it created go, the bookmarks
+// are those before, in their order, the active scene is the one before and the
+// deferred work of the given stream and handler is dropped. Nested guards leave the
+// document to the outermost one.
 class DocumentReadGuard
 {
 public:
@@ -223,14 +224,17 @@ public:
     ~DocumentReadGuard();
     Q_DISABLE_COPY(DocumentReadGuard)
 
+    // the read succeeded: what it made stays
+    void commit() { mCommitted = true; }
+
 private:
     void restore();
 
     Document& mDocument;
     kReadStream* const mStream;
     XklReadBoxesHandler* const mHandler;
-    const int mUncaught;
     const bool mOutermost;
+    bool mCommitted = false;
     const QList<qsptr<Canvas>> mScenes;
     Canvas* const mActiveScene;
     const QList<QColor> mColors;

@@ -1,6 +1,7 @@
 #include "kdialogs.h"
 
 #include "Private/ksettings.h"
+#include "modalhooks.h"
 
 #include <QFileDialog>
 
@@ -19,7 +20,6 @@ QIcon klIconProvider::icon(const QFileInfo& info) const
 }
 
 namespace {
-kDialogs::ExecHook gExecHook;
 
 // The provider is declared first so that it outlives the dialog, which only
 // borrows it.
@@ -32,7 +32,7 @@ struct FileDialog
 
     QStringList run()
     {
-        const int result = gExecHook ? gExecHook(dialog) : dialog.exec();
+        const int result = ModalHooks::sExecFileDialog(dialog);
         if (result != QDialog::Accepted)
             return {};
         return dialog.selectedFiles();
@@ -47,13 +47,6 @@ struct FileDialog
     QFileDialog dialog;
 };
 } // namespace
-
-kDialogs::ExecHook kDialogs::sSetExecHook(const ExecHook& hook)
-{
-    const ExecHook old = gExecHook;
-    gExecHook = hook;
-    return old;
-}
 
 QString kDialogs::openFile(const QString& title, const QString& directory, const QString& filter)
 {

@@ -5,10 +5,6 @@
 #include <QIcon>
 #include <QStringList>
 
-#include <functional>
-
-class QFileDialog;
-
 // Shows project files with the application's icon in file dialogs.
 class klIconProvider : public QFileIconProvider
 {
@@ -23,18 +19,13 @@ private:
     QIcon mAppIcon;
 };
 
-// Modal file dialogs; each answers an empty string (or list) when cancelled.
+// Modal file dialogs, run through ModalHooks; each answers an empty string (or list) when
+// cancelled.
 namespace kDialogs {
 QString openFile(const QString& title, const QString& directory, const QString& filter);
 QStringList openFiles(const QString& title, const QString& directory, const QString& filter);
 QString openDir(const QString& title, const QString& directory);
 QString saveFile(const QString& title, const QString& directory, const QString& filter);
-
-// Runs a set-up dialog and returns its QDialog result. Replaceable, so that
-// tests and headless runs never block; returns the hook it replaces, and an
-// empty hook restores the modal run.
-using ExecHook = std::function<int(QFileDialog& dialog)>;
-ExecHook sSetExecHook(const ExecHook& hook);
 } // namespace kDialogs
 
 #endif // KDIALOGS_H

@@ -3,6 +3,7 @@
 #include <QDesktopServices>
 #include <QDialog>
 #include <QDrag>
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QInputDialog>
 #include <QMenu>
@@ -20,6 +21,9 @@ static ModalHooks::UrlHook gUrlHook;
 static ModalHooks::DragHook gDragHook;
 static ModalHooks::DialogHook gDialogHook;
 static ModalHooks::ScreenGrabHook gScreenGrabHook;
+static ModalHooks::FileDialogHook gFileDialogHook;
+static ModalHooks::NameHook gNameHook;
+static ModalHooks::TextEditorHook gTextEditorHook;
 
 template <class T> static T replaced(T& slot, const T& hook)
 {
@@ -80,6 +84,38 @@ int ModalHooks::sExecDialog(QDialog* const dialog)
     if (gDialogHook)
         return gDialogHook(dialog);
     return dialog->exec();
+}
+
+ModalHooks::FileDialogHook ModalHooks::sSetFileDialogHook(const FileDialogHook& hook)
+{
+    return replaced(gFileDialogHook, hook);
+}
+
+int ModalHooks::sExecFileDialog(QFileDialog& dialog)
+{
+    if (gFileDialogHook)
+        return gFileDialogHook(dialog);
+    return dialog.exec();
+}
+
+ModalHooks::NameHook ModalHooks::sSetNameHook(const NameHook& hook)
+{
+    return replaced(gNameHook, hook);
+}
+
+const ModalHooks::NameHook& ModalHooks::sNameHook()
+{
+    return gNameHook;
+}
+
+ModalHooks::TextEditorHook ModalHooks::sSetTextEditorHook(const TextEditorHook& hook)
+{
+    return replaced(gTextEditorHook, hook);
+}
+
+const ModalHooks::TextEditorHook& ModalHooks::sTextEditorHook()
+{
+    return gTextEditorHook;
 }
 
 ModalHooks::ScreenGrabHook ModalHooks::sSetScreenGrabHook(const ScreenGrabHook& hook)

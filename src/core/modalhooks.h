@@ -10,6 +10,7 @@
 class QAction;
 class QDrag;
 class QDialog;
+class QFileDialog;
 class QImage;
 class QMenu;
 class QScreen;
@@ -44,6 +45,13 @@ public:
     using DialogHook = std::function<int(QDialog* dialog)>;
     // the whole screen as it looks now
     using ScreenGrabHook = std::function<QImage(QScreen* screen)>;
+    // runs a set-up file dialog; its QDialog result
+    using FileDialogHook = std::function<int(QFileDialog& dialog)>;
+    // edits a property's name in place; false when the user cancelled
+    using NameHook = std::function<bool(QString& name, QWidget* parent)>;
+    // edits a text box's text in place; false when the user cancelled
+    using TextEditorHook =
+        std::function<bool(QString& text, const QString& title, QWidget* parent)>;
 
     // each returns the hook it replaces
     static MenuHook sSetMenuHook(const MenuHook& hook);
@@ -55,6 +63,9 @@ public:
     static DragHook sSetDragHook(const DragHook& hook);
     static DialogHook sSetDialogHook(const DialogHook& hook);
     static ScreenGrabHook sSetScreenGrabHook(const ScreenGrabHook& hook);
+    static FileDialogHook sSetFileDialogHook(const FileDialogHook& hook);
+    static NameHook sSetNameHook(const NameHook& hook);
+    static TextEditorHook sSetTextEditorHook(const TextEditorHook& hook);
 
     static QAction* sExecMenu(QMenu* menu, const QPoint& globalPos);
     // QDrag::exec, or the hook
@@ -67,6 +78,10 @@ public:
     static bool sGetInt(QWidget* parent, const QString& title, const QString& label, int& value,
                         int min, int max, int step);
     static int sExecDialog(QDialog* dialog);
+    static int sExecFileDialog(QFileDialog& dialog);
+    // the hooks set, empty while the dialogs run: their callers' dialogs may not block
+    static const NameHook& sNameHook();
+    static const TextEditorHook& sTextEditorHook();
     // in the user's browser
     static bool sOpenUrl(const QUrl& url);
     static QImage sGrabScreen(QScreen* screen);

@@ -3,13 +3,12 @@
 #include "Boxes/boundingbox.h"
 
 #include "Animators/property.h"
+#include "modalhooks.h"
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-static PropertyNameDialog::Hook gNameHook;
 
 PropertyNameDialog::PropertyNameDialog(const QString& name, QWidget* parent) : QDialog(parent)
 {
@@ -47,17 +46,10 @@ bool PropertyNameDialog::validate()
     return valid;
 }
 
-PropertyNameDialog::Hook PropertyNameDialog::sSetHook(const Hook& hook)
-{
-    const Hook old = gNameHook;
-    gNameHook = hook;
-    return old;
-}
-
 bool PropertyNameDialog::sGetPropertyName(QString& name, QWidget* parent)
 {
-    if (gNameHook)
-        return gNameHook(name, parent);
+    if (const auto& hook = ModalHooks::sNameHook())
+        return hook(name, parent);
     PropertyNameDialog dialog(name, parent);
     if (dialog.exec() != QDialog::Accepted)
         return false;
@@ -68,9 +60,9 @@ bool PropertyNameDialog::sGetPropertyName(QString& name, QWidget* parent)
 void PropertyNameDialog::sRename(Property* target, QWidget* parent,
                                  const std::function<void(const QString&)>& rename)
 {
-    if (gNameHook) {
+    if (const auto& hook = ModalHooks::sNameHook()) {
         QString name = target->prp_getName();
-        if (gNameHook(name, parent))
+        if (hook(name, parent))
             rename(name);
         return;
     }

@@ -12,8 +12,8 @@ class QLineEdit;
 class QPushButton;
 
 // Asks the user for the name of a property; "Ok" stays disabled while the
-// name is one that scripts could not refer to. The modal asking goes through
-// a replaceable hook, so that tests and headless runs never block.
+// name is one that scripts could not refer to. The asking goes through
+// ModalHooks' name hook, so that tests and headless runs never block.
 class PropertyNameDialog : public QDialog
 {
     Q_OBJECT
@@ -23,11 +23,6 @@ public:
     QString name() const;
     // shows the validator's message and enables "Ok" only for a valid name
     bool validate();
-
-    // edits name in place; false when the user cancelled
-    using Hook = std::function<bool(QString& name, QWidget* parent)>;
-    // returns the hook it replaces; an empty hook restores the dialogs
-    static Hook sSetHook(const Hook& hook);
 
     static bool sGetPropertyName(QString& name, QWidget* parent);
     // Ask without blocking and rename as one undoable step once accepted;

@@ -1,6 +1,7 @@
 #include "svgimporter.h"
 
 #include "Animators/SmartPath/smartpathcollection.h"
+#include "Animators/boxtransformanimator.h"
 #include "Animators/gradient.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
@@ -32,6 +33,26 @@ void loadElement(const QDomElement& element, ContainerBox* parent,
 template <typename T> void addBox(ContainerBox* const parent, const qsptr<T>& box)
 {
     parent->addContained(box);
+}
+
+// A shape at part opacity whose stroke lies over its fill fades the two together, as
+// one picture, as SVG draws it: a layer of that opacity holds the shape, drawn opaque.
+void addShape(ContainerBox* const parent, const qsptr<BoundingBox>& box,
+              const BoxSvgAttributes& attributes)
+{
+    const auto& fill = attributes.getFillAttributes();
+    const auto& stroke = attributes.getStrokeAttributes();
+    const bool overlapping = fill.getPaintType() != PaintType::none &&
+                             stroke.getPaintType() != PaintType::none && stroke.getLineWidth() > 0;
+    const double opacity = attributes.getOpacity();
+    if (!overlapping || !(opacity < 100))
+        return addBox(parent, box);
+    const auto layer = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
+    layer->planCenterPivotPosition();
+    layer->getBoxTransformAnimator()->setOpacity(opacity);
+    box->getBoxTransformAnimator()->setOpacity(100);
+    layer->addContained(box);
+    addBox(parent, layer);
 }
 
 // Reads the points into the path; always true.
@@ -84,7 +105,7 @@ void addVectorPath(ContainerBox* const parent, VectorPathSvgAttributes& attribut
     const auto box = SelfRef::sCreate<SmartVectorPath>();
     box->planCenterPivotPosition();
     attributes.apply(box.get());
-    addBox(parent, box);
+    addShape(parent, box, attributes);
 }
 
 void loadVectorPath(const QDomElement& element, ContainerBox* const parent,
@@ -133,7 +154,7 @@ void loadRect(const QDomElement& element, ContainerBox* const parent, BoxSvgAttr
     }
     attributes.setObjectBounds(QRectF(x, y, width, height));
     attributes.apply(box.get());
-    addBox(parent, box);
+    addShape(parent, box, attributes);
 }
 
 void loadCircle(const QDomElement& element, ContainerBox* const parent, BoxSvgAttributes attributes)
@@ -163,7 +184,7 @@ void loadCircle(const QDomElement& element, ContainerBox* const parent, BoxSvgAt
     box->planCenterPivotPosition();
     attributes.setObjectBounds(QRectF(centre - QPointF(rx, ry), centre + QPointF(rx, ry)));
     attributes.apply(box.get());
-    addBox(parent, box);
+    addShape(parent, box, attributes);
 }
 
 void loadText(const QDomElement& element, ContainerBox* const parent,
@@ -174,7 +195,7 @@ void loadText(const QDomElement& element, ContainerBox* const parent,
     box->moveByRel(QPointF(lengthAttribute(element, "x"), lengthAttribute(element, "y")));
     box->setCurrentValue(element.text());
     attributes.apply(box.get());
-    addBox(parent, box);
+    addShape(parent, box, attributes);
 }
 
 // The group the element's children go to: a new one, or the parent itself when the

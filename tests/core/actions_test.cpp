@@ -3,6 +3,7 @@
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
+#include "modalhooks.h"
 
 #include "core/Boxes/testbox.h"
 #include "signalcounter.h"
@@ -74,7 +75,7 @@ protected:
         }
         kelotest::clearShownMessages();
     }
-    ~Catalogue() override { Actions::sSetQuestionHook(mOldHook); }
+    ~Catalogue() override { ModalHooks::sSetQuestionHook(mOldHook); }
 
     // the catalogue numbers, from 1, of the enabled entries as their QActions show them
     QList<int> enabledEntries() const
@@ -88,9 +89,9 @@ protected:
     }
     void answerQuestions(int button)
     {
-        mOldHook = Actions::sSetQuestionHook(
-            [this, button](const QString& title, const QString& text, const QStringList& buttons,
-                           int defaultButton) {
+        mOldHook = ModalHooks::sSetQuestionHook(
+            [this, button](QWidget*, const QString& title, const QString& text,
+                           const QStringList& buttons, int defaultButton) {
                 questions << title + "|" + text + "|" + buttons.join(",") + "|" +
                                  QString::number(defaultButton);
                 return button;
@@ -107,7 +108,7 @@ protected:
 
 private:
     QObject mOwner;
-    Actions::QuestionHook mOldHook;
+    ModalHooks::QuestionHook mOldHook;
 };
 
 QList<int> range(int from, int to)

@@ -1,6 +1,7 @@
 #include "inputfixture.h"
 
 #include "Animators/basictransformanimator.h"
+#include "CanvasTools/canvastool.h"
 #include "MovablePoints/pathpivot.h"
 
 #include <functional>
@@ -215,6 +216,98 @@ TEST_F(CommandsFixture, PaintKeyNAddsAnEmptyFrameOnlyToALiveSurface)
     EXPECT_FALSE(scene->handlePaintModeKeyPress(input.key(Qt::Key_M)));
     EXPECT_TRUE(scene->handlePaintModeKeyPress(input.key(Qt::Key_N)));
     EXPECT_EQ(paintLog, QStringList({"newEmptyFrame"}));
+}
+
+// The keys a tool keeps to itself: each acts in its own mode only, and A leaves a running
+// transform alone.
+TEST_F(CommandsFixture, ToolKeysActInTheirOwnModeOnly)
+{
+    const struct
+    {
+        const char* name;
+        CanvasMode mode;
+        int key;
+        Qt::KeyboardModifiers mods;
+        bool grabbing;
+        bool used;
+        int boxes;  // selected afterwards
+        int points; // selected afterwards
+        PaintMode paint;
+        bool pointsSelectedFirst = false;
+    } cases[] = {
+        {"A selects all boxes", CanvasMode::boxTransform, Qt::Key_A, Qt::NoModifier, false, true, 3,
+         0, PaintMode::normal},
+        {"Alt+A selects no box", CanvasMode::boxTransform, Qt::Key_A, Qt::AltModifier, false, true,
+         0, 0, PaintMode::normal},
+        {"A while a transform holds the mouse", CanvasMode::boxTransform, Qt::Key_A, Qt::NoModifier,
+         true, false, 1, 0, PaintMode::normal},
+        {"A selects all points", CanvasMode::pointTransform, Qt::Key_A, Qt::NoModifier, false, true,
+         1, 3, PaintMode::normal},
+        {"Alt+A selects no point", CanvasMode::pointTransform, Qt::Key_A, Qt::AltModifier, false,
+         true, 1, 0, PaintMode::normal, true},
+        {"A in the circle tool", CanvasMode::circleCreate, Qt::Key_A, Qt::NoModifier, false, false,
+         1, 0, PaintMode::normal},
+        {"E erases in paint mode", CanvasMode::paint, Qt::Key_E, Qt::NoModifier, false, true, 1, 0,
+         PaintMode::erase},
+        {"E elsewhere", CanvasMode::boxTransform, Qt::Key_E, Qt::NoModifier, false, false, 1, 0,
+         PaintMode::normal},
+        {"Return ends a freehand stroke", CanvasMode::drawPath, Qt::Key_Return, Qt::NoModifier,
+         false, true, 1, 0, PaintMode::normal},
+        {"Return elsewhere", CanvasMode::pointTransform, Qt::Key_Return, Qt::NoModifier, false,
+         false, 1, 0, PaintMode::normal},
+    };
+    addBox(QPointF(-50, 0));
+    addBox(QPointF(50, 0));
+    const auto path = addPath({{0, 0}, {10, 10}, {20, 0}});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setMode(c.mode);
+        document.setPaintMode(PaintMode::normal);
+        scene->clearBoxesSelection();
+        scene->addBoxToSelection(path);
+        if (c.pointsSelectedFirst)
+            scene->selectAllPointsAction();
+        input.grabbing = c.grabbing;
+        EXPECT_EQ(scene->handlePaintModeKeyPress(input.key(c.key, c.mods)), c.used);
+        input.grabbing = false;
+        EXPECT_EQ(scene->getSelectedBoxes().count(), c.boxes);
+        EXPECT_EQ(scene->getSelectedPoints().count(), c.points);
+        EXPECT_EQ(document.getPaintMode(), c.paint);
+    }
+}
+
+// Each mode's tool names its pointer; the paint tool's turns precise once it has a box to
+// paint on.
+TEST_F(CommandsFixture, EachToolNamesItsCursor)
+{
+    const struct
+    {
+        CanvasMode mode;
+        const char* image;
+        QPoint hotSpot;
+        bool centred;
+    } cases[] = {
+        {CanvasMode::boxTransform, "", {}, false},
+        {CanvasMode::pointTransform, ":/cursors/cursor-node.xpm", {0, 0}, false},
+        {CanvasMode::pathCreate, ":/cursors/cursor-pen.xpm", {4, 4}, false},
+        {CanvasMode::drawPath, ":/cursors/cursor-pencil.xpm", {4, 4}, false},
+        {CanvasMode::paint, ":/cursors/cursor_crosshair_open.png", {}, true},
+        {CanvasMode::circleCreate, ":/cursors/cursor-ellipse.xpm", {4, 4}, false},
+        {CanvasMode::rectCreate, ":/cursors/cursor-rect.xpm", {4, 4}, false},
+        {CanvasMode::textCreate, ":/cursors/cursor-text.xpm", {4, 4}, false},
+        {CanvasMode::nullCreate, ":/cursors/cursor-pen.xpm", {4, 4}, false},
+        {CanvasMode::pickFillStroke, ":/cursors/cursor_color_picker.png", {2, 20}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        const ToolCursor cursor = scene->toolCursor(c.mode);
+        EXPECT_EQ(cursor.image, c.image);
+        EXPECT_EQ(cursor.hotSpot, c.hotSpot);
+        EXPECT_EQ(cursor.centred, c.centred);
+    }
+    installPaintTarget()->paintBox = true;
+    EXPECT_EQ(scene->toolCursor(CanvasMode::paint).image,
+              ":/cursors/cursor_crosshair_precise_open.png");
 }
 
 } // namespace

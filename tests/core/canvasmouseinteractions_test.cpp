@@ -8,6 +8,7 @@
 #include "Boxes/smartvectorpath.h"
 #include "Boxes/textbox.h"
 #include "MovablePoints/animatedpoint.h"
+#include "modalhooks.h"
 
 #include <QMenu>
 #include <functional>
@@ -262,21 +263,22 @@ class TextEditorScript
 public:
     TextEditorScript()
     {
-        mOld = TextBox::sSetTextEditorHook([this](QString& text, const QString& title, QWidget*) {
-            titles << title;
-            if (answer.isNull())
-                return false;
-            text = answer;
-            return true;
-        });
+        mOld =
+            ModalHooks::sSetTextEditorHook([this](QString& text, const QString& title, QWidget*) {
+                titles << title;
+                if (answer.isNull())
+                    return false;
+                text = answer;
+                return true;
+            });
     }
-    ~TextEditorScript() { TextBox::sSetTextEditorHook(mOld); }
+    ~TextEditorScript() { ModalHooks::sSetTextEditorHook(mOld); }
 
     QString answer;
     QStringList titles;
 
 private:
-    TextBox::TextEditorHook mOld;
+    ModalHooks::TextEditorHook mOld;
 };
 
 TEST_F(DispatchFixture, TextToolPlacesATextBoxInTheDocumentsFontAndEditsIt)

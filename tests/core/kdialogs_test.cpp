@@ -1,5 +1,6 @@
 #include "Private/ksettings.h"
 #include "kdialogs.h"
+#include "modalhooks.h"
 
 #include "support/kelotest.h"
 
@@ -16,7 +17,7 @@ class DialogReplies : public ::testing::Test
 protected:
     DialogReplies()
     {
-        mOld = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+        mOld = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
             fileMode = dialog.fileMode();
             acceptMode = dialog.acceptMode();
             dirsOnly = dialog.testOption(QFileDialog::ShowDirsOnly);
@@ -28,7 +29,7 @@ protected:
             return accept ? QDialog::Accepted : QDialog::Rejected;
         });
     }
-    ~DialogReplies() override { kDialogs::sSetExecHook(mOld); }
+    ~DialogReplies() override { ModalHooks::sSetFileDialogHook(mOld); }
 
     bool accept = false;
     QStringList choose;
@@ -40,7 +41,7 @@ protected:
     bool hasAppIcons = false;
 
 private:
-    kDialogs::ExecHook mOld;
+    ModalHooks::FileDialogHook mOld;
 };
 
 TEST_F(DialogReplies, CancelledDialogsAnswerNothing)

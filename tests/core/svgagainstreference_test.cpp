@@ -95,6 +95,11 @@ TEST_F(SvgAgainstReference, ImportDrawsAsTheConverterDoes)
         {"group opacity composites as one",
          "<g opacity='0.5'><rect x='16' y='16' width='64' height='64' fill='#ff0000'/>"
          "<rect x='48' y='48' width='64' height='64' fill='#0000ff'/></g>"},
+        {"shape opacity fades fill and stroke as one",
+         "<rect x='24' y='24' width='80' height='80' fill='#ff0000' stroke='#0000ff' "
+         "stroke-width='24' opacity='0.5'/>"
+         "<circle cx='64' cy='64' r='20' fill='#00ff00' stroke='#000000' stroke-width='10' "
+         "style='opacity:0.4'/>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.rule);

@@ -9,7 +9,6 @@
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
-#include "painttarget.h"
 #include "sizesetter.h"
 
 #include <QCursor>
@@ -70,6 +69,7 @@ void CanvasWindow::setCurrentCanvas(Canvas* const scene)
     mCurrentScene = scene;
     mSceneConnections.clear();
     updateVisibleCount();
+    updateToolCursor();
     if (KFT_sGetCurrentTarget() == this)
         mDocument.setActiveScene(scene);
     if (scene) {
@@ -246,35 +246,8 @@ void CanvasWindow::KFT_clearFocus()
 
 void CanvasWindow::setCanvasMode(const CanvasMode mode)
 {
-    switch (mode) {
-    case CanvasMode::boxTransform:
-        setCursor(Qt::ArrowCursor);
-        break;
-    case CanvasMode::pointTransform:
-        setCursorImage(":/cursors/cursor-node.xpm", 0, 0);
-        break;
-    case CanvasMode::drawPath:
-        setCursorImage(":/cursors/cursor-pencil.xpm", 4, 4);
-        break;
-    case CanvasMode::paint:
-        updatePaintModeCursor();
-        break;
-    case CanvasMode::circleCreate:
-        setCursorImage(":/cursors/cursor-ellipse.xpm", 4, 4);
-        break;
-    case CanvasMode::rectCreate:
-        setCursorImage(":/cursors/cursor-rect.xpm", 4, 4);
-        break;
-    case CanvasMode::textCreate:
-        setCursorImage(":/cursors/cursor-text.xpm", 4, 4);
-        break;
-    case CanvasMode::pickFillStroke:
-        setCursorImage(":/cursors/cursor_color_picker.png", 2, 20);
-        break;
-    default: // add smart point, null object
-        setCursorImage(":/cursors/cursor-pen.xpm", 4, 4);
-        break;
-    }
+    // the scenes may hear of the mode after the views
+    showToolCursor(mode);
     if (!mCurrentScene)
         return;
     if (mMouseGrabbing) {
@@ -284,17 +257,24 @@ void CanvasWindow::setCanvasMode(const CanvasMode mode)
     update();
 }
 
-void CanvasWindow::updatePaintModeCursor()
+void CanvasWindow::updateToolCursor()
 {
-    mValidPaintTarget = mCurrentScene && mCurrentScene->getPaintTarget().hasPaintBox();
-    const QPixmap pixmap(mValidPaintTarget ? ":/cursors/cursor_crosshair_precise_open.png"
-                                           : ":/cursors/cursor_crosshair_open.png");
-    setCursor(QCursor(pixmap, pixmap.width() / 2, pixmap.height() / 2));
+    showToolCursor(mDocument.getCanvasMode());
 }
 
-void CanvasWindow::setCursorImage(const QString& path, const int hotX, const int hotY)
+void CanvasWindow::showToolCursor(const CanvasMode mode)
 {
-    setCursor(QCursor(QPixmap(path), hotX, hotY));
+    const ToolCursor cursor = mCurrentScene ? mCurrentScene->toolCursor(mode) : ToolCursor();
+    if (mCursorShown && cursor == mToolCursor)
+        return;
+    mCursorShown = true;
+    mToolCursor = cursor;
+    if (cursor.image.isEmpty())
+        return setCursor(Qt::ArrowCursor);
+    const QPixmap pixmap(cursor.image);
+    const QPoint hotSpot =
+        cursor.centred ? QPoint(pixmap.width() / 2, pixmap.height() / 2) : cursor.hotSpot;
+    setCursor(QCursor(pixmap, hotSpot.x(), hotSpot.y()));
 }
 
 void CanvasWindow::writeState(kWriteStream& dst) const

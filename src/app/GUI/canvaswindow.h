@@ -1,6 +1,7 @@
 #ifndef CANVASWINDOW_H
 #define CANVASWINDOW_H
 
+#include "CanvasTools/canvastool.h"
 #include "GUI/glwindow.h"
 #include "GUI/keyfocustarget.h"
 #include "canvasmode.h"
@@ -71,8 +72,8 @@ public:
 
     // follows the document's tool mode with the cursor; ends a transform that holds the mouse
     void setCanvasMode(CanvasMode mode);
-    // the precise crosshair once the paint tool has something to paint on
-    void updatePaintModeCursor();
+    // the cursor of the document's mode's tool, which may change with what the tool has
+    void updateToolCursor();
 
     // The scene's values, 0 or null without a scene.
     int getCurrentFrame() const;
@@ -116,7 +117,7 @@ private:
     void updateVisibleCount();
     void zoomAboutSceneCentre(qreal factor);
     void applyReadView(const QMatrix& view);
-    void setCursorImage(const QString& path, int hotX, int hotY);
+    void showToolCursor(CanvasMode mode);
 
     // input
     bool sceneTakesNoKeys() const;
@@ -124,7 +125,6 @@ private:
     kMouseEvent mouseEvent(const QPointF& pos, const QMouseEvent* event);
     kKeyEvent keyEvent(const QKeyEvent* event);
     bool runKeyTable(const kKeyEvent& e);
-    void runBrushKey(int key);
     void afterInput();
     void afterAction();
     // runs a Qt handler's work: a failure is reported once, a held grab released and,
@@ -137,7 +137,9 @@ private:
     QMatrix mViewTransform;
     QPointF mPrevMousePos;
     QPointF mPrevPressPos;
-    bool mValidPaintTarget = false;
+    // the tool's cursor set last; none before the first
+    ToolCursor mToolCursor;
+    bool mCursorShown = false;
     bool mMouseGrabbing = false;
     ConnContext mSceneConnections;
     Canvas* mCurrentScene = nullptr;

@@ -104,8 +104,8 @@ void CanvasWindow::mousePressEvent(QMouseEvent* const event)
         if (event->button() != Qt::LeftButton)
             return;
         mPrevPressPos = pos;
-        if (mCurrentScene->getCurrentCanvasMode() == CanvasMode::paint && !mValidPaintTarget)
-            updatePaintModeCursor();
+        // a press may have given the tool something to work on
+        updateToolCursor();
     });
 }
 
@@ -169,8 +169,7 @@ void CanvasWindow::tabletEvent(QTabletEvent* const event)
         mCurrentScene->tabletEvent(event, mapToCanvasCoord(pos));
         if (mCurrentScene->getCurrentCanvasMode() != CanvasMode::paint)
             return;
-        if (!mValidPaintTarget)
-            updatePaintModeCursor();
+        updateToolCursor();
         update();
     });
 }
@@ -282,8 +281,10 @@ bool CanvasWindow::runKeyTable(const kKeyEvent& e)
         if (scene.handleTransormationInputKeyEvent(e))
             return true;
     }
-    if (scene.handlePaintModeKeyPress(e))
+    if (scene.handlePaintModeKeyPress(e)) {
+        update();
         return true;
+    }
 
     if (ctrl && !e.autorepeat && mActions) {
         switch (e.key) {
@@ -344,18 +345,6 @@ bool CanvasWindow::runKeyTable(const kKeyEvent& e)
             mPrevMousePos = e.pos;
             mPrevPressPos = e.pos;
         }
-    } else if (!mMouseGrabbing && e.key == Qt::Key_A &&
-               scene.getCurrentCanvasMode() == CanvasMode::boxTransform) {
-        if (alt)
-            scene.deselectAllBoxesAction();
-        else
-            scene.selectAllBoxesAction();
-    } else if (!mMouseGrabbing && e.key == Qt::Key_A &&
-               scene.getCurrentCanvasMode() == CanvasMode::pointTransform) {
-        if (alt)
-            scene.clearPointsSelection();
-        else
-            scene.selectAllPointsAction();
     } else if (ctrl && (e.key == Qt::Key_Right || e.key == Qt::Key_Left)) {
         const int by = e.key == Qt::Key_Right ? 1 : -1;
         if (shift)
@@ -367,29 +356,10 @@ bool CanvasWindow::runKeyTable(const kKeyEvent& e)
             mActions->invertSelectionAction();
     } else if (e.key == Qt::Key_W || e.key == Qt::Key_Q || e.key == Qt::Key_E ||
                e.key == Qt::Key_B) {
-        if (scene.getCurrentCanvasMode() == CanvasMode::paint)
-            runBrushKey(e.key);
-    } else if ((e.key == Qt::Key_Return || e.key == Qt::Key_Enter) &&
-               scene.getCurrentCanvasMode() == CanvasMode::drawPath) {
-        if (mDocument.drawPathManual)
-            scene.drawPathFinish(1 / e.scale);
+        // the paint tool's brush keys: no other mode passes them on
     } else {
         return false;
     }
     update();
     return true;
-}
-
-void CanvasWindow::runBrushKey(const int key)
-{
-    switch (key) {
-    case Qt::Key_W:
-        return mDocument.incBrushRadius();
-    case Qt::Key_Q:
-        return mDocument.decBrushRadius();
-    case Qt::Key_E:
-        return mDocument.setPaintMode(PaintMode::erase);
-    default:
-        return mDocument.setPaintMode(PaintMode::normal);
-    }
 }

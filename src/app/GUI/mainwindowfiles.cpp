@@ -3,7 +3,6 @@
 #include "GUI/layouthandler.h"
 #include "GUI/renderinstancewidget.h"
 #include "GUI/renderwidget.h"
-#include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "Private/projectfileio.h"
 #include "actions.h"
@@ -58,27 +57,66 @@ QImage windowThumbnail(QWidget& window)
     return picture.convertToFormat(QImage::Format_RGB888);
 }
 
+// The window's part of a project being read: its layouts and render jobs. Unless
+// committed, its end takes back the layouts and jobs the read added; a commit that
+// replaces the project drops the old ones too, the scene layouts with their scenes.
+class WindowReadGuard : public ReplacedProjectPart
+{
+public:
+    enum class Old
+    {
+        kept,
+        dropped
+    };
+    WindowReadGuard(MainWindow& window, const LayoutReadGuard::Span span, const Old old)
+        : mLayouts(*window.layoutHandler()), mQueue(*window.renderWidget()), mOld(old),
+          mLayoutGuard(mLayouts, span), mJobs(mQueue.instanceWidgets())
+    {
+        for (int i = 0; i < mLayouts.customCount(); i++)
+            mCustom << &mLayouts.layoutAt(i);
+    }
+    ~WindowReadGuard() override
+    {
+        if (mCommitted)
+            return;
+        auto added = mQueue.instanceWidgets();
+        for (RenderInstanceWidget* const job : qAsConst(mJobs))
+            added.removeAll(job);
+        mQueue.removeRenderInstances(added);
+    }
+
+    void commit() override
+    {
+        mCommitted = true;
+        mLayoutGuard.commit();
+        if (mOld == Old::kept)
+            return;
+        mQueue.removeRenderInstances(mJobs);
+        for (int i = mLayouts.customCount() - 1; i >= 0; i--) {
+            if (mCustom.contains(&mLayouts.layoutAt(i)))
+                mLayouts.remove(i);
+        }
+    }
+
+private:
+    LayoutHandler& mLayouts;
+    RenderWidget& mQueue;
+    const Old mOld;
+    LayoutReadGuard mLayoutGuard;
+    const QList<RenderInstanceWidget*> mJobs;
+    QList<const LayoutData*> mCustom;
+    bool mCommitted = false;
+};
+
 // Reads a project beside what is open. The document takes back what a failed read made
-// of it; the layouts the read added go here.
+// of it; the layouts and jobs the read added go here.
 void readProject(MainWindow& window, const QString& path,
                  void (*load)(Document&, const QString&, const ProjectFileHooks&))
 {
-    LayoutHandler& layouts = *window.layoutHandler();
-    LayoutReadGuard guard(layouts, LayoutReadGuard::Span::project);
-    RenderWidget& queue = *window.renderWidget();
-    const auto jobsBefore = queue.instanceWidgets();
-    try {
-        load(window.document(), path, window.projectFileHooks());
-    } catch (...) {
-        // the jobs of a read that failed after the queue's section
-        auto added = queue.instanceWidgets();
-        for (RenderInstanceWidget* const job : jobsBefore)
-            added.removeAll(job);
-        queue.removeRenderInstances(added);
-        throw;
-    }
+    WindowReadGuard guard(window, LayoutReadGuard::Span::project, WindowReadGuard::Old::kept);
+    load(window.document(), path, window.projectFileHooks());
     guard.commit();
-    layouts.focusCurrentCanvas();
+    window.layoutHandler()->focusCurrentCanvas();
     window.addRecentFile(path);
 }
 
@@ -103,6 +141,10 @@ ProjectFileHooks MainWindow::projectFileHooks()
     hooks.writeRenderQueue = [this](kWriteStream& dst) { mRenderWidget->write(dst); };
     hooks.readRenderQueue = [this](kReadStream& src) { mRenderWidget->read(src); };
     hooks.thumbnail = [this] { return windowThumbnail(*this); };
+    hooks.guardReplaced = [this] {
+        return std::make_unique<WindowReadGuard>(*this, LayoutReadGuard::Span::layouts,
+                                                 WindowReadGuard::Old::dropped);
+    };
     return hooks;
 }
 
@@ -123,44 +165,12 @@ void MainWindow::openFile(const QString& path)
 void MainWindow::readInPlaceOfProject(const QString& path)
 {
     const QString suffix = projectSuffix(path);
-    const QList<qsptr<Canvas>> oldScenes = mDocument.getScenes();
-    const QList<RenderInstanceWidget*> oldJobs = mRenderWidget->instanceWidgets();
-    const int oldCustom = mLayoutHandler->customCount();
-    const QList<QColor> oldColors = mDocument.getColorBookmarks();
-    const QList<SimpleBrushWrapper*> oldBrushes = mDocument.getBrushBookmarks();
-    QList<QSharedPointer<FileCacheHandler>> oldFiles;
-    if (FilesHandler::sInstance)
-        oldFiles = FilesHandler::sInstance->handlers();
-    // the file's bookmarks replace these; they come back when the read fails
-    for (const auto& color : oldColors)
-        mDocument.removeBookmarkColor(color);
-    for (const auto brush : oldBrushes)
-        mDocument.removeBookmarkBrush(brush);
-    try {
-        if (suffix == "kl")
-            loadKLFile(path);
-        else
-            loadXklFile(path);
-    } catch (...) {
-        for (const auto& color : oldColors)
-            mDocument.addBookmarkColor(color);
-        for (const auto brush : oldBrushes)
-            mDocument.addBookmarkBrush(brush);
-        throw;
-    }
-    // a render of the old project stops before its scenes go
-    mRenderWidget->removeRenderInstances(oldJobs);
-    TaskScheduler::sClearTasks();
-    for (const auto& scene : oldScenes)
-        mDocument.removeScene(scene);
-    // the file's custom layouts were put in front of the old ones
-    const int newCustom = mLayoutHandler->customCount() - oldCustom;
-    for (int i = 0; i < oldCustom; i++)
-        mLayoutHandler->remove(newCustom);
-    if (FilesHandler::sInstance) {
-        for (const auto& file : oldFiles)
-            FilesHandler::sInstance->removeFileHandler(file);
-    }
+    ProjectOpenGuard guard(mDocument, projectFileHooks());
+    if (suffix == "kl")
+        loadKLFile(path);
+    else
+        loadXklFile(path);
+    guard.commit();
     mDocument.setPath(path);
     setFileChangedSinceSaving(false);
 }

@@ -14,6 +14,7 @@
 #include "TextEffects/texteffectcollection.h"
 #include "XML/xklexporter.h"
 #include "XML/xmlexporthelpers.h"
+#include "modalhooks.h"
 #include "simplemath.h"
 #include "skia/skiahelpers.h"
 #include "skia/skqtconversions.h"
@@ -58,8 +59,6 @@ kFontStyle unpackStyle(const quint32 packed)
 {
     return clampedStyle(int(packed & 0xffff), int((packed >> 16) & 0xff), int(packed >> 24));
 }
-
-TextBox::TextEditorHook gTextEditorHook;
 
 bool defaultTextEditor(QString& text, const QString& title, QWidget* const parent)
 {
@@ -189,13 +188,6 @@ void saveTextAttributesSVG(QDomElement& element, const float size, const QString
 }
 
 // the box
-
-TextBox::TextEditorHook TextBox::sSetTextEditorHook(const TextEditorHook& hook)
-{
-    const TextEditorHook old = gTextEditorHook;
-    gTextEditorHook = hook;
-    return old;
-}
 
 TextBox::TextBox()
     : PathBox("Text", kBoxType::text), mQFont(toQFont(mFont, 72, 96)),
@@ -434,8 +426,8 @@ void TextBox::openTextEditor(QWidget* const parent)
 {
     QString text = getCurrentValue();
     const QString title = prp_getName() + " text";
-    const bool ok = gTextEditorHook ? gTextEditorHook(text, title, parent)
-                                    : defaultTextEditor(text, title, parent);
+    const auto& hook = ModalHooks::sTextEditorHook();
+    const bool ok = hook ? hook(text, title, parent) : defaultTextEditor(text, title, parent);
     if (!ok)
         return;
     mText->prp_startTransform();

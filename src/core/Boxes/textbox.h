@@ -51,12 +51,6 @@ class TextBox : public PathBox
 {
     Q_OBJECT
 public:
-    // edits text in place; false when the user cancelled
-    using TextEditorHook =
-        std::function<bool(QString& text, const QString& title, QWidget* parent)>;
-    // returns the hook it replaces; an empty hook restores the modal dialog
-    static TextEditorHook sSetTextEditorHook(const TextEditorHook& hook);
-
     TextBox();
     ~TextBox() override;
 

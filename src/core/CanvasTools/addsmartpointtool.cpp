@@ -115,3 +115,8 @@ void AddSmartPointTool::release(const kMouseEvent&)
     if (!node->isEndPoint())
         setCurrentEndPoint(nullptr);
 }
+
+ToolCursor AddSmartPointTool::cursor() const
+{
+    return {":/cursors/cursor-pen.xpm", {4, 4}};
+}

@@ -18,6 +18,7 @@ public:
     bool drag(const kMouseEvent& e) override;
     void updateTransformation(const kMouseEvent& e) override;
     void release(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 
     // the node the next click extends; selected while it is current
     SmartNodePoint* currentEndPoint() const { return mCurrentEndPoint; }

@@ -59,6 +59,11 @@ bool CanvasTool::startKeyboardTransform(TransformMode, const kKeyEvent&)
 
 void CanvasTool::cancel() {}
 
+ToolCursor CanvasTool::cursor() const
+{
+    return {};
+}
+
 void CanvasTool::drawOverlay(kCanvas*, float, float, bool) {}
 
 void CanvasTool::reset() {}

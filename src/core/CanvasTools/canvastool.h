@@ -3,6 +3,8 @@
 
 #include "valueinput.h"
 
+#include <QPoint>
+#include <QString>
 #include <QtGlobal>
 
 class BoundingBox;
@@ -14,6 +16,21 @@ class kCanvas;
 struct CanvasGesture;
 struct kKeyEvent;
 struct kMouseEvent;
+
+// The pointer over a scene in a tool's mode: an image of the application's resources and
+// its hot spot, or the image's middle when centred; no image is the arrow.
+struct ToolCursor
+{
+    QString image;
+    QPoint hotSpot;
+    bool centred = false;
+
+    bool operator==(const ToolCursor& other) const
+    {
+        return image == other.image && hotSpot == other.hotSpot && centred == other.centred;
+    }
+    bool operator!=(const ToolCursor& other) const { return !(*this == other); }
+};
 
 // What one tool mode of a scene does with the input the scene hands it. The scene
 // keeps the steps every mode shares (ignored input, the pressed point, the pivot,
@@ -52,6 +69,9 @@ public:
     virtual bool startKeyboardTransform(TransformMode mode, const kKeyEvent& e);
     // undoes the running transform
     virtual void cancel();
+
+    // the arrow unless the tool shows its own
+    virtual ToolCursor cursor() const;
 
     // drawn over the scene's controls
     virtual void drawOverlay(kCanvas* canvas, float invScale, float widget, bool mouseGrabbing);

@@ -81,3 +81,23 @@ void TextTool::release(const kMouseEvent& e)
     if (mText)
         mText->openTextEditor(e.widget);
 }
+
+ToolCursor NullObjectTool::cursor() const
+{
+    return {":/cursors/cursor-pen.xpm", {4, 4}};
+}
+
+ToolCursor CircleTool::cursor() const
+{
+    return {":/cursors/cursor-ellipse.xpm", {4, 4}};
+}
+
+ToolCursor RectangleTool::cursor() const
+{
+    return {":/cursors/cursor-rect.xpm", {4, 4}};
+}
+
+ToolCursor TextTool::cursor() const
+{
+    return {":/cursors/cursor-text.xpm", {4, 4}};
+}

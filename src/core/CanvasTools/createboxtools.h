@@ -27,6 +27,7 @@ class NullObjectTool : public CreateBoxTool
 public:
     using CreateBoxTool::CreateBoxTool;
     void press(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 };
 
 // a circle whose radii follow the drag; Shift keeps it round
@@ -36,6 +37,7 @@ public:
     using CreateBoxTool::CreateBoxTool;
     void press(const kMouseEvent& e) override;
     bool drag(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 
 private:
     QPointer<Circle> mCircle;
@@ -48,6 +50,7 @@ public:
     using CreateBoxTool::CreateBoxTool;
     void press(const kMouseEvent& e) override;
     bool drag(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 
 private:
     QPointer<RectangleBox> mRectangle;
@@ -60,6 +63,7 @@ public:
     using CreateBoxTool::CreateBoxTool;
     void press(const kMouseEvent& e) override;
     void release(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 
 private:
     QPointer<TextBox> mText;

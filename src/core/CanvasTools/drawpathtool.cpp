@@ -227,3 +227,18 @@ void DrawPathTool::drawStroke(kCanvas* const canvas, const float invScale,
     if (const auto first = mFirst.get())
         highlight(first);
 }
+
+bool DrawPathTool::keyPress(const kKeyEvent& e)
+{
+    if (e.key != Qt::Key_Return && e.key != Qt::Key_Enter)
+        return false;
+    const Document* const document = mScene.getDocument();
+    if (document && document->drawPathManual)
+        finish(1 / e.scale);
+    return true;
+}
+
+ToolCursor DrawPathTool::cursor() const
+{
+    return {":/cursors/cursor-pencil.xpm", {4, 4}};
+}

@@ -17,6 +17,9 @@ public:
     bool drag(const kMouseEvent& e) override;
     void release(const kMouseEvent& e) override;
     bool rightRelease(const kMouseEvent& e) override;
+    // Return or Enter ends a stroke that waits in the document's manual mode
+    bool keyPress(const kKeyEvent& e) override;
+    ToolCursor cursor() const override;
     void drawOverlay(kCanvas* canvas, float invScale, float widget, bool mouseGrabbing) override;
 
     // ends the stroke; invScale sizes the node hit tests at its ends

@@ -130,3 +130,11 @@ void MovePathTool::finishBoxesTransform(const QString& name)
     mScene.pushUndoRedoName(name);
     mScene.finishSelectedBoxesTransform();
 }
+
+void MovePathTool::selectAll(const bool select)
+{
+    if (select)
+        mScene.selectAllBoxesAction();
+    else
+        mScene.deselectAllBoxesAction();
+}

@@ -26,6 +26,8 @@ public:
 
 private:
     void finishScaleOrRotate() override;
+    // the boxes of the current group
+    void selectAll(bool select) override;
     void finishBoxesTransform(const QString& name);
     MovePointTool& mPoints;
 };

@@ -263,3 +263,16 @@ void MovePointTool::cancel()
     else
         mScene.cancelSelectedPointsTransform();
 }
+
+void MovePointTool::selectAll(const bool select)
+{
+    if (select)
+        mScene.selectAllPointsAction();
+    else
+        mScene.clearPointsSelection();
+}
+
+ToolCursor MovePointTool::cursor() const
+{
+    return {":/cursors/cursor-node.xpm", {0, 0}};
+}

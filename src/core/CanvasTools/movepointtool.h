@@ -20,11 +20,14 @@ public:
     void release(const kMouseEvent& e) override;
     void doubleClickPoint(MovablePoint* point) override;
     bool modifierChange(const kKeyEvent& e) override;
+    ToolCursor cursor() const override;
     void cancel() override;
 
 private:
     bool canScaleOrRotate() const override;
     void finishScaleOrRotate() override;
+    // the points of the selected boxes
+    void selectAll(bool select) override;
     void slideDissolvedNode(const kMouseEvent& e, SmartNodePoint* node);
     void snapNodeMove(const kMouseEvent& e, SmartNodePoint* node, Qt::KeyboardModifiers mods);
     void click(const kMouseEvent& e);

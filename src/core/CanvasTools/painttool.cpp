@@ -118,10 +118,39 @@ void PaintTool::tabletEvent(const QTabletEvent* const event, const QPointF& pos)
 
 bool PaintTool::keyPress(const kKeyEvent& e)
 {
-    if (e.key != Qt::Key_N || !mTarget->hasLiveSurface())
+    Document* const document = mScene.getDocument();
+    switch (e.key) {
+    case Qt::Key_N:
+        if (!mTarget->hasLiveSurface())
+            return false;
+        mTarget->newEmptyFrame();
+        return true;
+    case Qt::Key_W:
+        if (document)
+            document->incBrushRadius();
+        return true;
+    case Qt::Key_Q:
+        if (document)
+            document->decBrushRadius();
+        return true;
+    case Qt::Key_E:
+        if (document)
+            document->setPaintMode(PaintMode::erase);
+        return true;
+    case Qt::Key_B:
+        if (document)
+            document->setPaintMode(PaintMode::normal);
+        return true;
+    default:
         return false;
-    mTarget->newEmptyFrame();
-    return true;
+    }
+}
+
+ToolCursor PaintTool::cursor() const
+{
+    if (mTarget->hasPaintBox())
+        return {":/cursors/cursor_crosshair_precise_open.png", {}, true};
+    return {":/cursors/cursor_crosshair_open.png", {}, true};
 }
 
 void PaintTool::reset()

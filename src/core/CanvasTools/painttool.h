@@ -24,7 +24,11 @@ public:
     bool pointerRelease(const kMouseEvent& e) override;
     void tabletEvent(const QTabletEvent* event, const QPointF& pos) override;
     bool rightRelease(const kMouseEvent& e) override;
+    // N a new empty frame of the live surface; W and Q the brush's size, E and B erasing
+    // and painting
     bool keyPress(const kKeyEvent& e) override;
+    // the precise crosshair once there is a box to paint on
+    ToolCursor cursor() const override;
     void reset() override;
 
     PaintTarget& target() const { return *mTarget; }

@@ -32,3 +32,8 @@ void PickPaintTool::release(const kMouseEvent& e)
             target->duplicateFillSettingsNotAnimatedFrom(picked->getFillSettings());
     }
 }
+
+ToolCursor PickPaintTool::cursor() const
+{
+    return {":/cursors/cursor_color_picker.png", {2, 20}};
+}

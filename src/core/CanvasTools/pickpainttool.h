@@ -13,6 +13,7 @@ public:
 
     void press(const kMouseEvent& e) override;
     void release(const kMouseEvent& e) override;
+    ToolCursor cursor() const override;
 };
 
 #endif // PICKPAINTTOOL_H

@@ -73,3 +73,11 @@ void TransformTool::drawOverlay(kCanvas* const canvas, const float invScale, con
     else if (!mouseGrabbing || pivot->isSelected())
         pivot->drawSk(canvas, mode, invScale, false, false);
 }
+
+bool TransformTool::keyPress(const kKeyEvent& e)
+{
+    if (e.key != Qt::Key_A || e.mouseGrabbing)
+        return false;
+    selectAll(!(e.modifiers & Qt::AltModifier));
+    return true;
+}

@@ -4,7 +4,7 @@
 #include "canvastool.h"
 
 // What the two move tools share: the pivot, its drawing and drag, the keyboard
-// move, scale and rotate, and the text editor a double click opens.
+// move, scale and rotate, selecting all, and the text editor a double click opens.
 class TransformTool : public CanvasTool
 {
 public:
@@ -13,6 +13,8 @@ public:
     bool drag(const kMouseEvent& e) override;
     void doubleClickBox(BoundingBox* box, const kMouseEvent& e) override;
     bool startKeyboardTransform(TransformMode mode, const kKeyEvent& e) override;
+    // A selects everything the tool moves, Alt+A nothing; not during a transform
+    bool keyPress(const kKeyEvent& e) override;
     void drawOverlay(kCanvas* canvas, float invScale, float widget, bool mouseGrabbing) override;
 
 protected:
@@ -24,6 +26,7 @@ protected:
 
 private:
     virtual void finishScaleOrRotate() = 0;
+    virtual void selectAll(bool select) = 0;
 };
 
 #endif // TRANSFORMTOOL_H

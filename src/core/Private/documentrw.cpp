@@ -16,14 +16,12 @@
 #include <QDomDocument>
 #include <QTextStream>
 
-#include <exception>
-
 DocumentReadGuard::DocumentReadGuard(Document& document, kReadStream* stream,
                                      XklReadBoxesHandler* handler)
     : mDocument(document), mStream(stream), mHandler(handler),
-      mUncaught(std::uncaught_exceptions()), mOutermost(document.mReadGuards == 0),
-      mScenes(document.mScenes), mActiveScene(document.mActiveScene),
-      mColors(document.mColorBookmarks), mBrushes(document.mBrushBookmarks)
+      mOutermost(document.mReadGuards == 0), mScenes(document.mScenes),
+      mActiveScene(document.mActiveScene), mColors(document.mColorBookmarks),
+      mBrushes(document.mBrushBookmarks)
 {
     document.mReadGuards++;
 }
@@ -31,7 +29,7 @@ DocumentReadGuard::DocumentReadGuard(Document& document, kReadStream* stream,
 DocumentReadGuard::~DocumentReadGuard()
 {
     mDocument.mReadGuards--;
-    if (std::uncaught_exceptions() > mUncaught)
+    if (!mCommitted)
         restore();
 }
 
@@ -47,19 +45,18 @@ void DocumentReadGuard::restore()
         if (!mScenes.contains(mDocument.mScenes.at(i)))
             mDocument.removeScene(i);
     }
+    // a bookmark given again moved to the end, and one may have been taken away since:
+    // all go, and the old ones come back in their order, each announced
     const auto colors = mDocument.mColorBookmarks;
-    for (const auto& color : colors) {
-        if (!mColors.contains(color))
-            mDocument.removeBookmarkColor(color);
-    }
+    for (const auto& color : colors)
+        mDocument.removeBookmarkColor(color);
+    for (const auto& color : mColors)
+        mDocument.addBookmarkColor(color);
     const auto brushes = mDocument.mBrushBookmarks;
-    for (const auto brush : brushes) {
-        if (!mBrushes.contains(brush))
-            mDocument.removeBookmarkBrush(brush);
-    }
-    // a bookmark given again moved to the end; the old order comes back
-    mDocument.mColorBookmarks = mColors;
-    mDocument.mBrushBookmarks = mBrushes;
+    for (const auto brush : brushes)
+        mDocument.removeBookmarkBrush(brush);
+    for (const auto brush : mBrushes)
+        mDocument.addBookmarkBrush(brush);
     // the scene that was active is one of those kept
     mDocument.setActiveScene(mActiveScene);
 }
@@ -113,7 +110,7 @@ void Document::readGradients(kReadStream& src)
 
 void Document::readScenes(kReadStream& src)
 {
-    const DocumentReadGuard guard(*this, &src);
+    DocumentReadGuard guard(*this, &src);
     const int version = src.klFileVersion();
     if (version > 1) {
         readBookmarked(src);
@@ -139,6 +136,7 @@ void Document::readScenes(kReadStream& src)
         src.readCheckpoint("Error reading scene");
     }
     SimpleTask::sProcessAll();
+    guard.commit();
 }
 
 void Document::writeXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
@@ -268,7 +266,7 @@ SceneSettingsXKL::SceneSettingsXKL(const QDomElement& ele)
 
 void Document::readDocumentXKL(const QDomDocument& doc, QList<Canvas*>& scenes)
 {
-    const DocumentReadGuard guard(*this);
+    DocumentReadGuard guard(*this);
     const auto document = doc.firstChildElement("Document");
     if (document.attribute("format-version").isEmpty())
         RuntimeThrow("No format version specified");
@@ -288,15 +286,17 @@ void Document::readDocumentXKL(const QDomDocument& doc, QList<Canvas*>& scenes)
         scene->setFrameRange(settings.range);
         scenes << scene;
     }
+    guard.commit();
 }
 
 void Document::readScenesXKL(XklReadBoxesHandler& handler, ZipFileLoader& fileLoader,
                              const QList<Canvas*>& scenes, const RuntimeIdToWriteId& ids)
 {
-    const DocumentReadGuard guard(*this, nullptr, &handler);
+    DocumentReadGuard guard(*this, nullptr, &handler);
     for (int i = 0; i < scenes.count(); i++) {
         const auto block = scenes.at(i)->blockUndoRedo();
         scenes.at(i)->readBoxOrSoundXKL(handler, fileLoader, "scenes/" + QString::number(i) + "/",
                                         ids);
     }
+    guard.commit();
 }

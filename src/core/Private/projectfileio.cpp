@@ -1,7 +1,9 @@
 #include "projectfileio.h"
 
 #include "Boxes/boundingbox.h"
+#include "FileCacheHandlers/fileshandler.h"
 #include "Private/Tasks/simpletask.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -174,12 +176,13 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
     kReadStream src(version, device);
     if (const auto file = qobject_cast<QFileDevice*>(device))
         src.setPath(file->fileName());
-    const DocumentReadGuard guard(document, &src);
+    DocumentReadGuard guard(document, &src);
     const qint64 start = src.pos();
     src.seek(device->size() - FileFooter::sSize(version) - 4);
     src.readFutureTable();
     src.seek(start);
     readBody(document, src, hooks);
+    guard.commit();
 }
 
 void ProjectFileIO::saveKl(const Document& document, const QString& path,
@@ -245,7 +248,7 @@ void ProjectFileIO::loadXkl(Document& document, const QString& path, const Proje
         loader.setZipPath(path);
         // its done tasks bind the panes' scenes once the whole project is read
         XklReadBoxesHandler handler;
-        const DocumentReadGuard guard(document, nullptr, &handler);
+        DocumentReadGuard guard(document, nullptr, &handler);
         QList<Canvas*> scenes;
         document.readDocumentXKL(loader, scenes);
         RuntimeIdToWriteId ids = viewIdList(hooks);
@@ -258,7 +261,68 @@ void ProjectFileIO::loadXkl(Document& document, const QString& path, const Proje
         document.readScenesXKL(handler, loader, scenes, ids);
         // the boxes find their gradients before the read ids are reset
         SimpleTask::sProcessAll();
+        guard.commit();
     } catch (...) {
         RuntimeThrow("Error while reading from file " + path);
+    }
+}
+
+ProjectOpenGuard::ProjectOpenGuard(Document& document, const ProjectFileHooks& hooks)
+    : mDocument(document), mScenes(document.getScenes()),
+      mApplication(hooks.guardReplaced ? hooks.guardReplaced() : nullptr)
+{
+    mRead.emplace(document);
+    if (FilesHandler::sInstance) {
+        mFiles = FilesHandler::sInstance->handlers();
+        for (const auto& file : qAsConst(mFiles))
+            mFileUsers << file->userCount();
+    }
+    // the file's bookmarks take the place of these
+    const auto colors = document.getColorBookmarks();
+    for (const auto& color : colors)
+        document.removeBookmarkColor(color);
+    const auto brushes = document.getBrushBookmarks();
+    for (const auto brush : brushes)
+        document.removeBookmarkBrush(brush);
+}
+
+ProjectOpenGuard::~ProjectOpenGuard()
+{
+    if (mCommitted)
+        return;
+    // the document first, as a read's own guards do: the layouts follow their scenes
+    mRead.reset();
+    mApplication.reset();
+    if (!FilesHandler::sInstance)
+        return;
+    const auto files = FilesHandler::sInstance->handlers();
+    for (const auto& file : files) {
+        if (!mFiles.contains(file))
+            FilesHandler::sInstance->removeFileHandler(file);
+    }
+}
+
+void ProjectOpenGuard::commit()
+{
+    mCommitted = true;
+    mRead->commit();
+    mRead.reset();
+    // a file the read shares with the old project gained its users: it stays
+    QList<QSharedPointer<FileCacheHandler>> oldFiles;
+    for (int i = 0; i < mFiles.count(); i++) {
+        if (mFiles.at(i)->userCount() <= mFileUsers.at(i))
+            oldFiles << mFiles.at(i);
+    }
+    // a render of the old project stops before its scenes go
+    if (mApplication)
+        mApplication->commit();
+    mApplication.reset();
+    TaskScheduler::sClearTasks();
+    for (const auto& scene : qAsConst(mScenes))
+        mDocument.removeScene(scene);
+    mScenes.clear();
+    if (FilesHandler::sInstance) {
+        for (const auto& file : qAsConst(oldFiles))
+            FilesHandler::sInstance->removeFileHandler(file);
     }
 }

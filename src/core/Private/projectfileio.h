@@ -1,19 +1,37 @@
 #ifndef PROJECTFILEIO_H
 #define PROJECTFILEIO_H
 
+#include "document.h"
+#include "smartPointers/selfref.h"
+
 #include <QDomDocument>
 #include <QImage>
 #include <QList>
+#include <QSharedPointer>
 #include <QString>
 
 #include <functional>
+#include <memory>
+#include <optional>
 
+class Canvas;
 class Document;
+class FileCacheHandler;
 class kReadStream;
 class kWriteStream;
 class QIODevice;
 class RuntimeIdToWriteId;
 class XklReadBoxesHandler;
+
+// The application's part of an open project while a read replaces the project: commit()
+// drops the old part once the read succeeded; destroyed without it, the part takes back
+// what the read added and gives back the old.
+class ReplacedProjectPart
+{
+public:
+    virtual ~ReplacedProjectPart() = default;
+    virtual void commit() = 0;
+};
 
 // What the application keeps in a project beside the document: its workspace layouts,
 // its render queue and the archive's thumbnail. A hook left empty writes none, and its
@@ -34,6 +52,33 @@ struct ProjectFileHooks
     std::function<QImage()> thumbnail;
     // the view ids a ".xkl"'s id list starts with, before the timeline panes' ones
     QList<int> viewIds;
+    // what the application keeps beside the document while a read replaces the project
+    std::function<std::unique_ptr<ReplacedProjectPart>()> guardReplaced;
+};
+
+// Reads a project in place of the open one as one step, as QSaveFile writes a file: the
+// read goes beside the open project, whose bookmarks make way for the file's. commit()
+// then drops the old scenes, the files only they use and, through the hooks, the
+// application's old part. Without it the guard's end removes what the read added
+// (scenes, bookmarks, files, the application's part) and gives back the old.
+class ProjectOpenGuard
+{
+public:
+    ProjectOpenGuard(Document& document, const ProjectFileHooks& hooks);
+    ~ProjectOpenGuard();
+    Q_DISABLE_COPY(ProjectOpenGuard)
+
+    void commit();
+
+private:
+    Document& mDocument;
+    QList<qsptr<Canvas>> mScenes;
+    QList<QSharedPointer<FileCacheHandler>> mFiles;
+    // each file's users before the read
+    QList<int> mFileUsers;
+    std::optional<DocumentReadGuard> mRead;
+    std::unique_ptr<ReplacedProjectPart> mApplication;
+    bool mCommitted = false;
 };
 
 // The one reader and writer of both project formats' top level. Failures carry the

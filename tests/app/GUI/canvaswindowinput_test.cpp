@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMimeData>
+#include <QPixmap>
 #include <QTest>
 #include <QUrl>
 
@@ -181,6 +182,46 @@ TEST_F(CanvasWindowInputTest, ToolModeChangeDuringAKeyboardTransformCancelsIt)
     EXPECT_FALSE(mScene->isTransformRunning());
     EXPECT_NEAR(circle->getAbsolutePos().x(), start.x(), 1e-6);
     EXPECT_NEAR(circle->getAbsolutePos().y(), start.y(), 1e-6);
+}
+
+// The window shows the pointer of the mode's tool, also for a scene made after the window,
+// which hears of a new mode after it.
+TEST_F(CanvasWindowInputTest, TheCursorIsTheModesTools)
+{
+    const struct
+    {
+        CanvasMode mode;
+        const char* image; // none: the arrow
+        QPoint hotSpot;    // (-1, -1): the image's middle
+    } cases[] = {
+        {CanvasMode::pointTransform, ":/cursors/cursor-node.xpm", {0, 0}},
+        {CanvasMode::pathCreate, ":/cursors/cursor-pen.xpm", {4, 4}},
+        {CanvasMode::drawPath, ":/cursors/cursor-pencil.xpm", {4, 4}},
+        {CanvasMode::paint, ":/cursors/cursor_crosshair_open.png", {-1, -1}},
+        {CanvasMode::circleCreate, ":/cursors/cursor-ellipse.xpm", {4, 4}},
+        {CanvasMode::rectCreate, ":/cursors/cursor-rect.xpm", {4, 4}},
+        {CanvasMode::textCreate, ":/cursors/cursor-text.xpm", {4, 4}},
+        {CanvasMode::nullCreate, ":/cursors/cursor-pen.xpm", {4, 4}},
+        {CanvasMode::pickFillStroke, ":/cursors/cursor_color_picker.png", {2, 20}},
+        {CanvasMode::boxTransform, nullptr, {}},
+    };
+    mWindow->setCurrentCanvas(newScene(640, 360));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        document().setCanvasMode(c.mode);
+        const QCursor cursor = mWindow->cursor();
+        if (!c.image) {
+            EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+            continue;
+        }
+        const QImage expected = QPixmap(c.image).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(cursor.pixmap().toImage(), expected);
+        const QPoint hotSpot = c.hotSpot == QPoint(-1, -1)
+                                   ? QPoint(expected.width() / 2, expected.height() / 2)
+                                   : c.hotSpot;
+        EXPECT_EQ(cursor.hotSpot(), hotSpot);
+    }
 }
 
 TEST_F(CanvasWindowInputTest, HeldCtrlVPastesOnceAndHeldDeleteKeepsDeleting)

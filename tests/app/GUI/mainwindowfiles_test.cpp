@@ -1,7 +1,10 @@
 #include "commandsfixture.h"
 
 #include "Boxes/containerbox.h"
+#include "Boxes/imagebox.h"
 #include "Boxes/rectanglebox.h"
+#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/imagefilehandler.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/basewrappernode.h"
 #include "GUI/canvaswindow.h"
@@ -64,7 +67,7 @@ protected:
     {
         CommandsTest::SetUp();
         kelotest::clearShownMessages();
-        mOldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+        mOldExec = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
             dialogs++;
             dialogTitle = dialog.windowTitle();
             dialogFilters = dialog.nameFilters();
@@ -85,7 +88,7 @@ protected:
     }
     void TearDown() override
     {
-        kDialogs::sSetExecHook(mOldExec);
+        ModalHooks::sSetFileDialogHook(mOldExec);
         CommandsTest::TearDown();
     }
 
@@ -164,7 +167,7 @@ protected:
 
 private:
     QTemporaryDir mDir;
-    kDialogs::ExecHook mOldExec;
+    ModalHooks::FileDialogHook mOldExec;
 };
 
 } // namespace
@@ -263,6 +266,38 @@ TEST_F(WindowFiles, OpeningOverAProjectReplacesItWhole)
     EXPECT_FALSE(layoutNames().contains("Old custom"));
     EXPECT_FALSE(layoutNames().contains("Other"));
     EXPECT_EQ(layoutNames().count(), 3);
+}
+
+// A project read in place of one that shows the same file, as "Revert" does, keeps that
+// file: only the files the old project alone used go with it.
+TEST_F(WindowFiles, OpeningKeepsTheFilesTheNewProjectShares)
+{
+    QImage picture(4, 4, QImage::Format_ARGB32);
+    picture.fill(Qt::red);
+    const QString shared = path("shared.png");
+    const QString oldOnly = path("old.png");
+    ASSERT_TRUE(picture.save(shared));
+    ASSERT_TRUE(picture.save(oldOnly));
+    makeProject();
+    Canvas* const first = document().getScenes().at(0).get();
+    first->addContained(SelfRef::sCreate<ImageBox>(shared));
+    window().saveFile(path("a.kl"));
+    first->addContained(SelfRef::sCreate<ImageBox>(oldOnly));
+
+    window().revert();
+    QStringList registered;
+    for (const auto& file : FilesHandler::sInstance->handlers())
+        registered << file->path();
+    EXPECT_EQ(registered, QStringList{shared});
+    ImageBox* image = nullptr;
+    for (const auto box : document().getScenes().at(0)->getContainedBoxes()) {
+        if (const auto each = qobject_cast<ImageBox*>(box))
+            image = each;
+    }
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->getFileHandler());
+    EXPECT_EQ(image->getFileHandler()->path(), shared);
+    EXPECT_EQ(image->getFileHandler()->userCount(), 1);
 }
 
 namespace {
@@ -850,13 +885,13 @@ TEST_F(WindowFiles, ImportingThreeFilesOfWhichTheSecondFailsImportsTheOthers)
     writeOra("c.ora");
     Canvas* const scene = document().createNewScene();
     document().setActiveScene(scene);
-    const auto oldExec = kDialogs::sSetExecHook([this](QFileDialog& dialog) {
+    const auto oldExec = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
         dialog.setDirectory(path(""));
         dialog.selectFile("\"a.ora\" \"b.ora\" \"c.ora\"");
         return int(QDialog::Accepted);
     });
     window().importFile();
-    kDialogs::sSetExecHook(oldExec);
+    ModalHooks::sSetFileDialogHook(oldExec);
 
     // each file goes on top of those before it
     QStringList imported;

@@ -9,6 +9,7 @@
 #include "Expressions/scriptwatchdog.h"
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/filefooter.h"
+#include "modalhooks.h"
 #include "support/kelotest.h"
 #include "support/mutations.h"
 
@@ -24,7 +25,7 @@ struct NameReplies
 {
     NameReplies()
     {
-        mOld = PropertyNameDialog::sSetHook([this](QString& name, QWidget*) {
+        mOld = ModalHooks::sSetNameHook([this](QString& name, QWidget*) {
             asked << name;
             const QString reply = replies.isEmpty() ? QString() : replies.takeFirst();
             if (reply.isEmpty())
@@ -33,13 +34,13 @@ struct NameReplies
             return true;
         });
     }
-    ~NameReplies() { PropertyNameDialog::sSetHook(mOld); }
+    ~NameReplies() { ModalHooks::sSetNameHook(mOld); }
 
     QStringList replies;
     QStringList asked;
 
 private:
-    PropertyNameDialog::Hook mOld;
+    ModalHooks::NameHook mOld;
 };
 
 QAction* findAction(const QMenu& menu, const QString& text, int* count = nullptr)

@@ -8,6 +8,7 @@
 #include "TextEffects/texteffect.h"
 #include "TextEffects/texteffectcollection.h"
 #include "canvas.h"
+#include "modalhooks.h"
 #include "skia/skiahelpers.h"
 #include "support/kelotest.h"
 #include "support/streams.h"
@@ -266,7 +267,7 @@ TEST_F(TextBoxInScene, EditorChangesTextInOneStepAndCancelChangesNothing)
     bool accept = true;
     QString shownTitle;
     const auto old =
-        TextBox::sSetTextEditorHook([&](QString& text, const QString& title, QWidget*) {
+        ModalHooks::sSetTextEditorHook([&](QString& text, const QString& title, QWidget*) {
             shownTitle = title;
             text = "edited";
             return accept;
@@ -281,7 +282,7 @@ TEST_F(TextBoxInScene, EditorChangesTextInOneStepAndCancelChangesNothing)
     EXPECT_FALSE(recordedStep());
     mScene->undo();
     EXPECT_EQ(mBox->getCurrentValue(), "a");
-    TextBox::sSetTextEditorHook(old);
+    ModalHooks::sSetTextEditorHook(old);
 }
 
 // records

@@ -36,12 +36,13 @@ QByteArray projectBytes(const Document& document)
 void readProject(Document& document, const QByteArray& bytes, int version = kCurrent)
 {
     kelotest::readFrom(bytes, version, [&document](kReadStream& src) {
-        const DocumentReadGuard guard(document, &src);
+        DocumentReadGuard guard(document, &src);
         const int count = src.readCount(kelotest::kSceneSettingsSize, "scene");
         for (int i = 0; i < count; i++)
             document.createNewScene()->readSettings(src);
         src.readCheckpoint("Error reading scene settings");
         document.readScenes(src);
+        guard.commit();
     });
 }
 

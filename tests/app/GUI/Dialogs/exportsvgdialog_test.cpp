@@ -10,6 +10,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "kdialogs.h"
+#include "modalhooks.h"
 #include "support/qtprinters.h"
 #include "svgexporter.h"
 
@@ -59,14 +60,14 @@ protected:
     void TearDown() override
     {
         ExportSvgDialog::sSetPreviewFactory(mOldFactory);
-        kDialogs::sSetExecHook(nullptr);
+        ModalHooks::sSetFileDialogHook(nullptr);
         ShellTest::TearDown();
     }
 
     // answers every save question with the path
     static void answerSave(const QString& path)
     {
-        kDialogs::sSetExecHook([path](QFileDialog& dialog) {
+        ModalHooks::sSetFileDialogHook([path](QFileDialog& dialog) {
             dialog.selectFile(path);
             return int(QDialog::Accepted);
         });
