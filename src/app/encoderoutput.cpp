@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -323,13 +324,7 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
-    const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(c->pix_fmt);
-    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-    mPoolSize = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, 32);
-    check(mPoolSize, "Could not allocate frame data");
-    mPool = av_buffer_pool_init(size_t(mPoolSize), av_buffer_alloc);
-    if (!mPool)
-        RuntimeThrow("Could not allocate frame");
+    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height);
 }
 
 void EncoderOutput::addAudioStream(const OutputSettings& output)
@@ -383,7 +378,55 @@ void EncoderOutput::openFile()
     check(written, "Could not write header to " + mDestination);
 }
 
-const uint8_t* EncoderOutput::sourcePixels(const QImage& image, int& lineSize)
+namespace {
+std::atomic<int> gFailFrom{-1};
+} // namespace
+
+void FrameConverter::sSetFailFrom(const int index)
+{
+    gFailFrom = index;
+}
+
+FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height)
+    : mFormat(format), mWidth(width), mHeight(height)
+{
+    const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(format);
+    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const int size = av_image_get_buffer_size(format, width, height, 32);
+    check(size, "Could not allocate frame data");
+    // pictures from a pool: a frame-threaded encoder still holds the ones sent before, and
+    // fresh buffers would be paged in anew every frame
+    mPool = av_buffer_pool_init(size_t(size), av_buffer_alloc);
+    if (!mPool)
+        RuntimeThrow("Could not allocate frame");
+}
+
+FrameConverter::~FrameConverter()
+{
+    for (const auto& scaler : mIdle)
+        sws_freeContext(scaler->context);
+    // the pool goes once the encoder has given back its last picture
+    av_buffer_pool_uninit(&mPool);
+}
+
+std::unique_ptr<FrameConverter::Scaler> FrameConverter::takeScaler()
+{
+    QMutexLocker lock(&mMutex);
+    if (mIdle.empty())
+        return std::make_unique<Scaler>();
+    auto scaler = std::move(mIdle.back());
+    mIdle.pop_back();
+    return scaler;
+}
+
+void FrameConverter::giveBack(std::unique_ptr<Scaler> scaler)
+{
+    QMutexLocker lock(&mMutex);
+    mIdle.push_back(std::move(scaler));
+}
+
+const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
+                                            int& lineSize) const
 {
     lineSize = image.bytesPerLine();
     if (!mUnpremultiply)
@@ -391,65 +434,59 @@ const uint8_t* EncoderOutput::sourcePixels(const QImage& image, int& lineSize)
     // formats with alpha take straight colour; the picture's rows are premultiplied
     const int width = image.width();
     const int height = image.height();
-    mStraight.resize(size_t(width) * size_t(height) * 4);
-    auto dst = reinterpret_cast<QRgb*>(mStraight.data());
+    scaler.straight.resize(size_t(width) * size_t(height) * 4);
+    auto dst = reinterpret_cast<QRgb*>(scaler.straight.data());
     for (int y = 0; y < height; y++) {
         const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width; x++)
             *dst++ = qUnpremultiply(src[x]);
     }
     lineSize = width * 4;
-    return mStraight.data();
+    return scaler.straight.data();
 }
 
-AVFrame* EncoderOutput::convertedFrame(const QImage& image)
-{
-    AVCodecContext* const c = mVideoCodec;
-    mScale = sws_getCachedContext(mScale, image.width(), image.height(), AV_PIX_FMT_BGRA, c->width,
-                                  c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!mScale)
-        RuntimeThrow("Cannot initialize the conversion context");
-    // pictures from a pool: a frame-threaded encoder still holds the ones sent before
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        RuntimeThrow("Could not allocate frame");
-    frame->format = c->pix_fmt;
-    frame->width = c->width;
-    frame->height = c->height;
-    frame->buf[0] = av_buffer_pool_get(mPool);
-    if (!frame->buf[0]) {
-        av_frame_free(&frame);
-        RuntimeThrow("Could not allocate frame data");
-    }
-    av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, c->pix_fmt, c->width,
-                         c->height, 32);
-    int lineSize = 0;
-    const uint8_t* const pixels = sourcePixels(image, lineSize);
-    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
-    const int srcLines[4] = {lineSize, 0, 0, 0};
-    sws_scale(mScale, src, srcLines, 0, image.height(), frame->data, frame->linesize);
-    frame->pts = mNextPts++;
-    return frame;
-}
-
-void EncoderOutput::writeVideoFrame(const QImage& source)
+std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    AVFrame* frame = nullptr;
-    try {
-        frame = convertedFrame(image);
-    } catch (...) {
-        RuntimeThrow("Failed to retrieve video frame");
+    if (image.isNull())
+        RuntimeThrow("The frame has no picture");
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame)
+        RuntimeThrow("Could not allocate frame");
+    frame->format = mFormat;
+    frame->width = mWidth;
+    frame->height = mHeight;
+    const int failFrom = gFailFrom;
+    if (failFrom < 0 || index < failFrom)
+        frame->buf[0] = av_buffer_pool_get(mPool);
+    if (!frame->buf[0])
+        RuntimeThrow("Could not allocate frame data");
+    av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, mFormat, mWidth,
+                         mHeight, 32);
+    std::unique_ptr<Scaler> scaler = takeScaler();
+    scaler->context =
+        sws_getCachedContext(scaler->context, image.width(), image.height(), AV_PIX_FMT_BGRA,
+                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler->context) {
+        giveBack(std::move(scaler));
+        RuntimeThrow("Cannot initialize the conversion context");
     }
-    try {
-        sendFrame(mVideoCodec, mVideo, frame);
-    } catch (...) {
-        av_frame_free(&frame);
-        throw;
-    }
-    av_frame_free(&frame);
+    int lineSize = 0;
+    const uint8_t* const pixels = sourcePixels(image, *scaler, lineSize);
+    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
+    const int srcLines[4] = {lineSize, 0, 0, 0};
+    sws_scale(scaler->context, src, srcLines, 0, image.height(), frame->data, frame->linesize);
+    giveBack(std::move(scaler));
+    return frame;
+}
+
+void EncoderOutput::writeVideoFrame(AVFrame* const frame)
+{
+    // the encoder takes its own reference; a picture shown for several frames is sent again
+    frame->pts = mNextPts++;
+    sendFrame(mVideoCodec, mVideo, frame);
 }
 
 void EncoderOutput::addSamples(const Samples& block, const qint64 first)
@@ -629,9 +666,7 @@ void EncoderOutput::release()
         av_audio_fifo_free(mFifo);
     mFifo = nullptr;
     mAudio = nullptr;
-    sws_freeContext(mScale);
-    mScale = nullptr;
-    av_buffer_pool_uninit(&mPool);
+    mConverter.reset();
     av_packet_free(&mPacket);
     closeSink(false);
     if (mFormat) {
