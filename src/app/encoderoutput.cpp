@@ -4,6 +4,7 @@
 #include "exceptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryFile>
@@ -259,6 +260,8 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
         mMuxer = sMuxerFor(output, destination);
         mNextPts = 0;
         mPacketsWritten = 0;
+        mTimes = EncodingTimes();
+        mConvertNs = std::make_shared<std::atomic<qint64>>(0);
         mFormat = avformat_alloc_context();
         if (!mFormat)
             RuntimeThrow("Error allocating AVFormatContext");
@@ -324,7 +327,7 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
-    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height);
+    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mConvertNs);
 }
 
 void EncoderOutput::addAudioStream(const OutputSettings& output)
@@ -379,7 +382,23 @@ void EncoderOutput::openFile()
 }
 
 namespace {
+
 std::atomic<int> gFailFrom{-1};
+
+// adds the scope's time to a sum
+template <typename Sum> class TimeAdder
+{
+public:
+    explicit TimeAdder(Sum& sum) : mSum(sum) { mTimer.start(); }
+    ~TimeAdder() { mSum += mTimer.nsecsElapsed(); }
+    TimeAdder(const TimeAdder&) = delete;
+    TimeAdder& operator=(const TimeAdder&) = delete;
+
+private:
+    Sum& mSum;
+    QElapsedTimer mTimer;
+};
+
 } // namespace
 
 void FrameConverter::sSetFailFrom(const int index)
@@ -387,8 +406,9 @@ void FrameConverter::sSetFailFrom(const int index)
     gFailFrom = index;
 }
 
-FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height)
-    : mFormat(format), mWidth(width), mHeight(height)
+FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height,
+                               std::shared_ptr<std::atomic<qint64>> convertNs)
+    : mFormat(format), mWidth(width), mHeight(height), mConvertNs(std::move(convertNs))
 {
     const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(format);
     mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
@@ -447,6 +467,7 @@ const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
 
 std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
+    const TimeAdder timed(*mConvertNs);
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
@@ -548,7 +569,10 @@ void EncoderOutput::writeAudioFrame()
 void EncoderOutput::sendFrame(AVCodecContext* const codec, AVStream* const stream,
                               AVFrame* const frame)
 {
-    check(avcodec_send_frame(codec, frame), "Error submitting a frame for encoding");
+    {
+        const TimeAdder timed(mTimes.encodeNs);
+        check(avcodec_send_frame(codec, frame), "Error submitting a frame for encoding");
+    }
     writePackets(codec, stream);
 }
 
@@ -556,7 +580,10 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
 {
     const bool video = stream == mVideo;
     while (true) {
+        QElapsedTimer encoding;
+        encoding.start();
         const int received = avcodec_receive_packet(codec, mPacket);
+        mTimes.encodeNs += encoding.nsecsElapsed();
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check(received, video ? "Error encoding a video frame" : "Error encoding an audio frame");
@@ -564,6 +591,7 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
         mPacket->stream_index = stream->index;
         const char* const failed =
             video ? "Error while writing video frame" : "Error while writing audio frame";
+        const TimeAdder timed(mTimes.writeNs);
         check(av_interleaved_write_frame(mFormat, mPacket), failed);
         if (mFormat->pb)
             check(mFormat->pb->error, failed);
@@ -580,6 +608,7 @@ void EncoderOutput::finish()
             sendFrame(mVideoCodec, mVideo, nullptr);
         if (mAudio)
             sendFrame(mAudioCodec, mAudio, nullptr);
+        const TimeAdder timed(mTimes.writeNs);
         check(av_interleaved_write_frame(mFormat, nullptr), "Error while writing video frame");
         check(av_write_trailer(mFormat), "Could not write the trailer to " + mDestination);
         closeSink(true);
@@ -595,6 +624,14 @@ void EncoderOutput::finish()
         throw;
     }
     release();
+}
+
+EncodingTimes EncoderOutput::times() const
+{
+    EncodingTimes times = mTimes;
+    if (mConvertNs)
+        times.convertNs = *mConvertNs;
+    return times;
 }
 
 void EncoderOutput::openSink(const QString& path)

@@ -8,6 +8,7 @@
 #include <QMutex>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,17 @@ struct AVBufferPool;
 struct SwsContext;
 class Samples;
 
+// Where a file's time went, in nanoseconds: from the start until the last picture was
+// rendered, converting pictures (summed over the threads that did it), inside the encoders,
+// and in the muxer and the disk.
+struct EncodingTimes
+{
+    qint64 renderedNs = 0;
+    qint64 convertNs = 0;
+    qint64 encodeNs = 0;
+    qint64 writeNs = 0;
+};
+
 // Turns premultiplied pictures into frames in the video encoder's format. Several threads
 // convert at once; each conversion holds the converter, so one still running outlives the
 // file it was for.
@@ -24,7 +36,8 @@ class FrameConverter
 {
 public:
     // throws when no pictures can be had in the format
-    FrameConverter(AVPixelFormat format, int width, int height);
+    FrameConverter(AVPixelFormat format, int width, int height,
+                   std::shared_ptr<std::atomic<qint64>> convertNs);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
@@ -54,6 +67,7 @@ private:
     AVBufferPool* mPool = nullptr;
     QMutex mMutex;
     std::vector<std::unique_ptr<Scaler>> mIdle;
+    const std::shared_ptr<std::atomic<qint64>> mConvertNs;
 };
 
 // One media file being written through FFmpeg: the container, its video stream and its sound
@@ -118,6 +132,9 @@ public:
     // for tests.
     static void sSetWriteLimit(qint64 bytes);
 
+    // the time the file being written, or the last one, took so far
+    EncodingTimes times() const;
+
     // Pictures on disk whole; for a sequence, how many files a stop leaves.
     int framesWritten() const { return mPacketsWritten; }
     bool isSequence() const;
@@ -142,6 +159,8 @@ private:
     AVCodecContext* mVideoCodec = nullptr;
     AVPacket* mPacket = nullptr;
     std::shared_ptr<FrameConverter> mConverter;
+    std::shared_ptr<std::atomic<qint64>> mConvertNs;
+    EncodingTimes mTimes;
     int64_t mNextPts = 0;
     int mPacketsWritten = 0;
     AVStream* mAudio = nullptr;

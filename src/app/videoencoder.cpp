@@ -92,6 +92,13 @@ RenderInstanceSettings* VideoEncoder::currentJob() const
     return mJob.data();
 }
 
+EncodingTimes VideoEncoder::times() const
+{
+    EncodingTimes times = mOutput.times();
+    times.renderedNs = mRenderedNs;
+    return times;
+}
+
 bool VideoEncoder::idle() const
 {
     const State state = getState();
@@ -113,6 +120,8 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     mFinishRequested = mInterruptRequested = mAllAudioProvided = mFinished = false;
     mFrameRepeat = 0;
     mFramesAdded = 0;
+    mRenderedNs = 0;
+    mStarted.start();
     try {
         openOutput(job);
     } catch (const std::exception& e) {
@@ -174,6 +183,7 @@ void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& cont
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
     const int repeat =
         repeatCount(container->getRange(), mRenderSettings.minFrame, mRenderSettings.maxFrame);
+    mRenderedNs = mStarted.nsecsElapsed();
     const auto conversion = std::make_shared<Conversion>();
     mPendingFrames.append({container, conversion, repeat});
     queConversion(container->getImage(), conversion);

@@ -4,6 +4,7 @@
 #include "Private/Tasks/khddtask.h"
 #include "encoderoutput.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -57,6 +58,8 @@ public:
     VideoEncoderEmitter* getEmitter() { return &mEmitter; }
     // the job being written; null once it is gone
     RenderInstanceSettings* currentJob() const;
+    // where the time of the encoding, or the last one, went
+    EncodingTimes times() const;
 
 protected:
     void beforeProcessing(const Hardware hardware) override;
@@ -139,6 +142,8 @@ private:
     int mFramesAdded = 0;
     int mConversionsDone = 0;
     int mStepConversionsDone = 0;
+    QElapsedTimer mStarted;
+    qint64 mRenderedNs = 0;
     int mFrameRepeat = 0;
     bool mStepFinish = false;
     bool mFinished = false;
