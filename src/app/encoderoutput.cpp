@@ -7,11 +7,13 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -385,6 +387,13 @@ namespace {
 
 std::atomic<int> gFailFrom{-1};
 
+qint64 threadCpuNs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
 // adds the scope's time to a sum
 template <typename Sum> class TimeAdder
 {
@@ -467,7 +476,9 @@ const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
 
 std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
-    const TimeAdder timed(*mConvertNs);
+    // the thread's own time: on a loaded machine its wall time counts the other processes'
+    const qint64 cpuStart = threadCpuNs();
+    const auto addTime = qScopeGuard([&] { *mConvertNs += threadCpuNs() - cpuStart; });
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);

@@ -19,8 +19,8 @@ struct SwsContext;
 class Samples;
 
 // Where a file's time went, in nanoseconds: from the start until the last picture was
-// rendered, converting pictures (summed over the threads that did it), inside the encoders,
-// and in the muxer and the disk.
+// rendered, converting pictures (the CPU time of the threads that did it), inside the
+// encoders, and in the muxer and the disk.
 struct EncodingTimes
 {
     qint64 renderedNs = 0;
