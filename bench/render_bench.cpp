@@ -19,6 +19,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <map>
+#include <vector>
 
 namespace {
 
@@ -52,8 +54,28 @@ QString destinationFor(const QString& dir, const int kind)
     return dir + (kind == pngSequence ? "/frame%05d.png" : "/out.mp4");
 }
 
+// a pass's time and where it went, in seconds
+struct PassTimes
+{
+    double total = 0;
+    double rendered = 0;
+    double convert = 0;
+    double encode = 0;
+    double write = 0;
+
+    void add(const PassTimes& other, const double weight)
+    {
+        total += other.total * weight;
+        rendered += other.rendered * weight;
+        convert += other.convert * weight;
+        encode += other.encode * weight;
+        write += other.write * weight;
+    }
+};
+
 // The scene's 49 frames rendered and written by the render queue's own road, on one CPU
-// thread per core, until the encoder reports the file finished.
+// thread per core, until the encoder reports the file finished. The first pass of the
+// process apart from the later ones; the split is the later passes' (the first's alone).
 void BM_RenderToFile(benchmark::State& state)
 {
     const int kind = int(state.range(0));
@@ -64,6 +86,7 @@ void BM_RenderToFile(benchmark::State& state)
     Canvas* const scene = document.createNewScene();
     setupScene(*scene);
     QTemporaryDir dir;
+    std::vector<PassTimes> passes;
     for (auto _ : state) {
         state.PauseTiming();
         for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
@@ -74,6 +97,8 @@ void BM_RenderToFile(benchmark::State& state)
         job.setOutputSettings(outputFor(kind));
         job.setOutputDestination(destinationFor(dir.path(), kind));
         state.ResumeTiming();
+        QElapsedTimer timer;
+        timer.start();
         QEventLoop loop;
         VideoEncoderEmitter* const e = encoder->getEmitter();
         for (const auto signal :
@@ -85,8 +110,24 @@ void BM_RenderToFile(benchmark::State& state)
             loop.exec();
         if (job.getCurrentState() != RenderState::finished)
             return state.SkipWithError(job.getRenderError().toStdString().c_str());
+        const EncodingTimes times = encoder->times();
+        passes.push_back({timer.nsecsElapsed() / 1e9, times.renderedNs / 1e9, times.convertNs / 1e9,
+                          times.encodeNs / 1e9, times.writeNs / 1e9});
     }
     state.counters["frames"] = kFrames;
+    if (passes.empty())
+        return;
+    PassTimes later;
+    const size_t laterCount = passes.size() - 1;
+    for (size_t i = 1; i < passes.size(); i++)
+        later.add(passes.at(i), 1.0 / laterCount);
+    const PassTimes& split = laterCount > 0 ? later : passes.front();
+    state.counters["first_pass_s"] = passes.front().total;
+    state.counters["later_pass_s"] = later.total;
+    state.counters["rendered_s"] = split.rendered;
+    state.counters["convert_cpu_s"] = split.convert;
+    state.counters["encode_s"] = split.encode;
+    state.counters["write_s"] = split.write;
 }
 BENCHMARK(BM_RenderToFile)
     ->Arg(pngSequence)
@@ -157,15 +198,20 @@ void BM_RenderVersusTool(benchmark::State& state)
     const QString raw = writeRawFrames(dir.path());
     std::vector<double> kelo;
     std::vector<double> tool;
+    std::map<std::string, std::vector<double>> split;
     for (auto _ : state) {
         for (int i = 0; i < 5; i++) {
             const auto run = benchutil::runFresh(QString("BM_RenderToFile/%1/real_time").arg(kind));
             if (!run.error.isEmpty())
                 return state.SkipWithError(run.error.toStdString().c_str());
             kelo.push_back(run.realTimeNs / 1e9);
+            for (const char* const name : {"rendered_s", "convert_cpu_s", "encode_s", "write_s"})
+                split[name].push_back(run.counters.count(name) ? run.counters.at(name) : 0);
             tool.push_back(baselineSeconds(raw, dir.path(), kind));
         }
     }
+    for (const auto& part : split)
+        state.counters[part.first] = median(part.second);
     state.counters["kelo_s"] = median(kelo);
     state.counters["tool_s"] = median(tool);
     state.counters["tool_over_kelo"] = median(tool) / median(kelo);

@@ -4,12 +4,16 @@
 #include "exceptions.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTemporaryFile>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -258,6 +262,8 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
         mMuxer = sMuxerFor(output, destination);
         mNextPts = 0;
         mPacketsWritten = 0;
+        mTimes = EncodingTimes();
+        mConvertNs = std::make_shared<std::atomic<qint64>>(0);
         mFormat = avformat_alloc_context();
         if (!mFormat)
             RuntimeThrow("Error allocating AVFormatContext");
@@ -323,13 +329,7 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
-    const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(c->pix_fmt);
-    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
-    mPoolSize = av_image_get_buffer_size(c->pix_fmt, c->width, c->height, 32);
-    check(mPoolSize, "Could not allocate frame data");
-    mPool = av_buffer_pool_init(size_t(mPoolSize), av_buffer_alloc);
-    if (!mPool)
-        RuntimeThrow("Could not allocate frame");
+    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mConvertNs);
 }
 
 void EncoderOutput::addAudioStream(const OutputSettings& output)
@@ -383,7 +383,79 @@ void EncoderOutput::openFile()
     check(written, "Could not write header to " + mDestination);
 }
 
-const uint8_t* EncoderOutput::sourcePixels(const QImage& image, int& lineSize)
+namespace {
+
+std::atomic<int> gFailFrom{-1};
+
+qint64 threadCpuNs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000000000 + time.tv_nsec;
+}
+
+// adds the scope's time to a sum
+template <typename Sum> class TimeAdder
+{
+public:
+    explicit TimeAdder(Sum& sum) : mSum(sum) { mTimer.start(); }
+    ~TimeAdder() { mSum += mTimer.nsecsElapsed(); }
+    TimeAdder(const TimeAdder&) = delete;
+    TimeAdder& operator=(const TimeAdder&) = delete;
+
+private:
+    Sum& mSum;
+    QElapsedTimer mTimer;
+};
+
+} // namespace
+
+void FrameConverter::sSetFailFrom(const int index)
+{
+    gFailFrom = index;
+}
+
+FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height,
+                               std::shared_ptr<std::atomic<qint64>> convertNs)
+    : mFormat(format), mWidth(width), mHeight(height), mConvertNs(std::move(convertNs))
+{
+    const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(format);
+    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const int size = av_image_get_buffer_size(format, width, height, 32);
+    check(size, "Could not allocate frame data");
+    // pictures from a pool: a frame-threaded encoder still holds the ones sent before, and
+    // fresh buffers would be paged in anew every frame
+    mPool = av_buffer_pool_init(size_t(size), av_buffer_alloc);
+    if (!mPool)
+        RuntimeThrow("Could not allocate frame");
+}
+
+FrameConverter::~FrameConverter()
+{
+    for (const auto& scaler : mIdle)
+        sws_freeContext(scaler->context);
+    // the pool goes once the encoder has given back its last picture
+    av_buffer_pool_uninit(&mPool);
+}
+
+std::unique_ptr<FrameConverter::Scaler> FrameConverter::takeScaler()
+{
+    QMutexLocker lock(&mMutex);
+    if (mIdle.empty())
+        return std::make_unique<Scaler>();
+    auto scaler = std::move(mIdle.back());
+    mIdle.pop_back();
+    return scaler;
+}
+
+void FrameConverter::giveBack(std::unique_ptr<Scaler> scaler)
+{
+    QMutexLocker lock(&mMutex);
+    mIdle.push_back(std::move(scaler));
+}
+
+const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
+                                            int& lineSize) const
 {
     lineSize = image.bytesPerLine();
     if (!mUnpremultiply)
@@ -391,65 +463,62 @@ const uint8_t* EncoderOutput::sourcePixels(const QImage& image, int& lineSize)
     // formats with alpha take straight colour; the picture's rows are premultiplied
     const int width = image.width();
     const int height = image.height();
-    mStraight.resize(size_t(width) * size_t(height) * 4);
-    auto dst = reinterpret_cast<QRgb*>(mStraight.data());
+    scaler.straight.resize(size_t(width) * size_t(height) * 4);
+    auto dst = reinterpret_cast<QRgb*>(scaler.straight.data());
     for (int y = 0; y < height; y++) {
         const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
         for (int x = 0; x < width; x++)
             *dst++ = qUnpremultiply(src[x]);
     }
     lineSize = width * 4;
-    return mStraight.data();
+    return scaler.straight.data();
 }
 
-AVFrame* EncoderOutput::convertedFrame(const QImage& image)
+std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
-    AVCodecContext* const c = mVideoCodec;
-    mScale = sws_getCachedContext(mScale, image.width(), image.height(), AV_PIX_FMT_BGRA, c->width,
-                                  c->height, c->pix_fmt, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!mScale)
-        RuntimeThrow("Cannot initialize the conversion context");
-    // pictures from a pool: a frame-threaded encoder still holds the ones sent before
-    AVFrame* frame = av_frame_alloc();
-    if (!frame)
-        RuntimeThrow("Could not allocate frame");
-    frame->format = c->pix_fmt;
-    frame->width = c->width;
-    frame->height = c->height;
-    frame->buf[0] = av_buffer_pool_get(mPool);
-    if (!frame->buf[0]) {
-        av_frame_free(&frame);
-        RuntimeThrow("Could not allocate frame data");
-    }
-    av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, c->pix_fmt, c->width,
-                         c->height, 32);
-    int lineSize = 0;
-    const uint8_t* const pixels = sourcePixels(image, lineSize);
-    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
-    const int srcLines[4] = {lineSize, 0, 0, 0};
-    sws_scale(mScale, src, srcLines, 0, image.height(), frame->data, frame->linesize);
-    frame->pts = mNextPts++;
-    return frame;
-}
-
-void EncoderOutput::writeVideoFrame(const QImage& source)
-{
+    // the thread's own time: on a loaded machine its wall time counts the other processes'
+    const qint64 cpuStart = threadCpuNs();
+    const auto addTime = qScopeGuard([&] { *mConvertNs += threadCpuNs() - cpuStart; });
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    AVFrame* frame = nullptr;
-    try {
-        frame = convertedFrame(image);
-    } catch (...) {
-        RuntimeThrow("Failed to retrieve video frame");
+    if (image.isNull())
+        RuntimeThrow("The frame has no picture");
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame)
+        RuntimeThrow("Could not allocate frame");
+    frame->format = mFormat;
+    frame->width = mWidth;
+    frame->height = mHeight;
+    const int failFrom = gFailFrom;
+    if (failFrom < 0 || index < failFrom)
+        frame->buf[0] = av_buffer_pool_get(mPool);
+    if (!frame->buf[0])
+        RuntimeThrow("Could not allocate frame data");
+    av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, mFormat, mWidth,
+                         mHeight, 32);
+    std::unique_ptr<Scaler> scaler = takeScaler();
+    scaler->context =
+        sws_getCachedContext(scaler->context, image.width(), image.height(), AV_PIX_FMT_BGRA,
+                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!scaler->context) {
+        giveBack(std::move(scaler));
+        RuntimeThrow("Cannot initialize the conversion context");
     }
-    try {
-        sendFrame(mVideoCodec, mVideo, frame);
-    } catch (...) {
-        av_frame_free(&frame);
-        throw;
-    }
-    av_frame_free(&frame);
+    int lineSize = 0;
+    const uint8_t* const pixels = sourcePixels(image, *scaler, lineSize);
+    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
+    const int srcLines[4] = {lineSize, 0, 0, 0};
+    sws_scale(scaler->context, src, srcLines, 0, image.height(), frame->data, frame->linesize);
+    giveBack(std::move(scaler));
+    return frame;
+}
+
+void EncoderOutput::writeVideoFrame(AVFrame* const frame)
+{
+    // the encoder takes its own reference; a picture shown for several frames is sent again
+    frame->pts = mNextPts++;
+    sendFrame(mVideoCodec, mVideo, frame);
 }
 
 void EncoderOutput::addSamples(const Samples& block, const qint64 first)
@@ -511,7 +580,10 @@ void EncoderOutput::writeAudioFrame()
 void EncoderOutput::sendFrame(AVCodecContext* const codec, AVStream* const stream,
                               AVFrame* const frame)
 {
-    check(avcodec_send_frame(codec, frame), "Error submitting a frame for encoding");
+    {
+        const TimeAdder timed(mTimes.encodeNs);
+        check(avcodec_send_frame(codec, frame), "Error submitting a frame for encoding");
+    }
     writePackets(codec, stream);
 }
 
@@ -519,7 +591,10 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
 {
     const bool video = stream == mVideo;
     while (true) {
+        QElapsedTimer encoding;
+        encoding.start();
         const int received = avcodec_receive_packet(codec, mPacket);
+        mTimes.encodeNs += encoding.nsecsElapsed();
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check(received, video ? "Error encoding a video frame" : "Error encoding an audio frame");
@@ -527,6 +602,7 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
         mPacket->stream_index = stream->index;
         const char* const failed =
             video ? "Error while writing video frame" : "Error while writing audio frame";
+        const TimeAdder timed(mTimes.writeNs);
         check(av_interleaved_write_frame(mFormat, mPacket), failed);
         if (mFormat->pb)
             check(mFormat->pb->error, failed);
@@ -543,6 +619,7 @@ void EncoderOutput::finish()
             sendFrame(mVideoCodec, mVideo, nullptr);
         if (mAudio)
             sendFrame(mAudioCodec, mAudio, nullptr);
+        const TimeAdder timed(mTimes.writeNs);
         check(av_interleaved_write_frame(mFormat, nullptr), "Error while writing video frame");
         check(av_write_trailer(mFormat), "Could not write the trailer to " + mDestination);
         closeSink(true);
@@ -558,6 +635,14 @@ void EncoderOutput::finish()
         throw;
     }
     release();
+}
+
+EncodingTimes EncoderOutput::times() const
+{
+    EncodingTimes times = mTimes;
+    if (mConvertNs)
+        times.convertNs = *mConvertNs;
+    return times;
 }
 
 void EncoderOutput::openSink(const QString& path)
@@ -629,9 +714,7 @@ void EncoderOutput::release()
         av_audio_fifo_free(mFifo);
     mFifo = nullptr;
     mAudio = nullptr;
-    sws_freeContext(mScale);
-    mScale = nullptr;
-    av_buffer_pool_uninit(&mPool);
+    mConverter.reset();
     av_packet_free(&mPacket);
     closeSink(false);
     if (mFormat) {

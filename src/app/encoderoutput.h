@@ -5,8 +5,11 @@
 #include "rendersettings.h"
 
 #include <QImage>
+#include <QMutex>
 #include <QString>
 
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +17,58 @@ struct AVAudioFifo;
 struct AVBufferPool;
 struct SwsContext;
 class Samples;
+
+// Where a file's time went, in nanoseconds: from the start until the last picture was
+// rendered, converting pictures (the CPU time of the threads that did it), inside the
+// encoders, and in the muxer and the disk.
+struct EncodingTimes
+{
+    qint64 renderedNs = 0;
+    qint64 convertNs = 0;
+    qint64 encodeNs = 0;
+    qint64 writeNs = 0;
+};
+
+// Turns premultiplied pictures into frames in the video encoder's format. Several threads
+// convert at once; each conversion holds the converter, so one still running outlives the
+// file it was for.
+class FrameConverter
+{
+public:
+    // throws when no pictures can be had in the format
+    FrameConverter(AVPixelFormat format, int width, int height,
+                   std::shared_ptr<std::atomic<qint64>> convertNs);
+    ~FrameConverter();
+    FrameConverter(const FrameConverter&) = delete;
+    FrameConverter& operator=(const FrameConverter&) = delete;
+
+    // The job's picture at the index, without a time; throws.
+    std::shared_ptr<AVFrame> convert(const QImage& image, int index);
+
+    // Conversions from the index on fail as when memory runs out; below 0 none do. A seam
+    // for tests.
+    static void sSetFailFrom(int index);
+
+private:
+    // what one conversion at a time uses
+    struct Scaler
+    {
+        SwsContext* context = nullptr;
+        std::vector<uint8_t> straight;
+    };
+    std::unique_ptr<Scaler> takeScaler();
+    void giveBack(std::unique_ptr<Scaler> scaler);
+    const uint8_t* sourcePixels(const QImage& image, Scaler& scaler, int& lineSize) const;
+
+    const AVPixelFormat mFormat;
+    const int mWidth;
+    const int mHeight;
+    bool mUnpremultiply = false;
+    AVBufferPool* mPool = nullptr;
+    QMutex mMutex;
+    std::vector<std::unique_ptr<Scaler>> mIdle;
+    const std::shared_ptr<std::atomic<qint64>> mConvertNs;
+};
 
 // One media file being written through FFmpeg: the container, its video stream and its sound
 // stream. A single
@@ -48,8 +103,10 @@ public:
     bool hasVideo() const { return mVideo; }
     bool hasAudio() const { return mAudio; }
 
-    // A premultiplied ARGB32 picture, sent once; throws on any failure of the way to disk.
-    void writeVideoFrame(const QImage& image);
+    // Converts the pictures the video stream is sent; null without one.
+    const std::shared_ptr<FrameConverter>& converter() const { return mConverter; }
+    // A converted picture as the next frame; throws on any failure of the way to disk.
+    void writeVideoFrame(AVFrame* frame);
     // Samples of the job's length; sound handed in beyond them is not written.
     void setAudioLength(qint64 samples) { mAudioLength = samples; }
     // Queues the block's samples from index first (counted from the block's start) on; throws
@@ -75,6 +132,9 @@ public:
     // for tests.
     static void sSetWriteLimit(qint64 bytes);
 
+    // the time the file being written, or the last one, took so far
+    EncodingTimes times() const;
+
     // Pictures on disk whole; for a sequence, how many files a stop leaves.
     int framesWritten() const { return mPacketsWritten; }
     bool isSequence() const;
@@ -87,8 +147,6 @@ private:
     void openFile();
     void sendFrame(AVCodecContext* codec, AVStream* stream, AVFrame* frame);
     void writePackets(AVCodecContext* codec, AVStream* stream);
-    AVFrame* convertedFrame(const QImage& image);
-    const uint8_t* sourcePixels(const QImage& image, int& lineSize);
     void release();
     void removeUnfinished();
     void openSink(const QString& path);
@@ -100,11 +158,9 @@ private:
     AVStream* mVideo = nullptr;
     AVCodecContext* mVideoCodec = nullptr;
     AVPacket* mPacket = nullptr;
-    SwsContext* mScale = nullptr;
-    AVBufferPool* mPool = nullptr;
-    int mPoolSize = 0;
-    bool mUnpremultiply = false;
-    std::vector<uint8_t> mStraight;
+    std::shared_ptr<FrameConverter> mConverter;
+    std::shared_ptr<std::atomic<qint64>> mConvertNs;
+    EncodingTimes mTimes;
     int64_t mNextPts = 0;
     int mPacketsWritten = 0;
     AVStream* mAudio = nullptr;

@@ -2,6 +2,7 @@
 
 #include "CacheHandlers/samples.h"
 #include "CacheHandlers/sceneframecontainer.h"
+#include "Private/Tasks/kcustomcputask.h"
 #include "Sound/soundcomposition.h"
 #include "canvas.h"
 #include "renderinstancesettings.h"
@@ -91,6 +92,13 @@ RenderInstanceSettings* VideoEncoder::currentJob() const
     return mJob.data();
 }
 
+EncodingTimes VideoEncoder::times() const
+{
+    EncodingTimes times = mOutput.times();
+    times.renderedNs = mRenderedNs;
+    return times;
+}
+
 bool VideoEncoder::idle() const
 {
     const State state = getState();
@@ -111,6 +119,9 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     mStepSamples.clear();
     mFinishRequested = mInterruptRequested = mAllAudioProvided = mFinished = false;
     mFrameRepeat = 0;
+    mFramesAdded = 0;
+    mRenderedNs = 0;
+    mStarted.start();
     try {
         openOutput(job);
     } catch (const std::exception& e) {
@@ -172,8 +183,56 @@ void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& cont
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
     const int repeat =
         repeatCount(container->getRange(), mRenderSettings.minFrame, mRenderSettings.maxFrame);
-    mPendingFrames.append({container, container->getImage(), repeat});
-    queTask();
+    mRenderedNs = mStarted.nsecsElapsed();
+    const auto conversion = std::make_shared<Conversion>();
+    mPendingFrames.append({container, conversion, repeat});
+    queConversion(container->getImage(), conversion);
+}
+
+void VideoEncoder::queConversion(const QImage& image, const std::shared_ptr<Conversion>& conversion)
+{
+    // Conversions run side by side ahead of the disk step, which writes them in order. One
+    // still running when the encoding ends keeps its converter and is dropped unread.
+    const std::shared_ptr<FrameConverter> converter = mOutput.converter();
+    const int index = mFramesAdded++;
+    const auto run = [converter, image, conversion, index]() {
+        try {
+            conversion->frame = converter->convert(image, index);
+        } catch (...) {
+            try {
+                RuntimeThrow("Failed to retrieve video frame");
+            } catch (...) {
+                conversion->failure = std::current_exception();
+            }
+        }
+        conversion->done = true;
+    };
+    const auto canceled = [conversion]() {
+        if (!conversion->done) {
+            conversion->failure =
+                std::make_exception_ptr(std::runtime_error("The frame's conversion was canceled"));
+            conversion->done = true;
+        }
+        if (sInstance)
+            sInstance->conversionDone();
+    };
+    const auto after = []() {
+        if (sInstance)
+            sInstance->conversionDone();
+    };
+    StdSelfRef::sCreate<kCustomCpuTask>(nullptr, run, after, canceled)->queTask();
+}
+
+void VideoEncoder::conversionDone()
+{
+    mConversionsDone++;
+    if (mEncoding)
+        queTask();
+}
+
+bool VideoEncoder::nextFrameConverted() const
+{
+    return mStepWritten < mStepFrames.count() && mStepFrames.at(mStepWritten).conversion->done;
 }
 
 void VideoEncoder::addSamples(const std::shared_ptr<Samples>& samples, const qint64 first)
@@ -193,6 +252,7 @@ void VideoEncoder::beforeProcessing(const Hardware)
     mStepAllAudioProvided = mAllAudioProvided;
     mStepWritten = 0;
     mStepFinish = mFinishRequested;
+    mStepConversionsDone = mConversionsDone;
     if (!mEncoding) {
         mStepFrames.clear();
         mStepSamples.clear();
@@ -201,7 +261,8 @@ void VideoEncoder::beforeProcessing(const Hardware)
 
 VideoEncoder::Next VideoEncoder::nextWrite() const
 {
-    const bool videoLeft = mStepWritten < mStepFrames.count();
+    // a picture still converting holds back the ones after it
+    const bool videoLeft = nextFrameConverted();
     if (!mOutput.hasAudio())
         return videoLeft ? Next::video : Next::none;
     const bool audioReady = mOutput.audioFrameReady(mStepAllAudioProvided);
@@ -221,7 +282,9 @@ void VideoEncoder::writeVideoFrame()
 {
     const PendingFrame& frame = mStepFrames.at(mStepWritten);
     try {
-        mOutput.writeVideoFrame(frame.image);
+        if (frame.conversion->failure)
+            std::rethrow_exception(frame.conversion->failure);
+        mOutput.writeVideoFrame(frame.conversion->frame.get());
     } catch (...) {
         RuntimeThrow("Failed to write video frame");
     }
@@ -254,7 +317,8 @@ void VideoEncoder::process()
             RuntimeThrow("Failed to process audio stream");
         }
     }
-    if (mStepFinish && !mInterruptRequested) {
+    const bool allWritten = mStepWritten == mStepFrames.count();
+    if (mStepFinish && allWritten && !mInterruptRequested) {
         mOutput.finish();
         mFinished = true;
     }
@@ -285,11 +349,14 @@ void VideoEncoder::afterProcessing()
         emit mEmitter.encodingFinished();
         return;
     }
-    // Frames left unwritten wait for the sound they follow: only new input runs a step.
+    // Frames left unwritten wait for their conversion or the sound they follow: only new
+    // input runs a step.
     const bool arrived = !mPendingFrames.isEmpty() || !mPendingSamples.isEmpty() ||
-                         mAllAudioProvided != mStepAllAudioProvided;
+                         mAllAudioProvided != mStepAllAudioProvided ||
+                         mConversionsDone != mStepConversionsDone;
+    const bool converting = !unwritten.isEmpty() && !unwritten.first().conversion->done;
     mPendingFrames = unwritten + mPendingFrames;
-    if (mEncoding && (mFinishRequested || arrived))
+    if (mEncoding && ((mFinishRequested && !converting) || arrived))
         queTask();
 }
 

@@ -4,16 +4,19 @@
 #include "Private/Tasks/khddtask.h"
 #include "encoderoutput.h"
 
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 
 #include <atomic>
+#include <exception>
 #include <memory>
 
 class RenderInstanceSettings;
 class Samples;
 class SceneFrameContainer;
+struct AVFrame;
 
 // The encoder's signals: the task itself is no Qt object.
 class VideoEncoderEmitter : public QObject
@@ -55,6 +58,8 @@ public:
     VideoEncoderEmitter* getEmitter() { return &mEmitter; }
     // the job being written; null once it is gone
     RenderInstanceSettings* currentJob() const;
+    // where the time of the encoding, or the last one, went
+    EncodingTimes times() const;
 
 protected:
     void beforeProcessing(const Hardware hardware) override;
@@ -63,11 +68,20 @@ protected:
     bool handleException() override;
 
 private:
+    // A picture's conversion into the encoder's format, run on the CPU threads; the disk
+    // step takes it once done is set, in the job's order.
+    struct Conversion
+    {
+        std::shared_ptr<AVFrame> frame;
+        std::exception_ptr failure;
+        std::atomic<bool> done{false};
+    };
+
     // a rendered picture and how many frames of the job it stands for
     struct PendingFrame
     {
         std::shared_ptr<SceneFrameContainer> container;
-        QImage image;
+        std::shared_ptr<Conversion> conversion;
         int repeat;
     };
 
@@ -82,6 +96,10 @@ private:
     void openOutput(RenderInstanceSettings* job);
     void addContainer(const std::shared_ptr<SceneFrameContainer>& container);
     void addSamples(const std::shared_ptr<Samples>& samples, qint64 first);
+    void queConversion(const QImage& image, const std::shared_ptr<Conversion>& conversion);
+    void conversionDone();
+    // the step's next picture is converted
+    bool nextFrameConverted() const;
     // what the next write of the step is
     enum class Next
     {
@@ -120,6 +138,12 @@ private:
     QList<PendingSamples> mStepSamples;
     bool mStepAllAudioProvided = false;
     int mStepWritten = 0;
+    // pictures handed in this encoding, and conversions ended: at the start of the step too
+    int mFramesAdded = 0;
+    int mConversionsDone = 0;
+    int mStepConversionsDone = 0;
+    QElapsedTimer mStarted;
+    qint64 mRenderedNs = 0;
     int mFrameRepeat = 0;
     bool mStepFinish = false;
     bool mFinished = false;

@@ -236,6 +236,8 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
         {"unwritable folder", qtrle, "out.mov", RenderState::error, "Permission denied", 1},
         {"disk full", qtrle, "out.mov", RenderState::error, "No space left on device", 1},
         {"file size limit", qtrle, "out.mov", RenderState::error, "File too large", 1},
+        {"conversion fails midway", qtrle, "out.mov", RenderState::error,
+         "Could not allocate frame data", 1},
         {"stop midway", qtrle, "out.mov", RenderState::none, "", 0},
     };
     const QString dir = path("");
@@ -268,6 +270,8 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
             limit = std::make_unique<kelotest::FileSizeLimit>(20000);
         else if (name == "disk full")
             EncoderOutput::sSetWriteLimit(20000);
+        else if (name == "conversion fails midway")
+            FrameConverter::sSetFailFrom(5);
         else if (name == "stop midway")
             stop = QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
                 if (f >= 5)
@@ -275,6 +279,7 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
             });
         const RenderState state = render(*job);
         EncoderOutput::sSetWriteLimit(-1);
+        FrameConverter::sSetFailFrom(-1);
         QObject::disconnect(stop);
         readOnly.reset();
         limit.reset();
@@ -316,6 +321,31 @@ TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysH
         << job->getRenderError().toStdString();
     EXPECT_TRUE(job->getRenderError().contains("(0 whole frames written)"));
     EXPECT_EQ(entries(), QStringList());
+}
+
+// Pictures convert side by side, yet a failed one stops the sequence just before it: the
+// frames ahead of it are all on disk, none after it.
+TEST_F(RenderToFileTest, SequenceStopsAtTheFrameWhoseConversionFailed)
+{
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("image2", "png", AV_PIX_FMT_RGBA), path("seq%05d.png"));
+    FrameConverter::sSetFailFrom(6);
+    kelotest::clearShownMessages();
+    const RenderState state = render(*job);
+    FrameConverter::sSetFailFrom(-1);
+    EXPECT_EQ(state, RenderState::error);
+    EXPECT_TRUE(job->getRenderError().contains("Could not allocate frame data"))
+        << job->getRenderError().toStdString();
+    EXPECT_EQ(kelotest::shownMessages().count(), 1);
+    const QStringList written = entries();
+    EXPECT_TRUE(
+        job->getRenderError().contains(QString("(%1 whole frames written)").arg(written.count())))
+        << job->getRenderError().toStdString();
+    QStringList expected;
+    for (int i = 0; i < written.count(); i++)
+        expected << QString("seq%1.png").arg(i + 1, 5, 10, QChar('0'));
+    EXPECT_EQ(written, expected);
+    EXPECT_LE(written.count(), 6);
 }
 
 } // namespace
