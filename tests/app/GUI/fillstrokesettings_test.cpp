@@ -136,10 +136,12 @@ TEST_F(FillStrokeTest, CapsAndJoinsReachEveryStroke)
         release(c.button);
         EXPECT_TRUE(mEditor->button(c.button)->isChecked());
         for (const auto box : mBoxes) {
-            if (c.cap >= 0)
+            if (c.cap >= 0) {
                 EXPECT_EQ(int(box->getStrokeSettings()->getCapStyle()), c.cap);
-            if (c.join >= 0)
+            }
+            if (c.join >= 0) {
                 EXPECT_EQ(int(box->getStrokeSettings()->getJoinStyle()), c.join);
+            }
         }
     }
 }

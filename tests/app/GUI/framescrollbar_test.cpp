@@ -129,7 +129,7 @@ TEST_F(RangeBarTest, TheMenuSwitchesClampingAndTheLabelKind)
         return nullptr;
     });
     MouseDriver mouse(bar.get());
-    for (const QString& entry : {"Clamp", "Display Time"}) {
+    for (const char* const entry : {"Clamp", "Display Time"}) {
         choice = entry;
         mouse.click({x(50), 10}, Qt::RightButton);
     }

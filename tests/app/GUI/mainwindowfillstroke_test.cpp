@@ -30,7 +30,8 @@ using kelotest::dragAlong;
 QColor canvasShows(CanvasWindow* view, const QColor& expected)
 {
     QColor seen;
-    QTest::qWaitFor(
+    // a time-out leaves the last colour seen for the caller's comparison
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             const QImage frame = view->grabFramebuffer();
             seen = frame.pixelColor(frame.width() / 2, frame.height() / 2);
@@ -38,7 +39,7 @@ QColor canvasShows(CanvasWindow* view, const QColor& expected)
                    qAbs(seen.green() - expected.green()) <= 3 &&
                    qAbs(seen.blue() - expected.blue()) <= 3;
         },
-        5000);
+        5000));
     return seen;
 }
 

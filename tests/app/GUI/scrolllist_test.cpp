@@ -164,7 +164,7 @@ TEST_F(ScrollListTest, ExpandedSubtreesAboveTheViewAreSteppedOverExactly)
 {
     // a (a0..a4 expanded), b (b0..b2 collapsed), c, d (d0, d1 expanded), e .. j
     root = std::make_unique<Node>("root");
-    for (const QString& name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
+    for (const char* const name : {"a", "b", "c", "d", "e", "f", "g", "h", "i", "j"})
         root->add(name);
     const auto grow = [this](int index, int count) {
         Node* const node = root->mChildren[index].get();

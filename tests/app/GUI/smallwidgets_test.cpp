@@ -220,7 +220,7 @@ TEST(BrushLabel, WithoutABrushShowsWhiteAndOffersNoMenu)
     });
     BrushLabel label(nullptr);
     label.setBrush(nullptr);
-    const QImage shown = label.pixmap()->toImage();
+    const QImage shown = label.pixmap(Qt::ReturnByValue).toImage();
     EXPECT_EQ(shown.size(), QSize(48, 48));
     EXPECT_EQ(shown.pixelColor(24, 24), QColor(Qt::white));
     kelotest::MouseDriver(&label).click({5, 5}, Qt::RightButton);

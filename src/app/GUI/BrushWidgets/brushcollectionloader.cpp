@@ -83,7 +83,7 @@ struct Listing
         const int index = collections.count();
         collections.append({folder.fileName(), {}});
         for (const QString& path : qAsConst(brushPaths))
-            files.push_back({path, index});
+            files.push_back({path, index, false, {}, {}});
     }
 };
 

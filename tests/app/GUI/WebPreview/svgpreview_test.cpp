@@ -49,7 +49,8 @@ QVariant evaluated(QWebEnginePage* const page, const QString& script)
         answer = value;
         answered = true;
     });
-    QTest::qWaitFor([&] { return answered; }, 20000);
+    if (!QTest::qWaitFor([&] { return answered; }, 20000))
+        ADD_FAILURE() << "the page did not answer " << script.toStdString();
     return answer;
 }
 
