@@ -178,7 +178,8 @@ void BM_QTreeViewUpdateBaseline(benchmark::State& state)
     QApplication::processEvents();
     int i = 0;
     for (auto _ : state) {
-        model.item(i++ % 8)->setText("row " + QString::number(i));
+        model.item(i % 8)->setText("row " + QString::number(i));
+        i++;
         QApplication::sendPostedEvents();
         view.viewport()->repaint();
     }

@@ -170,8 +170,9 @@ TEST_F(RenderSoundTest, SceneSoundIsWrittenWhereItPlaysAndEndsWithThePictures)
         EXPECT_EQ(probed.value(a + "channels"), "2");
         const int video = streamOf(probed, "video");
         EXPECT_EQ(video >= 0, row.output.videoEncoder != nullptr);
-        if (video >= 0)
+        if (video >= 0) {
             EXPECT_EQ(probed.value(QString::number(video) + ".nb_read_frames"), "48");
+        }
 
         const QVector<float> decoded = kelotest::referenceDecode(destination, rate, 2);
         const qint64 count = decoded.count() / 2;

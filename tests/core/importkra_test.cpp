@@ -21,9 +21,9 @@ protected:
         const QString path = dir.path() + "/picture.kra";
         ZipFileSaver saver;
         saver.setZipPath(path);
-        for (const auto& [name, bytes] : entries)
+        for (const auto& entry : entries)
             saver.process(
-                name, [&](QIODevice* dst) { dst->write(bytes); }, true);
+                entry.first, [&](QIODevice* dst) { dst->write(entry.second); }, true);
         saver.close();
         return path;
     }

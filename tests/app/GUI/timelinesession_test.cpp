@@ -164,13 +164,14 @@ TEST_F(TimelineSession, ARectangleAnimatedFromTheTimelineAndScrubbed)
     ASSERT_EQ(scene->getCurrentFrame(), 12);
     const QRectF expected = widgetRect(12);
     qreal shown = -1;
-    QTest::qWaitFor(
+    // a time-out leaves the last position seen for the comparison below
+    static_cast<void>(QTest::qWaitFor(
         [&] {
             const QImage frame = view->grabFramebuffer();
             shown = fillMiddle(frame, expected.center().toPoint());
             return qAbs(shown - expected.center().x()) <= 1;
         },
-        5000);
+        5000));
     EXPECT_NEAR(shown, expected.center().x(), 1);
 
     // undo takes the second key back

@@ -270,6 +270,11 @@ void ColorSettingsWidget::setChannel(const ColorParameter channel, const qreal v
         setAlpha(v);
         emitChange();
         return;
+    case P::none:
+    case P::colorMode:
+    case P::all:
+        // not a channel: no slider sets them
+        return;
     }
     setDisplayedColor(color);
     emitChange();

@@ -229,8 +229,9 @@ TEST(ColorValueRect, MouseSetsTheValueWithinItsEnds)
         EXPECT_EQ(started.count(), c.started);
         EXPECT_EQ(finished.count(), c.finished);
         EXPECT_DOUBLE_EQ(strip.value(), c.value);
-        if (c.started)
+        if (c.started) {
             EXPECT_DOUBLE_EQ(started.first().at(0).toReal(), 0.3);
+        }
     }
 }
 
