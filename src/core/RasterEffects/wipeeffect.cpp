@@ -54,8 +54,9 @@ float WipeEffectCaller::factor(double x, const double y) const
         return 0.f;
     if (f > mX1)
         return 1.f;
-    // a pixel on an edge of no width goes with the smooth edge's limit: cleared
-    if (!(mX1 > mX0))
+    // a pixel on an edge of no width goes with the smooth edge's limit: cleared (at full
+    // sharpness mX1 - mX0 is a rounding error, not a width to divide by)
+    if (!(mX1 > mX0) || !(mSharpness < 1))
         return 0.f;
     return float(1 - (std::cos((f - mX0) * M_PI / (1 - mSharpness)) + 1) * 0.5);
 }

@@ -222,6 +222,9 @@ TEST(WipeEffect, EndsKeepAndClearAndNoPixelTurnsNonFinite)
         EXPECT_EQ(rawPixel(out, 0, 0), 0u) << direction;
         EXPECT_EQ(rawPixel(out, 1, 0), rawPixel(image, 1, 0)) << direction;
     }
+    // the edges' ends differ by a rounding error there: no smooth width to divide by
+    WipeEffectCaller hard(kCpu, 1, 0, 0.3);
+    EXPECT_EQ(hard.factor(std::nextafter(0.3, 1.), 0), 0.f);
     WipeEffectCaller soft(kCpu, 0.5, 30, 0.3);
     EXPECT_TRUE(std::isfinite(soft.factor(0, 0)));
 }
