@@ -67,6 +67,11 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     useHome(mHome.path());
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Without a session bus the bus library forks to start one, and a fork while other
+    // threads hold the allocator's lock can hang the child (seen under the sanitizers).
+    // No test needs the bus: one that cannot be reached fails at once.
+    if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/kelo-test-bus");
 
     gSetupDefaultSurfaceFormat();
     mApp = std::make_unique<QApplication>(argc, argv);

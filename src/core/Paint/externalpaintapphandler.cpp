@@ -18,6 +18,7 @@
 #include <QTemporaryFile>
 
 #include <functional>
+#include <set>
 
 std::map<DrawableAutoTiledSurface*, ExternalPaintAppHandler*> ExternalPaintAppHandler::sInstances;
 QSharedPointer<QTemporaryDir> ExternalPaintAppHandler::sTmpDir;
@@ -25,6 +26,14 @@ QSharedPointer<QFileSystemWatcher> ExternalPaintAppHandler::sFileWatcher;
 
 namespace {
 const QString gPivotName = "Pivot_00";
+
+// A started program goes on when its handler, or kelo, goes (the user's work is in it): its
+// process object is kept here, never destroyed at exit, until the program ends.
+std::set<QProcess*>& runningPrograms()
+{
+    static auto* const programs = new std::set<QProcess*>;
+    return *programs;
+}
 
 QString executableSetting(const ExternalPaintAppHandler::App app)
 {
@@ -282,6 +291,8 @@ void ExternalPaintAppHandler::writeAndStart()
 void ExternalPaintAppHandler::startProcess(const QStringList& command)
 {
     const auto process = new QProcess();
+    runningPrograms().insert(process);
+    connect(process, &QObject::destroyed, [process]() { runningPrograms().erase(process); });
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     connect(process, &QProcess::started, this, &ExternalPaintAppHandler::setupSuccess);
     connect(process, &QProcess::errorOccurred, this, [this](const QProcess::ProcessError error) {
