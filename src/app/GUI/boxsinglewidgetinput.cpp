@@ -19,6 +19,7 @@
 #include <QDrag>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QtMath>
 
 void BoxSingleWidget::finishRowAction()
@@ -169,7 +170,6 @@ void BoxSingleWidget::startDrag()
     QPixmap picture(fontMetrics().horizontalAdvance(name) + mFillWidget->x() + h, height());
     render(&picture, QPoint(), QRegion(), DrawWindowBackground | DrawChildren);
     drag->setPixmap(picture);
-    connect(drag, &QObject::destroyed, this, &BoxSingleWidget::clearHighlight);
     QMimeData* const data = target->SWT_createMimeData();
     if (!data) {
         delete drag;
@@ -182,7 +182,12 @@ void BoxSingleWidget::startDrag()
         drag->installEventFilter(window);
     // the press that armed this drag is used up
     mDragPressPos = false;
+    // the drag has ended when this returns; the drag object itself may go later, with this
+    // row among others, when nothing of the row may be called any more
+    const QPointer<BoxSingleWidget> alive = this;
     ModalHooks::sExecDrag(drag, Qt::CopyAction | Qt::MoveAction);
+    if (alive)
+        clearHighlight();
 }
 
 void BoxSingleWidget::releaseName(QMouseEvent* const event)

@@ -103,6 +103,10 @@ iValueRange kSound::absSecondToRelSecondsAbsStretch(const int absSecond) const
     const double speed = isZero6Dec(s) ? 10000000 : 1 / s;
     const double fps = getCanvasFPS();
     const double d = prp_absFrameToRelFrameF(absSecond * fps) * speed / fps;
+    // a second this far from the source's start (12 h at most; a stretch near 0 reaches at
+    // most 1e7 seconds past it) covers none of it: answered before rounding to int
+    if (!(std::abs(d) < 1e9))
+        return {0, -1};
     double lo;
     double hi;
     if (isInteger4Dec(d)) {

@@ -10,8 +10,11 @@ kSoundLink::kSoundLink(kSound* const target) : mTarget(target)
         if (mTarget)
             prp_afterChangedRelRange(mTarget->prp_absRangeToRelRange(range), true);
     });
-    // a target gone takes its sound with it
-    connect(target, &QObject::destroyed, this, [this]() { prp_afterWholeInfluenceRangeChanged(); });
+    // A target gone takes its sound with it: said once it has gone, as the box it went with
+    // may still be on its way out and no frame shift may be read from it.
+    connect(
+        target, &QObject::destroyed, this, [this]() { prp_afterWholeInfluenceRangeChanged(); },
+        Qt::QueuedConnection);
 }
 
 int kSoundLink::prp_getRelFrameShift() const

@@ -230,6 +230,13 @@ void ColorSettingsWidget::cancelEdit()
     emitFinish();
 }
 
+ColorSettingsWidget::~ColorSettingsWidget()
+{
+    // a field that loses the focus while the editor goes must not call back into it
+    for (QObject* const child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
+
 void ColorSettingsWidget::setChannel(const ColorParameter channel, const qreal v)
 {
     QColor color;

@@ -28,6 +28,7 @@ class ColorSettingsWidget : public QWidget
     Q_OBJECT
 public:
     explicit ColorSettingsWidget(QWidget* parent = nullptr);
+    ~ColorSettingsWidget() override;
 
     void setTarget(ColorAnimator* target);
     ColorAnimator* target() const;
