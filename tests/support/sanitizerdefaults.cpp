@@ -8,9 +8,13 @@ extern "C" int dlclose(void*)
     return 0;
 }
 
-// The session bus library, loaded with the platform plug-in, keeps one buffer it never frees.
+// The session bus library, loaded with the platform plug-in, keeps one buffer it never frees;
+// the web engine (the export preview's test) leaves its own objects and font caches behind
+// at exit, allocated from its own code and the font library's.
 extern "C" const char* __lsan_default_suppressions()
 {
-    return "leak:libdbus-1.so\n";
+    return "leak:libdbus-1.so\n"
+           "leak:libQt5WebEngineCore.so\n"
+           "leak:libfontconfig.so\n";
 }
 #endif
