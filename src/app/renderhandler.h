@@ -66,6 +66,7 @@ signals:
 private:
     void nextCurrentRenderFrame();
     void nextSaveOutputFrame();
+    void saveOutputStep();
     void handOverFrames();
     void handOverSound();
     void finishEncoding();
@@ -94,6 +95,8 @@ private:
 
     QTimer* mPreviewTimer;
     bool mLoop = false;
+    bool mSavingStep = false;
+    bool mSaveStepAgain = false;
     PreviewState mPreviewState = PreviewState::stopped;
     int mCurrentPreviewFrame = 0;
     int mMaxPreviewFrame = 0;

@@ -178,15 +178,25 @@ private:
 class Recording
 {
 public:
+    static constexpr qint64 sFrameBytes = 2 * sizeof(float);
+
     explicit Recording(const QString& file) : mFile(file)
     {
         mRecorder.start("parec", {"-d", "silent.monitor", "--format=float32le", "--rate=44100",
                                   "--channels=2", "--raw", "--latency-msec=5", file});
         mRecorder.waitForStarted(5000);
+        // The null sink plays silence while nothing else plays: the first bytes say the
+        // recorder is connected. On a loaded machine that takes a while.
+        kelotest::waitUntil([&] { return bytes() > 0; }, 20000);
+        mStarted = bytes();
+        mClock.start();
     }
     QVector<float> stop()
     {
-        // what is still on its way through the server
+        // The recorder writes in bursts, late on a loaded machine: wait for all the time
+        // recorded so far to land before ending it.
+        const qint64 due = mStarted + mClock.elapsed() * 44100 / 1000 * sFrameBytes;
+        kelotest::waitUntil([&] { return bytes() >= due; }, 10000);
         QTest::qWait(300);
         mRecorder.terminate();
         mRecorder.waitForFinished(5000);
@@ -199,8 +209,12 @@ public:
     }
 
 private:
+    qint64 bytes() const { return QFileInfo(mFile).size(); }
+
     QString mFile;
     QProcess mRecorder;
+    QElapsedTimer mClock;
+    qint64 mStarted = 0;
 };
 
 // On a loaded machine the monitor's recorder loses frames and the server fills a late period
@@ -364,7 +378,11 @@ TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
                     sMonitorSlack);
     }
     // the stop drops what the device still holds; a loaded machine's server starts late
-    EXPECT_GE(played, 4410);
+    qint64 silent = 0;
+    for (int i = 0; i + 1 < recorded.count(); i += 2)
+        silent += recorded.at(i) == 0 && recorded.at(i + 1) == 0;
+    EXPECT_GE(played, 4410) << "of " << recorded.count() / 2 << " frames recorded, " << silent
+                            << " silent, in " << runs.count() << " runs";
     EXPECT_LT(unmatched, 1024);
 }
 
