@@ -46,6 +46,8 @@ SWT_Abstraction* SingleWidgetTarget::SWT_createAbstraction(const UpdateFuncs& up
     const auto abs = (new SWT_Abstraction(this, updateFuncs, widgetId))->iniRef<SWT_Abstraction>();
     SWT_setupAbstraction(abs.get(), updateFuncs, widgetId);
     mAbstractions[widgetId] = abs;
+    if (mPendingExpanded.removeAll(widgetId) > 0)
+        abs->setContentVisible(true);
     return abs.get();
 }
 
@@ -122,15 +124,16 @@ void SingleWidgetTarget::SWT_setAncestorDisabled(bool disabled)
     emit SWT_changedDisabled(SWT_isDisabled());
 }
 
-void SingleWidgetTarget::expandWriteIds(const QList<int>& writeIds,
-                                        const RuntimeIdToWriteId& table) const
+void SingleWidgetTarget::expandWriteIds(const QList<int>& writeIds, const RuntimeIdToWriteId& table)
 {
-    for (const auto& abs : mAbstractions) {
-        const int writeId = table.runtimeIdToWriteId(abs.first);
-        if (writeId == -1)
+    for (const int writeId : writeIds) {
+        const int widgetId = table.writeIdToRuntimeId(writeId);
+        if (widgetId == -1)
             continue;
-        if (writeIds.contains(writeId))
-            abs.second->setContentVisible(true);
+        if (const auto abs = SWT_getAbstractionForWidget(widgetId))
+            abs->setContentVisible(true);
+        else if (!mPendingExpanded.contains(widgetId))
+            mPendingExpanded << widgetId;
     }
 }
 
@@ -168,7 +171,7 @@ void SingleWidgetTarget::SWT_writeAbstraction(kWriteStream& dst) const
     }
 }
 
-void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src) const
+void SingleWidgetTarget::SWT_readAbstraction(kReadStream& src)
 {
     const int count = src.readCount(sizeof(int), "expanded row");
     QList<int> ids;
@@ -191,8 +194,7 @@ void SingleWidgetTarget::SWT_writeAbstractionXKL(QDomElement& ele, const XklExpo
     ele.setAttribute("open", parts.join(' '));
 }
 
-void SingleWidgetTarget::SWT_readAbstractionXKL(const QDomElement& ele,
-                                                const XklImporter& imp) const
+void SingleWidgetTarget::SWT_readAbstractionXKL(const QDomElement& ele, const XklImporter& imp)
 {
     const QString value = ele.attribute("open");
     if (value.isEmpty())

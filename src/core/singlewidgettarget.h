@@ -4,6 +4,7 @@
 #include "smartPointers/selfref.h"
 #include "swt_abstraction.h"
 
+#include <QList>
 #include <QMimeData>
 #include <map>
 
@@ -100,19 +101,22 @@ public:
     bool SWT_isDisabled() const { return mDisabled || mAncestorDisabled; }
 
     void SWT_writeAbstraction(kWriteStream& dst) const;
-    void SWT_readAbstraction(kReadStream& src) const;
+    void SWT_readAbstraction(kReadStream& src);
     void SWT_writeAbstractionXKL(QDomElement& ele, const XklExporter& exp) const;
-    void SWT_readAbstractionXKL(const QDomElement& ele, const XklImporter& imp) const;
+    void SWT_readAbstractionXKL(const QDomElement& ele, const XklImporter& imp);
 signals:
     void SWT_changedDisabled(bool);
 
 private:
-    void expandWriteIds(const QList<int>& writeIds, const RuntimeIdToWriteId& table) const;
+    void expandWriteIds(const QList<int>& writeIds, const RuntimeIdToWriteId& table);
 
     bool mAncestorDisabled = false;
     bool mVisible = true;
     bool mDisabled = false;
     std::map<int, std::shared_ptr<SWT_Abstraction>> mAbstractions;
+    // Widget ids of the views whose row was read expanded before the view made
+    // that row: a project's properties are read before its panes show them.
+    QList<int> mPendingExpanded;
 };
 
 #endif // SINGLEWIDGETTARGET_H

@@ -204,10 +204,7 @@ TEST_F(TimelineSession, ARectangleAnimatedFromTheTimelineAndScrubbed)
         EXPECT_EQ(reopened->getSearchText(), search);
         // the stored length from the scene's frame
         EXPECT_EQ(reopened->getViewedFrameRange(), FrameRange({12, 47}));
-        // The binary file reads a box's properties before its rows exist, so that its
-        // expanded rows are lost there: only the archive brings them back.
-        if (name.endsWith(".kl"))
-            continue;
+        // the binary file reads a box's properties before the pane makes its rows
         const int list = reopened->listId();
         for (const SingleWidgetTarget* const target :
              {static_cast<const SingleWidgetTarget*>(box),

@@ -60,19 +60,24 @@ TEST(StaticComplexAnimator, BinaryRoundTripWithExpandedRows)
     tail << qint32(2) << qint32(1) << qint32(0);
     EXPECT_TRUE(data.endsWith(tail.fData));
 
+    // view 3 makes its rows only after the read, as a pane bound to its scene once the
+    // file is read does
     Group dst("transform");
     dst.SWT_abstractionForWidget(sNoFuncs, 7);
-    dst.SWT_abstractionForWidget(sNoFuncs, 3);
     dst.SWT_abstractionForWidget(sNoFuncs, 99);
     kelotest::readFrom(data, 19, [&](kReadStream& s) { dst.prp_readProperty(s); }, {7, 3});
     EXPECT_DOUBLE_EQ(dst.position->getCurrentBaseValue(), 3);
     EXPECT_DOUBLE_EQ(dst.scale->getCurrentBaseValue(), 1.5);
     EXPECT_EQ(dst.mode->getCurrentValue(), 1);
     EXPECT_TRUE(dst.SWT_getAbstractionForWidget(7)->contentVisible());
-    EXPECT_TRUE(dst.SWT_getAbstractionForWidget(3)->contentVisible());
     EXPECT_FALSE(dst.SWT_getAbstractionForWidget(99)->contentVisible());
-    EXPECT_TRUE(dst.scale->SWT_getAbstractionForWidget(3)->contentVisible());
     EXPECT_FALSE(dst.scale->SWT_getAbstractionForWidget(7)->contentVisible());
+    EXPECT_TRUE(dst.SWT_abstractionForWidget(sNoFuncs, 3)->contentVisible());
+    EXPECT_TRUE(dst.scale->SWT_getAbstractionForWidget(3)->contentVisible());
+    EXPECT_FALSE(dst.position->SWT_getAbstractionForWidget(3)->contentVisible());
+    // the read state is applied once: a row made again later starts collapsed
+    dst.SWT_removeAbstractionForWidget(3);
+    EXPECT_FALSE(dst.SWT_abstractionForWidget(sNoFuncs, 3)->contentVisible());
 }
 
 TEST(StaticComplexAnimator, Version18HasNoExpandedRecords)
