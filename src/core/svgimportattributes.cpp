@@ -40,25 +40,95 @@ double finiteOrZero(const double value)
     return std::isfinite(value) ? value : 0;
 }
 
-// One transform function: a name, then numbers in parentheses separated by commas
-// and/or white space; the numbers may carry exponents.
-const QString sNumber = "[-+]?(?:\\d+\\.?\\d*|\\.\\d+)(?:[eE][-+]?\\d+)?";
-
-QRegularExpression functionPattern()
+// One number of a transform list, as SVG writes it: a sign, digits with at most one dot
+// and at least one digit, then an exponent with digits; the longest such text at the
+// position, which moves past it. False, with the position kept, when none starts there.
+bool readListNumber(const QChar*& position, const QChar* const end, double& value)
 {
-    return QRegularExpression("\\s*([a-zA-Z]+)\\s*\\(\\s*((?:" + sNumber +
-                                  "(?:\\s*,?\\s*|\\s+))*)\\)\\s*,?",
-                              QRegularExpression::CaseInsensitiveOption);
+    const QChar* p = position;
+    const auto isDigit = [&p, end]() {
+        return p < end && p->unicode() >= '0' && p->unicode() <= '9';
+    };
+    if (p < end && (*p == '-' || *p == '+'))
+        p++;
+    bool digits = false;
+    while (isDigit()) {
+        p++;
+        digits = true;
+    }
+    if (p < end && *p == '.') {
+        const QChar* const dot = p++;
+        bool fraction = false;
+        while (isDigit()) {
+            p++;
+            fraction = true;
+        }
+        if (!digits && !fraction)
+            p = dot;
+        digits = digits || fraction;
+    }
+    if (!digits)
+        return false;
+    if (p < end && (*p == 'e' || *p == 'E')) {
+        const QChar* const mark = p++;
+        if (p < end && (*p == '-' || *p == '+'))
+            p++;
+        if (!isDigit())
+            p = mark;
+        while (isDigit())
+            p++;
+    }
+    value = toFiniteDouble(QString::fromRawData(position, int(p - position)));
+    position = p;
+    return true;
 }
 
-QVector<double> numbersOf(const QString& text)
+void skipSpaces(const QChar*& position, const QChar* const end)
 {
-    static const QRegularExpression number(sNumber);
-    QVector<double> values;
-    auto it = number.globalMatch(text);
-    while (it.hasNext())
-        values << toFiniteDouble(it.next().captured(0));
-    return values;
+    while (position < end && position->isSpace())
+        position++;
+}
+
+// One function at the position, white space around it and a comma after it allowed:
+// a name of letters, then numbers in parentheses separated by white space and/or one
+// comma. False when the text there is not one.
+bool readFunction(const QChar*& position, const QChar* const end, QString& name,
+                  QVector<double>& values)
+{
+    const QChar* p = position;
+    skipSpaces(p, end);
+    const QChar* const nameStart = p;
+    const auto isLetter = [](const QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    };
+    while (p < end && isLetter(*p))
+        p++;
+    if (p == nameStart)
+        return false;
+    name = QString(nameStart, int(p - nameStart));
+    skipSpaces(p, end);
+    if (p == end || *p != '(')
+        return false;
+    p++;
+    skipSpaces(p, end);
+    values.clear();
+    double value = 0;
+    while (readListNumber(p, end, value)) {
+        values << value;
+        skipSpaces(p, end);
+        if (p < end && *p == ',')
+            p++;
+        skipSpaces(p, end);
+    }
+    if (p == end || *p != ')')
+        return false;
+    p++;
+    skipSpaces(p, end);
+    if (p < end && *p == ',')
+        p++;
+    position = p;
+    return true;
 }
 
 // Applies one function to the matrix, inside what it holds already; false for a name or
@@ -93,24 +163,23 @@ bool applyFunction(const QString& name, const QVector<double>& v, QMatrix& matri
 // when any part does not read (the matrix is then left as it was).
 bool readTransformList(const QString& text, QMatrix& matrix, const QString& only = QString())
 {
-    static const QRegularExpression function = functionPattern();
     QMatrix result = matrix;
-    int position = 0;
+    const QChar* position = text.constData();
+    const QChar* const end = position + text.size();
     int count = 0;
-    while (position < text.size()) {
-        const auto match = function.match(text, position, QRegularExpression::NormalMatch,
-                                          QRegularExpression::AnchoredMatchOption);
-        if (!match.hasMatch()) {
-            if (text.midRef(position).trimmed().isEmpty())
+    QString name;
+    QVector<double> values;
+    while (position < end) {
+        if (!readFunction(position, end, name, values)) {
+            skipSpaces(position, end);
+            if (position == end)
                 break;
             return false;
         }
-        const QString name = match.captured(1);
         if (!only.isEmpty() && name.compare(only, Qt::CaseInsensitive) != 0)
             return false;
-        if (!applyFunction(name, numbersOf(match.captured(2)), result))
+        if (!applyFunction(name, values, result))
             return false;
-        position = match.capturedEnd(0);
         count++;
     }
     if (count == 0 || (!only.isEmpty() && count != 1))
@@ -299,15 +368,30 @@ QMatrix getMatrixFromString(const QString& text)
 
 double readLength(const QString& text)
 {
-    const QString trimmed = text.trimmed();
-    const QChar* position = trimmed.constData();
+    const QChar* position = text.constData();
+    const QChar* end = position + text.size();
+    skipSpaces(position, end);
     const double number = readNumber(position);
-    const QString unit = QString(position).trimmed().toLower();
-    // CSS units at 96 pixels an inch
-    static const QMap<QString, double> perUnit{{"", 1},    {"px", 1},          {"pt", 96. / 72},
-                                               {"pc", 16}, {"mm", 96. / 25.4}, {"cm", 96. / 2.54},
-                                               {"in", 96}};
-    return finiteOrZero(number * perUnit.value(unit, 1));
+    skipSpaces(position, end);
+    while (end > position && (end - 1)->isSpace())
+        end--;
+    // CSS units at 96 pixels an inch; an unknown unit reads as pixels
+    const QStringRef unit(&text, int(position - text.constData()), int(end - position));
+    const auto is = [&unit](const char* name) {
+        return unit.compare(QLatin1String(name), Qt::CaseInsensitive) == 0;
+    };
+    double perUnit = 1;
+    if (is("pt"))
+        perUnit = 96. / 72;
+    else if (is("pc"))
+        perUnit = 16;
+    else if (is("mm"))
+        perUnit = 96. / 25.4;
+    else if (is("cm"))
+        perUnit = 96. / 2.54;
+    else if (is("in"))
+        perUnit = 96;
+    return finiteOrZero(number * perUnit);
 }
 
 void extractSvgAttributes(const QString& style, QList<SvgAttribute>* const attributes)

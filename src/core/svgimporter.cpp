@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -30,9 +31,43 @@ using ImportSVG::GradientCreator;
 void loadElement(const QDomElement& element, ContainerBox* parent,
                  const BoxSvgAttributes& parentAttributes, const GradientCreator& creator);
 
+// The document's own group. Its first box is held apart until a second comes, so that a
+// document of one top box, the common case, gives that box without it going into the
+// group and out again, each a walk of its whole tree.
+struct TopLevel
+{
+    ContainerBox* root = nullptr;
+    qsptr<BoundingBox> held;
+
+    void add(const qsptr<BoundingBox>& box)
+    {
+        if (!held && root->getContainedBoxesCount() == 0) {
+            held = box;
+            return;
+        }
+        if (held)
+            root->addContained(std::exchange(held, nullptr));
+        root->addContained(box);
+    }
+};
+// the import's, while it runs (one at a time, on the GUI thread)
+TopLevel* sTopLevel = nullptr;
+
 template <typename T> void addBox(ContainerBox* const parent, const qsptr<T>& box)
 {
-    parent->addContained(box);
+    if (sTopLevel && parent == sTopLevel->root)
+        sTopLevel->add(box);
+    else
+        parent->addContained(box);
+}
+
+// A group that got no boxes leaves its parent.
+void dropEmptyGroup(const qsptr<ContainerBox>& group)
+{
+    if (sTopLevel && sTopLevel->held == group)
+        sTopLevel->held.reset();
+    else
+        group->removeFromParent_k();
 }
 
 // A shape at part opacity whose stroke lies over its fill fades the two together, as
@@ -198,31 +233,41 @@ void loadText(const QDomElement& element, ContainerBox* const parent,
     addShape(parent, box, attributes);
 }
 
-// The group the element's children go to: a new one, or the parent itself when the
-// element has a single child node, no transform and a parent to merge into.
-ContainerBox* loadBoxesGroup(const QDomElement& element, ContainerBox* const parent,
-                             const BoxSvgAttributes& attributes, const GradientCreator& creator,
-                             qsptr<ContainerBox>* const made)
+void loadChildren(const QDomElement& element, ContainerBox* const container,
+                  const BoxSvgAttributes& attributes, const GradientCreator& creator)
 {
-    ContainerBox* container = parent;
-    if (element.childNodes().count() > 1 || !parent || attributes.hasTransform() ||
-        attributes.getOpacity() < 100) {
-        // a group drawn at part opacity composites as one, which only a layer does
-        const bool composited = attributes.getOpacity() < 100;
-        const auto group =
-            SelfRef::sCreate<ContainerBox>(composited ? kBoxType::layer : kBoxType::group);
-        group->planCenterPivotPosition();
-        attributes.apply(group.get());
-        if (parent)
-            addBox(parent, group);
-        container = group.get();
-        *made = group;
-    }
     for (QDomElement child = element.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         loadElement(child, container, attributes, creator);
     }
-    return container;
+}
+
+qsptr<ContainerBox> newGroup(const BoxSvgAttributes& attributes)
+{
+    // a group drawn at part opacity composites as one, which only a layer does
+    const bool composited = attributes.getOpacity() < 100;
+    const auto group =
+        SelfRef::sCreate<ContainerBox>(composited ? kBoxType::layer : kBoxType::group);
+    group->planCenterPivotPosition();
+    attributes.apply(group.get());
+    return group;
+}
+
+// The element's children go to a new group, or to the parent itself when the element has
+// a single child node, no transform and full opacity.
+void loadBoxesGroup(const QDomElement& element, ContainerBox* const parent,
+                    const BoxSvgAttributes& attributes, const GradientCreator& creator,
+                    qsptr<ContainerBox>* const made)
+{
+    ContainerBox* container = parent;
+    if (element.childNodes().count() > 1 || attributes.hasTransform() ||
+        attributes.getOpacity() < 100) {
+        const auto group = newGroup(attributes);
+        addBox(parent, group);
+        container = group.get();
+        *made = group;
+    }
+    loadChildren(element, container, attributes, creator);
 }
 
 // A stop's offset, a number or a percentage, within 0..1.
@@ -400,7 +445,7 @@ void loadElement(const QDomElement& element, ContainerBox* const parent,
         qsptr<ContainerBox> made;
         loadBoxesGroup(element, parent, attributes, creator, &made);
         if (made && made->getContainedBoxesCount() == 0)
-            made->removeFromParent_k();
+            dropEmptyGroup(made);
     } else if (tag == "circle" || tag == "ellipse") {
         loadCircle(element, parent, elementAttributes<BoxSvgAttributes>(element, parentAttributes));
     } else if (tag == "rect") {
@@ -464,10 +509,21 @@ QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QDomDocument& document,
     SvgImportTables::clear();
     const auto clearTables = qScopeGuard([]() { SvgImportTables::clear(); });
     qsptr<ContainerBox> root;
+    TopLevel topLevel;
+    const auto clearTopLevel = qScopeGuard([]() { sTopLevel = nullptr; });
     takeBackGradientsOnFailure(creator, [&](const GradientCreator& recording) {
-        loadBoxesGroup(svg, nullptr, BoxSvgAttributes(), recording, &root);
+        const BoxSvgAttributes attributes;
+        root = newGroup(attributes);
+        topLevel.root = root.get();
+        sTopLevel = &topLevel;
+        loadChildren(svg, root.get(), attributes, recording);
     });
     reportUnresolvedLinks();
+    if (topLevel.held) {
+        // named as the group would have named its only box
+        topLevel.held->prp_setName(Property::prp_sFixName(topLevel.held->prp_getName()));
+        return topLevel.held;
+    }
     const int count = root->getContainedBoxesCount();
     if (count == 0)
         return nullptr;

@@ -126,7 +126,16 @@ TEST(SvgImportAttributes, TransformListsAppliedLeftToRight)
         // the first function outermost: the scale applies to the point first
         {"translate(1) scale(2)", QMatrix(2, 0, 0, 2, 1, 0)},
         {"translate(1),scale(2 3)", QMatrix(2, 0, 0, 3, 1, 0)},
+        // numbers run together, a bare dot, a comma before the parenthesis
+        {"translate(.5-.5)", QMatrix(1, 0, 0, 1, 0.5, -0.5)},
+        {"translate(1.,2E-1 ,)", QMatrix(1, 0, 0, 1, 1, 0.2)},
+        {"translate(1)\n,\tscale(2) ", QMatrix(2, 0, 0, 2, 1, 0)},
         // each of these gives the identity
+        {"translate(1e)", QMatrix()},
+        {"translate(1,,2)", QMatrix()},
+        {"translate(,1)", QMatrix()},
+        {"translate(1", QMatrix()},
+        {"translate (1) (2)", QMatrix()},
         {"translate(1) skew(2)", QMatrix()},
         {"scale(1 2 3)", QMatrix()},
         {"translate(1) junk", QMatrix()},
@@ -170,7 +179,8 @@ TEST(SvgImportAttributes, StyleAndPresentationAttributes)
     } lengths[] = {
         {"<r style='stroke-width:1.5pt'/>", 2},         {"<r stroke-width='1in'/>", 96},
         {"<r style='stroke-width:2pc'/>", 32},          {"<r stroke-width='25.4mm'/>", 96},
-        {"<r style='stroke-width: 1cm '/>", 96 / 2.54}, {"<r stroke-width='3e1'/>", 30}};
+        {"<r style='stroke-width: 1cm '/>", 96 / 2.54}, {"<r stroke-width='3e1'/>", 30},
+        {"<r stroke-width=' 2 PT '/>", 8. / 3},         {"<r stroke-width='2em'/>", 2}};
     for (const auto& c : lengths) {
         EXPECT_NEAR(read(c.element).getStrokeAttributes().getLineWidth(), c.width, 1e-9)
             << c.element;

@@ -146,6 +146,16 @@ TEST_F(SvgImporterTest, TheTreeOfGroupsAndShapes)
          "<text>loose<tspan id='s' x='1' y='2'>span</tspan></text><text>alone</text>",
          "g 'Group' [text 's']"},
         {"an unparsable or empty path", "<path d='M0 0 L'/><path d=''/>", "null"},
+        // the first box waits outside the document's group until a second comes
+        {"the only box is named as a group would name it", "<rect id='my-rect 2'/>",
+         "rect 'myrect 2'"},
+        {"an emptied first group, then the only box",
+         "<g transform='scale(2)'><image/></g><rect id='b'/>", "rect 'b'"},
+        {"a first group, then a box",
+         "<g id='t' transform='scale(2)'><rect id='r'/></g><rect id='s'/>",
+         "g 'Group' [rect 's', g 't' [rect 'r']]"},
+        {"a first box, then an emptied group", "<rect id='a'/><g transform='scale(2)'><image/></g>",
+         "rect 'a'"},
     };
     for (const Case& c : cases) {
         DebugLog log;

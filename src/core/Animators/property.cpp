@@ -334,14 +334,31 @@ void Property::prp_setNameAction(const QString& newName)
 
 QString Property::prp_sFixName(const QString& name)
 {
-    QString result = name.trimmed();
-    result.remove(QRegularExpression("[^A-Za-z0-9 _]"));
-    while (!result.isEmpty() && (result.at(0) == ' ' || result.at(0).isDigit())) {
-        result.remove(0, 1);
+    // only ASCII letters, digits, spaces and underscores stay; a name that is already so,
+    // as most are, is shared, not copied
+    const QString trimmed = name.trimmed();
+    const auto kept = [](const QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'A' && u <= 'Z') || (u >= 'a' && u <= 'z') || (u >= '0' && u <= '9') ||
+               u == ' ' || u == '_';
+    };
+    QString result;
+    if (std::all_of(trimmed.begin(), trimmed.end(), kept)) {
+        result = trimmed;
+    } else {
+        result.reserve(trimmed.size());
+        for (const QChar c : trimmed) {
+            if (kept(c))
+                result.append(c);
+        }
     }
-    if (result.isEmpty())
+    int leading = 0;
+    while (leading < result.size() && (result.at(leading) == ' ' || result.at(leading).isDigit())) {
+        leading++;
+    }
+    if (leading == result.size())
         return "Object 0";
-    return result;
+    return leading == 0 ? result : result.mid(leading);
 }
 
 bool Property::prp_sValidateName(const QString& name, QString* error)

@@ -39,6 +39,39 @@ public:
         return std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '+' || c == '.';
     }
 
+    // The token's value as strtod gives it. A token of at most 15 digits and no exponent
+    // is its digits, a whole number below 2^53, over a power of ten, both exact: their
+    // quotient is the correctly rounded value, as strtod's.
+    static double toDouble(const char* const start, const char* const end)
+    {
+        constexpr int maxDigits = 15;
+        static constexpr double powers[maxDigits + 1] = {
+            1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+        qint64 digits = 0;
+        int count = 0;
+        int fraction = -1;
+        bool negative = false;
+        for (const char* p = start; p < end; p++) {
+            const char c = *p;
+            if (c == '-') {
+                negative = true;
+            } else if (c == '.') {
+                fraction = 0;
+            } else if (isDigit(c)) {
+                if (++count > maxDigits)
+                    return std::strtod(QByteArray(start, int(end - start)).constData(), nullptr);
+                digits = digits * 10 + (c - '0');
+                if (fraction >= 0)
+                    fraction++;
+            } else if (c != '+') {
+                // an exponent
+                return std::strtod(QByteArray(start, int(end - start)).constData(), nullptr);
+            }
+        }
+        const double magnitude = double(digits) / powers[qMax(0, fraction)];
+        return negative ? -magnitude : magnitude;
+    }
+
     bool number(float& value)
     {
         skipSpaces();
@@ -68,8 +101,7 @@ public:
             if (q > exponent)
                 p = q;
         }
-        const QByteArray token(start, int(p - start));
-        const double read = std::strtod(token.constData(), nullptr);
+        const double read = toDouble(start, p);
         if (!std::isfinite(read) || std::abs(read) > 3.4e38)
             return false;
         value = float(read);

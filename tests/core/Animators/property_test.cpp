@@ -17,8 +17,17 @@ namespace {
 TEST(PropertyNames, FixName)
 {
     const QList<std::pair<QString, QString>> cases = {
-        {"  12 ab$c ", "abc"},        {"123", "Object 0"}, {"$%", "Object 0"},
-        {"Fill color", "Fill color"}, {"a $b", "a b"},
+        {"  12 ab$c ", "abc"},
+        {"123", "Object 0"},
+        {"$%", "Object 0"},
+        {"Fill color", "Fill color"},
+        {"a $b", "a b"},
+        // only ASCII letters and digits stay; a leading underscore stays
+        {QString::fromUtf8("\xc3\xa9t\xc3\xa9 2"), "t 2"},
+        {QString::fromUtf8("a\xd9\xa3"
+                           "b"),
+         "ab"},
+        {"1 _a", "_a"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Property::prp_sFixName(c.first), c.second) << c.first;

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 namespace {
 
 constexpr int sSide = 64;
@@ -153,3 +155,34 @@ TEST(kParsePath, ReadsBackWhatTheWriterWrites)
     EXPECT_EQ(SvgExportHelpers::pathToSvgString(read), text);
     EXPECT_EQ(read.countVerbs(), path.countVerbs() + 1);
 }
+
+namespace {
+
+TEST(kParsePath, NumbersReadAsStrtodReadsThem)
+{
+    // short decimals take a quicker way than strtod; both must give the same float, exactly
+    const char* const tokens[] = {"0.1",
+                                  "-0.3",
+                                  ".5",
+                                  "5.",
+                                  "+2",
+                                  "-0",
+                                  "1e3",
+                                  "2.5E-2",
+                                  "3.4e38",
+                                  "0.000000000000001",
+                                  "16777217",
+                                  "0.7",
+                                  "123456789012345",
+                                  "1234567890123456",
+                                  "-98765.43210987",
+                                  "1.0000000000000002"};
+    for (const char* const token : tokens) {
+        kPath path;
+        ASSERT_TRUE(kParsePath::FromSVGString(QByteArray("M") + token + " 0", &path)) << token;
+        const float expected = float(std::strtod(token, nullptr));
+        EXPECT_EQ(path.points().at(0).x, expected) << token;
+    }
+}
+
+} // namespace
