@@ -137,6 +137,8 @@ void VideoStreamsData::readFirstFrame()
         RuntimeThrow("No frame could be decoded");
     ImageLimits::check({decodedFrame->width, decodedFrame->height},
                        "A video frame of '" + path + "'");
+    frameWidth = decodedFrame->width;
+    frameHeight = decodedFrame->height;
     firstTimestamp = decodedFrame->best_effort_timestamp;
     if (firstTimestamp == AV_NOPTS_VALUE) {
         const qint64 start = videoStream->start_time;

@@ -51,6 +51,9 @@ struct VideoStreamsData
     bool opened = false;
     double fps = 0;
     int frameCount = 0;
+    // of the first frame, read when the input opened
+    int frameWidth = 0;
+    int frameHeight = 0;
     AVFormatContext* formatContext = nullptr;
     int videoStreamIndex = -1;
     AVStream* videoStream = nullptr;
