@@ -50,13 +50,7 @@ void VideoStreamsData::sDestroy(VideoStreamsData* const data)
 
 void VideoStreamsData::open(const QString& path)
 {
-    this->path = path;
-    try {
-        open();
-    } catch (...) {
-        this->path = QString();
-        RuntimeThrow("Failed to set video file path to '" + path + "'.");
-    }
+    gOpenInputAt(this->path, path, "video", [this]() { open(); });
 }
 
 void VideoStreamsData::open()
@@ -265,6 +259,18 @@ AVFormatContext* gOpenFormatContext(const char* const path)
         RuntimeThrow("Could not retrieve stream info");
     }
     return context;
+}
+
+void gOpenInputAt(QString& inputPath, const QString& path, const char* const kind,
+                  const std::function<void()>& open)
+{
+    inputPath = path;
+    try {
+        open();
+    } catch (...) {
+        inputPath = QString();
+        RuntimeThrow("Failed to set " + QString(kind) + " file path to '" + path + "'.");
+    }
 }
 
 bool hasSound(const char* const path)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 struct AVCodecContext;
@@ -78,6 +79,10 @@ private:
 
 // An opened input with its stream info read; throws, leaving nothing open.
 AVFormatContext* gOpenFormatContext(const char* path);
+// Sets an input's path and opens it; when that fails, clears the path and throws a failure
+// naming it, the kind of stream ("audio", "video") and the cause.
+void gOpenInputAt(QString& inputPath, const QString& path, const char* kind,
+                  const std::function<void()>& open);
 // Whether the file has an audio stream anywhere among its streams.
 bool hasSound(const char* path);
 
