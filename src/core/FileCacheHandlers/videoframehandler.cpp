@@ -1,6 +1,7 @@
 #include "videoframehandler.h"
 
 #include "CacheHandlers/imagecachecontainer.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "videodatahandler.h"
 #include "videofilehandler.h"
 #include "videoframeloader.h"
@@ -98,6 +99,10 @@ kTask* VideoFrameHandler::loadFrame(const int frame)
 
 void VideoFrameHandler::readAhead(const int frame, const int step)
 {
+    // frames nobody asked for yet are not worth the memory when it runs short
+    const auto scheduler = TaskScheduler::sInstance;
+    if (scheduler && scheduler->criticalMemoryState())
+        return;
     const qint64 frameBytes =
         qMax<qint64>(1, qint64(mStreams->frameWidth) * mStreams->frameHeight * 4);
     const int count = int(qBound<qint64>(1, sAheadBytes / frameBytes, sAheadFrames));

@@ -110,6 +110,15 @@ TEST_F(VideoPlayback, DecodesAheadOfFramesAskedForInOrder)
     EXPECT_TRUE(cachedFrames().contains(22 + 2 * ahead));
     EXPECT_FALSE(cachedFrames().contains(23 + 2 * ahead));
     EXPECT_EQ(wrongCachedFrames(), QList<int>());
+
+    // nothing ahead while memory runs short
+    data->clearCache();
+    scheduler.enterCriticalMemoryState();
+    ASSERT_FALSE(load(23).isNull());
+    ASSERT_FALSE(load(24).isNull());
+    scheduler.finishCriticalMemoryState();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(cachedFrames().last(), 24);
 }
 
 // A jump after frames asked for in order cancels what was queued ahead and nobody asked
