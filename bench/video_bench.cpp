@@ -65,6 +65,7 @@ BENCHMARK(BM_VideoFfmpegCli)->UseManualTime()->Unit(benchmark::kMillisecond)->It
 enum class Order
 {
     sequential,
+    queued,
     random
 };
 
@@ -88,9 +89,10 @@ void loadAll(VideoFrameHandler& frames, const QList<int>& frameList)
         loop.exec();
 }
 
-// As preview rendering queues frames (sequential) or scrubbing asks for them one by one
-// (random), through a frame handler over an empty cache; the time is per frame. The
-// first iteration opens the input too.
+// Through a frame handler over an empty cache, the time per frame: as playback asks for
+// frames (sequential: each once the one before is in, as a preview renders frame after
+// frame), all queued at once (queued), or as scrubbing asks for them one by one (random).
+// The first iteration opens the input too.
 void BM_VideoFrames(benchmark::State& state, const Order order)
 {
     const QString clip = clipPath();
@@ -108,6 +110,13 @@ void BM_VideoFrames(benchmark::State& state, const Order order)
             frames = SelfRef::sCreate<VideoFrameHandler>(data);
         }
         if (order == Order::sequential) {
+            for (int frame = 0; frame < sFrames; frame++)
+                loadAll(*frames, {frame});
+            timed = timer.nsecsElapsed();
+            // off the clock: what was decoded past the last frame, and the cache
+            scheduler.waitTillFinished();
+            data->clearCache();
+        } else if (order == Order::queued) {
             QList<int> frameList;
             for (int frame = 0; frame < sFrames; frame++)
                 frameList << frame;
@@ -137,6 +146,10 @@ void BM_VideoFrames(benchmark::State& state, const Order order)
     state.counters["later_ms"] = later;
 }
 BENCHMARK_CAPTURE(BM_VideoFrames, sequential, Order::sequential)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
+BENCHMARK_CAPTURE(BM_VideoFrames, queued, Order::queued)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);

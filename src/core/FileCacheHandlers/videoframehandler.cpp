@@ -1,6 +1,7 @@
 #include "videoframehandler.h"
 
 #include "CacheHandlers/imagecachecontainer.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "videodatahandler.h"
 #include "videofilehandler.h"
 #include "videoframeloader.h"
@@ -67,14 +68,75 @@ kTask* VideoFrameHandler::scheduleFrameLoad(const int frame)
 {
     if (frame < 0 || frame >= getFrameCount() || mData->frameFailed(frame))
         return nullptr;
-    if (const auto loader = getFrameLoader(frame))
+    // queued first: the frame asked for goes to the disk thread before those ahead of it
+    kTask* const task = loadFrame(frame);
+    const qint64 step = qint64(frame) - mLastAsked;
+    // a frame shown twice, as a slowed video does, keeps the order
+    if (step == 0)
+        return task;
+    mLastAsked = frame;
+    if (step > 0 && step <= sMaxAheadStep)
+        readAhead(frame, int(step));
+    else
+        stopReadingAhead();
+    return task;
+}
+
+kTask* VideoFrameHandler::loadFrame(const int frame)
+{
+    if (const auto loader = getFrameLoader(frame)) {
+        // asked for now: a jump no longer cancels it
+        loader->setReadAhead(false);
         return loader;
+    }
     // a cached frame may wait in a temporary file
     if (const auto cached = getFrameAtFrame(frame))
         return cached->storesDataInMemory() ? nullptr : cached->scheduleLoadFromTmpFile();
     const auto loader = addFrameLoader(frame);
     loader->queTask();
     return loader.get();
+}
+
+void VideoFrameHandler::readAhead(const int frame, const int step)
+{
+    // frames nobody asked for yet are not worth the memory when it runs short
+    const auto scheduler = TaskScheduler::sInstance;
+    if (scheduler && scheduler->criticalMemoryState())
+        return;
+    const qint64 frameBytes =
+        qMax<qint64>(1, qint64(mStreams->frameWidth) * mStreams->frameHeight * 4);
+    const int count = int(qBound<qint64>(1, sAheadBytes / frameBytes, sAheadFrames));
+    for (int i = 1; i <= count; i++) {
+        const int ahead = frame + i * step;
+        if (ahead >= getFrameCount())
+            break;
+        if (mData->frameFailed(ahead) || getFrameLoader(ahead) || getFrameAtFrame(ahead))
+            continue;
+        const auto loader = addFrameLoader(ahead);
+        loader->setReadAhead(true);
+        loader->queTask();
+    }
+}
+
+void VideoFrameHandler::stopReadingAhead()
+{
+    std::vector<stdsptr<VideoFrameLoader>> unwanted;
+    for (const int frame : mOwnLoaderFrames) {
+        const auto loader = getFrameLoader(frame);
+        // one others wait for stays: the frame order of queued readers keeps them waiting
+        if (loader && loader->readAhead() && loader->handler() == this &&
+            loader->dependentTaskCount() == 0 && loader->dependentCallbackCount() == 0)
+            unwanted.push_back(loader->ref<VideoFrameLoader>());
+    }
+    // Unregistered first, so a request for the frame makes a loader of its own instead of
+    // waiting for one that ends canceled. One already at work delivers nothing; one still
+    // waiting on the disk thread is not run.
+    for (const auto& loader : unwanted) {
+        mOwnLoaderFrames.erase(loader->targetFrame());
+        mData->removeFrameLoader(loader.get());
+    }
+    for (const auto& loader : unwanted)
+        loader->cancel();
 }
 
 stdsptr<VideoFrameLoader> VideoFrameHandler::addFrameLoader(const int frame)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 
+#include <climits>
 #include <exception>
 #include <memory>
 #include <set>
@@ -19,10 +20,20 @@ struct VideoStreamsData;
 
 // One video box's view of its file's decoded frames: its own input, and the loaders it
 // makes, ordered so that decoding runs forward through the input. GUI thread only.
+//
+// Frames asked for in order (each a step of 1 to sMaxAheadStep past the one before, as
+// playback asks) keep the input decoding a few frames further at the same step, so that
+// the next ones are ready or on their way when asked for, without a seek. Any other
+// request cancels what was queued ahead and nobody asked for.
 class VideoFrameHandler : public AnimationFrameHandler
 {
     Q_OBJECT
 public:
+    // how far decoding runs ahead: frames, and bytes of converted pixels (at least one)
+    static constexpr int sAheadFrames = 8;
+    static constexpr qint64 sAheadBytes = qint64(128) << 20;
+    static constexpr int sMaxAheadStep = 4;
+
     // Opens an input of the data's path (or takes the one the file check opened);
     // fails as the input does. The file handler, when given, reloads for the box.
     explicit VideoFrameHandler(const QSharedPointer<VideoDataHandler>& data,
@@ -57,9 +68,14 @@ public:
     void frameLoaderFailed(VideoFrameLoader* loader, const std::exception_ptr& failure);
 
 private:
+    kTask* loadFrame(int frame);
+    void readAhead(int frame, int step);
+    void stopReadingAhead();
     void removeFrameLoader(VideoFrameLoader* loader);
 
     std::set<int> mOwnLoaderFrames;
+    // the frame asked for last, for telling playback from jumps
+    int mLastAsked = INT_MIN;
     const QSharedPointer<VideoDataHandler> mData;
     const QPointer<VideoFileHandler> mFileHandler;
     std::shared_ptr<VideoStreamsData> mStreams;

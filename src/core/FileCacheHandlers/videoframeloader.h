@@ -40,6 +40,9 @@ public:
 
     int targetFrame() const { return mTargetFrame; }
     VideoFrameHandler* handler() const { return mHandler.data(); }
+    // queued ahead of the frames asked for, and not asked for itself yet
+    bool readAhead() const { return mReadAhead; }
+    void setReadAhead(const bool ahead) { mReadAhead = ahead; }
     // GUI thread, while the loader waits: it converts the frame instead of reading
     void setFrameToConvert(AVFrame* frame);
 
@@ -84,6 +87,7 @@ private:
     // while reading: the last frame decoded below the target since the last seek
     Decoded mPrevious{INT_MIN, nullptr};
     AVFrame* mFrameToConvert = nullptr;
+    bool mReadAhead = false;
 };
 
 #endif // VIDEOFRAMELOADER_H

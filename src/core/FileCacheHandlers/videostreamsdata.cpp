@@ -50,13 +50,7 @@ void VideoStreamsData::sDestroy(VideoStreamsData* const data)
 
 void VideoStreamsData::open(const QString& path)
 {
-    this->path = path;
-    try {
-        open();
-    } catch (...) {
-        this->path = QString();
-        RuntimeThrow("Failed to set video file path to '" + path + "'.");
-    }
+    gOpenInputAt(this->path, path, "video", [this]() { open(); });
 }
 
 void VideoStreamsData::open()
@@ -137,6 +131,8 @@ void VideoStreamsData::readFirstFrame()
         RuntimeThrow("No frame could be decoded");
     ImageLimits::check({decodedFrame->width, decodedFrame->height},
                        "A video frame of '" + path + "'");
+    frameWidth = decodedFrame->width;
+    frameHeight = decodedFrame->height;
     firstTimestamp = decodedFrame->best_effort_timestamp;
     if (firstTimestamp == AV_NOPTS_VALUE) {
         const qint64 start = videoStream->start_time;
@@ -263,6 +259,18 @@ AVFormatContext* gOpenFormatContext(const char* const path)
         RuntimeThrow("Could not retrieve stream info");
     }
     return context;
+}
+
+void gOpenInputAt(QString& inputPath, const QString& path, const char* const kind,
+                  const std::function<void()>& open)
+{
+    inputPath = path;
+    try {
+        open();
+    } catch (...) {
+        inputPath = QString();
+        RuntimeThrow("Failed to set " + QString(kind) + " file path to '" + path + "'.");
+    }
 }
 
 bool hasSound(const char* const path)

@@ -5,6 +5,7 @@
 #include <QtGlobal>
 
 #include <climits>
+#include <functional>
 #include <memory>
 
 struct AVCodecContext;
@@ -51,6 +52,9 @@ struct VideoStreamsData
     bool opened = false;
     double fps = 0;
     int frameCount = 0;
+    // of the first frame, read when the input opened
+    int frameWidth = 0;
+    int frameHeight = 0;
     AVFormatContext* formatContext = nullptr;
     int videoStreamIndex = -1;
     AVStream* videoStream = nullptr;
@@ -75,6 +79,10 @@ private:
 
 // An opened input with its stream info read; throws, leaving nothing open.
 AVFormatContext* gOpenFormatContext(const char* path);
+// Sets an input's path and opens it; when that fails, clears the path and throws a failure
+// naming it, the kind of stream ("audio", "video") and the cause.
+void gOpenInputAt(QString& inputPath, const QString& path, const char* kind,
+                  const std::function<void()>& open);
 // Whether the file has an audio stream anywhere among its streams.
 bool hasSound(const char* path);
 

@@ -61,25 +61,19 @@ void AudioStreamsData::sDestroy(AudioStreamsData* const data)
 
 void AudioStreamsData::open(const QString& path)
 {
-    this->path = path;
-    try {
-        open();
-    } catch (...) {
-        this->path = QString();
-        RuntimeThrow("Failed to set audio file path to '" + path + "'.");
-    }
+    gOpenInputAt(this->path, path, "audio", [this]() { open(); });
 }
 
 void AudioStreamsData::open(const QString& path, AVFormatContext* const formatContext)
 {
-    this->path = path;
-    try {
-        open(formatContext);
-    } catch (...) {
-        close();
-        this->path = QString();
-        RuntimeThrow("Failed to set audio file path to '" + path + "'.");
-    }
+    gOpenInputAt(this->path, path, "audio", [this, formatContext]() {
+        try {
+            open(formatContext);
+        } catch (...) {
+            close();
+            throw;
+        }
+    });
 }
 
 void AudioStreamsData::open()

@@ -55,21 +55,7 @@ protected:
         const Clip& clip = GetParam();
         path = clipPath(clip.file);
         kelotest::makeClip(path, sSize, clip.fps, 2, clip.encodeArgs, clip.alpha);
-        for (const QImage& frame : kelotest::decodedFrames(path, sSize))
-            expected << kelotest::premultiplied(frame);
-        open(path);
-    }
-
-    // the frames in the cache that differ from the tool's
-    QList<int> wrongCachedFrames() const
-    {
-        QList<int> wrong;
-        for (const auto& entry : data->getCacheHandler().containers()) {
-            const int frame = entry.first.min;
-            if (frame >= expected.count() || cached(frame) != expected.at(frame))
-                wrong << frame;
-        }
-        return wrong;
+        openBesideTheTool(path);
     }
 
     void clear()
@@ -79,7 +65,6 @@ protected:
     }
 
     QString path;
-    QList<QImage> expected;
 };
 
 TEST_P(VideoAgainstFfmpeg, ReadsEveryFrameAsTheToolDecodesIt)

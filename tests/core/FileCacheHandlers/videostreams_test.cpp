@@ -74,8 +74,104 @@ TEST_F(VideoStreams, ReadsForwardWithinASecondAndSeeksBeyond)
     EXPECT_EQ(seeks(), 0) << "the first frames follow the one decoded on opening";
     ASSERT_FALSE(load(11).isNull());
     EXPECT_EQ(seeks(), 0);
-    ASSERT_FALSE(load(40).isNull());
+    // past a second from the last frame read ahead of 11 too
+    ASSERT_FALSE(load(11 + VideoFrameHandler::sAheadFrames + 26).isNull());
     EXPECT_EQ(seeks(), 1);
+}
+
+class VideoPlayback : public VideoStreams
+{
+protected:
+    void SetUp() override { openBesideTheTool(makeH264("clip.mp4")); }
+};
+
+// Frames asked for one after another, as playback asks, are decoded a few frames ahead on
+// the same input; each lands under its own number as the tool decodes it.
+TEST_F(VideoPlayback, DecodesAheadOfFramesAskedForInOrder)
+{
+    constexpr int ahead = VideoFrameHandler::sAheadFrames;
+    for (int frame = 0; frame < 5; frame++)
+        ASSERT_FALSE(load(frame).isNull()) << frame;
+    ASSERT_TRUE(waitIdle());
+    QList<int> decoded;
+    for (int frame = 0; frame <= 4 + ahead; frame++)
+        decoded << frame;
+    EXPECT_EQ(cachedFrames(), decoded);
+    EXPECT_EQ(wrongCachedFrames(), QList<int>());
+    EXPECT_EQ(seeks(), 0);
+    EXPECT_EQ(data->loaderCount(), 0);
+
+    // every other frame, as a video played twice as fast: ahead at that step (the frames
+    // between are decoded on the way and kept)
+    data->clearCache();
+    ASSERT_FALSE(load(20).isNull());
+    ASSERT_FALSE(load(22).isNull());
+    ASSERT_TRUE(waitIdle());
+    EXPECT_TRUE(cachedFrames().contains(22 + 2 * ahead));
+    EXPECT_FALSE(cachedFrames().contains(23 + 2 * ahead));
+    EXPECT_EQ(wrongCachedFrames(), QList<int>());
+
+    // nothing ahead while memory runs short
+    data->clearCache();
+    scheduler.enterCriticalMemoryState();
+    ASSERT_FALSE(load(23).isNull());
+    ASSERT_FALSE(load(24).isNull());
+    scheduler.finishCriticalMemoryState();
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(cachedFrames().last(), 24);
+}
+
+// A jump after frames asked for in order cancels what was queued ahead and nobody asked
+// for, never a frame asked for meanwhile, and reads the right frames.
+TEST_F(VideoPlayback, JumpAfterPlaybackStillReadsTheRightFrames)
+{
+    ASSERT_FALSE(load(0).isNull());
+    ASSERT_FALSE(load(1).isNull());
+    // 3 is being read ahead; asked for now (by a caller that does not wait on it), the
+    // jump to 40 must not cancel it
+    frames->scheduleFrameLoad(3);
+    ASSERT_TRUE(loadAll({40}));
+    ASSERT_TRUE(waitIdle());
+    EXPECT_FALSE(cached(3).isNull());
+    EXPECT_FALSE(cached(40).isNull());
+    EXPECT_FALSE(cachedFrames().contains(3 + VideoFrameHandler::sAheadFrames))
+        << "the jump cancels what was to be read ahead of 3";
+    EXPECT_EQ(wrongCachedFrames(), QList<int>());
+    EXPECT_EQ(data->loaderCount(), 0);
+    for (const int frame : {20, 21, 22, 7})
+        EXPECT_EQ(load(frame), expected.at(frame)) << frame;
+    ASSERT_TRUE(waitIdle());
+    EXPECT_EQ(wrongCachedFrames(), QList<int>());
+}
+
+// Reading ahead ends when the box or the file goes: nothing is left running or holding
+// the input, and nothing read lands after the file was reloaded.
+TEST_F(VideoPlayback, ReadingAheadStopsWhenTheBoxOrTheFileGoes)
+{
+    const struct
+    {
+        const char* what;
+        bool boxGoes;
+    } cases[] = {{"box", true}, {"file", false}};
+    for (const auto& c : cases) {
+        data->clearCache();
+        frames = SelfRef::sCreate<VideoFrameHandler>(data);
+        const std::weak_ptr<VideoStreamsData> input = frames->getStreams();
+        ASSERT_FALSE(load(0).isNull());
+        ASSERT_FALSE(load(1).isNull());
+        EXPECT_GT(data->loaderCount(), 0) << c.what << ": reading ahead";
+        const int cachedBefore = data->getCacheHandler().count();
+        if (c.boxGoes)
+            frames.reset();
+        else
+            data->clearCache();
+        EXPECT_EQ(data->loaderCount(), 0) << c.what;
+        ASSERT_TRUE(waitIdle()) << c.what;
+        EXPECT_EQ(data->getCacheHandler().count(), c.boxGoes ? cachedBefore : 0) << c.what;
+        if (c.boxGoes) {
+            EXPECT_TRUE(input.expired()) << "the input stays open";
+        }
+    }
 }
 
 TEST_F(VideoStreams, SwappedFrameComesBackFromItsTemporaryFile)
@@ -120,11 +216,7 @@ TEST_F(VideoStreams, FramesReusePixelsTheCacheLetGoAndStayRight)
 {
     // frames large enough for the pool
     const QSize size(512, 512);
-    const QString path = makeH264("large.mp4", size, 0.4);
-    QList<QImage> expected;
-    for (const QImage& frame : kelotest::decodedFrames(path, size))
-        expected << kelotest::premultiplied(frame);
-    open(path);
+    openBesideTheTool(makeH264("large.mp4", size, 0.4), size);
     const int count = frames->getFrameCount();
     ASSERT_EQ(count, expected.count());
     QList<int> all;

@@ -62,10 +62,39 @@ protected:
 
     int seeks() const { return frames->getStreams()->seeks; }
 
+    // opens the clip, the tool's decode of its frames in expected
+    void openBesideTheTool(const QString& path, const QSize size = sSize)
+    {
+        expected.clear();
+        for (const QImage& frame : kelotest::decodedFrames(path, size))
+            expected << kelotest::premultiplied(frame);
+        open(path);
+    }
+
+    QList<int> cachedFrames() const
+    {
+        QList<int> frameList;
+        for (const auto& entry : data->getCacheHandler().containers())
+            frameList << entry.first.min;
+        return frameList;
+    }
+
+    // the frames in the cache that differ from the tool's
+    QList<int> wrongCachedFrames() const
+    {
+        QList<int> wrong;
+        for (const int frame : cachedFrames()) {
+            if (frame >= expected.count() || cached(frame) != expected.at(frame))
+                wrong << frame;
+        }
+        return wrong;
+    }
+
     TaskScheduler scheduler{2};
     QTemporaryDir dir;
     QSharedPointer<VideoDataHandler> data;
     QSharedPointer<VideoFrameHandler> frames;
+    QList<QImage> expected;
 };
 
 #endif // VIDEOTESTSUPPORT_H
