@@ -2,6 +2,7 @@
 
 #include "Boxes/boundingbox.h"
 #include "Private/Tasks/simpletask.h"
+#include "ReadWrite/defaultrecord.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "ReadWrite/readorigin.h"
@@ -43,13 +44,24 @@ void saveNumberSVG(const QrealAnimator* value, SvgExporter& exp, QDomElement& el
         QString("linear"));
 }
 
+const DefaultRecord& defaultPointsRecord()
+{
+    static const DefaultRecord record([]() { return SelfRef::sCreate<GradientPoints>(nullptr); });
+    return record;
+}
+
+const DefaultRecord& defaultTransformRecord()
+{
+    static const DefaultRecord record(
+        []() { return SelfRef::sCreate<AdvancedTransformAnimator>(); });
+    return record;
+}
+
 } // namespace
 
 PaintSettingsAnimator::PaintSettingsAnimator(const QString& name, BoundingBox* target)
     : ComplexAnimator(name), mTarget(target),
-      mGradientPoints(SelfRef::sCreate<GradientPoints>(target)),
-      mColor(SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"))),
-      mGradientTransform(SelfRef::sCreate<AdvancedTransformAnimator>())
+      mColor(SelfRef::sCreate<ColorAnimator>(QStringLiteral("color")))
 {
 }
 
@@ -124,6 +136,8 @@ void PaintSettingsAnimator::setGradientVar(Gradient* gradient)
     mGradient = gradient;
     mGradientConnections.clear();
     if (gradient) {
+        getGradientPoints();
+        getGradientTransformAnimator();
         ca_addChild(gradient->ref<Gradient>());
         ca_addChild(mGradientPoints);
         ca_addChild(mGradientTransform);
@@ -162,40 +176,59 @@ void PaintSettingsAnimator::setCurrentColor(const QColor& color)
     mColor->setColor(color);
 }
 
+GradientPoints* PaintSettingsAnimator::getGradientPoints() const
+{
+    if (!mGradientPoints)
+        mGradientPoints = SelfRef::sCreate<GradientPoints>(mTarget);
+    return mGradientPoints.get();
+}
+
+AdvancedTransformAnimator* PaintSettingsAnimator::getGradientTransformAnimator() const
+{
+    if (!mGradientTransform)
+        mGradientTransform = SelfRef::sCreate<AdvancedTransformAnimator>();
+    return mGradientTransform.get();
+}
+
 QMatrix PaintSettingsAnimator::getGradientTransform(const qreal relFrame) const
 {
+    // one never made is the identity it would be made with
+    if (!mGradientTransform)
+        return QMatrix();
     return mGradientTransform->getRelativeTransformAtFrame(relFrame);
 }
 
 void PaintSettingsAnimator::setGradientTransform(const TransformValues& values)
 {
-    mGradientTransform->setValues(values);
+    getGradientTransformAnimator()->setValues(values);
 }
 
 void PaintSettingsAnimator::applyTransform(const QMatrix& transform)
 {
-    mGradientPoints->applyTransform(transform);
+    getGradientPoints()->applyTransform(transform);
 }
 
 void PaintSettingsAnimator::setGradientPointsPos(const QPointF& start, const QPointF& end)
 {
-    mGradientPoints->setPositions(start, end);
+    getGradientPoints()->setPositions(start, end);
 }
 
 void PaintSettingsAnimator::resetGradientPoints()
 {
-    mGradientPoints->anim_setRecording(false);
+    const auto points = getGradientPoints();
+    points->anim_setRecording(false);
     const QRectF rect = mTarget ? mTarget->getRelBoundingRect() : QRectF();
-    mGradientPoints->setPositions(rect.topLeft(), rect.bottomRight());
+    points->setPositions(rect.topLeft(), rect.bottomRight());
 }
 
 void PaintSettingsAnimator::updateGradientPoint()
 {
     if (mPaintType == PaintType::gradient && mGradient) {
-        mGradientPoints->setColors(mGradient->getFirstQGradientStopQColor(),
-                                   mGradient->getLastQGradientStopQColor());
-        mGradientPoints->enable();
-    } else {
+        const auto points = getGradientPoints();
+        points->setColors(mGradient->getFirstQGradientStopQColor(),
+                          mGradient->getLastQGradientStopQColor());
+        points->enable();
+    } else if (mGradientPoints) {
         mGradientPoints->disable();
     }
 }
@@ -263,8 +296,14 @@ void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
     dst.write(&mGradientType, sizeof(GradientType));
     dst << (mGradient ? mGradient->getReadWriteId() : -1);
     dst << (mGradient ? mGradient->getDocumentId() : -1);
-    mGradientPoints->prp_writeProperty(dst);
-    mGradientTransform->prp_writeProperty(dst);
+    if (mGradientPoints)
+        mGradientPoints->prp_writeProperty(dst);
+    else
+        defaultPointsRecord().write(dst);
+    if (mGradientTransform)
+        mGradientTransform->prp_writeProperty(dst);
+    else
+        defaultTransformRecord().write(dst);
 }
 
 void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
@@ -282,9 +321,12 @@ void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
     src >> rwId >> documentId;
     // a document id names a gradient of the process that wrote it, never of a file's
     scheduleGradientLookup(rwId, gReadsFromThisProcess(src) ? documentId : -1);
-    mGradientPoints->prp_readProperty(src);
-    if (src.klFileVersion() > 7)
-        mGradientTransform->prp_readProperty(src);
+    // a part still holding its first values is not made for it, nor emptied
+    // when it was made
+    if (mGradientPoints || !defaultPointsRecord().skip(src))
+        getGradientPoints()->prp_readProperty(src);
+    if (src.klFileVersion() > 7 && (mGradientTransform || !defaultTransformRecord().skip(src)))
+        getGradientTransformAnimator()->prp_readProperty(src);
     setPaintType(type);
 }
 
@@ -318,8 +360,9 @@ QDomElement PaintSettingsAnimator::prp_writePropertyXKL_impl(const XklExporter& 
         gradientEle.setAttribute("type", static_cast<int>(mGradientType));
         gradientEle.setAttribute("id", mGradient ? mGradient->getReadWriteId() : -1);
         ele.appendChild(gradientEle);
-        ele.appendChild(mGradientTransform->prp_writeNamedPropertyXKL("Transform", exp));
-        ele.appendChild(mGradientPoints->prp_writeNamedPropertyXKL("GradientPoints", exp));
+        ele.appendChild(
+            getGradientTransformAnimator()->prp_writeNamedPropertyXKL("Transform", exp));
+        ele.appendChild(getGradientPoints()->prp_writeNamedPropertyXKL("GradientPoints", exp));
         break;
     }
     case PaintType::brush: {
@@ -348,10 +391,10 @@ void PaintSettingsAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, con
         scheduleGradientLookup(rwId, -1);
         const auto transformEle = ele.firstChildElement("Transform");
         if (!transformEle.isNull())
-            mGradientTransform->prp_readPropertyXKL(transformEle, imp);
+            getGradientTransformAnimator()->prp_readPropertyXKL(transformEle, imp);
         const auto pointsEle = ele.firstChildElement("GradientPoints");
         if (!pointsEle.isNull())
-            mGradientPoints->prp_readPropertyXKL(pointsEle, imp);
+            getGradientPoints()->prp_readPropertyXKL(pointsEle, imp);
     } else if (type == PaintType::brush) {
         readBrushPaint(ele, imp);
     }
@@ -390,8 +433,8 @@ void PaintSettingsAnimator::saveGradientSVG(SvgExporter& exp, QDomElement& paren
 {
     const QString gradientId = SvgExportHelpers::ptrToStr(mGradient.data());
     const QString id = SvgExportHelpers::ptrToStr(this);
-    const auto start = mGradientPoints->startAnimator();
-    const auto end = mGradientPoints->endAnimator();
+    const auto start = getGradientPoints()->startAnimator();
+    const auto end = getGradientPoints()->endAnimator();
     QDomElement ele;
     if (mGradientType == GradientType::linear) {
         ele = exp.createElement("linearGradient");

@@ -51,11 +51,9 @@ public:
     QColor getColor(qreal relFrame) const;
     void setCurrentColor(const QColor& color);
 
-    GradientPoints* getGradientPoints() const { return mGradientPoints.get(); }
-    AdvancedTransformAnimator* getGradientTransformAnimator() const
-    {
-        return mGradientTransform.get();
-    }
+    // made on first use
+    GradientPoints* getGradientPoints() const;
+    AdvancedTransformAnimator* getGradientTransformAnimator() const;
     QMatrix getGradientTransform(qreal relFrame) const;
     void setGradientTransform(const TransformValues& values);
     void applyTransform(const QMatrix& transform);
@@ -87,11 +85,14 @@ private:
     GradientType mGradientType = GradientType::linear;
     PaintType mPaintType = PaintType::none;
     BoundingBox* const mTarget;
-    const QSharedPointer<GradientPoints> mGradientPoints;
+    // Most boxes never paint with a gradient: its points and transform are made
+    // when something first asks for them, and until then files hold their first
+    // values in their place.
+    mutable QSharedPointer<GradientPoints> mGradientPoints;
     const QSharedPointer<ColorAnimator> mColor;
     ConnContext mGradientConnections;
     QPointer<Gradient> mGradient;
-    const QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
+    mutable QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
     mutable bool mValuesHeld = false;
     mutable QColor mHeldColor;
 };
