@@ -69,7 +69,7 @@ const DefaultRecord& defaultBrushRecord()
 } // namespace
 
 OutlineSettingsAnimator::OutlineSettingsAnimator(BoundingBox* target)
-    : PaintSettingsAnimator("outline", target),
+    : PaintSettingsAnimator(QStringLiteral("outline"), target),
       mLineWidth(SelfRef::sCreate<QrealAnimator>(1, 0, 999, 1, QStringLiteral("thickness")))
 {
     ca_addChild(mLineWidth);
