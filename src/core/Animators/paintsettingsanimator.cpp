@@ -44,6 +44,24 @@ void saveNumberSVG(const QrealAnimator* value, SvgExporter& exp, QDomElement& el
         QString("linear"));
 }
 
+qsptr<ColorAnimator> newColor()
+{
+    return SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"));
+}
+
+// what a colour holds when made
+QColor firstColor()
+{
+    static const QColor color = newColor()->getColor();
+    return color;
+}
+
+const DefaultRecord& defaultColorRecord()
+{
+    static const DefaultRecord record([]() { return newColor(); });
+    return record;
+}
+
 const DefaultRecord& defaultPointsRecord()
 {
     static const DefaultRecord record([]() { return SelfRef::sCreate<GradientPoints>(nullptr); });
@@ -60,8 +78,7 @@ const DefaultRecord& defaultTransformRecord()
 } // namespace
 
 PaintSettingsAnimator::PaintSettingsAnimator(const QString& name, BoundingBox* target)
-    : ComplexAnimator(name), mTarget(target),
-      mColor(SelfRef::sCreate<ColorAnimator>(QStringLiteral("color")))
+    : ComplexAnimator(name), mTarget(target)
 {
 }
 
@@ -93,8 +110,10 @@ void PaintSettingsAnimator::showHideChildrenBeforeChaningPaintType(const PaintTy
         setGradient(nullptr);
     if (mPaintType == PaintType::flat || mPaintType == PaintType::brush)
         ca_removeChild(mColor);
-    if (newType == PaintType::flat || newType == PaintType::brush)
+    if (newType == PaintType::flat || newType == PaintType::brush) {
+        getColorAnimator();
         ca_addChild(mColor);
+    }
 }
 
 QDomElement PaintSettingsAnimator::writeBrushPaint(const XklExporter&) const
@@ -161,19 +180,26 @@ void PaintSettingsAnimator::setGradientType(const GradientType type)
     prp_afterWholeInfluenceRangeChanged();
 }
 
+ColorAnimator* PaintSettingsAnimator::getColorAnimator() const
+{
+    if (!mColor)
+        mColor = newColor();
+    return mColor.get();
+}
+
 QColor PaintSettingsAnimator::getColor() const
 {
-    return mColor->getColor();
+    return mColor ? mColor->getColor() : firstColor();
 }
 
 QColor PaintSettingsAnimator::getColor(const qreal relFrame) const
 {
-    return mColor->getColor(relFrame);
+    return mColor ? mColor->getColor(relFrame) : firstColor();
 }
 
 void PaintSettingsAnimator::setCurrentColor(const QColor& color)
 {
-    mColor->setColor(color);
+    getColorAnimator()->setColor(color);
 }
 
 GradientPoints* PaintSettingsAnimator::getGradientPoints() const
@@ -267,7 +293,7 @@ bool PaintSettingsAnimator::valuesHold() const
 
 void PaintSettingsAnimator::holdValues() const
 {
-    mHeldColor = mColor->getColor();
+    mHeldColor = getColor();
 }
 
 void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
@@ -291,7 +317,10 @@ void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
 
 void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
-    mColor->prp_writeProperty(dst);
+    if (mColor)
+        mColor->prp_writeProperty(dst);
+    else
+        defaultColorRecord().write(dst);
     dst.write(&mPaintType, sizeof(PaintType));
     dst.write(&mGradientType, sizeof(GradientType));
     dst << (mGradient ? mGradient->getReadWriteId() : -1);
@@ -309,7 +338,8 @@ void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
     mValuesHeld = false;
-    mColor->prp_readProperty(src);
+    if (mColor || !defaultColorRecord().skip(src))
+        getColorAnimator()->prp_readProperty(src);
     short paintType;
     src.read(&paintType, sizeof(PaintType));
     const PaintType type = checkedPaintType(paintType);
@@ -353,7 +383,7 @@ QDomElement PaintSettingsAnimator::prp_writePropertyXKL_impl(const XklExporter& 
     ele.setAttribute("type", static_cast<int>(mPaintType));
     switch (mPaintType) {
     case PaintType::flat:
-        ele.appendChild(mColor->prp_writePropertyXKL(exp));
+        ele.appendChild(getColorAnimator()->prp_writePropertyXKL(exp));
         break;
     case PaintType::gradient: {
         auto gradientEle = exp.createElement("Gradient");
@@ -367,7 +397,7 @@ QDomElement PaintSettingsAnimator::prp_writePropertyXKL_impl(const XklExporter& 
     }
     case PaintType::brush: {
         // the colour paints the brush strokes
-        ele.appendChild(mColor->prp_writePropertyXKL(exp));
+        ele.appendChild(getColorAnimator()->prp_writePropertyXKL(exp));
         const auto brushEle = writeBrushPaint(exp);
         if (!brushEle.isNull())
             ele.appendChild(brushEle);
@@ -401,7 +431,7 @@ void PaintSettingsAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, con
     if (type == PaintType::flat || type == PaintType::brush) {
         const auto colorEle = ele.firstChildElement("Color");
         if (!colorEle.isNull())
-            mColor->prp_readPropertyXKL(colorEle, imp);
+            getColorAnimator()->prp_readPropertyXKL(colorEle, imp);
     }
     setPaintType(type);
 }
@@ -417,7 +447,7 @@ void PaintSettingsAnimator::saveSVG(SvgExporter& exp, QDomElement& parent, const
         break;
     case PaintType::flat:
     case PaintType::brush:
-        mColor->saveColorSVG(exp, parent, range, attrName);
+        getColorAnimator()->saveColorSVG(exp, parent, range, attrName);
         break;
     case PaintType::gradient:
         if (mGradient)

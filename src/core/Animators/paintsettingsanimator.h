@@ -46,7 +46,8 @@ public:
     // undoable
     void setGradientType(GradientType type);
 
-    ColorAnimator* getColorAnimator() const { return mColor.get(); }
+    // made on first use
+    ColorAnimator* getColorAnimator() const;
     QColor getColor() const;
     QColor getColor(qreal relFrame) const;
     void setCurrentColor(const QColor& color);
@@ -89,7 +90,8 @@ private:
     // when something first asks for them, and until then files hold their first
     // values in their place.
     mutable QSharedPointer<GradientPoints> mGradientPoints;
-    const QSharedPointer<ColorAnimator> mColor;
+    // only flat and brush paint use it: made when they first do or something asks
+    mutable QSharedPointer<ColorAnimator> mColor;
     ConnContext mGradientConnections;
     QPointer<Gradient> mGradient;
     mutable QSharedPointer<AdvancedTransformAnimator> mGradientTransform;

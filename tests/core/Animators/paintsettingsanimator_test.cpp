@@ -397,7 +397,7 @@ TEST_F(PaintFixture, RadialSvgRadiusIsTheDistanceOfThePoints)
     EXPECT_EQ(path.attribute("fill"), "black");
 }
 
-// The gradient and brush parts are made on first use; until then the records hold their
+// The colour, gradient and brush parts are made on first use; until then the records hold their
 // first values. Parts the paint does not use keep what they were given across a save.
 TEST_F(PaintFixture, PartsThePaintDoesNotUseRoundTripInBothFormats)
 {
@@ -434,6 +434,8 @@ TEST_F(PaintFixture, PartsThePaintDoesNotUseRoundTripInBothFormats)
                     b.fill->getGradientPoints()->getEndPoint(0) == QPointF();
          },
          true},
+        {"colour of a fill without paint", [](Source& f) { f.box->fill->setCurrentColor(Qt::red); },
+         [](PaintedBox& b) { return b.fill->getColor() == QColor(Qt::red); }, false},
         {"keyed gradient points under a flat fill",
          [&](Source& f) {
              f.box->fill->setPaintType(PaintType::gradient);

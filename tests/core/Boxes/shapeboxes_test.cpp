@@ -121,7 +121,7 @@ TEST(RectangleBox, AnExportLeavesNoUndoStepAndNoBoxBehind)
     EXPECT_EQ(scene->getUndoRedoStack()->canUndo(), couldUndo);
 }
 
-// A rectangle makes its paint's gradient and brush parts on first use; its record is the
+// A rectangle makes its paint's colour, gradient and brush parts on first use; its record is the
 // same either way, and one read back makes them only when asked.
 TEST(RectangleBox, PaintPartsMadeOnFirstUseLeaveTheRecordAsItWas)
 {
@@ -138,6 +138,7 @@ TEST(RectangleBox, PaintPartsMadeOnFirstUseLeaveTheRecordAsItWas)
     for (PaintSettingsAnimator* const paint :
          {static_cast<PaintSettingsAnimator*>(asked.getFillSettings()),
           static_cast<PaintSettingsAnimator*>(asked.getStrokeSettings())}) {
+        paint->getColorAnimator();
         paint->getGradientPoints();
         paint->getGradientTransformAnimator();
     }
