@@ -55,7 +55,7 @@ qsptr<Animator> readIdCreateCPropertyXKL(const QDomElement& ele)
     return property;
 }
 
-CustomProperties::CustomProperties() : DynamicComplexAnimator("properties") {}
+CustomProperties::CustomProperties() : DynamicComplexAnimator(QStringLiteral("properties")) {}
 
 void CustomProperties::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 {

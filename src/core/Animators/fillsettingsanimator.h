@@ -7,7 +7,10 @@
 class FillSettingsAnimator : public PaintSettingsAnimator
 {
 public:
-    explicit FillSettingsAnimator(BoundingBox* target) : PaintSettingsAnimator("fill", target) {}
+    explicit FillSettingsAnimator(BoundingBox* target)
+        : PaintSettingsAnimator(QStringLiteral("fill"), target)
+    {
+    }
 };
 
 #endif // FILLSETTINGSANIMATOR_H

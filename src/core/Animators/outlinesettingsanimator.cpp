@@ -1,5 +1,7 @@
 #include "outlinesettingsanimator.h"
 
+#include "Paint/simplebrushwrapper.h"
+#include "ReadWrite/defaultrecord.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "brushsettingsanimator.h"
@@ -58,14 +60,42 @@ kStrokeStyle::Join joinFromName(const QString& name)
     return kStrokeStyle::Join::bevel;
 }
 
+const DefaultRecord& defaultBrushRecord()
+{
+    static const DefaultRecord record([]() { return SelfRef::sCreate<BrushSettingsAnimator>(); });
+    return record;
+}
+
 } // namespace
 
 OutlineSettingsAnimator::OutlineSettingsAnimator(BoundingBox* target)
-    : PaintSettingsAnimator("outline", target),
-      mBrushSettings(SelfRef::sCreate<BrushSettingsAnimator>()),
+    : PaintSettingsAnimator(QStringLiteral("outline"), target),
       mLineWidth(SelfRef::sCreate<QrealAnimator>(1, 0, 999, 1, QStringLiteral("thickness")))
 {
     ca_addChild(mLineWidth);
+}
+
+BrushSettingsAnimator* OutlineSettingsAnimator::getBrushSettings() const
+{
+    if (!mBrushSettings) {
+        mBrushSettings = SelfRef::sCreate<BrushSettingsAnimator>();
+        if (mBrushChanged && mBrushChangedContext) {
+            QObject::connect(mBrushSettings.get(), &BrushSettingsAnimator::brushChanged,
+                             mBrushChangedContext.data(), mBrushChanged);
+        }
+    }
+    return mBrushSettings.get();
+}
+
+void OutlineSettingsAnimator::setBrushChangedHandler(
+    QObject* const context, const std::function<void(SimpleBrushWrapper*)>& handler)
+{
+    mBrushChangedContext = context;
+    mBrushChanged = handler;
+    if (mBrushSettings) {
+        QObject::connect(mBrushSettings.get(), &BrushSettingsAnimator::brushChanged, context,
+                         handler);
+    }
 }
 
 qreal OutlineSettingsAnimator::getCurrentStrokeWidth() const
@@ -184,14 +214,16 @@ void OutlineSettingsAnimator::showHideChildrenBeforeChaningPaintType(const Paint
     PaintSettingsAnimator::showHideChildrenBeforeChaningPaintType(newType);
     if (getPaintType() == PaintType::brush)
         ca_removeChild(mBrushSettings);
-    if (newType == PaintType::brush)
+    if (newType == PaintType::brush) {
+        getBrushSettings();
         ca_addChild(mBrushSettings);
+    }
 }
 
 void OutlineSettingsAnimator::setPaintType(const PaintType type)
 {
     PaintSettingsAnimator::setPaintType(type);
-    if (type != PaintType::brush || mBrushSettings->getBrush())
+    if (type != PaintType::brush || getBrushSettings()->getBrush())
         return;
     // a brush saved here but not installed stays named rather than replaced
     if (mBrushSettings->hasMissingBrush())
@@ -202,14 +234,14 @@ void OutlineSettingsAnimator::setPaintType(const PaintType type)
 
 QDomElement OutlineSettingsAnimator::writeBrushPaint(const XklExporter& exp) const
 {
-    return mBrushSettings->prp_writePropertyXKL(exp);
+    return getBrushSettings()->prp_writePropertyXKL(exp);
 }
 
 void OutlineSettingsAnimator::readBrushPaint(const QDomElement& ele, const XklImporter& imp)
 {
     const auto brushEle = ele.firstChildElement("BrushSettings");
     if (!brushEle.isNull())
-        mBrushSettings->prp_readPropertyXKL(brushEle, imp);
+        getBrushSettings()->prp_readPropertyXKL(brushEle, imp);
 }
 
 // records
@@ -218,7 +250,10 @@ void OutlineSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
     PaintSettingsAnimator::prp_writeProperty_impl(dst);
     mLineWidth->prp_writeProperty(dst);
-    mBrushSettings->prp_writeProperty(dst);
+    if (mBrushSettings)
+        mBrushSettings->prp_writeProperty(dst);
+    else
+        defaultBrushRecord().write(dst);
     const qint32 cap = static_cast<qint32>(mCapStyle);
     const qint8 join = static_cast<qint8>(mJoinStyle);
     const qint32 mode = static_cast<qint32>(mOutlineCompositionMode);
@@ -231,7 +266,8 @@ void OutlineSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
     PaintSettingsAnimator::prp_readProperty_impl(src);
     mLineWidth->prp_readProperty(src);
-    mBrushSettings->prp_readProperty(src);
+    if (mBrushSettings || !defaultBrushRecord().skip(src))
+        getBrushSettings()->prp_readProperty(src);
     qint32 cap;
     qint8 join;
     qint32 mode;

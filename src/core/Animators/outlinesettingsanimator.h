@@ -7,8 +7,11 @@
 
 #include <QPainter>
 
+#include <functional>
+
 class BrushSettingsAnimator;
 class QrealAnimator;
+class SimpleBrushWrapper;
 class UpdateStrokeSettings;
 
 // The stroke of a path box: its paint, width, cap and join, and for brush paint
@@ -29,7 +32,11 @@ public:
 
     QrealAnimator* getLineWidthAnimator() const { return mLineWidth.get(); }
     QrealAnimator* getStrokeWidthAnimator() const { return mLineWidth.get(); }
-    BrushSettingsAnimator* getBrushSettings() const { return mBrushSettings.get(); }
+    // made on first use
+    BrushSettingsAnimator* getBrushSettings() const;
+    // Runs with each brush the brush settings take, once they are made.
+    void setBrushChangedHandler(QObject* context,
+                                const std::function<void(SimpleBrushWrapper*)>& handler);
     qreal getCurrentStrokeWidth() const;
     void setCurrentStrokeWidth(qreal width);
     void strokeWidthAction(const QrealAction& action);
@@ -64,7 +71,11 @@ private:
     kStrokeStyle::Cap mCapStyle = kStrokeStyle::Cap::round;
     kStrokeStyle::Join mJoinStyle = kStrokeStyle::Join::round;
     QPainter::CompositionMode mOutlineCompositionMode = QPainter::CompositionMode_Source;
-    const QSharedPointer<BrushSettingsAnimator> mBrushSettings;
+    // Made when the paint first needs a brush or something asks for it; until
+    // then files hold its first values in its place.
+    mutable QSharedPointer<BrushSettingsAnimator> mBrushSettings;
+    QPointer<QObject> mBrushChangedContext;
+    std::function<void(SimpleBrushWrapper*)> mBrushChanged;
     const QSharedPointer<QrealAnimator> mLineWidth;
     mutable qreal mHeldWidth = 0;
 };

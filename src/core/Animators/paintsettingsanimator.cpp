@@ -2,6 +2,7 @@
 
 #include "Boxes/boundingbox.h"
 #include "Private/Tasks/simpletask.h"
+#include "ReadWrite/defaultrecord.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "ReadWrite/readorigin.h"
@@ -43,13 +44,41 @@ void saveNumberSVG(const QrealAnimator* value, SvgExporter& exp, QDomElement& el
         QString("linear"));
 }
 
+qsptr<ColorAnimator> newColor()
+{
+    return SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"));
+}
+
+// what a colour holds when made
+QColor firstColor()
+{
+    static const QColor color = newColor()->getColor();
+    return color;
+}
+
+const DefaultRecord& defaultColorRecord()
+{
+    static const DefaultRecord record([]() { return newColor(); });
+    return record;
+}
+
+const DefaultRecord& defaultPointsRecord()
+{
+    static const DefaultRecord record([]() { return SelfRef::sCreate<GradientPoints>(nullptr); });
+    return record;
+}
+
+const DefaultRecord& defaultTransformRecord()
+{
+    static const DefaultRecord record(
+        []() { return SelfRef::sCreate<AdvancedTransformAnimator>(); });
+    return record;
+}
+
 } // namespace
 
 PaintSettingsAnimator::PaintSettingsAnimator(const QString& name, BoundingBox* target)
-    : ComplexAnimator(name), mTarget(target),
-      mGradientPoints(SelfRef::sCreate<GradientPoints>(target)),
-      mColor(SelfRef::sCreate<ColorAnimator>(QStringLiteral("color"))),
-      mGradientTransform(SelfRef::sCreate<AdvancedTransformAnimator>())
+    : ComplexAnimator(name), mTarget(target)
 {
 }
 
@@ -81,8 +110,10 @@ void PaintSettingsAnimator::showHideChildrenBeforeChaningPaintType(const PaintTy
         setGradient(nullptr);
     if (mPaintType == PaintType::flat || mPaintType == PaintType::brush)
         ca_removeChild(mColor);
-    if (newType == PaintType::flat || newType == PaintType::brush)
+    if (newType == PaintType::flat || newType == PaintType::brush) {
+        getColorAnimator();
         ca_addChild(mColor);
+    }
 }
 
 QDomElement PaintSettingsAnimator::writeBrushPaint(const XklExporter&) const
@@ -124,6 +155,8 @@ void PaintSettingsAnimator::setGradientVar(Gradient* gradient)
     mGradient = gradient;
     mGradientConnections.clear();
     if (gradient) {
+        getGradientPoints();
+        getGradientTransformAnimator();
         ca_addChild(gradient->ref<Gradient>());
         ca_addChild(mGradientPoints);
         ca_addChild(mGradientTransform);
@@ -147,55 +180,81 @@ void PaintSettingsAnimator::setGradientType(const GradientType type)
     prp_afterWholeInfluenceRangeChanged();
 }
 
+ColorAnimator* PaintSettingsAnimator::getColorAnimator() const
+{
+    if (!mColor)
+        mColor = newColor();
+    return mColor.get();
+}
+
 QColor PaintSettingsAnimator::getColor() const
 {
-    return mColor->getColor();
+    return mColor ? mColor->getColor() : firstColor();
 }
 
 QColor PaintSettingsAnimator::getColor(const qreal relFrame) const
 {
-    return mColor->getColor(relFrame);
+    return mColor ? mColor->getColor(relFrame) : firstColor();
 }
 
 void PaintSettingsAnimator::setCurrentColor(const QColor& color)
 {
-    mColor->setColor(color);
+    getColorAnimator()->setColor(color);
+}
+
+GradientPoints* PaintSettingsAnimator::getGradientPoints() const
+{
+    if (!mGradientPoints)
+        mGradientPoints = SelfRef::sCreate<GradientPoints>(mTarget);
+    return mGradientPoints.get();
+}
+
+AdvancedTransformAnimator* PaintSettingsAnimator::getGradientTransformAnimator() const
+{
+    if (!mGradientTransform)
+        mGradientTransform = SelfRef::sCreate<AdvancedTransformAnimator>();
+    return mGradientTransform.get();
 }
 
 QMatrix PaintSettingsAnimator::getGradientTransform(const qreal relFrame) const
 {
+    // one never made is the identity it would be made with
+    if (!mGradientTransform)
+        return QMatrix();
     return mGradientTransform->getRelativeTransformAtFrame(relFrame);
 }
 
 void PaintSettingsAnimator::setGradientTransform(const TransformValues& values)
 {
-    mGradientTransform->setValues(values);
+    getGradientTransformAnimator()->setValues(values);
 }
 
 void PaintSettingsAnimator::applyTransform(const QMatrix& transform)
 {
-    mGradientPoints->applyTransform(transform);
+    getGradientPoints()->applyTransform(transform);
 }
 
 void PaintSettingsAnimator::setGradientPointsPos(const QPointF& start, const QPointF& end)
 {
-    mGradientPoints->setPositions(start, end);
+    getGradientPoints()->setPositions(start, end);
 }
 
 void PaintSettingsAnimator::resetGradientPoints()
 {
-    mGradientPoints->anim_setRecording(false);
+    const auto points = getGradientPoints();
+    points->anim_setRecording(false);
     const QRectF rect = mTarget ? mTarget->getRelBoundingRect() : QRectF();
-    mGradientPoints->setPositions(rect.topLeft(), rect.bottomRight());
+    points->setPositions(rect.topLeft(), rect.bottomRight());
 }
 
 void PaintSettingsAnimator::updateGradientPoint()
 {
     if (mPaintType == PaintType::gradient && mGradient) {
-        mGradientPoints->setColors(mGradient->getFirstQGradientStopQColor(),
-                                   mGradient->getLastQGradientStopQColor());
-        mGradientPoints->enable();
-    } else {
+        const auto points = getGradientPoints();
+        points->setColors(mGradient->getFirstQGradientStopQColor(),
+                          mGradient->getLastQGradientStopQColor());
+        points->enable();
+    } else if (mGradientPoints) {
         mGradientPoints->disable();
     }
 }
@@ -234,7 +293,7 @@ bool PaintSettingsAnimator::valuesHold() const
 
 void PaintSettingsAnimator::holdValues() const
 {
-    mHeldColor = mColor->getColor();
+    mHeldColor = getColor();
 }
 
 void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
@@ -258,19 +317,29 @@ void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
 
 void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
-    mColor->prp_writeProperty(dst);
+    if (mColor)
+        mColor->prp_writeProperty(dst);
+    else
+        defaultColorRecord().write(dst);
     dst.write(&mPaintType, sizeof(PaintType));
     dst.write(&mGradientType, sizeof(GradientType));
     dst << (mGradient ? mGradient->getReadWriteId() : -1);
     dst << (mGradient ? mGradient->getDocumentId() : -1);
-    mGradientPoints->prp_writeProperty(dst);
-    mGradientTransform->prp_writeProperty(dst);
+    if (mGradientPoints)
+        mGradientPoints->prp_writeProperty(dst);
+    else
+        defaultPointsRecord().write(dst);
+    if (mGradientTransform)
+        mGradientTransform->prp_writeProperty(dst);
+    else
+        defaultTransformRecord().write(dst);
 }
 
 void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
     mValuesHeld = false;
-    mColor->prp_readProperty(src);
+    if (mColor || !defaultColorRecord().skip(src))
+        getColorAnimator()->prp_readProperty(src);
     short paintType;
     src.read(&paintType, sizeof(PaintType));
     const PaintType type = checkedPaintType(paintType);
@@ -282,9 +351,12 @@ void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
     src >> rwId >> documentId;
     // a document id names a gradient of the process that wrote it, never of a file's
     scheduleGradientLookup(rwId, gReadsFromThisProcess(src) ? documentId : -1);
-    mGradientPoints->prp_readProperty(src);
-    if (src.klFileVersion() > 7)
-        mGradientTransform->prp_readProperty(src);
+    // a part still holding its first values is not made for it, nor emptied
+    // when it was made
+    if (mGradientPoints || !defaultPointsRecord().skip(src))
+        getGradientPoints()->prp_readProperty(src);
+    if (src.klFileVersion() > 7 && (mGradientTransform || !defaultTransformRecord().skip(src)))
+        getGradientTransformAnimator()->prp_readProperty(src);
     setPaintType(type);
 }
 
@@ -311,20 +383,21 @@ QDomElement PaintSettingsAnimator::prp_writePropertyXKL_impl(const XklExporter& 
     ele.setAttribute("type", static_cast<int>(mPaintType));
     switch (mPaintType) {
     case PaintType::flat:
-        ele.appendChild(mColor->prp_writePropertyXKL(exp));
+        ele.appendChild(getColorAnimator()->prp_writePropertyXKL(exp));
         break;
     case PaintType::gradient: {
         auto gradientEle = exp.createElement("Gradient");
         gradientEle.setAttribute("type", static_cast<int>(mGradientType));
         gradientEle.setAttribute("id", mGradient ? mGradient->getReadWriteId() : -1);
         ele.appendChild(gradientEle);
-        ele.appendChild(mGradientTransform->prp_writeNamedPropertyXKL("Transform", exp));
-        ele.appendChild(mGradientPoints->prp_writeNamedPropertyXKL("GradientPoints", exp));
+        ele.appendChild(
+            getGradientTransformAnimator()->prp_writeNamedPropertyXKL("Transform", exp));
+        ele.appendChild(getGradientPoints()->prp_writeNamedPropertyXKL("GradientPoints", exp));
         break;
     }
     case PaintType::brush: {
         // the colour paints the brush strokes
-        ele.appendChild(mColor->prp_writePropertyXKL(exp));
+        ele.appendChild(getColorAnimator()->prp_writePropertyXKL(exp));
         const auto brushEle = writeBrushPaint(exp);
         if (!brushEle.isNull())
             ele.appendChild(brushEle);
@@ -348,17 +421,17 @@ void PaintSettingsAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, con
         scheduleGradientLookup(rwId, -1);
         const auto transformEle = ele.firstChildElement("Transform");
         if (!transformEle.isNull())
-            mGradientTransform->prp_readPropertyXKL(transformEle, imp);
+            getGradientTransformAnimator()->prp_readPropertyXKL(transformEle, imp);
         const auto pointsEle = ele.firstChildElement("GradientPoints");
         if (!pointsEle.isNull())
-            mGradientPoints->prp_readPropertyXKL(pointsEle, imp);
+            getGradientPoints()->prp_readPropertyXKL(pointsEle, imp);
     } else if (type == PaintType::brush) {
         readBrushPaint(ele, imp);
     }
     if (type == PaintType::flat || type == PaintType::brush) {
         const auto colorEle = ele.firstChildElement("Color");
         if (!colorEle.isNull())
-            mColor->prp_readPropertyXKL(colorEle, imp);
+            getColorAnimator()->prp_readPropertyXKL(colorEle, imp);
     }
     setPaintType(type);
 }
@@ -374,7 +447,7 @@ void PaintSettingsAnimator::saveSVG(SvgExporter& exp, QDomElement& parent, const
         break;
     case PaintType::flat:
     case PaintType::brush:
-        mColor->saveColorSVG(exp, parent, range, attrName);
+        getColorAnimator()->saveColorSVG(exp, parent, range, attrName);
         break;
     case PaintType::gradient:
         if (mGradient)
@@ -390,8 +463,8 @@ void PaintSettingsAnimator::saveGradientSVG(SvgExporter& exp, QDomElement& paren
 {
     const QString gradientId = SvgExportHelpers::ptrToStr(mGradient.data());
     const QString id = SvgExportHelpers::ptrToStr(this);
-    const auto start = mGradientPoints->startAnimator();
-    const auto end = mGradientPoints->endAnimator();
+    const auto start = getGradientPoints()->startAnimator();
+    const auto end = getGradientPoints()->endAnimator();
     QDomElement ele;
     if (mGradientType == GradientType::linear) {
         ele = exp.createElement("linearGradient");

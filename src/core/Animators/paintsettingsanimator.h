@@ -46,16 +46,15 @@ public:
     // undoable
     void setGradientType(GradientType type);
 
-    ColorAnimator* getColorAnimator() const { return mColor.get(); }
+    // made on first use
+    ColorAnimator* getColorAnimator() const;
     QColor getColor() const;
     QColor getColor(qreal relFrame) const;
     void setCurrentColor(const QColor& color);
 
-    GradientPoints* getGradientPoints() const { return mGradientPoints.get(); }
-    AdvancedTransformAnimator* getGradientTransformAnimator() const
-    {
-        return mGradientTransform.get();
-    }
+    // made on first use
+    GradientPoints* getGradientPoints() const;
+    AdvancedTransformAnimator* getGradientTransformAnimator() const;
     QMatrix getGradientTransform(qreal relFrame) const;
     void setGradientTransform(const TransformValues& values);
     void applyTransform(const QMatrix& transform);
@@ -87,11 +86,15 @@ private:
     GradientType mGradientType = GradientType::linear;
     PaintType mPaintType = PaintType::none;
     BoundingBox* const mTarget;
-    const QSharedPointer<GradientPoints> mGradientPoints;
-    const QSharedPointer<ColorAnimator> mColor;
+    // Most boxes never paint with a gradient: its points and transform are made
+    // when something first asks for them, and until then files hold their first
+    // values in their place.
+    mutable QSharedPointer<GradientPoints> mGradientPoints;
+    // only flat and brush paint use it: made when they first do or something asks
+    mutable QSharedPointer<ColorAnimator> mColor;
     ConnContext mGradientConnections;
     QPointer<Gradient> mGradient;
-    const QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
+    mutable QSharedPointer<AdvancedTransformAnimator> mGradientTransform;
     mutable bool mValuesHeld = false;
     mutable QColor mHeldColor;
 };

@@ -37,7 +37,10 @@ void writeBlendEffectTypeXKL(BlendEffect* effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
-BlendEffectCollection::BlendEffectCollection() : DynamicComplexAnimator("blend effects") {}
+BlendEffectCollection::BlendEffectCollection()
+    : DynamicComplexAnimator(QStringLiteral("blend effects"))
+{
+}
 
 template <class F> void BlendEffectCollection::forEachVisible(const F& fn) const
 {

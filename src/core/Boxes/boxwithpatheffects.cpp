@@ -26,10 +26,10 @@ const BoxWithPathEffects* enclosingGroup(const BoxWithPathEffects* box)
 } // namespace
 
 BoxWithPathEffects::BoxWithPathEffects(const QString& name, const kBoxType type)
-    : BoundingBox(name, type), mPathEffects(createList("path base effects")),
-      mFillEffects(createList("fill effects")),
-      mOutlineBaseEffects(createList("outline base effects")),
-      mOutlineEffects(createList("outline effects"))
+    : BoundingBox(name, type), mPathEffects(createList(QStringLiteral("path base effects"))),
+      mFillEffects(createList(QStringLiteral("fill effects"))),
+      mOutlineBaseEffects(createList(QStringLiteral("outline base effects"))),
+      mOutlineEffects(createList(QStringLiteral("outline effects")))
 {
     ca_addChild(mPathEffects);
     ca_addChild(mFillEffects);

@@ -19,7 +19,7 @@ kPoint toPoint(const double x, const double y)
 } // namespace
 
 Circle::Circle()
-    : PathBox("Circle", kBoxType::circle),
+    : PathBox(QStringLiteral("Circle"), kBoxType::circle),
       mCenterAnimator(SelfRef::sCreate<QPointFAnimator>("center")),
       mHorizontalRadius(SelfRef::sCreate<QPointFAnimator>("horizontal radius")),
       mVerticalRadius(SelfRef::sCreate<QPointFAnimator>("vertical radius"))

@@ -45,8 +45,8 @@ PathBox::PathBox(const QString& name, const kBoxType type)
             &PathBox::setOutlinePathOutdated);
     connect(mStrokeSettings->getLineWidthAnimator(), &Property::prp_currentFrameChanged, this,
             &PathBox::setOutlinePathOutdated);
-    connect(mStrokeSettings->getBrushSettings(), &BrushSettingsAnimator::brushChanged, this,
-            &PathBox::brushChanged);
+    mStrokeSettings->setBrushChangedHandler(
+        this, [this](SimpleBrushWrapper* const brush) { emit brushChanged(brush); });
 }
 
 PathBox::~PathBox() = default;

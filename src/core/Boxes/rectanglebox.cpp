@@ -8,11 +8,12 @@
 #include "RasterEffects/rastereffectcollection.h"
 
 RectangleBox::RectangleBox()
-    : PathBox("RectangleBox", kBoxType::rectangle),
-      mTopLeftAnimator(SelfRef::sCreate<QPointFAnimator>("top left")),
-      mBottomRightAnimator(SelfRef::sCreate<QPointFAnimator>("bottom right")),
-      mRadiusAnimator(SelfRef::sCreate<QPointFAnimator>(
-          QPointF(0, 0), QPointF(0, 0), QPointF(9999, 9999), QPointF(1, 1), "round radius"))
+    : PathBox(QStringLiteral("RectangleBox"), kBoxType::rectangle),
+      mTopLeftAnimator(SelfRef::sCreate<QPointFAnimator>(QStringLiteral("top left"))),
+      mBottomRightAnimator(SelfRef::sCreate<QPointFAnimator>(QStringLiteral("bottom right"))),
+      mRadiusAnimator(SelfRef::sCreate<QPointFAnimator>(QPointF(0, 0), QPointF(0, 0),
+                                                        QPointF(9999, 9999), QPointF(1, 1),
+                                                        QStringLiteral("round radius")))
 {
     // the file layout keeps the raster effects between the corners and the radius
     const auto rasterEffects = getRasterEffectCollection();

@@ -14,7 +14,8 @@
 #include <QScopeGuard>
 
 SmartVectorPath::SmartVectorPath()
-    : PathBox("Path", kBoxType::vectorPath), mPathAnimator(SelfRef::sCreate<SmartPathCollection>())
+    : PathBox(QStringLiteral("Path"), kBoxType::vectorPath),
+      mPathAnimator(SelfRef::sCreate<SmartPathCollection>())
 {
     insertShapeChild(mPathAnimator);
     connect(mPathAnimator.get(), &Property::prp_currentFrameChanged, this,

@@ -190,7 +190,7 @@ void saveTextAttributesSVG(QDomElement& element, const float size, const QString
 // the box
 
 TextBox::TextBox()
-    : PathBox("Text", kBoxType::text), mQFont(toQFont(mFont, 72, 96)),
+    : PathBox(QStringLiteral("Text"), kBoxType::text), mQFont(toQFont(mFont, 72, 96)),
       mSpacing(SelfRef::sCreate<StaticComplexAnimator>("spacing")),
       mLetterSpacing(SelfRef::sCreate<QrealAnimator>(0, -100, 100, 0.1, "letters")),
       mWordSpacing(SelfRef::sCreate<QrealAnimator>(1, -100, 100, 0.1, "words")),

@@ -107,7 +107,8 @@ void writePathEffectTypeXKL(PathEffect* const effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
-PathEffectCollection::PathEffectCollection() : DynamicComplexAnimator("path effects")
+PathEffectCollection::PathEffectCollection()
+    : DynamicComplexAnimator(QStringLiteral("path effects"))
 {
     ca_setHiddenWhenEmpty(true);
 }

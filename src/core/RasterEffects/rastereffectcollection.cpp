@@ -107,7 +107,8 @@ void writeRasterEffectTypeXKL(RasterEffect* effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
-RasterEffectCollection::RasterEffectCollection() : DynamicComplexAnimator("raster effects")
+RasterEffectCollection::RasterEffectCollection()
+    : DynamicComplexAnimator(QStringLiteral("raster effects"))
 {
     ca_setHiddenWhenEmpty(true);
     // an effect's margin may change with its values: the list follows it

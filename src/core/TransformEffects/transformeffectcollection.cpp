@@ -51,7 +51,8 @@ void writeTransformEffectTypeXKL(TransformEffect* effect, QDomElement& ele)
     effect->writeIdentifierXKL(ele);
 }
 
-TransformEffectCollection::TransformEffectCollection() : DynamicComplexAnimator("transform effects")
+TransformEffectCollection::TransformEffectCollection()
+    : DynamicComplexAnimator(QStringLiteral("transform effects"))
 {
 }
 

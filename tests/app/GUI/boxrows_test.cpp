@@ -1,10 +1,15 @@
 #include "boxlistfixture.h"
 #include "mousedriver.h"
 
+#include "Animators/advancedtransformanimator.h"
 #include "Animators/boxtargetproperty.h"
 #include "Animators/boxtransformanimator.h"
+#include "Animators/brushsettingsanimator.h"
+#include "Animators/gradientpoints.h"
+#include "Animators/outlinesettingsanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/sceneboundgradient.h"
 #include "Boxes/containerbox.h"
 #include "GUI/boxtargetwidget.h"
 #include "GUI/kcombobox.h"
@@ -118,6 +123,44 @@ TEST_F(BoxListTest, RowsShowWhatTheirTargetTakes)
     EXPECT_EQ(shownIcon(boxRow->visibleButton()), iconRgb("hidden.png"));
     MouseDriver(boxRow->lockedButton()).click({5, 5});
     EXPECT_EQ(shownIcon(boxRow->lockedButton()), iconRgb("locked.png"));
+}
+
+// A paint's gradient and brush parts are made when the paint first needs them: their rows
+// come with the paint type and go with its undo.
+TEST_F(BoxListTest, GradientAndBrushRowsComeWithTheirPaintAndGoWithItsUndo)
+{
+    BoundingBox* const box = addRectangle("box");
+    SceneBoundGradient* const gradient = scene->createNewGradient();
+    gradient->addColor(Qt::red);
+    PaintSettingsAnimator* const fill = box->getFillSettings();
+    OutlineSettingsAnimator* const outline = box->getStrokeSettings();
+    expand(box);
+    expand(fill);
+    expand(outline);
+    scene->newUndoRedoSet();
+    fill->setPaintType(PaintType::gradient);
+    fill->setGradient(gradient);
+    outline->setPaintType(PaintType::brush);
+    scene->newUndoRedoSet();
+    settle();
+    const auto partRows = [&]() {
+        return QList<BoxSingleWidget*>{rowFor(fill->getGradientPoints()),
+                                       rowFor(fill->getGradientTransformAnimator()),
+                                       rowFor(outline->getBrushSettings())};
+    };
+    for (BoxSingleWidget* const row : partRows())
+        EXPECT_NE(row, nullptr);
+    EXPECT_NE(rowFor(gradient), nullptr);
+
+    scene->undo();
+    settle();
+    for (BoxSingleWidget* const row : partRows())
+        EXPECT_EQ(row, nullptr);
+    EXPECT_EQ(rowFor(gradient), nullptr);
+    scene->redo();
+    settle();
+    for (BoxSingleWidget* const row : partRows())
+        EXPECT_NE(row, nullptr);
 }
 
 TEST_F(BoxListTest, WidthRulesForPointSlidersAndTheBlendCombo)

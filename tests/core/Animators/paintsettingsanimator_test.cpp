@@ -8,8 +8,10 @@
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/gradientpoints.h"
 #include "Animators/outlinesettingsanimator.h"
+#include "Animators/qcubicsegment1danimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Animators/sceneboundgradient.h"
 #include "Animators/updatestrokesettings.h"
 #include "Boxes/boundingbox.h"
@@ -393,6 +395,191 @@ TEST_F(PaintFixture, RadialSvgRadiusIsTheDistanceOfThePoints)
     fill.setGradient(nullptr);
     fill.saveSVG(exp, path, {0, 0}, "fill");
     EXPECT_EQ(path.attribute("fill"), "black");
+}
+
+// The colour, gradient and brush parts are made on first use; until then the records hold their
+// first values. Parts the paint does not use keep what they were given across a save.
+TEST_F(PaintFixture, PartsThePaintDoesNotUseRoundTripInBothFormats)
+{
+    const auto keyX = [](QrealAnimator* value, int frame, qreal x) {
+        value->anim_appendKey(StdSelfRef::sCreate<QrealKey>(x, frame, value));
+    };
+    // a scene of its own for each case, with three gradients
+    struct Source : ReadScene
+    {
+        QList<SceneBoundGradient*> gradients;
+        Source()
+        {
+            for (const auto& color : {QColor(Qt::red), QColor(Qt::green), QColor(Qt::blue)}) {
+                gradients << scene->createNewGradient();
+                gradients.last()->addColor(color);
+            }
+        }
+    };
+    struct Case
+    {
+        const char* name;
+        std::function<void(Source&)> set;
+        // true when the read box has what was set; XML keeps only the parts the paint uses
+        std::function<bool(PaintedBox&)> kept;
+        bool xmlKeeps;
+        // binary records name a gradient by this process's own number too, which the
+        // read scene's gradient does not share
+        bool binaryNamesAGradient = false;
+    };
+    const Case cases[] = {
+        {"untouched", [](Source&) {},
+         [](PaintedBox& b) {
+             return b.fill->getPaintType() == PaintType::none &&
+                    b.fill->getGradientPoints()->getEndPoint(0) == QPointF();
+         },
+         true},
+        {"colour of a fill without paint", [](Source& f) { f.box->fill->setCurrentColor(Qt::red); },
+         [](PaintedBox& b) { return b.fill->getColor() == QColor(Qt::red); }, false},
+        {"keyed gradient points under a flat fill",
+         [&](Source& f) {
+             f.box->fill->setPaintType(PaintType::gradient);
+             f.box->fill->setGradient(f.gradients[0]);
+             keyX(f.box->fill->getGradientPoints()->startAnimator()->getXAnimator(), 5, 7);
+             f.box->fill->setPaintType(PaintType::flat);
+         },
+         [](PaintedBox& b) {
+             const auto x = b.fill->getGradientPoints()->startAnimator()->getXAnimator();
+             return x->anim_getKeyCount() == 1 && x->getEffectiveValue(5) == 7;
+         },
+         false},
+        {"keyed gradient transform under a gradient outline",
+         [&](Source& f) {
+             f.box->outline->setPaintType(PaintType::gradient);
+             f.box->outline->setGradient(f.gradients[2]);
+             keyX(f.box->outline->getGradientTransformAnimator()->getRotAnimator(), 3, 45);
+         },
+         [](PaintedBox& b) {
+             const auto rotation = b.outline->getGradientTransformAnimator()->getRotAnimator();
+             return b.outline->getGradient() && rotation->anim_getKeyCount() == 1 &&
+                    rotation->getEffectiveValue(3) == 45;
+         },
+         true, true},
+        {"brush curve under a flat outline",
+         [](Source& f) {
+             f.box->outline->getBrushSettings()->getWidthAnimator()->setCurrentValue(
+                 qCubicSegment1D(1, 2, 3, 4));
+             f.box->outline->setPaintType(PaintType::flat);
+         },
+         [](PaintedBox& b) {
+             return b.outline->getBrushSettings()->getWidthAnimator()->getCurrentValue().c2() == 3;
+         },
+         false},
+    };
+    struct Format
+    {
+        const char* name;
+        // the records of the fill and the outline, with the scene's gradients ahead
+        std::function<QByteArray(Canvas&, PaintedBox&)> write;
+        std::function<void(const QByteArray&, ReadScene&)> read;
+        bool xml;
+    };
+    const Format formats[] = {
+        {"binary",
+         [](Canvas& scene, PaintedBox& b) {
+             const auto data = tabled::write([&](kWriteStream& dst) {
+                 scene.writeGradients(dst);
+                 b.fill->prp_writeProperty(dst);
+                 b.outline->prp_writeProperty(dst);
+             });
+             scene.clearGradientRWIds();
+             return data;
+         },
+         [](const QByteArray& data, ReadScene& to) {
+             tabled::read(data, [&](kReadStream& src) {
+                 to.scene->readGradients(src);
+                 to.box->fill->prp_readProperty(src);
+                 to.box->outline->prp_readProperty(src);
+             });
+         },
+         false},
+        {"zipped XML",
+         [](Canvas& scene, PaintedBox& b) {
+             records::XmlContext xml;
+             auto root = xml.fDoc.createElement("Paint");
+             root.appendChild(scene.writeGradientsXKL(xml.exporter()));
+             root.appendChild(b.fill->prp_writePropertyXKL(xml.exporter()));
+             root.appendChild(b.outline->prp_writePropertyXKL(xml.exporter()));
+             xml.fDoc.appendChild(root);
+             scene.clearGradientRWIds();
+             return xml.fDoc.toByteArray();
+         },
+         [](const QByteArray& data, ReadScene& to) {
+             records::XmlContext xml;
+             xml.fDoc.setContent(data);
+             const auto root = xml.fDoc.documentElement();
+             auto ele = root.firstChildElement();
+             to.scene->readGradientsXKL(ele, xml.importer());
+             ele = ele.nextSiblingElement();
+             to.box->fill->prp_readPropertyXKL(ele, xml.importer());
+             to.box->outline->prp_readPropertyXKL(ele.nextSiblingElement(), xml.importer());
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        for (const auto& format : formats) {
+            SCOPED_TRACE(std::string(c.name) + ", " + format.name);
+            Source source;
+            c.set(source);
+            const QByteArray written = format.write(*source.scene, *source.box);
+            ReadScene to;
+            format.read(written, to);
+            SimpleTask::sProcessAll();
+            to.scene->clearGradientRWIds();
+            // read back and written again, the file is the same
+            if (format.xml || !c.binaryNamesAGradient)
+                EXPECT_EQ(format.write(*to.scene, *to.box), written);
+            if (!format.xml || c.xmlKeeps)
+                EXPECT_TRUE(c.kept(*to.box));
+        }
+    }
+}
+
+// A paint read from a file that never used a gradient or a brush makes them when its type
+// first needs them: they show as its children, and undo takes them out again.
+TEST_F(PaintFixture, GradientAndBrushPaintAfterAReadShowTheirPartsAndUndo)
+{
+    const auto data = tabled::write([&](kWriteStream& dst) {
+        scene->writeGradients(dst);
+        box->fill->prp_writeProperty(dst);
+        box->outline->prp_writeProperty(dst);
+    });
+    scene->clearGradientRWIds();
+    ReadScene to;
+    to.box->setRelBoundingRect({10, 20, 30, 40});
+    tabled::read(data, [&](kReadStream& src) {
+        to.scene->readGradients(src);
+        to.box->fill->prp_readProperty(src);
+        to.box->outline->prp_readProperty(src);
+    });
+    SimpleTask::sProcessAll();
+    to.scene->newUndoRedoSet();
+    auto& fill = *to.box->fill;
+    auto& outline = *to.box->outline;
+    EXPECT_EQ(childNames(fill), QStringList());
+
+    fill.setPaintType(PaintType::gradient);
+    fill.setGradient(to.scene->getGradients().at(1).get());
+    outline.setPaintType(PaintType::brush);
+    to.scene->newUndoRedoSet();
+    EXPECT_EQ(childNames(fill), (QStringList{"gradient", "gradient points", "transform"}));
+    EXPECT_EQ(childNames(outline), (QStringList{"thickness", "color", "brush settings"}));
+    EXPECT_EQ(fill.getGradientPoints()->getEndPoint(0), QPointF(40, 60));
+    EXPECT_TRUE(fill.getGradientPoints()->enabled());
+
+    to.scene->undo();
+    EXPECT_EQ(fill.getPaintType(), PaintType::none);
+    EXPECT_EQ(childNames(fill), QStringList());
+    EXPECT_EQ(childNames(outline), QStringList{"thickness"});
+    EXPECT_FALSE(fill.getGradientPoints()->enabled());
+    to.scene->redo();
+    EXPECT_EQ(childNames(fill), (QStringList{"gradient", "gradient points", "transform"}));
+    EXPECT_EQ(childNames(outline), (QStringList{"thickness", "color", "brush settings"}));
 }
 
 } // namespace

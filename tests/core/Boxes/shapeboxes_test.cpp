@@ -4,6 +4,7 @@
 #include "Animators/SmartPath/smartpathanimator.h"
 #include "Animators/SmartPath/smartpathcollection.h"
 #include "Animators/boxtransformanimator.h"
+#include "Animators/brushsettingsanimator.h"
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/qpointfanimator.h"
@@ -13,12 +14,17 @@
 #include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
 #include "Graphics/kparsepath.h"
+#include "Paint/brushcollectiondata.h"
+#include "Paint/simplebrushwrapper.h"
 #include "PathEffects/patheffectcollection.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "ReadWrite/filefooter.h"
 #include "canvas.h"
 #include "skia/skqtconversions.h"
+#include "support/brushes.h"
 #include "support/kelotest.h"
+#include "support/streams.h"
 #include "svgexporter.h"
 
 #include <gtest/gtest.h>
@@ -113,6 +119,48 @@ TEST(RectangleBox, AnExportLeavesNoUndoStepAndNoBoxBehind)
     scene->newUndoRedoSet();
     EXPECT_EQ(scene->getContainedBoxesCount(), children);
     EXPECT_EQ(scene->getUndoRedoStack()->canUndo(), couldUndo);
+}
+
+// A rectangle makes its paint's colour, gradient and brush parts on first use; its record is the
+// same either way, and one read back makes them only when asked.
+TEST(RectangleBox, PaintPartsMadeOnFirstUseLeaveTheRecordAsItWas)
+{
+    // each record numbered as the first box written
+    const auto recordOf = [](const RectangleBox& box) {
+        BoundingBox::sClearWriteBoxes();
+        const auto record =
+            kelotest::written([&](kWriteStream& dst) { box.writeBoundingBox(dst); });
+        BoundingBox::sClearWriteBoxes();
+        return record;
+    };
+    RectangleBox untouched;
+    RectangleBox asked;
+    for (PaintSettingsAnimator* const paint :
+         {static_cast<PaintSettingsAnimator*>(asked.getFillSettings()),
+          static_cast<PaintSettingsAnimator*>(asked.getStrokeSettings())}) {
+        paint->getColorAnimator();
+        paint->getGradientPoints();
+        paint->getGradientTransformAnimator();
+    }
+    asked.getStrokeSettings()->getBrushSettings();
+    const QByteArray record = recordOf(untouched);
+    EXPECT_EQ(recordOf(asked), record);
+
+    const auto read = SelfRef::sCreate<RectangleBox>();
+    kelotest::readFrom(record, FileFooter::sCurrentVersion, [&](kReadStream& src) {
+        read->readBoundingBox(src);
+        EXPECT_TRUE(src.device()->atEnd());
+    });
+    EXPECT_EQ(recordOf(*read), record);
+
+    // the box still hears of a brush its outline takes after the read
+    const kelotest::InstalledBrushes brushes{{{"Classic", {"pen"}}}, kelotest::gDefaultBrushFile};
+    const auto pen = BrushCollectionData::sFindBrush("Classic", "pen");
+    QList<SimpleBrushWrapper*> heard;
+    QObject::connect(read.get(), &PathBox::brushChanged,
+                     [&](SimpleBrushWrapper* const brush) { heard << brush; });
+    read->setStrokeBrush(pen);
+    EXPECT_EQ(heard, QList<SimpleBrushWrapper*>{pen});
 }
 
 // vector path
