@@ -18,7 +18,7 @@
 
 int KEY_RECT_SIZE = 12;
 
-Animator::Animator(const QString& name) : Property(name), mKeys(this) {}
+Animator::Animator(const QString& name) : Property(name) {}
 
 Animator::~Animator() = default;
 
@@ -69,6 +69,8 @@ void Animator::anim_updateRelFrame()
 
 void Animator::anim_updateKeyOnCurrrentFrame()
 {
+    if (mKeysMirrored)
+        return;
     anim_setKeyOnCurrentFrame(anim_getKeyAtRelFrame(anim_getCurrentRelFrame()));
 }
 
@@ -112,6 +114,8 @@ void Animator::anim_updateNeedsFrame()
 
 Key* Animator::anim_getKeyOnCurrentFrame() const
 {
+    if (mKeysMirrored)
+        return anim_getKeyAtRelFrame(anim_getCurrentRelFrame());
     if (mKeyOnCurrentFrame.expired())
         return nullptr;
     return mKeyOnCurrentFramePtr;
@@ -136,6 +140,9 @@ void Animator::prp_afterFrameShiftChanged(const iValueRange& oldAbsRange,
                                           const iValueRange& newAbsRange)
 {
     anim_updateRelFrame();
+    // the keys now stand elsewhere in the frames of the owners
+    if (mKeysMirrored || !mKeys.isEmpty())
+        prp_forEachOwner([](ComplexAnimator* owner) { owner->ca_markKeysOutdated(); });
     Property::prp_afterFrameShiftChanged(oldAbsRange, newAbsRange);
 }
 
@@ -150,27 +157,24 @@ void Animator::prp_afterChangedAbsRange(const iValueRange& range, bool clip)
 
 void Animator::anim_appendKey(const std::shared_ptr<Key>& key)
 {
-    if (toComplexAnimator()) {
-        mKeys.add(key);
-        anim_updateNeedsFrame();
-        if (key->getRelFrame() == anim_getCurrentRelFrame())
-            anim_setKeyOnCurrentFrame(key.get());
-    } else {
-        anim_setRecordingValue(true);
-        mKeys.add(key);
-        anim_updateNeedsFrame();
-        if (key->getRelFrame() == anim_getCurrentRelFrame())
-            anim_setKeyOnCurrentFrame(key.get());
-        anim_updateAfterChangedKey(key.get());
-    }
+    // the keys of a mirroring animator follow its record
+    if (mKeysMirrored)
+        return;
+    anim_setRecordingValue(true);
+    mKeys.add(key);
+    anim_updateNeedsFrame();
+    if (key->getRelFrame() == anim_getCurrentRelFrame())
+        anim_setKeyOnCurrentFrame(key.get());
+    anim_updateAfterChangedKey(key.get());
     anim_afterKeyAdded(key.get());
-    prp_forEachOwner(
-        [this, &key](ComplexAnimator* owner) { owner->childAddedKey(this, key.get()); });
+    prp_forEachOwner([this](ComplexAnimator* owner) { owner->childKeysChanged(this); });
     emit anim_addedKey(key.get());
 }
 
 void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
 {
+    if (mKeysMirrored)
+        return;
     anim_updateAfterChangedKey(key.get());
     const bool onCurrent = key->getRelFrame() == anim_getCurrentRelFrame();
     mKeys.remove(key);
@@ -178,7 +182,7 @@ void Animator::removeKeyWithoutDeselecting(const std::shared_ptr<Key>& key)
     if (onCurrent)
         anim_setKeyOnCurrentFrame(nullptr);
     anim_afterKeyRemoved(key.get());
-    prp_forEachOwner([&key](ComplexAnimator* owner) { owner->ca_removeDescendantsKey(key.get()); });
+    prp_forEachOwner([this](ComplexAnimator* owner) { owner->childKeysChanged(this); });
     emit anim_removedKey(key.get());
 }
 
@@ -190,6 +194,9 @@ void Animator::anim_removeKey(const std::shared_ptr<Key>& key)
 
 void Animator::anim_moveKeyToRelFrame(Key* key, int relFrame)
 {
+    // a mirroring key moves only with the keys it stands for
+    if (mKeysMirrored)
+        return;
     const auto keySPtr = key->ref<Key>();
     removeKeyWithoutDeselecting(keySPtr);
     key->setRelFrame(relFrame);
@@ -254,9 +261,9 @@ void Animator::anim_deleteCurrentKeyAction()
 
 void Animator::anim_removeAllKeys()
 {
-    if (mKeys.isEmpty())
+    if (keyList().isEmpty())
         return;
-    const auto keys = mKeys.keysCopy();
+    const auto keys = keyList().keysCopy();
     for (const auto& key : keys)
         anim_removeKeyAction(key);
 }
@@ -290,7 +297,7 @@ void Animator::anim_saveCurrentValueAsKey()
 
 void Animator::anim_addKeysWhereOtherHasKeys(const Animator* other)
 {
-    const auto keys = other->mKeys.keysCopy();
+    const auto keys = other->keyList().keysCopy();
     for (const auto& key : keys) {
         const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
         if (anim_getKeyAtRelFrame(relFrame))
@@ -305,22 +312,9 @@ void Animator::anim_coordinateKeysWith(Animator* other)
     other->anim_addKeysWhereOtherHasKeys(this);
 }
 
-void Animator::anim_addAllKeysToComplexAnimator(ComplexAnimator* target)
-{
-    for (const auto key : mKeys)
-        target->ca_addDescendantsKey(key);
-}
-
-void Animator::anim_removeAllKeysFromComplexAnimator(ComplexAnimator* target)
-{
-    const auto keys = mKeys.keysCopy();
-    for (const auto& key : keys)
-        target->ca_removeDescendantsKey(key.get());
-}
-
 void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 {
-    const auto keys = mKeys.keysCopy();
+    const auto keys = keyList().keysCopy();
     for (const auto& key : keys) {
         key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, false);
     }
@@ -328,7 +322,7 @@ void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 
 void Animator::anim_shiftAllKeys(int shift)
 {
-    const auto keys = mKeys.keysCopy();
+    const auto keys = keyList().keysCopy();
     for (const auto& key : keys)
         key->moveToRelFrameAction(key->getRelFrame() + shift);
 }
@@ -353,7 +347,7 @@ void Animator::anim_removeKeyFromSelected(Key* key)
 
 void Animator::anim_selectAllKeys()
 {
-    for (const auto key : mKeys)
+    for (const auto key : keyList())
         anim_addKeyToSelected(key);
 }
 
@@ -411,7 +405,7 @@ void Animator::anim_mergeKeysIfNeeded()
 {
     auto& groups = mKeys.groups();
     for (size_t i = 0; i < groups.size(); i++)
-        groups[i].merge();
+        groups[i].merge(this);
 }
 
 void Animator::anim_deleteSelectedKeys()
@@ -427,14 +421,14 @@ void Animator::anim_deleteSelectedKeys()
 Key* Animator::anim_getKeyAtRelFrame(int relFrame) const
 {
     // a group stands on its keys' frame
-    const int id = mKeys.idAtFrame(relFrame);
-    return id == -1 ? nullptr : mKeys.atId(id);
+    const int id = keyList().idAtFrame(relFrame);
+    return id == -1 ? nullptr : keyList().atId(id);
 }
 
 int Animator::anim_getKeyIndex(const Key* key) const
 {
     int id = -1;
-    if (mKeys.hasKey(key, &id))
+    if (keyList().hasKey(key, &id))
         return id;
     return -1;
 }
@@ -446,7 +440,7 @@ bool Animator::anim_hasPrevKey(const Key* key) const
 
 bool Animator::anim_hasNextKey(const Key* key) const
 {
-    return anim_getKeyIndex(key) < mKeys.count() - 1;
+    return anim_getKeyIndex(key) < keyList().count() - 1;
 }
 
 int Animator::anim_getPrevKeyRelFrame(const Key* key) const
@@ -471,7 +465,7 @@ int Animator::anim_getNextKeyRelFrame(const Key* key) const
 
 std::pair<int, int> Animator::anim_getPrevAndNextKeyId(int relFrame) const
 {
-    return mKeys.prevAndNextId(relFrame);
+    return keyList().prevAndNextId(relFrame);
 }
 
 std::pair<int, int> Animator::anim_getPrevAndNextKeyIdF(qreal relFrame) const
@@ -532,20 +526,20 @@ bool Animator::anim_getClosestsKeyOccupiedRelFrame(int relFrame, int& closest)
 
 iValueRange Animator::anim_frameRangeToKeyIdRange(const iValueRange& relRange) const
 {
-    if (mKeys.isEmpty())
+    if (keyList().isEmpty())
         return {0, -1};
     int min = anim_getPrevKeyId(relRange.min + 1);
     if (min == -1)
         min = 0;
     int max = anim_getNextKeyId(relRange.max - 1);
     if (max == -1)
-        max = mKeys.count() - 1;
+        max = keyList().count() - 1;
     return {min, max};
 }
 
 iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 {
-    if (mKeys.count() < 2)
+    if (keyList().count() < 2)
         return iValueRange::EMINMAX;
     const auto ids = anim_getPrevAndNextKeyId(relFrame);
     int prevId = ids.first;
@@ -600,7 +594,7 @@ iValueRange Animator::prp_getIdenticalRelRange(int relFrame) const
 
 iValueRange Animator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
 {
-    if (mKeys.count() < 2)
+    if (keyList().count() < 2)
         return iValueRange::EMINMAX;
     const auto ids = anim_getPrevAndNextKeyId(relFrame);
     Key* const onKey = anim_getKeyAtRelFrame(relFrame);
@@ -616,7 +610,7 @@ iValueRange Animator::prp_nextNonUnaryIdenticalRelRange(int relFrame) const
         earlier = later;
         later = anim_getKeyAtIndex<Key>(++laterId);
     }
-    return prp_getIdenticalRelRange(mKeys.last()->getRelFrame());
+    return prp_getIdenticalRelRange(keyList().last()->getRelFrame());
 }
 
 // timeline
@@ -661,9 +655,9 @@ void Animator::prp_drawTimelineControls(QPainter* p, qreal pixelsPerFrame,
     }
     const QColor selectedColor = settings ? settings->selectedKeyframeColor : QColor(255, 255, 0);
     for (int i = idRange.min; i <= idRange.max; i++) {
-        if (i < 0 || i >= mKeys.count())
+        if (i < 0 || i >= keyList().count())
             continue;
-        anim_drawKey(p, mKeys.atId(i), pixelsPerFrame, absFrameRange.min, rowHeight, keyColor,
+        anim_drawKey(p, keyList().atId(i), pixelsPerFrame, absFrameRange.min, rowHeight, keyColor,
                      selectedColor, radius, type);
     }
 }
@@ -740,15 +734,13 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 
 void Animator::anim_writeKeys(kWriteStream& dst, const std::size_t keySize) const
 {
-    dst << mKeys.count();
-    // Each key lies apart on the heap behind the list of its frame: the lists,
-    // then the keys, are asked for a few ahead so that their loads overlap.
-    const auto& groups = mKeys.groups();
+    dst << keyList().count();
+    // Each key lies apart on the heap: the keys are asked for a few ahead so that
+    // their loads overlap.
+    const auto& groups = keyList().groups();
     const int count = int(groups.size());
     constexpr int ahead = 4;
     for (int i = 0; i < count; i++) {
-        if (i + 2 * ahead < count)
-            kPrefetch(groups[i + 2 * ahead].getKeys().data());
         if (i + ahead < count)
             kPrefetch(groups[i + ahead].getKey(), keySize);
         groups[i].getKey()->writeKey(dst);

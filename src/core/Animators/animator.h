@@ -32,6 +32,7 @@ class Animator : public Property
 {
     Q_OBJECT
     friend class OverlappingKeys;
+    friend class ComplexAnimator;
 
 protected:
     explicit Animator(const QString& name);
@@ -106,8 +107,6 @@ public:
     void anim_saveCurrentValueAsKey();
     void anim_addKeysWhereOtherHasKeys(const Animator* other);
     void anim_coordinateKeysWith(Animator* other);
-    void anim_addAllKeysToComplexAnimator(ComplexAnimator* target);
-    void anim_removeAllKeysFromComplexAnimator(ComplexAnimator* target);
 
     // selection and drags
     bool anim_hasSelectedKeys() const { return !mSelectedKeys.isEmpty(); }
@@ -126,10 +125,11 @@ public:
     void anim_deleteSelectedKeys();
     void anim_writeSelectedKeys(kWriteStream& dst);
 
-    // lookups
-    bool anim_hasKeys() const { return !mKeys.isEmpty(); }
-    int anim_getKeyCount() const { return mKeys.count(); }
-    const OverlappingKeyList& anim_getKeys() const { return mKeys; }
+    // lookups; a complex animator answers the first two from its record of frames,
+    // and makes the key objects the others hand out when first asked
+    bool anim_hasKeys() const { return anim_getKeyCount() > 0; }
+    int anim_getKeyCount() const { return mKeysOutdated ? anim_keyCountOfRecord() : mKeys.count(); }
+    const OverlappingKeyList& anim_getKeys() const { return keyList(); }
     int anim_getKeyIndex(const Key* key) const;
     bool anim_hasPrevKey(const Key* key) const;
     bool anim_hasNextKey(const Key* key) const;
@@ -150,9 +150,10 @@ public:
     }
     template <class T> T* anim_getKeyAtIndex(int id) const
     {
-        if (id < 0 || id >= mKeys.count())
+        const auto& keys = keyList();
+        if (id < 0 || id >= keys.count())
             return nullptr;
-        return static_cast<T*>(mKeys.atId(id));
+        return static_cast<T*>(keys.atId(id));
     }
     template <class T> std::pair<T*, T*> anim_getPrevAndNextKey(int relFrame) const
     {
@@ -197,6 +198,13 @@ protected:
     virtual bool anim_dependsOnFrame() const { return anim_hasKeys(); }
     // to be called whenever what anim_dependsOnFrame answers may have changed
     void anim_updateNeedsFrame();
+    // For an animator whose keys mirror others' (a complex animator): the key
+    // objects are made from a record when asked for, and made again once marked
+    // outdated. Such an animator keeps no key of the current frame either.
+    void anim_setKeysMirrored() { mKeysMirrored = mKeysOutdated = true; }
+    void anim_markKeysOutdated() { mKeysOutdated = true; }
+    virtual int anim_keyCountOfRecord() const { return 0; }
+    virtual void anim_makeKeysFromRecord(OverlappingKeyList& keys) const { Q_UNUSED(keys) }
 signals:
     void anim_isRecordingChanged();
     void anim_changedKeyOnCurrentFrame(Key*);
@@ -205,12 +213,23 @@ signals:
 
 private:
     void anim_writeKeys(kWriteStream& dst, std::size_t keySize) const;
+    const OverlappingKeyList& keyList() const
+    {
+        if (mKeysOutdated) {
+            anim_makeKeysFromRecord(mKeys);
+            mKeysOutdated = false;
+        }
+        return mKeys;
+    }
 
     std::weak_ptr<StdSelfRef> mKeyOnCurrentFrame;
     Key* mKeyOnCurrentFramePtr = nullptr;
     QList<Key*> mSelectedKeys;
-    OverlappingKeyList mKeys;
+    // made afresh from the record by the const lookups of a mirroring animator
+    mutable OverlappingKeyList mKeys;
     bool mIsRecording = false;
+    bool mKeysMirrored = false;
+    mutable bool mKeysOutdated = false;
     // What each frame step and value read looks at comes last, next to the
     // values that the kinds of animator keep first: fewer cache lines a read.
     bool mNeedsFrame = false;

@@ -3,33 +3,32 @@
 
 #include <QtGlobal>
 #include <limits>
+#include <memory>
 
 // A value with an allowed range and a saved copy. The raw value may lie outside
 // the range; readers ask for the clamped one. Until the first save the saved copy
-// follows the value, so that equal values give equal records.
+// follows the value, so that equal values give equal records; only a save makes
+// room for it (every graph key holds four of these, and most are never dragged).
 class ClampedValue
 {
 public:
-    ClampedValue(qreal value) : mValue(value), mSavedValue(value) {}
+    ClampedValue(qreal value) : mValue(value) {}
 
-    void setValue(qreal value)
-    {
-        mValue = value;
-        if (!mSavedOnce)
-            mSavedValue = value;
-    }
+    void setValue(qreal value) { mValue = value; }
     qreal getRawValue() const { return mValue; }
     qreal getClampedValue() const { return sClamp(mValue, mMin, mMax); }
     void clampValue() { mValue = getClampedValue(); }
 
     void saveValue()
     {
-        mSavedValue = mValue;
-        mSavedOnce = true;
+        if (mSavedValue)
+            *mSavedValue = mValue;
+        else
+            mSavedValue = std::make_unique<qreal>(mValue);
     }
-    void restoreSavedValue() { mValue = mSavedValue; }
-    qreal getRawSavedValue() const { return mSavedValue; }
-    qreal getClampedSavedValue() const { return sClamp(mSavedValue, mMin, mMax); }
+    void restoreSavedValue() { mValue = getRawSavedValue(); }
+    qreal getRawSavedValue() const { return mSavedValue ? *mSavedValue : mValue; }
+    qreal getClampedSavedValue() const { return sClamp(getRawSavedValue(), mMin, mMax); }
 
     void setRange(qreal min, qreal max)
     {
@@ -48,10 +47,9 @@ public:
 
 private:
     qreal mValue;
-    qreal mSavedValue;
     qreal mMin = std::numeric_limits<qreal>::lowest();
     qreal mMax = std::numeric_limits<qreal>::max();
-    bool mSavedOnce = false;
+    std::unique_ptr<qreal> mSavedValue;
 };
 
 #endif // CLAMPEDVALUE_H

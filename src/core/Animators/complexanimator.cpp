@@ -3,11 +3,14 @@
 #include "complexkey.h"
 #include "listindex.h"
 
+#include <algorithm>
+
 #include <limits>
 
 ComplexAnimator::ComplexAnimator(const QString& name) : Animator(name)
 {
     SWT_setDisabled(true);
+    anim_setKeysMirrored();
 }
 
 ComplexAnimator::~ComplexAnimator()
@@ -75,7 +78,8 @@ void ComplexAnimator::ca_insertChild(const qsptr<Property>& child, int index)
     // from here on the child's keys, recording and ranges reach this one
     child->addOwner(this);
     if (const auto anim = child->toAnimator()) {
-        anim->anim_addAllKeysToComplexAnimator(this);
+        if (anim->anim_hasKeys())
+            ca_markKeysOutdated();
         ca_childIsRecordingChanged();
         anim->anim_setAbsFrame(anim_getCurrentAbsFrame());
         if (anim->anim_needsFrame())
@@ -116,7 +120,8 @@ void ComplexAnimator::ca_removeChild(qsptr<Property> child)
     const bool reports = reportsChildRange(child.get());
     const auto childRange = child->prp_absInfluenceRange();
     if (const auto anim = child->toAnimator()) {
-        anim->anim_removeAllKeysFromComplexAnimator(this);
+        if (anim->anim_hasKeys())
+            ca_markKeysOutdated();
     }
     child->removeOwner(this);
     SWT_removeChild(child.get());
@@ -434,73 +439,140 @@ bool ComplexAnimator::prp_dependsOn(const Property* prop) const
     return false;
 }
 
-ComplexKey* ComplexAnimator::complexKeyAtRelFrame(int relFrame) const
+void ComplexAnimator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 {
-    return static_cast<ComplexKey*>(anim_getKeyAtRelFrame(relFrame));
+    for (const auto& child : qAsConst(mChildren)) {
+        if (const auto anim = child->toAnimator())
+            anim->anim_scaleTime(pivotAbsFrame, ratio);
+    }
 }
 
-void ComplexAnimator::childAddedKey(Animator* const child, Key* const key)
+void ComplexAnimator::childKeysChanged(Animator* const child)
 {
     // a child shared with another parent tells only that one when it starts to
     // change by frame
     if (child->anim_needsFrame() && !mFrameChildren.contains(child))
         ca_updateFrameChildren();
-    ca_addDescendantsKey(key);
+    ca_markKeysOutdated();
 }
 
-void ComplexAnimator::ca_addDescendantsKey(Key* key)
+void ComplexAnimator::ca_markKeysOutdated()
 {
-    const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
-    if (const auto cKey = complexKeyAtRelFrame(relFrame)) {
-        cKey->addChildKey(key);
+    // an outdated record has outdated ones above it already
+    if (mKeyFramesOutdated)
         return;
-    }
-    const auto cKey = StdSelfRef::sCreate<ComplexKey>(key->getAbsFrame(), this);
-    anim_appendKey(cKey);
-    cKey->addChildKey(key);
+    mKeyFramesOutdated = true;
+    anim_markKeysOutdated();
+    prp_forEachOwner([](ComplexAnimator* owner) { owner->ca_markKeysOutdated(); });
 }
 
-void ComplexAnimator::removeComplexKeyIfEmpty(ComplexKey* key)
+const std::vector<int>& ComplexAnimator::ca_getKeyFrames() const
 {
-    if (!key->isEmpty())
-        return;
-    anim_removeKey(key->ref<Key>());
-}
-
-void ComplexAnimator::ca_removeDescendantsKey(Key* key)
-{
-    // the key's own relative frame differs from ours below a child with an own
-    // frame shift, so go through the scene frame as mirroring does
-    const int relFrame = prp_absFrameToRelFrame(key->getAbsFrame());
-    // while keys are dragged a frame may hold several complex keys
-    ComplexKey* cKey = nullptr;
-    const int id = anim_getKeys().idAtFrame(relFrame);
-    if (id != -1) {
-        for (const auto& k : anim_getKeys().groups()[id].getKeys()) {
-            const auto candidate = static_cast<ComplexKey*>(k.get());
-            if (candidate->hasKey(key)) {
-                cKey = candidate;
-                break;
-            }
-        }
-        if (!cKey)
-            cKey = complexKeyAtRelFrame(relFrame);
-    }
-    if (!cKey)
-        return;
-    cKey->removeChildKey(key);
-    removeComplexKeyIfEmpty(cKey);
-}
-
-void ComplexAnimator::ca_updateDescendatKeyFrame(Key* key)
-{
-    for (const auto k : anim_getKeys()) {
-        const auto cKey = static_cast<ComplexKey*>(k);
-        if (!cKey->hasKey(key))
+    if (!mKeyFramesOutdated)
+        return mKeyFrames;
+    mKeyFrames.clear();
+    for (const auto& child : qAsConst(mChildren)) {
+        const auto anim = child->toAnimator();
+        if (!anim)
             continue;
-        cKey->removeChildKey(key);
-        removeComplexKeyIfEmpty(cKey);
-        ca_addDescendantsKey(key);
-        return;
+        // the child's frames in this one's, through the scene frame
+        const auto toOwn = [&](const int childFrame) {
+            mKeyFrames.push_back(prp_absFrameToRelFrame(anim->prp_relFrameToAbsFrame(childFrame)));
+        };
+        if (const auto complex = anim->toComplexAnimator()) {
+            for (const int frame : complex->ca_getKeyFrames())
+                toOwn(frame);
+        } else {
+            for (const auto& group : anim->anim_getKeys().groups())
+                toOwn(group.getFrame());
+        }
     }
+    std::sort(mKeyFrames.begin(), mKeyFrames.end());
+    mKeyFrames.erase(std::unique(mKeyFrames.begin(), mKeyFrames.end()), mKeyFrames.end());
+    mKeyFrames.shrink_to_fit();
+    mKeyFramesOutdated = false;
+    return mKeyFrames;
+}
+
+void ComplexAnimator::anim_makeKeysFromRecord(OverlappingKeyList& keys) const
+{
+    // the keys of frames still recorded stay, so that what holds them (a hovered
+    // or pressed key of the timeline) keeps them
+    const auto& frames = ca_getKeyFrames();
+    auto& groups = keys.groups();
+    OverlappingKeyList::Groups made;
+    made.reserve(frames.size());
+    auto old = groups.begin();
+    const auto self = const_cast<ComplexAnimator*>(this);
+    for (const int frame : frames) {
+        while (old != groups.end() && old->getFrame() < frame)
+            ++old;
+        if (old != groups.end() && old->getFrame() == frame)
+            made.push_back(std::move(*old));
+        else
+            made.emplace_back(StdSelfRef::sCreate<ComplexKey>(frame, self));
+    }
+    groups.swap(made);
+}
+
+namespace {
+// Calls fn with each child animator and the frame, in the child's own frames, that
+// stands at relFrame of the parent; stops at the first call answering false.
+bool forEachChildAt(const ComplexAnimator* const parent, const int relFrame,
+                    const std::function<bool(Animator*, int)>& fn)
+{
+    const int absFrame = parent->prp_relFrameToAbsFrame(relFrame);
+    for (const auto& child : parent->ca_getChildren()) {
+        const auto anim = child->toAnimator();
+        if (anim && !fn(anim, anim->prp_absFrameToRelFrame(absFrame)))
+            return false;
+    }
+    return true;
+}
+
+// The same for the keys of an animator that mirrors none, on one of its frames.
+bool forEachOwnKeyAt(const Animator* const anim, const int frame,
+                     const std::function<bool(Key*)>& fn)
+{
+    const auto& keys = anim->anim_getKeys();
+    const int id = keys.idAtFrame(frame);
+    if (id == -1)
+        return true;
+    const auto& group = keys.groups()[size_t(id)];
+    for (int i = 0; i < group.keyCount(); i++) {
+        if (!fn(group.keyAt(i).get()))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QList<Key*> ComplexAnimator::ca_getChildKeysAt(const int relFrame) const
+{
+    QList<Key*> result;
+    const auto add = [&result](Key* const key) {
+        result << key;
+        return true;
+    };
+    forEachChildAt(this, relFrame, [&](Animator* const anim, const int frame) {
+        if (!anim->toComplexAnimator())
+            return forEachOwnKeyAt(anim, frame, add);
+        if (const auto key = anim->anim_getKeyAtRelFrame(frame))
+            result << key;
+        return true;
+    });
+    return result;
+}
+
+bool ComplexAnimator::ca_forEachDescendantKeyAt(const int relFrame,
+                                                const std::function<bool(Key*)>& fn) const
+{
+    return forEachChildAt(this, relFrame, [&fn](Animator* const anim, const int frame) {
+        const auto complex = anim->toComplexAnimator();
+        if (!complex)
+            return forEachOwnKeyAt(anim, frame, fn);
+        const auto& frames = complex->ca_getKeyFrames();
+        return !std::binary_search(frames.begin(), frames.end(), frame) ||
+               complex->ca_forEachDescendantKeyAt(frame, fn);
+    });
 }

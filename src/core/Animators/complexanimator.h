@@ -6,10 +6,14 @@
 #include <QPointer>
 #include <QVector>
 
+#include <vector>
+
 class ComplexKey;
 
 // An inner node of the property tree: an animator with an ordered list of children,
-// whose keys mirror the keys of its descendants.
+// whose keys mirror the keys of its descendants. It records only the frames that
+// hold a descendant's key; the key objects of those frames, which the timeline
+// shows and selects through, are made when asked for.
 class ComplexAnimator : public Animator
 {
     Q_OBJECT
@@ -38,6 +42,7 @@ public:
     void anim_setAbsFrame(int frame) override;
     bool anim_isDescendantRecording() const override { return mDescendantRecording; }
     void anim_shiftAllKeys(int shift) override;
+    void anim_scaleTime(int pivotAbsFrame, qreal ratio) override;
     void anim_setRecording(bool rec) override;
 
     virtual void ca_childIsRecordingChanged();
@@ -83,32 +88,41 @@ public:
     // the children whose value can differ between frames; the others hold theirs
     const QList<Animator*>& ca_getFrameChildren() const { return mFrameChildren; }
 
-    void ca_addDescendantsKey(Key* key);
-    void ca_removeDescendantsKey(Key* key);
-    void ca_updateDescendatKeyFrame(Key* key);
+    // The frames, relative to this one, holding a key of a descendant: ascending,
+    // each once.
+    const std::vector<int>& ca_getKeyFrames() const;
+    // The descendants' keys changed or moved: the record is made again when next read.
+    void ca_markKeysOutdated();
+    // The keys of the children standing on the frame: a child's keys there, or its
+    // own mirroring key.
+    QList<Key*> ca_getChildKeysAt(int relFrame) const;
+    // The same down to the keys that are no mirrors, one call each; stops at the
+    // first call answering false and answers false then.
+    bool ca_forEachDescendantKeyAt(int relFrame, const std::function<bool(Key*)>& fn) const;
 signals:
     void ca_childAdded(Property*);
     void ca_childRemoved(Property*);
     void ca_childMoved(Property*);
 
 protected:
-    bool anim_dependsOnFrame() const override
-    {
-        return !mFrameChildren.isEmpty() || Animator::anim_dependsOnFrame();
-    }
+    // a descendant with keys is a frame child of its parent, and so on up
+    bool anim_dependsOnFrame() const override { return !mFrameChildren.isEmpty(); }
+    int anim_keyCountOfRecord() const override { return int(ca_getKeyFrames().size()); }
+    void anim_makeKeysFromRecord(OverlappingKeyList& keys) const override;
 
 private:
     friend class Property;
     friend class Animator;
 
     bool reportsChildRange(Property* child);
-    void childAddedKey(Animator* child, Key* key);
-    ComplexKey* complexKeyAtRelFrame(int relFrame) const;
-    void removeComplexKeyIfEmpty(ComplexKey* key);
+    void childKeysChanged(Animator* child);
 
     bool mDisabledWhenEmpty = true;
     bool mHiddenWhenEmpty = false;
     bool mDescendantRecording = false;
+    // set with every ancestor's (the record is made from the children's)
+    mutable bool mKeyFramesOutdated = false;
+    mutable std::vector<int> mKeyFrames;
     // held in place: a list would allocate each shared pointer apart
     QVector<qsptr<Property>> mChildren;
     // the children, in order, whose value can differ between frames

@@ -2,19 +2,36 @@
 
 #include "complexanimator.h"
 
-ComplexKey::ComplexKey(int absFrame, ComplexAnimator* parentAnimator) : Key(parentAnimator)
+#include <algorithm>
+
+ComplexKey::ComplexKey(int relFrame, ComplexAnimator* parentAnimator)
+    : Key(relFrame, parentAnimator)
 {
-    setAbsFrame(absFrame);
-    mSavedRelFrame = mRelFrame;
+}
+
+ComplexAnimator* ComplexKey::complexParent() const
+{
+    return getParentAnimator<ComplexAnimator>();
+}
+
+QList<Key*> ComplexKey::getChildKeys() const
+{
+    const auto parent = complexParent();
+    return parent ? parent->ca_getChildKeysAt(getRelFrame()) : QList<Key*>();
 }
 
 bool ComplexKey::differsFromKey(Key* key) const
 {
     const auto other = static_cast<ComplexKey*>(key);
-    if (other->getChildKeysCount() != getChildKeysCount())
+    const auto mine = getChildKeys();
+    const auto others = other->getChildKeys();
+    if (mine.count() != others.count())
         return true;
-    for (const auto child : mKeys) {
-        if (!other->hasSameKey(child))
+    for (const auto child : mine) {
+        const auto same = std::find_if(others.begin(), others.end(), [child](Key* k) {
+            return k->getParentAnimator() == child->getParentAnimator();
+        });
+        if (same == others.end() || child->differsFromKey(*same))
             return true;
     }
     return false;
@@ -22,49 +39,36 @@ bool ComplexKey::differsFromKey(Key* key) const
 
 bool ComplexKey::isSelected() const
 {
-    for (const auto child : mKeys) {
-        if (!child->isSelected())
-            return false;
-    }
-    return true;
+    // a key left without keys on its frame (until its animator makes its keys
+    // again) is no selected one
+    const auto parent = complexParent();
+    if (!parent)
+        return false;
+    bool any = false;
+    const bool all = parent->ca_forEachDescendantKeyAt(getRelFrame(), [&any](Key* key) {
+        any = true;
+        return key->isSelected();
+    });
+    return any && all;
+}
+
+bool ComplexKey::isDescendantSelected() const
+{
+    const auto parent = complexParent();
+    if (!parent)
+        return false;
+    return !parent->ca_forEachDescendantKeyAt(getRelFrame(),
+                                              [](Key* key) { return !key->isSelected(); });
 }
 
 void ComplexKey::addToSelection(QList<Animator*>& selectedAnimators)
 {
-    for (const auto child : mKeys)
+    for (const auto child : getChildKeys())
         child->addToSelection(selectedAnimators);
 }
 
 void ComplexKey::removeFromSelection(QList<Animator*>& selectedAnimators)
 {
-    for (const auto child : mKeys)
+    for (const auto child : getChildKeys())
         child->removeFromSelection(selectedAnimators);
-}
-
-bool ComplexKey::isDescendantSelected() const
-{
-    if (isSelected())
-        return true;
-    for (const auto child : mKeys) {
-        if (child->isDescendantSelected())
-            return true;
-    }
-    return false;
-}
-
-bool ComplexKey::hasSameKey(Key* key) const
-{
-    for (const auto child : mKeys) {
-        if (child->getParentAnimator() == key->getParentAnimator()) {
-            return !child->differsFromKey(key);
-        }
-    }
-    return false;
-}
-
-void ComplexKey::moveAllKeysTo(ComplexKey* target)
-{
-    for (const auto child : mKeys)
-        target->addChildKey(child);
-    mKeys.clear();
 }

@@ -5,11 +5,13 @@
 
 class ComplexAnimator;
 
-// A key of a complex animator that gathers its descendants' keys on one frame.
+// A key of a complex animator standing for its descendants' keys on one frame. It
+// holds none of them: they are found on its frame when asked for. Selecting it
+// selects them; it moves only with them.
 class ComplexKey : public Key
 {
 public:
-    ComplexKey(int absFrame, ComplexAnimator* parentAnimator);
+    ComplexKey(int relFrame, ComplexAnimator* parentAnimator);
 
     void startFrameTransform() override {}
     void cancelFrameTransform() override {}
@@ -20,17 +22,13 @@ public:
     void removeFromSelection(QList<Animator*>& selectedAnimators) override;
     bool isDescendantSelected() const override;
 
-    void addChildKey(Key* key) { mKeys.append(key); }
-    void removeChildKey(Key* key) { mKeys.removeOne(key); }
-    bool isEmpty() const { return mKeys.isEmpty(); }
-    bool hasKey(Key* key) const { return mKeys.contains(key); }
-    int getChildKeysCount() const { return mKeys.count(); }
-    const QList<Key*>& getChildKeys() const { return mKeys; }
-    bool hasSameKey(Key* key) const;
-    void moveAllKeysTo(ComplexKey* target);
+    // the children's keys on this key's frame
+    QList<Key*> getChildKeys() const;
+    int getChildKeysCount() const { return getChildKeys().count(); }
+    bool hasKey(Key* key) const { return getChildKeys().contains(key); }
 
 private:
-    QList<Key*> mKeys;
+    ComplexAnimator* complexParent() const;
 };
 
 #endif // COMPLEXKEY_H

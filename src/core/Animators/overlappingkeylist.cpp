@@ -1,31 +1,25 @@
 #include "overlappingkeylist.h"
 
-#include "complexanimator.h"
-#include "complexkey.h"
+#include "animator.h"
 
 #include <algorithm>
 #include <climits>
 
-OverlappingKeys::OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner) : mOwner(owner)
-{
-    mKeys.push_back(key);
-}
-
 Key* OverlappingKeys::getKeyOfMany() const
 {
-    if (mKeys.empty())
-        return nullptr;
-    for (const auto& key : mKeys) {
-        if (key->isDescendantSelected())
-            return key.get();
+    const int count = keyCount();
+    for (int i = 0; i < count; i++) {
+        if (keyAt(i)->isDescendantSelected())
+            return keyAt(i).get();
     }
-    return mKeys.back().get();
+    return keyAt(count - 1).get();
 }
 
 bool OverlappingKeys::hasKey(const Key* key) const
 {
-    for (const auto& k : mKeys) {
-        if (k.get() == key)
+    const int count = keyCount();
+    for (int i = 0; i < count; i++) {
+        if (keyAt(i).get() == key)
             return true;
     }
     return false;
@@ -33,37 +27,50 @@ bool OverlappingKeys::hasKey(const Key* key) const
 
 void OverlappingKeys::addKey(const std::shared_ptr<Key>& key)
 {
-    mKeys.push_back(key);
+    if (!mFirst) {
+        mFirst = key;
+        return;
+    }
+    if (!mOthers)
+        mOthers = std::make_unique<std::vector<std::shared_ptr<Key>>>();
+    mOthers->push_back(key);
 }
 
 void OverlappingKeys::removeKey(const std::shared_ptr<Key>& key)
 {
-    const auto it = std::find(mKeys.begin(), mKeys.end(), key);
-    if (it != mKeys.end())
-        mKeys.erase(it);
+    if (mFirst == key) {
+        if (!mOthers) {
+            mFirst.reset();
+            return;
+        }
+        mFirst = mOthers->front();
+        mOthers->erase(mOthers->begin());
+    } else if (mOthers) {
+        const auto it = std::find(mOthers->begin(), mOthers->end(), key);
+        if (it == mOthers->end())
+            return;
+        mOthers->erase(it);
+    }
+    if (mOthers && mOthers->empty())
+        mOthers.reset();
 }
 
-void OverlappingKeys::merge()
+void OverlappingKeys::merge(Animator* const owner)
 {
-    if (mKeys.size() < 2)
+    if (!mOthers)
         return;
     Key* const survivor = getKey();
-    const auto complexOwner = mOwner->toComplexAnimator();
-    size_t i = 0;
-    while (i < mKeys.size()) {
-        const auto key = mKeys[i];
+    int i = 0;
+    while (i < keyCount()) {
+        const auto key = keyAt(i);
         if (key.get() == survivor) {
             i++;
             continue;
         }
-        if (complexOwner) {
-            const auto cKey = static_cast<ComplexKey*>(key.get());
-            cKey->moveAllKeysTo(static_cast<ComplexKey*>(survivor));
-        }
-        const size_t before = mKeys.size();
-        mOwner->anim_removeKeyAction(key);
+        const int before = keyCount();
+        owner->anim_removeKeyAction(key);
         // the removal takes the key out of this very group
-        if (mKeys.size() == before)
+        if (keyCount() == before)
             i++;
     }
 }
@@ -136,11 +143,11 @@ void OverlappingKeyList::add(const std::shared_ptr<Key>& key)
     const int frame = key->getRelFrame();
     const auto it = lowerBound(frame);
     if (it == mGroups.end())
-        mGroups.emplace_back(key, mOwner);
+        mGroups.emplace_back(key);
     else if (it->getFrame() == frame)
         it->addKey(key);
     else
-        mGroups.insert(it, OverlappingKeys(key, mOwner));
+        mGroups.insert(it, OverlappingKeys(key));
     forgetSpan();
 }
 
@@ -160,9 +167,10 @@ QList<std::shared_ptr<Key>> OverlappingKeyList::keysCopy() const
 {
     QList<std::shared_ptr<Key>> result;
     for (const auto& group : mGroups) {
-        for (const auto& key : group.getKeys()) {
-            if (key.get() == group.getKey()) {
-                result << key;
+        const Key* const shown = group.getKey();
+        for (int i = 0; i < group.keyCount(); i++) {
+            if (group.keyAt(i).get() == shown) {
+                result << group.keyAt(i);
                 break;
             }
         }

@@ -5,33 +5,37 @@
 
 #include <vector>
 
-// The keys of an animator standing on one frame.
+// The keys of an animator standing on one frame. Nearly always one: it is kept in
+// place, and only the others of a frame (as a drag leaves them) apart.
 class OverlappingKeys
 {
 public:
-    OverlappingKeys(const std::shared_ptr<Key>& key, Animator* owner);
+    explicit OverlappingKeys(const std::shared_ptr<Key>& key) : mFirst(key) {}
 
     Key* getKey() const
     {
-        if (mKeys.size() == 1)
-            return mKeys.front().get();
+        if (!mOthers)
+            return mFirst.get();
         return getKeyOfMany();
     }
     // every key of a group stands on the group's frame while the list is consulted
-    int getFrame() const { return mKeys.empty() ? 0 : mKeys.front()->getRelFrame(); }
+    int getFrame() const { return mFirst ? mFirst->getRelFrame() : 0; }
     bool hasKey(const Key* key) const;
-    bool hasMultiple() const { return mKeys.size() > 1; }
-    bool isEmpty() const { return mKeys.empty(); }
+    bool hasMultiple() const { return mOthers != nullptr; }
+    bool isEmpty() const { return !mFirst; }
     void addKey(const std::shared_ptr<Key>& key);
     void removeKey(const std::shared_ptr<Key>& key);
-    void merge();
-    const std::vector<std::shared_ptr<Key>>& getKeys() const { return mKeys; }
+    // keeps one key, removing the others from the owner as undoable steps
+    void merge(Animator* owner);
+    // the keys in the order they joined
+    int keyCount() const { return mOthers ? 1 + int(mOthers->size()) : (mFirst ? 1 : 0); }
+    const std::shared_ptr<Key>& keyAt(int i) const { return i == 0 ? mFirst : (*mOthers)[i - 1]; }
 
 private:
     Key* getKeyOfMany() const;
 
-    Animator* mOwner;
-    std::vector<std::shared_ptr<Key>> mKeys;
+    std::shared_ptr<Key> mFirst;
+    std::unique_ptr<std::vector<std::shared_ptr<Key>>> mOthers;
 };
 
 bool OKeyFrameLess(const OverlappingKeys& group, int frame);
@@ -43,7 +47,7 @@ class OverlappingKeyList
 public:
     using Groups = std::vector<OverlappingKeys>;
 
-    explicit OverlappingKeyList(Animator* owner) : mOwner(owner) {}
+    OverlappingKeyList() = default;
 
     class iterator
     {
@@ -126,7 +130,6 @@ private:
     void findSpan(int relFrame) const;
     void forgetSpan() { mSpan = Span(); }
 
-    Animator* mOwner;
     Groups mGroups;
     // read and written on the GUI thread only, like every key lookup
     mutable Span mSpan;

@@ -1,6 +1,6 @@
 #include "sceneboundgradient.h"
 
-#include "Animators/key.h"
+#include "Animators/complexanimator.h"
 #include "XML/xmlexporthelpers.h"
 #include "canvas.h"
 
@@ -30,12 +30,8 @@ void SceneBoundGradient::prp_setInheritedFrameShift(int, ComplexAnimator* parent
 {
     // the shift is ignored: the keys keep their scene frames, the parent only
     // learns where they are
-    if (!parentAnimator)
-        return;
-    const auto& keys = anim_getKeys();
-    const int count = keys.count();
-    for (int i = 0; i < count; i++)
-        parentAnimator->ca_updateDescendatKeyFrame(keys.atId(i));
+    if (parentAnimator && anim_hasKeys())
+        parentAnimator->ca_markKeysOutdated();
 }
 
 void SceneBoundGradient::write(int id, kWriteStream& dst)

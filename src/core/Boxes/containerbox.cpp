@@ -622,7 +622,7 @@ Property* ContainerBox::ca_findPropertyWithPath(int index, const QStringList& pa
 
 void ContainerBox::anim_scaleTime(int pivotAbsFrame, double ratio)
 {
-    Animator::anim_scaleTime(pivotAbsFrame, ratio);
+    BoundingBox::anim_scaleTime(pivotAbsFrame, ratio);
     for (const auto& obj : mContained)
         obj->anim_scaleTime(pivotAbsFrame, ratio);
 }

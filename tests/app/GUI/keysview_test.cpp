@@ -184,6 +184,33 @@ TEST_F(KeysViewTest, DraggedKeysMoveByWholeFramesAndOneUndoStep)
     EXPECT_EQ(keyFrames(), (QList<int>{10, 20}));
 }
 
+// The box's row shows the keys below it: a key pressed and dragged there moves
+// the keys it stands for, as one undo step, and stays selected with them.
+TEST_F(KeysViewTest, AKeyDraggedOnAnAncestorRowMovesTheKeysBelow)
+{
+    BoxSingleWidget* const boxRow = rowFor(box);
+    ASSERT_NE(boxRow, nullptr);
+    const auto onBox = [&](qreal frame) {
+        return QPoint(qRound(h / 2 + view->frameToX(frame)), boxRow->y() + h / 2);
+    };
+    scene->newUndoRedoSet();
+    const int sets = scene->getUndoRedoStack()->undoSetCount();
+    MouseDriver mouse(view.get());
+    mouse.press(onBox(10));
+    EXPECT_EQ(selectedFrames(), QList<int>{10});
+    mouse.move(onBox(10) + QPoint(26, 0));
+    mouse.release(onBox(10) + QPoint(26, 0));
+    EXPECT_EQ(keyFrames(), (QList<int>{13, 20}));
+    ASSERT_NE(box->anim_getKeyAtRelFrame(13), nullptr);
+    EXPECT_TRUE(box->anim_getKeyAtRelFrame(13)->isSelected());
+    EXPECT_EQ(box->anim_getKeyAtRelFrame(10), nullptr);
+    EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + 1);
+    scene->undo();
+    EXPECT_EQ(keyFrames(), (QList<int>{10, 20}));
+    EXPECT_NE(box->anim_getKeyAtRelFrame(10), nullptr);
+    EXPECT_EQ(box->anim_getKeyAtRelFrame(13), nullptr);
+}
+
 TEST_F(KeysViewTest, EscapeAndARightPressRestoreTheKeys)
 {
     for (const bool escape : {true, false}) {

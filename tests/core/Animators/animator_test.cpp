@@ -1,7 +1,5 @@
 #include "testanimators.h"
 
-#include "Animators/complexkey.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -247,29 +245,6 @@ TEST_F(AnimatorFixture, MergeKeepsTheLastJoinedWithoutSelection)
     anim->anim_mergeKeysIfNeeded();
     EXPECT_EQ(anim->keyAt(3), second.get());
     EXPECT_EQ(anim->anim_getKeyCount(), 1);
-}
-
-TEST_F(AnimatorFixture, MergingComplexKeysHandsOverChildKeys)
-{
-    const auto group = SelfRef::sCreate<ShiftedGroup>("group");
-    const auto a = SelfRef::sCreate<ValAnimator>("a");
-    const auto b = SelfRef::sCreate<ValAnimator>("b");
-    group->ca_addChild(a);
-    group->ca_addChild(b);
-    scene->ca_addChild(group);
-    const auto ka = a->addKey(1, 4);
-    const auto kb = b->addKey(1, 4);
-    const auto cKey = group->anim_getKeyAtRelFrame<ComplexKey>(4);
-    // a second complex key on the same frame, as a drag leaves it
-    const auto extra = StdSelfRef::sCreate<ComplexKey>(4, group.get());
-    group->anim_appendKey(extra);
-    cKey->removeChildKey(kb.get());
-    extra->addChildKey(kb.get());
-    group->anim_mergeKeysIfNeeded();
-    ASSERT_EQ(group->anim_getKeyCount(), 1);
-    const auto survivor = group->anim_getKeyAtRelFrame<ComplexKey>(4);
-    EXPECT_TRUE(survivor->hasKey(ka.get()));
-    EXPECT_TRUE(survivor->hasKey(kb.get()));
 }
 
 TEST_F(AnimatorFixture, RecordingOffRemovesEveryKeyUndoably)

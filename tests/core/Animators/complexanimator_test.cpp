@@ -93,6 +93,84 @@ TEST(ComplexAnimator, ComplexKeysFollowChildKeys)
     EXPECT_FALSE(group->anim_hasKeys());
 }
 
+// A mirroring key stands for the keys below on its frame, as the timeline's
+// ancestor rows use it: selecting it selects them, dragging them moves it, undo
+// brings both back, and a group's shift or a time scale moves the record.
+TEST(ComplexAnimator, MirroredKeysSelectAndMoveThroughTheKeysBelow)
+{
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto outer = SelfRef::sCreate<ShiftedGroup>("outer");
+    const auto inner = SelfRef::sCreate<ShiftedGroup>("inner", 2);
+    const auto a = SelfRef::sCreate<ValAnimator>("a");
+    const auto b = SelfRef::sCreate<ValAnimator>("b");
+    const auto c = SelfRef::sCreate<ValAnimator>("c");
+    inner->ca_addChild(a);
+    inner->ca_addChild(b);
+    outer->ca_addChild(inner);
+    outer->ca_addChild(c);
+    scene->ca_addChild(outer);
+    const auto ka = a->addKey(1, 4);
+    const auto kb = b->addKey(2, 4);
+    const auto kbLater = b->addKey(3, 9);
+    const auto kc = c->addKey(4, 6);
+    ASSERT_EQ(complexKeyFrames(outer.get()), (QList<int>{6, 11}));
+    ASSERT_EQ(complexKeyFrames(inner.get()), (QList<int>{4, 9}));
+
+    const auto at6 = outer->anim_getKeyAtRelFrame<ComplexKey>(6);
+    EXPECT_EQ(at6->getChildKeysCount(), 2);
+    EXPECT_TRUE(at6->hasKey(kc.get()));
+    EXPECT_TRUE(at6->hasKey(inner->anim_getKeyAtRelFrame(4)));
+    QList<Animator*> selected;
+    at6->addToSelection(selected);
+    EXPECT_EQ(selected.count(), 3);
+    EXPECT_TRUE(ka->isSelected() && kb->isSelected() && kc->isSelected());
+    EXPECT_FALSE(kbLater->isSelected());
+    EXPECT_TRUE(at6->isSelected());
+    const auto at11 = outer->anim_getKeyAtRelFrame(11);
+    EXPECT_FALSE(at11->isSelected());
+    EXPECT_FALSE(at11->isDescendantSelected());
+    // a mirror is the same object while its frame keeps a key
+    EXPECT_EQ(outer->anim_getKeyAtRelFrame(6), at6);
+
+    // the timeline's drag of the selected keys, then its undo
+    const std::weak_ptr<StdSelfRef> held = at6->weakSelf();
+    scene->newUndoRedoSet();
+    for (const auto anim : selected)
+        anim->anim_startSelectedKeysTransform();
+    for (const auto anim : selected)
+        anim->anim_incSelectedKeysFrame(4);
+    for (const auto anim : selected)
+        anim->anim_finishSelectedKeysTransform();
+    scene->newUndoRedoSet();
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{10, 11}));
+    EXPECT_EQ(complexKeyFrames(inner.get()), (QList<int>{8, 9}));
+    EXPECT_TRUE(held.expired());
+    EXPECT_TRUE(outer->anim_getKeyAtRelFrame(10)->isSelected());
+    EXPECT_FALSE(outer->anim_getKeyAtRelFrame(11)->isDescendantSelected());
+    scene->undo();
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{6, 11}));
+    EXPECT_EQ(a->frames(), QList<int>{4});
+    EXPECT_EQ(c->frames(), QList<int>{6});
+    scene->redo();
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{10, 11}));
+
+    // deselecting through the mirror reaches the keys below it
+    QList<Animator*> deselected;
+    outer->anim_getKeyAtRelFrame(10)->removeFromSelection(deselected);
+    EXPECT_FALSE(ka->isSelected() || kb->isSelected() || kc->isSelected());
+    // one of the keys below selected: the mirror is not, but holds a selected one
+    kc->addToSelection(deselected);
+    EXPECT_FALSE(outer->anim_getKeyAtRelFrame(10)->isSelected());
+    EXPECT_TRUE(outer->anim_getKeyAtRelFrame(10)->isDescendantSelected());
+
+    // the record follows a group's own shift and a scaled time
+    inner->setShift(5);
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{10, 13, 14}));
+    outer->anim_scaleTime(0, 2);
+    EXPECT_EQ(c->frames(), QList<int>{20});
+    EXPECT_EQ(complexKeyFrames(outer.get()), (QList<int>{20, 26, 28}));
+}
+
 // Keys of children below groups with own frame shifts land in every complex
 // animator above at the right scene frame, and go when the child goes.
 TEST(ComplexAnimator, NestedShiftedGroupsMirrorAtAbsoluteFrames)
@@ -205,7 +283,7 @@ TEST(ComplexAnimator, ChildTellsOnlyTheListsThatHoldIt)
     EXPECT_EQ(complexKeyFrames(second.get()), (QList<int>{5, 8}));
 
     // a handler that takes it out of the other list meanwhile spares that list
-    QObject::connect(first.get(), &Animator::anim_addedKey, [&]() {
+    QObject::connect(first.get(), &Property::prp_absFrameRangeChanged, [&]() {
         if (second->ca_getChildPropertyIndex(a.get()) != -1)
             second->ca_removeChild(a);
     });

@@ -532,6 +532,33 @@ TEST_F(QrealFixture, ReadKeysReportTheirFramesOnceAndADamagedRecordAddsNone)
     EXPECT_FALSE(cut->anim_isRecording());
 }
 
+// Keys read below groups reach the groups' records of frames, and their
+// mirroring keys stand for the keys read.
+TEST_F(QrealFixture, ReadKeysReachTheGroupsAbove)
+{
+    addKey(0, 1);
+    addKey(5, 3);
+    const auto data = kelotest::written([&](kWriteStream& dst) { anim->anim_writeKeys(dst); });
+
+    const auto outer = SelfRef::sCreate<ShiftedGroup>("outer");
+    const auto inner = SelfRef::sCreate<ShiftedGroup>("inner", 4);
+    const auto back = SelfRef::sCreate<QrealAnimator>("back");
+    inner->ca_addChild(back);
+    outer->ca_addChild(inner);
+    scene->ca_addChild(outer);
+    ASSERT_FALSE(outer->anim_hasKeys());
+    kelotest::readFrom(data, FileFooter::sCurrentVersion,
+                       [&](kReadStream& src) { back->anim_readKeys(src); });
+    EXPECT_EQ(inner->ca_getKeyFrames(), (std::vector<int>{1, 3}));
+    EXPECT_EQ(outer->ca_getKeyFrames(), (std::vector<int>{5, 7}));
+    const auto mirror = outer->anim_getKeyAtRelFrame(7);
+    ASSERT_NE(mirror, nullptr);
+    QList<Animator*> selected;
+    mirror->addToSelection(selected);
+    EXPECT_EQ(back->anim_getSelectedKeys(), QList<Key*>{back->anim_getKeyAtRelFrame(3)});
+    EXPECT_TRUE(mirror->isSelected());
+}
+
 TEST_F(QrealFixture, XmlRoundTrip)
 {
     records::XmlContext xml;
