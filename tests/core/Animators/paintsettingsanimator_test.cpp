@@ -532,10 +532,12 @@ TEST_F(PaintFixture, PartsThePaintDoesNotUseRoundTripInBothFormats)
             SimpleTask::sProcessAll();
             to.scene->clearGradientRWIds();
             // read back and written again, the file is the same
-            if (format.xml || !c.binaryNamesAGradient)
+            if (format.xml || !c.binaryNamesAGradient) {
                 EXPECT_EQ(format.write(*to.scene, *to.box), written);
-            if (!format.xml || c.xmlKeeps)
+            }
+            if (!format.xml || c.xmlKeeps) {
                 EXPECT_TRUE(c.kept(*to.box));
+            }
         }
     }
 }
