@@ -250,10 +250,7 @@ void OutlineSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
     PaintSettingsAnimator::prp_writeProperty_impl(dst);
     mLineWidth->prp_writeProperty(dst);
-    if (mBrushSettings)
-        mBrushSettings->prp_writeProperty(dst);
-    else
-        defaultBrushRecord().write(dst);
+    defaultBrushRecord().write(dst, mBrushSettings.get());
     const qint32 cap = static_cast<qint32>(mCapStyle);
     const qint8 join = static_cast<qint8>(mJoinStyle);
     const qint32 mode = static_cast<qint32>(mOutlineCompositionMode);
@@ -266,8 +263,7 @@ void OutlineSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
     PaintSettingsAnimator::prp_readProperty_impl(src);
     mLineWidth->prp_readProperty(src);
-    if (mBrushSettings || !defaultBrushRecord().skip(src))
-        getBrushSettings()->prp_readProperty(src);
+    defaultBrushRecord().read(src, mBrushSettings.get(), [this]() { return getBrushSettings(); });
     qint32 cap;
     qint8 join;
     qint32 mode;

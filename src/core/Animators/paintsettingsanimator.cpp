@@ -317,29 +317,19 @@ void PaintSettingsAnimator::setupPaintSettings(const qreal relFrame,
 
 void PaintSettingsAnimator::prp_writeProperty_impl(kWriteStream& dst) const
 {
-    if (mColor)
-        mColor->prp_writeProperty(dst);
-    else
-        defaultColorRecord().write(dst);
+    defaultColorRecord().write(dst, mColor.get());
     dst.write(&mPaintType, sizeof(PaintType));
     dst.write(&mGradientType, sizeof(GradientType));
     dst << (mGradient ? mGradient->getReadWriteId() : -1);
     dst << (mGradient ? mGradient->getDocumentId() : -1);
-    if (mGradientPoints)
-        mGradientPoints->prp_writeProperty(dst);
-    else
-        defaultPointsRecord().write(dst);
-    if (mGradientTransform)
-        mGradientTransform->prp_writeProperty(dst);
-    else
-        defaultTransformRecord().write(dst);
+    defaultPointsRecord().write(dst, mGradientPoints.get());
+    defaultTransformRecord().write(dst, mGradientTransform.get());
 }
 
 void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
 {
     mValuesHeld = false;
-    if (mColor || !defaultColorRecord().skip(src))
-        getColorAnimator()->prp_readProperty(src);
+    defaultColorRecord().read(src, mColor.get(), [this]() { return getColorAnimator(); });
     short paintType;
     src.read(&paintType, sizeof(PaintType));
     const PaintType type = checkedPaintType(paintType);
@@ -353,10 +343,12 @@ void PaintSettingsAnimator::prp_readProperty_impl(kReadStream& src)
     scheduleGradientLookup(rwId, gReadsFromThisProcess(src) ? documentId : -1);
     // a part still holding its first values is not made for it, nor emptied
     // when it was made
-    if (mGradientPoints || !defaultPointsRecord().skip(src))
-        getGradientPoints()->prp_readProperty(src);
-    if (src.klFileVersion() > 7 && (mGradientTransform || !defaultTransformRecord().skip(src)))
-        getGradientTransformAnimator()->prp_readProperty(src);
+    defaultPointsRecord().read(src, mGradientPoints.get(),
+                               [this]() { return getGradientPoints(); });
+    if (src.klFileVersion() > 7) {
+        defaultTransformRecord().read(src, mGradientTransform.get(),
+                                      [this]() { return getGradientTransformAnimator(); });
+    }
     setPaintType(type);
 }
 

@@ -19,9 +19,19 @@ DefaultRecord::DefaultRecord(const std::function<qsptr<Property>()>& make)
     dst.flush();
 }
 
-void DefaultRecord::write(kWriteStream& dst) const
+void DefaultRecord::write(kWriteStream& dst, const Property* const part) const
 {
-    dst.write(mBytes.constData(), mBytes.size());
+    if (part)
+        part->prp_writeProperty(dst);
+    else
+        dst.write(mBytes.constData(), mBytes.size());
+}
+
+void DefaultRecord::read(kReadStream& src, const Property* const part,
+                         const std::function<Property*()>& make) const
+{
+    if (part || !skip(src))
+        make()->prp_readProperty(src);
 }
 
 bool DefaultRecord::skip(kReadStream& src) const

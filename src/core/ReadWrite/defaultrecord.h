@@ -21,12 +21,17 @@ public:
     // make: the part as it is first made
     explicit DefaultRecord(const std::function<qsptr<Property>()>& make);
 
-    void write(kWriteStream& dst) const;
+    // Writes the part, or this record in its place while it was never made.
+    void write(kWriteStream& dst, const Property* part) const;
+    // Reads the part's record; one never made is made (by make) only when the next
+    // bytes are not this record.
+    void read(kReadStream& src, const Property* part, const std::function<Property*()>& make) const;
+
+private:
     // Reads the record and says so when the next bytes are it; leaves the stream
     // where it was otherwise. Records of older versions are never taken for it.
     bool skip(kReadStream& src) const;
 
-private:
     QByteArray mBytes;
 };
 
