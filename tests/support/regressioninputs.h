@@ -8,7 +8,7 @@
 
 namespace kelotest {
 
-// A damaged or hostile file kept beside the clone (see the README there); a missing one
+// A damaged or hostile file of tests/data/regression-inputs (see the README there); a missing one
 // fails the test rather than passing it unseen.
 inline QString regressionInput(const char* name)
 {

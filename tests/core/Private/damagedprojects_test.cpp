@@ -9,18 +9,19 @@
 
 #include "support/kelotest.h"
 #include "support/projectfile.h"
+#include "support/regressioninputs.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
-// Project files that once crashed or misbehaved when opened (tests/data/regression):
+// Project files that once crashed or misbehaved when opened (tests/data/regression-inputs):
 // each opens cleanly or fails with a clear error that leaves the document as it was.
 namespace {
 
 QString input(const char* name)
 {
-    return QString(KELO_TEST_DATA_DIR "/regression/") + name;
+    return kelotest::regressionInput(name);
 }
 
 // One scene already open, whose state a failed read must leave alone.
