@@ -258,6 +258,8 @@ std::pair<qreal, qreal> GraphAnimator::graph_getMinAndMaxValuesBetweenFrames(int
 QPainterPath GraphAnimator::graph_getPathForSegment(const GraphKey* prevKey,
                                                     const GraphKey* nextKey) const
 {
+    // frames far enough out to stand for the whole timeline on either side
+    constexpr qreal farFrame = 50000;
     QPainterPath path;
     if (prevKey && nextKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
@@ -266,15 +268,20 @@ QPainterPath GraphAnimator::graph_getPathForSegment(const GraphKey* prevKey,
                      QPointF(nextKey->getRelFrame(), nextKey->getValueForGraph()));
     } else if (prevKey) {
         path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
-        path.lineTo(50000, 50000);
+        path.lineTo(farFrame, graph_valueOutsideKeys(farFrame, prevKey));
     } else if (nextKey) {
-        path.moveTo(-50000, -50000);
+        path.moveTo(-farFrame, graph_valueOutsideKeys(-farFrame, nextKey));
         path.lineTo(nextKey->getRelFrame(), nextKey->getValueForGraph());
     } else {
-        path.moveTo(-50000, -50000);
-        path.lineTo(50000, 50000);
+        path.moveTo(-farFrame, graph_valueOutsideKeys(-farFrame, nullptr));
+        path.lineTo(farFrame, graph_valueOutsideKeys(farFrame, nullptr));
     }
     return path;
+}
+
+qreal GraphAnimator::graph_valueOutsideKeys(const qreal relFrame, const GraphKey*) const
+{
+    return relFrame;
 }
 
 QrealPoint* GraphAnimator::graph_getPointAt(qreal value, qreal frame, qreal pixelsPerFrame,

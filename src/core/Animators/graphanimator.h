@@ -37,6 +37,10 @@ public:
     virtual qreal graph_clampGraphValue(qreal value) { return value; }
     virtual QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
                                                  const GraphKey* nextKey) const;
+    // The graph value at a frame before the first key or past the last (nearest is the key
+    // on that side, null without keys). Here the graph value is a frame, and time outside
+    // the keys runs unchanged: the diagonal frame = value.
+    virtual qreal graph_valueOutsideKeys(qreal relFrame, const GraphKey* nearest) const;
 
     void prp_afterChangedAbsRange(const iValueRange& range, bool clip = true) override;
 

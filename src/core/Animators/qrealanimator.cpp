@@ -415,26 +415,10 @@ std::pair<qreal, qreal> QrealAnimator::graph_getMinAndMaxValuesBetweenFrames(int
     return {low, high};
 }
 
-QPainterPath QrealAnimator::graph_getPathForSegment(const GraphKey* prevKey,
-                                                    const GraphKey* nextKey) const
+qreal QrealAnimator::graph_valueOutsideKeys(qreal, const GraphKey* nearest) const
 {
-    QPainterPath path;
-    if (prevKey && nextKey) {
-        path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
-        path.cubicTo(QPointF(prevKey->getC1Frame(), prevKey->getC1Value()),
-                     QPointF(nextKey->getC0Frame(), nextKey->getC0Value()),
-                     QPointF(nextKey->getRelFrame(), nextKey->getValueForGraph()));
-    } else if (prevKey) {
-        path.moveTo(prevKey->getRelFrame(), prevKey->getValueForGraph());
-        path.lineTo(50000, prevKey->getValueForGraph());
-    } else if (nextKey) {
-        path.moveTo(-50000, nextKey->getValueForGraph());
-        path.lineTo(nextKey->getRelFrame(), nextKey->getValueForGraph());
-    } else {
-        path.moveTo(-50000, mCurrentBaseValue);
-        path.lineTo(50000, mCurrentBaseValue);
-    }
-    return path;
+    // outside the keys the value holds
+    return nearest ? nearest->getValueForGraph() : mCurrentBaseValue;
 }
 
 // expression

@@ -50,8 +50,7 @@ public:
     std::pair<qreal, qreal> graph_getMinAndMaxValuesBetweenFrames(int startFrame,
                                                                   int endFrame) const override;
     qreal graph_clampGraphValue(qreal value) override { return value; }
-    QPainterPath graph_getPathForSegment(const GraphKey* prevKey,
-                                         const GraphKey* nextKey) const override;
+    qreal graph_valueOutsideKeys(qreal relFrame, const GraphKey* nearest) const override;
 
     qreal getCurrentBaseValue() const { return mCurrentBaseValue; }
     qreal getBaseValue(qreal relFrame) const;

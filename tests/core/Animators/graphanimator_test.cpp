@@ -150,3 +150,26 @@ TEST_F(GraphFixture, SelectedSegmentsAndPointsNearby)
 }
 
 } // namespace
+
+// Outside the keys a number holds its end keys' values: the drawn curve is flat there,
+// at the value the animator gives.
+TEST_F(GraphFixture, CurveOutsideTheKeysHoldsTheEndValues)
+{
+    anim->setCurrentBaseValue(3);
+    const auto none = anim->graph_getPathForSegment(nullptr, nullptr);
+    EXPECT_DOUBLE_EQ(lineValueAt(none, -100), 3);
+    EXPECT_DOUBLE_EQ(lineValueAt(none, 100), 3);
+
+    const auto first = addKey(2, 5);
+    const auto last = addKey(7, 10);
+    const auto before = anim->graph_getPathForSegment(nullptr, first.get());
+    const auto after = anim->graph_getPathForSegment(last.get(), nullptr);
+    for (const qreal frame : {-40., 0., 4.5}) {
+        EXPECT_DOUBLE_EQ(lineValueAt(before, frame), 2) << frame;
+        EXPECT_DOUBLE_EQ(lineValueAt(before, frame), anim->getBaseValue(frame)) << frame;
+    }
+    for (const qreal frame : {10.5, 30., 4000.}) {
+        EXPECT_DOUBLE_EQ(lineValueAt(after, frame), 7) << frame;
+        EXPECT_DOUBLE_EQ(lineValueAt(after, frame), anim->getBaseValue(frame)) << frame;
+    }
+}

@@ -92,3 +92,19 @@ TEST_F(TimeCurveFixture, KeysKeepHandlesOnTheirDiagonal)
     EXPECT_EQ(min, std::numeric_limits<qreal>::lowest());
     EXPECT_EQ(max, std::numeric_limits<qreal>::max());
 }
+
+// A curve of time draws the diagonal outside its keys, where frames stay as they are.
+TEST_F(TimeCurveFixture, CurveOutsideTheKeysRunsAlongTheDiagonal)
+{
+    const auto none = curve->graph_getPathForSegment(nullptr, nullptr);
+    const auto first = addKey(5);
+    const auto last = addKey(10);
+    const auto before = curve->graph_getPathForSegment(nullptr, first.get());
+    const auto after = curve->graph_getPathForSegment(last.get(), nullptr);
+    for (const qreal frame : {-40., 0., 4.5}) {
+        EXPECT_DOUBLE_EQ(lineValueAt(none, frame), frame);
+        EXPECT_DOUBLE_EQ(lineValueAt(before, frame), curve->getInterpolatedFrameAtRelFrame(frame));
+    }
+    for (const qreal frame : {10.5, 30., 4000.})
+        EXPECT_DOUBLE_EQ(lineValueAt(after, frame), curve->getInterpolatedFrameAtRelFrame(frame));
+}

@@ -6,6 +6,7 @@
 #include "canvas.h"
 
 #include <QDomElement>
+#include <QPainterPath>
 #include <ostream>
 
 inline std::ostream& operator<<(std::ostream& os, const QString& s)
@@ -92,6 +93,15 @@ public:
 };
 
 // the names of the children, in order
+// The value at frame x of a graph segment path drawn as one straight line (the part
+// outside the keys).
+inline qreal lineValueAt(const QPainterPath& line, const qreal x)
+{
+    const QPointF a = line.elementAt(0);
+    const QPointF b = line.elementAt(line.elementCount() - 1);
+    return a.y() + (b.y() - a.y()) * (x - a.x()) / (b.x() - a.x());
+}
+
 inline QStringList childNames(const ComplexAnimator& parent)
 {
     QStringList result;
