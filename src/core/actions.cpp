@@ -19,15 +19,6 @@
 
 Actions* Actions::sInstance = nullptr;
 
-namespace {
-// The scene's edit commands are still to come. Until then each such entry
-// reports that it is missing, through the same path as any failing command.
-std::function<void(Canvas*)> missingSceneCommand(const QString& name)
-{
-    return [name](Canvas*) { RuntimeThrow(name + " is not available yet"); };
-}
-} // namespace
-
 Actions::Actions(Document& document) : mDocument(document)
 {
     sInstance = this;
@@ -387,7 +378,7 @@ void Actions::makeSegmentCurve() const
 
 void Actions::newEmptyPaintFrame()
 {
-    onScene(missingSceneCommand("New Empty Paint Frame"));
+    onScene([](Canvas* scene) { scene->newEmptyPaintFrameAction(); });
 }
 
 void Actions::startSelectedStrokeColorTransform() const

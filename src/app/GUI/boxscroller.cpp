@@ -3,6 +3,7 @@
 #include "GUI/boxsinglewidget.h"
 #include "GUI/reported.h"
 #include "GUI/scrollwidget.h"
+#include "GUI/timelinehighlightwidget.h"
 #include "document.h"
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
@@ -20,7 +21,40 @@ BoxScroller::BoxScroller(ScrollWidget* const parent)
 
 QWidget* BoxScroller::createNewSingleWidget()
 {
-    return new BoxSingleWidget(this);
+    const auto row = new BoxSingleWidget(this);
+    row->installEventFilter(this);
+    return row;
+}
+
+TimelineHighlightWidget* BoxScroller::requestHighlighter()
+{
+    if (!mHighlighter) {
+        mHighlighter = new TimelineHighlightWidget(false, this);
+        mHighlighter->resize(size());
+        // the rows above it take their own clicks
+        mHighlighter->lower();
+    }
+    return mHighlighter;
+}
+
+void BoxScroller::resizeEvent(QResizeEvent* const event)
+{
+    if (mHighlighter)
+        mHighlighter->resize(size());
+    ScrollWidgetVisiblePart::resizeEvent(event);
+}
+
+// The rows cover the overlay, so the rows tell it which one the pointer is over.
+bool BoxScroller::eventFilter(QObject* const watched, QEvent* const event)
+{
+    const int h = kSizesUI::widget.get();
+    if (mHighlighter && h > 0) {
+        if (event->type() == QEvent::Enter)
+            mHighlighter->setHoveredRow(static_cast<QWidget*>(watched)->y() / h);
+        else if (event->type() == QEvent::Leave)
+            mHighlighter->setHoveredRow(-1);
+    }
+    return ScrollWidgetVisiblePart::eventFilter(watched, event);
 }
 
 void BoxScroller::paintEvent(QPaintEvent*)

@@ -10,6 +10,7 @@ class KeysView;
 class QMimeData;
 class ScrollWidget;
 class SWT_Abstraction;
+class TimelineHighlightWidget;
 
 // The visible part of the object tree: its rows, the separators between them, and drops of
 // boxes, effects and files on rows, with scrolling by itself near its edges.
@@ -39,6 +40,9 @@ public:
     void setCurrentScene(Canvas* scene) { mCurrentScene = scene; }
     KeysView* getKeysView() const { return mKeysView; }
     void setKeysView(KeysView* keysView) { mKeysView = keysView; }
+    // the row overlay, made on the first call, under the rows; a row the pointer enters is
+    // its hovered row
+    TimelineHighlightWidget* requestHighlighter();
 
     // the target the pointer at the list's y points at; the indicator set with it
     DropTarget getClosestDropTarget(int y);
@@ -48,6 +52,8 @@ public:
 
 protected:
     void paintEvent(QPaintEvent*) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dragLeaveEvent(QDragLeaveEvent* event) override;
@@ -64,6 +70,7 @@ private:
     void autoScrollFor(int y);
     void clearDrag();
 
+    TimelineHighlightWidget* mHighlighter = nullptr;
     Canvas* mCurrentScene = nullptr;
     QRect mCurrentDragRect;
     int mLastDragMoveY = 0;

@@ -28,3 +28,8 @@ void BoxScrollWidget::setKeysView(KeysView* const keysView)
 {
     mScroller->setKeysView(keysView);
 }
+
+TimelineHighlightWidget* BoxScrollWidget::requestHighlighter()
+{
+    return mScroller->requestHighlighter();
+}

@@ -7,6 +7,7 @@ class BoxScroller;
 class Canvas;
 class Document;
 class KeysView;
+class TimelineHighlightWidget;
 
 // The object and property tree list of a scene. It asks the document for its own mirror
 // of the tree when built and removes it when destroyed.
@@ -18,6 +19,7 @@ public:
 
     void setCurrentScene(Canvas* scene);
     void setKeysView(KeysView* keysView);
+    TimelineHighlightWidget* requestHighlighter();
     BoxScroller* boxScroller() const { return mScroller; }
 
 private:

@@ -156,6 +156,11 @@ void FrameScrollBar::paintEvent(QPaintEvent*)
         const QRectF cacheRect(x0, 0, (width() - 1.5 * h + b * ppf) - x0, h - h / 3);
         mCurrentCanvas->getSceneFramesHandler().drawCacheOnTimeline(
             &p, cacheRect, mFrameRange.min - a, mFrameRange.max + b, 1.0, 1073741823);
+        // the sound is cached by the second, a scene's frame rate in frames each
+        const QRectF soundRect(cacheRect.x(), h - h / 3, cacheRect.width(), h / 3);
+        mCurrentCanvas->getSoundCacheHandler()->drawCacheOnTimeline(
+            &p, soundRect, mFrameRange.min - a, mFrameRange.max + b, mCurrentCanvas->getFps(),
+            1073741823);
     }
     paintLabels(p, a, x0, ppf);
     if (!mRange) {

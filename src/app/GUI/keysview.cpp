@@ -5,6 +5,7 @@
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
 #include "GUI/reported.h"
+#include "GUI/timelinehighlightwidget.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
 #include "Timeline/timelinemovable.h"
@@ -128,6 +129,8 @@ void KeysView::setViewedVerticalRange(const int top, int)
 void KeysView::resizeEvent(QResizeEvent* const event)
 {
     updatePixelsPerFrame();
+    if (mHighlighter)
+        mHighlighter->resize(size());
     if (mGraphViewed) {
         // a fit made before the view had a height has no scale yet
         if (graphHasValueGeometry())
@@ -136,6 +139,16 @@ void KeysView::resizeEvent(QResizeEvent* const event)
             graphResetValueScaleAndMinShown();
     }
     QWidget::resizeEvent(event);
+}
+
+TimelineHighlightWidget* KeysView::requestHighlighter()
+{
+    if (!mHighlighter) {
+        mHighlighter = new TimelineHighlightWidget(true, this);
+        mHighlighter->resize(size());
+        mHighlighter->setVisible(!mGraphViewed);
+    }
+    return mHighlighter;
 }
 
 BoxSingleWidget* KeysView::rowAt(const int y) const

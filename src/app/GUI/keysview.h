@@ -23,6 +23,7 @@ class Key;
 class QrealPoint;
 class KeysClipboard;
 class StdSelfRef;
+class TimelineHighlightWidget;
 class TimelineMovable;
 
 // The keys and visibility ranges of the rows a tree list shows, over a frame axis: keys are
@@ -40,6 +41,8 @@ public:
     Canvas* currentScene() const;
     void setFramesRange(const FrameRange& range);
     void setViewedVerticalRange(int top, int bottom);
+    // the row overlay over the view, made on the first call
+    TimelineHighlightWidget* requestHighlighter();
     int getMinViewedFrame() const { return mMinViewedFrame; }
     int getMaxViewedFrame() const { return mMaxViewedFrame; }
     qreal getPixelsPerFrame() const { return mPixelsPerFrame; }
@@ -190,6 +193,7 @@ private:
     QPoint mLastMovePos;
     QTimer mScrollTimer;
     QPointer<TimelineMovable> mHoveredMovable;
+    TimelineHighlightWidget* mHighlighter = nullptr;
     std::weak_ptr<StdSelfRef> mHoveredKey;
     bool mPressed = false;
     int mViewedTop = 0;

@@ -7,6 +7,7 @@
 #include "Animators/qrealpoint.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/graphvalueaxis.h"
+#include "GUI/timelinehighlightwidget.h"
 #include "canvas.h"
 #include "conncontext.h"
 #include "document.h"
@@ -29,6 +30,8 @@ QColor KeysView::sGetAnimatorColor(const int i)
 void KeysView::setGraphViewed(const bool viewed)
 {
     mGraphViewed = viewed;
+    if (mHighlighter)
+        mHighlighter->setVisible(!viewed);
     mValueInput.oneDimensional = !viewed;
     if (viewed)
         graphResetValueScaleAndMinShown();

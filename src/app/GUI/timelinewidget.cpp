@@ -10,6 +10,7 @@
 #include "GUI/kkeyfilter.h"
 #include "GUI/scenechooser.h"
 #include "GUI/scrollarea.h"
+#include "GUI/timelinehighlightwidget.h"
 #include "Private/ksettings.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -172,6 +173,11 @@ void TimelineWidget::buildKeysColumn(QGridLayout* const grid)
     mKeysView = new KeysView(mBoxesList, this);
     keysColumn->addWidget(mKeysView);
     grid->addLayout(keysColumn, 1, 1);
+    // a row hovered in the list or in the keys view shows in both
+    TimelineHighlightWidget* const listRows = mBoxesList->requestHighlighter();
+    TimelineHighlightWidget* const keysRows = mKeysView->requestHighlighter();
+    listRows->setOther(keysRows);
+    keysRows->setOther(listRows);
 
     // the graph's commands at the bottom and the list's scroll bar at the keys view's right
     // edge

@@ -1,11 +1,18 @@
 #include "mousedriver.h"
 #include "shellfixture.h"
 
+#include "CacheHandlers/samples.h"
+#include "CacheHandlers/soundcachecontainer.h"
 #include "GUI/framescrollbar.h"
+#include "canvas.h"
 #include "modalhooks.h"
 
 #include <QMenu>
 #include <QSignalSpy>
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+}
 
 namespace {
 
@@ -152,6 +159,37 @@ TEST(FrameScrollBar, TheCurrentFrameStepsOneFramePerWheelStep)
     mouse.wheel({10, 10}, {0, 120});
     mouse.wheel({10, 10}, {0, 120});
     EXPECT_EQ(bar.getFirstViewedFrame(), 11);
+}
+
+// The current-frame bar shows the scene's cached sound in its bottom third, one second over
+// the scene's frame rate in frames: frames 0 to 100 at 4 px a frame, frame f from x = 4f + 10.
+TEST_F(ShellTest, TheFrameBarShowsTheCachedSecondsInItsBottomThird)
+{
+    Canvas* const scene = newScene();
+    scene->setFps(24);
+    scene->setFrameRange({0, 100});
+    const auto second =
+        Samples::sCreateSilent({44100, 88199}, 44100, AV_SAMPLE_FMT_FLT, AV_CH_LAYOUT_STEREO);
+    HddCachableCacheHandler* const sound = scene->getSoundCacheHandler();
+    ASSERT_TRUE(sound->addContainer(
+        StdSelfRef::sCreate<SoundCacheContainer>(second, iValueRange{1, 1}, sound)));
+    FrameScrollBar bar(1, 1, false, false);
+    bar.setDisplayedFrameRange({0, 100});
+    bar.setCurrentCanvas(scene);
+    showExposed(&bar, {2 * 20 + 101 * 4, 20});
+    const QImage shown = kelotest::picture(&bar);
+    const QRgb background = qRgb(25, 25, 25);
+    const auto x = [](const int frame) { return 4 * frame + 12; };
+    for (const int frame : {30, 45}) {
+        for (const int y : {15, 19}) {
+            const QColor cached = shown.pixelColor(x(frame), y);
+            EXPECT_GT(cached.green(), cached.red() + 30) << frame << " " << y;
+        }
+        EXPECT_EQ(shown.pixel(x(frame), 5), background) << "above the sound, frame " << frame;
+    }
+    for (const int frame : {10, 22, 49, 70})
+        EXPECT_EQ(shown.pixel(x(frame), 19), background) << "not cached, frame " << frame;
+    sound->clearContainers();
 }
 
 } // namespace

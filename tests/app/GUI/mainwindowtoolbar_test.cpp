@@ -1,10 +1,15 @@
+#include "Boxes/paintbox.h"
 #include "GUI/actionbutton.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/mainwindow.h"
 #include "GUI/switchbutton.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
+#include "canvas.h"
 #include "commandsfixture.h"
 #include "document.h"
 #include "sizesetter.h"
+#include "support/kelotest.h"
 
 #include <QTest>
 #include <QToolBar>
@@ -63,6 +68,54 @@ TEST_F(MainWindowToolBarTest, SizesFollowTheSettings)
     kSizesUI::widget.set(25);
     EXPECT_EQ(toolBar->height(), 50);
     EXPECT_EQ(toolBar->maximumHeight(), 50);
+}
+
+// Paint mode's "New Empty Frame" puts an empty picture on the painted box at the current frame,
+// as one undo step, and leaves the pictures of other frames alone.
+TEST_F(MainWindowToolBarTest, NewEmptyFrameGivesThePaintedBoxAnEmptyPictureHere)
+{
+    Canvas* const scene = document().createNewScene();
+    document().actionFinished();
+    const auto box = SelfRef::sCreate<PaintBox>();
+    scene->addContained(box);
+    AnimatedSurface* const surface = box->getSurface();
+    QImage red(16, 16, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    surface->loadPixmap(red);
+    surface->anim_saveCurrentValueAsKey();
+    scene->addBoxToSelection(box.get());
+    scene->anim_setAbsFrame(6);
+    document().actionFinished();
+    QTest::keyClick(&window(), Qt::Key_F5);
+    ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+    QToolBar* const toolBar = window().findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    QWidget* const button = toolBar->widgetForAction(window().newEmptyFrameEntry());
+    ASSERT_NE(button, nullptr);
+    settle();
+    ASSERT_TRUE(button->isVisible());
+    const auto pressButton = [button] {
+        QTest::mousePress(button, Qt::LeftButton);
+        QTest::mouseRelease(button, Qt::LeftButton);
+    };
+
+    pressButton();
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    const auto painted = [surface](const int frame) {
+        const ASKey* const key = surface->anim_getKeyAtRelFrame<ASKey>(frame);
+        return key ? !key->dSurface().tilesData().tileBoundingRect().isEmpty() : false;
+    };
+    ASSERT_NE(surface->anim_getKeyAtRelFrame<ASKey>(6), nullptr);
+    EXPECT_FALSE(painted(6));
+    EXPECT_TRUE(painted(0));
+    scene->undo();
+    EXPECT_EQ(surface->anim_getKeyAtRelFrame<ASKey>(6), nullptr);
+
+    // without a painted box there is nothing to add to, and nothing to complain about
+    scene->clearBoxesSelection();
+    pressButton();
+    EXPECT_EQ(surface->anim_getKeyAtRelFrame<ASKey>(6), nullptr);
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 
 } // namespace

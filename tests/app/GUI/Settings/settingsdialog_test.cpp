@@ -4,6 +4,7 @@
 #include "GUI/Settings/performancesettingswidget.h"
 #include "GUI/Settings/settingsdialog.h"
 #include "GUI/labeledslider.h"
+#include "GUI/timelinehighlightwidget.h"
 #include "Private/ksettings.h"
 #include "memorysizes.h"
 #include "sizesetter.h"
@@ -14,6 +15,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -170,6 +172,48 @@ TEST_F(SettingsDialogTest, TheTimelineTabLooksAsItsGolden)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
     EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&dialog),
                                               KELO_TEST_DATA_DIR "/settingsdialog_timeline.png"));
+}
+
+// The tab's two row choices reach the timeline's rows once applied: here the shading goes and
+// the hovered row shows.
+TEST_F(SettingsDialogTest, TheTimelineTabChoosesWhatTheTimelineRowsShow)
+{
+    kSizesUI::widget.set(20);
+    TimelineHighlightWidget rows(false, nullptr);
+    rows.resize(60, 80);
+    rows.setHoveredRow(1);
+    // the alpha in the middle of each of the first three rows
+    const auto shown = [&rows]() {
+        QImage image(rows.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        rows.render(&image);
+        QList<int> alphas;
+        for (int row = 0; row < 3; row++)
+            alphas << qAlpha(image.pixel(30, row * 20 + 10));
+        return alphas;
+    };
+    const QList<int> before = shown();
+    EXPECT_GT(before.at(0), 0);
+    EXPECT_EQ(before.at(1), 0);
+    EXPECT_EQ(before.at(2), before.at(0));
+
+    SettingsDialog dialog;
+    QCheckBox* alternate = nullptr;
+    QCheckBox* highlight = nullptr;
+    for (QCheckBox* const box : dialog.findChildren<QCheckBox*>()) {
+        if (box->text() == "Alternate row color")
+            alternate = box;
+        else if (box->text() == "Highlight row under mouse")
+            highlight = box;
+    }
+    ASSERT_TRUE(alternate && highlight);
+    alternate->setChecked(false);
+    highlight->setChecked(true);
+    apply(dialog);
+    const QList<int> after = shown();
+    EXPECT_EQ(after.at(0), 0);
+    EXPECT_GT(after.at(1), 0);
+    EXPECT_EQ(after.at(2), 0);
 }
 
 } // namespace
