@@ -2,6 +2,10 @@
 
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "Sound/audiostreamsdata.h"
+#include "exceptions.h"
+
+const int OutputSettings::sMaxSampleRate = AudioStreamsData::sMaxSampleRate;
 
 const QMap<int, QString> OutputSettings::sSampleFormatNames = {
     {AV_SAMPLE_FMT_U8, "8 bits unsigned"},          {AV_SAMPLE_FMT_S16, "16 bits signed"},
@@ -78,6 +82,14 @@ const AVCodec* encoderOf(int id)
     return id == kNoCodec ? nullptr : avcodec_find_encoder(AVCodecID(id));
 }
 
+// none or one of FFmpeg's: any other value is no enumerator of the type
+qint32 checkedFormat(const qint32 format, const int count, const char* const what)
+{
+    if (format < -1 || format >= count)
+        RuntimeThrow(QString("Invalid %1 %2").arg(what).arg(format));
+    return format;
+}
+
 } // namespace
 
 void OutputSettings::write(kWriteStream& dst) const
@@ -105,18 +117,29 @@ void OutputSettings::read(kReadStream& src)
     videoCodec = encoderOf(video);
     qint32 pixelFormat;
     src.read(&pixelFormat, sizeof(pixelFormat));
-    videoPixelFormat = AVPixelFormat(pixelFormat);
+    videoPixelFormat = AVPixelFormat(checkedFormat(pixelFormat, AV_PIX_FMT_NB, "pixel format"));
     src >> videoBitrate;
     int audio;
     src >> audioEnabled >> audio;
     audioCodec = encoderOf(audio);
     qint32 sampleFormat;
     src.read(&sampleFormat, sizeof(sampleFormat));
-    audioSampleFormat = AVSampleFormat(sampleFormat);
+    audioSampleFormat =
+        AVSampleFormat(checkedFormat(sampleFormat, AV_SAMPLE_FMT_NB, "sample format"));
     unsigned long layout;
     src >> layout;
     audioChannelsLayout = layout;
-    src >> audioSampleRate >> audioBitrate;
+    int rate;
+    src >> rate >> audioBitrate;
+    sCheckSampleRate(rate);
+    audioSampleRate = rate;
+}
+
+void OutputSettings::sCheckSampleRate(const int rate)
+{
+    if (rate < 0 || rate > sMaxSampleRate)
+        RuntimeThrow(
+            QString("Invalid audio sample rate %1 (0 to %2)").arg(rate).arg(sMaxSampleRate));
 }
 
 QString OutputSettings::sGetChannelLayoutName(const uint64_t layout)

@@ -32,7 +32,14 @@ struct OutputSettings
 
     // 42 bytes plus two per character of the muxer's name; codecs travel as their ids
     void write(kWriteStream& dst) const;
+    // Throws naming the value on a sample or pixel format FFmpeg does not have, or a sample
+    // rate outside 0 to sMaxSampleRate.
     void read(kReadStream& src);
+
+    // the sound reader's own limit: a render mixes its sound at the output's rate
+    static const int sMaxSampleRate;
+    // throws naming the rate when it is not within 0 to sMaxSampleRate
+    static void sCheckSampleRate(int rate);
 
     static const QMap<int, QString> sSampleFormatNames;
     static const QMap<uint64_t, QString> sChannelLayoutNames;

@@ -1,6 +1,7 @@
 #include "outputsettingsprofile.h"
 
 #include "Private/ksettings.h"
+#include "exceptions.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -29,19 +30,40 @@ const char* trueOrFalse(bool value)
 // what a missing format or encoder is saved as; FFmpeg's own "null" muxer is never meant
 const QString kNone = "null";
 
+// FFmpeg matches muxer names without case: "NULL" would find its null muxer, saved as "null"
+bool namesNone(const QString& name)
+{
+    return name.compare(kNone, Qt::CaseInsensitive) == 0;
+}
+
 const AVOutputFormat* muxerNamed(const QString& name)
 {
-    return name == kNone ? nullptr : av_guess_format(name.toUtf8(), nullptr, nullptr);
+    return namesNone(name) ? nullptr : av_guess_format(name.toUtf8(), nullptr, nullptr);
 }
 
 const AVCodec* encoderNamed(const QString& name)
 {
-    return name == kNone ? nullptr : avcodec_find_encoder_by_name(name.toUtf8());
+    return namesNone(name) ? nullptr : avcodec_find_encoder_by_name(name.toUtf8());
 }
 
 QString encoderName(const AVCodec* codec)
 {
     return codec ? codec->name : kNone;
+}
+
+// a mask without a name as its number, which reads back as itself
+QString layoutText(const uint64_t mask)
+{
+    return OutputSettings::sChannelLayoutNames.contains(mask)
+               ? OutputSettings::sGetChannelLayoutName(mask)
+               : "0x" + QString::number(mask, 16);
+}
+
+uint64_t layoutOf(const QString& text)
+{
+    bool number = false;
+    const uint64_t mask = text.startsWith("0x") ? text.mid(2).toULongLong(&number, 16) : 0;
+    return number && mask != 0 ? mask : OutputSettings::sGetChannelLayout(text);
 }
 
 void writeVideo(QTextStream& out, const OutputSettings& s)
@@ -63,10 +85,19 @@ void writeAudio(QTextStream& out, const OutputSettings& s)
     const char* const sampleFormat = av_get_sample_fmt_name(s.audioSampleFormat);
     out << "Audio codec: " << encoderName(s.audioCodec) << '\n';
     out << "Sample format: " << (sampleFormat ? sampleFormat : "") << '\n';
-    out << "Channel layout: " << OutputSettings::sGetChannelLayoutName(s.audioChannelsLayout)
-        << '\n';
+    out << "Channel layout: " << layoutText(s.audioChannelsLayout) << '\n';
     out << "Audio sample-rate: " << s.audioSampleRate << '\n';
     out << "Audio bitrate: " << s.audioBitrate << '\n';
+}
+
+int sampleRateOf(const QString& text)
+{
+    bool number = false;
+    const int rate = text.toInt(&number);
+    if (!number)
+        RuntimeThrow("Invalid audio sample rate '" + text + "'");
+    OutputSettings::sCheckSampleRate(rate);
+    return rate;
 }
 
 } // namespace
@@ -127,9 +158,9 @@ void OutputSettingsProfile::setValue(const QString& key, const QString& value, c
     else if (key == "Sample format")
         mSettings.audioSampleFormat = av_get_sample_fmt(utf8);
     else if (key == "Channel layout")
-        mSettings.audioChannelsLayout = OutputSettings::sGetChannelLayout(value);
+        mSettings.audioChannelsLayout = layoutOf(value);
     else if (key == "Audio sample-rate")
-        mSettings.audioSampleRate = value.toInt();
+        mSettings.audioSampleRate = sampleRateOf(value);
     else if (key == "Audio bitrate")
         mSettings.audioBitrate = value.toInt();
     else
@@ -153,6 +184,9 @@ void OutputSettingsProfile::load(const QString& path)
             RuntimeThrow("Unrecognized line '" + line + "' in '" + path + "'");
         setValue(line.left(colon).trimmed(), line.mid(colon + 1).trimmed(), line);
     }
+    // a missing layout reads as a name outside the table would: it is saved as such
+    if (mSettings.audioEnabled && mSettings.audioChannelsLayout == 0)
+        mSettings.audioChannelsLayout = OutputSettings::sGetChannelLayout(QString());
     emit changed();
 }
 

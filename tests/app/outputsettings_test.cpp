@@ -1,5 +1,6 @@
 #include "outputsettings.h"
 
+#include "support/kelotest.h"
 #include "support/streams.h"
 
 #include <gtest/gtest.h>
@@ -85,6 +86,40 @@ TEST(OutputSettings, UnknownMuxerAndCodecReadAsNone)
     EXPECT_TRUE(settings.videoEnabled);
     EXPECT_EQ(settings.videoCodec, nullptr);
     EXPECT_EQ(settings.videoPixelFormat, AV_PIX_FMT_YUV420P);
+}
+
+TEST(OutputSettings, FormatsAndRatesOutsideTheirRangeFailNamingTheValue)
+{
+    const struct
+    {
+        qint32 pixelFormat;
+        qint32 sampleFormat;
+        int rate;
+        const char* failure; // empty when the record reads
+    } cases[] = {
+        {AV_PIX_FMT_NONE, AV_SAMPLE_FMT_NONE, OutputSettings::sMaxSampleRate, ""},
+        {AV_PIX_FMT_NB, AV_SAMPLE_FMT_S16, 0, "Invalid pixel format"},
+        {-2, AV_SAMPLE_FMT_S16, 0, "Invalid pixel format -2"},
+        {AV_PIX_FMT_RGB24, 19532, 0, "Invalid sample format 19532"},
+        {AV_PIX_FMT_RGB24, AV_SAMPLE_FMT_S16, -1, "Invalid audio sample rate -1 (0 to 768000)"},
+        {AV_PIX_FMT_RGB24, AV_SAMPLE_FMT_S16, OutputSettings::sMaxSampleRate + 1,
+         "Invalid audio sample rate 768001"},
+    };
+    for (const auto& c : cases) {
+        const QByteArray data = written([&](kWriteStream& s) {
+            s << QString() << true << -1;
+            s.write(&c.pixelFormat, 4);
+            s << 0 << true << -1;
+            s.write(&c.sampleFormat, 4);
+            s << 3ul << c.rate << 0;
+        });
+        OutputSettings settings;
+        const std::string failure = kelotest::failureOf([&]() { settings = readBack(data); });
+        if (*c.failure)
+            EXPECT_NE(failure.find(c.failure), std::string::npos) << failure;
+        else
+            EXPECT_EQ(settings.audioSampleRate, c.rate) << failure;
+    }
 }
 
 TEST(OutputSettings, NameTablesHoldFfmpegsValues)

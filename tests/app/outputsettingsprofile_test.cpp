@@ -2,6 +2,8 @@
 
 #include "Private/ksettings.h"
 #include "support/kelotest.h"
+#include "support/regressioninputs.h"
+#include "support/streams.h"
 
 #include <QDir>
 #include <QFile>
@@ -136,6 +138,56 @@ TEST_F(OutputSettingsProfileTest, LoadsLinesAsTheyStand)
         EXPECT_EQ(profile.getSettings().videoEnabled, c.videoEnabled) << c.content;
         EXPECT_EQ(profile.getPath(), path);
     }
+}
+
+// A damaged profile's text, past the byte that marked it as one, as a profile file.
+QString profileFromInput(const char* name)
+{
+    QFile input(kelotest::regressionInput(name));
+    EXPECT_TRUE(input.open(QIODevice::ReadOnly));
+    const QString path = profilesDir() + "/" + name;
+    writeFile(path, input.readAll().mid(1));
+    return path;
+}
+
+// the whole record, each field as the project file holds it
+QByteArray recordOf(const OutputSettings& settings)
+{
+    return kelotest::written([&](kWriteStream& s) { settings.write(s); });
+}
+
+TEST_F(OutputSettingsProfileTest, WhatLoadsSavesToWhatLoadsTheSame)
+{
+    const QString copy = profilesDir() + "/copy.kProf";
+    writeFile(copy, "Name: Q\nAudio enabled: true\nChannel layout: 0x5\n");
+    const struct
+    {
+        QString path;
+        uint64_t layout;
+    } cases[] = {{profileFromInput("output-profile-no-layout.kprof"), AV_CH_LAYOUT_STEREO},
+                 {profileFromInput("output-profile-format-NULL.kprof"), 0},
+                 {copy, 0x5}};
+    for (const auto& c : cases) {
+        OutputSettingsProfile loaded;
+        loaded.load(c.path);
+        EXPECT_EQ(loaded.getSettings().audioChannelsLayout, c.layout) << c.path.toStdString();
+        loaded.setName("again");
+        loaded.save();
+        OutputSettingsProfile again;
+        again.load(loaded.getPath());
+        EXPECT_EQ(recordOf(again.getSettings()).toHex(), recordOf(loaded.getSettings()).toHex())
+            << c.path.toStdString();
+    }
+}
+
+TEST_F(OutputSettingsProfileTest, SampleRateBeyondTheMixersLimitFailsNamingIt)
+{
+    OutputSettingsProfile profile;
+    const std::string failure =
+        failureOf([&] { profile.load(profileFromInput("output-profile-rate-400MHz.kprof")); });
+    EXPECT_NE(failure.find("Invalid audio sample rate 400000000 (0 to 768000)"), std::string::npos)
+        << failure;
+    EXPECT_EQ(profile.getSettings().audioSampleRate, 0);
 }
 
 TEST_F(OutputSettingsProfileTest, MissingFileFailsNamingIt)

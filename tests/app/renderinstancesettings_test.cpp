@@ -4,8 +4,11 @@
 #include "document.h"
 #include "processobjects.h"
 #include "support/apptestmain.h"
+#include "support/kelotest.h"
+#include "support/regressioninputs.h"
 #include "support/streams.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
@@ -209,6 +212,29 @@ TEST_F(RenderJobTest, RecordWithoutSceneOrWithAProfileName)
     EXPECT_EQ(boundRead.getOutputSettingsProfile(), profile.get());
     EXPECT_EQ(boundRead.getOutputSettings().videoBitrate, 777);
     OutputSettingsProfile::sOutputProfiles.removeAll(profile);
+}
+
+TEST_F(RenderJobTest, DamagedRecordsFailNamingTheValue)
+{
+    const struct
+    {
+        const char* input;
+        const char* failure;
+    } cases[] = {
+        {"output-job-rate-570MHz.bin", "Invalid audio sample rate 570447394 (0 to 768000)"},
+        {"output-job-bad-sample-format.bin", "Invalid sample format 19532"}};
+    for (const auto& c : cases) {
+        QFile file(kelotest::regressionInput(c.input));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        ASSERT_GT(bytes.size(), 2);
+        // the second byte picks the version the record is read in
+        const int version = 1 + quint8(bytes.at(1)) % FileFooter::sCurrentVersion;
+        RenderInstanceSettings read(scene);
+        const std::string chain = kelotest::failureChainOf(
+            [&]() { readFrom(bytes.mid(2), version, [&](kReadStream& s) { read.read(s); }); });
+        EXPECT_NE(chain.find(c.failure), std::string::npos) << c.input << chain;
+    }
 }
 
 } // namespace

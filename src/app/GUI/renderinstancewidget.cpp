@@ -193,24 +193,39 @@ QString RenderInstanceWidget::nameText() const
     return mNameLabel->text();
 }
 
+QStringList RenderInstanceWidget::sExtensionsFor(const AVOutputFormat* const format,
+                                                 const AVCodec* const videoCodec)
+{
+    const QStringList all = QString(format->extensions).split(',', Qt::SkipEmptyParts);
+    if (!videoCodec || QString(format->name) != "image2")
+        return all;
+    QStringList own;
+    for (const QString& extension : all) {
+        const QByteArray name = ("frame." + extension).toUtf8();
+        if (av_guess_codec(format, nullptr, name, nullptr, AVMEDIA_TYPE_VIDEO) == videoCodec->id)
+            own << extension;
+    }
+    return own.isEmpty() ? all : own;
+}
+
 QString RenderInstanceWidget::sDestinationForFormat(const QString& destination,
                                                     const AVOutputFormat* const format,
+                                                    const AVCodec* const videoCodec,
                                                     const QString& projectDir)
 {
     if (!format)
         return destination;
     QString d = destination.isEmpty() ? projectDir + "/untitled" : destination;
-    const QStringList extensions = QString(format->extensions).split(',');
+    const QStringList extensions = sExtensionsFor(format, videoCodec);
     const QStringList dotParts = d.split('/').last().split('.');
     const bool hasSuffix = dotParts.count() >= 2 && !dotParts.at(dotParts.count() - 2).isEmpty();
     const QString suffix = hasSuffix ? dotParts.last() : QString();
-    const QString& first = extensions.first();
-    if (!extensions.contains(suffix) && !first.isEmpty()) {
+    if (!extensions.contains(suffix) && !extensions.isEmpty()) {
         if (!suffix.isEmpty())
             d.chop(suffix.size() + 1);
         else if (d.endsWith('.'))
             d.chop(1);
-        d += "." + first;
+        d += "." + extensions.first();
     }
     if (QString(format->name) == "image2" && d.contains('.') && !d.contains("%05d")) {
         QStringList parts = d.split('.');
@@ -222,11 +237,12 @@ QString RenderInstanceWidget::sDestinationForFormat(const QString& destination,
 
 void RenderInstanceWidget::updateOutputDestinationFromCurrentFormat()
 {
-    const AVOutputFormat* const format = mSettings.getOutputSettings().outputFormat;
-    if (!format)
+    const OutputSettings& output = mSettings.getOutputSettings();
+    if (!output.outputFormat)
         return;
     const QString destination =
-        sDestinationForFormat(mSettings.getOutputDestination(), format, projectDirectory());
+        sDestinationForFormat(mSettings.getOutputDestination(), output.outputFormat,
+                              output.videoCodec, projectDirectory());
     mSettings.setOutputDestination(destination);
     mOutputDestinationButton->setText(destination);
 }
@@ -262,12 +278,14 @@ void RenderInstanceWidget::outputSettingsProfileSelected(OutputSettingsProfile* 
 
 void RenderInstanceWidget::openOutputDestinationDialog()
 {
-    const AVOutputFormat* const format = mSettings.getOutputSettings().outputFormat;
-    const QString extensions = format && format->extensions ? format->extensions : "";
-    QString filter = "Output File (*." + QString(extensions).replace(",", " *.") + ")";
+    const OutputSettings& output = mSettings.getOutputSettings();
+    const QStringList extensions = output.outputFormat
+                                       ? sExtensionsFor(output.outputFormat, output.videoCodec)
+                                       : QStringList();
+    QString filter = "Output File (*." + extensions.join(" *.") + ")";
     QString firstSuffix;
     if (!extensions.isEmpty())
-        firstSuffix = "." + extensions.split(',').first();
+        firstSuffix = "." + extensions.first();
     else
         filter.clear();
     const QString& current = mSettings.getOutputDestination();

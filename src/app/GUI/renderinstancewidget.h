@@ -30,7 +30,9 @@ public:
     // The destination with a suffix of the format (its first when it has another), and a
     // frame number pattern for an image sequence; an empty one starts in projectDir.
     static QString sDestinationForFormat(const QString& destination, const AVOutputFormat* format,
-                                         const QString& projectDir);
+                                         const AVCodec* videoCodec, const QString& projectDir);
+    // the format's file name extensions; an image sequence's are those of its image encoder
+    static QStringList sExtensionsFor(const AVOutputFormat* format, const AVCodec* videoCodec);
 
     QString nameText() const;
     QPushButton* renderSettingsButton() const { return mRenderSettingsButton; }

@@ -19,12 +19,16 @@
 
 #include <cmath>
 
-static iValueRange widened(iValueRange range, int before, int after)
+// Saturates at the unbounded ends, which stand for everything beyond them.
+static iValueRange widened(iValueRange range, const qint64 before, const qint64 after)
 {
+    const auto bounded = [](const qint64 frame) {
+        return int(qBound<qint64>(iValueRange::EMIN, frame, iValueRange::EMAX));
+    };
     if (range.min != iValueRange::EMIN)
-        range.min -= before;
+        range.min = bounded(range.min - before);
     if (range.max != iValueRange::EMAX)
-        range.max += after;
+        range.max = bounded(range.max + after);
     return range;
 }
 
@@ -385,7 +389,7 @@ void kBoxOrSound::setDurationRectangle(const qsptr<DurationRectangle>& rect, boo
         mDurationRectangleConns << connect(
             rect.get(), &DurationRectangle::shiftChanged, this, [this](int from, int to) {
                 const auto newAbs = prp_absInfluenceRange();
-                const auto oldAbs = widened(newAbs, to - from, from - to);
+                const auto oldAbs = widened(newAbs, qint64(to) - from, qint64(from) - to);
                 prp_afterFrameShiftChanged(oldAbs, newAbs);
             });
         const auto rangeChanged = [this](int a, int b) {

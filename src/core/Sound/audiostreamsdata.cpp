@@ -7,8 +7,11 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
+
+#include <QScopeGuard>
 
 #include <cmath>
 
@@ -22,6 +25,27 @@ void inputLayout(const AVStream* const stream, AVChannelLayout& layout)
         av_channel_layout_copy(&layout, &declared) >= 0)
         return;
     av_channel_layout_default(&layout, declared.nb_channels);
+}
+
+// The frame's layout; one without a declared order gets the default of its count.
+void frameLayout(const AVFrame& frame, AVChannelLayout& layout)
+{
+    if (frame.ch_layout.order != AV_CHANNEL_ORDER_UNSPEC &&
+        av_channel_layout_copy(&layout, &frame.ch_layout) >= 0)
+        return;
+    av_channel_layout_default(&layout, frame.ch_layout.nb_channels);
+}
+
+void checkLimits(const int rate, const int channels)
+{
+    using Limits = AudioStreamsData;
+    if (rate < Limits::sMinSampleRate || rate > Limits::sMaxSampleRate)
+        RuntimeThrow("Invalid sample rate " + std::to_string(rate) + " (" +
+                     std::to_string(Limits::sMinSampleRate) + " to " +
+                     std::to_string(Limits::sMaxSampleRate) + ")");
+    if (channels < 1 || channels > Limits::sMaxChannels)
+        RuntimeThrow("Invalid channel count " + std::to_string(channels) + " (1 to " +
+                     std::to_string(Limits::sMaxChannels) + ")");
 }
 
 } // namespace
@@ -110,13 +134,7 @@ void AudioStreamsData::open(AVFormatContext* const context)
     audioStream = formatContext->streams[audioStreamIndex];
     const AVCodecParameters* const par = audioStream->codecpar;
 
-    if (par->sample_rate < sMinSampleRate || par->sample_rate > sMaxSampleRate)
-        RuntimeThrow("Invalid sample rate " + std::to_string(par->sample_rate) + " (" +
-                     std::to_string(sMinSampleRate) + " to " + std::to_string(sMaxSampleRate) +
-                     ")");
-    if (par->ch_layout.nb_channels < 1 || par->ch_layout.nb_channels > sMaxChannels)
-        RuntimeThrow("Invalid channel count " + std::to_string(par->ch_layout.nb_channels) +
-                     " (1 to " + std::to_string(sMaxChannels) + ")");
+    checkLimits(par->sample_rate, par->ch_layout.nb_channels);
 
     // the container's duration stands in for a stream that has none
     if (audioStream->duration != AV_NOPTS_VALUE && audioStream->duration > 0) {
@@ -154,16 +172,6 @@ void AudioStreamsData::open(AVFormatContext* const context)
     opened = true;
 }
 
-int AudioStreamsData::inputSampleRate() const
-{
-    return audioStream ? audioStream->codecpar->sample_rate : 0;
-}
-
-int AudioStreamsData::inputChannelCount() const
-{
-    return audioStream ? audioStream->codecpar->ch_layout.nb_channels : 0;
-}
-
 void AudioStreamsData::updateSwrContext()
 {
     if (inUse > 0) {
@@ -189,24 +197,60 @@ void AudioStreamsData::resetResampler(const kSoundSettingsData& settings)
 
 void AudioStreamsData::buildResampler(const kSoundSettingsData& settings)
 {
-    swr_free(&swrContext);
     // whatever was converted belongs to the old resampler
     readPosition = -1;
     carry.clear();
     atEnd = false;
     AVChannelLayout in;
-    AVChannelLayout out;
     inputLayout(audioStream, in);
-    const bool outOk = av_channel_layout_from_mask(&out, settings.channelLayout) >= 0;
     // what the opened decoder gives, which may differ from what the file declares
     const AVSampleFormat inFormat = codecContext && codecContext->sample_fmt != AV_SAMPLE_FMT_NONE
                                         ? codecContext->sample_fmt
                                         : AVSampleFormat(audioStream->codecpar->format);
+    const auto freeIn = qScopeGuard([&in]() { av_channel_layout_uninit(&in); });
+    makeResampler(settings, in, inFormat, audioStream->codecpar->sample_rate);
+}
+
+bool AudioStreamsData::resamplerTakes(const AVFrame& frame) const
+{
+    if (!swrContext)
+        return false;
+    int64_t format = AV_SAMPLE_FMT_NONE;
+    int64_t rate = 0;
+    AVChannelLayout layout{};
+    if (av_opt_get_int(swrContext, "in_sample_fmt", 0, &format) < 0 ||
+        av_opt_get_int(swrContext, "in_sample_rate", 0, &rate) < 0 ||
+        av_opt_get_chlayout(swrContext, "in_chlayout", 0, &layout) < 0)
+        return false;
+    AVChannelLayout given;
+    frameLayout(frame, given);
+    const bool same = av_channel_layout_compare(&layout, &given) == 0;
+    av_channel_layout_uninit(&layout);
+    av_channel_layout_uninit(&given);
+    return same && format == frame.format && rate == frame.sample_rate;
+}
+
+void AudioStreamsData::refitResampler(const AVFrame& frame)
+{
+    checkLimits(frame.sample_rate, frame.ch_layout.nb_channels);
+    if (!av_get_sample_fmt_name(AVSampleFormat(frame.format)))
+        RuntimeThrow("Invalid sample format " + std::to_string(frame.format) + " in a frame");
+    AVChannelLayout in;
+    frameLayout(frame, in);
+    const auto freeIn = qScopeGuard([&in]() { av_channel_layout_uninit(&in); });
+    makeResampler(swrSettings, in, frame.format, frame.sample_rate);
+}
+
+void AudioStreamsData::makeResampler(const kSoundSettingsData& settings, AVChannelLayout& in,
+                                     const int inFormat, const int inRate)
+{
+    swr_free(&swrContext);
+    AVChannelLayout out;
+    const bool outOk = av_channel_layout_from_mask(&out, settings.channelLayout) >= 0;
     const int set =
         outOk ? swr_alloc_set_opts2(&swrContext, &out, settings.sampleFormat, settings.sampleRate,
-                                    &in, inFormat, audioStream->codecpar->sample_rate, 0, nullptr)
+                                    &in, AVSampleFormat(inFormat), inRate, 0, nullptr)
               : -1;
-    av_channel_layout_uninit(&in);
     if (outOk)
         av_channel_layout_uninit(&out);
     if (set < 0 || !swrContext || swr_init(swrContext) < 0 || !swr_is_initialized(swrContext)) {

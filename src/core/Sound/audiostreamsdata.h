@@ -9,6 +9,7 @@
 #include <vector>
 
 class kTask;
+struct AVChannelLayout;
 struct AVCodecContext;
 struct AVFormatContext;
 struct AVFrame;
@@ -49,9 +50,13 @@ public:
     // Disk thread, while held in use: a resampler to these settings, fresh, its input
     // starting anew. Throws when it cannot be made.
     void resetResampler(const kSoundSettingsData& settings);
-    // the stream's rate, layout and sample format as the resampler reads them
-    int inputSampleRate() const;
-    int inputChannelCount() const;
+    // Disk thread: true when the resampler reads frames of this frame's layout, format and
+    // rate. A decoder may change them mid-stream.
+    bool resamplerTakes(const AVFrame& frame) const;
+    // Disk thread: a resampler to the same format for what this frame holds; the position
+    // and what waits in carry stay. Throws on a frame beyond the limits or when the
+    // resampler cannot be made.
+    void refitResampler(const AVFrame& frame);
 
     QString path;
     bool opened = false;
@@ -83,6 +88,8 @@ public:
 
 private:
     void buildResampler(const kSoundSettingsData& settings);
+    void makeResampler(const kSoundSettingsData& settings, AVChannelLayout& in, int inFormat,
+                       int inRate);
 };
 
 #endif // AUDIOSTREAMSDATA_H

@@ -225,9 +225,15 @@ private:
                     count -= padding;
             }
         }
+        if (!mStream.resamplerTakes(*frame)) {
+            // what the old resampler holds comes out before it goes
+            if (!mAnchoring)
+                convert(nullptr, 0);
+            mStream.refitResampler(*frame);
+        }
         int offset = 0;
         if (mAnchoring) {
-            const qint64 srcRate = mStream.inputSampleRate();
+            const qint64 srcRate = frame->sample_rate;
             const int64_t pts = frame->best_effort_timestamp;
             // timestamps straight to samples, counted from the first sample after the
             // encoder delay

@@ -118,9 +118,19 @@ void DurationRectangle::readDurationRectangle(kReadStream& src)
     int max;
     int shift;
     src >> min >> max >> shift;
-    mMinFrame.setValueUnClamped(min);
-    mMaxFrame.setValueUnClamped(max);
-    setValue(shift);
+    mMinFrame.setValueUnClamped(sCheckedFrame(min));
+    mMaxFrame.setValueUnClamped(sCheckedFrame(max));
+    setValue(sCheckedFrame(shift));
+}
+
+int DurationRectangle::sCheckedFrame(const int frame)
+{
+    if (frame < iValueRange::EMIN || frame > iValueRange::EMAX)
+        RuntimeThrow(QString("Invalid frame %1 (%2 to %3)")
+                         .arg(frame)
+                         .arg(iValueRange::EMIN)
+                         .arg(iValueRange::EMAX));
+    return frame;
 }
 
 void DurationRectangle::writeDurationRectangleXKL(QDomElement& ele) const
@@ -134,8 +144,8 @@ void DurationRectangle::sReadRange(const QString& text, int& min, int& max)
     const auto parts = text.splitRef(' ', Qt::SkipEmptyParts);
     if (parts.count() != 2)
         RuntimeThrow("Invalid frame range " + text);
-    min = XmlExportHelpers::stringToInt(parts.at(0));
-    max = XmlExportHelpers::stringToInt(parts.at(1));
+    min = sCheckedFrame(XmlExportHelpers::stringToInt(parts.at(0)));
+    max = sCheckedFrame(XmlExportHelpers::stringToInt(parts.at(1)));
 }
 
 void DurationRectangle::readDurationRectangleXKL(const QDomElement& ele)
@@ -143,7 +153,7 @@ void DurationRectangle::readDurationRectangleXKL(const QDomElement& ele)
     int min;
     int max;
     sReadRange(ele.attribute("visFrameRange"), min, max);
-    const int shift = XmlExportHelpers::stringToInt(ele.attribute("frameShift"));
+    const int shift = sCheckedFrame(XmlExportHelpers::stringToInt(ele.attribute("frameShift")));
     mMinFrame.setValueUnClamped(min);
     mMaxFrame.setValueUnClamped(max);
     setValue(shift);

@@ -87,6 +87,9 @@ protected:
                              const iValueRange& absFrameRange, int& x1, int& x2);
     // "%1 %2" into two numbers; fails on any other count of numbers
     static void sReadRange(const QString& text, int& min, int& max);
+    // A frame read from a file, within the limits the scene's unbounded ends stand for, so
+    // that ranges and shifts built from it stay within int; throws naming it when not.
+    static int sCheckedFrame(int frame);
 
 private:
     HddCachableCacheHandler* mFramesCache = nullptr;

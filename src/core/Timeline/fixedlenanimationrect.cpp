@@ -58,6 +58,8 @@ void FixedLenAnimationRect::readDurationRectangle(kReadStream& src)
     // the object keeps the binding it was made with
     bool bound;
     src >> bound >> mSetMaxFrameAtLeastOnce >> mMinAnimationFrame >> mMaxAnimationFrame;
+    sCheckedFrame(mMinAnimationFrame);
+    sCheckedFrame(mMaxAnimationFrame);
     AnimationRect::readDurationRectangle(src);
 }
 

@@ -214,32 +214,36 @@ TEST(RenderInstanceWidget, DestinationFollowsTheFormat)
 {
     const AVOutputFormat* const mp4 = av_guess_format("mp4", nullptr, nullptr);
     const AVOutputFormat* const image2 = av_guess_format("image2", nullptr, nullptr);
+    const AVCodec* const png = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    const AVCodec* const tiff = avcodec_find_encoder(AV_CODEC_ID_TIFF);
+    const AVCodec* const jpeg = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
     ASSERT_EQ(QString(mp4->extensions), "mp4");
     const struct
     {
         const char* destination;
         const AVOutputFormat* format;
+        const AVCodec* videoCodec;
         const char* expected;
     } cases[] = {
-        {"/a/b/movie.mkv", mp4, "/a/b/movie.mp4"},
-        {"/a/b/movie.", mp4, "/a/b/movie.mp4"},
-        {"/a/b/.mkv", mp4, "/a/b/.mkv.mp4"},
-        {"/a/b/movie.mp4", mp4, "/a/b/movie.mp4"},
-        {"/a/b/MOVIE.MP4", mp4, "/a/b/MOVIE.mp4"},
-        {"/a/b.c/movie", mp4, "/a/b.c/movie.mp4"},
-        {"/a/b/frame.png", image2, "/a/b/frame%05d.png"},
-        {"/a/b/frame%05d.png", image2, "/a/b/frame%05d.png"},
-        {"", image2, "/p/untitled%05d.bmp"},
-        {"/a/b/movie.mkv", nullptr, "/a/b/movie.mkv"},
+        {"/a/b/movie.mkv", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/movie.", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/.mkv", mp4, nullptr, "/a/b/.mkv.mp4"},
+        {"/a/b/movie.mp4", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/MOVIE.MP4", mp4, nullptr, "/a/b/MOVIE.mp4"},
+        {"/a/b.c/movie", mp4, nullptr, "/a/b.c/movie.mp4"},
+        {"/a/b/frame.png", image2, nullptr, "/a/b/frame%05d.png"},
+        {"/a/b/frame%05d.png", image2, nullptr, "/a/b/frame%05d.png"},
+        // an image sequence takes its encoder's extension
+        {"", image2, png, "/p/untitled%05d.png"},
+        {"/a/b/frame%05d.png", image2, tiff, "/a/b/frame%05d.tif"},
+        {"/a/b/frame%05d.jpg", image2, jpeg, "/a/b/frame%05d.jpg"},
+        {"/a/b/frame%05d.png", image2, jpeg, "/a/b/frame%05d.jpeg"},
+        {"/a/b/movie.mkv", nullptr, nullptr, "/a/b/movie.mkv"},
     };
     for (const auto& c : cases) {
-        const QString first = c.format && c.format->extensions
-                                  ? QString(c.format->extensions).split(',').first()
-                                  : QString();
-        QString expected = c.expected;
-        expected.replace(".bmp", "." + first);
-        EXPECT_EQ(RenderInstanceWidget::sDestinationForFormat(c.destination, c.format, "/p"),
-                  expected)
+        EXPECT_EQ(RenderInstanceWidget::sDestinationForFormat(c.destination, c.format, c.videoCodec,
+                                                              "/p"),
+                  c.expected)
             << c.destination;
     }
 }

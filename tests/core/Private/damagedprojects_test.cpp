@@ -206,4 +206,30 @@ TEST(DamagedProjects, OversizedContentIsRefusedWithACause)
     }
 }
 
+// Stored values outside what their type holds fail their record's read, named, before
+// anything uses them.
+TEST(DamagedProjects, ValuesOutsideTheirRangeAreRefusedByValue)
+{
+    const struct
+    {
+        const char* file;
+        const char* cause;
+    } cases[] = {
+        {"kl-path-mode-out-of-range.kl", "Invalid path mode 63"},
+        {"kl-sound-range-overflow.kl", "Invalid frame -2147483648 (-10000000 to 10000000)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        Document document;
+        kelotest::clearShownMessages();
+        // the box's own failure is told where its record is skipped, or ends the read
+        std::string told =
+            kelotest::failureChainOf([&]() { kelotest::loadKl(document, input(c.file)); });
+        for (const auto& message : kelotest::shownMessages())
+            told += "\n" + message.text.toStdString();
+        EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+        kelotest::clearShownMessages();
+    }
+}
+
 } // namespace

@@ -5,9 +5,11 @@
 #include "soundfilefixture.h"
 #include "soundtestsupport.h"
 #include "support/kelotest.h"
+#include "support/regressioninputs.h"
 #include "support/videoclips.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -131,6 +133,76 @@ TEST(SoundReading, AVideoFirstFileOpensItsAudio)
     const auto stream = AudioStreamsData::sOpen(path);
     EXPECT_EQ(stream->audioStreamIndex, 1);
     EXPECT_GT(readSecond(stream, 1)->sampleCount(), sRate - 2048);
+}
+
+TEST(SoundReading, FramesThatChangeTheirChannelCountReadAlikeFromAnyPosition)
+{
+    // two mono frames, then a stereo one; the demuxer learns of the second channel as it reads
+    const auto stream =
+        AudioStreamsData::sOpen(kelotest::regressionInput("sound-mp3-channels.mp3"));
+    const auto first = readSecond(stream, 0);
+    // read again after a seek, when the stream's parameters say stereo
+    const auto again = readSecond(stream, 0);
+    ASSERT_TRUE(first && again);
+    ASSERT_EQ(again->sampleRange(), first->sampleRange());
+    // the three frames of 576 samples at 8 kHz
+    EXPECT_NEAR(double(first->sampleCount()), 3 * 576 * sRate / 8000., 600);
+    const qint64 monoPart = 2 * 576 * sRate / 8000 - 1000;
+    for (const auto& block : {first, again}) {
+        for (qint64 i = 0; i < monoPart; i++)
+            ASSERT_EQ(sampleAt(*block, i, 0), sampleAt(*block, i, 1)) << i;
+    }
+    for (qint64 i = 0; i < monoPart; i++)
+        ASSERT_EQ(sampleAt(*again, i, 0), sampleAt(*first, i, 0)) << i;
+}
+
+// How alike the two channels run over the samples: 1 the same, -1 opposite.
+double channelCorrelation(const Samples& block, const qint64 from, const qint64 to)
+{
+    double lr = 0;
+    double ll = 0;
+    double rr = 0;
+    for (qint64 i = from; i < to; i++) {
+        const double l = sampleAt(block, i, 0);
+        const double r = sampleAt(block, i, 1);
+        lr += l * r;
+        ll += l * l;
+        rr += r * r;
+    }
+    return lr / std::sqrt(ll * rr);
+}
+
+TEST(SoundReading, AStreamThatTurnsStereoMidWayPlaysBothParts)
+{
+    // a mono second and a stereo one of opposite channels, their frames one after the other
+    QTemporaryDir dir;
+    const QStringList raw{"-f", "mp3", "-write_xing", "0", "-id3v2_version", "0"};
+    kelotest::runFfmpeg(QStringList{"-f", "lavfi", "-i", "sine=frequency=440:duration=1"} + raw +
+                        QStringList{dir.filePath("mono")});
+    kelotest::runFfmpeg(
+        QStringList{"-f", "lavfi", "-i", "aevalsrc=sin(880*PI*t)|-sin(880*PI*t):s=44100:d=1"} +
+        raw + QStringList{dir.filePath("stereo")});
+    QByteArray whole;
+    for (const char* part : {"mono", "stereo"}) {
+        QFile file(dir.filePath(part));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        whole += file.readAll();
+    }
+    const QString path = dir.filePath("both.mp3");
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(whole);
+    out.close();
+    for (const QList<int>& order : {QList<int>{0, 1}, QList<int>{1, 0}, QList<int>{1, 0, 1}}) {
+        const auto stream = AudioStreamsData::sOpen(path);
+        QList<std::shared_ptr<Samples>> blocks{nullptr, nullptr};
+        for (const int s : order)
+            blocks[s] = readSecond(stream, s);
+        ASSERT_EQ(blocks[0]->sampleCount(), sRate);
+        ASSERT_GT(blocks[1]->sampleCount(), sRate * 3 / 4);
+        EXPECT_GT(channelCorrelation(*blocks[0], 0, sRate * 9 / 10), 0.999) << order.first();
+        EXPECT_LT(channelCorrelation(*blocks[1], sRate / 4, sRate * 3 / 4), -0.9) << order.first();
+    }
 }
 
 struct RefusedFile

@@ -2,6 +2,8 @@
 
 #include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/cpupieces.h"
+#include "brushfilecheck.h"
+#include "exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -40,6 +42,8 @@ struct BrushFile
     bool isBrush = false;
     QByteArray whole;
     QImage preview;
+    // why the file was refused, told on the GUI thread
+    std::exception_ptr refusal;
 
     void load()
     {
@@ -48,6 +52,12 @@ struct BrushFile
             return;
         whole = file.readAll();
         file.close();
+        try {
+            gCheckBrushFile(path, whole);
+        } catch (...) {
+            refusal = std::current_exception();
+            return;
+        }
         // only read here: the wrapper makes its brush when first asked
         MyPaintBrush* const parsed = mypaint_brush_new();
         isBrush = mypaint_brush_from_string(parsed, whole.constData());
@@ -83,7 +93,7 @@ struct Listing
         const int index = collections.count();
         collections.append({folder.fileName(), {}});
         for (const QString& path : qAsConst(brushPaths))
-            files.push_back({path, index, false, {}, {}});
+            files.push_back({path, index, false, {}, {}, {}});
     }
 };
 
@@ -110,6 +120,8 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots)
     CpuPieces::sRun(int(files.size()), CpuPieces::sThreads(),
                     [&files](const int i) { files[size_t(i)].load(); });
     for (BrushFile& file : files) {
+        if (file.refusal)
+            gPrintExceptionCritical(file.refusal);
         if (!file.isBrush)
             continue;
         auto& collection = listing.collections[file.collection];

@@ -7,7 +7,8 @@
 
 // Reads every brush collection under the root folders, in their order: each folder below
 // a root is a collection, its subfolders collections of their own that come before it.
-// Unreadable folders, files and brushes are skipped without a word; a missing root is
+// Unreadable folders and files are skipped without a word, a brush refused by its check is
+// named with the reason (one message each, on the calling thread); a missing root is
 // created empty. Directory links are not followed, so a link loop ends nothing.
 QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots);
 

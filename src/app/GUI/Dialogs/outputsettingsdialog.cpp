@@ -80,33 +80,36 @@ int roundHalfUp(double value)
     return int(std::floor(value + 0.5));
 }
 
+// Each container's usual encoders first: the first offered is the default.
 QList<FormatCodecs> supportedFormats()
 {
     const QList<AVCodecID> noCodecs;
     const QList<AVCodecID> soundCodecs = {AV_CODEC_ID_MP3,    AV_CODEC_ID_AAC,
                                           AV_CODEC_ID_AC3,    AV_CODEC_ID_FLAC,
                                           AV_CODEC_ID_VORBIS, AV_CODEC_ID_WAVPACK};
+    const QList<AVCodecID> movieSound = {AV_CODEC_ID_AAC,  AV_CODEC_ID_MP3,    AV_CODEC_ID_AC3,
+                                         AV_CODEC_ID_FLAC, AV_CODEC_ID_VORBIS, AV_CODEC_ID_WAVPACK};
+    const QList<AVCodecID> oggSound = {AV_CODEC_ID_VORBIS, AV_CODEC_ID_FLAC, AV_CODEC_ID_MP3,
+                                       AV_CODEC_ID_AAC,    AV_CODEC_ID_AC3,  AV_CODEC_ID_WAVPACK};
+    const QList<AVCodecID> pcm = {
+        AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_U8,    AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S32LE,
+        AV_CODEC_ID_PCM_S64LE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_F64LE};
     const QList<AVCodecID> movieCodecs = {AV_CODEC_ID_H264, AV_CODEC_ID_MPEG4,
                                           AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_HEVC};
     return {
         {{AV_CODEC_ID_PNG, AV_CODEC_ID_TIFF, AV_CODEC_ID_MJPEG, AV_CODEC_ID_LJPEG},
          noCodecs,
          "*.jpg"},
-        {{AV_CODEC_ID_PNG, AV_CODEC_ID_QTRLE, AV_CODEC_ID_H264}, soundCodecs, "*.mov"},
-        {movieCodecs, soundCodecs, "*.mp4"},
-        {movieCodecs, soundCodecs, "*.mkv"},
-        {movieCodecs + QList<AVCodecID>{AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_LJPEG}, soundCodecs,
+        {{AV_CODEC_ID_PNG, AV_CODEC_ID_QTRLE, AV_CODEC_ID_H264}, movieSound, "*.mov"},
+        {movieCodecs, movieSound, "*.mp4"},
+        {movieCodecs, movieSound, "*.mkv"},
+        {movieCodecs + QList<AVCodecID>{AV_CODEC_ID_RAWVIDEO, AV_CODEC_ID_LJPEG}, movieSound,
          "*.avi"},
         {{AV_CODEC_ID_VP8, AV_CODEC_ID_VP9}, {AV_CODEC_ID_VORBIS, AV_CODEC_ID_OPUS}, "*.webm"},
         {noCodecs, soundCodecs, "*.mp3"},
         {noCodecs, {AV_CODEC_ID_FLAC}, "*.flac"},
-        {noCodecs,
-         soundCodecs + QList<AVCodecID>{AV_CODEC_ID_PCM_U8, AV_CODEC_ID_PCM_S16LE,
-                                        AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S32LE,
-                                        AV_CODEC_ID_PCM_S64LE, AV_CODEC_ID_PCM_F32LE,
-                                        AV_CODEC_ID_PCM_F64LE},
-         "*.wav"},
-        {noCodecs, soundCodecs, "*.ogg"},
+        {noCodecs, pcm + soundCodecs, "*.wav"},
+        {noCodecs, oggSound, "*.ogg"},
         {noCodecs, soundCodecs, "*.aiff"},
     };
 }
@@ -348,8 +351,11 @@ void OutputSettingsDialog::updateAvailableSampleRates()
     } else {
         rates = QList<int>(std::begin(kSampleRates), std::end(kSampleRates));
     }
-    for (const int rate : rates)
-        mSampleRateComboBox->addItem(QString::number(rate) + " Hz", rate);
+    for (const int rate : rates) {
+        // a render mixes its sound at the output's rate, which the mixer bounds
+        if (rate <= OutputSettings::sMaxSampleRate)
+            mSampleRateComboBox->addItem(QString::number(rate) + " Hz", rate);
+    }
     if (!(current.isValid() && selectData(mSampleRateComboBox, current.toInt())))
         selectData(mSampleRateComboBox, 44100);
 }
@@ -417,7 +423,9 @@ void OutputSettingsDialog::restoreInitialSettings()
     else if (mPixelFormatsComboBox->count() > 0)
         mPixelFormatsComboBox->setCurrentIndex(0);
     mBitrateSpinBox->setValue(i.videoBitrate > 0 ? i.videoBitrate / 1000000.0 : 9);
-    mVideoGroupBox->setChecked(mVideoCodecsComboBox->count() > 0 && i.videoEnabled);
+    // a record of no format is a new one: its streams follow the container, video on
+    const bool fresh = !i.outputFormat;
+    mVideoGroupBox->setChecked(mVideoCodecsComboBox->count() > 0 && (fresh || i.videoEnabled));
 
     if (i.audioCodec)
         selectText(mAudioCodecsComboBox, textOf(i.audioCodec->long_name));
@@ -443,7 +451,7 @@ void OutputSettingsDialog::restoreInitialSettings()
         selectText(mAudioChannelLayoutsComboBox, "Stereo");
     else if (mAudioChannelLayoutsComboBox->count() > 0)
         mAudioChannelLayoutsComboBox->setCurrentIndex(0);
-    mAudioGroupBox->setChecked(mAudioCodecsComboBox->count() > 0 && i.audioEnabled);
+    mAudioGroupBox->setChecked(mAudioCodecsComboBox->count() > 0 && (fresh || i.audioEnabled));
 }
 
 OutputSettings OutputSettingsDialog::getSettings() const

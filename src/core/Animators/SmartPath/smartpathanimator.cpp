@@ -598,12 +598,19 @@ void SmartPathAnimator::prp_writeProperty_impl(kWriteStream& dst) const
     dst << prp_getName();
 }
 
+SmartPathAnimator::Mode SmartPathAnimator::sModeOf(const int value)
+{
+    if (value < normal || value > divide)
+        RuntimeThrow("Invalid path mode " + QString::number(value));
+    return static_cast<Mode>(value);
+}
+
 void SmartPathAnimator::prp_readProperty_impl(kReadStream& src)
 {
     readValues(src);
     qint32 mode;
     src.read(&mode, sizeof(mode));
-    mMode = static_cast<Mode>(mode);
+    mMode = sModeOf(mode);
     if (src.klFileVersion() > 3) {
         QString name;
         src >> name;
@@ -628,7 +635,7 @@ void SmartPathAnimator::prp_readPropertyXKL_impl(const QDomElement& ele, const X
     Q_UNUSED(imp)
     const bool closed = ele.attribute("closed", "true") == "true";
     prp_setName(ele.attribute("name", "path"));
-    mMode = static_cast<Mode>(XmlExportHelpers::stringToInt(ele.attribute("mode", "0")));
+    mMode = sModeOf(XmlExportHelpers::stringToInt(ele.attribute("mode", "0")));
     readValuesXKL(ele, [closed](SmartPath& path, const QStringRef& text) {
         path.loadXKL(text);
         path.getNodesRef().setClosed(closed);

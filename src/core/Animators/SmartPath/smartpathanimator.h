@@ -35,6 +35,8 @@ public:
         exclude,
         divide
     };
+    // the mode of a stored value; throws naming a value outside the enumeration
+    static Mode sModeOf(int value);
 
     QMimeData* SWT_createMimeData() override;
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;

@@ -1,6 +1,8 @@
 #include "GUI/BrushWidgets/brushcollectionloader.h"
 #include "Paint/simplebrushwrapper.h"
 #include "support/brushes.h"
+#include "support/kelotest.h"
+#include "support/regressioninputs.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -95,6 +99,40 @@ TEST(BrushCollectionLoader, TakesOnlyReadableBrushFilesNamedMyb)
     ASSERT_EQ(brushNames(loaded[0]), QStringList({"NoPreview", "Pencil"}));
     EXPECT_TRUE(brushes[0].fIcon.isNull());
     EXPECT_EQ(brushes[1].fIcon.size(), QSize(64, 64));
+}
+
+TEST(BrushCollectionLoader, BrushesTheLibraryCannotTakeAreRefusedByNameAndTheOthersLoad)
+{
+    BrushTree tree;
+    tree.brush("set/Good.myb");
+    const struct
+    {
+        const char* input;
+        const char* reason;
+    } refused[] = {
+        {"brush-mapping-unsorted.myb",
+         "The pressure curve of radius_logarithmic has points out of order"},
+        {"brush-mapping-one-point.myb", "The pressure curve of radius_logarithmic has one point"},
+        {"brush-slow-stroke.myb", "Setting smudge_radius_log is 5, outside -1.6 to 1.6"},
+    };
+    for (const auto& c : refused) {
+        QFile file(kelotest::regressionInput(c.input));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        tree.write(QString("set/") + c.input, file.readAll());
+    }
+    kelotest::clearShownMessages();
+    const auto loaded = gLoadBrushCollections({tree.path()});
+    ASSERT_EQ(loaded.count(), 1);
+    EXPECT_EQ(brushNames(loaded[0]), QStringList({"Good"}));
+    const auto& shown = kelotest::shownMessages();
+    ASSERT_EQ(shown.count(), 3);
+    for (const auto& c : refused) {
+        const bool told = std::any_of(shown.begin(), shown.end(), [&c](const auto& message) {
+            return message.text.contains(c.input) && message.text.contains(c.reason);
+        });
+        EXPECT_TRUE(told) << c.input << "\n" << shown.first().text.toStdString();
+    }
+    kelotest::clearShownMessages();
 }
 
 TEST(BrushCollectionLoader, RootsInOrderTheUsersFirstAndAMissingOneCreated)

@@ -41,10 +41,40 @@ TEST(OutputSettingsDialog, DefaultRecordOpensOnImages)
         QStringList({longName("png"), longName("tiff"), longName("mjpeg"), longName("ljpeg")}));
     EXPECT_EQ(dialog.videoCodecsBox()->currentIndex(), 0);
     EXPECT_TRUE(dialog.videoGroup()->isEnabled());
-    EXPECT_FALSE(dialog.videoGroup()->isChecked());
+    // a new record renders video
+    EXPECT_TRUE(dialog.videoGroup()->isChecked());
+    EXPECT_TRUE(dialog.getSettings().videoEnabled);
     EXPECT_EQ(dialog.videoBitrateBox()->value(), 9.0);
     EXPECT_FALSE(dialog.audioGroup()->isChecked());
     EXPECT_FALSE(dialog.audioGroup()->isEnabled());
+}
+
+TEST(OutputSettingsDialog, DefaultsFollowTheChosenContainer)
+{
+    const struct
+    {
+        const char* muxer;
+        AVCodecID video;
+        AVCodecID audio;
+    } cases[] = {
+        {"mp4", AV_CODEC_ID_H264, AV_CODEC_ID_AAC},
+        {"mov", AV_CODEC_ID_PNG, AV_CODEC_ID_AAC},
+        {"matroska", AV_CODEC_ID_H264, AV_CODEC_ID_AAC},
+        {"mp3", AV_CODEC_ID_NONE, AV_CODEC_ID_MP3},
+        {"wav", AV_CODEC_ID_NONE, AV_CODEC_ID_PCM_S16LE},
+        {"ogg", AV_CODEC_ID_NONE, AV_CODEC_ID_VORBIS},
+    };
+    for (const auto& c : cases) {
+        OutputSettingsDialog dialog{OutputSettings()};
+        dialog.formatsBox()->setCurrentText(av_guess_format(c.muxer, nullptr, nullptr)->long_name);
+        const OutputSettings s = dialog.getSettings();
+        ASSERT_EQ(s.outputFormat, av_guess_format(c.muxer, nullptr, nullptr)) << c.muxer;
+        EXPECT_EQ(s.videoCodec ? s.videoCodec->id : AV_CODEC_ID_NONE, c.video) << c.muxer;
+        EXPECT_EQ(s.videoEnabled, c.video != AV_CODEC_ID_NONE) << c.muxer;
+        ASSERT_TRUE(s.audioCodec) << c.muxer;
+        EXPECT_EQ(s.audioCodec->id, c.audio) << c.muxer;
+        EXPECT_TRUE(s.audioEnabled) << c.muxer;
+    }
 }
 
 TEST(OutputSettingsDialog, SoundOnlyContainerTurnsVideoOff)

@@ -10,6 +10,8 @@
 #include "canvas.h"
 #include "undoredostack.h"
 
+#include "support/kelotest.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -470,6 +472,31 @@ TEST_F(PathFixture, XmlElementRoundTripsKeysAndClosedFlag)
     noClosed.setAttribute("values", "* * 0 0 * * 2,0.5;* * 0 0 * * 2");
     const auto damaged = SelfRef::sCreate<SmartPathAnimator>();
     EXPECT_THROW(damaged->prp_readPropertyXKL_impl(noClosed, xml.importer()), std::exception);
+}
+
+TEST_F(PathFixture, XmlModeOutsideTheEnumerationFailsNamingIt)
+{
+    setUp(Keys::onFrame);
+    records::XmlContext xml;
+    auto ele = path->prp_writePropertyXKL_impl(xml.exporter());
+    const struct
+    {
+        const char* mode;
+        const char* failure; // empty when it reads
+    } cases[] = {{"6", ""},
+                 {"7", "Invalid path mode 7"},
+                 {"-1", "Invalid path mode -1"},
+                 {"63", "Invalid path mode 63"}};
+    for (const auto& c : cases) {
+        ele.setAttribute("mode", c.mode);
+        const auto read = SelfRef::sCreate<SmartPathAnimator>();
+        const std::string failure =
+            kelotest::failureOf([&]() { read->prp_readPropertyXKL_impl(ele, xml.importer()); });
+        if (*c.failure)
+            EXPECT_NE(failure.find(c.failure), std::string::npos) << c.mode << failure;
+        else
+            EXPECT_EQ(read->getMode(), SmartPathAnimator::divide) << failure;
+    }
 }
 
 TEST(ReplaceNodeIds, SpreadsTheShorterSideOverTheLonger)
