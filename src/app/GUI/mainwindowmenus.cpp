@@ -15,6 +15,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "renderqueue.h"
 #include "uihelpers.h"
 
 #include <QCoreApplication>
@@ -452,5 +453,5 @@ void MainWindow::addSceneToRenderQueue()
     Canvas* const scene = mDocument.getActiveScene();
     if (!scene)
         return;
-    mRenderWidget->createRenderInstanceForScene(scene);
+    mRenderQueue->createJob(scene);
 }
