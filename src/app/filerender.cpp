@@ -43,11 +43,11 @@ void FileRender::setRunning(const bool running)
     emit runningChanged(running);
 }
 
-void FileRender::renderFromSettings(RenderInstanceSettings* const job)
+bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
 {
     Canvas* const scene = job ? job->getTargetCanvas() : nullptr;
     if (mRunning || !scene)
-        return;
+        return false;
     mStepper.setCurrentScene(scene);
     mStepper.saveFrame();
     mSavedResolution = scene->getResolution();
@@ -55,10 +55,10 @@ void FileRender::renderFromSettings(RenderInstanceSettings* const job)
     setRunning(true);
     if (!mEncoder.startNewEncoding(job)) {
         // A failure was reported and has ended this render (a next one may run already);
-        // an encoding of another caller leaves it to end here.
-        if (mRunning && mCurrentJob == job && !mEncoder.encoding())
+        // an encoding of another caller reports nothing, so it ends here.
+        if (mRunning && mCurrentJob == job)
             encodingStopped(End::failed);
-        return;
+        return true;
     }
     emit started();
     const RenderSettings& settings = job->getRenderSettings();
@@ -93,6 +93,7 @@ void FileRender::renderFromSettings(RenderInstanceSettings* const job)
         if (TaskScheduler::sAllQuedCpuTasksFinished())
             nextSaveOutputFrame();
     }
+    return true;
 }
 
 RenderInstanceSettings* FileRender::currentJob() const

@@ -29,9 +29,10 @@ public:
 
     FileRender(Document& document, VideoEncoder& encoder, QObject* parent = nullptr);
 
-    // The job must have a scene; a start that fails leaves the scene as it was. Nothing
-    // starts while a render runs.
-    void renderFromSettings(RenderInstanceSettings* job);
+    // The job must have a scene; a start that fails leaves the scene as it was. False, with
+    // nothing changed, for a job without a scene or while a render runs; ended follows any
+    // job taken, a failed start's at once.
+    bool renderFromSettings(RenderInstanceSettings* job);
     // The encoder stops at once or after its running step; ended follows.
     void interrupt();
     // from the start of a render until its end is reported

@@ -25,11 +25,13 @@ RenderHandler::~RenderHandler()
         sInstance = nullptr;
 }
 
-void RenderHandler::renderFromSettings(RenderInstanceSettings* const job)
+bool RenderHandler::renderFromSettings(RenderInstanceSettings* const job)
 {
+    if (mFileRender.running())
+        return false;
     // both drive the scheduler's callbacks and the scene's frame
     mPreview.interruptPreview();
-    mFileRender.renderFromSettings(job);
+    return mFileRender.renderFromSettings(job);
 }
 
 void RenderHandler::setAudioHandler(AudioHandler* const audio)

@@ -25,8 +25,9 @@ public:
 
     static RenderHandler* sInstance;
 
-    // The job must have a scene; a start that fails leaves the scene as it was.
-    void renderFromSettings(RenderInstanceSettings* job);
+    // The job must have a scene; a start that fails leaves the scene as it was. False when
+    // the job was not taken: it has no scene, or a render runs.
+    bool renderFromSettings(RenderInstanceSettings* job);
     bool outputRendering() const { return mFileRender.running(); }
     FileRender& fileRender() { return mFileRender; }
 

@@ -190,12 +190,11 @@ void RenderQueue::renderNextInstance()
         setRunState(RunState::starting);
         setCurrentJob(job);
         mOwnRender = true;
-        const int start = ++mStarts;
-        mHandler->renderFromSettings(job);
-        // a render the handler did not take (another one runs) ends the run
-        if (start == mStarts && mOwnRender && !mHandler->outputRendering()) {
+        // a job the handler does not take (another render runs) ends the run
+        if (!mHandler->renderFromSettings(job)) {
             mOwnRender = false;
             setCurrentJob(nullptr);
+            mAwaiting.prepend(job);
             clearAwaitingRender();
             setRunState(RunState::idle);
         }

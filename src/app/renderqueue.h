@@ -120,8 +120,6 @@ private:
     RunState mRunState = RunState::idle;
     // this queue handed the file render its job and has not seen the end yet
     bool mOwnRender = false;
-    // counts the jobs handed over, to tell a nested start from a refused one
-    int mStarts = 0;
 };
 
 #endif // RENDERQUEUE_H
