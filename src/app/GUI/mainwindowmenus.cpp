@@ -9,7 +9,6 @@
 #include "GUI/kelolicense.h"
 #include "GUI/keyfocustarget.h"
 #include "GUI/noshortcutaction.h"
-#include "GUI/renderwidget.h"
 #include "Private/kfiltersettings.h"
 #include "actions.h"
 #include "canvas.h"

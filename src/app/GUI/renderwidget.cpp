@@ -224,3 +224,13 @@ void RenderWidget::removeRenderInstances(const QList<RenderInstanceWidget*>& wid
         jobs << &widget->getSettings();
     mQueue->removeJobs(jobs);
 }
+
+void RenderWidget::write(kWriteStream& dst) const
+{
+    mQueue->write(dst);
+}
+
+void RenderWidget::read(kReadStream& src)
+{
+    mQueue->read(src);
+}

@@ -13,6 +13,8 @@ class QVBoxLayout;
 class RenderInstanceSettings;
 class RenderInstanceWidget;
 class RenderQueue;
+class kReadStream;
+class kWriteStream;
 
 // The render queue's panel: one entry per job of the queue, in its order, and the run's
 // buttons and progress. A view: the jobs, their order, checks and the run are the
@@ -37,6 +39,10 @@ public:
     void clearRenderQueue();
     // Deletes the jobs, stopping a render of one of them first.
     void removeRenderInstances(const QList<RenderInstanceWidget*>& widgets);
+
+    // the queue's section of a project, as the queue writes and reads it
+    void write(kWriteStream& dst) const;
+    void read(kReadStream& src);
 
     const QList<RenderInstanceWidget*>& instanceWidgets() const { return mRenderInstanceWidgets; }
     QPushButton* renderButton() const { return mStartRenderButton; }
