@@ -66,18 +66,13 @@ QList<RenderInstanceSettings*> RenderQueue::jobs() const
     return jobs;
 }
 
-RenderQueue::Entry* RenderQueue::entry(const RenderInstanceSettings* const job)
+int RenderQueue::indexOf(const RenderInstanceSettings* const job) const
 {
-    for (Entry& e : mJobs) {
-        if (e.job.get() == job)
-            return &e;
+    for (size_t i = 0; i < mJobs.size(); i++) {
+        if (mJobs[i].job.get() == job)
+            return int(i);
     }
-    return nullptr;
-}
-
-const RenderQueue::Entry* RenderQueue::entry(const RenderInstanceSettings* const job) const
-{
-    return const_cast<RenderQueue*>(this)->entry(job);
+    return -1;
 }
 
 RenderInstanceSettings* RenderQueue::createJob(Canvas* const scene)
@@ -110,15 +105,14 @@ void RenderQueue::removeJobs(const QList<RenderInstanceSettings*>& jobs)
         stopRendering();
     for (int i = jobs.count() - 1; i >= 0; i--) {
         RenderInstanceSettings* const job = jobs.at(i);
-        const auto found = std::find_if(mJobs.begin(), mJobs.end(),
-                                        [job](const Entry& e) { return e.job.get() == job; });
-        if (found == mJobs.end())
+        const int index = indexOf(job);
+        if (index < 0)
             continue;
         emit jobRemoved(job);
         // the entry leaves the list before the job goes, so that nothing reached from the
         // job's end finds it there
-        const std::unique_ptr<RenderInstanceSettings> gone = std::move(found->job);
-        mJobs.erase(found);
+        const std::unique_ptr<RenderInstanceSettings> gone = std::move(mJobs[index].job);
+        mJobs.erase(mJobs.begin() + index);
     }
     mAwaiting.removeAll(nullptr);
 }
@@ -135,16 +129,16 @@ void RenderQueue::clearRenderQueue()
 
 bool RenderQueue::isChecked(const RenderInstanceSettings* const job) const
 {
-    const Entry* const e = entry(job);
-    return e && e->checked;
+    const int index = indexOf(job);
+    return index >= 0 && mJobs[index].checked;
 }
 
 void RenderQueue::setChecked(RenderInstanceSettings* const job, const bool checked)
 {
-    Entry* const e = entry(job);
-    if (!e || e->checked == checked)
+    const int index = indexOf(job);
+    if (index < 0 || mJobs[index].checked == checked)
         return;
-    e->checked = checked;
+    mJobs[index].checked = checked;
     emit checkedChanged(job, checked);
 }
 

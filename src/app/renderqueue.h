@@ -105,8 +105,8 @@ private:
         std::unique_ptr<RenderInstanceSettings> job;
         bool checked;
     };
-    Entry* entry(const RenderInstanceSettings* job);
-    const Entry* entry(const RenderInstanceSettings* job) const;
+    // -1 for a job not in the queue
+    int indexOf(const RenderInstanceSettings* job) const;
     void renderNextInstance();
     void setRunState(RunState state);
     void setCurrentJob(RenderInstanceSettings* job);
