@@ -1,20 +1,21 @@
 #ifndef RENDERHANDLER_H
 #define RENDERHANDLER_H
 
+#include "filerender.h"
+#include "scenepreview.h"
+
 #include <QObject>
-#include <QPointer>
 
 class AudioHandler;
-class Canvas;
 class Document;
 class MemoryHandler;
-class QTimer;
 class RenderInstanceSettings;
-class SoundComposition;
 class VideoEncoder;
 
-// Drives a scene through a render job's frames and feeds the encoder each rendered frame in
-// order. The scheduler's callbacks move it on; it never waits. One per process.
+// The one road to rendering: a job to its file (FileRender) or a preview of the active
+// scene (ScenePreview), never both at once. A preview asked for while a file renders does
+// not start; a render to a file stops a preview first. One per process.
+// Threading: GUI thread only, as the two objects it holds.
 class RenderHandler : public QObject
 {
     Q_OBJECT
@@ -24,92 +25,41 @@ public:
 
     static RenderHandler* sInstance;
 
-    // The job must have a scene; a start that fails leaves the scene as it was.
-    void renderFromSettings(RenderInstanceSettings* job);
+    // The job must have a scene; a start that fails leaves the scene as it was. False when
+    // the job was not taken: it has no scene, or a render runs.
+    bool renderFromSettings(RenderInstanceSettings* job);
+    bool outputRendering() const { return mFileRender.running(); }
+    FileRender& fileRender() { return mFileRender; }
 
-    void setCurrentScene(Canvas* scene);
-    void setFrameAction(int frame);
     // The preview's sound goes to the handler's output; none plays silently.
     void setAudioHandler(AudioHandler* audio);
 
-    bool outputRendering() const { return !mCurrentJob.isNull(); }
-
-    // The preview of the active scene: its frames rendered into the scene's cache, then
-    // played on a timer at the scene's rate.
     // The preview operations are virtual so that a view's tests can record what it asks.
-    enum class PreviewState
-    {
-        stopped,
-        rendering,
-        playing,
-        paused
-    };
+    using PreviewState = ScenePreview::PreviewState;
     virtual void renderPreview();
     virtual void playPreview();
     virtual void pausePreview();
     virtual void resumePreview();
     virtual void interruptPreview();
     void stopPreview();
-    virtual void setLoop(bool loop) { mLoop = loop; }
+    virtual void setLoop(bool loop);
     // plays what is rendered when memory runs out while rendering
     void outOfMemory();
-    virtual PreviewState previewState() const { return mPreviewState; }
+    virtual PreviewState previewState() const;
     int previewInterval() const;
-    int currentPreviewFrame() const { return mCurrentPreviewFrame; }
+    int currentPreviewFrame() const;
 
 signals:
     void previewBeingRendered();
     void previewPaused();
     void previewBeingPlayed();
     void previewFinished();
+    // a job's render to its file began or ended
+    void outputRenderingChanged(bool rendering);
 
 private:
-    void nextCurrentRenderFrame();
-    void nextSaveOutputFrame();
-    void saveOutputStep();
-    void handOverFrames();
-    void handOverSound();
-    void finishEncoding();
-    void encodingStopped();
-    // the frame and resolution the scene had before the render
-    void restoreScene();
-    void setPreviewState(PreviewState state);
-    void nextPreviewRenderFrame();
-    void playPreviewAfterAllTasksCompleted();
-    void nextPreviewFrame();
-    void interruptPreviewRendering();
-    void startAudio();
-    void stopAudio();
-    // Fills the output's room with whole periods of the mixed sound.
-    void pushToAudioOutput();
-
-    Document& mDocument;
-    VideoEncoder& mEncoder;
-    QPointer<AudioHandler> mAudioHandler;
-    QMetaObject::Connection mAudioNotify;
-    QPointer<Canvas> mCurrentScene;
-    QPointer<SoundComposition> mCurrentSoundComposition;
-    QPointer<RenderInstanceSettings> mCurrentJob;
-    // the scene made visible for the job's render, until its end
-    QPointer<Canvas> mKeptVisible;
-
-    QTimer* mPreviewTimer;
-    bool mLoop = false;
-    bool mSavingStep = false;
-    bool mSaveStepAgain = false;
-    PreviewState mPreviewState = PreviewState::stopped;
-    int mCurrentPreviewFrame = 0;
-    int mMaxPreviewFrame = 0;
-    int mLoopStartFrame = 0;
-    int mNextEncodeFrame = 0;
-    int mNextSoundSecond = 0;
-    int mLastSoundSecond = -1;
-    int mFirstSoundSecond = 0;
-    int mCurrentRenderFrame = 0;
-    int mFirstRenderFrame = 0;
-    int mLastRenderFrame = 0;
-    int mSavedFrame = 0;
-    double mSavedResolution = 1.0;
+    FileRender mFileRender;
+    ScenePreview mPreview;
 };
 
 #endif // RENDERHANDLER_H

@@ -49,42 +49,61 @@ void VideoEncoder::sAddSamples(const std::shared_ptr<Samples>& samples, const qi
 
 void VideoEncoder::sAllAudioProvided()
 {
-    VideoEncoder* const encoder = sInstance;
-    if (encoder->mAllAudioProvided)
-        return;
-    encoder->mAllAudioProvided = true;
-    // the last, shorter frame of sound waits for this
-    if (encoder->mEncoding && encoder->mOutput.hasAudio())
-        encoder->queTask();
+    sInstance->allAudioProvided();
 }
 
 void VideoEncoder::sFinishEncoding()
 {
-    if (!sInstance->mEncoding)
-        return;
-    sInstance->mFinishRequested = true;
-    sInstance->queTask();
+    sInstance->finishEncoding();
 }
 
 void VideoEncoder::sInterruptEncoding()
 {
-    VideoEncoder* const encoder = sInstance;
-    if (!encoder || !encoder->mEncoding)
-        return;
-    if (encoder->idle())
-        encoder->interruptEncodingNow();
-    else
-        encoder->mInterruptRequested = true;
+    if (sInstance)
+        sInstance->interruptEncoding();
 }
 
 bool VideoEncoder::sEncodeAudio()
 {
-    return sInstance && sInstance->mEncoding && sInstance->mOutput.hasAudio();
+    return sInstance && sInstance->encodeAudio();
 }
 
 bool VideoEncoder::sEncoding()
 {
     return sInstance && sInstance->mEncoding;
+}
+
+void VideoEncoder::allAudioProvided()
+{
+    if (mAllAudioProvided)
+        return;
+    mAllAudioProvided = true;
+    // the last, shorter frame of sound waits for this
+    if (mEncoding && mOutput.hasAudio())
+        queTask();
+}
+
+void VideoEncoder::finishEncoding()
+{
+    if (!mEncoding)
+        return;
+    mFinishRequested = true;
+    queTask();
+}
+
+void VideoEncoder::interruptEncoding()
+{
+    if (!mEncoding)
+        return;
+    if (idle())
+        interruptEncodingNow();
+    else
+        mInterruptRequested = true;
+}
+
+bool VideoEncoder::encodeAudio() const
+{
+    return mEncoding && mOutput.hasAudio();
 }
 
 RenderInstanceSettings* VideoEncoder::currentJob() const

@@ -55,6 +55,16 @@ public:
     static bool sEncodeAudio();
     static bool sEncoding();
 
+    // The same on this encoder, for a caller that was given it.
+    bool startNewEncoding(RenderInstanceSettings* job);
+    void addContainer(const std::shared_ptr<SceneFrameContainer>& container);
+    void addSamples(const std::shared_ptr<Samples>& samples, qint64 first = 0);
+    void allAudioProvided();
+    void finishEncoding();
+    void interruptEncoding();
+    bool encodeAudio() const;
+    bool encoding() const { return mEncoding; }
+
     VideoEncoderEmitter* getEmitter() { return &mEmitter; }
     // the job being written; null once it is gone
     RenderInstanceSettings* currentJob() const;
@@ -92,10 +102,7 @@ private:
         qint64 first;
     };
 
-    bool startNewEncoding(RenderInstanceSettings* job);
     void openOutput(RenderInstanceSettings* job);
-    void addContainer(const std::shared_ptr<SceneFrameContainer>& container);
-    void addSamples(const std::shared_ptr<Samples>& samples, qint64 first);
     void queConversion(const QImage& image, const std::shared_ptr<Conversion>& conversion);
     void conversionDone();
     // the step's next picture is converted

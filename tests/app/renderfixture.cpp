@@ -30,6 +30,16 @@ void linearKey(QrealAnimator* anim, const int frame, const qreal value)
 
 } // namespace
 
+OutputSettings qtrleOutput()
+{
+    OutputSettings s;
+    s.outputFormat = av_guess_format("mov", nullptr, nullptr);
+    s.videoEnabled = true;
+    s.videoCodec = avcodec_find_encoder_by_name("qtrle");
+    s.videoPixelFormat = AV_PIX_FMT_ARGB;
+    return s;
+}
+
 Document& RenderFixture::document()
 {
     return kelotest::processObjects().document();

@@ -15,6 +15,9 @@
 class Canvas;
 class Document;
 
+// QuickTime run-length ARGB: lossless and quick at the tests' sizes.
+OutputSettings qtrleOutput();
+
 // The process's encoder and render handler, and a small scene of one
 // circle moving across a transparent background, frames 0 to 47 at 24 fps.
 class RenderFixture : public ::testing::Test

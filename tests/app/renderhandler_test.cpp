@@ -4,6 +4,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "support/kelotest.h"
+#include "support/videoclips.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -108,6 +109,31 @@ TEST_F(PreviewTest, LoopGoesBackToTheRangesStartUntilInterrupted)
     handler->interruptPreview();
     EXPECT_EQ(handler->previewState(), PreviewState::stopped);
     EXPECT_EQ(scene->getCurrentFrame(), 44);
+}
+
+// The two never run together: a job started while a preview plays stops the preview and
+// renders whole; a preview asked for while the job renders does not start.
+TEST_F(PreviewTest, ARenderToAFileStopsThePreviewAndKeepsItOff)
+{
+    scene->anim_setAbsFrame(20);
+    handler->renderPreview();
+    ASSERT_TRUE(waitForPlaying());
+    QSignalSpy finished(handler, &RenderHandler::previewFinished);
+    QSignalSpy rendered(handler, &RenderHandler::previewBeingRendered);
+    RenderInstanceSettings* const job = newJob(qtrleOutput(), path("during.mov"));
+    QList<PreviewState> statesWhileRendering;
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [&] {
+        handler->renderPreview();
+        statesWhileRendering << handler->previewState();
+    });
+    EXPECT_EQ(render(*job), RenderState::finished);
+    EXPECT_EQ(finished.count(), 1);
+    EXPECT_EQ(rendered.count(), 0);
+    ASSERT_FALSE(statesWhileRendering.isEmpty());
+    EXPECT_EQ(statesWhileRendering.count(PreviewState::stopped), statesWhileRendering.count());
+    EXPECT_EQ(scene->getCurrentFrame(), 20);
+    EXPECT_EQ(kelotest::probedStreams(path("during.mov")).value("0.nb_read_frames"),
+              QString::number(kLastFrame + 1));
 }
 
 } // namespace

@@ -29,6 +29,8 @@
 #include "canvas.h"
 #include "document.h"
 #include "importers.h"
+#include "renderhandler.h"
+#include "renderqueue.h"
 #include "sizesetter.h"
 
 #include <QAction>
@@ -78,6 +80,7 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     updateTitle();
 
     BoxSingleWidget::loadStaticPixmaps();
+    mRenderQueue = std::make_unique<RenderQueue>(RenderHandler::sInstance);
     BrushSelectionWidget::sPaintContext = BrushSelectionWidget::sCreateNewContext();
     BrushSelectionWidget::sOutlineContext = BrushSelectionWidget::sCreateNewContext();
     setupDocks();

@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <array>
+#include <memory>
 
 class ActionButton;
 class Actions;
@@ -24,6 +25,7 @@ class FontsWidget;
 class kKeyFilter;
 class LayoutHandler;
 class PaintColorWidget;
+class RenderQueue;
 class RenderWidget;
 struct ProjectFileHooks;
 class QAction;
@@ -69,6 +71,8 @@ public:
     LayoutHandler* layoutHandler() const { return mLayoutHandler; }
     // the timeline dock's render queue
     RenderWidget* renderWidget() const { return mRenderWidget; }
+    // the project's render jobs; the panel shows them
+    RenderQueue& renderQueue() const { return *mRenderQueue; }
     TimelineDockWidget* timelineDockWidget() const { return mTimelineDockWidget; }
     CentralWidget* centralArea() const { return mCentralWidget; }
     WelcomeDialog* welcomeDialog() const { return mWelcomeDialog; }
@@ -195,6 +199,8 @@ private:
     BrushSelectionWidget* mBrushSelectionWidget = nullptr;
     TimelineDockWidget* mTimelineDockWidget = nullptr;
     RenderWidget* mRenderWidget = nullptr;
+    // before the panel that shows it; goes first, and the panel lets go of its entries
+    std::unique_ptr<RenderQueue> mRenderQueue;
     LayoutHandler* mLayoutHandler = nullptr;
 
     CentralWidget* mCentralWidget = nullptr;

@@ -1,8 +1,6 @@
 #include "mainwindow.h"
 
 #include "GUI/layouthandler.h"
-#include "GUI/renderinstancewidget.h"
-#include "GUI/renderwidget.h"
 #include "Private/ksettings.h"
 #include "Private/projectfileio.h"
 #include "actions.h"
@@ -13,6 +11,7 @@
 #include "fileextensions.h"
 #include "kdialogs.h"
 #include "modalhooks.h"
+#include "renderqueue.h"
 
 #include <QDir>
 #include <QFile>
@@ -63,35 +62,21 @@ QImage windowThumbnail(QWidget& window)
 class WindowReadGuard : public ReplacedProjectPart
 {
 public:
-    enum class Old
-    {
-        kept,
-        dropped
-    };
+    using Old = RenderQueue::ReadGuard::Old;
     WindowReadGuard(MainWindow& window, const LayoutReadGuard::Span span, const Old old)
-        : mLayouts(*window.layoutHandler()), mQueue(*window.renderWidget()), mOld(old),
-          mLayoutGuard(mLayouts, span), mJobs(mQueue.instanceWidgets())
+        : mLayouts(*window.layoutHandler()), mOld(old), mLayoutGuard(mLayouts, span),
+          mJobs(window.renderQueue(), old)
     {
         for (int i = 0; i < mLayouts.customCount(); i++)
             mCustom << &mLayouts.layoutAt(i);
     }
-    ~WindowReadGuard() override
-    {
-        if (mCommitted)
-            return;
-        auto added = mQueue.instanceWidgets();
-        for (RenderInstanceWidget* const job : qAsConst(mJobs))
-            added.removeAll(job);
-        mQueue.removeRenderInstances(added);
-    }
 
     void commit() override
     {
-        mCommitted = true;
         mLayoutGuard.commit();
+        mJobs.commit();
         if (mOld == Old::kept)
             return;
-        mQueue.removeRenderInstances(mJobs);
         for (int i = mLayouts.customCount() - 1; i >= 0; i--) {
             if (mCustom.contains(&mLayouts.layoutAt(i)))
                 mLayouts.remove(i);
@@ -100,12 +85,10 @@ public:
 
 private:
     LayoutHandler& mLayouts;
-    RenderWidget& mQueue;
     const Old mOld;
     LayoutReadGuard mLayoutGuard;
-    const QList<RenderInstanceWidget*> mJobs;
+    RenderQueue::ReadGuard mJobs;
     QList<const LayoutData*> mCustom;
-    bool mCommitted = false;
 };
 
 // Reads a project beside what is open. The document takes back what a failed read made
@@ -138,8 +121,8 @@ ProjectFileHooks MainWindow::projectFileHooks()
 {
     ProjectFileHooks hooks;
     mLayoutHandler->setProjectFileHooks(hooks);
-    hooks.writeRenderQueue = [this](kWriteStream& dst) { mRenderWidget->write(dst); };
-    hooks.readRenderQueue = [this](kReadStream& src) { mRenderWidget->read(src); };
+    hooks.writeRenderQueue = [this](kWriteStream& dst) { mRenderQueue->write(dst); };
+    hooks.readRenderQueue = [this](kReadStream& src) { mRenderQueue->read(src); };
     hooks.thumbnail = [this] { return windowThumbnail(*this); };
     hooks.guardReplaced = [this] {
         return std::make_unique<WindowReadGuard>(*this, LayoutReadGuard::Span::layouts,

@@ -9,12 +9,12 @@
 #include "GUI/kelolicense.h"
 #include "GUI/keyfocustarget.h"
 #include "GUI/noshortcutaction.h"
-#include "GUI/renderwidget.h"
 #include "Private/kfiltersettings.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "renderqueue.h"
 #include "uihelpers.h"
 
 #include <QCoreApplication>
@@ -452,5 +452,5 @@ void MainWindow::addSceneToRenderQueue()
     Canvas* const scene = mDocument.getActiveScene();
     if (!scene)
         return;
-    mRenderWidget->createRenderInstanceForScene(scene);
+    mRenderQueue->createJob(scene);
 }

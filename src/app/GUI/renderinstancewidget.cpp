@@ -3,8 +3,6 @@
 #include "Dialogs/outputprofilesdialog.h"
 #include "Dialogs/outputsettingsdialog.h"
 #include "Dialogs/rendersettingsdialog.h"
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
 #include "canvas.h"
 #include "document.h"
 #include "kdialogs.h"
@@ -71,16 +69,23 @@ QString projectDirectory()
 } // namespace
 
 RenderInstanceWidget::RenderInstanceWidget(Canvas* const scene, QWidget* const parent)
-    : ClosableContainer(parent), mSettings(scene)
+    : ClosableContainer(parent), mOwnJob(std::make_unique<RenderInstanceSettings>(scene)),
+      mSettings(mOwnJob.get())
 {
     iniGUI();
 }
 
-RenderInstanceWidget::RenderInstanceWidget(const RenderInstanceSettings& other,
-                                           QWidget* const parent)
-    : ClosableContainer(parent), mSettings(other)
+RenderInstanceWidget::RenderInstanceWidget(RenderInstanceSettings& job, QWidget* const parent)
+    : ClosableContainer(parent), mSettings(&job)
 {
     iniGUI();
+}
+
+RenderInstanceWidget::~RenderInstanceWidget() = default;
+
+std::unique_ptr<RenderInstanceSettings> RenderInstanceWidget::takeJob()
+{
+    return std::move(mOwnJob);
 }
 
 void RenderInstanceWidget::iniGUI()
@@ -151,27 +156,25 @@ void RenderInstanceWidget::iniGUI()
             &RenderInstanceWidget::openOutputDestinationDialog);
     connect(mOutputSettingsProfilesButton, &OutputProfilesListButton::profileSelected, this,
             &RenderInstanceWidget::outputSettingsProfileSelected);
-    connect(&mSettings, &RenderInstanceSettings::stateChanged, this,
+    connect(mSettings, &RenderInstanceSettings::stateChanged, this,
             &RenderInstanceWidget::updateFromSettings);
-    connect(&mSettings, &RenderInstanceSettings::targetCanvasChanged, this,
+    connect(mSettings, &RenderInstanceSettings::targetCanvasChanged, this,
             &RenderInstanceWidget::updateFromSettings);
     updateFromSettings();
 }
 
 void RenderInstanceWidget::updateFromSettings()
 {
-    const RenderState state = mSettings.getCurrentState();
+    const RenderState state = mSettings->getCurrentState();
     setEnabled(state != RenderState::rendering && state != RenderState::paused);
-    if (state == RenderState::finished)
-        setChecked(false);
-    mNameLabel->setText("&nbsp;&nbsp;" + mSettings.getName() +
-                        "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" + stateText(mSettings));
-    const QString& destination = mSettings.getOutputDestination();
+    mNameLabel->setText("&nbsp;&nbsp;" + mSettings->getName() +
+                        "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;" + stateText(*mSettings));
+    const QString& destination = mSettings->getOutputDestination();
     mOutputDestinationButton->setText(destination.isEmpty() ? "Destination" : destination);
     updateOutputSettingsButtonText();
-    mOutputSettingsDisplayWidget->setOutputSettings(mSettings.getOutputSettings());
-    const RenderSettings& s = mSettings.getRenderSettings();
-    mRenderSettingsDisplayWidget->setRenderSettings(mSettings.getTargetCanvas(), s);
+    mOutputSettingsDisplayWidget->setOutputSettings(mSettings->getOutputSettings());
+    const RenderSettings& s = mSettings->getRenderSettings();
+    mRenderSettingsDisplayWidget->setRenderSettings(mSettings->getTargetCanvas(), s);
     mRenderSettingsButton->setText(QString("%1 - %2,  %3%,  %4 x %5,  %6fps")
                                        .arg(s.minFrame)
                                        .arg(s.maxFrame)
@@ -183,9 +186,9 @@ void RenderInstanceWidget::updateFromSettings()
 
 void RenderInstanceWidget::updateOutputSettingsButtonText()
 {
-    const OutputSettingsProfile* const profile = mSettings.getOutputSettingsProfile();
+    const OutputSettingsProfile* const profile = mSettings->getOutputSettingsProfile();
     mOutputSettingsButton->setText(profile ? profile->getName()
-                                           : formatButtonText(mSettings.getOutputSettings()));
+                                           : formatButtonText(mSettings->getOutputSettings()));
 }
 
 QString RenderInstanceWidget::nameText() const
@@ -237,48 +240,48 @@ QString RenderInstanceWidget::sDestinationForFormat(const QString& destination,
 
 void RenderInstanceWidget::updateOutputDestinationFromCurrentFormat()
 {
-    const OutputSettings& output = mSettings.getOutputSettings();
+    const OutputSettings& output = mSettings->getOutputSettings();
     if (!output.outputFormat)
         return;
     const QString destination =
-        sDestinationForFormat(mSettings.getOutputDestination(), output.outputFormat,
+        sDestinationForFormat(mSettings->getOutputDestination(), output.outputFormat,
                               output.videoCodec, projectDirectory());
-    mSettings.setOutputDestination(destination);
+    mSettings->setOutputDestination(destination);
     mOutputDestinationButton->setText(destination);
 }
 
 void RenderInstanceWidget::openRenderSettingsDialog()
 {
-    RenderSettingsDialog dialog(mSettings, this);
+    RenderSettingsDialog dialog(*mSettings, this);
     if (ModalHooks::sExecDialog(&dialog) != QDialog::Accepted)
         return;
-    mSettings.setRenderSettings(dialog.getSettings());
-    mSettings.setTargetCanvas(dialog.getCurrentScene(), true);
+    mSettings->setRenderSettings(dialog.getSettings());
+    mSettings->setTargetCanvas(dialog.getCurrentScene(), true);
     updateFromSettings();
 }
 
 void RenderInstanceWidget::openOutputSettingsDialog()
 {
-    OutputSettingsDialog dialog(mSettings.getOutputSettings(), this);
+    OutputSettingsDialog dialog(mSettings->getOutputSettings(), this);
     if (ModalHooks::sExecDialog(&dialog) != QDialog::Accepted)
         return;
-    mSettings.setOutputSettingsProfile(nullptr);
-    mSettings.setOutputSettings(dialog.getSettings());
+    mSettings->setOutputSettingsProfile(nullptr);
+    mSettings->setOutputSettings(dialog.getSettings());
     updateOutputSettingsButtonText();
-    mOutputSettingsDisplayWidget->setOutputSettings(mSettings.getOutputSettings());
+    mOutputSettingsDisplayWidget->setOutputSettings(mSettings->getOutputSettings());
     updateOutputDestinationFromCurrentFormat();
 }
 
 void RenderInstanceWidget::outputSettingsProfileSelected(OutputSettingsProfile* const profile)
 {
-    mSettings.setOutputSettingsProfile(profile);
+    mSettings->setOutputSettingsProfile(profile);
     updateOutputDestinationFromCurrentFormat();
     updateFromSettings();
 }
 
 void RenderInstanceWidget::openOutputDestinationDialog()
 {
-    const OutputSettings& output = mSettings.getOutputSettings();
+    const OutputSettings& output = mSettings->getOutputSettings();
     const QStringList extensions = output.outputFormat
                                        ? sExtensionsFor(output.outputFormat, output.videoCodec)
                                        : QStringList();
@@ -288,13 +291,13 @@ void RenderInstanceWidget::openOutputDestinationDialog()
         firstSuffix = "." + extensions.first();
     else
         filter.clear();
-    const QString& current = mSettings.getOutputDestination();
+    const QString& current = mSettings->getOutputDestination();
     const QString start =
         current.isEmpty() ? projectDirectory() + "/untitled" + firstSuffix : current;
     const QString chosen = kDialogs::saveFile("Output Destination", start, filter);
     if (chosen.isEmpty())
         return;
-    mSettings.setOutputDestination(chosen);
+    mSettings->setOutputDestination(chosen);
     mOutputDestinationButton->setText(chosen);
     updateOutputDestinationFromCurrentFormat();
 }
@@ -306,26 +309,11 @@ void RenderInstanceWidget::mousePressEvent(QMouseEvent* const event)
     QMenu menu(this);
     QAction* const duplicateAct = menu.addAction("Duplicate");
     QAction* const deleteAct = menu.addAction("Delete");
-    const RenderState state = mSettings.getCurrentState();
+    const RenderState state = mSettings->getCurrentState();
     deleteAct->setEnabled(state != RenderState::rendering && state != RenderState::paused);
     QAction* const chosen = ModalHooks::sExecMenu(&menu, event->globalPos());
     if (chosen == duplicateAct)
-        emit duplicate(mSettings);
+        emit duplicate(*mSettings);
     else if (chosen == deleteAct)
-        deleteLater();
-}
-
-void RenderInstanceWidget::write(kWriteStream& dst) const
-{
-    mSettings.write(dst);
-    dst << isChecked();
-}
-
-void RenderInstanceWidget::read(kReadStream& src)
-{
-    mSettings.read(src);
-    bool checked;
-    src >> checked;
-    setChecked(checked);
-    updateFromSettings();
+        emit removeRequested(*mSettings);
 }

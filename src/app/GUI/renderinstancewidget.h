@@ -4,6 +4,8 @@
 #include "closablecontainer.h"
 #include "renderinstancesettings.h"
 
+#include <memory>
+
 class OutputProfilesListButton;
 class OutputSettingsDisplayWidget;
 class QLabel;
@@ -11,18 +13,20 @@ class QPushButton;
 class RenderSettingsDisplayWidget;
 
 // One job of the render queue: its name and state, its render and output settings with
-// their summaries, its profile and destination. Owns the job.
+// their summaries, its profile and destination. A view over a job of the queue; one made
+// for a scene holds its own job until the panel hands it to the queue.
 class RenderInstanceWidget : public ClosableContainer
 {
     Q_OBJECT
 public:
     explicit RenderInstanceWidget(Canvas* scene, QWidget* parent = nullptr);
-    RenderInstanceWidget(const RenderInstanceSettings& other, QWidget* parent = nullptr);
+    // a view over the job, which must outlive it
+    explicit RenderInstanceWidget(RenderInstanceSettings& job, QWidget* parent = nullptr);
+    ~RenderInstanceWidget() override;
 
-    RenderInstanceSettings& getSettings() { return mSettings; }
-
-    void write(kWriteStream& dst) const;
-    void read(kReadStream& src);
+    RenderInstanceSettings& getSettings() { return *mSettings; }
+    // the job it holds, for the queue; the widget goes on showing it
+    std::unique_ptr<RenderInstanceSettings> takeJob();
 
     void updateFromSettings();
     // the destination's suffix follows the output format
@@ -44,6 +48,8 @@ public:
 
 signals:
     void duplicate(RenderInstanceSettings& settings);
+    // "Delete" chosen: the job's owner removes it
+    void removeRequested(RenderInstanceSettings& settings);
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;
@@ -56,7 +62,8 @@ private:
     void outputSettingsProfileSelected(OutputSettingsProfile* profile);
     void updateOutputSettingsButtonText();
 
-    RenderInstanceSettings mSettings;
+    std::unique_ptr<RenderInstanceSettings> mOwnJob;
+    RenderInstanceSettings* mSettings;
     QLabel* mNameLabel = nullptr;
     QPushButton* mRenderSettingsButton = nullptr;
     OutputProfilesListButton* mOutputSettingsProfilesButton = nullptr;

@@ -1,33 +1,30 @@
 #include "renderwidget.h"
 
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
 #include "renderhandler.h"
 #include "renderinstancewidget.h"
+#include "renderqueue.h"
 #include "scrollarea.h"
 #include "sizesetter.h"
-#include "videoencoder.h"
 
+#include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
 
-namespace {
-
-// the least of a job in a file: its state, two empty texts, the two settings records,
-// an empty profile name, two ids and the checked byte
-constexpr int kLeastJobRecord = 4 + 4 + 4 + 64 + 42 + 4 + 4 + 4 + 1;
-
-} // namespace
-
-RenderWidget::RenderWidget(QWidget* const parent)
+RenderWidget::RenderWidget(QWidget* const parent, RenderQueue* const queue)
     : QWidget(parent), mRenderProgressBar(new QProgressBar(this)),
       mStartRenderButton(new QPushButton("Render", this)),
       mPauseRenderButton(new QPushButton("Pause", this)),
       mStopRenderButton(new QPushButton("Stop", this))
 {
+    if (!queue) {
+        mOwnQueue = std::make_unique<RenderQueue>(RenderHandler::sInstance);
+        mQueue = mOwnQueue.get();
+    } else {
+        mQueue = queue;
+    }
     const auto mainLayout = new QVBoxLayout(this);
     mainLayout->setContentsMargins(0, 0, 0, 0);
     mRenderProgressBar->setStyleSheet("border-top: 0;border-right: 0;border-left: 0;");
@@ -61,189 +58,179 @@ RenderWidget::RenderWidget(QWidget* const parent)
     connect(mStartRenderButton, &QPushButton::pressed, this, &RenderWidget::render);
     connect(mStopRenderButton, &QPushButton::pressed, this, &RenderWidget::stopRendering);
     // nothing pauses a render: Pause stays off
-    if (VideoEncoder::sInstance) {
-        VideoEncoderEmitter* const e = VideoEncoder::sInstance->getEmitter();
-        connect(e, &VideoEncoderEmitter::encodingStarted, this,
-                &RenderWidget::enableButtonsForRendering);
-        connect(e, &VideoEncoderEmitter::encodingFinished, this, [this] {
-            enableButtonsForIdle();
-            renderNextInstance();
-        });
-        connect(e, &VideoEncoderEmitter::encodingInterrupted, this, [this] {
-            clearAwaitingRender();
-            enableButtonsForIdle();
-        });
-        for (const auto signal :
-             {&VideoEncoderEmitter::encodingFailed, &VideoEncoderEmitter::encodingStartFailed}) {
-            connect(e, signal, this, [this] {
-                enableButtonsForIdle();
-                renderNextInstance();
-            });
-        }
-    }
-    enableButtonsForIdle();
+    connectQueue();
+    connectPreview();
+    updateButtons();
 }
 
 RenderWidget::~RenderWidget()
 {
-    // the jobs go with the children, after this panel's lists
-    for (RenderInstanceWidget* const widget : qAsConst(mRenderInstanceWidgets))
-        widget->disconnect(this);
-    // a render of a job of this panel ends with it
-    if (mCurrentRenderedSettings && VideoEncoder::sInstance)
-        VideoEncoder::sInterruptEncoding();
+    // the entries go with the children, after the queue they show
+    if (mQueue)
+        mQueue->disconnect(this);
+    mOwnQueue.reset();
+}
+
+void RenderWidget::connectQueue()
+{
+    for (RenderInstanceSettings* const job : mQueue->jobs())
+        jobAdded(job);
+    connect(mQueue, &RenderQueue::jobAdded, this, &RenderWidget::jobAdded);
+    connect(mQueue, &RenderQueue::jobRemoved, this, &RenderWidget::jobRemoved);
+    connect(mQueue, &RenderQueue::checkedChanged, this,
+            [this](RenderInstanceSettings* const job, const bool checked) {
+                if (RenderInstanceWidget* const view = viewOf(job))
+                    view->setChecked(checked);
+            });
+    connect(mQueue, &RenderQueue::runStateChanged, this, &RenderWidget::updateButtons);
+    connect(mQueue, &RenderQueue::currentJobChanged, this, &RenderWidget::followJob);
+}
+
+void RenderWidget::connectPreview()
+{
+    RenderHandler* const handler = RenderHandler::sInstance;
+    if (!handler)
+        return;
+    mPreviewRunning = handler->previewState() != RenderHandler::PreviewState::stopped;
+    const auto running = [this](const bool on) {
+        return [this, on] {
+            mPreviewRunning = on;
+            updateButtons();
+        };
+    };
+    connect(handler, &RenderHandler::previewBeingRendered, this, running(true));
+    connect(handler, &RenderHandler::previewBeingPlayed, this, running(true));
+    connect(handler, &RenderHandler::previewPaused, this, running(true));
+    connect(handler, &RenderHandler::previewFinished, this, running(false));
+}
+
+void RenderWidget::updateButtons()
+{
+    const auto state = mQueue ? mQueue->runState() : RenderQueue::RunState::idle;
+    mStartRenderButton->setEnabled(state == RenderQueue::RunState::idle && !mPreviewRunning);
+    mPauseRenderButton->setEnabled(false);
+    mStopRenderButton->setEnabled(state == RenderQueue::RunState::rendering);
+}
+
+RenderQueue& RenderWidget::queue() const
+{
+    return *mQueue;
 }
 
 RenderInstanceSettings* RenderWidget::currentJob() const
 {
-    return mCurrentRenderedSettings.data();
+    return mQueue ? mQueue->currentJob() : nullptr;
 }
 
-void RenderWidget::enableButtonsForIdle()
+RenderInstanceWidget* RenderWidget::viewOf(const RenderInstanceSettings* const job) const
 {
-    mStartRenderButton->setEnabled(true);
-    mPauseRenderButton->setEnabled(false);
-    mStopRenderButton->setEnabled(false);
-}
-
-void RenderWidget::enableButtonsForRendering()
-{
-    mStartRenderButton->setEnabled(false);
-    mPauseRenderButton->setEnabled(false);
-    mStopRenderButton->setEnabled(true);
-}
-
-void RenderWidget::disableButtons()
-{
-    mStartRenderButton->setEnabled(false);
-    mPauseRenderButton->setEnabled(false);
-    mStopRenderButton->setEnabled(false);
+    for (RenderInstanceWidget* const view : mRenderInstanceWidgets) {
+        if (&view->getSettings() == job)
+            return view;
+    }
+    return nullptr;
 }
 
 void RenderWidget::createRenderInstanceForScene(Canvas* const scene)
 {
-    addRenderInstanceWidget(new RenderInstanceWidget(scene, this));
+    mQueue->createJob(scene);
 }
 
 void RenderWidget::addRenderInstanceWidget(RenderInstanceWidget* const widget)
 {
-    mContLayout->addWidget(widget);
-    mRenderInstanceWidgets << widget;
-    connect(widget, &QObject::destroyed, this,
-            [this, widget] { instanceGone(static_cast<RenderInstanceWidget*>(widget)); });
-    connect(widget, &RenderInstanceWidget::duplicate, this,
-            [this](RenderInstanceSettings& settings) {
-                addRenderInstanceWidget(new RenderInstanceWidget(settings, this));
+    std::unique_ptr<RenderInstanceSettings> job = widget->takeJob();
+    // a view over a job has none of its own to hand over
+    Q_ASSERT(job);
+    if (!job)
+        return;
+    mAdopting = widget;
+    mQueue->addJob(std::move(job), widget->isChecked());
+    mAdopting = nullptr;
+}
+
+void RenderWidget::jobAdded(RenderInstanceSettings* const job)
+{
+    RenderInstanceWidget* const view = mAdopting && &mAdopting->getSettings() == job
+                                           ? mAdopting
+                                           : new RenderInstanceWidget(*job, this);
+    view->setChecked(mQueue->isChecked(job));
+    mContLayout->addWidget(view);
+    mRenderInstanceWidgets << view;
+    connect(view->checkBox(), &QCheckBox::toggled, mQueue,
+            [queue = mQueue.data(), job](const bool checked) { queue->setChecked(job, checked); });
+    connect(view, &RenderInstanceWidget::duplicate, mQueue, &RenderQueue::duplicate);
+    connect(view, &RenderInstanceWidget::removeRequested, mQueue,
+            [queue = mQueue.data()](RenderInstanceSettings& removed) {
+                queue->removeJobs({&removed});
             });
 }
 
-void RenderWidget::instanceGone(RenderInstanceWidget* const widget)
+void RenderWidget::jobRemoved(RenderInstanceSettings* const job)
 {
-    mRenderInstanceWidgets.removeAll(widget);
-    mAwaitingSettings.removeAll(nullptr);
-}
-
-void RenderWidget::render()
-{
-    for (RenderInstanceWidget* const widget : qAsConst(mRenderInstanceWidgets)) {
-        if (!widget->isChecked())
-            continue;
-        mAwaitingSettings << widget;
-        widget->getSettings().setCurrentState(RenderState::waiting);
-    }
-    renderNextInstance();
-}
-
-void RenderWidget::renderNextInstance()
-{
-    while (!mAwaitingSettings.isEmpty()) {
-        RenderInstanceWidget* const widget = mAwaitingSettings.takeFirst();
-        if (!widget || !widget->isChecked() || !widget->getSettings().getTargetCanvas())
-            continue;
-        disableButtons();
-        widget->setEnabled(false);
-        renderInstance(&widget->getSettings());
+    RenderInstanceWidget* const view = viewOf(job);
+    if (!view)
         return;
-    }
+    mRenderInstanceWidgets.removeAll(view);
+    // it may be the one whose menu asked for this
+    view->disconnect();
+    view->hide();
+    view->deleteLater();
 }
 
-void RenderWidget::renderInstance(RenderInstanceSettings* const job)
+void RenderWidget::followJob(RenderInstanceSettings* const job)
 {
+    if (mFollowed)
+        mFollowed->disconnect(this);
+    mFollowed = job;
+    if (!job)
+        return;
+    if (RenderInstanceWidget* const view = viewOf(job))
+        view->setEnabled(false);
     const RenderSettings& settings = job->getRenderSettings();
     mRenderProgressBar->setRange(settings.minFrame, settings.maxFrame);
     mRenderProgressBar->setValue(settings.minFrame);
-    mCurrentRenderedSettings = job;
-    connect(job, &RenderInstanceSettings::renderFrameChanged, this, [this](const int frame) {
-        if (mCurrentRenderedSettings)
-            mRenderProgressBar->setValue(frame);
-    });
+    connect(job, &RenderInstanceSettings::renderFrameChanged, this,
+            [this](const int frame) { mRenderProgressBar->setValue(frame); });
     connect(job, &RenderInstanceSettings::stateChanged, this, [this](const RenderState state) {
         if (state == RenderState::finished)
             mRenderProgressBar->setValue(mRenderProgressBar->maximum());
     });
-    RenderHandler::sInstance->renderFromSettings(job);
+}
+
+void RenderWidget::render()
+{
+    mQueue->render();
 }
 
 void RenderWidget::stopRendering()
 {
-    disableButtons();
-    clearAwaitingRender();
-    VideoEncoder::sInterruptEncoding();
-    if (mCurrentRenderedSettings) {
-        mCurrentRenderedSettings->disconnect(this);
-        mCurrentRenderedSettings = nullptr;
-    }
+    mQueue->stopRendering();
 }
 
 void RenderWidget::clearAwaitingRender()
 {
-    for (const auto& widget : qAsConst(mAwaitingSettings)) {
-        if (widget)
-            widget->getSettings().setCurrentState(RenderState::none);
-    }
-    mAwaitingSettings.clear();
+    mQueue->clearAwaitingRender();
 }
 
 void RenderWidget::clearRenderQueue()
 {
-    if (mStopRenderButton->isEnabled())
-        stopRendering();
-    removeRenderInstances(mRenderInstanceWidgets);
-    enableButtonsForIdle();
+    mQueue->clearRenderQueue();
 }
 
 void RenderWidget::removeRenderInstances(const QList<RenderInstanceWidget*>& widgets)
 {
-    for (RenderInstanceWidget* const widget : widgets) {
-        if (&widget->getSettings() == mCurrentRenderedSettings)
-            stopRendering();
-    }
-    // The encoder and the render handler follow the job through guarded pointers, so a
-    // job may go while its interruption is on its way.
-    for (int i = widgets.count() - 1; i >= 0; i--)
-        delete widgets.at(i);
+    QList<RenderInstanceSettings*> jobs;
+    for (RenderInstanceWidget* const widget : widgets)
+        jobs << &widget->getSettings();
+    mQueue->removeJobs(jobs);
 }
 
 void RenderWidget::write(kWriteStream& dst) const
 {
-    dst << int(mRenderInstanceWidgets.count());
-    for (const RenderInstanceWidget* const widget : mRenderInstanceWidgets)
-        widget->write(dst);
+    mQueue->write(dst);
 }
 
 void RenderWidget::read(kReadStream& src)
 {
-    const int count = src.readCount(kLeastJobRecord, "render job");
-    QList<RenderInstanceWidget*> read;
-    try {
-        for (int i = 0; i < count; i++) {
-            read << new RenderInstanceWidget(nullptr, this);
-            read.last()->read(src);
-        }
-    } catch (...) {
-        qDeleteAll(read);
-        throw;
-    }
-    for (RenderInstanceWidget* const widget : read)
-        addRenderInstanceWidget(widget);
+    mQueue->read(src);
 }

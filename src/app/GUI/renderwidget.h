@@ -4,24 +4,32 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <memory>
+
 class Canvas;
 class QProgressBar;
 class QPushButton;
 class QVBoxLayout;
 class RenderInstanceSettings;
 class RenderInstanceWidget;
+class RenderQueue;
 class kReadStream;
 class kWriteStream;
 
-// The render queue: the project's jobs, and the checked ones rendered one after another
-// with their progress.
+// The render queue's panel: one entry per job of the queue, in its order, and the run's
+// buttons and progress. A view: the jobs, their order, checks and the run are the
+// queue's. Render is off while a preview runs.
 class RenderWidget : public QWidget
 {
 public:
-    explicit RenderWidget(QWidget* parent = nullptr);
+    // Without a queue the panel makes its own, on the process's render handler.
+    explicit RenderWidget(QWidget* parent = nullptr, RenderQueue* queue = nullptr);
     ~RenderWidget() override;
 
+    RenderQueue& queue() const;
+
     void createRenderInstanceForScene(Canvas* scene);
+    // hands the entry's job to the queue and shows it there
     void addRenderInstanceWidget(RenderInstanceWidget* widget);
 
     void render();
@@ -32,8 +40,8 @@ public:
     // Deletes the jobs, stopping a render of one of them first.
     void removeRenderInstances(const QList<RenderInstanceWidget*>& widgets);
 
+    // the queue's section of a project, as the queue writes and reads it
     void write(kWriteStream& dst) const;
-    // Jobs the file holds, after those there; whole or none.
     void read(kReadStream& src);
 
     const QList<RenderInstanceWidget*>& instanceWidgets() const { return mRenderInstanceWidgets; }
@@ -44,21 +52,26 @@ public:
     RenderInstanceSettings* currentJob() const;
 
 private:
-    void renderNextInstance();
-    void renderInstance(RenderInstanceSettings* job);
-    void enableButtonsForIdle();
-    void enableButtonsForRendering();
-    void disableButtons();
-    void instanceGone(RenderInstanceWidget* widget);
+    void connectQueue();
+    void connectPreview();
+    void jobAdded(RenderInstanceSettings* job);
+    void jobRemoved(RenderInstanceSettings* job);
+    RenderInstanceWidget* viewOf(const RenderInstanceSettings* job) const;
+    void followJob(RenderInstanceSettings* job);
+    void updateButtons();
 
     QProgressBar* mRenderProgressBar;
     QPushButton* mStartRenderButton;
     QPushButton* mPauseRenderButton;
     QPushButton* mStopRenderButton;
     QVBoxLayout* mContLayout;
+    std::unique_ptr<RenderQueue> mOwnQueue;
+    QPointer<RenderQueue> mQueue;
     QList<RenderInstanceWidget*> mRenderInstanceWidgets;
-    QList<QPointer<RenderInstanceWidget>> mAwaitingSettings;
-    QPointer<RenderInstanceSettings> mCurrentRenderedSettings;
+    // the entry whose own job is being handed to the queue
+    RenderInstanceWidget* mAdopting = nullptr;
+    QPointer<RenderInstanceSettings> mFollowed;
+    bool mPreviewRunning = false;
 };
 
 #endif // RENDERWIDGET_H

@@ -88,6 +88,8 @@ TimelineDockWidget::TimelineDockWidget(Document& document, LayoutHandler* const 
                 &TimelineDockWidget::previewBeingRendered);
         connect(mRenderHandler, &RenderHandler::previewPaused, this,
                 &TimelineDockWidget::previewPaused);
+        connect(mRenderHandler, &RenderHandler::outputRenderingChanged, this,
+                &TimelineDockWidget::outputRenderingChanged);
     }
     connect(&mDocument, &Document::canvasModeSet, this,
             &TimelineDockWidget::updateButtonsVisibility);
@@ -104,7 +106,7 @@ TimelineDockWidget::TimelineDockWidget(Document& document, LayoutHandler* const 
     mPlayFromBeginningButton->setEnabled(false);
     mPlayButton->setEnabled(false);
     mStopButton->setEnabled(false);
-    mRenderWidget = new RenderWidget(this);
+    mRenderWidget = new RenderWidget(this, window ? &window->renderQueue() : nullptr);
     connect(&mDocument, &Document::activeSceneSet, this, &TimelineDockWidget::setActiveScene);
     layout->addWidget(mTimelineLayout);
     layout->addWidget(mRenderWidget);
@@ -364,9 +366,21 @@ void TimelineDockWidget::updateSettingsForCurrentCanvas(Canvas* const scene)
     connectResolution();
 }
 
+bool TimelineDockWidget::previewAllowed() const
+{
+    return mRenderHandler && !mRenderHandler->outputRendering();
+}
+
+void TimelineDockWidget::outputRenderingChanged(const bool rendering)
+{
+    const bool enabled = !rendering && mDocument.getActiveScene() && mRenderHandler;
+    mPlayFromBeginningButton->setEnabled(enabled);
+    mPlayButton->setEnabled(enabled);
+}
+
 void TimelineDockWidget::setActiveScene(Canvas* const scene)
 {
-    const bool enabled = scene && mRenderHandler;
+    const bool enabled = scene && previewAllowed();
     mPlayFromBeginningButton->setEnabled(enabled);
     mPlayButton->setEnabled(enabled);
     mStopButton->setEnabled(enabled);
@@ -409,7 +423,7 @@ void TimelineDockWidget::updateButtonsVisibility(const CanvasMode mode)
 void TimelineDockWidget::setTransport(const bool stopped, const int playState,
                                       const QString& toolTip, void (RenderHandler::*press)())
 {
-    mPlayFromBeginningButton->setEnabled(stopped && mRenderHandler);
+    mPlayFromBeginningButton->setEnabled(stopped && previewAllowed());
     mStopButton->setEnabled(!stopped);
     mPlayButton->setState(playState);
     mPlayButton->setToolTip(gSingleLineTooltip(toolTip, "Space"));
@@ -493,6 +507,9 @@ bool TimelineDockWidget::processKeyPress(QKeyEvent* const event)
     case Qt::Key_Space: {
         if (!mRenderHandler)
             return false;
+        // taken, and nothing starts
+        if (mRenderHandler->outputRendering())
+            return true;
         switch (mRenderHandler->previewState()) {
         case State::stopped:
             mRenderHandler->renderPreview();

@@ -82,6 +82,10 @@ private:
     void connectResolution();
     void disconnectResolution();
     void setActiveScene(Canvas* scene);
+    // a preview and a render to a file never run together: no preview starts while a file
+    // renders
+    bool previewAllowed() const;
+    void outputRenderingChanged(bool rendering);
     void showTimeline();
     void showRenderQueue();
     void openColorMenu(const QPoint& globalPos);

@@ -1,6 +1,13 @@
+#include "Animators/boxtransformanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Boxes/rectanglebox.h"
+#include "GUI/actionbutton.h"
 #include "GUI/outputprofileslistbutton.h"
 #include "GUI/renderinstancewidget.h"
 #include "GUI/renderwidget.h"
+#include "GUI/switchbutton.h"
+#include "GUI/timelinedockwidget.h"
 #include "app/renderfixture.h"
 #include "mainwindowfixture.h"
 #include "support/menuentry.h"
@@ -9,7 +16,9 @@
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "renderqueue.h"
 #include "support/kelotest.h"
+#include "support/videoclips.h"
 
 #include <QAction>
 #include <QDir>
@@ -22,16 +31,6 @@
 #include <QTest>
 
 namespace {
-
-OutputSettings qtrleOutput()
-{
-    OutputSettings s;
-    s.outputFormat = av_guess_format("mov", nullptr, nullptr);
-    s.videoEnabled = true;
-    s.videoCodec = avcodec_find_encoder_by_name("qtrle");
-    s.videoPixelFormat = AV_PIX_FMT_ARGB;
-    return s;
-}
 
 // Chooses the menu entry of the text, or none.
 class MenuChoice
@@ -307,6 +306,72 @@ TEST_F(WindowRenderQueue, JobsTravelThroughTheProjectFile)
     TaskScheduler::sInstance->waitTillFinished();
     EXPECT_TRUE(panel->instanceWidgets().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"queue.kl"}));
+}
+
+} // namespace
+
+namespace {
+
+using WindowPreviewAndRender = kelotest::MainWindowTest;
+
+// A preview and a render to a file never run together: Render rests while a preview runs,
+// and Space during a render starts nothing, so the render ends with its whole file.
+TEST_F(WindowPreviewAndRender, NeverRunTogether)
+{
+    constexpr int kLast = 47;
+    Canvas* const scene = document().createNewScene();
+    scene->setCanvasSize(64, 36);
+    scene->setFps(24);
+    scene->setFrameRange({0, kLast});
+    // keys on every frame's opacity: no two frames share a picture
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    QrealAnimator* const opacity = box->getBoxTransformAnimator()->getOpacityAnimator();
+    for (const int frame : {0, kLast})
+        opacity->anim_appendKey(StdSelfRef::sCreate<QrealKey>(frame, frame, opacity));
+    document().setActiveScene(scene);
+    TimelineDockWidget* const dock = window().timelineDockWidget();
+    RenderWidget* const panel = window().renderWidget();
+    RenderHandler* const handler = RenderHandler::sInstance;
+    ASSERT_TRUE(handler);
+
+    QTest::keyClick(&window(), Qt::Key_Space);
+    EXPECT_NE(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_FALSE(panel->renderButton()->isEnabled());
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_EQ(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_TRUE(panel->renderButton()->isEnabled());
+
+    QTemporaryDir dir;
+    RenderInstanceSettings* const job = window().renderQueue().createJob(scene);
+    job->setOutputSettings(qtrleOutput());
+    job->setOutputDestination(dir.filePath("whole.mov"));
+    QSignalSpy previews(handler, &RenderHandler::previewBeingRendered);
+    bool pressed = false;
+    bool playOffWhileRendering = false;
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, &window(), [&](int frame) {
+        if (frame < 2 || pressed)
+            return;
+        pressed = true;
+        playOffWhileRendering =
+            !dock->playButton()->isEnabled() && !dock->playFromBeginningButton()->isEnabled();
+        QTest::keyClick(&window(), Qt::Key_Space);
+    });
+    QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(kelotest::waitUntil(
+        [&] {
+            return job->getCurrentState() != RenderState::rendering && !VideoEncoder::sEncoding();
+        },
+        30000));
+    TaskScheduler::sInstance->waitTillFinished();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(playOffWhileRendering);
+    EXPECT_EQ(previews.count(), 0);
+    EXPECT_EQ(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_EQ(job->getCurrentState(), RenderState::finished);
+    EXPECT_TRUE(dock->playButton()->isEnabled());
+    EXPECT_EQ(kelotest::probedStreams(dir.filePath("whole.mov")).value("0.nb_read_frames"),
+              QString::number(kLast + 1));
 }
 
 } // namespace

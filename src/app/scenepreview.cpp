@@ -1,0 +1,228 @@
+#include "scenepreview.h"
+
+#include "Private/Tasks/taskscheduler.h"
+#include "Sound/soundcomposition.h"
+#include "audiohandler.h"
+#include "canvas.h"
+#include "document.h"
+
+#include <QAudioOutput>
+#include <QTimer>
+
+ScenePreview::ScenePreview(Document& document, QObject* const parent)
+    : QObject(parent), mDocument(document), mStepper(document), mPreviewTimer(new QTimer(this))
+{
+    mPreviewTimer->setTimerType(Qt::PreciseTimer);
+    connect(mPreviewTimer, &QTimer::timeout, this, &ScenePreview::nextPreviewFrame);
+    connect(mPreviewTimer, &QTimer::timeout, this, &ScenePreview::pushToAudioOutput);
+}
+
+void ScenePreview::setAudioHandler(AudioHandler* const audio)
+{
+    disconnect(mAudioNotify);
+    mAudioHandler = audio;
+    if (audio && audio->output())
+        mAudioNotify =
+            connect(audio->output(), &QAudioOutput::notify, this, &ScenePreview::pushToAudioOutput);
+}
+
+void ScenePreview::startAudio()
+{
+    if (mAudioHandler)
+        mAudioHandler->startAudio();
+    if (SoundComposition* const sound = mStepper.sound())
+        sound->start(mCurrentPreviewFrame);
+    pushToAudioOutput();
+}
+
+void ScenePreview::stopAudio()
+{
+    if (mAudioHandler)
+        mAudioHandler->stopAudio();
+    if (SoundComposition* const sound = mStepper.sound())
+        sound->stop();
+}
+
+void ScenePreview::pushToAudioOutput()
+{
+    SoundComposition* const sound = mStepper.sound();
+    if (!sound || !mAudioHandler)
+        return;
+    QAudioOutput* const output = mAudioHandler->output();
+    QByteArray& buffer = mAudioHandler->buffer();
+    while (output && output->state() != QAudio::StoppedState) {
+        const int period = qMin(output->periodSize(), buffer.size());
+        if (period <= 0 || output->bytesFree() < period)
+            return;
+        const qint64 read = sound->read(buffer.data(), period);
+        // a second not mixed yet: the next tick tries again
+        if (read <= 0)
+            return;
+        QIODevice* const device = mAudioHandler->pushDevice();
+        if (!device)
+            return;
+        device->write(buffer.constData(), read);
+    }
+}
+
+void ScenePreview::stopPreview()
+{
+    mStepper.restoreSavedFrame();
+    mPreviewTimer->stop();
+    stopAudio();
+    emit previewFinished();
+    setPreviewState(PreviewState::stopped);
+}
+
+void ScenePreview::setPreviewState(const PreviewState state)
+{
+    if (state == mPreviewState)
+        return;
+    const bool wasRendering = mPreviewState == PreviewState::rendering;
+    const bool rendering = state == PreviewState::rendering;
+    const bool previewing = state == PreviewState::playing || state == PreviewState::paused;
+    mPreviewState = state;
+    Canvas* const scene = mStepper.scene();
+    if (wasRendering != rendering) {
+        if (scene)
+            scene->setRenderingPreview(rendering);
+        TaskScheduler::sInstance->setAlwaysQue(rendering);
+    }
+    if (scene)
+        scene->setPreviewing(previewing);
+}
+
+int ScenePreview::previewInterval() const
+{
+    const Canvas* const scene = mStepper.scene();
+    const qreal fps = scene ? scene->getFps() : 24;
+    return qRound(1000.0 / fps);
+}
+
+void ScenePreview::renderPreview()
+{
+    mStepper.setCurrentScene(mDocument.getActiveScene());
+    Canvas* const scene = mStepper.scene();
+    if (!scene)
+        return;
+    mStepper.driveBy([this]() { nextPreviewRenderFrame(); });
+    mStepper.saveFrame();
+    const iValueRange range = scene->getFrameRange();
+    const int start = mLoop ? range.min - 1 : mStepper.savedFrame();
+    mStepper.setRange(start, range.max);
+    scene->getSceneFramesUsedRange().setRangeMin(start);
+    if (SoundComposition* const sound = mStepper.sound())
+        sound->setMinFrameUseRange(start);
+    setPreviewState(PreviewState::rendering);
+    emit previewBeingRendered();
+    if (TaskScheduler::sAllQuedCpuTasksFinished())
+        nextPreviewRenderFrame();
+}
+
+void ScenePreview::nextPreviewRenderFrame()
+{
+    while (mPreviewState == PreviewState::rendering) {
+        if (mStepper.rangeDone())
+            return playPreviewAfterAllTasksCompleted();
+        mStepper.nextCurrentRenderFrame();
+        if (!TaskScheduler::sAllTasksFinished())
+            return;
+    }
+}
+
+void ScenePreview::playPreviewAfterAllTasksCompleted()
+{
+    if (mPreviewState != PreviewState::rendering)
+        return;
+    mStepper.endAfterAllTasks([this]() { playPreview(); });
+}
+
+void ScenePreview::playPreview()
+{
+    // what is rendered is played once: a stopped preview has no range to play
+    Canvas* const scene = mStepper.scene();
+    if (!scene || mPreviewState != PreviewState::rendering)
+        return;
+    TaskScheduler::sClearAllFinishedFuncs();
+    const int last = qMin(mStepper.currentRenderFrame(), mStepper.lastRenderFrame());
+    const int first = mStepper.savedFrame();
+    // nothing rendered past the start: no playback, and no preview left waiting
+    if (first >= last)
+        return stopPreview();
+    mMaxPreviewFrame = last;
+    mLoopStartFrame = mLoop ? scene->getFrameRange().min : first;
+    mCurrentPreviewFrame = first;
+    scene->setSceneFrame(first);
+    setPreviewState(PreviewState::playing);
+    startAudio();
+    mPreviewTimer->setInterval(previewInterval());
+    mPreviewTimer->start();
+    emit previewBeingPlayed();
+    emit scene->requestUpdate();
+}
+
+void ScenePreview::nextPreviewFrame()
+{
+    Canvas* const scene = mStepper.scene();
+    if (!scene)
+        return;
+    mCurrentPreviewFrame++;
+    if (mCurrentPreviewFrame > mMaxPreviewFrame) {
+        // a loop needs frames to go back to: one that starts after the last played ends
+        if (!mLoop || mLoopStartFrame > mMaxPreviewFrame)
+            return stopPreview();
+        mCurrentPreviewFrame = mLoopStartFrame - 1;
+        nextPreviewFrame();
+        // the sound starts again with the pictures
+        stopAudio();
+        startAudio();
+        return;
+    }
+    scene->setSceneFrame(mCurrentPreviewFrame);
+    if (!mLoop)
+        scene->getSceneFramesUsedRange().setRangeMin(mCurrentPreviewFrame);
+    emit scene->currentFrameChanged(mCurrentPreviewFrame);
+    emit scene->requestUpdate();
+}
+
+void ScenePreview::pausePreview()
+{
+    if (mPreviewState != PreviewState::playing)
+        return;
+    if (mAudioHandler)
+        mAudioHandler->pauseAudio();
+    mPreviewTimer->stop();
+    emit previewPaused();
+    setPreviewState(PreviewState::paused);
+}
+
+void ScenePreview::resumePreview()
+{
+    if (mPreviewState != PreviewState::paused)
+        return;
+    if (mAudioHandler)
+        mAudioHandler->resumeAudio();
+    mPreviewTimer->start();
+    emit previewBeingPlayed();
+    setPreviewState(PreviewState::playing);
+}
+
+void ScenePreview::interruptPreviewRendering()
+{
+    TaskScheduler::sClearAllFinishedFuncs();
+    stopPreview();
+}
+
+void ScenePreview::interruptPreview()
+{
+    if (mPreviewState == PreviewState::rendering)
+        interruptPreviewRendering();
+    else if (mPreviewState != PreviewState::stopped)
+        stopPreview();
+}
+
+void ScenePreview::outOfMemory()
+{
+    if (mPreviewState == PreviewState::rendering)
+        playPreview();
+}

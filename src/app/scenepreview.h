@@ -1,0 +1,77 @@
+#ifndef SCENEPREVIEW_H
+#define SCENEPREVIEW_H
+
+#include "framestepper.h"
+
+#include <QObject>
+#include <QPointer>
+
+class AudioHandler;
+class Document;
+class QTimer;
+
+// The preview of the active scene: its frames rendered into the scene's cache, then played
+// on a timer at the scene's rate with its mixed sound pushed to the audio output.
+// Threading: GUI thread only. The frames render on the scheduler's threads and reach this
+// object through the scheduler's callbacks; the audio device plays what was pushed on
+// Qt Multimedia's own thread.
+class ScenePreview : public QObject
+{
+    Q_OBJECT
+public:
+    enum class PreviewState
+    {
+        stopped,
+        rendering,
+        playing,
+        paused
+    };
+
+    explicit ScenePreview(Document& document, QObject* parent = nullptr);
+
+    // The preview's sound goes to the handler's output; none plays silently.
+    void setAudioHandler(AudioHandler* audio);
+
+    void renderPreview();
+    void playPreview();
+    void pausePreview();
+    void resumePreview();
+    void interruptPreview();
+    void stopPreview();
+    void setLoop(bool loop) { mLoop = loop; }
+    // plays what is rendered when memory runs out while rendering
+    void outOfMemory();
+    PreviewState previewState() const { return mPreviewState; }
+    int previewInterval() const;
+    int currentPreviewFrame() const { return mCurrentPreviewFrame; }
+
+signals:
+    void previewBeingRendered();
+    void previewPaused();
+    void previewBeingPlayed();
+    void previewFinished();
+
+private:
+    void setPreviewState(PreviewState state);
+    void nextPreviewRenderFrame();
+    void playPreviewAfterAllTasksCompleted();
+    void nextPreviewFrame();
+    void interruptPreviewRendering();
+    void startAudio();
+    void stopAudio();
+    // Fills the output's room with whole periods of the mixed sound.
+    void pushToAudioOutput();
+
+    Document& mDocument;
+    FrameStepper mStepper;
+    QPointer<AudioHandler> mAudioHandler;
+    QMetaObject::Connection mAudioNotify;
+    QTimer* mPreviewTimer;
+    bool mLoop = false;
+    PreviewState mPreviewState = PreviewState::stopped;
+    int mCurrentPreviewFrame = 0;
+    int mMaxPreviewFrame = 0;
+    int mLoopStartFrame = 0;
+};
+
+#endif // SCENEPREVIEW_H
