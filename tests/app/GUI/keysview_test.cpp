@@ -232,6 +232,34 @@ TEST_F(KeysViewTest, EscapeAndARightPressRestoreTheKeys)
     EXPECT_FALSE(key(Qt::Key_Escape));
 }
 
+// a transform one mode started cannot be ended by the other: the switch undoes it
+TEST_F(KeysViewTest, SwitchingToTheGraphDuringAKeyMoveCancelsIt)
+{
+    for (const bool byKey : {false, true}) {
+        MouseDriver mouse(view.get());
+        if (byKey) {
+            view->addKeyToSelection(opacity->anim_getKeyAtRelFrame(10));
+            QCursor::setPos(view->mapToGlobal(at(10)));
+            ASSERT_TRUE(key(Qt::Key_G));
+            view->handleMouseMove(view->mapFromGlobal(QCursor::pos()) + QPoint(50, 0),
+                                  Qt::NoButton);
+        } else {
+            mouse.press(at(10));
+            mouse.move(at(10) + QPoint(50, 0));
+        }
+        ASSERT_EQ(keyFrames(), (QList<int>{15, 20})) << byKey;
+        view->setGraphViewed(true);
+        EXPECT_FALSE(view->isPressed()) << byKey;
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
+        if (!byKey)
+            mouse.release(at(15));
+        key(Qt::Key_Return);
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
+        view->setGraphViewed(false);
+        view->clearKeySelection();
+    }
+}
+
 TEST_F(KeysViewTest, TheScaleKeyStretchesAroundTheCurrentFrame)
 {
     scene->anim_setAbsFrame(0);
