@@ -8,9 +8,11 @@
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
+#include "modalhooks.h"
 #include "sizesetter.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -257,6 +259,32 @@ TEST_F(KeysViewTest, SwitchingToTheGraphDuringAKeyMoveCancelsIt)
         EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
         view->setGraphViewed(false);
         view->clearKeySelection();
+    }
+}
+
+// the graph does not show the rows' ranges, so a right press there opens no range menu
+TEST_F(KeysViewTest, ARightPressOnARangeOpensItsMenuOnlyInTheDopesheet)
+{
+    scene->anim_setAbsFrame(20);
+    box->createDurationRectangle();
+    BoxSingleWidget* const boxRow = rowFor(box);
+    ASSERT_NE(boxRow, nullptr);
+    int menus = 0;
+    const auto old = ModalHooks::sSetMenuHook([&menus](QMenu*, const QPoint&) -> QAction* {
+        menus++;
+        return nullptr;
+    });
+    const auto restore = qScopeGuard([&old]() { ModalHooks::sSetMenuHook(old); });
+    for (const bool graph : {false, true}) {
+        menus = 0;
+        view->setGraphViewed(graph);
+        const QPoint pos(qRound(h / 2 + view->frameToX(18)), boxRow->y() + h / 2);
+        ASSERT_TRUE(view->getMovableAtPos(pos.x() - h / 2, pos.y())) << graph;
+        MouseDriver mouse(view.get());
+        mouse.press(pos, Qt::RightButton);
+        mouse.release(pos, Qt::RightButton);
+        EXPECT_EQ(menus, graph ? 0 : 1) << graph;
+        EXPECT_FALSE(view->isPressed()) << graph;
     }
 }
 
