@@ -5,6 +5,7 @@
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
 #include "GUI/keysview.h"
+#include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
@@ -259,6 +260,49 @@ TEST_F(KeysViewTest, SwitchingToTheGraphDuringAKeyMoveCancelsIt)
         EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
         view->setGraphViewed(false);
         view->clearKeySelection();
+    }
+}
+
+// dragging a range's start, its end or its middle moves that much of it; a right release
+// puts it back
+TEST_F(KeysViewTest, RangeDragsMoveTheirStartEndOrWholeAndARightReleaseCancels)
+{
+    scene->anim_setAbsFrame(20);
+    box->createDurationRectangle();
+    DurationRectangle* const range = box->getDurationRectangle();
+    ASSERT_NE(range, nullptr);
+    const iValueRange before = range->getAbsFrameRange();
+    const int y = rowFor(box)->y() + h / 2;
+    const auto x = [&](const qreal frame) { return qRound(h / 2 + frame * 10); };
+    struct Case
+    {
+        const char* what;
+        qreal frame;
+        iValueRange after;
+    };
+    const Case cases[] = {
+        {"start", qreal(before.min), {before.min + 3, before.max}},
+        {"end", before.max + 1., {before.min, before.max + 3}},
+        {"whole", (before.min + before.max + 1) / 2., {before.min + 3, before.max + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        range->setMinRelFrame(before.min);
+        range->setFramesDuration(before.max - before.min + 1);
+        ASSERT_EQ(range->getAbsFrameRange(), before);
+        const QPoint pressAt(x(c.frame), y);
+        MouseDriver mouse(view.get());
+        mouse.press(pressAt);
+        mouse.move(pressAt + QPoint(30, 0));
+        mouse.release(pressAt + QPoint(30, 0), Qt::RightButton);
+        EXPECT_EQ(range->getAbsFrameRange(), before);
+        EXPECT_FALSE(view->isPressed());
+
+        mouse.press(pressAt);
+        mouse.move(pressAt + QPoint(30, 0));
+        mouse.release(pressAt + QPoint(30, 0));
+        EXPECT_EQ(range->getAbsFrameRange(), c.after);
+        EXPECT_FALSE(view->isPressed());
     }
 }
 
