@@ -9,6 +9,7 @@
 #include "Timeline/timelinemovable.h"
 #include "canvas.h"
 #include "dialogsinterface.h"
+#include "keysgesture.h"
 #include "keysview.h"
 #include "modalhooks.h"
 #include "sizesetter.h"

@@ -7,6 +7,7 @@
 #include "GUI/graphvalueaxis.h"
 #include "canvas.h"
 #include "conncontext.h"
+#include "keysgesture.h"
 #include "keysview.h"
 #include "modalhooks.h"
 #include "sizesetter.h"

@@ -2,7 +2,7 @@
 #define KEYSVIEW_H
 
 #include "GUI/keyfocustarget.h"
-#include "GUI/keysviewmode.h"
+#include "GUI/keysgesture.h"
 #include "framerange.h"
 
 #include <QPointer>
@@ -22,6 +22,7 @@ class GraphMode;
 class Key;
 class QrealPoint;
 class KeysClipboard;
+class KeysViewMode;
 class TimelineHighlightWidget;
 class TimelineMovable;
 

@@ -3,6 +3,7 @@
 
 #include "Animators/animator.h"
 #include "GUI/boxscrollwidget.h"
+#include "GUI/keysviewmode.h"
 #include "ReadWrite/kwritestream.h"
 #include "actions.h"
 #include "canvas.h"

@@ -2,6 +2,7 @@
 
 #include "Animators/animator.h"
 #include "canvas.h"
+#include "keysgesture.h"
 #include "keysview.h"
 
 bool KeysViewMode::acceptsPress() const

@@ -1,19 +1,17 @@
 #ifndef KEYSVIEWMODE_H
 #define KEYSVIEWMODE_H
 
-#include "valueinput.h"
-
 #include <QList>
-#include <QPoint>
-#include <QRectF>
 #include <QtGlobal>
 
 #include <memory>
 
 class Animator;
+struct KeysGesture;
 class KeysView;
 class QKeyEvent;
 class QPainter;
+class QPoint;
 class QPointF;
 class QWheelEvent;
 class StdSelfRef;
@@ -24,22 +22,6 @@ template <class T> T* lockedAs(const std::weak_ptr<StdSelfRef>& weak)
     const auto held = weak.lock();
     return static_cast<T*>(held.get());
 }
-
-// The press under way in the keys view, shared by the view and its current mode.
-struct KeysGesture
-{
-    bool pressed = false;
-    // still set at a release, the press was a click; the first drag step clears it
-    bool firstMove = false;
-    // the left press, in view coordinates
-    QPoint pressPos;
-    bool movingKeys = false;
-    bool scalingKeys = false;
-    bool selecting = false;
-    // the rubber band: frames across, and content y (dopesheet) or values (graph) down
-    QRectF selectionRect;
-    ValueInput valueInput;
-};
 
 // What one mode of the keys view does with the input the view hands it. The view keeps the
 // frame axis, the rows, the key selection, the grab, scrolling and the commands both modes
