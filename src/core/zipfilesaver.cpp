@@ -12,25 +12,13 @@
 #include <zlib.h>
 
 #include <algorithm>
-#include <exception>
 #include <vector>
 
-ZipFileSaver::ZipFileSaver() : mFile(&mZip), mUncaught(std::uncaught_exceptions()) {}
+ZipFileSaver::ZipFileSaver() : mFile(&mZip) {}
 
 ZipFileSaver::~ZipFileSaver()
 {
-    if (!isOpen())
-        return;
-    if (mFailed || std::uncaught_exceptions() > mUncaught) {
-        discard();
-        return;
-    }
-    try {
-        close();
-    } catch (...) {
-        // A destructor cannot throw; the failure still reaches the user.
-        gPrintExceptionCritical(std::current_exception());
-    }
+    discard();
 }
 
 void ZipFileSaver::setZipPath(const QString& path)

@@ -16,9 +16,8 @@ class QTextStream;
 // Writes a zip archive entry by entry, each filled by a writer function.
 //
 // An archive created on a path is written to a temporary file beside it and
-// replaces the file at the path only when it is complete (close(), or
-// destruction outside of stack unwinding); a failed entry, a failed close or
-// destruction while an exception propagates leave the previous file untouched.
+// replaces the file at the path only at close(), the commit; a failed entry, a
+// failed close or destruction without close() leave the previous file untouched.
 class ZipFileSaver
 {
 public:
@@ -40,7 +39,8 @@ public:
     // name order, so that saving the same document gives the same bytes every time.
     void processXml(const QString& file, const QDomDocument& doc, const bool compress);
 
-    // Writes the central directory; an archive on a path then replaces the file there.
+    // The commit: writes the central directory; an archive on a path then replaces the
+    // file there. Throws, leaving the previous file, when an entry or the finish failed.
     void close();
 
     bool isOpen() const;
@@ -55,8 +55,6 @@ private:
     std::unique_ptr<QSaveFile> mSaveFile;
     QString mZipName;
     bool mFailed = false;
-    // Exceptions in flight at construction, to tell destruction by unwinding apart.
-    int mUncaught;
 };
 
 #endif // ZIPFILESAVER_H

@@ -163,6 +163,7 @@ TEST_F(ZipFileLoaderTest, NestedEntriesAreRefusedOnBothSides)
                 dst->write("def");
             },
             true);
+        saver.close();
     }
     EXPECT_EQ(innerChain,
               QStringList({"Could not open inner in " + file, "Another entry is being written"}));

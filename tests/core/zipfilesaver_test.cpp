@@ -72,6 +72,7 @@ TEST_F(ZipFileSaverTest, SubDirectoriesCreateNoDirectoryEntries)
             "UI/layouts.xml", [](QTextStream& s) { s << "<Layouts/>"; }, true);
         saver.processText(
             "0/1/assets/2/text", [](QTextStream& s) { s << QString("ä"); }, false);
+        saver.close();
     }
     QStringList names;
     for (const auto& e : localEntries(fileBytes(path("a.zip"))))
@@ -220,6 +221,7 @@ TEST_F(ZipFileSaverTest, CompletedSaveReplacesPreviousArchive)
         QByteArray read;
         early.process("document.xml", [&](QIODevice* src) { read = src->readAll(); });
         EXPECT_EQ(read, QByteArray("version one"));
+        saver.close();
     }
     ZipFileLoader loader;
     loader.setZipPath(file);
@@ -230,7 +232,7 @@ TEST_F(ZipFileSaverTest, CompletedSaveReplacesPreviousArchive)
 }
 
 // When the finished archive cannot take the place of the target, the failure is
-// reported (thrown by close(), shown by the destructor) and no temporary file stays.
+// reported by close() and no temporary file stays.
 TEST_F(ZipFileSaverTest, FailedReplaceIsReportedAndCleanedUp)
 {
     const QString file = path("p.xkl");
@@ -247,16 +249,22 @@ TEST_F(ZipFileSaverTest, FailedReplaceIsReportedAndCleanedUp)
         EXPECT_EQ(strayFiles("p.xkl"), QStringList());
     }
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
-    ASSERT_TRUE(QDir(file).removeRecursively());
+}
 
+// close() is the commit: a saver that goes without it, whatever the reason, leaves the
+// previous file as it was, says nothing and leaves no temporary file.
+TEST_F(ZipFileSaverTest, DestructionWithoutCloseKeepsThePreviousArchive)
+{
+    const QString file = path("p.xkl");
+    writeProject(file, "version one");
+    const QByteArray before = fileBytes(file);
     {
         ZipFileSaver saver;
         saver.setZipPath(file);
         saver.process(
-            "a", [](QIODevice* dst) { dst->write("a"); }, true);
-        blockTarget();
+            "document.xml", [](QIODevice* dst) { dst->write("version two"); }, true);
     }
-    ASSERT_EQ(kelotest::shownMessages().size(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Could not save " + file));
+    EXPECT_EQ(fileBytes(file), before);
     EXPECT_EQ(strayFiles("p.xkl"), QStringList());
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }

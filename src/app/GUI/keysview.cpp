@@ -4,38 +4,31 @@
 #include "Animators/key.h"
 #include "GUI/boxscrollwidget.h"
 #include "GUI/boxsinglewidget.h"
+#include "GUI/dopesheetmode.h"
+#include "GUI/graphmode.h"
 #include "GUI/reported.h"
 #include "GUI/timelinehighlightwidget.h"
-#include "ReadWrite/kwritestream.h"
-#include "Timeline/durationrectangle.h"
 #include "Timeline/timelinemovable.h"
-#include "actions.h"
 #include "canvas.h"
-#include "dialogsinterface.h"
 #include "document.h"
 #include "exceptions.h"
-#include "keysclipboard.h"
-#include "modalhooks.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
 
-#include <QBuffer>
-#include <QMenu>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QPainter>
-#include <QScopeGuard>
 
 #include <cmath>
 
 KeysView::KeysView(BoxScrollWidget* const rows, QWidget* const parent)
-    : QWidget(parent), mBoxesListWidget(rows)
+    : QWidget(parent), mBoxesListWidget(rows),
+      mDopesheet(std::make_unique<DopesheetMode>(*this, mGesture)),
+      mGraph(std::make_unique<GraphMode>(*this, mGesture)), mMode(mDopesheet.get())
 {
     rows->setKeysView(this);
     setMouseTracking(true);
     setAcceptDrops(true);
     mScrollTimer.setParent(this);
-    mValueInput.oneDimensional = true;
+    mGesture.valueInput.oneDimensional = true;
     kSizesUI::widget.add(this, [this](int) {
         updatePixelsPerFrame();
         update();
@@ -44,7 +37,8 @@ KeysView::KeysView(BoxScrollWidget* const rows, QWidget* const parent)
 
 KeysView::~KeysView()
 {
-    graphSetHoveredPoint(nullptr);
+    mDopesheet->clearHover();
+    mGraph->clearHover();
     clearKeySelection();
 }
 
@@ -54,9 +48,10 @@ void KeysView::guarded(const std::function<void()>& fn)
         return;
     // no grab or half-done action outlives the failure
     ungrab();
-    mPressed = false;
-    mMovingKeys = mScalingKeys = mMovingRect = mSelecting = false;
-    mGPressedPoint.reset();
+    mGesture.pressed = false;
+    mGesture.movingKeys = mGesture.scalingKeys = mGesture.selecting = false;
+    mDopesheet->abandonPress();
+    mGraph->abandonPress();
     finishAction();
 }
 
@@ -115,8 +110,7 @@ void KeysView::setFramesRange(const FrameRange& range)
     mMinViewedFrame = range.min;
     mMaxViewedFrame = range.max;
     updatePixelsPerFrame();
-    if (mGraphViewed)
-        graphUpdateDimensions();
+    mMode->framesRangeChanged();
     update();
 }
 
@@ -131,13 +125,7 @@ void KeysView::resizeEvent(QResizeEvent* const event)
     updatePixelsPerFrame();
     if (mHighlighter)
         mHighlighter->resize(size());
-    if (mGraphViewed) {
-        // a fit made before the view had a height has no scale yet
-        if (graphHasValueGeometry())
-            graphUpdateDimensions();
-        else
-            graphResetValueScaleAndMinShown();
-    }
+    mMode->resized();
     QWidget::resizeEvent(event);
 }
 
@@ -146,7 +134,7 @@ TimelineHighlightWidget* KeysView::requestHighlighter()
     if (!mHighlighter) {
         mHighlighter = new TimelineHighlightWidget(true, this);
         mHighlighter->resize(size());
-        mHighlighter->setVisible(!mGraphViewed);
+        mHighlighter->setVisible(!graphViewed());
     }
     return mHighlighter;
 }
@@ -185,69 +173,9 @@ TimelineMovable* KeysView::getMovableAtPos(const int x, const int y) const
     return row ? row->getTimelineMovable(x, mPixelsPerFrame, mMinViewedFrame) : nullptr;
 }
 
-static Key* lockedKey(const std::weak_ptr<StdSelfRef>& weak)
-{
-    const auto key = weak.lock();
-    return key ? static_cast<Key*>(key.get()) : nullptr;
-}
-
-Key* KeysView::lastPressedKey() const
-{
-    return lockedKey(mLastPressedKey);
-}
-
-Key* KeysView::hoveredKey() const
-{
-    return lockedKey(mHoveredKey);
-}
-
-void KeysView::setHoveredKey(Key* const key)
-{
-    if (Key* const old = hoveredKey())
-        old->setHovered(false);
-    mHoveredKey = key ? key->weakSelf() : std::weak_ptr<StdSelfRef>();
-    if (key)
-        key->setHovered(true);
-}
-
-void KeysView::clearHovered()
-{
-    setHoveredKey(nullptr);
-    if (mHoveredMovable)
-        mHoveredMovable->setHovered(false);
-    mHoveredMovable = nullptr;
-    setCursor(Qt::ArrowCursor);
-}
-
-void KeysView::updateHovered(const QPoint& pos)
-{
-    if (Key* const key = getKeyAtPos(pos.x(), pos.y())) {
-        setHoveredKey(key);
-        if (mHoveredMovable)
-            mHoveredMovable->setHovered(false);
-        mHoveredMovable = nullptr;
-        setCursor(Qt::ArrowCursor);
-        return;
-    }
-    setHoveredKey(nullptr);
-    TimelineMovable* const movable = getMovableAtPos(pos.x(), pos.y());
-    if (movable == mHoveredMovable)
-        return;
-    if (mHoveredMovable)
-        mHoveredMovable->setHovered(false);
-    mHoveredMovable = movable;
-    if (movable) {
-        movable->setHovered(true);
-        setCursor(movable->getHoverCursorShape());
-    } else {
-        setCursor(Qt::ArrowCursor);
-    }
-}
-
 void KeysView::leaveEvent(QEvent*)
 {
-    clearHovered();
-    graphSetHoveredPoint(nullptr);
+    mMode->clearHover();
     update();
 }
 
@@ -306,9 +234,17 @@ void KeysView::getKeysInRect(QRectF frameRect, const qreal pixelsPerFrame, QList
                           mBoxesListWidget->getCurrentRulesCollection(), true, false);
 }
 
+void KeysView::deleteSelectedKeys()
+{
+    const auto animators = mSelectedKeysAnimators;
+    clearKeySelectionList();
+    for (Animator* const animator : animators)
+        animator->anim_deleteSelectedKeys();
+}
+
 void KeysView::grabInput()
 {
-    mPressed = true;
+    mGesture.pressed = true;
     grabMouse();
 }
 
@@ -354,34 +290,6 @@ void KeysView::paintGrid(QPainter& p) const
     p.drawLine(QPointF(x, 0), QPointF(x, height()));
 }
 
-void KeysView::paintKeys(QPainter& p)
-{
-    const int h = kSizesUI::widget.get();
-    p.save();
-    p.setRenderHint(QPainter::Antialiasing);
-    const qreal margin = h * 0.5 / mPixelsPerFrame;
-    const int first = int(std::floor(mMinViewedFrame - margin));
-    const int last = int(std::ceil(mMaxViewedFrame + 3 * margin));
-    p.translate((first - mMinViewedFrame) * mPixelsPerFrame, 0);
-    p.setPen(Qt::NoPen);
-    for (QWidget* const widget : mBoxesListWidget->rowWidgets()) {
-        if (widget->isHidden())
-            continue;
-        p.save();
-        p.translate(0, widget->y());
-        static_cast<BoxSingleWidget*>(widget)->drawKeys(&p, mPixelsPerFrame, {first, last});
-        p.restore();
-    }
-    p.restore();
-    if (!mSelecting)
-        return;
-    p.setPen(QPen(Qt::white, 1.5, Qt::DotLine));
-    p.setBrush(Qt::NoBrush);
-    p.drawRect(QRectF((mSelectionRect.x() - mMinViewedFrame) * mPixelsPerFrame,
-                      mSelectionRect.y() - mViewedTop, mSelectionRect.width() * mPixelsPerFrame,
-                      mSelectionRect.height()));
-}
-
 void KeysView::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
@@ -390,24 +298,163 @@ void KeysView::paintEvent(QPaintEvent*)
     if (!hasFrameGeometry() || mPixelsPerFrame < 0.001)
         return;
     const int h = kSizesUI::widget.get();
-    if (!mGraphViewed) {
-        p.setPen(QPen(QColor(40, 40, 40), 1));
-        for (int y = h; h > 0 && y <= height() - 1; y += h)
-            p.drawLine(0, y, width(), y);
-    }
+    mMode->paintUnderGrid(p);
     p.translate(h / 2, 0);
     paintGrid(p);
     p.setPen(QPen(Qt::black, 1));
-    if (mGraphViewed)
-        graphPaint(p);
-    else
-        paintKeys(p);
+    mMode->paint(p);
     p.resetTransform();
-    if ((mMovingKeys || mScalingKeys) && mValueInput.inputEnabled)
-        mValueInput.draw(&p, height() - h);
+    if ((mGesture.movingKeys || mGesture.scalingKeys) && mGesture.valueInput.inputEnabled)
+        mGesture.valueInput.draw(&p, height() - h);
     if (hasFocus()) {
         p.setPen(QPen(Qt::red, 4));
         p.setBrush(Qt::NoBrush);
         p.drawRect(rect());
     }
+}
+
+// The graph's names, kept on the view for the dock and the timeline pane.
+
+void KeysView::setGraphViewed(const bool viewed)
+{
+    KeysViewMode* const mode = viewed ? static_cast<KeysViewMode*>(mGraph.get()) : mDopesheet.get();
+    if (mode != mMode) {
+        // a transform one mode started cannot end in the other
+        if (mGesture.pressed)
+            cancelTransform();
+        mMode->clearHover();
+        mMode = mode;
+    }
+    if (mHighlighter)
+        mHighlighter->setVisible(!viewed);
+    mGesture.valueInput.oneDimensional = !viewed;
+    if (viewed)
+        mGraph->resetValueScaleAndMinShown();
+    update();
+}
+
+bool KeysView::graphViewed() const
+{
+    return mMode == mGraph.get();
+}
+
+QColor KeysView::sGetAnimatorColor(const int i)
+{
+    return GraphMode::sGetAnimatorColor(i);
+}
+
+bool KeysView::graphIsSelectedForGraph(GraphAnimator* const animator) const
+{
+    return mGraph->isSelectedForGraph(animator);
+}
+
+int KeysView::graphGetAnimatorId(GraphAnimator* const animator) const
+{
+    return mGraph->animatorId(animator);
+}
+
+void KeysView::graphAddViewedAnimator(GraphAnimator* const animator)
+{
+    mGraph->addViewedAnimator(animator);
+}
+
+void KeysView::graphRemoveViewedAnimator(GraphAnimator* const animator)
+{
+    mGraph->removeViewedAnimator(animator);
+}
+
+void KeysView::graphUpdateVisible()
+{
+    mGraph->updateVisible();
+}
+
+void KeysView::graphSetOnlySelectedVisible(const bool onlySelected)
+{
+    mGraph->setOnlySelectedVisible(onlySelected);
+}
+
+void KeysView::graphSetValueLinesDisabled(const bool disabled)
+{
+    mGraph->setValueLinesDisabled(disabled);
+}
+
+void KeysView::graphResetValueScaleAndMinShownAction()
+{
+    mGraph->resetValueScaleAndMinShown();
+    update();
+}
+
+void KeysView::graphMakeSegmentsLinearAction()
+{
+    mGraph->makeSegmentsSmooth(false);
+}
+
+void KeysView::graphMakeSegmentsSmoothAction()
+{
+    mGraph->makeSegmentsSmooth(true);
+}
+
+void KeysView::graphSetSmoothCtrlAction()
+{
+    mGraph->setCtrlsMode(CtrlsMode::smooth);
+}
+
+void KeysView::graphSetSymmetricCtrlAction()
+{
+    mGraph->setCtrlsMode(CtrlsMode::symmetric);
+}
+
+void KeysView::graphSetCornerCtrlAction()
+{
+    mGraph->setCtrlsMode(CtrlsMode::corner);
+}
+
+const QList<GraphAnimator*>& KeysView::graphAnimators() const
+{
+    return mGraph->animators();
+}
+
+qreal KeysView::graphPixelsPerValue() const
+{
+    return mGraph->pixelsPerValue();
+}
+
+qreal KeysView::graphMinShownValue() const
+{
+    return mGraph->minShownValue();
+}
+
+qreal KeysView::graphValueIncrement() const
+{
+    return mGraph->valueIncrement();
+}
+
+int KeysView::graphValuePrecision() const
+{
+    return mGraph->valuePrecision();
+}
+
+bool KeysView::graphValueLinesVisible() const
+{
+    return mGraph->valueLinesVisible();
+}
+
+bool KeysView::graphOnlySelectedVisible() const
+{
+    return mGraph->onlySelectedVisible();
+}
+
+void KeysView::graphGetValueAndFrameFromPos(const QPointF& pos, qreal& value, qreal& frame) const
+{
+    mGraph->valueAndFrameFromPos(pos, value, frame);
+}
+
+QPointF KeysView::graphPosFromValueAndFrame(const qreal value, const qreal frame) const
+{
+    return mGraph->posFromValueAndFrame(value, frame);
+}
+
+QrealPoint* KeysView::graphGetPointAtPos(const QPointF& pos) const
+{
+    return mGraph->pointAtPos(pos);
 }

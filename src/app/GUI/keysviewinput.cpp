@@ -2,25 +2,17 @@
 #include "keysview.h"
 
 #include "Animators/animator.h"
-#include "Animators/graphanimator.h"
-#include "Animators/key.h"
-#include "Animators/qrealpoint.h"
 #include "GUI/boxscrollwidget.h"
+#include "GUI/keysviewmode.h"
 #include "ReadWrite/kwritestream.h"
-#include "Timeline/durationrectangle.h"
-#include "Timeline/timelinemovable.h"
 #include "actions.h"
 #include "canvas.h"
-#include "dialogsinterface.h"
 #include "document.h"
 #include "keysclipboard.h"
-#include "modalhooks.h"
 #include "sizesetter.h"
 
-#include <QApplication>
 #include <QBuffer>
 #include <QKeyEvent>
-#include <QMenu>
 #include <QMimeData>
 #include <QMouseEvent>
 
@@ -31,39 +23,10 @@ void KeysView::mousePressEvent(QMouseEvent* const event)
     guarded([&]() { press(event); });
 }
 
-void KeysView::pressKey(Key* const key, const bool shift)
-{
-    mLastPressedKey = key->weakSelf();
-    if (shift && key->isSelected()) {
-        removeKeyFromSelection(key);
-        return;
-    }
-    if (!shift && !key->isSelected())
-        clearKeySelection();
-    setHoveredKey(nullptr);
-    addKeyToSelection(key);
-    mMovingKeys = true;
-    mValueInput.mode = TransformMode::move;
-    mValueInput.shownX = mValueInput.shownY = 0;
-}
-
-void KeysView::showRangeMenu(TimelineMovable* const movable, const QPoint& globalPos)
-{
-    const auto range = dynamic_cast<DurationRectangle*>(movable);
-    if (!range)
-        return;
-    QMenu menu(this);
-    menu.addAction("Settings...");
-    const QPointer<DurationRectangle> guardedRange = range;
-    QAction* const chosen = ModalHooks::sExecMenu(&menu, globalPos);
-    if (chosen && chosen->text() == "Settings..." && guardedRange && DialogsInterface::instance())
-        DialogsInterface::instance()->showDurationSettingsDialog(guardedRange);
-}
-
 void KeysView::press(QMouseEvent* const event)
 {
     // without room for the range a press would place keys at nonsense frames (or values)
-    if (!hasFrameGeometry() || (mGraphViewed && !graphHasValueGeometry()))
+    if (!hasFrameGeometry() || !mMode->acceptsPress())
         return;
     KeyFocusTarget::KFT_sSetCurrentTarget(this);
     KFT_setFocus();
@@ -73,34 +36,20 @@ void KeysView::press(QMouseEvent* const event)
         mMiddlePressPos = pos;
         mSavedMinViewedFrame = mMinViewedFrame;
         mSavedMaxViewedFrame = mMaxViewedFrame;
-        if (mGraphViewed)
-            graphMiddlePress(pos);
+        mMode->middlePress(pos);
     } else if (event->button() == Qt::LeftButton) {
-        if (mPressed)
+        if (mGesture.pressed)
             return;
-        mFirstMove = true;
-        mPressPos = pos;
-        if (mGraphViewed) {
-            graphMousePress(pos);
-        } else if (Key* const key = getKeyAtPos(pos.x(), pos.y())) {
-            pressKey(key, shift);
-        } else if (TimelineMovable* const movable = getMovableAtPos(pos.x(), pos.y())) {
-            mLastPressedMovable = movable;
-            movable->pressed(shift);
-            mMovingRect = true;
-        } else {
-            mSelecting = true;
-            mSelectionRect = QRectF(xToFrame(pos.x()), pos.y() + mViewedTop, 0, 0);
-        }
-    } else if (mMovingKeys) {
+        mGesture.firstMove = true;
+        mGesture.pressPos = pos;
+        mMode->press(pos, shift);
+    } else if (mGesture.movingKeys) {
         cancelTransform();
     } else {
-        TimelineMovable* const movable = getMovableAtPos(pos.x(), pos.y());
-        if (movable && movable->getType() == TimelineMovable::durationRect)
-            showRangeMenu(movable, event->globalPos());
+        mMode->otherPress(pos, event->globalPos());
     }
     grabInput();
-    mValueInput.clearAndDisableInput();
+    mGesture.valueInput.clearAndDisableInput();
     finishAction();
 }
 
@@ -109,90 +58,17 @@ void KeysView::mouseMoveEvent(QMouseEvent* const event)
     guarded([&]() { handleMouseMove(event->localPos().toPoint(), event->buttons()); });
 }
 
-void KeysView::moveMovable(const int inc, const bool shift)
-{
-    TimelineMovable* const movable = mLastPressedMovable;
-    if (!movable || !mCurrentScene)
-        return;
-    const auto type = movable->getType();
-    if (mFirstMove) {
-        if (!movable->isSelected())
-            movable->selectionChangeTriggered(shift);
-        if (type == TimelineMovable::minFrame)
-            mCurrentScene->startMinFramePosTransformForAllSelected();
-        else if (type == TimelineMovable::maxFrame)
-            mCurrentScene->startMaxFramePosTransformForAllSelected();
-        else
-            mCurrentScene->startDurationRectPosTransformForAllSelected();
-        if (!movable->isSelected())
-            movable->startPosTransform();
-    }
-    if (inc == 0)
-        return;
-    if (type == TimelineMovable::minFrame)
-        mCurrentScene->moveMinFrameForAllSelected(inc);
-    else if (type == TimelineMovable::maxFrame)
-        mCurrentScene->moveMaxFrameForAllSelected(inc);
-    else
-        mCurrentScene->moveDurationRectForAllSelected(inc);
-    if (!movable->isSelected())
-        movable->changeFramePosBy(inc);
-}
-
-void KeysView::applyMove(const QPoint& pos, const Qt::MouseButtons buttons)
+void KeysView::applyMove(const QPoint& pos)
 {
     const int h = kSizesUI::widget.get();
     const int x = pos.x() - h / 2;
-    qreal frames = (x - mPressPos.x()) / mPixelsPerFrame;
-    mValueInput.shownX = mValueInput.shownY = frames;
-    if (mValueInput.inputEnabled)
-        frames = mValueInput.value;
-    // a control keeps its fraction of a frame
-    const QrealPoint* const point = mGraphViewed ? graphPressedPoint() : nullptr;
-    if (!point || point->isKeyPoint())
-        frames = std::round(frames);
-    const int inc = qRound(frames - mMoveDFrame);
-    mMoveDFrame = frames;
-    // the graph moves the keys of the shown curves, the dopesheet those selected anywhere
-    const auto animators = keysTransformAnimators();
-    if (mMovingKeys && mGraphViewed && !mScalingKeys) {
-        graphApplyMove(frames, QPoint(x, pos.y()));
-    } else if (mMovingKeys) {
-        if (mFirstMove) {
-            for (Animator* const animator : animators) {
-                if (mGraphViewed)
-                    static_cast<GraphAnimator*>(animator)->graph_startSelectedKeysTransform();
-                else
-                    animator->anim_startSelectedKeysTransform();
-            }
-        }
-        if (mScalingKeys) {
-            qreal factor = (x - mPressPos.x()) / 150. + 1;
-            mValueInput.shownX = mValueInput.shownY = factor;
-            if (mValueInput.inputEnabled)
-                factor = mValueInput.value;
-            if (mCurrentScene) {
-                for (Animator* const animator : animators)
-                    animator->anim_scaleSelectedKeysFrame(mCurrentScene->getCurrentFrame(), factor);
-            }
-        } else if (inc != 0) {
-            for (Animator* const animator : mSelectedKeysAnimators)
-                animator->anim_incSelectedKeysFrame(inc);
-        }
-    } else if (mMovingRect) {
-        moveMovable(inc, ModalHooks::sKeyboardModifiers() & Qt::ShiftModifier);
-    } else if (mSelecting && mGraphViewed) {
-        qreal value;
-        qreal frame;
-        graphGetValueAndFrameFromPos(QPoint(x, pos.y()), value, frame);
-        mSelectionRect.setWidth(frame - mSelectionRect.x());
-        mSelectionRect.setHeight(value - mSelectionRect.y());
-    } else if (mSelecting) {
-        mSelectionRect.setWidth(xToFrame(x) - mSelectionRect.x());
-        mSelectionRect.setHeight(pos.y() + mViewedTop - mSelectionRect.y());
-    }
-    Q_UNUSED(buttons)
-    mFirstMove = false;
+    ValueInput& input = mGesture.valueInput;
+    qreal frames = (x - mGesture.pressPos.x()) / mPixelsPerFrame;
+    input.shownX = input.shownY = frames;
+    if (input.inputEnabled)
+        frames = input.value;
+    mMode->drag(QPoint(x, pos.y()), frames);
+    mGesture.firstMove = false;
 }
 
 void KeysView::handleMouseMove(const QPoint& pos, const Qt::MouseButtons buttons)
@@ -203,20 +79,16 @@ void KeysView::handleMouseMove(const QPoint& pos, const Qt::MouseButtons buttons
     const int x = pos.x() - h / 2;
     if (buttons & Qt::MiddleButton) {
         const int d = qRound((x - mMiddlePressPos.x()) / mPixelsPerFrame);
-        if (mGraphViewed)
-            graphMiddleMove(QPointF(x, pos.y()));
+        mMode->middleMove(QPointF(x, pos.y()));
         setFramesRange({mSavedMinViewedFrame - d, mSavedMaxViewedFrame - d});
         emit changedViewedFrames({mMinViewedFrame, mMaxViewedFrame});
-    } else if (!mPressed && !(buttons & Qt::LeftButton)) {
-        if (mGraphViewed)
-            graphUpdateHovered(QPoint(x, pos.y()));
-        else
-            updateHovered(QPoint(x, pos.y()));
+    } else if (!mGesture.pressed && !(buttons & Qt::LeftButton)) {
+        mMode->hover(QPoint(x, pos.y()));
     } else {
         updateAutoScroll(pos.x());
-        applyMove(pos, buttons);
+        applyMove(pos);
     }
-    if (mPressed && Document::sInstance)
+    if (mGesture.pressed && Document::sInstance)
         Document::sInstance->updateScenes();
     else
         update();
@@ -231,104 +103,32 @@ void KeysView::mouseReleaseEvent(QMouseEvent* const event)
 void KeysView::release(QMouseEvent* const event)
 {
     stopAutoScroll();
-    const bool shift = event->modifiers() & Qt::ShiftModifier;
-    if (mGraphViewed && graphMouseRelease(shift)) {
-        // a pressed graph point's release is all there is to it
-    } else if (event->button() == Qt::LeftButton) {
-        if (mSelecting) {
-            QRectF rect = mSelectionRect.normalized();
-            if (!shift)
-                clearKeySelection();
-            if (mGraphViewed) {
-                QList<GraphKey*> keys;
-                for (GraphAnimator* const animator : mGraphAnimators)
-                    animator->gAddKeysInRectToList(rect, keys);
-                for (GraphKey* const key : keys)
-                    addKeyToSelection(key);
-            } else {
-                QList<Key*> keys;
-                rect.translate(-0.5, 0);
-                getKeysInRect(rect, mPixelsPerFrame, keys);
-                for (Key* const key : keys)
-                    addKeyToSelection(key);
-            }
-        } else if (mMovingKeys && mGraphViewed) {
-            if (!mFirstMove)
-                graphFinishTransform();
-        } else if (mMovingKeys) {
-            // read through the weak reference: a Delete during the press may have freed it
-            Key* const key = lastPressedKey();
-            if (mFirstMove && key && !shift) {
-                clearKeySelection();
-                addKeyToSelection(key);
-            }
-            for (Animator* const animator : mSelectedKeysAnimators)
-                animator->anim_finishSelectedKeysTransform();
-        } else if (mMovingRect && mLastPressedMovable) {
-            TimelineMovable* const movable = mLastPressedMovable;
-            if (mFirstMove) {
-                movable->selectionChangeTriggered(shift);
-            } else if (mCurrentScene) {
-                const auto type = movable->getType();
-                if (type == TimelineMovable::minFrame)
-                    mCurrentScene->finishMinFramePosTransformForAllSelected();
-                else if (type == TimelineMovable::maxFrame)
-                    mCurrentScene->finishMaxFramePosTransformForAllSelected();
-                else
-                    mCurrentScene->finishDurationRectPosTransformForAllSelected();
-                if (!movable->isSelected())
-                    movable->finishPosTransform();
-            }
-        }
-    } else if (event->button() == Qt::RightButton && mMovingRect && !mFirstMove &&
-               mLastPressedMovable && mCurrentScene) {
-        TimelineMovable* const movable = mLastPressedMovable;
-        const auto type = movable->getType();
-        if (type == TimelineMovable::minFrame)
-            mCurrentScene->cancelMinFramePosTransformForAllSelected();
-        else if (type == TimelineMovable::maxFrame)
-            mCurrentScene->cancelMaxFramePosTransformForAllSelected();
-        else
-            mCurrentScene->cancelDurationRectPosTransformForAllSelected();
-        if (!movable->isSelected())
-            movable->cancelPosTransform();
-        mLastPressedMovable = nullptr;
-    }
-    if (hasFrameGeometry() && mGraphViewed)
-        graphUpdateHovered(viewPos(event->localPos()));
-    else if (hasFrameGeometry())
-        updateHovered(viewPos(event->localPos()));
+    mMode->release(event->button(), event->modifiers() & Qt::ShiftModifier);
+    if (hasFrameGeometry())
+        mMode->hover(viewPos(event->localPos()));
     endPress();
-    mValueInput.clearAndDisableInput();
+    mGesture.valueInput.clearAndDisableInput();
     finishAction();
 }
 
 void KeysView::endPress()
 {
-    mMoveDFrame = 0;
-    mMovingKeys = mScalingKeys = mMovingRect = mSelecting = mPressed = false;
+    mGesture.movingKeys = mGesture.scalingKeys = mGesture.selecting = mGesture.pressed = false;
+    mMode->endPress();
     ungrab();
 }
 
 void KeysView::cancelTransform()
 {
-    if (!mFirstMove && mGraphViewed) {
-        graphCancelTransform();
-    } else if (!mFirstMove) {
-        for (Animator* const animator : mSelectedKeysAnimators)
-            animator->anim_cancelSelectedKeysTransform();
-    }
+    if (!mGesture.firstMove)
+        mMode->cancelKeysTransform();
     endPress();
 }
 
 void KeysView::finishTransform()
 {
-    if (!mFirstMove && mGraphViewed) {
-        graphFinishTransform();
-    } else if (!mFirstMove) {
-        for (Animator* const animator : mSelectedKeysAnimators)
-            animator->anim_finishSelectedKeysTransform();
-    }
+    if (!mGesture.firstMove)
+        mMode->finishKeysTransform();
     endPress();
 }
 
@@ -336,11 +136,11 @@ void KeysView::scrollBy(const int frames)
 {
     setFramesRange({mMinViewedFrame + frames, mMaxViewedFrame + frames});
     emit changedViewedFrames({mMinViewedFrame, mMaxViewedFrame});
-    if (mSelecting)
-        mSelectionRect.setWidth(mSelectionRect.width() + frames);
-    if (mMovingKeys) {
-        mPressPos.rx() -= qRound(frames * mPixelsPerFrame);
-        applyMove(mLastMovePos, Qt::LeftButton);
+    if (mGesture.selecting)
+        mGesture.selectionRect.setWidth(mGesture.selectionRect.width() + frames);
+    if (mGesture.movingKeys) {
+        mGesture.pressPos.rx() -= qRound(frames * mPixelsPerFrame);
+        applyMove(mLastMovePos);
     }
     update();
 }
@@ -377,13 +177,7 @@ void KeysView::wheelEvent(QWheelEvent* const event)
 {
     if (!hasFrameGeometry())
         return;
-    if (mGraphViewed) {
-        guarded([&]() { graphWheelEvent(event); });
-        return;
-    }
-    emit wheelEventSignal(event);
-    if (mSelecting)
-        mSelectionRect.setHeight(qRound(event->position().y()) + mViewedTop - mSelectionRect.y());
+    guarded([&]() { mMode->wheel(event); });
 }
 
 void KeysView::dragEnterEvent(QDragEnterEvent* const event)
@@ -432,13 +226,13 @@ void KeysView::pasteSelecting(const KeysClipboard& clipboard, const int frame, c
 
 void KeysView::startKeyboardTransform(const TransformMode mode)
 {
-    mValueInput.mode = mode;
-    mValueInput.shownX = mValueInput.shownY = mode == TransformMode::scale ? 1 : 0;
-    mMovingKeys = true;
-    mScalingKeys = mode == TransformMode::scale;
-    mFirstMove = true;
+    mGesture.valueInput.mode = mode;
+    mGesture.valueInput.shownX = mGesture.valueInput.shownY = mode == TransformMode::scale ? 1 : 0;
+    mGesture.movingKeys = true;
+    mGesture.scalingKeys = mode == TransformMode::scale;
+    mGesture.firstMove = true;
     const int h = kSizesUI::widget.get();
-    mPressPos = mapFromGlobal(QCursor::pos()) - QPoint(h / 2, 0);
+    mGesture.pressPos = mapFromGlobal(QCursor::pos()) - QPoint(h / 2, 0);
     grabInput();
 }
 
@@ -455,13 +249,14 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
     const auto mods = event->modifiers();
     const bool ctrl = mods & Qt::ControlModifier;
     const bool geometry = hasFrameGeometry();
-    if (mMovingKeys && mValueInput.handleTransormationInputKeyEvent(key)) {
+    ValueInput& input = mGesture.valueInput;
+    if (mGesture.movingKeys && input.handleTransormationInputKeyEvent(key)) {
         if (geometry)
-            applyMove(mLastMovePos, QApplication::mouseButtons());
+            applyMove(mLastMovePos);
         return true;
     }
     if (key == Qt::Key_Escape) {
-        if (!mPressed)
+        if (!mGesture.pressed)
             return false;
         cancelTransform();
         return true;
@@ -474,11 +269,11 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         graphResetValueScaleAndMinShownAction();
         return true;
     }
-    if ((key == Qt::Key_X || key == Qt::Key_Y) && mMovingKeys && !ctrl) {
+    if ((key == Qt::Key_X || key == Qt::Key_Y) && mGesture.movingKeys && !ctrl) {
         const int only = key == Qt::Key_X ? 0 : 1;
-        mValueInput.axis = mValueInput.axis == only ? 2 : only;
+        input.axis = input.axis == only ? 2 : only;
         if (geometry)
-            applyMove(mapFromGlobal(QCursor::pos()), Qt::LeftButton);
+            applyMove(mapFromGlobal(QCursor::pos()));
         return true;
     }
     if (key == Qt::Key_V && ctrl) {
@@ -499,7 +294,7 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if ((key == Qt::Key_S || key == Qt::Key_G) && !ctrl && !(mods & Qt::ShiftModifier)) {
-        if (mMovingKeys)
+        if (mGesture.movingKeys)
             return true;
         // scaling pivots on the scene's frame; moves ignore a missing geometry
         if (!geometry || (key == Qt::Key_S && !mCurrentScene))
@@ -508,7 +303,7 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if (key == Qt::Key_D && (mods & Qt::ShiftModifier) && !ctrl) {
-        if (!geometry || mMovingKeys)
+        if (!geometry || mGesture.movingKeys)
             return true;
         const auto copy = copySelectedKeys();
         int lowest = INT_MAX;
@@ -525,14 +320,6 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         pasteSelecting(*copy, mCurrentScene->getCurrentFrame(), true);
         return true;
     }
-    if (key == Qt::Key_Delete) {
-        if (mGraphViewed)
-            graphDeletePressed();
-        else
-            deleteSelectedKeys();
-        update();
-        return true;
-    }
     if ((key == Qt::Key_Right || key == Qt::Key_Left) && ctrl) {
         if (!geometry)
             return true;
@@ -541,26 +328,5 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
             animator->anim_incSelectedKeysFrame(inc);
         return true;
     }
-    return false;
-}
-
-void KeysView::deleteSelectedKeys()
-{
-    Key* const hovered = hoveredKey();
-    if (hovered && hovered->isSelected())
-        setHoveredKey(nullptr);
-    const auto animators = mSelectedKeysAnimators;
-    clearKeySelectionList();
-    for (Animator* const animator : animators)
-        animator->anim_deleteSelectedKeys();
-}
-
-QList<Animator*> KeysView::keysTransformAnimators() const
-{
-    if (!mGraphViewed)
-        return mSelectedKeysAnimators;
-    QList<Animator*> animators;
-    for (GraphAnimator* const animator : mGraphAnimators)
-        animators << animator;
-    return animators;
+    return mMode->keyPress(event);
 }

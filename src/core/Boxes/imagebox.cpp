@@ -3,9 +3,6 @@
 #include "Paint/animatedsurface.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/ktask.h"
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
-#include "XML/xklexporthelpers.h"
 #include "containerbox.h"
 #include "fileextensions.h"
 #include "kdialogs.h"
@@ -27,7 +24,7 @@ const bool gImageMakerInstalled =
 } // namespace
 
 ImageBox::ImageBox()
-    : BoundingBox("Image", kBoxType::image),
+    : FileSourceBox<BoundingBox>("Image", kBoxType::image),
       mFileHandler(
           this, &imageFileHandlerGetter,
           [this](ImageFileHandler* handler) { fileHandlerAfterAssigned(handler); },
@@ -155,31 +152,6 @@ void ImageBox::makePaintObject()
     paintBox->getSurface()->loadPixmap(image);
     copyBoundingBoxDataTo(paintBox.get());
     parent->addContained(paintBox);
-}
-
-void ImageBox::writeBoundingBox(kWriteStream& dst) const
-{
-    BoundingBox::writeBoundingBox(dst);
-    dst.writeFilePath(getFilePath());
-}
-
-void ImageBox::readBoundingBox(kReadStream& src)
-{
-    BoundingBox::readBoundingBox(src);
-    setFilePathNoRename(src.readFilePath());
-}
-
-QDomElement ImageBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
-{
-    QDomElement ele = BoundingBox::prp_writePropertyXKL_impl(exp);
-    XklExportHelpers::setAbsAndRelFileSrc(getFilePath(), ele, exp);
-    return ele;
-}
-
-void ImageBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
-{
-    BoundingBox::prp_readPropertyXKL_impl(ele, imp);
-    setFilePathNoRename(XklExportHelpers::getAbsAndRelFileSrc(ele, imp));
 }
 
 namespace {

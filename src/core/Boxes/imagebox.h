@@ -4,6 +4,7 @@
 #include "FileCacheHandlers/filehandlerobjref.h"
 #include "FileCacheHandlers/imagefilehandler.h"
 #include "boundingbox.h"
+#include "filesourcebox.h"
 #include "imagecontainerrenderdata.h"
 
 #include <QPointer>
@@ -12,21 +13,17 @@
 // OpenRaster or Krita file. Its records add only the path; a file that is missing or
 // cannot be decoded leaves the box empty with its path, reported once, and "Reload" shows
 // the file once it is back.
-class ImageBox : public BoundingBox
+class ImageBox : public FileSourceBox<BoundingBox>
 {
     Q_OBJECT
 public:
     ImageBox();
     explicit ImageBox(const QString& filePath);
 
-    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
-    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
     std::shared_ptr<BoxRenderData> createRenderData() override;
     void setupCanvasMenu(TypeMenu<Property>* menu) override;
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
                          Canvas* scene) override;
-    void writeBoundingBox(kWriteStream& dst) const override;
-    void readBoundingBox(kReadStream& src) override;
     void saveSVG(SvgExporter& exp, DomEleTask* eleTask) const override;
 
     void setFilePathNoRename(const QString& path);
@@ -41,6 +38,10 @@ public:
     // A paint box of the picture, with this box's transform and raster effects, at the
     // top of this box's container; made once the picture is decoded.
     void createPaintObject();
+
+protected:
+    QString sourcePath() const override { return getFilePath(); }
+    void setSourcePathNoRename(const QString& path) override { setFilePathNoRename(path); }
 
 private:
     void fileHandlerConnector(ConnContext& conns, ImageFileHandler* handler);

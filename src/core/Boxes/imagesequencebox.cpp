@@ -1,12 +1,7 @@
 #include "imagesequencebox.h"
 
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
-#include "XML/xklexporthelpers.h"
 #include "kdialogs.h"
 #include "mediafactories.h"
-
-#include <QDomElement>
 
 namespace {
 qsptr<kBoxOrSound> createImageSequenceBoxForPath(const QString& path)
@@ -22,7 +17,7 @@ const bool gImageSequenceMakerInstalled =
 } // namespace
 
 ImageSequenceBox::ImageSequenceBox()
-    : AnimationBox("Image Sequence", kBoxType::imageSequence),
+    : FileSourceBox<AnimationBox>("Image Sequence", kBoxType::imageSequence),
       mFileHandler(
           this, &imageSequenceFileHandlerGetter,
           [this](ImageSequenceFileHandler* handler) { fileHandlerAfterAssigned(handler); },
@@ -65,29 +60,4 @@ void ImageSequenceBox::changeSourceFile()
     const QString chosen = kDialogs::openDir("Import Image Sequence", getFolderPath());
     if (!chosen.isEmpty())
         setFolderPath(chosen);
-}
-
-void ImageSequenceBox::writeBoundingBox(kWriteStream& dst) const
-{
-    AnimationBox::writeBoundingBox(dst);
-    dst.writeFilePath(getFolderPath());
-}
-
-void ImageSequenceBox::readBoundingBox(kReadStream& src)
-{
-    AnimationBox::readBoundingBox(src);
-    setFolderPath(src.readFilePath());
-}
-
-QDomElement ImageSequenceBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
-{
-    QDomElement ele = AnimationBox::prp_writePropertyXKL_impl(exp);
-    XklExportHelpers::setAbsAndRelFileSrc(getFolderPath(), ele, exp);
-    return ele;
-}
-
-void ImageSequenceBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
-{
-    AnimationBox::prp_readPropertyXKL_impl(ele, imp);
-    setFolderPath(XklExportHelpers::getAbsAndRelFileSrc(ele, imp));
 }

@@ -7,8 +7,8 @@
 #include <QString>
 
 // The archive of one zipped-XML save, shared by every exporter of that save.
-// The project file is replaced only once the archive is complete (see ZipFileSaver),
-// that is when the last shared reference goes, or earlier through close().
+// The project file is replaced only at close(), once the archive is complete; the last
+// shared reference going without it leaves the previous file (see ZipFileSaver).
 class XklZipFileSaver
 {
 public:

@@ -5,12 +5,15 @@
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
 #include "GUI/keysview.h"
+#include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
+#include "modalhooks.h"
 #include "sizesetter.h"
 
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QTest>
 
 #include <cmath>
@@ -230,6 +233,103 @@ TEST_F(KeysViewTest, EscapeAndARightPressRestoreTheKeys)
     }
     // Escape without a press is not the view's
     EXPECT_FALSE(key(Qt::Key_Escape));
+}
+
+// a transform one mode started cannot be ended by the other: the switch undoes it
+TEST_F(KeysViewTest, SwitchingToTheGraphDuringAKeyMoveCancelsIt)
+{
+    for (const bool byKey : {false, true}) {
+        MouseDriver mouse(view.get());
+        if (byKey) {
+            view->addKeyToSelection(opacity->anim_getKeyAtRelFrame(10));
+            QCursor::setPos(view->mapToGlobal(at(10)));
+            ASSERT_TRUE(key(Qt::Key_G));
+            view->handleMouseMove(view->mapFromGlobal(QCursor::pos()) + QPoint(50, 0),
+                                  Qt::NoButton);
+        } else {
+            mouse.press(at(10));
+            mouse.move(at(10) + QPoint(50, 0));
+        }
+        ASSERT_EQ(keyFrames(), (QList<int>{15, 20})) << byKey;
+        view->setGraphViewed(true);
+        EXPECT_FALSE(view->isPressed()) << byKey;
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
+        if (!byKey)
+            mouse.release(at(15));
+        key(Qt::Key_Return);
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 20})) << byKey;
+        view->setGraphViewed(false);
+        view->clearKeySelection();
+    }
+}
+
+// dragging a range's start, its end or its middle moves that much of it; a right release
+// puts it back
+TEST_F(KeysViewTest, RangeDragsMoveTheirStartEndOrWholeAndARightReleaseCancels)
+{
+    scene->anim_setAbsFrame(20);
+    box->createDurationRectangle();
+    DurationRectangle* const range = box->getDurationRectangle();
+    ASSERT_NE(range, nullptr);
+    const iValueRange before = range->getAbsFrameRange();
+    const int y = rowFor(box)->y() + h / 2;
+    const auto x = [&](const qreal frame) { return qRound(h / 2 + frame * 10); };
+    struct Case
+    {
+        const char* what;
+        qreal frame;
+        iValueRange after;
+    };
+    const Case cases[] = {
+        {"start", qreal(before.min), {before.min + 3, before.max}},
+        {"end", before.max + 1., {before.min, before.max + 3}},
+        {"whole", (before.min + before.max + 1) / 2., {before.min + 3, before.max + 3}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        range->setMinRelFrame(before.min);
+        range->setFramesDuration(before.max - before.min + 1);
+        ASSERT_EQ(range->getAbsFrameRange(), before);
+        const QPoint pressAt(x(c.frame), y);
+        MouseDriver mouse(view.get());
+        mouse.press(pressAt);
+        mouse.move(pressAt + QPoint(30, 0));
+        mouse.release(pressAt + QPoint(30, 0), Qt::RightButton);
+        EXPECT_EQ(range->getAbsFrameRange(), before);
+        EXPECT_FALSE(view->isPressed());
+
+        mouse.press(pressAt);
+        mouse.move(pressAt + QPoint(30, 0));
+        mouse.release(pressAt + QPoint(30, 0));
+        EXPECT_EQ(range->getAbsFrameRange(), c.after);
+        EXPECT_FALSE(view->isPressed());
+    }
+}
+
+// the graph does not show the rows' ranges, so a right press there opens no range menu
+TEST_F(KeysViewTest, ARightPressOnARangeOpensItsMenuOnlyInTheDopesheet)
+{
+    scene->anim_setAbsFrame(20);
+    box->createDurationRectangle();
+    BoxSingleWidget* const boxRow = rowFor(box);
+    ASSERT_NE(boxRow, nullptr);
+    int menus = 0;
+    const auto old = ModalHooks::sSetMenuHook([&menus](QMenu*, const QPoint&) -> QAction* {
+        menus++;
+        return nullptr;
+    });
+    const auto restore = qScopeGuard([&old]() { ModalHooks::sSetMenuHook(old); });
+    for (const bool graph : {false, true}) {
+        menus = 0;
+        view->setGraphViewed(graph);
+        const QPoint pos(qRound(h / 2 + view->frameToX(18)), boxRow->y() + h / 2);
+        ASSERT_TRUE(view->getMovableAtPos(pos.x() - h / 2, pos.y())) << graph;
+        MouseDriver mouse(view.get());
+        mouse.press(pos, Qt::RightButton);
+        mouse.release(pos, Qt::RightButton);
+        EXPECT_EQ(menus, graph ? 0 : 1) << graph;
+        EXPECT_FALSE(view->isPressed()) << graph;
+    }
 }
 
 TEST_F(KeysViewTest, TheScaleKeyStretchesAroundTheCurrentFrame)

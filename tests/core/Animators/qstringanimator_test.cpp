@@ -44,7 +44,9 @@ struct TextArchive
         const auto saver = std::make_shared<XklZipFileSaver>();
         saver->setPath(file);
         const auto exporter = XklExporter::sCreate<XklExporter>(doc, saver, ids, "0/", "");
-        return anim.prp_writePropertyXKL_impl(*exporter);
+        const QDomElement element = anim.prp_writePropertyXKL_impl(*exporter);
+        saver->close();
+        return element;
     }
     QStringList read(QStringAnimator& anim, const QDomElement& ele)
     {

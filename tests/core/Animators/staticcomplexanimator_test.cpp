@@ -217,6 +217,7 @@ TEST(StaticComplexAnimator, ChildrenSharingATagKeepTheirOwnAssets)
             saver->setPath(file);
             const auto exp = XklExporter::sCreate<XklExporter>(doc, saver, ids, "", "");
             doc.appendChild(src.prp_writePropertyXKL(*exp));
+            saver->close();
         }
         QStringList entries;
         for (const auto& entry : ziptest::localEntries(ziptest::fileBytes(file)))
@@ -274,6 +275,7 @@ TEST(StaticComplexAnimator, ChildAssetsGoBelowTheParentsSubPathAndTheirTags)
         saver->setPath(file);
         const auto exporter = XklExporter::sCreate<XklExporter>(doc, saver, ids, "box/", "2/");
         doc.appendChild(src.prp_writePropertyXKL(*exporter));
+        saver->close();
     }
     QStringList names;
     for (const auto& e : ziptest::localEntries(ziptest::fileBytes(file)))

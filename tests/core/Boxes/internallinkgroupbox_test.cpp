@@ -206,6 +206,7 @@ TEST(GroupLinkRecords, ContentsComeBackFromTheTargetInBothFormats)
             const auto saver = std::make_shared<XklZipFileSaver>();
             saver->setPath(file);
             root->writeBoxOrSoundXKL(saver, ids, "scene/");
+            saver->close();
         }
         BoundingBox::sClearWriteBoxes();
         const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);

@@ -129,6 +129,7 @@ TEST(kBoxOrSound, ArchiveRecordKeepsRangeAndProperties)
         saver->setPath(file);
         src.writeBoxOrSoundXKL(saver, ids, "scene0/0/");
         plain.writeBoxOrSoundXKL(saver, ids, "scene0/1/");
+        saver->close();
     }
     BoundingBox::sClearWriteBoxes();
 

@@ -19,6 +19,7 @@ inline void save(const ContainerBox& root, const QString& file)
         const auto saver = std::make_shared<XklZipFileSaver>();
         saver->setPath(file);
         root.writeBoxOrSoundXKL(saver, ids, "scene/");
+        saver->close();
     }
     BoundingBox::sClearWriteBoxes();
 }

@@ -85,7 +85,9 @@ struct PaintArchive
         const auto saver = std::make_shared<XklZipFileSaver>();
         saver->setPath(file);
         const auto exporter = XklExporter::sCreate<XklExporter>(doc, saver, ids, "0/", "");
-        return anim.prp_writePropertyXKL_impl(*exporter);
+        const QDomElement element = anim.prp_writePropertyXKL_impl(*exporter);
+        saver->close();
+        return element;
     }
     // assets: name and picture
     void writeAssets(const QList<QPair<QString, QImage>>& assets)
@@ -100,6 +102,7 @@ struct PaintArchive
             exporter->processAsset(
                 asset.first, [&asset](QIODevice* dst) { asset.second.save(dst, "PNG"); }, false);
         }
+        saver->close();
     }
     QStringList read(AnimatedSurface& anim, const QDomElement& ele)
     {

@@ -73,6 +73,7 @@ TEST_F(XklContextTest, ObjectDocumentAndAssetsRoundTrip)
 
         saver->getZipSaver().processText(
             exporter->getPath() + "data.xml", [&](QTextStream& s) { s << doc.toString(); }, true);
+        saver->close();
     }
 
     QStringList names;
@@ -129,6 +130,7 @@ TEST_F(XklContextTest, SetPathReplacesExistingFileAndReportsUnwritablePath)
         saver.setPath(mFile);
         saver.getZipSaver().processText(
             "mimetype", [](QTextStream& s) { s << "application/kelo"; }, false);
+        saver.close();
     }
     const auto entries = localEntries(fileBytes(mFile));
     ASSERT_EQ(entries.size(), 1);
@@ -148,6 +150,7 @@ TEST_F(XklContextTest, FailingAssetKeepsPreviousProject)
         saver.setPath(mFile);
         saver.getZipSaver().processText(
             "mimetype", [](QTextStream& s) { s << "application/kelo"; }, false);
+        saver.close();
     }
     const QByteArray before = fileBytes(mFile);
     QStringList chain;
