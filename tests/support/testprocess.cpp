@@ -5,6 +5,7 @@
 #include "exceptions.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
+#include "support/testmarks.h"
 
 #include <gtest/gtest.h>
 
@@ -82,6 +83,7 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
         gMessages.append({fatal, title, text});
     });
+    kelotest::markTestsForRunner();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTestState(mHome.path()));
 }
 
