@@ -1,6 +1,7 @@
 #include "support/testprocess.h"
 
 #include "FileCacheHandlers/fileshandler.h"
+#include "Private/Tasks/simpletask.h"
 #include "Sound/ksoundsettings.h"
 #include "exceptions.h"
 #include "glhelpers.h"
@@ -24,8 +25,9 @@ void useHome(const QString& home)
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
 }
 
-// Gives each test a HOME of its own inside the program's and forgets the message boxes of the
-// tests before it; the program's HOME holds what its set-up wrote.
+// Gives each test a HOME of its own inside the program's, runs the calls a test deferred when
+// it ends and forgets the message boxes of the tests before it; the program's HOME holds what
+// its set-up wrote.
 class FreshTestState : public ::testing::EmptyTestEventListener
 {
 public:
@@ -40,6 +42,8 @@ private:
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // calls the test deferred are its own: run now, they cannot report into the next one
+        SimpleTask::sProcessAll();
         useHome(mProgramHome);
         mTestHome.reset();
     }

@@ -18,7 +18,8 @@ namespace kelotest {
 // offscreen. Under the test runner its tests are marked for it (testmarks.h).
 //
 // A program runs many tests in one process, so each test starts as a process of its own
-// would: with a fresh HOME of its own and no recorded message boxes.
+// would: with a fresh HOME of its own, no recorded message boxes and none of the calls an
+// earlier test deferred.
 class TestProcess
 {
 public:
