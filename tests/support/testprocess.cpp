@@ -70,6 +70,8 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     : mHome(QDir::tempPath() + "/kelo-test-home-XXXXXX")
 {
     useHome(mHome.path());
+    // the repository's fonts only: what a test draws must not depend on the machine's
+    qputenv("FONTCONFIG_FILE", KELO_TEST_FONTS_DIR "/fonts.conf");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a session bus the bus library forks to start one, and a fork while other
