@@ -98,6 +98,16 @@ TEST_F(ExpressionDialogClicks, KeysFromTheWindowPickAndAcceptAnOffer)
     QTest::keyClick(mDialog->windowHandle(), Qt::Key_Return);
     EXPECT_EQ(mDialog->bindingsEditor()->text(), "f = $frame");
     EXPECT_FALSE(mDialog->bindingsEditor()->completer()->popup()->isVisible());
+
+    // and a click on an offer takes it, the keys staying with the bindings
+    QTest::keyClick(mDialog->windowHandle(), Qt::Key_Return);
+    type("g = $fr");
+    QAbstractItemView* const list = mDialog->bindingsEditor()->completer()->popup();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->isVisible(); }));
+    const QRect offer = list->visualRect(list->model()->index(0, 0));
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, offer.center());
+    type(" ");
+    EXPECT_EQ(mDialog->bindingsEditor()->text(), "f = $frame\ng = $frame ");
 }
 
 } // namespace
