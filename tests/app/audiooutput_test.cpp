@@ -299,7 +299,6 @@ protected:
         ASSERT_NE(mAudio->output(), nullptr);
         handler->setAudioHandler(mAudio.get());
         document().setActiveScene(scene);
-        handler->setLoop(false);
         // a tone and noise at once, for the scene's whole range
         for (const auto signal : {kelotest::SoundSignal::sine, kelotest::SoundSignal::pinkNoise}) {
             const QString file = path(QString("sound%1.wav").arg(int(signal)));
@@ -435,14 +434,34 @@ TEST_F(PreviewSoundTest, LoopStartsTheSoundAgainAtTheRangesStart)
     handler->interruptPreview();
 }
 
+// A sound server that cannot be reached, for its tests only.
 class NoSoundServerTest : public RenderFixture
 {
+protected:
+    void SetUp() override
+    {
+        RenderFixture::SetUp();
+        mServer = qgetenv("PULSE_SERVER");
+        mHadServer = qEnvironmentVariableIsSet("PULSE_SERVER");
+        qputenv("PULSE_SERVER", "unix:/nonexistent/native");
+    }
+    void TearDown() override
+    {
+        if (mHadServer)
+            qputenv("PULSE_SERVER", mServer);
+        else
+            qunsetenv("PULSE_SERVER");
+        RenderFixture::TearDown();
+    }
+
+private:
+    QByteArray mServer;
+    bool mHadServer = false;
 };
 
 TEST_F(NoSoundServerTest, PreviewPlaysSilently)
 {
     KeptFormat kept;
-    qputenv("PULSE_SERVER", "unix:/nonexistent/native");
     AudioHandler audio;
     // no device at all fails here; a listed one without a server plays into nothing
     kelotest::failureOf([&] { audio.initializeAudio(*kSoundSettings::sInstance); });

@@ -50,6 +50,8 @@ void RenderFixture::SetUp()
     ASSERT_TRUE(mDir.isValid());
     encoder = &kelotest::processObjects().encoder();
     handler = &kelotest::processObjects().renderHandler();
+    // the process's one handler, as a new one: an earlier test may have left it looping
+    handler->setLoop(false);
     scene = newScene({{0, 10.}, {kLastFrame, 54.}});
 }
 

@@ -1,10 +1,12 @@
 #include "support/testprocess.h"
 
 #include "FileCacheHandlers/fileshandler.h"
+#include "Private/Tasks/simpletask.h"
 #include "Sound/ksoundsettings.h"
 #include "exceptions.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
+#include "support/testmarks.h"
 
 #include <gtest/gtest.h>
 
@@ -23,8 +25,9 @@ void useHome(const QString& home)
     qputenv("XDG_CACHE_HOME", (home + "/.cache").toUtf8());
 }
 
-// Gives each test a HOME of its own inside the program's and forgets the message boxes of the
-// tests before it; the program's HOME holds what its set-up wrote.
+// Gives each test a HOME of its own inside the program's, runs the calls a test deferred when
+// it ends and forgets the message boxes of the tests before it; the program's HOME holds what
+// its set-up wrote.
 class FreshTestState : public ::testing::EmptyTestEventListener
 {
 public:
@@ -39,6 +42,8 @@ private:
     }
     void OnTestEnd(const ::testing::TestInfo&) override
     {
+        // calls the test deferred are its own: run now, they cannot report into the next one
+        SimpleTask::sProcessAll();
         useHome(mProgramHome);
         mTestHome.reset();
     }
@@ -65,6 +70,8 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     : mHome(QDir::tempPath() + "/kelo-test-home-XXXXXX")
 {
     useHome(mHome.path());
+    // the repository's fonts only: what a test draws must not depend on the machine's
+    qputenv("FONTCONFIG_FILE", KELO_TEST_FONTS_DIR "/fonts.conf");
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Without a session bus the bus library forks to start one, and a fork while other
@@ -82,6 +89,7 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
         gMessages.append({fatal, title, text});
     });
+    kelotest::markTestsForRunner();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTestState(mHome.path()));
 }
 

@@ -12,13 +12,15 @@ class QApplication;
 namespace kelotest {
 
 // What every test program sets up before its tests run: HOME and the XDG folders in a
-// temporary folder, the OpenGL attributes and default format kelo uses, a QApplication
-// message boxes recorded instead of shown, the registry of external files, which the
-// main window will own, and the global audio format, which start-up makes. Without DISPLAY
-// it runs offscreen.
+// temporary folder, the fonts of tests/data/fonts and no others, the OpenGL attributes and
+// default format kelo uses, a QApplication with message boxes recorded instead of shown, the
+// registry of external files, which the main window will own, and the global audio format,
+// which start-up makes. Without DISPLAY it runs offscreen. Under the test runner its tests
+// are marked for it (testmarks.h).
 //
 // A program runs many tests in one process, so each test starts as a process of its own
-// would: with a fresh HOME of its own and no recorded message boxes.
+// would: with a fresh HOME of its own, no recorded message boxes and none of the calls an
+// earlier test deferred.
 class TestProcess
 {
 public:

@@ -9,6 +9,9 @@
 //   kelo-test-runner check <results> <test>
 //     prints the test's output and exits with its verdict.
 //
+// The program marks where each test starts and ends (support/testmarks.h): GoogleTest's own
+// lines go out in pieces that another thread's output can split.
+//
 // Starting a test program (its libraries, the windowing system, the GL driver) costs more than
 // most tests, so a process per suite rather than per test.
 
@@ -42,32 +45,18 @@ const std::string sRecordEnd = "@@@kelo-end";
 // Said for every test of the suite that has no record of its own.
 const std::string sNote = "@@@kelo-note ";
 
-struct Verdict
-{
-    const char* marker; // the line GoogleTest prints when the test ends
-    const char* word;   // the word in the result file
-};
-const Verdict sVerdicts[] = {
-    {"[       OK ] ", "passed"},
-    {"[  FAILED  ] ", "failed"},
-    {"[  SKIPPED ] ", "skipped"},
-};
-const std::string sRunMarker = "[ RUN      ] ";
+// The test programs say where each test starts and ends (support/testmarks.h) when this
+// variable is set: "<mark>start Suite.Name" and "<mark><verdict> Suite.Name", the verdict being
+// the result file's word. Each such line is written whole, so nothing runs on into it; another
+// thread's unfinished line may stand before it.
+const char* const sMarksVariable = "KELO_TEST_MARKS";
+const std::string sMark = "@@@kelo-mark ";
+const char* const sStart = "start";
+const char* const sVerdicts[] = {"passed", "failed", "skipped"};
 
 bool startsWith(const std::string& text, const std::string& prefix)
 {
     return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// The test named by a GoogleTest line such as "[       OK ] Suite.Name (3 ms)", empty when the
-// line has no such marker. A test's output without a final newline puts the marker mid-line.
-std::string testOfLine(const std::string& line, const std::string& marker)
-{
-    const size_t at = line.find(marker);
-    if (at == std::string::npos)
-        return {};
-    const std::string rest = line.substr(at + marker.size());
-    return rest.substr(0, rest.find_first_of(" \n"));
 }
 
 std::string describeStatus(int status)
@@ -113,7 +102,8 @@ public:
         std::string unfinished; // the test running when the process ended or was stopped
         std::string unfinishedOutput;
         bool timedOut = false;
-        std::string outside; // output outside any test
+        std::string outside;    // output outside any test
+        std::string notStarted; // why the process could not be started
         std::vector<std::string> finished;
     };
 
@@ -126,11 +116,16 @@ public:
         mOutput.clear();
         int fds[2];
         if (pipe(fds) != 0) {
-            outcome.status = -1;
-            outcome.outside = std::string("pipe: ") + std::strerror(errno);
+            outcome.notStarted = std::string("pipe: ") + std::strerror(errno);
             return outcome;
         }
         const pid_t pid = fork();
+        if (pid < 0) {
+            outcome.notStarted = std::string("fork: ") + std::strerror(errno);
+            close(fds[0]);
+            close(fds[1]);
+            return outcome;
+        }
         if (pid == 0)
             exec(argv, fds);
         close(fds[1]);
@@ -199,21 +194,29 @@ private:
 
     void line(const std::string& text, Outcome& outcome)
     {
-        std::cout << text;
-        if (mCurrent.empty()) {
-            mCurrent = testOfLine(text, sRunMarker);
+        const size_t at = text.find(sMark);
+        const std::string output = text.substr(0, at);
+        std::cout << output;
+        (mCurrent.empty() ? outcome.outside : mOutput) += output;
+        if (at == std::string::npos)
+            return;
+        std::string event = text.substr(at + sMark.size());
+        if (!event.empty() && event.back() == '\n')
+            event.pop_back();
+        const size_t space = event.find(' ');
+        const std::string word = event.substr(0, space);
+        const std::string test = space == std::string::npos ? "" : event.substr(space + 1);
+        if (word == sStart) {
+            mCurrent = test;
             mStarted = Clock::now();
-            (mCurrent.empty() ? outcome.outside : mOutput) += text;
+            mOutput.clear();
             return;
         }
-        mOutput += text;
-        for (const Verdict& verdict : sVerdicts) {
-            // another thread's output can run on in the verdict's line: only the
-            // running test can end here, so its name starting the rest is enough
-            if (!mCurrent.empty() && startsWith(testOfLine(text, verdict.marker), mCurrent)) {
-                mResults.record(verdict.word, mCurrent, mOutput);
+        for (const char* const verdict : sVerdicts) {
+            if (word == verdict && !mCurrent.empty() && test == mCurrent) {
+                mResults.record(word, mCurrent, mOutput);
                 outcome.finished.push_back(mCurrent);
-                outcome.failures += verdict.word == std::string("failed");
+                outcome.failures += word == "failed";
                 mCurrent.clear();
                 mOutput.clear();
                 return;
@@ -263,6 +266,7 @@ int run(int argc, char** argv)
     // The GL driver's shader cache lives as long as the build: every process of the program
     // finds the shaders an earlier one compiled. HOME stays each process's own.
     setenv("MESA_SHADER_CACHE_DIR", argv[4], 1);
+    setenv(sMarksVariable, "1", 1);
     const std::string program = argv[5];
     const std::string suite = argv[6];
     const std::vector<std::string> extra(argv + 7, argv + argc);
@@ -274,6 +278,10 @@ int run(int argc, char** argv)
         args.insert(args.end(), extra.begin(), extra.end());
         const size_t doneBefore = done.size();
         const SuiteProcess::Outcome outcome = process.run(args);
+        if (!outcome.notStarted.empty()) {
+            results.note("cannot run " + program + ": " + outcome.notStarted);
+            return 0;
+        }
         done.insert(done.end(), outcome.finished.begin(), outcome.finished.end());
         // GoogleTest ends with 1 when a test failed; anything else went wrong outside the tests
         const bool ended = WIFEXITED(outcome.status) &&
@@ -289,8 +297,14 @@ int run(int argc, char** argv)
             done.push_back(outcome.unfinished);
             continue; // the rest of the suite in a fresh process
         }
-        if (ended)
+        if (ended) {
+            if (done.empty())
+                results.note(program +
+                             " ran and marked no test: it must call "
+                             "kelotest::markTestsForRunner; its output:\n" +
+                             outcome.outside);
             return 0;
+        }
         // ended outside any test: at start-up, in a global set-up or at exit
         results.note("the program " + describeStatus(outcome.status) +
                      " outside any test; its output:\n" + outcome.outside);

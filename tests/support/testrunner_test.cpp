@@ -3,6 +3,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 
+#include <vector>
+
 namespace {
 
 struct Outcome
@@ -22,6 +24,13 @@ Outcome runner(const QStringList& args, const QProcessEnvironment& environment =
     return {process.exitCode(), QString::fromUtf8(process.readAll())};
 }
 
+struct Verdict
+{
+    const char* test;
+    int status;
+    const char* text; // in the check's output
+};
+
 class TestRunner : public ::testing::Test
 {
 protected:
@@ -34,37 +43,48 @@ protected:
         EXPECT_EQ(run.status, 0) << run.output.toStdString();
         return results;
     }
+    static void expectVerdicts(const QString& results, const std::vector<Verdict>& verdicts)
+    {
+        for (const Verdict& verdict : verdicts) {
+            SCOPED_TRACE(verdict.test);
+            const Outcome check = runner({"check", results, verdict.test});
+            EXPECT_EQ(check.status, verdict.status) << check.output.toStdString();
+            EXPECT_TRUE(check.output.contains(verdict.text)) << check.output.toStdString();
+        }
+    }
 
     QTemporaryDir mDir;
-};
-
-struct Verdict
-{
-    const char* test;
-    int status;
-    const char* text; // in the check's output
 };
 
 TEST_F(TestRunner, EachTestGetsItsOwnVerdictAndOutput)
 {
     const QString results = runSuite("Mixed");
-    const Verdict verdicts[] = {
-        {"Mixed.Passes", 0, "output of the passing test"},
-        {"Mixed.Fails", 1, "the failure's message"},
-        {"Mixed.Skips", 0, "[  SKIPPED ] Mixed.Skips"},
-        {"Mixed.EndsWithoutNewline", 0, "no newline"},
-        {"Mixed.Crashes", 1, "Mixed.Crashes did not finish: its process ended by signal 6"},
-        {"Mixed.RunsAfterTheCrash", 0, "after the crash"},
-        {"Mixed.NotThere", 1, "Mixed.NotThere has no result"},
-    };
-    for (const Verdict& verdict : verdicts) {
-        SCOPED_TRACE(verdict.test);
-        const Outcome check = runner({"check", results, verdict.test});
-        EXPECT_EQ(check.status, verdict.status) << check.output.toStdString();
-        EXPECT_TRUE(check.output.contains(verdict.text)) << check.output.toStdString();
-    }
+    expectVerdicts(results, {
+                                {"Mixed.Passes", 0, "output of the passing test"},
+                                {"Mixed.Fails", 1, "the failure's message"},
+                                {"Mixed.Skips", 0, "[  SKIPPED ] Mixed.Skips"},
+                                {"Mixed.EndsWithoutNewline", 0, "no newline"},
+                                {"Mixed.Crashes", 1,
+                                 "Mixed.Crashes did not finish: its process ended by signal 6"},
+                                {"Mixed.RunsAfterTheCrash", 0, "after the crash"},
+                                {"Mixed.PrintsAVerdictLineOfItsOwn", 0,
+                                 "[       OK ] Mixed.PrintsAVerdictLineOfItsOwn"},
+                                {"Mixed.NotThere", 1, "Mixed.NotThere has no result"},
+                            });
     // a test's output is its own
     EXPECT_FALSE(runner({"check", results, "Mixed.Passes"}).output.contains("crash"));
+}
+
+// Another thread's output between any two writes of the program, GoogleTest's verdict lines
+// split by it: each test keeps its own verdict.
+TEST_F(TestRunner, AnotherThreadsOutputCannotTakeAVerdict)
+{
+    expectVerdicts(runSuite("Interleaved"),
+                   {
+                       {"Interleaved.Passes", 0, "output of the passing test"},
+                       {"Interleaved.Fails", 1, "the failure's message"},
+                       {"Interleaved.Skips", 0, "SKIPPED"},
+                   });
 }
 
 TEST_F(TestRunner, AHangingTestIsStoppedAndTheSuiteGoesOn)

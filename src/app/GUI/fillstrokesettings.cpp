@@ -5,9 +5,11 @@
 #include "Animators/outlinesettingsanimator.h"
 #include "Animators/paintsettingsanimator.h"
 #include "Animators/qrealaction.h"
+#include "Animators/sceneboundgradient.h"
 #include "Boxes/pathbox.h"
 #include "BrushWidgets/brushselectionwidget.h"
 #include "ColorWidgets/colorsettingswidget.h"
+#include "GradientWidgets/displayedgradientswidget.h"
 #include "GradientWidgets/gradientwidget.h"
 #include "Paint/brushescontext.h"
 #include "Paint/simplebrushwrapper.h"
@@ -567,7 +569,8 @@ void FillStrokeSettingsWidget::paintTypeSet(const PaintType type)
         RuntimeThrow("Invalid fill type.");
     if (type == PaintType::gradient) {
         if (!getCurrentGradient())
-            mGradientWidget->setCurrentGradient(nullptr);
+            setCurrentGradient(gradientToStartWith());
+        mGradientWidget->setCurrentGradient(getCurrentGradient());
         showGradientControls();
     } else {
         showControlsForPaintType(type);
@@ -581,6 +584,16 @@ void FillStrokeSettingsWidget::paintTypeSet(const PaintType type)
     applier << std::make_shared<PaintTypePaintSetting>(target, getCurrentPaintType());
     applyToSelected(applier);
     finishAction();
+}
+
+Gradient* FillStrokeSettingsWidget::gradientToStartWith()
+{
+    Canvas* const scene = activeScene();
+    if (!scene)
+        return nullptr;
+    if (!scene->getGradients().isEmpty())
+        return scene->getGradients().first().get();
+    return DisplayedGradientsWidget::sCreateNewGradient(*scene);
 }
 
 void FillStrokeSettingsWidget::setPaintTypeFromButton(const PaintType type)

@@ -116,6 +116,9 @@ private:
     ColorAnimator* getCurrentColorAnimator() const;
 
     void setPaintTypeFromButton(PaintType type);
+    // Without a gradient chosen, gradient paint takes the scene's first one, or a new one
+    // when it has none, so that it never paints with nothing. Null without a scene.
+    Gradient* gradientToStartWith();
     void applyGradient();
     void setGradient(Gradient* gradient);
     void setGradientType(GradientType type);

@@ -113,6 +113,8 @@ TimelineWidget::TimelineWidget(Document& document, QWidget* const menu, QWidget*
     mGraphAction =
         settingsBar->addAction(QIcon(kSettings::sIconsDir() + "/graphDisabled.png"), "Graph");
     mGraphAction->setCheckable(true);
+    // the icon alone does not say where it leads
+    mGraphAction->setToolTip("Graph View: the values of the keys as curves");
     connect(mGraphAction, &QAction::toggled, this, &TimelineWidget::setGraphEnabled);
     settingsBar->setContentsMargins(0, 0, 1, 0);
 

@@ -2,6 +2,7 @@
 """Writes kelo's own simple icon drawings, the two toolbar button backgrounds, the splash
 picture and appresources.qrc. Run it from anywhere after changing a drawing; the written
 files are kept in the repository so that building needs no Python."""
+import math
 import os
 import struct
 import zlib
@@ -213,14 +214,30 @@ BACKGROUNDS = {
     "checkedBg": rect(1, 1, 22, 22, fill="#5a6e8c", stroke="#8fb0e0", width=1, rx=3),
 }
 
+def curve_y(x):
+    """A value curve across a 16 pixel square: up, down and back, one wave."""
+    return round(7.5 - 5.5 * math.sin(2 * math.pi * x / 15))
+
+
+def on_curve(x, y):
+    # joined up: each column spans to where the next one starts
+    a, b = curve_y(x), curve_y(min(x + 1, 15))
+    return min(a, b) <= y <= max(a, b)
+
+
+def key_end(x, y):
+    """The two keys the curve runs between."""
+    return (x <= 1 or x >= 14) and 6 <= y <= 9
+
+
 # Small bitmaps scaled without vector sources: (width, height, pattern function)
 BITMAPS = {
     "fill_brush": (16, 16, lambda x, y: (x - y) in (-1, 0, 1) or (x < 5 and y > 10)),
     "fill_flat": (16, 16, lambda x, y: 2 <= x <= 13 and 2 <= y <= 13),
     "fill_gradient": (16, 16, lambda x, y: 2 <= y <= 13 and (x * 7) % 16 < x),
     "fill_gradient_radial": (16, 16, lambda x, y: (x - 7.5) ** 2 + (y - 7.5) ** 2 < 40),
-    "graphDisabled": (16, 16, lambda x, y: y == 15 - x or x == y),
-    "graphEnabled": (16, 16, lambda x, y: y == 15 - x),
+    "graphDisabled": (16, 16, lambda x, y: on_curve(x, y) or key_end(x, y)),
+    "graphEnabled": (16, 16, lambda x, y: on_curve(x, y) or key_end(x, y) or y == 15),
     "graphProperty": (16, 16, lambda x, y: y == 15 - x or x == 0 or y == 15),
     "properties_fill": (16, 16, lambda x, y: 3 <= x <= 12 and 3 <= y <= 12),
     "properties_stroke_paint": (16, 16, lambda x, y: (x in (3, 12) and 3 <= y <= 12) or (y in (3, 12) and 3 <= x <= 12)),

@@ -12,6 +12,7 @@
 #include "GUI/BrushWidgets/brushwidget.h"
 #include "GUI/ColorWidgets/colorsettingswidget.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
+#include "GUI/GradientWidgets/displayedgradientswidget.h"
 #include "GUI/GradientWidgets/gradientwidget.h"
 #include "GUI/brushlabel.h"
 #include "GUI/fillstrokesettings.h"
@@ -109,15 +110,34 @@ TEST_F(FillStrokeTest, ShowsTheControlsOfEachPaintType)
     EXPECT_TRUE(mEditor->button(B::flat)->isChecked());
 }
 
+// With no gradient chosen, "Gradient" paints with the scene's first gradient, or with a new
+// black to white one when the scene has none, never with nothing; one step undoes it all.
 TEST_F(FillStrokeTest, GradientOnTheStrokesOfThreeBoxesIsUndoneInOneStep)
 {
-    release(FillStrokeSettingsWidget::stroke);
-    const int sets = undoSets();
-    release(FillStrokeSettingsWidget::gradient);
-    EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::gradient));
-    EXPECT_EQ(undoSets(), sets + 1);
-    mScene->undo();
-    EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::none));
+    for (const int before : {0, 2}) {
+        SCOPED_TRACE(std::to_string(before) + " gradients in the scene");
+        for (int i = 0; i < before; i++)
+            DisplayedGradientsWidget::sCreateNewGradient(*mScene);
+        document().actionFinished();
+        mEditor->setCurrentBox(mBoxes.first());
+        release(FillStrokeSettingsWidget::stroke);
+        const int sets = undoSets();
+        release(FillStrokeSettingsWidget::gradient);
+        EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::gradient));
+        EXPECT_EQ(undoSets(), sets + 1);
+        const auto& gradients = mScene->getGradients();
+        ASSERT_EQ(gradients.count(), before ? before : 1);
+        Gradient* const used = gradients.first().get();
+        for (const auto box : mBoxes)
+            EXPECT_EQ(box->getStrokeSettings()->getGradient(), used);
+        EXPECT_EQ(mEditor->gradientEditor()->getCurrentGradient(), used);
+        EXPECT_EQ(used->getColorAt(0), QColor(Qt::black));
+        EXPECT_EQ(used->getColorAt(1), QColor(Qt::white));
+
+        mScene->undo();
+        EXPECT_EQ(strokeTypes(), QVector<PaintType>(3, PaintType::none));
+        EXPECT_EQ(mScene->getGradients().count(), before);
+    }
 }
 
 TEST_F(FillStrokeTest, CapsAndJoinsReachEveryStroke)

@@ -8,6 +8,7 @@
 #include "GUI/boxsinglewidget.h"
 #include "GUI/framescrollbar.h"
 #include "GUI/keysview.h"
+#include "GUI/qactionbutton.h"
 #include "GUI/scrollarea.h"
 #include "GUI/scrollwidgetvisiblepart.h"
 #include "GUI/switchbutton.h"
@@ -129,6 +130,14 @@ TEST_F(TimelinePaneTest, GraphToggleShowsTheGraphAndItsCommands)
     AnimationDockWidget* const dock = pane->animationDock();
     KeysView* const keys = pane->keysView();
     EXPECT_FALSE(dock->isVisible());
+    // its button names where it leads
+    QActionButton* toggle = nullptr;
+    for (QActionButton* const button : pane->findChildren<QActionButton*>()) {
+        if (button->action() == pane->graphAction())
+            toggle = button;
+    }
+    ASSERT_TRUE(toggle);
+    EXPECT_TRUE(toggle->toolTip().startsWith("Graph View")) << toggle->toolTip().toStdString();
     pane->graphAction()->trigger();
     EXPECT_TRUE(keys->graphViewed());
     EXPECT_TRUE(dock->isVisible());

@@ -226,6 +226,19 @@ void ExpressionDialog::setCurrentTabId(const int id)
     (first ? mDefinitionsButton : mBindingsButton)->setChecked(false);
 }
 
+bool ExpressionDialog::reportedOn(QLabel* const label, QPushButton* const page,
+                                  const std::function<void()>& step)
+{
+    try {
+        step();
+        return true;
+    } catch (const std::exception& e) {
+        label->setText(errorText(e));
+        setErrorDot(page, true);
+        return false;
+    }
+}
+
 void ExpressionDialog::setErrorDot(QPushButton* const button, const bool on)
 {
     button->setIcon(on ? mErrorDot : QIcon());
@@ -236,15 +249,12 @@ bool ExpressionDialog::getBindings(PropertyBindingMap& bindings)
     mBindingsError->clear();
     if (!mTarget)
         return false;
-    try {
+    const bool parsed = reportedOn(mBindingsError, mBindingsButton, [&] {
         bindings = PropertyBindingParser::parseBindings(mBindings->text(), nullptr, mTarget);
+    });
+    if (parsed)
         setErrorDot(mBindingsButton, false);
-        return true;
-    } catch (const std::exception& e) {
-        setErrorDot(mBindingsButton, true);
-        mBindingsError->setText(errorText(e));
-        return false;
-    }
+    return parsed;
 }
 
 void ExpressionDialog::updateScriptBindings()
@@ -372,24 +382,15 @@ bool ExpressionDialog::apply(const bool action)
         return false;
 
     auto engine = std::make_unique<QJSEngine>();
-    try {
-        Expression::sAddDefinitionsTo(definitions, *engine);
-    } catch (const std::exception& e) {
-        mDefinitionsError->setText(errorText(e));
-        setErrorDot(mDefinitionsButton, true);
+    if (!reportedOn(mDefinitionsError, mDefinitionsButton,
+                    [&] { Expression::sAddDefinitionsTo(definitions, *engine); }))
         return false;
-    }
     QJSValue function;
-    try {
+    // building the expression and giving it to the number can fail too: said where the script's
+    // own failures show
+    const bool attached = reportedOn(mScriptError, mBindingsButton, [&] {
         Expression::sAddScriptTo(script, bindings, *engine, function,
                                  Expression::sQrealAnimatorTester);
-    } catch (const std::exception& e) {
-        mScriptError->setText(errorText(e));
-        setErrorDot(mBindingsButton, true);
-        return false;
-    }
-
-    try {
         auto expression = Expression::sCreate(definitions, script, std::move(bindings),
                                               std::move(engine), std::move(function));
         if (expression && !expression->isValid())
@@ -398,9 +399,9 @@ bool ExpressionDialog::apply(const bool action)
             mTarget->setExpressionAction(expression);
         else
             mTarget->setExpression(expression);
-    } catch (const std::exception&) {
+    });
+    if (!attached)
         return false;
-    }
     if (Document::sInstance)
         Document::sInstance->actionFinished();
     return true;

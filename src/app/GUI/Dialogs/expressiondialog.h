@@ -8,6 +8,8 @@
 #include <QIcon>
 #include <QPointer>
 
+#include <functional>
+
 class ExpressionEditor;
 class JSEditor;
 class JSLexer;
@@ -60,6 +62,9 @@ private:
     void setupButtonRow(QLayout* layout);
     void setAutoApply(bool on);
     void setErrorDot(QPushButton* button, bool on);
+    // Runs a step of applying; a failure shows in the label, with the dot on the page's
+    // button. Whether it succeeded.
+    bool reportedOn(QLabel* label, QPushButton* page, const std::function<void()>& step);
     void addDefinedName(const QString& name);
     void prepareScriptApi();
     void scriptApiPrepared();

@@ -5,10 +5,12 @@
 #include "sizesetter.h"
 
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QCompleter>
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QSet>
 #include <QStringListModel>
 #include <QTimer>
 
@@ -44,6 +46,17 @@ ExpressionEditor::ExpressionEditor(QrealAnimator* const target, const QString& t
     mCompleter->setCaseSensitivity(Qt::CaseSensitive);
     connect(mCompleter, qOverload<const QString&>(&QCompleter::activated), this,
             &ExpressionEditor::insertCompletion);
+    // The list shows beside the text without taking the pointer or the keyboard, so that a
+    // click elsewhere lands where it is made; its keys reach it through this editor.
+    mCompleter->popup()->setWindowFlags(Qt::ToolTip);
+    installEventFilter(this);
+    // leaving while the list shows: the completer keeps the focus-out from this editor
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* const old, QWidget*) {
+        if (old != this || !mCompleter->popup()->isVisible())
+            return;
+        mCompleter->popup()->hide();
+        left();
+    });
     // text put in by other means than typing replaces the filler as well
     connect(this, &QTextEdit::textChanged, this, [this]() {
         if (mFillerShown && toPlainText() != sFillerText)
@@ -83,14 +96,33 @@ void ExpressionEditor::focusInEvent(QFocusEvent* const event)
 void ExpressionEditor::focusOutEvent(QFocusEvent* const event)
 {
     QTextEdit::focusOutEvent(event);
-    // the completer's popup takes the focus while it is open: that is no leaving
-    if (mCompleter->popup()->isVisible())
-        return;
+    left();
+}
+
+void ExpressionEditor::left()
+{
     if (toPlainText().isEmpty())
         showFiller();
     else
         mFillerShown = false;
     emit focusLost();
+}
+
+// Keys that come from the window go to the list while it shows, as they would to a list
+// that held the keyboard; the completer hands back what the list does not take straight to
+// the editor, past this filter.
+bool ExpressionEditor::eventFilter(QObject* const watched, QEvent* const event)
+{
+    static const QSet<int> sListKeys = {Qt::Key_Up,       Qt::Key_Down,   Qt::Key_PageUp,
+                                        Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
+                                        Qt::Key_Tab,      Qt::Key_Escape};
+    if (watched == this && event->type() == QEvent::KeyPress && mCompleter &&
+        mCompleter->popup()->isVisible() &&
+        sListKeys.contains(static_cast<QKeyEvent*>(event)->key())) {
+        QCoreApplication::sendEvent(mCompleter->popup(), event);
+        return true;
+    }
+    return QTextEdit::eventFilter(watched, event);
 }
 
 void ExpressionEditor::keyPressEvent(QKeyEvent* const event)

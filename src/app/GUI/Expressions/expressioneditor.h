@@ -28,12 +28,15 @@ signals:
     void focusLost();
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
     void showFiller();
+    // shows the filler again when empty and says the editing left
+    void left();
     void showCompleter();
     void insertCompletion(const QString& completion);
     QString wordUnderCursor() const;

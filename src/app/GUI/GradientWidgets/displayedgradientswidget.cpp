@@ -169,10 +169,7 @@ void DisplayedGradientsWidget::gradientContextMenuReq(const int row, const QPoin
             document->actionFinished();
     });
     if (chosen == newAct) {
-        const auto created = mScene->createNewGradient();
-        created->addColor(Qt::black);
-        created->addColor(Qt::white);
-        setSelectedGradient(created);
+        setSelectedGradient(sCreateNewGradient(*mScene));
     } else if (chosen == pasteAct) {
         if (!paste)
             return;
@@ -197,6 +194,14 @@ void DisplayedGradientsWidget::gradientContextMenuReq(const int row, const QPoin
         const auto sceneGradient = static_cast<SceneBoundGradient*>(target.data());
         mScene->removeGradient(sceneGradient->ref<SceneBoundGradient>());
     }
+}
+
+SceneBoundGradient* DisplayedGradientsWidget::sCreateNewGradient(Canvas& scene)
+{
+    const auto created = scene.createNewGradient();
+    created->addColor(Qt::black);
+    created->addColor(Qt::white);
+    return created;
 }
 
 void DisplayedGradientsWidget::mousePressEvent(QMouseEvent* const e)

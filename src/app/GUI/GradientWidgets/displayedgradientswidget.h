@@ -37,6 +37,9 @@ public:
     void updateTopGradientId();
 
     int hoveredRow() const { return mHoveredGradientId; }
+
+    // what "New Gradient" makes: black to white, in the scene's list
+    static SceneBoundGradient* sCreateNewGradient(Canvas& scene);
     int topRow() const { return mTopGradientId; }
 
 signals:
