@@ -598,6 +598,10 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check(received, video ? "Error encoding a video frame" : "Error encoding an audio frame");
+        // one frame of the encoder's time base each: encoders leave it unset, and a muxer
+        // would then give the last picture no time of its own
+        if (video && mPacket->duration <= 0)
+            mPacket->duration = 1;
         av_packet_rescale_ts(mPacket, codec->time_base, stream->time_base);
         mPacket->stream_index = stream->index;
         const char* const failed =

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -134,6 +135,69 @@ TEST_F(RenderToFileTest, EncoderMatrixWritesFilesThatDecodeToTheScene)
             EXPECT_FALSE(entry.startsWith('.') || entry.endsWith(".tmp")) << entry.toStdString();
         for (const QString& entry : entries())
             QFile::remove(path(entry));
+    }
+}
+
+// The durations of a file's first video stream as its packets give them, in seconds, and
+// its average frame rate.
+struct VideoTimes
+{
+    QList<double> durations;
+    AVRational averageRate{0, 1};
+};
+
+VideoTimes videoTimesOf(const QString& file)
+{
+    VideoTimes times;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(file).constData(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        return times;
+    }
+    const auto close = qScopeGuard([&] { avformat_close_input(&format); });
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (avformat_find_stream_info(format, nullptr) < 0 || index < 0) {
+        ADD_FAILURE() << "no video in " << file.toStdString();
+        return times;
+    }
+    const AVStream* const stream = format->streams[index];
+    times.averageRate = stream->avg_frame_rate;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index)
+            times.durations << packet->duration * av_q2d(stream->time_base);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return times;
+}
+
+// Every picture lasts its frame in the file, the last one too.
+TEST_F(RenderToFileTest, EveryFrameLastsItsDurationToTheLast)
+{
+    const struct
+    {
+        const char* muxer;
+        const char* encoder;
+        AVPixelFormat format;
+        const char* file;
+    } rows[] = {
+        // with pictures sent ahead of their turn
+        {"mp4", "libx264", AV_PIX_FMT_YUV420P, "out.mp4"},
+        {"mov", "qtrle", AV_PIX_FMT_ARGB, "out.mov"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput(row.muxer, row.encoder, row.format), path(row.file));
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const VideoTimes times = videoTimesOf(path(row.file));
+        EXPECT_EQ(times.averageRate.num, 24);
+        EXPECT_EQ(times.averageRate.den, 1);
+        ASSERT_EQ(times.durations.count(), kLastFrame + 1);
+        for (int i = 0; i < times.durations.count(); i++)
+            EXPECT_NEAR(times.durations.at(i), 1 / 24.0, 1e-6) << "frame " << i;
+        EXPECT_NEAR(probedStreams(path(row.file)).value("0.duration").toDouble(), 2.0, 1e-3);
     }
 }
 
