@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
@@ -159,15 +159,35 @@ void checkAudio(const OutputSettings& output)
         RuntimeThrow(layout + takes);
 }
 
-// A temporary name in the destination's folder, so that the rename cannot cross devices.
-QString createTmpFile(const QString& destination)
+// A new file under a temporary name in the destination's folder, so that the rename cannot
+// cross devices. It is made as any new file is, with the mode the user's umask gives; over an
+// existing destination it takes that file's mode, which the rename would otherwise change.
+// Throws the message with the system's reason when the folder takes no new file.
+int createTmpFile(const QString& destination, QString& tmpPath, const QString& failure)
 {
     const QFileInfo info(destination);
-    QTemporaryFile file(info.absolutePath() + "/." + info.fileName() + ".XXXXXX.part");
-    file.setAutoRemove(false);
-    if (!file.open())
-        RuntimeThrow("Could not open " + destination + "\n" + file.errorString());
-    return file.fileName();
+    const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
+    int fd = -1;
+    for (int attempt = 0; fd < 0; attempt++) {
+        const QString name =
+            stem + QString::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+        if (fd >= 0)
+            tmpPath = name;
+        else if (errno != EEXIST || attempt >= 100)
+            check(AVERROR(errno), failure);
+    }
+    struct stat existing;
+    if (::stat(QFile::encodeName(destination).constData(), &existing) == 0 &&
+        S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(fd);
+        QFile::remove(tmpPath);
+        tmpPath.clear();
+        check(AVERROR(error), failure);
+    }
+    return fd;
 }
 
 qint64 gWriteLimit = -1;
@@ -373,10 +393,10 @@ void EncoderOutput::openFile()
         av_dict_set(&options, "atomic_writing", "1", 0);
         mFormat->url = av_strdup(destination.constData());
     } else {
-        mTmpPath = createTmpFile(mDestination);
+        const int fd = createTmpFile(mDestination, mTmpPath, "Could not open " + mDestination);
         const QByteArray tmp = mTmpPath.toUtf8();
         mFormat->url = av_strdup(tmp.constData());
-        openSink(mTmpPath);
+        openSink(fd);
     }
     const int written = avformat_write_header(mFormat, &options);
     av_dict_free(&options);
@@ -649,12 +669,10 @@ EncodingTimes EncoderOutput::times() const
     return times;
 }
 
-void EncoderOutput::openSink(const QString& path)
+void EncoderOutput::openSink(const int fd)
 {
     mSink = Sink();
-    mSink.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (mSink.fd < 0)
-        check(AVERROR(errno), "Could not open " + mDestination);
+    mSink.fd = fd;
     const auto buffer = static_cast<unsigned char*>(av_malloc(kSinkBufferSize));
     mFormat->pb = buffer ? avio_alloc_context(buffer, kSinkBufferSize, 1, &mSink, nullptr,
                                               writeSink, seekSink)

@@ -149,7 +149,8 @@ private:
     void writePackets(AVCodecContext* codec, AVStream* stream);
     void release();
     void removeUnfinished();
-    void openSink(const QString& path);
+    // writes through the open file, which it then owns
+    void openSink(int fd);
     // closes the file's writer; throws for what it could not write when asked to check
     void closeSink(bool checked);
 

@@ -370,6 +370,45 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
     EXPECT_EQ(render(*next), RenderState::finished);
 }
 
+// A rendered file is made as any new file is, and one rendered over keeps its mode.
+TEST_F(RenderToFileTest, RenderedFileTakesTheUmaskOrTheModeOfTheFileItReplaces)
+{
+    const struct
+    {
+        const char* name;
+        mode_t mask;
+        int existing; // the mode of the file there before, -1 for none
+        mode_t expected;
+    } cases[] = {
+        {"new under 022", 022, -1, 0644},
+        {"new under 027", 027, -1, 0640},
+        {"over a shared file", 077, 0664, 0664},
+        {"over a private file", 022, 0600, 0600},
+    };
+    const mode_t maskBefore = umask(022);
+    const auto restore = qScopeGuard([&] { umask(maskBefore); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString destination = path("moded.avi");
+        QFile::remove(destination);
+        if (c.existing >= 0) {
+            QFile old(destination);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_EQ(chmod(QFile::encodeName(destination).constData(), mode_t(c.existing)), 0);
+        }
+        umask(c.mask);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("avi", "rawvideo", AV_PIX_FMT_BGR24), destination);
+        const RenderState state = render(*job);
+        umask(022);
+        ASSERT_EQ(state, RenderState::finished) << job->getRenderError().toStdString();
+        struct stat info;
+        ASSERT_EQ(stat(QFile::encodeName(destination).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+    }
+}
+
 TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysHowMany)
 {
     RenderInstanceSettings* const job =
