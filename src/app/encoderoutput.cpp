@@ -389,6 +389,12 @@ void EncoderOutput::openFile()
     AVDictionary* options = nullptr;
     const QByteArray destination = mDestination.toUtf8();
     if (isSequence()) {
+        // the muxer opens each picture's file only when it comes, and says no more than
+        // "Input/output error" of a folder that takes none: tried here, before any work
+        QString probe;
+        ::close(createTmpFile(mDestination, probe,
+                              "Could not write in " + QFileInfo(mDestination).absolutePath()));
+        QFile::remove(probe);
         // each picture under a temporary name until it is whole
         av_dict_set(&options, "atomic_writing", "1", 0);
         mFormat->url = av_strdup(destination.constData());

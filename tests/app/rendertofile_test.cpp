@@ -409,6 +409,44 @@ TEST_F(RenderToFileTest, RenderedFileTakesTheUmaskOrTheModeOfTheFileItReplaces)
     }
 }
 
+// A sequence into a folder that takes no file fails before its first picture, naming the
+// folder and the reason, as a single file does.
+TEST_F(RenderToFileTest, SequenceIntoAFolderItCannotWriteFailsAtTheStartNamingIt)
+{
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir(path("")).mkdir("locked"));
+    const struct
+    {
+        const char* name;
+        const char* folder;
+        const char* reason;
+        bool needsUser; // permissions do not hold back the superuser
+    } cases[] = {
+        {"missing folder", "missing", "No such file or directory", false},
+        {"a file for a folder", "plain", "Not a directory", false},
+        {"folder without writing", "locked", "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUser && geteuid() == 0)
+            continue;
+        const QString folder = path(c.folder);
+        ReadOnlyFolder readOnly(path("locked"));
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("image2", "png", AV_PIX_FMT_RGBA), folder + "/seq%05d.png");
+        QSignalSpy frames(job, &RenderInstanceSettings::renderFrameChanged);
+        kelotest::clearShownMessages();
+        EXPECT_EQ(render(*job), RenderState::error);
+        const QString error = job->getRenderError();
+        EXPECT_EQ(error, "Could not write in " + folder + ": " + c.reason) << error.toStdString();
+        EXPECT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(frames.count(), 0);
+    }
+    EXPECT_EQ(entries(), QStringList({"locked", "plain"}));
+}
+
 TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysHowMany)
 {
     RenderInstanceSettings* const job =
