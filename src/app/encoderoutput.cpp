@@ -283,7 +283,6 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
         mNextPts = 0;
         mPacketsWritten = 0;
         mTimes = EncodingTimes();
-        mConvertNs = std::make_shared<std::atomic<qint64>>(0);
         mFormat = avformat_alloc_context();
         if (!mFormat)
             RuntimeThrow("Error allocating AVFormatContext");
@@ -349,7 +348,7 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
-    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mConvertNs);
+    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mScalers);
 }
 
 void EncoderOutput::addAudioStream(const OutputSettings& output)
@@ -441,78 +440,147 @@ void FrameConverter::sSetFailFrom(const int index)
     gFailFrom = index;
 }
 
+ScalerPool::~ScalerPool()
+{
+    for (SwsContext* const context : mIdle)
+        sws_freeContext(context);
+}
+
+SwsContext* ScalerPool::take()
+{
+    QMutexLocker lock(&mMutex);
+    if (mIdle.empty())
+        return nullptr;
+    SwsContext* const context = mIdle.back();
+    mIdle.pop_back();
+    return context;
+}
+
+void ScalerPool::giveBack(SwsContext* const context)
+{
+    if (!context)
+        return;
+    QMutexLocker lock(&mMutex);
+    mIdle.push_back(context);
+}
+
+namespace {
+
+// straight colour into the byte order R, G, B, A give
+template <int R, int G, int B, int A>
+void unpremultiplyInto(const QImage& image, uint8_t* const dst, const int lineSize)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); y++) {
+        const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uint8_t* out = dst + qint64(y) * lineSize;
+        for (int x = 0; x < width; x++, out += 4) {
+            const QRgb p = qUnpremultiply(src[x]);
+            out[R] = uint8_t(qRed(p));
+            out[G] = uint8_t(qGreen(p));
+            out[B] = uint8_t(qBlue(p));
+            out[A] = uint8_t(qAlpha(p));
+        }
+    }
+}
+
+FrameConverter::Unpremultiply packedStraight(const AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_RGBA:
+        return unpremultiplyInto<0, 1, 2, 3>;
+    case AV_PIX_FMT_BGRA:
+        return unpremultiplyInto<2, 1, 0, 3>;
+    case AV_PIX_FMT_ARGB:
+        return unpremultiplyInto<1, 2, 3, 0>;
+    case AV_PIX_FMT_ABGR:
+        return unpremultiplyInto<3, 2, 1, 0>;
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<AVFrame> newFrame()
+{
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame)
+        RuntimeThrow("Could not allocate frame");
+    return frame;
+}
+
+} // namespace
+
 FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height,
-                               std::shared_ptr<std::atomic<qint64>> convertNs)
-    : mFormat(format), mWidth(width), mHeight(height), mConvertNs(std::move(convertNs))
+                               std::shared_ptr<ScalerPool> scalers)
+    : mFormat(format), mWidth(width), mHeight(height), mScalers(std::move(scalers))
 {
     const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(format);
-    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    if (alpha) {
+        mStraightInto = packedStraight(format);
+        mStraightForScaling = packedStraight(AV_PIX_FMT_BGRA);
+    }
     const int size = av_image_get_buffer_size(format, width, height, 32);
     check(size, "Could not allocate frame data");
     // pictures from a pool: a frame-threaded encoder still holds the ones sent before, and
     // fresh buffers would be paged in anew every frame
     mPool = av_buffer_pool_init(size_t(size), av_buffer_alloc);
-    if (!mPool)
+    if (alpha && !mStraightInto)
+        mStraightPool = av_buffer_pool_init(size_t(width) * size_t(height) * 4, av_buffer_alloc);
+    if (!mPool || (alpha && !mStraightInto && !mStraightPool)) {
+        av_buffer_pool_uninit(&mPool);
+        av_buffer_pool_uninit(&mStraightPool);
         RuntimeThrow("Could not allocate frame");
+    }
 }
 
 FrameConverter::~FrameConverter()
 {
-    for (const auto& scaler : mIdle)
-        sws_freeContext(scaler->context);
-    // the pool goes once the encoder has given back its last picture
+    // the pools go once the encoder has given back its last picture
     av_buffer_pool_uninit(&mPool);
+    av_buffer_pool_uninit(&mStraightPool);
 }
 
-std::unique_ptr<FrameConverter::Scaler> FrameConverter::takeScaler()
+void FrameConverter::scale(const QImage& image, AVFrame& frame)
 {
-    QMutexLocker lock(&mMutex);
-    if (mIdle.empty())
-        return std::make_unique<Scaler>();
-    auto scaler = std::move(mIdle.back());
-    mIdle.pop_back();
-    return scaler;
-}
-
-void FrameConverter::giveBack(std::unique_ptr<Scaler> scaler)
-{
-    QMutexLocker lock(&mMutex);
-    mIdle.push_back(std::move(scaler));
-}
-
-const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
-                                            int& lineSize) const
-{
-    lineSize = image.bytesPerLine();
-    if (!mUnpremultiply)
-        return image.constBits();
-    // formats with alpha take straight colour; the picture's rows are premultiplied
-    const int width = image.width();
-    const int height = image.height();
-    scaler.straight.resize(size_t(width) * size_t(height) * 4);
-    auto dst = reinterpret_cast<QRgb*>(scaler.straight.data());
-    for (int y = 0; y < height; y++) {
-        const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; x++)
-            *dst++ = qUnpremultiply(src[x]);
+    const uint8_t* pixels = image.constBits();
+    int lineSize = image.bytesPerLine();
+    // held until the scaling is done
+    AVBufferRef* straight = nullptr;
+    const auto release = qScopeGuard([&] { av_buffer_unref(&straight); });
+    if (mStraightForScaling) {
+        // a picture of another size than the frame's is scaled from a buffer of its own
+        const int size = image.width() * image.height() * 4;
+        const bool pooled = mStraightPool && image.width() == mWidth && image.height() == mHeight;
+        straight = pooled ? av_buffer_pool_get(mStraightPool) : av_buffer_alloc(size_t(size));
+        if (!straight)
+            RuntimeThrow("Could not allocate frame data");
+        lineSize = image.width() * 4;
+        mStraightForScaling(image, straight->data, lineSize);
+        pixels = straight->data;
     }
-    lineSize = width * 4;
-    return scaler.straight.data();
+    SwsContext* const context =
+        sws_getCachedContext(mScalers->take(), image.width(), image.height(), AV_PIX_FMT_BGRA,
+                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context)
+        RuntimeThrow("Cannot initialize the conversion context");
+    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
+    const int srcLines[4] = {lineSize, 0, 0, 0};
+    sws_scale(context, src, srcLines, 0, image.height(), frame.data, frame.linesize);
+    mScalers->giveBack(context);
 }
 
 std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
     // the thread's own time: on a loaded machine its wall time counts the other processes'
     const qint64 cpuStart = threadCpuNs();
-    const auto addTime = qScopeGuard([&] { *mConvertNs += threadCpuNs() - cpuStart; });
+    const auto addTime = qScopeGuard([&] { mCpuNs += threadCpuNs() - cpuStart; });
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         RuntimeThrow("The frame has no picture");
-    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-    if (!frame)
-        RuntimeThrow("Could not allocate frame");
+    const std::shared_ptr<AVFrame> frame = newFrame();
     frame->format = mFormat;
     frame->width = mWidth;
     frame->height = mHeight;
@@ -523,20 +591,11 @@ std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int
         RuntimeThrow("Could not allocate frame data");
     av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, mFormat, mWidth,
                          mHeight, 32);
-    std::unique_ptr<Scaler> scaler = takeScaler();
-    scaler->context =
-        sws_getCachedContext(scaler->context, image.width(), image.height(), AV_PIX_FMT_BGRA,
-                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!scaler->context) {
-        giveBack(std::move(scaler));
-        RuntimeThrow("Cannot initialize the conversion context");
-    }
-    int lineSize = 0;
-    const uint8_t* const pixels = sourcePixels(image, *scaler, lineSize);
-    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
-    const int srcLines[4] = {lineSize, 0, 0, 0};
-    sws_scale(scaler->context, src, srcLines, 0, image.height(), frame->data, frame->linesize);
-    giveBack(std::move(scaler));
+    // a picture of the frame's size in a packed order goes straight into the frame
+    if (mStraightInto && image.width() == mWidth && image.height() == mHeight)
+        mStraightInto(image, frame->data[0], frame->linesize[0]);
+    else
+        scale(image, *frame);
     return frame;
 }
 
@@ -670,8 +729,8 @@ void EncoderOutput::finish()
 EncodingTimes EncoderOutput::times() const
 {
     EncodingTimes times = mTimes;
-    if (mConvertNs)
-        times.convertNs = *mConvertNs;
+    if (mConverter)
+        times.convertNs = mConverter->cpuNs();
     return times;
 }
 
@@ -742,6 +801,8 @@ void EncoderOutput::release()
         av_audio_fifo_free(mFifo);
     mFifo = nullptr;
     mAudio = nullptr;
+    if (mConverter)
+        mTimes.convertNs = mConverter->cpuNs();
     mConverter.reset();
     av_packet_free(&mPacket);
     closeSink(false);
