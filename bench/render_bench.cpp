@@ -1,5 +1,6 @@
 #include "ellipsescene.h"
 #include "freshrun.h"
+#include "threadcputime.h"
 
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <map>
+#include <sys/resource.h>
 #include <vector>
 
 namespace {
@@ -54,10 +56,12 @@ QString destinationFor(const QString& dir, const int kind)
     return dir + (kind == pngSequence ? "/frame%05d.png" : "/out.mp4");
 }
 
-// a pass's time and where it went, in seconds
+// a pass's time and where it went, in seconds; cpu is every thread's together, so that on n
+// cores the total is at least cpu / n
 struct PassTimes
 {
     double total = 0;
+    double cpu = 0;
     double rendered = 0;
     double convert = 0;
     double encode = 0;
@@ -66,6 +70,7 @@ struct PassTimes
     void add(const PassTimes& other, const double weight)
     {
         total += other.total * weight;
+        cpu += other.cpu * weight;
         rendered += other.rendered * weight;
         convert += other.convert * weight;
         encode += other.encode * weight;
@@ -99,6 +104,7 @@ void BM_RenderToFile(benchmark::State& state)
         state.ResumeTiming();
         QElapsedTimer timer;
         timer.start();
+        const double cpuStart = processCpuMicroseconds();
         QEventLoop loop;
         VideoEncoderEmitter* const e = encoder->getEmitter();
         for (const auto signal :
@@ -111,8 +117,9 @@ void BM_RenderToFile(benchmark::State& state)
         if (job.getCurrentState() != RenderState::finished)
             return state.SkipWithError(job.getRenderError().toStdString().c_str());
         const EncodingTimes times = encoder->times();
-        passes.push_back({timer.nsecsElapsed() / 1e9, times.renderedNs / 1e9, times.convertNs / 1e9,
-                          times.encodeNs / 1e9, times.writeNs / 1e9});
+        passes.push_back({timer.nsecsElapsed() / 1e9, (processCpuMicroseconds() - cpuStart) / 1e6,
+                          times.renderedNs / 1e9, times.convertNs / 1e9, times.encodeNs / 1e9,
+                          times.writeNs / 1e9});
     }
     state.counters["frames"] = kFrames;
     if (passes.empty())
@@ -124,6 +131,7 @@ void BM_RenderToFile(benchmark::State& state)
     const PassTimes& split = laterCount > 0 ? later : passes.front();
     state.counters["first_pass_s"] = passes.front().total;
     state.counters["later_pass_s"] = later.total;
+    state.counters["cpu_s"] = split.cpu;
     state.counters["rendered_s"] = split.rendered;
     state.counters["convert_cpu_s"] = split.convert;
     state.counters["encode_s"] = split.encode;
@@ -160,9 +168,18 @@ QString writeRawFrames(const QString& dir)
     return path;
 }
 
+// CPU time of the children waited for so far, in seconds
+double childrenCpuSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    const auto seconds = [](const timeval& t) { return t.tv_sec + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 // The same frames through the ffmpeg command-line tool, from the raw file to the same
-// output: the encoding and writing alone, without any rendering.
-double baselineSeconds(const QString& raw, const QString& dir, const int kind)
+// output: the encoding and writing alone, without any rendering. Adds the tool's CPU time.
+double baselineSeconds(const QString& raw, const QString& dir, const int kind, double& cpu)
 {
     for (const QString& file : QDir(dir).entryList({"frame*", "out.mp4"}, QDir::Files))
         QFile::remove(dir + "/" + file);
@@ -186,7 +203,9 @@ double baselineSeconds(const QString& raw, const QString& dir, const int kind)
              << "yuv420p" << dir + "/out.mp4";
     QElapsedTimer timer;
     timer.start();
+    const double cpuStart = childrenCpuSeconds();
     QProcess::execute("ffmpeg", args);
+    cpu += childrenCpuSeconds() - cpuStart;
     return timer.nsecsElapsed() / 1e9;
 }
 
@@ -205,9 +224,12 @@ void BM_RenderVersusTool(benchmark::State& state)
             if (!run.error.isEmpty())
                 return state.SkipWithError(run.error.toStdString().c_str());
             kelo.push_back(run.realTimeNs / 1e9);
-            for (const char* const name : {"rendered_s", "convert_cpu_s", "encode_s", "write_s"})
+            for (const char* const name :
+                 {"cpu_s", "rendered_s", "convert_cpu_s", "encode_s", "write_s"})
                 split[name].push_back(run.counters.count(name) ? run.counters.at(name) : 0);
-            tool.push_back(baselineSeconds(raw, dir.path(), kind));
+            double toolCpu = 0;
+            tool.push_back(baselineSeconds(raw, dir.path(), kind, toolCpu));
+            split["tool_cpu_s"].push_back(toolCpu);
         }
     }
     for (const auto& part : split)

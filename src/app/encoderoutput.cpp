@@ -7,8 +7,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QScopeGuard>
-#include <QTemporaryFile>
 
 #include <atomic>
 #include <cerrno>
@@ -159,15 +159,35 @@ void checkAudio(const OutputSettings& output)
         RuntimeThrow(layout + takes);
 }
 
-// A temporary name in the destination's folder, so that the rename cannot cross devices.
-QString createTmpFile(const QString& destination)
+// A new file under a temporary name in the destination's folder, so that the rename cannot
+// cross devices. It is made as any new file is, with the mode the user's umask gives; over an
+// existing destination it takes that file's mode, which the rename would otherwise change.
+// Throws the message with the system's reason when the folder takes no new file.
+int createTmpFile(const QString& destination, QString& tmpPath, const QString& failure)
 {
     const QFileInfo info(destination);
-    QTemporaryFile file(info.absolutePath() + "/." + info.fileName() + ".XXXXXX.part");
-    file.setAutoRemove(false);
-    if (!file.open())
-        RuntimeThrow("Could not open " + destination + "\n" + file.errorString());
-    return file.fileName();
+    const QString stem = info.absolutePath() + "/." + info.fileName() + ".";
+    int fd = -1;
+    for (int attempt = 0; fd < 0; attempt++) {
+        const QString name =
+            stem + QString::number(QRandomGenerator::global()->generate(), 36) + ".part";
+        fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC,
+                    0666);
+        if (fd >= 0)
+            tmpPath = name;
+        else if (errno != EEXIST || attempt >= 100)
+            check(AVERROR(errno), failure);
+    }
+    struct stat existing;
+    if (::stat(QFile::encodeName(destination).constData(), &existing) == 0 &&
+        S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        const int error = errno;
+        ::close(fd);
+        QFile::remove(tmpPath);
+        tmpPath.clear();
+        check(AVERROR(error), failure);
+    }
+    return fd;
 }
 
 qint64 gWriteLimit = -1;
@@ -263,7 +283,6 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
         mNextPts = 0;
         mPacketsWritten = 0;
         mTimes = EncodingTimes();
-        mConvertNs = std::make_shared<std::atomic<qint64>>(0);
         mFormat = avformat_alloc_context();
         if (!mFormat)
             RuntimeThrow("Error allocating AVFormatContext");
@@ -329,7 +348,7 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
-    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mConvertNs);
+    mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mScalers);
 }
 
 void EncoderOutput::addAudioStream(const OutputSettings& output)
@@ -369,14 +388,20 @@ void EncoderOutput::openFile()
     AVDictionary* options = nullptr;
     const QByteArray destination = mDestination.toUtf8();
     if (isSequence()) {
+        // the muxer opens each picture's file only when it comes, and says no more than
+        // "Input/output error" of a folder that takes none: tried here, before any work
+        QString probe;
+        ::close(createTmpFile(mDestination, probe,
+                              "Could not write in " + QFileInfo(mDestination).absolutePath()));
+        QFile::remove(probe);
         // each picture under a temporary name until it is whole
         av_dict_set(&options, "atomic_writing", "1", 0);
         mFormat->url = av_strdup(destination.constData());
     } else {
-        mTmpPath = createTmpFile(mDestination);
+        const int fd = createTmpFile(mDestination, mTmpPath, "Could not open " + mDestination);
         const QByteArray tmp = mTmpPath.toUtf8();
         mFormat->url = av_strdup(tmp.constData());
-        openSink(mTmpPath);
+        openSink(fd);
     }
     const int written = avformat_write_header(mFormat, &options);
     av_dict_free(&options);
@@ -415,78 +440,147 @@ void FrameConverter::sSetFailFrom(const int index)
     gFailFrom = index;
 }
 
+ScalerPool::~ScalerPool()
+{
+    for (SwsContext* const context : mIdle)
+        sws_freeContext(context);
+}
+
+SwsContext* ScalerPool::take()
+{
+    QMutexLocker lock(&mMutex);
+    if (mIdle.empty())
+        return nullptr;
+    SwsContext* const context = mIdle.back();
+    mIdle.pop_back();
+    return context;
+}
+
+void ScalerPool::giveBack(SwsContext* const context)
+{
+    if (!context)
+        return;
+    QMutexLocker lock(&mMutex);
+    mIdle.push_back(context);
+}
+
+namespace {
+
+// straight colour into the byte order R, G, B, A give
+template <int R, int G, int B, int A>
+void unpremultiplyInto(const QImage& image, uint8_t* const dst, const int lineSize)
+{
+    const int width = image.width();
+    for (int y = 0; y < image.height(); y++) {
+        const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        uint8_t* out = dst + qint64(y) * lineSize;
+        for (int x = 0; x < width; x++, out += 4) {
+            const QRgb p = qUnpremultiply(src[x]);
+            out[R] = uint8_t(qRed(p));
+            out[G] = uint8_t(qGreen(p));
+            out[B] = uint8_t(qBlue(p));
+            out[A] = uint8_t(qAlpha(p));
+        }
+    }
+}
+
+FrameConverter::Unpremultiply packedStraight(const AVPixelFormat format)
+{
+    switch (format) {
+    case AV_PIX_FMT_RGBA:
+        return unpremultiplyInto<0, 1, 2, 3>;
+    case AV_PIX_FMT_BGRA:
+        return unpremultiplyInto<2, 1, 0, 3>;
+    case AV_PIX_FMT_ARGB:
+        return unpremultiplyInto<1, 2, 3, 0>;
+    case AV_PIX_FMT_ABGR:
+        return unpremultiplyInto<3, 2, 1, 0>;
+    default:
+        return nullptr;
+    }
+}
+
+std::shared_ptr<AVFrame> newFrame()
+{
+    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
+    if (!frame)
+        RuntimeThrow("Could not allocate frame");
+    return frame;
+}
+
+} // namespace
+
 FrameConverter::FrameConverter(const AVPixelFormat format, const int width, const int height,
-                               std::shared_ptr<std::atomic<qint64>> convertNs)
-    : mFormat(format), mWidth(width), mHeight(height), mConvertNs(std::move(convertNs))
+                               std::shared_ptr<ScalerPool> scalers)
+    : mFormat(format), mWidth(width), mHeight(height), mScalers(std::move(scalers))
 {
     const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(format);
-    mUnpremultiply = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    const bool alpha = desc && (desc->flags & AV_PIX_FMT_FLAG_ALPHA);
+    if (alpha) {
+        mStraightInto = packedStraight(format);
+        mStraightForScaling = packedStraight(AV_PIX_FMT_BGRA);
+    }
     const int size = av_image_get_buffer_size(format, width, height, 32);
     check(size, "Could not allocate frame data");
     // pictures from a pool: a frame-threaded encoder still holds the ones sent before, and
     // fresh buffers would be paged in anew every frame
     mPool = av_buffer_pool_init(size_t(size), av_buffer_alloc);
-    if (!mPool)
+    if (alpha && !mStraightInto)
+        mStraightPool = av_buffer_pool_init(size_t(width) * size_t(height) * 4, av_buffer_alloc);
+    if (!mPool || (alpha && !mStraightInto && !mStraightPool)) {
+        av_buffer_pool_uninit(&mPool);
+        av_buffer_pool_uninit(&mStraightPool);
         RuntimeThrow("Could not allocate frame");
+    }
 }
 
 FrameConverter::~FrameConverter()
 {
-    for (const auto& scaler : mIdle)
-        sws_freeContext(scaler->context);
-    // the pool goes once the encoder has given back its last picture
+    // the pools go once the encoder has given back its last picture
     av_buffer_pool_uninit(&mPool);
+    av_buffer_pool_uninit(&mStraightPool);
 }
 
-std::unique_ptr<FrameConverter::Scaler> FrameConverter::takeScaler()
+void FrameConverter::scale(const QImage& image, AVFrame& frame)
 {
-    QMutexLocker lock(&mMutex);
-    if (mIdle.empty())
-        return std::make_unique<Scaler>();
-    auto scaler = std::move(mIdle.back());
-    mIdle.pop_back();
-    return scaler;
-}
-
-void FrameConverter::giveBack(std::unique_ptr<Scaler> scaler)
-{
-    QMutexLocker lock(&mMutex);
-    mIdle.push_back(std::move(scaler));
-}
-
-const uint8_t* FrameConverter::sourcePixels(const QImage& image, Scaler& scaler,
-                                            int& lineSize) const
-{
-    lineSize = image.bytesPerLine();
-    if (!mUnpremultiply)
-        return image.constBits();
-    // formats with alpha take straight colour; the picture's rows are premultiplied
-    const int width = image.width();
-    const int height = image.height();
-    scaler.straight.resize(size_t(width) * size_t(height) * 4);
-    auto dst = reinterpret_cast<QRgb*>(scaler.straight.data());
-    for (int y = 0; y < height; y++) {
-        const auto src = reinterpret_cast<const QRgb*>(image.constScanLine(y));
-        for (int x = 0; x < width; x++)
-            *dst++ = qUnpremultiply(src[x]);
+    const uint8_t* pixels = image.constBits();
+    int lineSize = image.bytesPerLine();
+    // held until the scaling is done
+    AVBufferRef* straight = nullptr;
+    const auto release = qScopeGuard([&] { av_buffer_unref(&straight); });
+    if (mStraightForScaling) {
+        // a picture of another size than the frame's is scaled from a buffer of its own
+        const int size = image.width() * image.height() * 4;
+        const bool pooled = mStraightPool && image.width() == mWidth && image.height() == mHeight;
+        straight = pooled ? av_buffer_pool_get(mStraightPool) : av_buffer_alloc(size_t(size));
+        if (!straight)
+            RuntimeThrow("Could not allocate frame data");
+        lineSize = image.width() * 4;
+        mStraightForScaling(image, straight->data, lineSize);
+        pixels = straight->data;
     }
-    lineSize = width * 4;
-    return scaler.straight.data();
+    SwsContext* const context =
+        sws_getCachedContext(mScalers->take(), image.width(), image.height(), AV_PIX_FMT_BGRA,
+                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
+    if (!context)
+        RuntimeThrow("Cannot initialize the conversion context");
+    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
+    const int srcLines[4] = {lineSize, 0, 0, 0};
+    sws_scale(context, src, srcLines, 0, image.height(), frame.data, frame.linesize);
+    mScalers->giveBack(context);
 }
 
 std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int index)
 {
     // the thread's own time: on a loaded machine its wall time counts the other processes'
     const qint64 cpuStart = threadCpuNs();
-    const auto addTime = qScopeGuard([&] { *mConvertNs += threadCpuNs() - cpuStart; });
+    const auto addTime = qScopeGuard([&] { mCpuNs += threadCpuNs() - cpuStart; });
     const QImage image = source.format() == QImage::Format_ARGB32_Premultiplied
                              ? source
                              : source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         RuntimeThrow("The frame has no picture");
-    std::shared_ptr<AVFrame> frame(av_frame_alloc(), [](AVFrame* f) { av_frame_free(&f); });
-    if (!frame)
-        RuntimeThrow("Could not allocate frame");
+    const std::shared_ptr<AVFrame> frame = newFrame();
     frame->format = mFormat;
     frame->width = mWidth;
     frame->height = mHeight;
@@ -497,20 +591,11 @@ std::shared_ptr<AVFrame> FrameConverter::convert(const QImage& source, const int
         RuntimeThrow("Could not allocate frame data");
     av_image_fill_arrays(frame->data, frame->linesize, frame->buf[0]->data, mFormat, mWidth,
                          mHeight, 32);
-    std::unique_ptr<Scaler> scaler = takeScaler();
-    scaler->context =
-        sws_getCachedContext(scaler->context, image.width(), image.height(), AV_PIX_FMT_BGRA,
-                             mWidth, mHeight, mFormat, SWS_BICUBIC, nullptr, nullptr, nullptr);
-    if (!scaler->context) {
-        giveBack(std::move(scaler));
-        RuntimeThrow("Cannot initialize the conversion context");
-    }
-    int lineSize = 0;
-    const uint8_t* const pixels = sourcePixels(image, *scaler, lineSize);
-    const uint8_t* const src[4] = {pixels, nullptr, nullptr, nullptr};
-    const int srcLines[4] = {lineSize, 0, 0, 0};
-    sws_scale(scaler->context, src, srcLines, 0, image.height(), frame->data, frame->linesize);
-    giveBack(std::move(scaler));
+    // a picture of the frame's size in a packed order goes straight into the frame
+    if (mStraightInto && image.width() == mWidth && image.height() == mHeight)
+        mStraightInto(image, frame->data[0], frame->linesize[0]);
+    else
+        scale(image, *frame);
     return frame;
 }
 
@@ -598,6 +683,10 @@ void EncoderOutput::writePackets(AVCodecContext* const codec, AVStream* const st
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
         check(received, video ? "Error encoding a video frame" : "Error encoding an audio frame");
+        // one frame of the encoder's time base each: encoders leave it unset, and a muxer
+        // would then give the last picture no time of its own
+        if (video && mPacket->duration <= 0)
+            mPacket->duration = 1;
         av_packet_rescale_ts(mPacket, codec->time_base, stream->time_base);
         mPacket->stream_index = stream->index;
         const char* const failed =
@@ -640,17 +729,15 @@ void EncoderOutput::finish()
 EncodingTimes EncoderOutput::times() const
 {
     EncodingTimes times = mTimes;
-    if (mConvertNs)
-        times.convertNs = *mConvertNs;
+    if (mConverter)
+        times.convertNs = mConverter->cpuNs();
     return times;
 }
 
-void EncoderOutput::openSink(const QString& path)
+void EncoderOutput::openSink(const int fd)
 {
     mSink = Sink();
-    mSink.fd = ::open(QFile::encodeName(path).constData(), O_WRONLY | O_TRUNC | O_CLOEXEC);
-    if (mSink.fd < 0)
-        check(AVERROR(errno), "Could not open " + mDestination);
+    mSink.fd = fd;
     const auto buffer = static_cast<unsigned char*>(av_malloc(kSinkBufferSize));
     mFormat->pb = buffer ? avio_alloc_context(buffer, kSinkBufferSize, 1, &mSink, nullptr,
                                               writeSink, seekSink)
@@ -714,6 +801,8 @@ void EncoderOutput::release()
         av_audio_fifo_free(mFifo);
     mFifo = nullptr;
     mAudio = nullptr;
+    if (mConverter)
+        mTimes.convertNs = mConverter->cpuNs();
     mConverter.reset();
     av_packet_free(&mPacket);
     closeSink(false);

@@ -29,6 +29,26 @@ struct EncodingTimes
     qint64 writeNs = 0;
 };
 
+// Scaling contexts kept between the pictures and the files of the process: a context for a
+// full-size picture takes longer to set up than to use once. Shared by the converters of one
+// output; any thread.
+class ScalerPool
+{
+public:
+    ScalerPool() = default;
+    ~ScalerPool();
+    ScalerPool(const ScalerPool&) = delete;
+    ScalerPool& operator=(const ScalerPool&) = delete;
+
+    // an idle context, perhaps made for other sizes or formats; null for none
+    SwsContext* take();
+    void giveBack(SwsContext* context);
+
+private:
+    QMutex mMutex;
+    std::vector<SwsContext*> mIdle;
+};
+
 // Turns premultiplied pictures into frames in the video encoder's format. Several threads
 // convert at once; each conversion holds the converter, so one still running outlives the
 // file it was for.
@@ -37,37 +57,37 @@ class FrameConverter
 public:
     // throws when no pictures can be had in the format
     FrameConverter(AVPixelFormat format, int width, int height,
-                   std::shared_ptr<std::atomic<qint64>> convertNs);
+                   std::shared_ptr<ScalerPool> scalers);
     ~FrameConverter();
     FrameConverter(const FrameConverter&) = delete;
     FrameConverter& operator=(const FrameConverter&) = delete;
 
     // The job's picture at the index, without a time; throws.
     std::shared_ptr<AVFrame> convert(const QImage& image, int index);
+    // the CPU time the threads spent converting
+    qint64 cpuNs() const { return mCpuNs; }
 
     // Conversions from the index on fail as when memory runs out; below 0 none do. A seam
     // for tests.
     static void sSetFailFrom(int index);
 
+    // Straight colour from premultiplied rows, in a packed order of four bytes.
+    using Unpremultiply = void (*)(const QImage& image, uint8_t* dst, int lineSize);
+
 private:
-    // what one conversion at a time uses
-    struct Scaler
-    {
-        SwsContext* context = nullptr;
-        std::vector<uint8_t> straight;
-    };
-    std::unique_ptr<Scaler> takeScaler();
-    void giveBack(std::unique_ptr<Scaler> scaler);
-    const uint8_t* sourcePixels(const QImage& image, Scaler& scaler, int& lineSize) const;
+    void scale(const QImage& image, AVFrame& frame);
 
     const AVPixelFormat mFormat;
     const int mWidth;
     const int mHeight;
-    bool mUnpremultiply = false;
+    // formats with alpha take straight colour: written in the frame's own order where it is
+    // a packed one, else into a picture in the source's order that is then scaled
+    Unpremultiply mStraightInto = nullptr;
+    Unpremultiply mStraightForScaling = nullptr;
     AVBufferPool* mPool = nullptr;
-    QMutex mMutex;
-    std::vector<std::unique_ptr<Scaler>> mIdle;
-    const std::shared_ptr<std::atomic<qint64>> mConvertNs;
+    AVBufferPool* mStraightPool = nullptr;
+    const std::shared_ptr<ScalerPool> mScalers;
+    std::atomic<qint64> mCpuNs{0};
 };
 
 // One media file being written through FFmpeg: the container, its video stream and its sound
@@ -149,7 +169,8 @@ private:
     void writePackets(AVCodecContext* codec, AVStream* stream);
     void release();
     void removeUnfinished();
-    void openSink(const QString& path);
+    // writes through the open file, which it then owns
+    void openSink(int fd);
     // closes the file's writer; throws for what it could not write when asked to check
     void closeSink(bool checked);
 
@@ -159,7 +180,7 @@ private:
     AVCodecContext* mVideoCodec = nullptr;
     AVPacket* mPacket = nullptr;
     std::shared_ptr<FrameConverter> mConverter;
-    std::shared_ptr<std::atomic<qint64>> mConvertNs;
+    const std::shared_ptr<ScalerPool> mScalers = std::make_shared<ScalerPool>();
     EncodingTimes mTimes;
     int64_t mNextPts = 0;
     int mPacketsWritten = 0;

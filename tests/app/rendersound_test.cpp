@@ -229,6 +229,57 @@ TEST_F(RenderSoundTest, JobStartingWithinASecondCutsTheSoundAtItsFirstFrame)
     }
 }
 
+struct LastFrameCase
+{
+    const char* name;
+    double seconds;
+    qreal fps;
+};
+
+// A sound is heard to the end of its last frame, whether or not its length is a whole number
+// of frames, and nothing of it past its end.
+TEST_F(RenderSoundTest, SoundIsHeardThroughItsWholeLastFrame)
+{
+    const LastFrameCase cases[] = {
+        // 48 frames of 1,837.5 samples: the scene's last frame starts at sample 86,363
+        {"2 s at 24 fps", 2, 24},
+        {"1.5 s at 24 fps", 1.5, 24},
+        // 48 frames that run past the sound's 88,200 samples
+        {"2 s at 23.976 fps", 2, 23.976},
+    };
+    for (const LastFrameCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString tone = path("tone.wav");
+        kelotest::makeSound(tone, kelotest::SoundSignal::sine, 44100, 2, c.seconds);
+        Canvas* const s = newScene({{0, 10.}, {kLastFrame, 54.}});
+        s->setFps(c.fps);
+        const auto sound = SelfRef::sCreate<kIndependentSound>();
+        sound->setFilePath(tone);
+        s->addContained(sound);
+        scene = s;
+        RenderInstanceSettings* const job = newJob(
+            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("all.wav"));
+        job->getRenderSettings().maxFrame = kLastFrame;
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const QVector<float> source = kelotest::referenceDecode(tone, 44100, 2);
+        const QVector<float> decoded = kelotest::referenceDecode(path("all.wav"), 44100, 2);
+        ASSERT_EQ(decoded.count() / 2, qRound64(44100 * (kLastFrame + 1) / c.fps));
+        ASSERT_EQ(source.count() / 2, qRound64(44100 * c.seconds));
+        // both are 16-bit
+        constexpr float kStep = 1.5f / 32768;
+        int wrong = 0;
+        int firstWrong = -1;
+        for (int i = 0; i < decoded.count(); i++) {
+            const float expected = i < source.count() ? source.at(i) : 0.f;
+            if (std::abs(decoded.at(i) - expected) > kStep && wrong++ == 0)
+                firstWrong = i / 2;
+        }
+        EXPECT_EQ(wrong, 0) << "from sample " << firstWrong;
+        QFile::remove(path("all.wav"));
+        QFile::remove(tone);
+    }
+}
+
 TEST_F(RenderSoundTest, SceneWithoutSoundGetsNoAudioStreamAndKeepsTheFormat)
 {
     QSignalSpy switched(kSoundSettings::sInstance, &kSoundSettings::settingsChanged);

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cmath>
@@ -134,6 +135,69 @@ TEST_F(RenderToFileTest, EncoderMatrixWritesFilesThatDecodeToTheScene)
             EXPECT_FALSE(entry.startsWith('.') || entry.endsWith(".tmp")) << entry.toStdString();
         for (const QString& entry : entries())
             QFile::remove(path(entry));
+    }
+}
+
+// The durations of a file's first video stream as its packets give them, in seconds, and
+// its average frame rate.
+struct VideoTimes
+{
+    QList<double> durations;
+    AVRational averageRate{0, 1};
+};
+
+VideoTimes videoTimesOf(const QString& file)
+{
+    VideoTimes times;
+    AVFormatContext* format = nullptr;
+    if (avformat_open_input(&format, QFile::encodeName(file).constData(), nullptr, nullptr) < 0) {
+        ADD_FAILURE() << "cannot open " << file.toStdString();
+        return times;
+    }
+    const auto close = qScopeGuard([&] { avformat_close_input(&format); });
+    const int index = av_find_best_stream(format, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    if (avformat_find_stream_info(format, nullptr) < 0 || index < 0) {
+        ADD_FAILURE() << "no video in " << file.toStdString();
+        return times;
+    }
+    const AVStream* const stream = format->streams[index];
+    times.averageRate = stream->avg_frame_rate;
+    AVPacket* packet = av_packet_alloc();
+    while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == index)
+            times.durations << packet->duration * av_q2d(stream->time_base);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    return times;
+}
+
+// Every picture lasts its frame in the file, the last one too.
+TEST_F(RenderToFileTest, EveryFrameLastsItsDurationToTheLast)
+{
+    const struct
+    {
+        const char* muxer;
+        const char* encoder;
+        AVPixelFormat format;
+        const char* file;
+    } rows[] = {
+        // with pictures sent ahead of their turn
+        {"mp4", "libx264", AV_PIX_FMT_YUV420P, "out.mp4"},
+        {"mov", "qtrle", AV_PIX_FMT_ARGB, "out.mov"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.file);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput(row.muxer, row.encoder, row.format), path(row.file));
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const VideoTimes times = videoTimesOf(path(row.file));
+        EXPECT_EQ(times.averageRate.num, 24);
+        EXPECT_EQ(times.averageRate.den, 1);
+        ASSERT_EQ(times.durations.count(), kLastFrame + 1);
+        for (int i = 0; i < times.durations.count(); i++)
+            EXPECT_NEAR(times.durations.at(i), 1 / 24.0, 1e-6) << "frame " << i;
+        EXPECT_NEAR(probedStreams(path(row.file)).value("0.duration").toDouble(), 2.0, 1e-3);
     }
 }
 
@@ -304,6 +368,83 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
     RenderInstanceSettings* const next =
         newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
     EXPECT_EQ(render(*next), RenderState::finished);
+}
+
+// A rendered file is made as any new file is, and one rendered over keeps its mode.
+TEST_F(RenderToFileTest, RenderedFileTakesTheUmaskOrTheModeOfTheFileItReplaces)
+{
+    const struct
+    {
+        const char* name;
+        mode_t mask;
+        int existing; // the mode of the file there before, -1 for none
+        mode_t expected;
+    } cases[] = {
+        {"new under 022", 022, -1, 0644},
+        {"new under 027", 027, -1, 0640},
+        {"over a shared file", 077, 0664, 0664},
+        {"over a private file", 022, 0600, 0600},
+    };
+    const mode_t maskBefore = umask(022);
+    const auto restore = qScopeGuard([&] { umask(maskBefore); });
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString destination = path("moded.avi");
+        QFile::remove(destination);
+        if (c.existing >= 0) {
+            QFile old(destination);
+            ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+            old.close();
+            ASSERT_EQ(chmod(QFile::encodeName(destination).constData(), mode_t(c.existing)), 0);
+        }
+        umask(c.mask);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("avi", "rawvideo", AV_PIX_FMT_BGR24), destination);
+        const RenderState state = render(*job);
+        umask(022);
+        ASSERT_EQ(state, RenderState::finished) << job->getRenderError().toStdString();
+        struct stat info;
+        ASSERT_EQ(stat(QFile::encodeName(destination).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.expected);
+    }
+}
+
+// A sequence into a folder that takes no file fails before its first picture, naming the
+// folder and the reason, as a single file does.
+TEST_F(RenderToFileTest, SequenceIntoAFolderItCannotWriteFailsAtTheStartNamingIt)
+{
+    QFile plain(path("plain"));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    ASSERT_TRUE(QDir(path("")).mkdir("locked"));
+    const struct
+    {
+        const char* name;
+        const char* folder;
+        const char* reason;
+        bool needsUser; // permissions do not hold back the superuser
+    } cases[] = {
+        {"missing folder", "missing", "No such file or directory", false},
+        {"a file for a folder", "plain", "Not a directory", false},
+        {"folder without writing", "locked", "Permission denied", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUser && geteuid() == 0)
+            continue;
+        const QString folder = path(c.folder);
+        ReadOnlyFolder readOnly(path("locked"));
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("image2", "png", AV_PIX_FMT_RGBA), folder + "/seq%05d.png");
+        QSignalSpy frames(job, &RenderInstanceSettings::renderFrameChanged);
+        kelotest::clearShownMessages();
+        EXPECT_EQ(render(*job), RenderState::error);
+        const QString error = job->getRenderError();
+        EXPECT_EQ(error, "Could not write in " + folder + ": " + c.reason) << error.toStdString();
+        EXPECT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(frames.count(), 0);
+    }
+    EXPECT_EQ(entries(), QStringList({"locked", "plain"}));
 }
 
 TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysHowMany)

@@ -28,8 +28,10 @@ iValueRange scaled(const iValueRange& frames, const double spf)
     // unbounded frames stay unbounded: sample positions pass the frames' bounds early
     const int lo =
         frames.min == iValueRange::EMIN ? INT_MIN : clampedInt(std::floor(frames.min * spf));
-    const int hi =
-        frames.max == iValueRange::EMAX ? INT_MAX : clampedInt(std::ceil(frames.max * spf));
+    // the last frame is heard to its end: up to the sample before the next frame starts
+    const int hi = frames.max == iValueRange::EMAX
+                       ? INT_MAX
+                       : clampedInt(std::ceil((double(frames.max) + 1) * spf) - 1);
     return {lo, hi};
 }
 

@@ -105,7 +105,8 @@ TEST_F(SoundObjectsTest, ASoundOutsideAnySceneCountsOneFramePerSecond)
     const auto sound = SelfRef::sCreate<BlockSound>(10.0, 100, [](int) { return 0.; });
     EXPECT_EQ(sound->getCanvasFPS(), 1.0);
     EXPECT_EQ(sound->absSecondToRelSeconds(3), (iValueRange{3, 3}));
-    EXPECT_EQ(sound->absSampleRange(), (iValueRange{0, 99 * 44100}));
+    // its 100 frames of one second each, to the end of the last
+    EXPECT_EQ(sound->absSampleRange(), (iValueRange{0, 100 * 44100 - 1}));
 }
 
 struct DurationCase
