@@ -149,6 +149,8 @@ void checkAudio(const OutputSettings& output)
     const QString rate = "Audio sample rate " + QString::number(output.audioSampleRate);
     if (output.audioSampleRate <= 0)
         RuntimeThrow(rate + " is not above 0");
+    // the PCM encoders list no rates: the mixer's own bound holds for settings made in code too
+    OutputSettings::sCheckSampleRate(output.audioSampleRate);
     if (!listed(codec->supported_samplerates, 0, output.audioSampleRate))
         RuntimeThrow(rate + takes);
     const QString layout =

@@ -312,6 +312,14 @@ TEST_F(RenderSoundTest, SoundSettingsAreCheckedBeforeAnythingIsSwitchedOrWritten
          "Audio sample rate 44101 is not one encoder aac takes"},
         {"no channels", [](OutputSettings& s) { s.audioChannelsLayout = 0; },
          "Audio channel layout Unrecognized has no channels"},
+        // an encoder that lists no rates still gets no more than the mixer takes
+        {"rate beyond the mixer",
+         [](OutputSettings& s) {
+             s.audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+             s.audioSampleFormat = AV_SAMPLE_FMT_S16;
+             s.audioSampleRate = 400000000;
+         },
+         "Invalid audio sample rate 400000000 (0 to 768000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
