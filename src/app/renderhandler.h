@@ -66,7 +66,6 @@ signals:
 private:
     void nextCurrentRenderFrame();
     void nextSaveOutputFrame();
-    void saveOutputStep();
     void handOverFrames();
     void handOverSound();
     void finishEncoding();
@@ -95,8 +94,6 @@ private:
 
     QTimer* mPreviewTimer;
     bool mLoop = false;
-    bool mSavingStep = false;
-    bool mSaveStepAgain = false;
     PreviewState mPreviewState = PreviewState::stopped;
     int mCurrentPreviewFrame = 0;
     int mMaxPreviewFrame = 0;
