@@ -277,9 +277,16 @@ void TaskScheduler::payOwedCallbacks()
         const auto func = mTaskUnderflowFunc;
         func();
     }
-    if (!std::exchange(mAllFinishedOwed, false) || !allQuedTasksFinished())
+    if (std::exchange(mAllFinishedOwed, false))
+        callAllTasksFinishedNow();
+}
+
+void TaskScheduler::callAllTasksFinishedNow()
+{
+    if (!allQuedTasksFinished())
         return;
     if (mAllTasksFinishedFunc) {
+        // a copy: the function may replace itself
         const auto func = mAllTasksFinishedFunc;
         func();
     }
@@ -598,7 +605,10 @@ void TaskScheduler::clearTasks()
             task->cancel();
     }
     kTaskBase::sResetCanceledWhileQued();
-    callAllTasksFinishedFunc();
+    // Asked for directly, never inside a queueing call: the caller goes on after what
+    // waited for the end (the document's scheduled steps among them) has run.
+    mAllFinishedOwed = false;
+    callAllTasksFinishedNow();
 }
 
 void TaskScheduler::removeCanceled()

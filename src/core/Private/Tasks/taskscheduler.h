@@ -22,9 +22,10 @@ class ExecController;
 //
 // GUI thread only, except where a member says otherwise. Its two callbacks (the
 // underflow and the all-tasks-finished function) and finishedAllQuedTasks never run
-// inside a call into the scheduler: they are owed, and one event posted to the GUI
-// thread's loop pays whatever is owed then, so a callback that queues work is never
-// re-entered from its own queueing call.
+// inside a queueing call or a report's handling: they are owed, and one event posted to
+// the GUI thread's loop pays whatever is owed then, so a callback that queues work is
+// never re-entered from its own queueing call. clearTasks alone, asked for directly,
+// makes the all-finished call before it returns.
 class TaskScheduler : public QObject
 {
     Q_OBJECT
@@ -170,6 +171,7 @@ private:
     void oweUnderflow();
     void postOwedCallbacks();
     void payOwedCallbacks();
+    void callAllTasksFinishedNow();
 
     // The only writers of a task's bookkeeping for the scheduler.
     static void setFiled(kTask& task, const bool filed) { task.mFiled = filed; }
