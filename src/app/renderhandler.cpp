@@ -349,8 +349,11 @@ void RenderHandler::renderPreview()
     mFirstRenderFrame = mCurrentRenderFrame = start;
     mLastRenderFrame = range.max;
     scene->getSceneFramesUsedRange().setRangeMin(start);
-    if (mCurrentSoundComposition)
+    if (mCurrentSoundComposition) {
         mCurrentSoundComposition->setMinFrameUseRange(mCurrentRenderFrame);
+        // the frames rendered are those after the start; the sound starts at the saved frame
+        mCurrentSoundComposition->scheduleFrame(mSavedFrame);
+    }
     setPreviewState(PreviewState::rendering);
     emit previewBeingRendered();
     if (TaskScheduler::sAllQuedCpuTasksFinished())
