@@ -260,9 +260,9 @@ void TaskScheduler::postOwedCallbacks()
     QMetaObject::invokeMethod(this, &TaskScheduler::payOwedCallbacks, Qt::QueuedConnection);
 }
 
-// Each callback is asked again here, since what was owed may have changed. Calls owed
-// while one runs wait for the next event, except the all-finished call, which the
-// underflow call's own work is paid with.
+// Each callback is asked again here, since what was owed may have changed. An underflow
+// owed while a callback runs waits for the next event; the all-finished call that the
+// underflow call's own work owes is paid in this one.
 void TaskScheduler::payOwedCallbacks()
 {
     const auto repost = qScopeGuard([this]() {
