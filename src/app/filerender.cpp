@@ -158,23 +158,6 @@ void FileRender::handOverSound()
 
 void FileRender::nextSaveOutputFrame()
 {
-    // Handing a frame or a second over queues tasks, and the scheduler may ask for more work
-    // from inside that: the step running takes the call up, or it would hand the same frame
-    // over again.
-    if (mSavingStep) {
-        mSaveStepAgain = true;
-        return;
-    }
-    mSavingStep = true;
-    do {
-        mSaveStepAgain = false;
-        saveOutputStep();
-    } while (mSaveStepAgain);
-    mSavingStep = false;
-}
-
-void FileRender::saveOutputStep()
-{
     if (!mStepper.scene() || !mCurrentJob)
         return;
     handOverSound();

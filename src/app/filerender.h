@@ -48,7 +48,6 @@ signals:
 
 private:
     void nextSaveOutputFrame();
-    void saveOutputStep();
     void handOverFrames();
     void handOverSound();
     void finishEncoding();
@@ -64,8 +63,6 @@ private:
     // the scene made visible for the job's render, until its end
     QPointer<Canvas> mKeptVisible;
     bool mRunning = false;
-    bool mSavingStep = false;
-    bool mSaveStepAgain = false;
     int mNextEncodeFrame = 0;
     int mNextSoundSecond = 0;
     int mLastSoundSecond = -1;

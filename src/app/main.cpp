@@ -8,7 +8,7 @@
 int main(int argc, char** argv)
 {
     ExportSvgDialog::sSetPreviewFactory(
-        [](QWidget* const parent) { return new SvgPreview(parent); });
+        [](QWidget* const parent) { return SvgPreview::sCreate(parent); });
     StartupHooks hooks;
 #ifdef KELO_TCMALLOC
     hooks.applicationBuilt = [](QApplication&) { gInstallTcmallocAllocator(); };

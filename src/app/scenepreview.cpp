@@ -111,8 +111,11 @@ void ScenePreview::renderPreview()
     const int start = mLoop ? range.min - 1 : mStepper.savedFrame();
     mStepper.setRange(start, range.max);
     scene->getSceneFramesUsedRange().setRangeMin(start);
-    if (SoundComposition* const sound = mStepper.sound())
+    if (SoundComposition* const sound = mStepper.sound()) {
         sound->setMinFrameUseRange(start);
+        // the frames rendered are those after the start; the sound starts at the saved frame
+        sound->scheduleFrame(mStepper.savedFrame());
+    }
     setPreviewState(PreviewState::rendering);
     emit previewBeingRendered();
     if (TaskScheduler::sAllQuedCpuTasksFinished())

@@ -346,6 +346,39 @@ protected:
 
 PulseSink* PreviewSoundTest::sSink = nullptr;
 
+// Heard from the first play on and from any start frame: the recording holds the mix from the
+// start frame's sample to the end of the range, less what the sink loses. A play from within
+// the first second comes first: nothing of that second is mixed before it.
+TEST_F(PreviewSoundTest, IsHeardFromTheFirstPlayAndFromAnyStartFrame)
+{
+    const int starts[] = {23, 0};
+    QList<QVector<float>> recordings;
+    for (const int start : starts) {
+        scene->anim_setAbsFrame(start);
+        Recording recording(path(QString("from%1.raw").arg(start)));
+        handler->renderPreview();
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+        recordings << recording.stop();
+    }
+    // mixed only now, so that the plays mixed what they needed themselves
+    const QVector<float> expected = mix();
+    for (int i = 0; i < recordings.count(); i++) {
+        const int start = starts[i];
+        SCOPED_TRACE(start);
+        qint64 unmatched = 0;
+        const QList<MixRun> runs = runsOfTheMix(recordings.at(i), expected, unmatched);
+        qint64 heard = 0;
+        for (const MixRun& run : runs)
+            heard += run.length;
+        ASSERT_FALSE(runs.isEmpty());
+        const qint64 startSample = start * 44100 / 24;
+        EXPECT_NEAR(runs.first().mixAt, startSample, sMonitorSlack);
+        EXPECT_GE(heard, (2 * 44100 - startSample) * 9 / 10) << "in " << runs.count() << " runs";
+        EXPECT_LT(unmatched, 1024);
+    }
+}
+
 TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
 {
     scene->anim_setAbsFrame(0);

@@ -73,19 +73,25 @@ Canvas* RenderFixture::newScene(const QList<QPair<int, qreal>>& xKeys)
     // the scene's own render at the size of the jobs' pictures
     s->setResolution(1);
     s->getBgColorAnimator()->setColor(QColor(0, 0, 0, 0));
-    const auto circle = SelfRef::sCreate<Circle>();
     // a radius off the pixel grid: the edge is half covered, so half transparent
-    circle->setRadius(9.5);
-    for (const auto& key : xKeys)
-        linearKey(circle->getCenterAnimator()->getXAnimator(), key.first, key.second);
-    circle->getCenterAnimator()->getYAnimator()->setCurrentBaseValue(18);
-    circle->getFillSettings()->setPaintType(PaintType::flat);
-    circle->getFillSettings()->setCurrentColor(QColor(250, 120, 30));
-    circle->getStrokeSettings()->setPaintType(PaintType::none);
-    s->addContained(circle);
+    addMovingCircle(s, xKeys, 18, 9.5, QColor(250, 120, 30));
     document().addVisibleScene(s);
     mScenes << s;
     return s;
+}
+
+void RenderFixture::addMovingCircle(Canvas* const s, const QList<QPair<int, qreal>>& xKeys,
+                                    const qreal y, const qreal radius, const QColor& colour)
+{
+    const auto circle = SelfRef::sCreate<Circle>();
+    circle->setRadius(radius);
+    for (const auto& key : xKeys)
+        linearKey(circle->getCenterAnimator()->getXAnimator(), key.first, key.second);
+    circle->getCenterAnimator()->getYAnimator()->setCurrentBaseValue(y);
+    circle->getFillSettings()->setPaintType(PaintType::flat);
+    circle->getFillSettings()->setCurrentColor(colour);
+    circle->getStrokeSettings()->setPaintType(PaintType::none);
+    s->addContained(circle);
 }
 
 RenderInstanceSettings* RenderFixture::newJob(const OutputSettings& output,

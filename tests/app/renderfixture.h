@@ -5,6 +5,7 @@
 #include "renderinstancesettings.h"
 #include "videoencoder.h"
 
+#include <QColor>
 #include <QImage>
 #include <QTemporaryDir>
 
@@ -33,6 +34,9 @@ protected:
     static Document& document();
     // the circle's x at frame keys; between keys it moves linearly
     Canvas* newScene(const QList<QPair<int, qreal>>& xKeys);
+    // a flat circle whose x follows keys as newScene's does
+    static void addMovingCircle(Canvas* scene, const QList<QPair<int, qreal>>& xKeys, qreal y,
+                                qreal radius, const QColor& colour);
     // A job of the fixture's scene, kept until the test ends.
     RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination);
     // Renders the job to its end; its state then.

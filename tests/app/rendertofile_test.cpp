@@ -1,5 +1,6 @@
 #include "renderfixture.h"
 
+#include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "outputsettingsprofile.h"
 #include "support/filesizelimit.h"
@@ -7,12 +8,16 @@
 #include "support/videoclips.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
 #include <cmath>
+#include <cstdio>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -487,6 +492,149 @@ TEST_F(RenderToFileTest, SequenceStopsAtTheFrameWhoseConversionFailed)
         expected << QString("seq%1.png").arg(i + 1, 5, 10, QChar('0'));
     EXPECT_EQ(written, expected);
     EXPECT_LE(written.count(), 6);
+}
+
+// A scene whose encoder falls behind its frames: six circles crossing 640 x 360 pictures.
+constexpr int kStallFrames = 100;
+constexpr int kStallRuns = 20;
+// set in the child that the stall test starts
+constexpr char kStallChild[] = "KELO_TEST_STALL_CHILD";
+
+// The child's side of RenderStall: one qtrle render after the other on the threads the parent
+// chose. A render whose scheduler has nothing left to do while its job still runs has
+// stalled: it is stopped and counted, and the next goes on, so the child always ends.
+class RenderStallRun : public RenderFixture
+{
+protected:
+    enum class End
+    {
+        finished,
+        stalled,
+        other
+    };
+
+    Canvas* fullSizeScene()
+    {
+        Canvas* const s = newScene({{0, 40.}, {kStallFrames - 1, 600.}});
+        s->setCanvasSize(640, 360);
+        s->setFrameRange({0, kStallFrames - 1});
+        for (int i = 1; i < 6; i++) {
+            const qreal from = 40 + 90 * i;
+            addMovingCircle(s, {{0, from}, {kStallFrames - 1, 640 - from}}, 30 + 55 * i, 25 + 4 * i,
+                            QColor::fromHsv(60 * i, 200, 230));
+        }
+        return s;
+    }
+
+    End renderWatched(RenderInstanceSettings& job)
+    {
+        VideoEncoderEmitter* const e = encoder->getEmitter();
+        QSignalSpy finished(e, &VideoEncoderEmitter::encodingFinished);
+        QSignalSpy stopped(e, &VideoEncoderEmitter::encodingInterrupted);
+        QSignalSpy failed(e, &VideoEncoderEmitter::encodingFailed);
+        QSignalSpy startFailed(e, &VideoEncoderEmitter::encodingStartFailed);
+        const auto ended = [&] {
+            return finished.count() + stopped.count() + failed.count() + startFailed.count() > 0;
+        };
+        handler->renderFromSettings(&job);
+        QElapsedTimer wall;
+        wall.start();
+        QElapsedTimer idle;
+        while (!ended() && wall.elapsed() < 30000) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            if (!TaskScheduler::sAllTasksFinished())
+                idle.invalidate();
+            else if (!idle.isValid())
+                idle.start();
+            else if (idle.elapsed() > 2000)
+                break;
+        }
+        if (ended())
+            return finished.count() == 1 ? End::finished : End::other;
+        VideoEncoder::sInterruptEncoding();
+        EXPECT_TRUE(kelotest::waitUntil(ended, 10000)) << "a stopped render went on";
+        return End::stalled;
+    }
+};
+
+TEST_F(RenderStallRun, QtrleRendersOfAFullSizeScene)
+{
+    if (qEnvironmentVariableIsEmpty(kStallChild))
+        GTEST_SKIP() << "RenderStall runs it in a child of its own";
+    scene = fullSizeScene();
+    int stalls = 0;
+    int others = 0;
+    int broken = 0;
+    for (int run = 0; run < kStallRuns; run++) {
+        const QString file = path(QString("run%1.mov").arg(run));
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), file);
+        switch (renderWatched(*job)) {
+        case End::stalled:
+            stalls++;
+            continue;
+        case End::other:
+            others++;
+            continue;
+        case End::finished:
+            break;
+        }
+        const auto streams = kelotest::probedStreams(file);
+        // the container's count: every frame went into a file that was closed whole
+        if (streams.value("0.nb_frames") != QString::number(kStallFrames))
+            broken++;
+        QFile::remove(file);
+    }
+    std::printf("stalled runs: %d of %d\n", stalls, kStallRuns);
+    EXPECT_EQ(stalls, 0);
+    EXPECT_EQ(others, 0);
+    EXPECT_EQ(broken, 0) << "files without all their frames";
+}
+
+// A small machine: the render of RenderStallRun in a copy of this program with two CPU threads,
+// pinned to two cores. Bounded: the child stops its stalled renders, and is killed if it
+// still does not end.
+class PinnedProcess : public QProcess
+{
+protected:
+    void setupChildProcess() override
+    {
+        cpu_set_t allowed;
+        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
+            return;
+        cpu_set_t two;
+        CPU_ZERO(&two);
+        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; cpu++) {
+            if (CPU_ISSET(cpu, &allowed)) {
+                CPU_SET(cpu, &two);
+                taken++;
+            }
+        }
+        sched_setaffinity(0, sizeof(two), &two);
+    }
+};
+
+TEST(RenderStall, QtrleRendersOnTwoPinnedThreadsNeverStall)
+{
+    PinnedProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(kStallChild, "1");
+    environment.insert("KELO_TEST_CPU_THREADS", "2");
+    child.setProcessEnvironment(environment);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RenderStallRun.*"});
+    ASSERT_TRUE(child.waitForStarted());
+    const bool ended = child.waitForFinished(105000);
+    if (!ended) {
+        child.kill();
+        child.waitForFinished();
+    }
+    const std::string output = child.readAll().toStdString();
+    ASSERT_TRUE(ended) << "the child outlived its own watchdogs\n" << output;
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+    EXPECT_EQ(child.exitCode(), 0) << output;
+    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+    EXPECT_NE(output.find("stalled runs: 0 of"), std::string::npos) << output;
 }
 
 } // namespace

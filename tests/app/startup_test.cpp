@@ -221,6 +221,16 @@ TEST_F(Startup, FailuresEndTheRunWithATeardownAndStatusMinusOne)
     }
 }
 
+// A library that gives up calls exit() with the scheduler's threads asleep on their queues:
+// the process ends with its status instead of hanging in the queues' static destructors.
+TEST_F(Startup, ExitCalledInTheEventLoopEndsTheProcess)
+{
+    const DriverRun run = runStartupDriver(home(), "exit-in-loop");
+    EXPECT_FALSE(run.crashed) << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 3);
+    EXPECT_FALSE(run.driverLines("at ").filter("window shown").isEmpty());
+}
+
 // The benchmarks time a start from these stamps: each milestone once, in order, from the
 // spawn, ending at a frame that shows the opened scene.
 TEST_F(Startup, StampsItsMilestonesUpToAFrameOfTheOpenedScene)

@@ -40,7 +40,8 @@ int main(int argc, char** argv)
     kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
     // as kelo's start-up: the View menu's filtering choices act on it
     kFilterSettings filterSettings;
-    ProcessObjects objects;
+    // a test may run a copy of its program on fewer threads, as a small machine would
+    ProcessObjects objects(qEnvironmentVariableIntValue("KELO_TEST_CPU_THREADS"));
     // as kelo's: the core's messages and dialogs go to the application
     DialogsInterfaceImpl dialogs;
     gObjects = &objects;

@@ -3,6 +3,7 @@
 //   (unset)        the window closes at the first frame of a shown canvas, or as soon as
 //                  the event loop runs when no canvas is shown
 //   throw-in-loop  a handler inside the event loop throws
+//   exit-in-loop   a handler inside the event loop calls exit(3), as a library may
 //   throw-at:<m>   the start-up step announced by the splash message <m> throws
 //   no-gl-at:<m>   no OpenGL context can be made current during the step <m>
 //   font12         the application font is one whose metrics are 12 pixels high
@@ -30,6 +31,7 @@
 #include <QPixmap>
 #include <QTimer>
 
+#include <cstdlib>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -130,6 +132,8 @@ int main(int argc, char** argv)
         }
         if (driverCase == "throw-in-loop")
             QTimer::singleShot(0, [] { throw std::runtime_error("thrown in the loop"); });
+        else if (driverCase == "exit-in-loop")
+            QTimer::singleShot(0, [] { std::exit(3); });
         else
             closeAtFirstFrame(window);
     };

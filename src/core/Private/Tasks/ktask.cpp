@@ -1,6 +1,7 @@
 #include "ktask.h"
 
 #include "taskque.h"
+#include "taskscheduler.h"
 
 void kTask::queTask()
 {
@@ -28,6 +29,9 @@ void kTask::leaveQues()
         mQue->taskLeaves(this);
     else if (mFiled)
         noteCanceledWhileQued();
+    // this may be gone; when it was the last work left, all work has ended
+    if (const auto scheduler = TaskScheduler::sInstance)
+        scheduler->callAllTasksFinishedFunc();
 }
 
 void kTask::aboutToProcess(const Hardware hardware)

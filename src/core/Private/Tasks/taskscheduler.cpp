@@ -2,10 +2,12 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QScopeGuard>
 #include <QThread>
 #include <QTimer>
 
 #include <chrono>
+#include <cstdlib>
 #include <utility>
 
 #include "Private/ksettings.h"
@@ -18,6 +20,18 @@
 #include "hddtaskexecutor.h"
 
 TaskScheduler* TaskScheduler::sInstance = nullptr;
+
+namespace {
+
+// exit() runs the destructors of the executors' static queues while their threads may
+// still sleep on them, which never returns: the threads end first.
+void stopExecutorsAtExit()
+{
+    if (TaskScheduler::sInstance)
+        TaskScheduler::sInstance->stopExecutorsForExit();
+}
+
+} // namespace
 
 TaskScheduler::TaskScheduler() : TaskScheduler(QThread::idealThreadCount()) {}
 
@@ -39,9 +53,12 @@ TaskScheduler::TaskScheduler(const int cpuThreads)
     connect(mGpuExecutor.get(), &ExecController::finishedTasksSignal, this,
             &TaskScheduler::afterCpuGpuTasksFinished);
     connect(mGpuExecutor->thread(), &QThread::finished, this, &TaskScheduler::gpuThreadEnded);
+    // registered after the statics were made, so it runs before they go
+    static const bool atExit = std::atexit(stopExecutorsAtExit) == 0;
+    Q_UNUSED(atExit)
 }
 
-TaskScheduler::~TaskScheduler()
+void TaskScheduler::stopExecutorsForExit()
 {
     // Ask every thread first, so they all wind down together, then wait.
     for (const auto& exec : mCpuExecutors)
@@ -52,6 +69,11 @@ TaskScheduler::~TaskScheduler()
         exec->stopAndWait();
     mHddExecutor->stopAndWait();
     mGpuExecutor->stopAndWait();
+}
+
+TaskScheduler::~TaskScheduler()
+{
+    stopExecutorsForExit();
     // Reports still on their way died with the controllers, and nothing takes
     // what is left in the queues any more.
     TaskExecutor::sTaskFinishSignals = 0;
@@ -201,8 +223,11 @@ bool TaskScheduler::startProcessing(const stdsptr<kTask>& task, const Hardware h
         finishTask(task);
         return false;
     }
-    if (task->getState() > kTaskBase::PROCESSING)
+    if (task->getState() > kTaskBase::PROCESSING) {
+        // it ended at its start, here, as the last work perhaps
+        callAllTasksFinishedFunc();
         return false;
+    }
     markOut(*task, hardware);
     return true;
 }
@@ -215,9 +240,57 @@ void TaskScheduler::processNextTasks()
     processNextQuedHddTask();
     processNextQuedGpuTask();
     processNextQuedCpuTask();
+    oweUnderflow();
+}
+
+void TaskScheduler::oweUnderflow()
+{
     if (mTaskUnderflowFunc && (shouldQueMoreCpuTasks() || shouldQueMoreHddTasks())) {
-        mTaskUnderflowFunc();
+        mUnderflowOwed = true;
+        postOwedCallbacks();
     }
+}
+
+// At most one event on its way: whatever is owed when it arrives is paid once.
+void TaskScheduler::postOwedCallbacks()
+{
+    if (mCallbacksPosted)
+        return;
+    mCallbacksPosted = true;
+    QMetaObject::invokeMethod(this, &TaskScheduler::payOwedCallbacks, Qt::QueuedConnection);
+}
+
+// Each callback is asked again here, since what was owed may have changed. An underflow
+// owed while a callback runs waits for the next event; the all-finished call that the
+// underflow call's own work owes is paid in this one.
+void TaskScheduler::payOwedCallbacks()
+{
+    const auto repost = qScopeGuard([this]() {
+        mCallbacksPosted = false;
+        if (mUnderflowOwed || mAllFinishedOwed)
+            postOwedCallbacks();
+    });
+    const bool room = shouldQueMoreCpuTasks() || shouldQueMoreHddTasks();
+    if (std::exchange(mUnderflowOwed, false) && mTaskUnderflowFunc && !mCriticalMemoryState &&
+        room) {
+        // a copy: the function may replace itself
+        const auto func = mTaskUnderflowFunc;
+        func();
+    }
+    if (std::exchange(mAllFinishedOwed, false))
+        callAllTasksFinishedNow();
+}
+
+void TaskScheduler::callAllTasksFinishedNow()
+{
+    if (!allQuedTasksFinished())
+        return;
+    if (mAllTasksFinishedFunc) {
+        // a copy: the function may replace itself
+        const auto func = mAllTasksFinishedFunc;
+        func();
+    }
+    emit finishedAllQuedTasks();
 }
 
 // Enough to last each thread twice the time until its reports tell the GUI
@@ -361,6 +434,8 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
         if (!task->isCanceled())
             task->cancel();
     }
+    // whichever task ends last, on whatever thread it ran
+    callAllTasksFinishedFunc();
 }
 
 void TaskScheduler::afterStepsFinished(const stdsptr<kTask>& task)
@@ -501,9 +576,8 @@ void TaskScheduler::callAllTasksFinishedFunc()
 {
     if (!allQuedTasksFinished())
         return;
-    if (mAllTasksFinishedFunc)
-        mAllTasksFinishedFunc();
-    emit finishedAllQuedTasks();
+    mAllFinishedOwed = true;
+    postOwedCallbacks();
 }
 
 void TaskScheduler::enterCriticalMemoryState()
@@ -531,7 +605,10 @@ void TaskScheduler::clearTasks()
             task->cancel();
     }
     kTaskBase::sResetCanceledWhileQued();
-    callAllTasksFinishedFunc();
+    // Asked for directly, never inside a queueing call: the caller goes on after what
+    // waited for the end (the document's scheduled steps among them) has run.
+    mAllFinishedOwed = false;
+    callAllTasksFinishedNow();
 }
 
 void TaskScheduler::removeCanceled()
@@ -549,6 +626,8 @@ void TaskScheduler::removeCanceled()
             i++;
         }
     }
+    // a task canceled while queued ends without a report
+    callAllTasksFinishedFunc();
 }
 
 void TaskScheduler::waitTillFinished()

@@ -19,6 +19,13 @@ class ExecController;
 
 // The one dispatcher: decides on the GUI thread which ready task goes to which
 // executor queue and when, and tells the application when all work is done.
+//
+// GUI thread only, except where a member says otherwise. Its two callbacks (the
+// underflow and the all-tasks-finished function) and finishedAllQuedTasks never run
+// inside a queueing call or a report's handling: they are owed, and one event posted to
+// the GUI thread's loop pays whatever is owed then, so a callback that queues work is
+// never re-entered from its own queueing call. clearTasks alone, asked for directly,
+// makes the all-finished call before it returns.
 class TaskScheduler : public QObject
 {
     Q_OBJECT
@@ -83,6 +90,8 @@ public:
     }
     // How the visible scenes queue their tasks during a scheduling pass; set by the document.
     void setSceneQueFunc(const std::function<void()>& func) { mSceneQueFunc = func; }
+    // When nothing is left to do, owes the all-tasks-finished call (and the signal)
+    // from the event loop; see the class comment.
     void callAllTasksFinishedFunc();
 
     void setAlwaysQue(const bool alwaysQue) { mAlwaysQue = alwaysQue; }
@@ -94,6 +103,9 @@ public:
 
     void clearTasks();
     void waitTillFinished();
+    // Any thread but an executor's: stops every executor thread and waits for it; the
+    // process's exit does so before the executors' statics go. Again, it does nothing new.
+    void stopExecutorsForExit();
 
     // The settings followed (defaults without a settings object): the cap on
     // idle CPU threads used (0 or less: none) and the acceleration preference,
@@ -155,6 +167,12 @@ private:
     void removeCanceled();
     void gpuThreadEnded();
 
+    // Callbacks: owed here, paid by payOwedCallbacks from the event loop.
+    void oweUnderflow();
+    void postOwedCallbacks();
+    void payOwedCallbacks();
+    void callAllTasksFinishedNow();
+
     // The only writers of a task's bookkeeping for the scheduler.
     static void setFiled(kTask& task, const bool filed) { task.mFiled = filed; }
     void markOut(kTask& task, const Hardware hardware);
@@ -176,6 +194,10 @@ private:
     // Read by worker threads routing further steps.
     std::atomic<bool> mGpuAvailable{false};
     bool mGpuEnded = false;
+    // owed callbacks and whether the event that pays them is on its way
+    bool mUnderflowOwed = false;
+    bool mAllFinishedOwed = false;
+    bool mCallbacksPosted = false;
 
     QList<qsptr<ComplexTask>> mComplexTasks;
     TaskQueHandler mQueHandler;

@@ -6,7 +6,9 @@
 #include "canvas.h"
 #include "modalhooks.h"
 
+#include <QLabel>
 #include <QMenu>
+#include <QProcessEnvironment>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QSignalSpy>
@@ -97,6 +99,61 @@ TEST_F(SvgPreviewTest, ShowsTheExportedSceneAndRestartsFromItsMenu)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loaded.count() == 2; }, 60000));
     EXPECT_TRUE(loaded.at(1).at(0).toBool());
     TaskScheduler::sInstance->waitTillFinished();
+}
+
+// As root the web engine ends the process unless its sandbox is off: the preview is then not
+// made at all, and a note in its place says why, while the user's own choices are followed.
+TEST(SvgPreviewBlocker, RootWithTheSandboxOnGetsANoteInsteadOfTheEngine)
+{
+    const auto environment = [](const char* name, const char* value) {
+        QProcessEnvironment e;
+        if (name)
+            e.insert(name, value);
+        return e;
+    };
+    const struct
+    {
+        const char* name;
+        bool root;
+        QProcessEnvironment environment;
+        QStringList arguments;
+        bool blocked;
+    } cases[] = {
+        {"another user", false, environment(nullptr, ""), {}, false},
+        {"root", true, environment(nullptr, ""), {"kelo"}, true},
+        {"root, the variable says 0",
+         true,
+         environment("QTWEBENGINE_DISABLE_SANDBOX", "0"),
+         {},
+         true},
+        {"root, sandbox off by variable",
+         true,
+         environment("QTWEBENGINE_DISABLE_SANDBOX", "1"),
+         {},
+         false},
+        {"root, sandbox off by the engine's flags",
+         true,
+         environment("QTWEBENGINE_CHROMIUM_FLAGS", "--disable-gpu --no-sandbox"),
+         {},
+         false},
+        {"root, sandbox off by an argument",
+         true,
+         environment(nullptr, ""),
+         {"kelo", "--no-sandbox"},
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString blocker = SvgPreview::sBlocker(c.root, c.environment, c.arguments);
+        EXPECT_EQ(!blocker.isEmpty(), c.blocked) << blocker.toStdString();
+    }
+    QWidget parent;
+    const QString blocker = SvgPreview::sBlocker(true, environment(nullptr, ""), {});
+    QWidget* const note = SvgPreview::sCreate(&parent, blocker);
+    EXPECT_EQ(qobject_cast<QWebEngineView*>(note), nullptr);
+    const auto label = qobject_cast<QLabel*>(note);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), blocker);
 }
 
 } // namespace

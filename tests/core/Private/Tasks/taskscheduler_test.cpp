@@ -8,6 +8,7 @@
 #include "support/kelotest.h"
 
 #include <QAbstractEventDispatcher>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -269,10 +270,103 @@ TEST_F(TaskSchedulerTest, WhatATaskEndedInAPassReleasesIsDispatchedAtItsEnd)
     });
     mScheduler->queTasks();
     EXPECT_NE(disk->getState(), kTaskBase::QUED);
-    EXPECT_GE(underflows, 1);
     ASSERT_TRUE(waitAllFinished());
+    ASSERT_TRUE(waitUntil([&]() { return underflows >= 1; }));
     EXPECT_EQ(disk->processed(), 1);
     EXPECT_EQ(ending->processed(), 0);
+}
+
+// What the scheduler's callbacks saw: how often each ran, and how often one ran inside a
+// queueing call, the test's or a callback's own.
+struct CallbackLog
+{
+    int underflows = 0;
+    int allFinished = 0;
+    int nested = 0;
+    bool inside = false;
+
+    void queue(const stdsptr<kTask>& task)
+    {
+        const QScopedValueRollback<bool> within(inside, true);
+        task->queTask();
+    }
+    void entered()
+    {
+        if (inside)
+            nested++;
+    }
+};
+
+// Gives owed callbacks the time to arrive, so that a call too many shows.
+void settle()
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 50)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The callbacks come from the event loop, never from inside the call that queued work
+// (a callback that queues is not re-entered), and the end of the last piece of work,
+// whatever its kind and however late, pays the all-finished call once.
+TEST_F(TaskSchedulerTest, CallbacksComeOnceFromTheEventLoopNeverInsideAQueueingCall)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void(CallbackLog&, Gate&)> start;
+        // what the underflow function does at its first call
+        std::function<void(CallbackLog&)> firstUnderflow;
+        int underflows; // -1: one or more, one per dispatch that left room
+    };
+    const Case cases[] = {
+        {"a task ending at once while queued",
+         [](CallbackLog& log, Gate&) { log.queue(StdSelfRef::sCreate<EndsBeforeProcessing>()); },
+         nullptr, 1},
+        {"a disk task ending after the batch",
+         [](CallbackLog& log, Gate& gate) {
+             log.queue(StdSelfRef::sCreate<HddTask>([&gate]() { gate.pass(); }));
+             const auto cpu = cpuTask();
+             log.queue(cpu);
+             ASSERT_TRUE(waitUntil([&]() { return cpu->finished(); }));
+             settle();
+             EXPECT_EQ(log.allFinished, 0) << "called while the disk task runs";
+         },
+         nullptr, -1},
+        {"nested queueing", [](CallbackLog& log, Gate&) { log.queue(cpuTask()); },
+         [](CallbackLog& log) {
+             log.queue(StdSelfRef::sCreate<EndsBeforeProcessing>());
+             log.queue(cpuTask());
+         },
+         -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScheduler(2);
+        CallbackLog log;
+        Gate gate;
+        mScheduler->setTaskUnderflowFunc([&]() {
+            log.entered();
+            if (log.underflows++ == 0 && c.firstUnderflow)
+                c.firstUnderflow(log);
+        });
+        mScheduler->setAllTasksFinishedFunc([&]() {
+            log.entered();
+            log.allFinished++;
+        });
+        c.start(log, gate);
+        gate.open();
+        ASSERT_TRUE(waitAllFinished());
+        ASSERT_TRUE(waitUntil([&]() { return log.allFinished > 0; }));
+        settle();
+        EXPECT_EQ(log.nested, 0);
+        EXPECT_EQ(log.allFinished, 1);
+        if (c.underflows < 0)
+            EXPECT_GE(log.underflows, 1);
+        else
+            EXPECT_EQ(log.underflows, c.underflows);
+        TaskScheduler::sClearAllFinishedFuncs();
+    }
 }
 
 TEST_F(TaskSchedulerTest, AccPreferenceIsClamped)
@@ -545,8 +639,10 @@ TEST_F(TaskSchedulerTest, AllFinishedIsNeverSeenWhileATaskIsOut)
         }
         ASSERT_EQ(wrong, 0) << "round " << r;
         ASSERT_TRUE(mScheduler->allQuedTasksFinished()) << "round " << r;
+        // the call comes from the event loop, once for the round
+        ASSERT_TRUE(waitUntil([&]() { return reports > r; })) << "round " << r;
     }
-    EXPECT_GE(reports, 300);
+    EXPECT_EQ(reports, 300);
 }
 
 TEST_F(TaskSchedulerTest, WaitingTaskIsNotBlockingTheOnesAfterIt)
