@@ -4,18 +4,22 @@
 
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
+#include <QThread>
 
 #include <atomic>
 
 #define GL33_HINT "Make sure your GPU drivers support OpenGL 3.3 core."
 
 namespace {
-// Read by the GPU thread as it sets its context up.
+// Read by every thread that sets a context up, the GPU thread's included.
 std::atomic<OffscreenQGL33c::GlStep> gForcedFailure{OffscreenQGL33c::GlStep::none};
+std::atomic<QThread*> gForcingThread{nullptr};
 
 bool forced(const OffscreenQGL33c::GlStep step)
 {
-    return gForcedFailure == step;
+    // only the forcing thread's contexts: the GPU thread sets its own up whenever it starts,
+    // which must not decide which step a test sees fail
+    return gForcedFailure == step && gForcingThread == QThread::currentThread();
 }
 } // namespace
 
@@ -29,6 +33,7 @@ OffscreenQGL33c::~OffscreenQGL33c()
 
 OffscreenQGL33c::GlStep OffscreenQGL33c::sForceFailure(const GlStep step)
 {
+    gForcingThread = QThread::currentThread();
     return gForcedFailure.exchange(step);
 }
 

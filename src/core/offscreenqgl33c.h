@@ -22,8 +22,8 @@ public:
         makeCurrent,
         resolveFunctions
     };
-    // Makes the step fail as such a driver would, for every context from now on; tests
-    // only. Returns the step forced before.
+    // Makes the step fail as such a driver would, for every context the calling thread
+    // sets up from now on; tests only. Returns the step forced before.
     static GlStep sForceFailure(GlStep step);
 
 protected:
