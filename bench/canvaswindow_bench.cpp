@@ -4,8 +4,8 @@
 #include "sharedgpu.h"
 
 #include "CacheHandlers/sceneframecontainer.h"
-#include "GUI/canvaswindow.h"
-#include "GUI/glimagepresenter.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/CanvasWindow/glimagepresenter.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"

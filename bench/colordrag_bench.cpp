@@ -4,10 +4,10 @@
 
 #include "Animators/paintsettingsanimator.h"
 #include "Boxes/boundingbox.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/ColorWidgets/colorsettingswidget.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
-#include "GUI/canvaswindow.h"
-#include "GUI/fillstrokesettings.h"
+#include "GUI/MainWindow/fillstrokesettings.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"

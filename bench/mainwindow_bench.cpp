@@ -2,8 +2,8 @@
 #include "klproject.h"
 #include "sharedgpu.h"
 
-#include "GUI/canvaswindow.h"
-#include "GUI/mainwindow.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "actions.h"
 #include "document.h"

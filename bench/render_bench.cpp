@@ -3,11 +3,11 @@
 #include "threadcputime.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Render/renderhandler.h"
+#include "Render/renderinstancesettings.h"
+#include "Render/videoencoder.h"
 #include "canvas.h"
 #include "document.h"
-#include "renderhandler.h"
-#include "renderinstancesettings.h"
-#include "videoencoder.h"
 
 #include <QDir>
 #include <QElapsedTimer>

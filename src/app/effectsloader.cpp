@@ -1,7 +1,6 @@
 #include "effectsloader.h"
 
 #include "Boxes/kcustombox.h"
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "PathEffects/custompatheffect.h"
 #include "Private/ksettings.h"
 #include "RasterEffects/customrastereffect.h"
@@ -9,6 +8,7 @@
 #include "ShaderEffects/shadereffectdefinition.h"
 #include "ShaderEffects/shadereffectprogram.h"
 #include "ShaderEffects/shadereffectsfolder.h"
+#include "colorwidgetshaders.h"
 #include "glhelpers.h"
 #include "pluginfolderloader.h"
 

@@ -2,7 +2,7 @@
 
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/containerbox.h"
-#include "GUI/mainwindow.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "Ora/oraimporter.h"
 #include "Private/ksettings.h"
 #include "canvas.h"

@@ -1,13 +1,13 @@
 #include "processobjects.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Render/renderhandler.h"
+#include "Render/videoencoder.h"
 #include "ShaderEffects/shadereffectprogram.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "effectsloader.h"
-#include "renderhandler.h"
-#include "videoencoder.h"
 
 ProcessObjects::ProcessObjects(int cpuThreads)
     : mScheduler(cpuThreads > 0 ? std::make_unique<TaskScheduler>(cpuThreads)

@@ -2,15 +2,16 @@
 
 #include "Animators/animator.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "GUI/MainWindow/kwidgetsimpl.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/kelosplash.h"
-#include "GUI/kwidgetsimpl.h"
-#include "GUI/mainwindow.h"
 #include "GUI/usagewidget.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/kfiltersettings.h"
 #include "Private/ksettings.h"
+#include "Render/audiohandler.h"
+#include "Render/renderhandler.h"
 #include "Sound/ksoundsettings.h"
-#include "audiohandler.h"
 #include "effectsloader.h"
 #include "exceptions.h"
 #include "glhelpers.h"
@@ -19,7 +20,6 @@
 #include "importhandler.h"
 #include "memoryhandler.h"
 #include "processobjects.h"
-#include "renderhandler.h"
 #include "sizesetter.h"
 
 #include <QApplication>

@@ -11,9 +11,9 @@
 #include "processobjects.h"
 #include "support/apptestmain.h"
 
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "colorwidgetshaders.h"
 #include "glhelpers.h"
 #include "support/kelotest.h"
 #include "support/qtprinters.h"

@@ -1,9 +1,9 @@
 #ifndef RENDERFIXTURE_H
 #define RENDERFIXTURE_H
 
-#include "renderhandler.h"
-#include "renderinstancesettings.h"
-#include "videoencoder.h"
+#include "Render/renderhandler.h"
+#include "Render/renderinstancesettings.h"
+#include "Render/videoencoder.h"
 
 #include <QColor>
 #include <QImage>

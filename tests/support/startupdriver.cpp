@@ -12,9 +12,9 @@
 // message boxes print as "box: fatal|critical <text>" lines, line ends as " | ". Its
 // "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
 #include "Animators/animator.h"
-#include "GUI/canvaswindow.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/kelosplash.h"
-#include "GUI/mainwindow.h"
 #include "Private/kfiltersettings.h"
 #include "ShaderEffects/shadereffectcreator.h"
 #include "canvas.h"

@@ -3,9 +3,9 @@
 
 #include "shellfixture.h"
 
-#include "GUI/boxscroller.h"
-#include "GUI/boxscrollwidget.h"
-#include "GUI/boxsinglewidget.h"
+#include "GUI/ObjectTree/boxscroller.h"
+#include "GUI/ObjectTree/boxscrollwidget.h"
+#include "GUI/ObjectTree/boxsinglewidget.h"
 #include "GUI/scrollarea.h"
 
 #include <memory>

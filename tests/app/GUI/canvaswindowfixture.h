@@ -1,7 +1,7 @@
 #ifndef CANVASWINDOWFIXTURE_H
 #define CANVASWINDOWFIXTURE_H
 
-#include "GUI/canvaswindow.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
 #include "support/kelotest.h"
 
 #include <QImage>

@@ -1,7 +1,7 @@
 #ifndef MAINWINDOWFIXTURE_H
 #define MAINWINDOWFIXTURE_H
 
-#include "GUI/mainwindow.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "importhandler.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 #include "mousedriver.h"
 #include "shellfixture.h"
 
+#include "GUI/Timeline/changewidthwidget.h"
 #include "GUI/brushlabel.h"
-#include "GUI/changewidthwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/editablecombobox.h"
 #include "GUI/kcombobox.h"

@@ -1,6 +1,6 @@
 #include "colorpickingwidget.h"
 
-#include "GUI/mainwindow.h"
+#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/reported.h"
 #include "document.h"
 #include "modalhooks.h"

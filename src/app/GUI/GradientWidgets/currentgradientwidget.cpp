@@ -1,9 +1,9 @@
 #include "currentgradientwidget.h"
 
 #include "Animators/gradient.h"
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "GUI/reported.h"
 #include "colorconversions.h"
+#include "colorwidgetshaders.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "simplemath.h"

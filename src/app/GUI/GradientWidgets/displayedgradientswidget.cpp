@@ -1,9 +1,9 @@
 #include "displayedgradientswidget.h"
 
 #include "Animators/sceneboundgradient.h"
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "GUI/reported.h"
 #include "canvas.h"
+#include "colorwidgetshaders.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "propertyclipboard.h"

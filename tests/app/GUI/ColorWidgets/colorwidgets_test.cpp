@@ -1,8 +1,8 @@
 #include "GUI/ColorWidgets/colorlabel.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "GUI/ColorWidgets/h_wheel_sv_triangle.h"
 #include "colorconversions.h"
+#include "colorwidgetshaders.h"
 #include "sizesetter.h"
 #include "support/kelotest.h"
 

@@ -1,4 +1,4 @@
-#include "GUI/ColorWidgets/colorwidgetshaders.h"
+#include "colorwidgetshaders.h"
 
 #include "glhelpers.h"
 

@@ -4,7 +4,7 @@
 #include "GUI/Dialogs/customfpsdialog.h"
 #include "GUI/Dialogs/paintboxsettingsdialog.h"
 #include "GUI/Dialogs/qrealpointvaluedialog.h"
-#include "GUI/Dialogs/renderoutputwidget.h"
+#include "GUI/RenderQueue/renderoutputwidget.h"
 #include "GUI/arraywidget.h"
 #include "GUI/editablecombobox.h"
 

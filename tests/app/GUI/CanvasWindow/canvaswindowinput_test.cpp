@@ -1,0 +1,329 @@
+#include "app/GUI/canvaswindowfixture.h"
+
+#include "Boxes/circle.h"
+#include "boxesclipboard.h"
+#include "canvas.h"
+#include "document.h"
+#include "importhandler.h"
+#include "modalhooks.h"
+#include "support/kelotest.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
+#include <QPixmap>
+#include <QTest>
+#include <QUrl>
+
+namespace {
+
+using kelotest::CanvasWindowTest;
+
+class CanvasWindowInputTest : public CanvasWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasWindowTest::SetUp();
+        document().setCanvasMode(CanvasMode::boxTransform);
+        mScene = newScene(1920, 1080);
+        mWindow = newWindow(mScene, 1000, 600);
+        showAndWait(mWindow);
+        KeyFocusTarget::KFT_sSetCurrentTarget(mWindow);
+        mWindow->KFT_setFocus();
+    }
+    void TearDown() override
+    {
+        ModalHooks::sSetMenuHook({});
+        if (QApplication::overrideCursor())
+            QApplication::restoreOverrideCursor();
+        document().setCanvasMode(CanvasMode::boxTransform);
+        CanvasWindowTest::TearDown();
+    }
+
+    QPoint widgetPos(const QPointF& scenePos) const
+    {
+        return mWindow->getViewTransform().map(scenePos).toPoint();
+    }
+    void moveCursorTo(const QPoint& pos)
+    {
+        const QPoint global = mWindow->mapToGlobal(pos);
+        QCursor::setPos(global);
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return QCursor::pos() == global; }));
+    }
+    void mouse(QEvent::Type type, const QPoint& pos, Qt::MouseButton button,
+               Qt::MouseButtons buttons)
+    {
+        QMouseEvent event(type, pos, mWindow->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(mWindow, &event);
+    }
+    // as the main window routes a key: to the key-focus targets, then the action ends
+    bool key(int code, Qt::KeyboardModifiers modifiers = Qt::NoModifier, bool autoRepeat = false,
+             QEvent::Type type = QEvent::KeyPress)
+    {
+        QKeyEvent event(type, code, modifiers, QString(), autoRepeat);
+        const bool used = KeyFocusTarget::KFT_sHandleKeyEvent(&event);
+        document().actionFinished();
+        return used;
+    }
+    int boxCount() const { return mScene->getContainedBoxesCount(); }
+
+    Canvas* mScene = nullptr;
+    CanvasWindow* mWindow = nullptr;
+};
+
+TEST_F(CanvasWindowInputTest, RightDragPansWithTheClosedHandAndGivesTheSceneNothing)
+{
+    int menus = 0;
+    ModalHooks::sSetMenuHook([&](QMenu*, const QPoint&) {
+        menus++;
+        return nullptr;
+    });
+    const QMatrix before = mWindow->getViewTransform();
+    // with mouse tracking the pointer's moves come before its press
+    mouse(QEvent::MouseMove, {300, 200}, Qt::NoButton, Qt::NoButton);
+    mouse(QEvent::MouseButtonPress, {300, 200}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseMove, {340, 230}, Qt::NoButton, Qt::RightButton);
+    ASSERT_TRUE(QApplication::overrideCursor());
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::ClosedHandCursor);
+    mouse(QEvent::MouseMove, {360, 250}, Qt::NoButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {360, 250}, Qt::RightButton, Qt::NoButton);
+
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(menus, 0);
+    EXPECT_NEAR(mWindow->getViewTransform().dx() - before.dx(), 60, 1e-9);
+    EXPECT_NEAR(mWindow->getViewTransform().dy() - before.dy(), 50, 1e-9);
+
+    // a right click without moving is the scene's: it opens its menu
+    mouse(QEvent::MouseButtonPress, {300, 200}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {300, 200}, Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(menus, 1);
+}
+
+TEST_F(CanvasWindowInputTest, WheelZoomsAboutTheCursorAndAZeroStepDoesNothing)
+{
+    const QPointF cursor(420, 260);
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(cursor, mWindow->mapToGlobal(cursor.toPoint()), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(mWindow, &event);
+    };
+    const QPointF underCursor = mWindow->mapToCanvasCoord(cursor);
+    const qreal scale = mWindow->getViewTransform().m11();
+    struct Step
+    {
+        int delta;
+        qreal factor;
+    };
+    qreal expected = scale;
+    for (const Step step : {Step{120, 1.1}, Step{-120, 0.9}, Step{0, 1}}) {
+        SCOPED_TRACE(step.delta);
+        const QMatrix before = mWindow->getViewTransform();
+        wheel(step.delta);
+        expected *= step.factor;
+        EXPECT_NEAR(mWindow->getViewTransform().m11(), expected, 1e-12);
+        const QPointF shown = mWindow->getViewTransform().map(underCursor);
+        EXPECT_NEAR(shown.x(), cursor.x(), 1e-9);
+        EXPECT_NEAR(shown.y(), cursor.y(), 1e-9);
+        if (step.delta == 0) {
+            EXPECT_EQ(mWindow->getViewTransform(), before);
+        }
+    }
+}
+
+TEST_F(CanvasWindowInputTest, KeyboardMoveStartsAtTheCursorAndEndsWithTheLeftReleaseAsOneStep)
+{
+    Circle* const circle = addCircle(mScene, {500, 400}, 60, Qt::red);
+    mScene->addBoxToSelection(circle);
+    document().actionFinished();
+    const QPointF start = circle->getAbsolutePos();
+    const qreal scale = mWindow->getViewTransform().m11();
+    moveCursorTo({300, 200});
+
+    EXPECT_TRUE(key(Qt::Key_G));
+    EXPECT_TRUE(mWindow->isMouseGrabbing());
+    mouse(QEvent::MouseMove, {340, 220}, Qt::NoButton, Qt::NoButton);
+    const QPointF moved = start + QPointF(40, 20) / scale;
+    EXPECT_NEAR(circle->getAbsolutePos().x(), moved.x(), 1e-6);
+    EXPECT_NEAR(circle->getAbsolutePos().y(), moved.y(), 1e-6);
+
+    // the press is ignored; the release ends the move
+    mouse(QEvent::MouseButtonPress, {340, 220}, Qt::LeftButton, Qt::LeftButton);
+    EXPECT_TRUE(mWindow->isMouseGrabbing());
+    EXPECT_TRUE(mScene->isTransformRunning());
+    mouse(QEvent::MouseButtonRelease, {340, 220}, Qt::LeftButton, Qt::NoButton);
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+    EXPECT_FALSE(mScene->isTransformRunning());
+    EXPECT_NEAR(circle->getAbsolutePos().x(), moved.x(), 1e-6);
+
+    mScene->undo();
+    EXPECT_NEAR(circle->getAbsolutePos().x(), start.x(), 1e-6);
+    EXPECT_NEAR(circle->getAbsolutePos().y(), start.y(), 1e-6);
+    mScene->redo();
+    EXPECT_NEAR(circle->getAbsolutePos().x(), moved.x(), 1e-6);
+}
+
+TEST_F(CanvasWindowInputTest, ToolModeChangeDuringAKeyboardTransformCancelsIt)
+{
+    Circle* const circle = addCircle(mScene, {500, 400}, 60, Qt::red);
+    mScene->addBoxToSelection(circle);
+    document().actionFinished();
+    const QPointF start = circle->getAbsolutePos();
+    moveCursorTo({300, 200});
+    ASSERT_TRUE(key(Qt::Key_G));
+    mouse(QEvent::MouseMove, {380, 260}, Qt::NoButton, Qt::NoButton);
+    ASSERT_NE(circle->getAbsolutePos(), start);
+
+    document().setCanvasMode(CanvasMode::drawPath);
+
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+    EXPECT_FALSE(mScene->isTransformRunning());
+    EXPECT_NEAR(circle->getAbsolutePos().x(), start.x(), 1e-6);
+    EXPECT_NEAR(circle->getAbsolutePos().y(), start.y(), 1e-6);
+}
+
+// The window shows the pointer of the mode's tool, also for a scene made after the window,
+// which hears of a new mode after it.
+TEST_F(CanvasWindowInputTest, TheCursorIsTheModesTools)
+{
+    const struct
+    {
+        CanvasMode mode;
+        const char* image; // none: the arrow
+        QPoint hotSpot;    // (-1, -1): the image's middle
+    } cases[] = {
+        {CanvasMode::pointTransform, ":/cursors/cursor-node.xpm", {0, 0}},
+        {CanvasMode::pathCreate, ":/cursors/cursor-pen.xpm", {4, 4}},
+        {CanvasMode::drawPath, ":/cursors/cursor-pencil.xpm", {4, 4}},
+        {CanvasMode::paint, ":/cursors/cursor_crosshair_open.png", {-1, -1}},
+        {CanvasMode::circleCreate, ":/cursors/cursor-ellipse.xpm", {4, 4}},
+        {CanvasMode::rectCreate, ":/cursors/cursor-rect.xpm", {4, 4}},
+        {CanvasMode::textCreate, ":/cursors/cursor-text.xpm", {4, 4}},
+        {CanvasMode::nullCreate, ":/cursors/cursor-pen.xpm", {4, 4}},
+        {CanvasMode::pickFillStroke, ":/cursors/cursor_color_picker.png", {2, 20}},
+        {CanvasMode::boxTransform, nullptr, {}},
+    };
+    mWindow->setCurrentCanvas(newScene(640, 360));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        document().setCanvasMode(c.mode);
+        const QCursor cursor = mWindow->cursor();
+        if (!c.image) {
+            EXPECT_EQ(cursor.shape(), Qt::ArrowCursor);
+            continue;
+        }
+        const QImage expected = QPixmap(c.image).toImage();
+        ASSERT_FALSE(expected.isNull());
+        EXPECT_EQ(cursor.pixmap().toImage(), expected);
+        const QPoint hotSpot = c.hotSpot == QPoint(-1, -1)
+                                   ? QPoint(expected.width() / 2, expected.height() / 2)
+                                   : c.hotSpot;
+        EXPECT_EQ(cursor.hotSpot(), hotSpot);
+    }
+}
+
+TEST_F(CanvasWindowInputTest, HeldCtrlVPastesOnceAndHeldDeleteKeepsDeleting)
+{
+    Circle* const a = addCircle(mScene, {300, 300}, 40, Qt::red);
+    Circle* const b = addCircle(mScene, {600, 300}, 40, Qt::blue);
+    mScene->addBoxToSelection(a);
+    ASSERT_TRUE(key(Qt::Key_C, Qt::ControlModifier));
+    ASSERT_TRUE(document().getBoxesClipboard());
+
+    EXPECT_TRUE(key(Qt::Key_V, Qt::ControlModifier));
+    // the repeats are not the canvas's keys at all
+    EXPECT_FALSE(key(Qt::Key_V, Qt::ControlModifier, true));
+    EXPECT_FALSE(key(Qt::Key_V, Qt::ControlModifier, true));
+    EXPECT_EQ(boxCount(), 3);
+
+    mScene->clearBoxesSelection();
+    mScene->addBoxToSelection(a);
+    EXPECT_TRUE(key(Qt::Key_Delete));
+    EXPECT_EQ(boxCount(), 2);
+    mScene->addBoxToSelection(b);
+    EXPECT_TRUE(key(Qt::Key_Delete, Qt::NoModifier, true));
+    EXPECT_EQ(boxCount(), 1);
+}
+
+TEST_F(CanvasWindowInputTest, WhileAPreviewPlaysNoKeyIsUsed)
+{
+    Circle* const a = addCircle(mScene, {300, 300}, 40, Qt::red);
+    mScene->addBoxToSelection(a);
+    mScene->setPreviewing(true);
+    EXPECT_FALSE(key(Qt::Key_Delete));
+    EXPECT_FALSE(key(Qt::Key_G));
+    EXPECT_FALSE(key(Qt::Key_W));
+    mScene->setPreviewing(false);
+    EXPECT_EQ(boxCount(), 1);
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+}
+
+// Makes a circle of any file with the suffix, counting what it was given.
+class CircleImporter : public kImporter
+{
+public:
+    mutable QStringList imported;
+
+    bool supports(const QFileInfo& fileInfo) const override
+    {
+        return fileInfo.suffix() == "kelotestcircle";
+    }
+    qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas*) const override
+    {
+        imported << fileInfo.fileName();
+        const auto circle = SelfRef::sCreate<Circle>();
+        circle->setRadius(25);
+        return circle;
+    }
+};
+
+TEST_F(CanvasWindowInputTest, DroppedFilesMakeTheSceneActiveAndTheFirstLandsAtTheDropPoint)
+{
+    std::unique_ptr<ImportHandler> handler;
+    if (!ImportHandler::sInstance)
+        handler = std::make_unique<ImportHandler>();
+    const auto importer = std::make_shared<CircleImporter>();
+    ImportHandler::sInstance->addImporter(importer);
+    QList<QUrl> urls;
+    for (const QString name : {"first.kelotestcircle", "second.kelotestcircle"}) {
+        QFile file(kelotest::homeDir() + "/" + name);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        urls << QUrl::fromLocalFile(file.fileName());
+    }
+    Canvas* const other = newScene();
+    document().setActiveScene(other);
+    QMimeData data;
+    data.setUrls(urls);
+    const QPoint at(640, 380);
+
+    QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mWindow, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(document().getActiveScene(), mScene);
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(mWindow, &drop);
+
+    EXPECT_EQ(importer->imported, QStringList{"first.kelotestcircle"});
+    ASSERT_EQ(boxCount(), 1);
+    const BoundingBox* const box = mScene->getContainedBoxes().first();
+    const QPointF expected = mWindow->mapToCanvasCoord(at);
+    EXPECT_NEAR(box->getAbsolutePos().x(), expected.x(), 1e-6);
+    EXPECT_NEAR(box->getAbsolutePos().y(), expected.y(), 1e-6);
+    EXPECT_EQ(mScene->getCurrentFrame(), 0);
+}
+
+TEST_F(CanvasWindowInputTest, FailureInAHandlerIsReportedOnceAndEndsThere)
+{
+    kelotest::clearShownMessages();
+    ModalHooks::sSetMenuHook(
+        [](QMenu*, const QPoint&) -> QAction* { throw std::runtime_error("menu failed"); });
+    mouse(QEvent::MouseButtonPress, {300, 200}, Qt::RightButton, Qt::RightButton);
+    mouse(QEvent::MouseButtonRelease, {300, 200}, Qt::RightButton, Qt::NoButton);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("menu failed"));
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+}
+
+} // namespace

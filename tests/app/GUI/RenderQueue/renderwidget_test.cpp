@@ -1,0 +1,377 @@
+#include "Animators/boxtransformanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
+#include "Boxes/rectanglebox.h"
+#include "GUI/RenderQueue/outputprofileslistbutton.h"
+#include "GUI/RenderQueue/renderinstancewidget.h"
+#include "GUI/RenderQueue/renderwidget.h"
+#include "GUI/Timeline/timelinedockwidget.h"
+#include "GUI/actionbutton.h"
+#include "GUI/switchbutton.h"
+#include "app/GUI/mainwindowfixture.h"
+#include "app/renderfixture.h"
+#include "support/menuentry.h"
+
+#include "Private/Tasks/taskscheduler.h"
+#include "Render/renderqueue.h"
+#include "canvas.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "support/kelotest.h"
+#include "support/videoclips.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+// Chooses the menu entry of the text, or none.
+class MenuChoice
+{
+public:
+    explicit MenuChoice(const QString& text)
+    {
+        mOld = ModalHooks::sSetMenuHook([this, text](QMenu* menu, const QPoint&) -> QAction* {
+            QAction* chosen = nullptr;
+            for (QAction* const action : menu->actions()) {
+                mShown << action->text();
+                mEnabled << action->isEnabled();
+                if (action->text() == text)
+                    chosen = action;
+            }
+            return chosen;
+        });
+    }
+    ~MenuChoice() { ModalHooks::sSetMenuHook(mOld); }
+    QStringList mShown;
+    QList<bool> mEnabled;
+
+private:
+    ModalHooks::MenuHook mOld;
+};
+
+class RenderWidgetTest : public RenderFixture
+{
+protected:
+    RenderInstanceWidget* addJob(Canvas* jobScene, const QString& file)
+    {
+        panel.createRenderInstanceForScene(jobScene);
+        RenderInstanceWidget* const widget = panel.instanceWidgets().last();
+        widget->getSettings().setOutputSettings(qtrleOutput());
+        widget->getSettings().setOutputDestination(path(file));
+        return widget;
+    }
+    bool idle() const
+    {
+        return panel.renderButton()->isEnabled() && !panel.pauseButton()->isEnabled() &&
+               !panel.stopButton()->isEnabled();
+    }
+    // Presses Render and waits for the run to end.
+    void renderAll()
+    {
+        QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+        EXPECT_TRUE(
+            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 60000));
+        TaskScheduler::sInstance->waitTillFinished();
+    }
+
+    RenderWidget panel;
+};
+
+TEST_F(RenderWidgetTest, RenderWithNothingCheckedChangesNothing)
+{
+    RenderInstanceWidget* const widget = addJob(scene, "a.mov");
+    widget->setChecked(false);
+    QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(widget->getSettings().getCurrentState(), RenderState::none);
+    EXPECT_FALSE(QFile::exists(path("a.mov")));
+}
+
+TEST_F(RenderWidgetTest, JobWithoutSceneWaitsAndTheNextRendersWithTheBarFollowing)
+{
+    panel.addRenderInstanceWidget(new RenderInstanceWidget(nullptr, &panel));
+    RenderInstanceWidget* const sceneless = panel.instanceWidgets().first();
+    RenderInstanceWidget* const job = addJob(scene, "b.mov");
+    QList<int> values;
+    QObject::connect(panel.progressBar(), &QProgressBar::valueChanged,
+                     [&values](int v) { values << v; });
+    bool disabledWhileRendering = false;
+    QObject::connect(&job->getSettings(), &RenderInstanceSettings::renderFrameChanged,
+                     [&] { disabledWhileRendering = !job->isEnabled(); });
+    renderAll();
+    EXPECT_EQ(sceneless->getSettings().getCurrentState(), RenderState::waiting);
+    EXPECT_TRUE(sceneless->nameText().endsWith("waiting"));
+    EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::finished);
+    EXPECT_TRUE(job->nameText().contains("<font color='green'>finished</font>"));
+    EXPECT_FALSE(job->isChecked());
+    EXPECT_TRUE(job->isEnabled());
+    EXPECT_TRUE(disabledWhileRendering);
+    EXPECT_TRUE(QFile::exists(path("b.mov")));
+    ASSERT_GE(values.count(), 3);
+    EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
+    EXPECT_EQ(values.last(), kLastFrame);
+}
+
+TEST_F(RenderWidgetTest, FailedJobShowsItsErrorAndTheQueueGoesOn)
+{
+    RenderInstanceWidget* const failing = addJob(scene, "c.nosuchsuffix");
+    OutputSettings none = qtrleOutput();
+    none.outputFormat = nullptr;
+    failing->getSettings().setOutputSettings(none);
+    RenderInstanceWidget* const next = addJob(scene, "d.mov");
+    renderAll();
+    EXPECT_TRUE(failing->nameText().contains("<font color='red'>No AVOutputFormat provided"));
+    EXPECT_EQ(next->getSettings().getCurrentState(), RenderState::finished);
+}
+
+TEST_F(RenderWidgetTest, StopDuringARenderEndsTheRunWithoutAFile)
+{
+    RenderInstanceWidget* const first = addJob(scene, "e.mov");
+    RenderInstanceWidget* const second = addJob(scene, "f.mov");
+    QObject::connect(&first->getSettings(), &RenderInstanceSettings::renderFrameChanged,
+                     [this](int frame) {
+                         if (frame >= 3 && panel.stopButton()->isEnabled())
+                             QTest::mouseClick(panel.stopButton(), Qt::LeftButton);
+                     });
+    renderAll();
+    EXPECT_EQ(first->getSettings().getCurrentState(), RenderState::none);
+    EXPECT_EQ(second->getSettings().getCurrentState(), RenderState::none);
+    EXPECT_EQ(entries(), QStringList());
+    EXPECT_EQ(scene->getCurrentFrame(), 0);
+}
+
+TEST_F(RenderWidgetTest, ClearingTheQueueDuringARenderStopsItAndDropsTheJobs)
+{
+    addJob(scene, "g.mov");
+    addJob(scene, "h.mov");
+    bool cleared = false;
+    QObject::connect(&panel.instanceWidgets().first()->getSettings(),
+                     &RenderInstanceSettings::renderFrameChanged, [&](int frame) {
+                         if (frame >= 3 && !cleared) {
+                             cleared = true;
+                             panel.clearRenderQueue();
+                         }
+                     });
+    QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(kelotest::waitUntil([&] { return cleared && !VideoEncoder::sEncoding(); }, 60000));
+    TaskScheduler::sInstance->waitTillFinished();
+    EXPECT_TRUE(panel.instanceWidgets().isEmpty());
+    EXPECT_TRUE(idle());
+    EXPECT_EQ(entries(), QStringList());
+    // the panel takes new jobs
+    addJob(scene, "i.mov");
+    renderAll();
+    EXPECT_TRUE(QFile::exists(path("i.mov")));
+}
+
+TEST_F(RenderWidgetTest, DuplicateAddsACheckedCopyAndDeleteRemovesTheJob)
+{
+    RenderInstanceWidget* const job = addJob(scene, "j.mov");
+    job->getSettings().setCurrentState(RenderState::error, "failed");
+    job->setChecked(false);
+    {
+        MenuChoice choice("Duplicate");
+        QTest::mousePress(job, Qt::RightButton);
+        EXPECT_EQ(choice.mShown, QStringList({"Duplicate", "Delete"}));
+        EXPECT_EQ(choice.mEnabled, QList<bool>({true, true}));
+    }
+    ASSERT_EQ(panel.instanceWidgets().count(), 2);
+    RenderInstanceWidget* const copy = panel.instanceWidgets().last();
+    EXPECT_TRUE(copy->isChecked());
+    EXPECT_EQ(copy->getSettings().getCurrentState(), RenderState::none);
+    EXPECT_EQ(copy->getSettings().getOutputDestination(), path("j.mov"));
+    {
+        MenuChoice choice("Delete");
+        QTest::mousePress(job, Qt::RightButton);
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_EQ(panel.instanceWidgets().count(), 1);
+    EXPECT_EQ(panel.instanceWidgets().first(), copy);
+}
+
+TEST_F(RenderWidgetTest, ProfileMenuWithoutProfiles)
+{
+    RenderInstanceWidget* const job = addJob(scene, "k.mov");
+    const auto saved = OutputSettingsProfile::sOutputProfiles;
+    OutputSettingsProfile::sOutputProfiles.clear();
+    MenuChoice choice("");
+    QTest::mousePress(job->profilesButton(), Qt::LeftButton);
+    OutputSettingsProfile::sOutputProfiles = saved;
+    EXPECT_EQ(choice.mShown, QStringList({"No profiles", "", "Edit..."}));
+    EXPECT_FALSE(choice.mEnabled.first());
+}
+
+TEST(RenderInstanceWidget, DestinationFollowsTheFormat)
+{
+    const AVOutputFormat* const mp4 = av_guess_format("mp4", nullptr, nullptr);
+    const AVOutputFormat* const image2 = av_guess_format("image2", nullptr, nullptr);
+    const AVCodec* const png = avcodec_find_encoder(AV_CODEC_ID_PNG);
+    const AVCodec* const tiff = avcodec_find_encoder(AV_CODEC_ID_TIFF);
+    const AVCodec* const jpeg = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    ASSERT_EQ(QString(mp4->extensions), "mp4");
+    const struct
+    {
+        const char* destination;
+        const AVOutputFormat* format;
+        const AVCodec* videoCodec;
+        const char* expected;
+    } cases[] = {
+        {"/a/b/movie.mkv", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/movie.", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/.mkv", mp4, nullptr, "/a/b/.mkv.mp4"},
+        {"/a/b/movie.mp4", mp4, nullptr, "/a/b/movie.mp4"},
+        {"/a/b/MOVIE.MP4", mp4, nullptr, "/a/b/MOVIE.mp4"},
+        {"/a/b.c/movie", mp4, nullptr, "/a/b.c/movie.mp4"},
+        {"/a/b/frame.png", image2, nullptr, "/a/b/frame%05d.png"},
+        {"/a/b/frame%05d.png", image2, nullptr, "/a/b/frame%05d.png"},
+        // an image sequence takes its encoder's extension
+        {"", image2, png, "/p/untitled%05d.png"},
+        {"/a/b/frame%05d.png", image2, tiff, "/a/b/frame%05d.tif"},
+        {"/a/b/frame%05d.jpg", image2, jpeg, "/a/b/frame%05d.jpg"},
+        {"/a/b/frame%05d.png", image2, jpeg, "/a/b/frame%05d.jpeg"},
+        {"/a/b/movie.mkv", nullptr, nullptr, "/a/b/movie.mkv"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RenderInstanceWidget::sDestinationForFormat(c.destination, c.format, c.videoCodec,
+                                                              "/p"),
+                  c.expected)
+            << c.destination;
+    }
+}
+
+} // namespace
+
+namespace {
+
+using WindowRenderQueue = kelotest::MainWindowTest;
+
+TEST_F(WindowRenderQueue, JobsTravelThroughTheProjectFile)
+{
+    QAction* const add = kelotest::menuEntry(window().menuBar(), {"Scene", "Add to Render Queue"});
+    ASSERT_TRUE(add);
+    EXPECT_FALSE(add->isEnabled());
+    Canvas* const scene = document().createNewScene();
+    scene->prp_setName("Queued");
+    document().setActiveScene(scene);
+    EXPECT_TRUE(add->isEnabled());
+    add->trigger();
+    add->trigger();
+    RenderWidget* const panel = window().renderWidget();
+    ASSERT_EQ(panel->instanceWidgets().count(), 2);
+    panel->instanceWidgets().at(0)->setChecked(false);
+    panel->instanceWidgets().at(1)->getSettings().setOutputDestination("/out/second.mov");
+    panel->instanceWidgets().at(1)->getSettings().setCurrentState(RenderState::finished);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("queue.kl");
+    window().saveToFile(file);
+
+    window().openFile(file);
+    ASSERT_EQ(panel->instanceWidgets().count(), 2);
+    RenderInstanceWidget* const first = panel->instanceWidgets().at(0);
+    RenderInstanceWidget* const second = panel->instanceWidgets().at(1);
+    EXPECT_FALSE(first->isChecked());
+    EXPECT_TRUE(first->nameText().contains("Queued"));
+    ASSERT_TRUE(second->getSettings().getTargetCanvas());
+    EXPECT_EQ(second->getSettings().getTargetCanvas()->prp_getName(), "Queued");
+    EXPECT_NE(second->getSettings().getTargetCanvas(), scene);
+    EXPECT_EQ(second->getSettings().getOutputDestination(), "/out/second.mov");
+    EXPECT_EQ(second->getSettings().getCurrentState(), RenderState::finished);
+    // closing the project midway through a render stops it and drops the queue
+    second->getSettings().setOutputDestination(dir.filePath("closed.mov"));
+    OutputSettings qtrle;
+    qtrle.outputFormat = av_guess_format("mov", nullptr, nullptr);
+    qtrle.videoEnabled = true;
+    qtrle.videoCodec = avcodec_find_encoder_by_name("qtrle");
+    qtrle.videoPixelFormat = AV_PIX_FMT_ARGB;
+    second->getSettings().setOutputSettings(qtrle);
+    second->setChecked(true);
+    bool closed = false;
+    QObject::connect(&second->getSettings(), &RenderInstanceSettings::renderFrameChanged, &window(),
+                     [&](int frame) {
+                         if (frame >= 2 && !closed) {
+                             closed = true;
+                             window().closeProject();
+                         }
+                     });
+    QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(kelotest::waitUntil([&] { return closed && !VideoEncoder::sEncoding(); }, 60000));
+    TaskScheduler::sInstance->waitTillFinished();
+    EXPECT_TRUE(panel->instanceWidgets().isEmpty());
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"queue.kl"}));
+}
+
+} // namespace
+
+namespace {
+
+using WindowPreviewAndRender = kelotest::MainWindowTest;
+
+// A preview and a render to a file never run together: Render rests while a preview runs,
+// and Space during a render starts nothing, so the render ends with its whole file.
+TEST_F(WindowPreviewAndRender, NeverRunTogether)
+{
+    constexpr int kLast = 47;
+    Canvas* const scene = document().createNewScene();
+    scene->setCanvasSize(64, 36);
+    scene->setFps(24);
+    scene->setFrameRange({0, kLast});
+    // keys on every frame's opacity: no two frames share a picture
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    QrealAnimator* const opacity = box->getBoxTransformAnimator()->getOpacityAnimator();
+    for (const int frame : {0, kLast})
+        opacity->anim_appendKey(StdSelfRef::sCreate<QrealKey>(frame, frame, opacity));
+    document().setActiveScene(scene);
+    TimelineDockWidget* const dock = window().timelineDockWidget();
+    RenderWidget* const panel = window().renderWidget();
+    RenderHandler* const handler = RenderHandler::sInstance;
+    ASSERT_TRUE(handler);
+
+    QTest::keyClick(&window(), Qt::Key_Space);
+    EXPECT_NE(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_FALSE(panel->renderButton()->isEnabled());
+    QTest::keyClick(&window(), Qt::Key_Escape);
+    EXPECT_EQ(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_TRUE(panel->renderButton()->isEnabled());
+
+    QTemporaryDir dir;
+    RenderInstanceSettings* const job = window().renderQueue().createJob(scene);
+    job->setOutputSettings(qtrleOutput());
+    job->setOutputDestination(dir.filePath("whole.mov"));
+    QSignalSpy previews(handler, &RenderHandler::previewBeingRendered);
+    bool pressed = false;
+    bool playOffWhileRendering = false;
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, &window(), [&](int frame) {
+        if (frame < 2 || pressed)
+            return;
+        pressed = true;
+        playOffWhileRendering =
+            !dock->playButton()->isEnabled() && !dock->playFromBeginningButton()->isEnabled();
+        QTest::keyClick(&window(), Qt::Key_Space);
+    });
+    QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(kelotest::waitUntil(
+        [&] {
+            return job->getCurrentState() != RenderState::rendering && !VideoEncoder::sEncoding();
+        },
+        30000));
+    TaskScheduler::sInstance->waitTillFinished();
+    EXPECT_TRUE(pressed);
+    EXPECT_TRUE(playOffWhileRendering);
+    EXPECT_EQ(previews.count(), 0);
+    EXPECT_EQ(handler->previewState(), RenderHandler::PreviewState::stopped);
+    EXPECT_EQ(job->getCurrentState(), RenderState::finished);
+    EXPECT_TRUE(dock->playButton()->isEnabled());
+    EXPECT_EQ(kelotest::probedStreams(dir.filePath("whole.mov")).value("0.nb_read_frames"),
+              QString::number(kLast + 1));
+}
+
+} // namespace
