@@ -1,7 +1,6 @@
 #include "memoryhandler.h"
 
 #include "CacheHandlers/cachecontainer.h"
-#include "GUI/usagewidget.h"
 #include "exceptions.h"
 #include "hardwareinfo.h"
 
@@ -51,11 +50,6 @@ MemoryHandler::~MemoryHandler()
     mChecker.reset();
 }
 
-void MemoryHandler::setUsageWidget(UsageWidget* const widget)
-{
-    mUsageWidget = widget;
-}
-
 void MemoryHandler::setState(const MemoryState newState)
 {
     if (newState == mCurrentState)
@@ -94,10 +88,7 @@ void MemoryHandler::freeMemory(const MemoryState newState, const longB& bytesToF
 
 void MemoryHandler::memoryChecked(const intKB freeKB, const intKB totalKB)
 {
-    if (!mUsageWidget)
-        return;
-    mUsageWidget->setTotalRam(totalKB.value / 1024.0);
-    mUsageWidget->setRamUsage((totalKB.value - freeKB.value) / 1024.0);
+    emit ramMeasured(totalKB.value / 1024.0, (totalKB.value - freeKB.value) / 1024.0);
 }
 
 void MemoryHandler::clearMemory()

@@ -5,13 +5,10 @@
 #include "memorychecker.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QThread>
 #include <QTimer>
 
 #include <memory>
-
-class UsageWidget;
 
 // Frees cached data on the GUI thread when the memory thread's checker says memory runs
 // low, and owns the core's list of cache containers. One per process.
@@ -23,9 +20,6 @@ public:
     ~MemoryHandler() override;
 
     static MemoryHandler* sInstance;
-
-    // The status bar whose RAM bar the checks feed; none until it is given.
-    void setUsageWidget(UsageWidget* widget);
 
     MemoryState state() const { return mCurrentState; }
     int checkPeriodMs() const { return mTimer->interval(); }
@@ -42,6 +36,8 @@ signals:
     void memoryFreed();
     void enteredCriticalState();
     void finishedCriticalState();
+    // each check's figures, for the status bar's RAM bar
+    void ramMeasured(double totalMb, double usedMb);
 
 private:
     void setState(MemoryState newState);
@@ -53,7 +49,6 @@ private:
     QTimer* const mTimer;
     QThread* const mThread;
     std::unique_ptr<MemoryChecker> mChecker;
-    QPointer<UsageWidget> mUsageWidget;
 };
 
 #endif // MEMORYHANDLER_H

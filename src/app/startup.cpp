@@ -21,6 +21,7 @@
 #include "memoryhandler.h"
 #include "processobjects.h"
 #include "sizesetter.h"
+#include "uiglobals.h"
 
 #include <QApplication>
 #include <QDir>
@@ -31,9 +32,6 @@
 
 #include <clocale>
 #include <iostream>
-
-QFont OS_FONT;
-QPixmap* ALPHA_MESH_PIX = nullptr;
 
 namespace {
 
@@ -252,7 +250,8 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
 
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());
-    memoryHandler.setUsageWidget(window.getUsageWidget());
+    QObject::connect(&memoryHandler, &MemoryHandler::ramMeasured, window.getUsageWidget(),
+                     &UsageWidget::showRam);
     if (!projectPath.isEmpty()) {
         steps.begin(QObject::tr("Load file..."));
         window.openFile(projectPath);

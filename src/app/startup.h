@@ -1,19 +1,12 @@
 #ifndef STARTUP_H
 #define STARTUP_H
 
-#include <QFont>
-
 #include <functional>
 
 class KeloSplash;
 class MainWindow;
 class QApplication;
-class QPixmap;
-
-// The system font before the interface scaling applies; the sizes are derived from it.
-extern QFont OS_FONT;
-// The transparency checkerboard, following the widget size; null outside a run.
-extern QPixmap* ALPHA_MESH_PIX;
+class QString;
 
 // What a caller of the start-up may add at fixed points of it; all optional.
 struct StartupHooks

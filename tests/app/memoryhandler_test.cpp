@@ -137,9 +137,9 @@ TEST(MemoryHandler, ChecksFeedTheRamBarAndFailuresAreReported)
     MemoryHandler handler;
     UsageWidget usage;
     handler.memoryChecked(intKB(1000), intKB(16777216));
-    // no status bar given yet
+    // the status bar is not connected yet
     EXPECT_EQ(usage.ramBar()->value(), usage.ramBar()->minimum() - 1);
-    handler.setUsageWidget(&usage);
+    QObject::connect(&handler, &MemoryHandler::ramMeasured, &usage, &UsageWidget::showRam);
     handler.memoryChecked(intKB(16777216 - 2048 - 511), intKB(16777216));
     EXPECT_EQ(usage.ramBar()->minimum(), 0);
     EXPECT_EQ(usage.ramBar()->maximum(), 16384);

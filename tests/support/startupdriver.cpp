@@ -24,6 +24,7 @@
 #include "sizesetter.h"
 #include "startstamps.h"
 #include "startup.h"
+#include "uiglobals.h"
 
 #include <QApplication>
 #include <QDir>

@@ -57,6 +57,12 @@ void UsageWidget::setTotalRam(const double mb)
     mRamBar->setRange(0, qRound(mb));
 }
 
+void UsageWidget::showRam(const double totalMb, const double usedMb)
+{
+    setTotalRam(totalMb);
+    setRamUsage(usedMb);
+}
+
 void UsageWidget::setRamUsage(const double mb)
 {
     mRamBar->setValue(qRound(mb));

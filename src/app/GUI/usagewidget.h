@@ -20,6 +20,8 @@ public:
     void setTotalRam(double mb);
     // Also restarts the GPU, CPU and disk averages from their newest samples.
     void setRamUsage(double mb);
+    // one memory check's figures: the total, then what is used
+    void showRam(double totalMb, double usedMb);
 
     void setCpuUsage(int busyThreads);
     void setGpuUsage(bool busy);

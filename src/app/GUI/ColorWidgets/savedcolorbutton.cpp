@@ -5,7 +5,7 @@
 #include "document.h"
 #include "modalhooks.h"
 #include "sizesetter.h"
-#include "startup.h"
+#include "uiglobals.h"
 
 #include <QMenu>
 #include <QMouseEvent>

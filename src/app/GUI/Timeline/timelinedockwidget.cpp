@@ -16,7 +16,7 @@
 #include "document.h"
 #include "modalhooks.h"
 #include "sizesetter.h"
-#include "startup.h"
+#include "uiglobals.h"
 #include "uihelpers.h"
 
 #include <QCoreApplication>
