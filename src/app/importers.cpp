@@ -2,7 +2,6 @@
 
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/containerbox.h"
-#include "GUI/MainWindow/mainwindow.h"
 #include "Ora/oraimporter.h"
 #include "Private/ksettings.h"
 #include "canvas.h"
@@ -13,14 +12,6 @@
 #include <QProcess>
 
 namespace {
-
-MainWindow& mainWindow()
-{
-    MainWindow* const window = MainWindow::sGetInstance();
-    if (!window)
-        RuntimeThrow("Projects are imported into the main window's project");
-    return *window;
-}
 
 // a fresh folder's name pattern in the settings folder, which is made when missing
 QString exportFolderPattern()
@@ -83,7 +74,7 @@ bool kXklImporter::supports(const QFileInfo& fileInfo) const
 
 qsptr<kBoxOrSound> kXklImporter::import(const QFileInfo& fileInfo, Canvas*) const
 {
-    mainWindow().loadXklFile(fileInfo.absoluteFilePath());
+    mLoad(fileInfo.absoluteFilePath());
     return nullptr;
 }
 
@@ -94,7 +85,7 @@ bool klImporter::supports(const QFileInfo& fileInfo) const
 
 qsptr<kBoxOrSound> klImporter::import(const QFileInfo& fileInfo, Canvas*) const
 {
-    mainWindow().loadKLFile(fileInfo.absoluteFilePath());
+    mLoad(fileInfo.absoluteFilePath());
     return nullptr;
 }
 

@@ -5,22 +5,34 @@
 
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 // Project files of either format, imported into the open project beside its scenes
 // through the one main window; they make no box.
+// The window that owns the project passes how it loads a file, so that this stays below it.
+using ProjectLoader = std::function<void(const QString& path)>;
+
 class kXklImporter : public kImporter
 {
 public:
+    explicit kXklImporter(ProjectLoader load) : mLoad(std::move(load)) {}
     bool supports(const QFileInfo& fileInfo) const override;
     qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
+
+private:
+    const ProjectLoader mLoad;
 };
 
 class klImporter : public kImporter
 {
 public:
+    explicit klImporter(ProjectLoader load) : mLoad(std::move(load)) {}
     bool supports(const QFileInfo& fileInfo) const override;
     qsptr<kBoxOrSound> import(const QFileInfo& fileInfo, Canvas* scene) const override;
+
+private:
+    const ProjectLoader mLoad;
 };
 
 // An SVG file's shapes as one box, its gradients made in the scene it goes to.

@@ -28,6 +28,7 @@
 #include "bookmarkedcolors.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
 #include "fillstrokesettings.h"
 #include "importers.h"
 #include "layouthandler.h"
@@ -43,6 +44,21 @@
 
 MainWindow* MainWindow::sInstance = nullptr;
 
+namespace {
+
+// an imported project loads into whichever window is the main one at the time
+ProjectLoader loaderInto(void (MainWindow::*load)(const QString&))
+{
+    return [load](const QString& path) {
+        MainWindow* const window = MainWindow::sGetInstance();
+        if (!window)
+            RuntimeThrow("Projects are imported into the main window's project");
+        (window->*load)(path);
+    };
+}
+
+} // namespace
+
 MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const parent)
     : QMainWindow(parent), mDocument(document), mActions(actions)
 {
@@ -53,8 +69,10 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
         dialogs->setMainWindow(this);
     if (ImportHandler::sInstance) {
-        ImportHandler::sInstance->addImporter(std::make_shared<kXklImporter>());
-        ImportHandler::sInstance->addImporter(std::make_shared<klImporter>());
+        ImportHandler::sInstance->addImporter(
+            std::make_shared<kXklImporter>(loaderInto(&MainWindow::loadXklFile)));
+        ImportHandler::sInstance->addImporter(
+            std::make_shared<klImporter>(loaderInto(&MainWindow::loadKLFile)));
         ImportHandler::sInstance->addImporter(std::make_shared<kSvgImporter>());
         ImportHandler::sInstance->addImporter(std::make_shared<kOraImporter>());
         ImportHandler::sInstance->addImporter(std::make_shared<kKraImporter>());
