@@ -2,6 +2,7 @@
 #include "freshrun.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/allowedcpus.h"
 #include "canvas.h"
 #include "document.h"
 #include "renderhandler.h"
@@ -79,7 +80,7 @@ struct PassTimes
 void BM_RenderToFile(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    TaskScheduler scheduler(QThread::idealThreadCount());
+    TaskScheduler scheduler(AllowedCpus::sCount());
     Document document(scheduler);
     const auto encoder = StdSelfRef::sCreate<VideoEncoder>();
     RenderHandler handler(document, *encoder);
@@ -144,7 +145,7 @@ double median(std::vector<double> values)
 // The scene's frames as raw BGRA, rendered once, for the baseline to encode.
 QString writeRawFrames(const QString& dir)
 {
-    TaskScheduler scheduler(QThread::idealThreadCount());
+    TaskScheduler scheduler(AllowedCpus::sCount());
     Document document(scheduler);
     Canvas* const scene = document.createNewScene();
     document.addVisibleScene(scene);

@@ -28,6 +28,7 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <clocale>
 #include <iostream>
@@ -180,6 +181,8 @@ private:
 int run(KeloApplication& app, const QString& projectPath, const StartupHooks& hooks)
 {
     probeHardware();
+    // Qt's own pool, for what Qt spreads over threads, follows the allowed CPUs too
+    QThreadPool::globalInstance()->setMaxThreadCount(HardwareInfo::sCpuThreads());
     kSettings settings(HardwareInfo::sCpuThreads(), HardwareInfo::sRamKB(),
                        HardwareInfo::sGpuVendor());
     QPixmap mesh;

@@ -5,6 +5,7 @@
 #include "document.h"
 #include "processobjects.h"
 #include "support/apptestmain.h"
+#include "support/narrowedaffinity.h"
 #include "support/projectfile.h"
 
 #include <QDir>
@@ -119,6 +120,23 @@ TEST_F(Startup, PrintsItsStepsAndOpensOnlyTheFirstArgument)
                 << boxes.first().toStdString();
         }
         EXPECT_EQ(run.driverLines("title "), QStringList{" - kelo"});
+    }
+}
+
+TEST_F(Startup, SizesItsThreadsByTheCpusItMayRunOn)
+{
+    // started from a thread narrowed to one CPU, kelo runs as under taskset
+    for (const int cpus : {1, 2}) {
+        SCOPED_TRACE(cpus);
+        const kelotest::NarrowedAffinity narrowed(cpus);
+        ASSERT_TRUE(narrowed.narrowed());
+        const DriverRun run = runStartupDriver(home(), "");
+        EXPECT_EQ(run.exitCode, 0);
+        const QString n = QString::number(narrowed.cpus());
+        EXPECT_TRUE(run.keloLines().contains("    CPU Threads: " + n))
+            << run.keloLines().join('\n').toStdString();
+        EXPECT_EQ(run.driverLines("pools "),
+                  QStringList{QString("scheduler %1 usage %1 qt %1").arg(n)});
     }
 }
 

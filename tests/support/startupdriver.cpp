@@ -12,8 +12,11 @@
 // "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
 #include "Animators/animator.h"
 #include "GUI/canvaswindow.h"
+#include "GUI/hardwareusagewidget.h"
 #include "GUI/kelosplash.h"
 #include "GUI/mainwindow.h"
+#include "GUI/usagewidget.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "Private/kfiltersettings.h"
 #include "ShaderEffects/shadereffectcreator.h"
 #include "canvas.h"
@@ -28,6 +31,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <iostream>
@@ -113,6 +117,10 @@ int main(int argc, char** argv)
                       .arg(ALPHA_MESH_PIX->width())
                       .arg(ALPHA_MESH_PIX->height()));
         sayDriver("title " + window.windowTitle());
+        sayDriver(QString("pools scheduler %1 usage %2 qt %3")
+                      .arg(TaskScheduler::sInstance->cpuThreadCount())
+                      .arg(window.getUsageWidget()->cpuBar()->maximum())
+                      .arg(QThreadPool::globalInstance()->maxThreadCount()));
         QStringList shaders;
         for (const auto& creator : ShaderEffectCreator::sEffectCreators)
             shaders << creator->fName;

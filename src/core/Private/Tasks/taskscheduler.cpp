@@ -8,6 +8,7 @@
 #include <chrono>
 #include <utility>
 
+#include "Private/allowedcpus.h"
 #include "Private/ksettings.h"
 #include "complextask.h"
 #include "cpuexeccontroller.h"
@@ -19,7 +20,7 @@
 
 TaskScheduler* TaskScheduler::sInstance = nullptr;
 
-TaskScheduler::TaskScheduler() : TaskScheduler(QThread::idealThreadCount()) {}
+TaskScheduler::TaskScheduler() : TaskScheduler(AllowedCpus::sCount()) {}
 
 TaskScheduler::TaskScheduler(const int cpuThreads)
 {
