@@ -31,6 +31,7 @@
 #include <QThreadPool>
 
 #include <clocale>
+#include <future>
 #include <iostream>
 
 QFont OS_FONT;
@@ -180,6 +181,13 @@ private:
 // on every way out.
 int run(KeloApplication& app, const QString& projectPath, const StartupHooks& hooks)
 {
+    // The audio plug-in may list every device before it names the default, which takes
+    // long; one worker does it while the window is built, and the audio step waits for it.
+    // Gone last: an early way out waits for the lookup, which always ends.
+    AudioHandler::sEnsureDeviceQueries();
+    std::future<AudioHandler::DeviceChoice> audioDevice =
+        std::async(std::launch::async, &AudioHandler::sChooseDevice,
+                   AudioHandler::sQtFormat(kSoundSettings::sData()));
     probeHardware();
     // Qt's own pool, for what Qt spreads over threads, follows the allowed CPUs too
     QThreadPool::globalInstance()->setMaxThreadCount(HardwareInfo::sCpuThreads());
@@ -242,7 +250,7 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     soundSettings = std::make_unique<kSoundSettings>();
     audioHandler = std::make_unique<AudioHandler>();
     try {
-        audioHandler->initializeAudio(*soundSettings);
+        audioHandler->initializeAudio(*soundSettings, audioDevice.get());
     } catch (const std::exception& e) {
         // without sound the preview plays silently
         gPrintExceptionCritical(e);
