@@ -181,14 +181,15 @@ private:
 // on every way out.
 int run(KeloApplication& app, const QString& projectPath, const StartupHooks& hooks)
 {
+    probeHardware();
     // The audio plug-in may list every device before it names the default, which takes
-    // long; one worker does it while the window is built, and the audio step waits for it.
+    // long; one worker does it during the steps before audio, and the audio step waits for
+    // it. Started after the probe, whose GPU driver loading it would only queue behind.
     // Gone last: an early way out waits for the lookup, which always ends.
     AudioHandler::sEnsureDeviceQueries();
     std::future<AudioHandler::DeviceChoice> audioDevice =
         std::async(std::launch::async, &AudioHandler::sChooseDevice,
                    AudioHandler::sQtFormat(kSoundSettings::sData()));
-    probeHardware();
     // Qt's own pool, for what Qt spreads over threads, follows the allowed CPUs too
     QThreadPool::globalInstance()->setMaxThreadCount(HardwareInfo::sCpuThreads());
     kSettings settings(HardwareInfo::sCpuThreads(), HardwareInfo::sRamKB(),
