@@ -1,6 +1,8 @@
 #include "startup.h"
 
 #include "Animators/animator.h"
+#include "GUI/BrushWidgets/brushcollectionloader.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/kelosplash.h"
 #include "GUI/kwidgetsimpl.h"
@@ -222,6 +224,12 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
                      &TaskScheduler::enterCriticalMemoryState);
     QObject::connect(&memoryHandler, &MemoryHandler::finishedCriticalState, &objects.scheduler(),
                      &TaskScheduler::finishCriticalMemoryState);
+    // The brush collections are read on a worker (spreading over the scheduler's CPU threads)
+    // while the GPU, the effects and audio are set up; the main window's brush dock takes
+    // them. The read reports nothing and always ends; an early way out waits for it before
+    // the scheduler goes.
+    std::future<QList<BrushCollectionData>> brushes =
+        std::async(std::launch::async, &gLoadBrushCollections, BrushSelectionWidget::sBrushRoots());
 
     steps.begin(QObject::tr("Initialize gpu resources..."));
     try {
@@ -262,6 +270,7 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     objects.renderHandler().setAudioHandler(audioHandler.get());
     say("Render handler initialized");
 
+    BrushSelectionWidget::sSetLoaded(brushes.get());
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());
     memoryHandler.setUsageWidget(window.getUsageWidget());

@@ -1,6 +1,7 @@
 #include "support/startupdriverrun.h"
 
 #include "Boxes/rectanglebox.h"
+#include "GUI/BrushWidgets/brushcollectionloader.h"
 #include "canvas.h"
 #include "document.h"
 #include "processobjects.h"
@@ -9,6 +10,7 @@
 #include "support/projectfile.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -138,6 +140,25 @@ TEST_F(Startup, SizesItsThreadsByTheCpusItMayRunOn)
         EXPECT_EQ(run.driverLines("pools "),
                   QStringList{QString("scheduler %1 usage %1 qt %1").arg(n)});
     }
+}
+
+TEST_F(Startup, TheBrushDockHoldsTheUsersCollectionsBeforeTheBuiltInOnes)
+{
+    QDirIterator builtIn(":/brushes", {"*.myb"}, QDir::Files, QDirIterator::Subdirectories);
+    gLoadBrushCollections({}); // links the built-in brushes in
+    ASSERT_TRUE(builtIn.hasNext());
+    const QString mine = home() + "/.kelo/brushes/mine";
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_TRUE(QFile::copy(builtIn.next(), mine + "/pencil.myb"));
+    QStringList expected;
+    for (const BrushCollectionData& collection :
+         gLoadBrushCollections({home() + "/.kelo/brushes", ":/brushes"}))
+        expected << QString("%1:%2").arg(collection.fName).arg(collection.fBrushes.count());
+    ASSERT_EQ(expected.value(0), "mine:1");
+
+    const DriverRun run = runStartupDriver(home(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.driverLines("brushes "), QStringList{"[" + expected.join(",") + "]"});
 }
 
 TEST_F(Startup, LoadsTheShaderEffectsOfTheSettingsFolderOrGoesOnWithoutThem)

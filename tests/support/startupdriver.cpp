@@ -16,6 +16,7 @@
 #include "GUI/kelosplash.h"
 #include "GUI/mainwindow.h"
 #include "GUI/usagewidget.h"
+#include "Paint/brushcollectiondata.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/kfiltersettings.h"
 #include "ShaderEffects/shadereffectcreator.h"
@@ -125,6 +126,11 @@ int main(int argc, char** argv)
         for (const auto& creator : ShaderEffectCreator::sEffectCreators)
             shaders << creator->fName;
         sayDriver("shaders [" + shaders.join(",") + "]");
+        // the brush dock's collections, read during start-up, with their brush counts
+        QStringList collections;
+        for (const BrushCollectionData& collection : BrushCollectionData::sData)
+            collections << QString("%1:%2").arg(collection.fName).arg(collection.fBrushes.count());
+        sayDriver("brushes [" + collections.join(",") + "]");
         if (driverCase.startsWith("filter:")) {
             const QString entry = driverCase.mid(7);
             if (QAction* const found =
