@@ -27,6 +27,8 @@
 #include "sharedgpu.h"
 #include "switchablecontext.h"
 
+#include "Private/allowedcpus.h"
+
 #include <QElapsedTimer>
 #include <QFile>
 #include <QOffscreenSurface>
@@ -103,7 +105,7 @@ void reportBlurredImage(benchmark::State& state, const QSize& box, int radius)
     const double megapixels = width * height / 1e6;
     BlurEffectCaller caller(HardwareSupport::cpuOnly, radius);
     state.counters["pieces_per_frame"] =
-        EffectSubTaskSpawner::sPieceCount(caller, QThread::idealThreadCount(), width, height);
+        EffectSubTaskSpawner::sPieceCount(caller, AllowedCpus::sCount(), width, height);
     state.counters["bands_per_frame"] =
         kPieceBlur::sRowBands(height) + kPieceBlur::sColumnBands(width);
     state.counters["megapixels"] = megapixels;

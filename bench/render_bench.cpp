@@ -3,6 +3,7 @@
 #include "threadcputime.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/allowedcpus.h"
 #include "Render/renderhandler.h"
 #include "Render/renderinstancesettings.h"
 #include "Render/videoencoder.h"
@@ -84,7 +85,7 @@ struct PassTimes
 void BM_RenderToFile(benchmark::State& state)
 {
     const int kind = int(state.range(0));
-    TaskScheduler scheduler(QThread::idealThreadCount());
+    TaskScheduler scheduler(AllowedCpus::sCount());
     Document document(scheduler);
     const auto encoder = StdSelfRef::sCreate<VideoEncoder>();
     RenderHandler handler(document, *encoder);
@@ -152,7 +153,7 @@ double median(std::vector<double> values)
 // The scene's frames as raw BGRA, rendered once, for the baseline to encode.
 QString writeRawFrames(const QString& dir)
 {
-    TaskScheduler scheduler(QThread::idealThreadCount());
+    TaskScheduler scheduler(AllowedCpus::sCount());
     Document document(scheduler);
     Canvas* const scene = document.createNewScene();
     document.addVisibleScene(scene);

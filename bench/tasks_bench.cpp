@@ -2,6 +2,8 @@
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 
+#include "Private/allowedcpus.h"
+
 #include <QCoreApplication>
 #include <QRunnable>
 #include <QThreadPool>
@@ -109,7 +111,7 @@ private:
 void BM_ThreadPoolBaseline(benchmark::State& state)
 {
     QThreadPool pool;
-    pool.setMaxThreadCount(QThread::idealThreadCount());
+    pool.setMaxThreadCount(AllowedCpus::sCount());
     for (auto _ : state) {
         std::vector<SumRunnable*> runnables(kTaskCount, nullptr);
         // Built back to front, so each waited-for task knows its waiting one.

@@ -1,11 +1,11 @@
 #include "hardwareinfo.h"
 
+#include "Private/allowedcpus.h"
 #include "exceptions.h"
 #include "meminfo.h"
 #include "offscreenqgl33c.h"
 
 #include <QScopeGuard>
-#include <QThread>
 
 #include <atomic>
 #include <cstdio>
@@ -40,7 +40,7 @@ private:
 
 void HardwareInfo::sUpdateInfo()
 {
-    gCpuThreads = QThread::idealThreadCount();
+    gCpuThreads = AllowedCpus::sCount();
     gRamKB = 0;
     gGpuVendor = GpuVendor::unrecognized;
     gRamKB = getTotalRamBytes();

@@ -1,6 +1,8 @@
 #include "startup.h"
 
 #include "Animators/animator.h"
+#include "GUI/BrushWidgets/brushcollectionloader.h"
+#include "GUI/BrushWidgets/brushselectionwidget.h"
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/MainWindow/kwidgetsimpl.h"
 #include "GUI/MainWindow/mainwindow.h"
@@ -29,8 +31,10 @@
 #include <QOpenGLContext>
 #include <QPainter>
 #include <QPixmap>
+#include <QThreadPool>
 
 #include <clocale>
+#include <future>
 #include <iostream>
 
 namespace {
@@ -178,6 +182,16 @@ private:
 int run(KeloApplication& app, const QString& projectPath, const StartupHooks& hooks)
 {
     probeHardware();
+    // The audio plug-in may list every device before it names the default, which takes
+    // long; one worker does it during the steps before audio, and the audio step waits for
+    // it. Started after the probe, whose GPU driver loading it would only queue behind.
+    // Gone last: an early way out waits for the lookup, which always ends.
+    AudioHandler::sEnsureDeviceQueries();
+    std::future<AudioHandler::DeviceChoice> audioDevice =
+        std::async(std::launch::async, &AudioHandler::sChooseDevice,
+                   AudioHandler::sQtFormat(kSoundSettings::sData()));
+    // Qt's own pool, for what Qt spreads over threads, follows the allowed CPUs too
+    QThreadPool::globalInstance()->setMaxThreadCount(HardwareInfo::sCpuThreads());
     kSettings settings(HardwareInfo::sCpuThreads(), HardwareInfo::sRamKB(),
                        HardwareInfo::sGpuVendor());
     QPixmap mesh;
@@ -208,6 +222,16 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
                      &TaskScheduler::enterCriticalMemoryState);
     QObject::connect(&memoryHandler, &MemoryHandler::finishedCriticalState, &objects.scheduler(),
                      &TaskScheduler::finishCriticalMemoryState);
+    // The brush collections are read on a worker (spreading over the scheduler's CPU threads)
+    // while the GPU, the effects and audio are set up; the main window's brush dock takes
+    // them. The read shows nothing itself (brushes it refuses are told here, on the GUI
+    // thread, once it is taken) and always ends; an early way out waits for it before the
+    // scheduler goes.
+    QList<std::exception_ptr> refusedBrushes;
+    std::future<QList<BrushCollectionData>> brushes =
+        std::async(std::launch::async, [&refusedBrushes]() {
+            return gLoadBrushCollections(BrushSelectionWidget::sBrushRoots(), &refusedBrushes);
+        });
 
     steps.begin(QObject::tr("Initialize gpu resources..."));
     try {
@@ -237,7 +261,7 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     soundSettings = std::make_unique<kSoundSettings>();
     audioHandler = std::make_unique<AudioHandler>();
     try {
-        audioHandler->initializeAudio(*soundSettings);
+        audioHandler->initializeAudio(*soundSettings, audioDevice.get());
     } catch (const std::exception& e) {
         // without sound the preview plays silently
         gPrintExceptionCritical(e);
@@ -248,6 +272,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     objects.renderHandler().setAudioHandler(audioHandler.get());
     say("Render handler initialized");
 
+    BrushSelectionWidget::sSetLoaded(brushes.get());
+    for (const auto& refusal : qAsConst(refusedBrushes))
+        gPrintExceptionCritical(refusal);
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());
     QObject::connect(&memoryHandler, &MemoryHandler::ramMeasured, window.getUsageWidget(),

@@ -78,7 +78,8 @@ void SWT_Abstraction::addChildAbstractionAt(const std::shared_ptr<SWT_Abstractio
 
 void SWT_Abstraction::removeChild(const std::shared_ptr<SWT_Abstraction>& abs)
 {
-    const int oldId = abs->mIdInParent;
+    // its id is right, or it lies where the ids are numbered again anyway
+    const int oldId = qMin(abs->mIdInParent, mChildIdsKnown);
     if (mChildren.removeOne(abs)) {
         if (abs->getParent() == this) {
             abs->mParent = nullptr;
@@ -126,11 +127,19 @@ SWT_Abstraction* SWT_Abstraction::getChildAbsFor(const SingleWidgetTarget* targe
     return nullptr;
 }
 
-void SWT_Abstraction::updateChildrenIds(int from, int to) const
+void SWT_Abstraction::updateChildrenIds(const int from, int) const
 {
-    for (int i = qMax(0, from); i <= to && i < mChildren.count(); i++) {
-        mChildren.at(i)->mIdInParent = i;
+    mChildIdsKnown = qMax(0, qMin(mChildIdsKnown, from));
+}
+
+int SWT_Abstraction::getIdInParent() const
+{
+    if (mParent) {
+        const auto& siblings = mParent->mChildren;
+        for (int& i = mParent->mChildIdsKnown; i < siblings.count(); i++)
+            siblings.at(i)->mIdInParent = i;
     }
+    return mIdInParent;
 }
 
 void SWT_Abstraction::removeAlongWithAllChildren_k()

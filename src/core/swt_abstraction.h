@@ -17,7 +17,9 @@ public:
 
     SingleWidgetTarget* getTarget() const { return mTarget; }
     int getWidgetId() const { return mWidgetId; }
-    int getIdInParent() const { return mIdInParent; }
+    // numbered when asked: a parent that takes many children at its top would renumber
+    // all of them for each
+    int getIdInParent() const;
     void setIdInParent(int id) { mIdInParent = id; }
     SWT_Abstraction* getParent() const;
     int getHeight() const { return mHeight; }
@@ -42,6 +44,7 @@ public:
     void moveChildTo(SingleWidgetTarget* target, int index);
     SWT_Abstraction* getChildAbsFor(const SingleWidgetTarget* target) const;
     const QList<std::shared_ptr<SWT_Abstraction>>& getChildren() const { return mChildren; }
+    // the ids from `from` on are numbered again when next asked for
     void updateChildrenIds(int from, int to) const;
 
     void removeAlongWithAllChildren_k();
@@ -65,7 +68,9 @@ private:
     const UpdateFuncs mUpdateFuncs;
     SingleWidgetTarget* const mTarget;
     QList<std::shared_ptr<SWT_Abstraction>> mChildren;
-    int mIdInParent = -1;
+    // the children before this index hold their index as their id
+    mutable int mChildIdsKnown = 0;
+    mutable int mIdInParent = -1;
     std::weak_ptr<SWT_Abstraction> mParentWeak;
     SWT_Abstraction* mParent = nullptr;
 };

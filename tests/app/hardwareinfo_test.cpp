@@ -1,10 +1,9 @@
 #include "hardwareinfo.h"
 
+#include "Private/allowedcpus.h"
 #include "meminfofixture.h"
 #include "offscreenqgl33c.h"
 #include "support/kelotest.h"
-
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -59,7 +58,7 @@ TEST(HardwareInfo, AFailedRamProbeStillStoresTheThreadsAndSkipsTheGpu)
     meminfo.write("MemFree: 812 kB\n");
     const std::string failure = kelotest::failureOf(&HardwareInfo::sUpdateInfo);
     EXPECT_NE(failure.find("'MemTotal' missing"), std::string::npos) << failure;
-    EXPECT_EQ(HardwareInfo::sCpuThreads(), QThread::idealThreadCount());
+    EXPECT_EQ(HardwareInfo::sCpuThreads(), AllowedCpus::sCount());
     EXPECT_EQ(HardwareInfo::sRamKB().value, 0);
     EXPECT_EQ(HardwareInfo::sGpuVendor(), GpuVendor::unrecognized);
 }
@@ -73,7 +72,7 @@ TEST(HardwareInfo, WithoutOpenGlTheThreadsAndRamAreStillStored)
     EXPECT_EQ(
         failure,
         "Creating OpenGL context failed.\n Make sure your GPU drivers support OpenGL 3.3 core.");
-    EXPECT_EQ(HardwareInfo::sCpuThreads(), QThread::idealThreadCount());
+    EXPECT_EQ(HardwareInfo::sCpuThreads(), AllowedCpus::sCount());
     EXPECT_EQ(HardwareInfo::sRamKB().value, 4096);
     EXPECT_EQ(HardwareInfo::sGpuVendor(), GpuVendor::unrecognized);
 }

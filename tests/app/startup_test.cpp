@@ -1,13 +1,17 @@
 #include "support/startupdriverrun.h"
 
 #include "Boxes/rectanglebox.h"
+#include "GUI/BrushWidgets/brushcollectionloader.h"
 #include "canvas.h"
 #include "document.h"
 #include "processobjects.h"
 #include "support/apptestmain.h"
+#include "support/narrowedaffinity.h"
 #include "support/projectfile.h"
+#include "support/regressioninputs.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -120,6 +124,52 @@ TEST_F(Startup, PrintsItsStepsAndOpensOnlyTheFirstArgument)
         }
         EXPECT_EQ(run.driverLines("title "), QStringList{" - kelo"});
     }
+}
+
+TEST_F(Startup, SizesItsThreadsByTheCpusItMayRunOn)
+{
+    // started from a thread narrowed to one CPU, kelo runs as under taskset
+    for (const int cpus : {1, 2}) {
+        SCOPED_TRACE(cpus);
+        const kelotest::NarrowedAffinity narrowed(cpus);
+        ASSERT_TRUE(narrowed.narrowed());
+        const DriverRun run = runStartupDriver(home(), "");
+        EXPECT_EQ(run.exitCode, 0);
+        const QString n = QString::number(narrowed.cpus());
+        EXPECT_TRUE(run.keloLines().contains("    CPU Threads: " + n))
+            << run.keloLines().join('\n').toStdString();
+        EXPECT_EQ(run.driverLines("pools "),
+                  QStringList{QString("scheduler %1 usage %1 qt %1").arg(n)});
+    }
+}
+
+// The collections are read off the GUI thread while start-up goes on; a brush refused there
+// is still told to the user, once, from the GUI thread.
+TEST_F(Startup, TheBrushDockHoldsTheUsersCollectionsBeforeTheBuiltInOnes)
+{
+    QDirIterator builtIn(":/brushes", {"*.myb"}, QDir::Files, QDirIterator::Subdirectories);
+    gLoadBrushCollections({}); // links the built-in brushes in
+    ASSERT_TRUE(builtIn.hasNext());
+    const QString mine = home() + "/.kelo/brushes/mine";
+    ASSERT_TRUE(QDir().mkpath(mine));
+    ASSERT_TRUE(QFile::copy(builtIn.next(), mine + "/pencil.myb"));
+    ASSERT_TRUE(
+        QFile::copy(kelotest::regressionInput("brush-mapping-one-point.myb"), mine + "/bad.myb"));
+    QStringList expected;
+    QList<std::exception_ptr> refused;
+    for (const BrushCollectionData& collection :
+         gLoadBrushCollections({home() + "/.kelo/brushes", ":/brushes"}, &refused))
+        expected << QString("%1:%2").arg(collection.fName).arg(collection.fBrushes.count());
+    ASSERT_EQ(expected.value(0), "mine:1");
+    ASSERT_EQ(refused.count(), 1);
+
+    const DriverRun run = runStartupDriver(home(), "");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.driverLines("brushes "), QStringList{"[" + expected.join(",") + "]"});
+    const QStringList boxes = run.boxes();
+    ASSERT_EQ(boxes.count(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes.first().startsWith("critical ") && boxes.first().contains("bad.myb"))
+        << boxes.first().toStdString();
 }
 
 TEST_F(Startup, LoadsTheShaderEffectsOfTheSettingsFolderOrGoesOnWithoutThem)

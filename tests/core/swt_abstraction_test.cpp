@@ -106,6 +106,30 @@ TEST_F(MirrorFixture, MovingAndRemovingChildren)
     EXPECT_EQ(b1.SWT_getAbstractionForWidget(7), nullptr);
 }
 
+TEST_F(MirrorFixture, IdsFollowInsertionsAtTheTopMovesAndRemovals)
+{
+    Row d, e, f;
+    const auto expectIdsAreIndexes = [this] {
+        const auto& children = rootAbs->getChildren();
+        for (int i = 0; i < children.count(); i++)
+            EXPECT_EQ(children.at(i)->getIdInParent(), i) << "child " << i;
+    };
+    // asked between the changes too, so that some ids are known when the next one comes
+    rootAbs->addChildAt(&d, 0);
+    EXPECT_EQ(absOf(c)->getIdInParent(), 3);
+    rootAbs->addChildAt(&e, 0);
+    rootAbs->addChildAt(&f, 2);
+    expectIdsAreIndexes();
+    rootAbs->moveChildTo(&c, 0);
+    EXPECT_EQ(absOf(a)->getIdInParent(), 4);
+    rootAbs->removeChild(&f);
+    expectIdsAreIndexes();
+    rootAbs->addChildAt(&f, 0);
+    rootAbs->removeChild(&b);
+    expectIdsAreIndexes();
+    EXPECT_EQ(rootAbs->getChildren().count(), 5);
+}
+
 TEST(SingleWidgetTarget, DisabledSignals)
 {
     Row row;

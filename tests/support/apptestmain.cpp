@@ -1,6 +1,7 @@
 #include "apptestmain.h"
 
 #include "GUI/Dialogs/dialogsinterfaceimpl.h"
+#include "Private/allowedcpus.h"
 #include "Private/kfiltersettings.h"
 #include "Private/ksettings.h"
 #include "exceptions.h"
@@ -10,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <QMainWindow>
-#include <QThread>
 
 #include <cstdio>
 
@@ -37,7 +37,7 @@ int main(int argc, char** argv)
         return RUN_ALL_TESTS();
     // No memory handler: its checks of the machine's real memory would free caches or
     // pause the scheduler in the middle of a test.
-    kSettings settings(QThread::idealThreadCount(), intKB(0), GpuVendor::unrecognized);
+    kSettings settings(AllowedCpus::sCount(), intKB(0), GpuVendor::unrecognized);
     // as kelo's start-up: the View menu's filtering choices act on it
     kFilterSettings filterSettings;
     // a test may run a copy of its program on fewer threads, as a small machine would

@@ -14,7 +14,11 @@
 #include "Animators/animator.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/MainWindow/mainwindow.h"
+#include "GUI/hardwareusagewidget.h"
 #include "GUI/kelosplash.h"
+#include "GUI/usagewidget.h"
+#include "Paint/brushcollectiondata.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "Private/kfiltersettings.h"
 #include "ShaderEffects/shadereffectcreator.h"
 #include "canvas.h"
@@ -30,6 +34,7 @@
 #include <QDir>
 #include <QFontMetrics>
 #include <QPixmap>
+#include <QThreadPool>
 #include <QTimer>
 
 #include <cstdlib>
@@ -116,10 +121,19 @@ int main(int argc, char** argv)
                       .arg(ALPHA_MESH_PIX->width())
                       .arg(ALPHA_MESH_PIX->height()));
         sayDriver("title " + window.windowTitle());
+        sayDriver(QString("pools scheduler %1 usage %2 qt %3")
+                      .arg(TaskScheduler::sInstance->cpuThreadCount())
+                      .arg(window.getUsageWidget()->cpuBar()->maximum())
+                      .arg(QThreadPool::globalInstance()->maxThreadCount()));
         QStringList shaders;
         for (const auto& creator : ShaderEffectCreator::sEffectCreators)
             shaders << creator->fName;
         sayDriver("shaders [" + shaders.join(",") + "]");
+        // the brush dock's collections, read during start-up, with their brush counts
+        QStringList collections;
+        for (const BrushCollectionData& collection : BrushCollectionData::sData)
+            collections << QString("%1:%2").arg(collection.fName).arg(collection.fBrushes.count());
+        sayDriver("brushes [" + collections.join(",") + "]");
         if (driverCase.startsWith("filter:")) {
             const QString entry = driverCase.mid(7);
             if (QAction* const found =

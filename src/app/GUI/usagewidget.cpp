@@ -3,13 +3,13 @@
 #include "GUI/complextaskwidget.h"
 #include "GUI/hardwareusagewidget.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/allowedcpus.h"
 #include "memoryhandler.h"
 #include "sizesetter.h"
 
 #include <QLabel>
 #include <QLayout>
 #include <QPushButton>
-#include <QThread>
 
 UsageWidget::UsageWidget(QWidget* const parent)
     : QStatusBar(parent), mGpuBar(addBar("  gpu: ")), mCpuBar(addBar("  cpu: ")),
@@ -20,7 +20,7 @@ UsageWidget::UsageWidget(QWidget* const parent)
     layout()->setContentsMargins(0, 0, 0, 0);
     layout()->setAlignment(Qt::AlignCenter);
     mGpuBar->setRange(0, 100);
-    mCpuBar->setRange(0, QThread::idealThreadCount());
+    mCpuBar->setRange(0, AllowedCpus::sCount());
     mHddBar->setRange(0, 100);
     addPermanentWidget(new QLabel(this));
     addPermanentWidget(mClearMemory);

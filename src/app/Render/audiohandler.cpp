@@ -48,8 +48,7 @@ void AudioHandler::sResetDeviceQueries()
 AudioHandler::AudioHandler()
 {
     sInstance = this;
-    if (!sDeviceQueries.device)
-        sResetDeviceQueries();
+    sEnsureDeviceQueries();
 }
 
 AudioHandler::~AudioHandler()
@@ -122,16 +121,37 @@ kSoundSettingsData AudioHandler::sMixFormat(const QAudioFormat& format,
     return mix;
 }
 
+void AudioHandler::sEnsureDeviceQueries()
+{
+    if (!sDeviceQueries.device)
+        sResetDeviceQueries();
+}
+
+AudioHandler::DeviceChoice AudioHandler::sChooseDevice(const QAudioFormat& wanted)
+{
+    DeviceChoice choice{wanted, sDeviceQueries.device(), wanted};
+    choice.takesWanted = sDeviceQueries.isFormatSupported(choice.device, wanted);
+    if (!choice.takesWanted)
+        choice.format = sDeviceQueries.nearestFormat(choice.device, wanted);
+    return choice;
+}
+
 void AudioHandler::initializeAudio(kSoundSettings& settings)
 {
+    initializeAudio(settings, sChooseDevice(sQtFormat(settings)));
+}
+
+void AudioHandler::initializeAudio(kSoundSettings& settings, const DeviceChoice& choice)
+{
+    if (choice.wanted != sQtFormat(settings))
+        return initializeAudio(settings);
     stopAudio();
     delete mOutput;
     mOutput = nullptr;
     mBuffer = QByteArray(32768, 0);
-    mDevice = sDeviceQueries.device();
-    QAudioFormat format = sQtFormat(settings);
-    if (!sDeviceQueries.isFormatSupported(mDevice, format)) {
-        format = sDeviceQueries.nearestFormat(mDevice, format);
+    mDevice = choice.device;
+    const QAudioFormat& format = choice.format;
+    if (!choice.takesWanted) {
         printLine("Using:");
         printLine("    Sample rate: " + QString::number(format.sampleRate()));
         printLine("    Channel count: " + QString::number(format.channelCount()));

@@ -39,11 +39,28 @@ public:
     static DeviceQueries sDeviceQueries;
     static void sResetDeviceQueries();
 
+    // The device and the format it plays for a wanted one: the wanted format when the
+    // device takes it, else its nearest. Only queries, through sDeviceQueries, which must be
+    // set (sEnsureDeviceQueries): the slow part of opening the output, since the audio
+    // plug-in may list every device, and safe on any thread while nothing else asks.
+    struct DeviceChoice
+    {
+        QAudioFormat wanted;
+        QAudioDeviceInfo device;
+        QAudioFormat format;
+        bool takesWanted = true;
+    };
+    static DeviceChoice sChooseDevice(const QAudioFormat& wanted);
+    static void sEnsureDeviceQueries();
+
     // (Re)creates the output. A device that does not take the format gets its nearest one,
     // written back into the settings with their change signal, so that every scene mixes
     // what the device plays. Throws, with the settings untouched and no output, for a
     // nearest format no mix can be made in.
     void initializeAudio(kSoundSettings& settings);
+    // The same with a device chosen beforehand; a choice made for another format than the
+    // settings' is made again.
+    void initializeAudio(kSoundSettings& settings, const DeviceChoice& choice);
 
     void startAudio();
     void pauseAudio();

@@ -1,10 +1,9 @@
 #include "videostreamsdata.h"
 
+#include "Private/allowedcpus.h"
 #include "exceptions.h"
 #include "framerange.h"
 #include "imagelimits.h"
-
-#include <QThread>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -110,7 +109,7 @@ void VideoStreamsData::open(const char* const path)
     if (!codecContext)
         RuntimeThrow("Error allocating AVCodecContext");
     // 0 on a single-thread machine: the decoder then chooses
-    codecContext->thread_count = qMax(0, QThread::idealThreadCount() - 1);
+    codecContext->thread_count = qMax(0, AllowedCpus::sCount() - 1);
     if (avcodec_parameters_to_context(codecContext, videoStream->codecpar) < 0)
         RuntimeThrow("Failed to copy codec params to codec context");
     if (avcodec_open2(codecContext, decoder, nullptr) < 0)

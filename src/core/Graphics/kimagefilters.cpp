@@ -1,10 +1,10 @@
 #include "kimagefilters.h"
 
+#include "Private/allowedcpus.h"
 #include "cpuvectorstate.h"
 #include "kextendedbox.h"
 
 #include <QPainter>
-#include <QThread>
 
 #include <immintrin.h>
 
@@ -23,7 +23,7 @@ namespace {
 void parallelFor(int count, const std::function<void(int, int)>& fn)
 {
     gClearUpperVectorState();
-    const int threads = std::max(1, std::min(QThread::idealThreadCount(), count / 16));
+    const int threads = std::max(1, std::min(AllowedCpus::sCount(), count / 16));
     if (threads == 1) {
         fn(0, count);
         return;

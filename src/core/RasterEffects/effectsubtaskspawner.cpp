@@ -5,11 +5,10 @@
 #include "Private/Tasks/cputaskexecutor.h"
 #include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/allowedcpus.h"
 #include "cpuvectorstate.h"
 #include "simplemath.h"
 #include "skia/skiahelpers.h"
-
-#include <QThread>
 
 #include <algorithm>
 #include <limits>
@@ -149,7 +148,7 @@ void EffectSubTaskSpawner_priv::spawn()
     const int width = mImage.width();
     const int height = mImage.height();
     const int count =
-        EffectSubTaskSpawner::sPieceCount(*mCaller, QThread::idealThreadCount(), width, height);
+        EffectSubTaskSpawner::sPieceCount(*mCaller, AllowedCpus::sCount(), width, height);
     mRemaining = count;
     CpuRenderData data;
     data.fPosX = mRenderData->fGlobalRect.left();

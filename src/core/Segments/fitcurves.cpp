@@ -1,5 +1,7 @@
 #include "fitcurves.h"
 
+#include "Private/allowedcpus.h"
+
 #include <QVector>
 
 #include <algorithm>
@@ -494,7 +496,7 @@ Candidate Fitter::bestOfPairs(const int first, const int last, const std::vector
         }
         return best;
     };
-    const int hardware = int(std::thread::hardware_concurrency());
+    const int hardware = AllowedCpus::sCount();
     const int cap = gFitThreads.load();
     const int threads = std::max(
         1, std::min({cap > 0 ? cap : hardware, count, (last - first) * count / sParallelWork}));

@@ -5,6 +5,7 @@
 #include "Private/Tasks/complextask.h"
 #include "Private/Tasks/kcputask.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Private/allowedcpus.h"
 #include "support/kelotest.h"
 
 #include <QLabel>
@@ -142,5 +143,5 @@ TEST(UsageWidget, FollowsTheSchedulersCpuUse)
     }
     ASSERT_TRUE(kelotest::waitUntil([] { return TaskScheduler::sAllTasksFinished(); }));
     EXPECT_GT(mostShown, 0);
-    EXPECT_EQ(usage.cpuBar()->maximum(), QThread::idealThreadCount());
+    EXPECT_EQ(usage.cpuBar()->maximum(), AllowedCpus::sCount());
 }

@@ -125,6 +125,42 @@ TEST(AudioFormats, DeviceFormatsBecomeTheMixingFormatByteForByte)
     }
 }
 
+TEST(AudioFormats, ADeviceChosenAheadIsTakenOnlyForTheFormatItWasChosenFor)
+{
+    KeptFormat kept;
+    kSoundSettings& settings = *kSoundSettings::sInstance;
+    settings.setAll(kSoundSettingsData());
+    // a device of 48,000 Hz float stereo alone
+    const QAudioFormat device48k = deviceFormat(48000, 2, 32, QAudioFormat::Float);
+    int lookups = 0;
+    AudioHandler::sDeviceQueries.device = [&lookups] {
+        lookups++;
+        return QAudioDeviceInfo();
+    };
+    AudioHandler::sDeviceQueries.isFormatSupported =
+        [&](const QAudioDeviceInfo&, const QAudioFormat& f) { return f == device48k; };
+    AudioHandler::sDeviceQueries.nearestFormat = [&](const QAudioDeviceInfo&, const QAudioFormat&) {
+        return device48k;
+    };
+    const AudioHandler::DeviceChoice ahead =
+        AudioHandler::sChooseDevice(AudioHandler::sQtFormat(settings));
+    EXPECT_FALSE(ahead.takesWanted);
+    EXPECT_EQ(ahead.format, device48k);
+
+    AudioHandler audio;
+    // chosen for the settings as they are: taken without asking the device again
+    audio.initializeAudio(settings, ahead);
+    EXPECT_EQ(lookups, 1);
+    EXPECT_EQ(audio.format(), device48k);
+    EXPECT_EQ(kSoundSettings::sData().sampleRate, 48000);
+
+    // the settings changed since: the device is asked again for them
+    audio.initializeAudio(settings, ahead);
+    EXPECT_EQ(lookups, 2);
+    EXPECT_EQ(audio.format(), device48k);
+    EXPECT_EQ(AudioHandler::sQtFormat(kSoundSettings::sData()), device48k);
+}
+
 // A PulseAudio server of this test's own with one null sink, "silent", the default device.
 // Qt connects to a server once per process: the suite using it runs in a process of its own.
 class PulseSink

@@ -99,7 +99,8 @@ struct Listing
 
 } // namespace
 
-QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots)
+QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots,
+                                                 QList<std::exception_ptr>* const refusals)
 {
     // a static library's resources are linked only when asked for
     static const bool resources = (initBrushResources(), true);
@@ -120,8 +121,12 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots)
     CpuPieces::sRun(int(files.size()), CpuPieces::sThreads(),
                     [&files](const int i) { files[size_t(i)].load(); });
     for (BrushFile& file : files) {
-        if (file.refusal)
-            gPrintExceptionCritical(file.refusal);
+        if (file.refusal) {
+            if (refusals)
+                refusals->append(file.refusal);
+            else
+                gPrintExceptionCritical(file.refusal);
+        }
         if (!file.isBrush)
             continue;
         auto& collection = listing.collections[file.collection];

@@ -3,13 +3,18 @@
 
 #include "Paint/brushcollectiondata.h"
 
+#include <QList>
 #include <QStringList>
+
+#include <exception>
 
 // Reads every brush collection under the root folders, in their order: each folder below
 // a root is a collection, its subfolders collections of their own that come before it.
 // Unreadable folders and files are skipped without a word, a brush refused by its check is
-// named with the reason (one message each, on the calling thread); a missing root is
-// created empty. Directory links are not followed, so a link loop ends nothing.
-QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots);
+// named with the reason: one message each on the calling thread, or, with refusals given,
+// added there for a caller off the GUI thread to report; a missing root is created empty.
+// Directory links are not followed, so a link loop ends nothing.
+QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots,
+                                                 QList<std::exception_ptr>* refusals = nullptr);
 
 #endif // BRUSHCOLLECTIONLOADER_H

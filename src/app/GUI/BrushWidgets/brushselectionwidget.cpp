@@ -25,12 +25,18 @@ bool BrushSelectionWidget::sLoaded()
     return gLoaded;
 }
 
+void BrushSelectionWidget::sSetLoaded(QList<BrushCollectionData> collections)
+{
+    if (gLoaded)
+        return;
+    BrushCollectionData::sData = std::move(collections);
+    gLoaded = true;
+}
+
 qsptr<BrushesContext> BrushSelectionWidget::sCreateNewContext()
 {
-    if (!gLoaded) {
-        BrushCollectionData::sData = gLoadBrushCollections(sBrushRoots());
-        gLoaded = true;
-    }
+    if (!gLoaded)
+        sSetLoaded(gLoadBrushCollections(sBrushRoots()));
     return SelfRef::sCreate<BrushesContext>(BrushCollectionData::sData);
 }
 

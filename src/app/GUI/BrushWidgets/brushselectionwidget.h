@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 class BrushContexedWrapper;
+struct BrushCollectionData;
 class BrushesContext;
 class FlowLayout;
 class QScrollArea;
@@ -22,6 +23,9 @@ public:
 
     // loads the collections on the first call
     static qsptr<BrushesContext> sCreateNewContext();
+    // The collections read ahead (gLoadBrushCollections of sBrushRoots), for the first call
+    // to take instead of reading them; ignored once they are loaded. GUI thread.
+    static void sSetLoaded(QList<BrushCollectionData> collections);
     // the folders read on the first load, the user's before the built-in one
     static QStringList sBrushRoots();
     static bool sLoaded();

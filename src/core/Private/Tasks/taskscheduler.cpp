@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "Private/allowedcpus.h"
 #include "Private/ksettings.h"
 #include "complextask.h"
 #include "cpuexeccontroller.h"
@@ -33,7 +34,7 @@ void stopExecutorsAtExit()
 
 } // namespace
 
-TaskScheduler::TaskScheduler() : TaskScheduler(QThread::idealThreadCount()) {}
+TaskScheduler::TaskScheduler() : TaskScheduler(AllowedCpus::sCount()) {}
 
 TaskScheduler::TaskScheduler(const int cpuThreads)
 {
