@@ -257,6 +257,6 @@ TEST_F(ZipFileSaverTest, FailedReplaceIsReportedAndCleanedUp)
         blockTarget();
     }
     ASSERT_EQ(kelotest::shownMessages().size(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Could not save " + file));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("Could not save " + file));
     EXPECT_EQ(strayFiles("p.xkl"), QStringList());
 }

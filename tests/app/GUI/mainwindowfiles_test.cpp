@@ -153,7 +153,7 @@ protected:
     QString lastMessage() const
     {
         const auto& messages = kelotest::shownMessages();
-        return messages.isEmpty() ? QString() : messages.last().text;
+        return messages.isEmpty() ? QString() : messages.last().whole();
     }
 
     QString chosen;
@@ -734,7 +734,7 @@ protected:
     {
         QStringList texts;
         for (const auto& message : kelotest::shownMessages())
-            texts << message.text;
+            texts << message.whole();
         return texts;
     }
 

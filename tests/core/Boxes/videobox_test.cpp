@@ -178,8 +178,8 @@ TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
     int missingReports = 0;
     int textReports = 0;
     for (const auto& message : kelotest::shownMessages()) {
-        missingReports += message.text.contains(missing);
-        textReports += message.text.contains(text);
+        missingReports += message.whole().contains(missing);
+        textReports += message.whole().contains(text);
     }
     EXPECT_EQ(kelotest::shownMessages().count(), 2);
     EXPECT_EQ(missingReports, 1);
