@@ -222,7 +222,9 @@ void MainWindow::clearAll()
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);
+    mRecoveredFrom.clear();
     mDocument.clear();
+    updateTitle();
     mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)
