@@ -31,7 +31,9 @@ public:
     WindowRun() : mDocument(mScheduler), mActions(mDocument), mWindow(mDocument, mActions)
     {
         mPreviousBoxes = gSetMessageBoxHook(
-            [this](bool, const QString&, const QString& text) { mError += text; });
+            [this](bool, const QString&, const QString& text, const QString& details) {
+                mError += details.isEmpty() ? text : details;
+            });
         mScheduler.initializeGpu();
         mExposed = QTest::qWaitForWindowExposed(&mWindow);
     }

@@ -330,7 +330,9 @@ void BM_OilEffect(benchmark::State& state)
     // a failed render would wait on a message box: it ends the case instead
     QString failure;
     const auto previous = gSetMessageBoxHook(
-        [&failure](bool, const QString&, const QString& text) { failure = text; });
+        [&failure](bool, const QString&, const QString& text, const QString& details) {
+            failure = details.isEmpty() ? text : details;
+        });
     const auto restore = qScopeGuard([&previous]() { gSetMessageBoxHook(previous); });
     Firsts& firsts = firstsOf("oil" + std::to_string(megapixels));
     double laterMs = 0;

@@ -43,9 +43,11 @@ bool isExceptionNested(const std::exception& e)
     return nested && nested->nested_ptr();
 }
 
-static void gDefaultMessageBox(bool fatal, const QString& title, const QString& text)
+static void gDefaultMessageBox(bool fatal, const QString& title, const QString& text,
+                               const QString& details)
 {
     QMessageBox box(fatal ? QMessageBox::Critical : QMessageBox::Warning, title, text);
+    box.setDetailedText(details);
     box.exec();
 }
 
@@ -62,10 +64,10 @@ MessageBoxHook gSetMessageBoxHook(const MessageBoxHook& hook)
     return old;
 }
 
-void gPrintException(const bool fatal, const QString& text)
+void gPrintException(const bool fatal, const QString& text, const QString& details)
 {
     const QString title = QString(fatal ? "Fatal" : "Critical") + " Error";
-    gMessageBoxHook()(fatal, title, text);
+    gMessageBoxHook()(fatal, title, text, details);
 }
 
 void gPrintException(const QString& text)
@@ -95,7 +97,7 @@ void _gPrintException(const std::exception& e, QString text, const unsigned int 
                         << "Unknown error";
         }
     }
-    gPrintException(fatal, text);
+    gPrintException(fatal, gInnermostMessage(e), text);
 }
 
 void gPrintExceptionCritical(const std::exception& e)
@@ -145,4 +147,65 @@ QString gAllTextFromException(const std::exception& e, QString text, const unsig
         }
     }
     return text;
+}
+
+namespace {
+
+// the message of a gFailureText() without its first line, any other text as it is
+QString withoutPlace(const QString& what)
+{
+    const int end = what.indexOf('\n');
+    const QString first = what.left(end);
+    const bool place = end > 0 && first.count("  :  ") >= 2 && first.endsWith("()");
+    return place ? what.mid(end + 1) : what;
+}
+
+QString joinedLines(const QString& text)
+{
+    QString joined;
+    for (const QString& each : text.split('\n')) {
+        const QString line = each.trimmed();
+        if (line.isEmpty())
+            continue;
+        if (!joined.isEmpty()) {
+            // a line that ends a sentence or announces the next goes on with a space
+            const QChar last = joined.back();
+            joined += QString(".:!?").contains(last) ? " " : ": ";
+        }
+        joined += line;
+    }
+    return joined;
+}
+
+} // namespace
+
+QString gInnermostMessage(const std::exception& e)
+{
+    if (isExceptionNested(e)) {
+        try {
+            std::rethrow_if_nested(e);
+        } catch (const std::exception& nested) {
+            return gInnermostMessage(nested);
+        } catch (...) {
+            // what the known levels say tells more than "Unknown error"
+        }
+    }
+    const QString what = QString::fromUtf8(e.what());
+    const QString message = withoutPlace(what);
+    // a text thrown for the user as it stands keeps its lines
+    const QString summary = message == what ? what.trimmed() : joinedLines(message);
+    return summary.isEmpty() ? "Unknown error" : summary;
+}
+
+QString gInnermostMessage(const std::exception_ptr& eptr)
+{
+    if (!eptr)
+        return QString();
+    try {
+        std::rethrow_exception(eptr);
+    } catch (const std::exception& e) {
+        return gInnermostMessage(e);
+    } catch (...) {
+        return "Unknown error";
+    }
 }

@@ -31,7 +31,8 @@ std::string gFailureText(int line, const char* file, const char* function,
 
 bool isExceptionNested(const std::exception& e);
 
-void gPrintException(const bool fatal, const QString& text);
+// text is what the box says; details, where given, behind its "Show Details..."
+void gPrintException(const bool fatal, const QString& text, const QString& details = QString());
 void gPrintException(const QString& text);
 void gPrintExceptionCritical(const std::exception& e);
 void gPrintExceptionCritical(const std::exception_ptr& eptr);
@@ -40,10 +41,17 @@ void gPrintExceptionFatal(const std::exception_ptr& eptr);
 void _gPrintException(const std::exception& e, QString text, const unsigned int level,
                       const bool fatal);
 QString gAllTextFromException(const std::exception& e, QString text, const unsigned int level);
+// The innermost known failure's message as a user reads it: without the line, file and
+// function where it was thrown, its lines joined into one ("Could not open x: Permission
+// denied"). The whole trail stays for the log and the box's details.
+QString gInnermostMessage(const std::exception& e);
+QString gInnermostMessage(const std::exception_ptr& eptr);
 
 // Every message box of the printers goes through this hook so that tests and
-// headless runs never block. The default shows a modal QMessageBox.
-using MessageBoxHook = std::function<void(bool fatal, const QString& title, const QString& text)>;
+// headless runs never block. The default shows a modal QMessageBox with the details
+// behind its "Show Details..." button.
+using MessageBoxHook = std::function<void(bool fatal, const QString& title, const QString& text,
+                                          const QString& details)>;
 MessageBoxHook gSetMessageBoxHook(const MessageBoxHook& hook);
 
 #endif // EXCEPTIONS_H

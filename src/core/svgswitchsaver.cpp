@@ -28,8 +28,14 @@ void SvgSwitchSaver::nextStep()
             return;
         }
         setValue(mFrame);
+        const int visited = mFrame;
         if (visitNext())
             return;
+        // a visit that leaves the walk where it was would repeat forever on the GUI thread
+        if (mFrame <= visited) {
+            Q_ASSERT(false);
+            mFrame = mVisibleRange.max;
+        }
     }
 }
 

@@ -179,8 +179,8 @@ TEST_F(PathOperations, BoxesThatAreNoPathsTakeNoPart)
 TEST_F(PathOperations, AFailedOperationMakesNothingAndReportsOnce)
 {
     int reports = 0;
-    const auto old =
-        gSetMessageBoxHook([&reports](bool, const QString&, const QString&) { reports++; });
+    const auto old = gSetMessageBoxHook(
+        [&reports](bool, const QString&, const QString&, const QString&) { reports++; });
     const auto broken = SelfRef::sCreate<BrokenPath>();
     scene->addContained(broken);
     scene->addBoxToSelection(broken.get());

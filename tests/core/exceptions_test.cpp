@@ -1,7 +1,13 @@
 #include "exceptions.h"
 #include "support/kelotest.h"
 
+#include <QApplication>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTimer>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -63,7 +69,7 @@ TEST_F(ExceptionsTest, FailureTextHasLineFileFunctionAndMessage)
                              "  :  exceptions_test.cpp  :  operator()()\n  Could not read ä");
 }
 
-TEST_F(ExceptionsTest, ThreeLevelChainShowsInnermostFirst)
+TEST_F(ExceptionsTest, ABoxSaysTheInnermostMessageAndKeepsTheTrailInItsDetails)
 {
     const auto e = captured(throwOuter);
     gPrintExceptionCritical(e);
@@ -71,7 +77,8 @@ TEST_F(ExceptionsTest, ThreeLevelChainShowsInnermostFirst)
     const auto& shown = kelotest::shownMessages().first();
     EXPECT_FALSE(shown.fatal);
     EXPECT_EQ(shown.title, "Critical Error");
-    const QStringList lines = shown.text.split('\n');
+    EXPECT_EQ(shown.text, "inner cause");
+    const QStringList lines = shown.details.split('\n');
     // "2) T2", " 1) T1" (each text spans two lines), " 0) T0", " "
     ASSERT_EQ(lines.size(), 7);
     EXPECT_TRUE(lines[0].startsWith("2) ")) << lines[0].toStdString();
@@ -90,7 +97,68 @@ TEST_F(ExceptionsTest, FatalReportReturnsWithFatalTitle)
     ASSERT_EQ(kelotest::shownMessages().size(), 1);
     EXPECT_TRUE(kelotest::shownMessages().first().fatal);
     EXPECT_EQ(kelotest::shownMessages().first().title, "Fatal Error");
-    EXPECT_EQ(kelotest::shownMessages().first().text, "0) plain\n ");
+    EXPECT_EQ(kelotest::shownMessages().first().text, "plain");
+    EXPECT_EQ(kelotest::shownMessages().first().details, "0) plain\n ");
+}
+
+TEST_F(ExceptionsTest, SummaryIsTheInnermostMessageInOneLine)
+{
+    const struct
+    {
+        const char* name;
+        std::function<void()> fail;
+        QString summary;
+    } cases[] = {
+        {"a cause on its own line",
+         [] {
+             try {
+                 RuntimeThrow("Could not open /tmp/out/new.mov\nPermission denied");
+             } catch (...) {
+                 RuntimeThrow("Rendering failed");
+             }
+         },
+         "Could not open /tmp/out/new.mov: Permission denied"},
+        {"sentences", [] { RuntimeThrow("The file is damaged.\n  Its end is missing"); },
+         "The file is damaged. Its end is missing"},
+        {"a text meant for the user keeps its lines",
+         [] { PlainThrow("Line 2: unexpected token\nin script"); },
+         "Line 2: unexpected token\nin script"},
+        {"an unknown cause under a known level",
+         [] {
+             try {
+                 throw 42;
+             } catch (...) {
+                 RuntimeThrow("outer of an int");
+             }
+         },
+         "outer of an int"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(gInnermostMessage(captured(c.fail)), c.summary);
+    }
+}
+
+TEST_F(ExceptionsTest, TheDefaultBoxShowsTheTrailBehindItsDetails)
+{
+    const auto recording = gSetMessageBoxHook(nullptr);
+    const auto restore = qScopeGuard([&recording] { gSetMessageBoxHook(recording); });
+    QString text;
+    QString details;
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        const auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        text = box->text();
+        details = box->detailedText();
+        box->done(0);
+    });
+    closer.start(10);
+    gPrintExceptionCritical(captured(throwMiddle));
+    EXPECT_EQ(text, "inner cause");
+    EXPECT_TRUE(details.contains("  middle context")) << details.toStdString();
+    EXPECT_TRUE(details.startsWith("1) ")) << details.toStdString();
 }
 
 TEST_F(ExceptionsTest, NestedFlagNeedsANestedException)
@@ -135,9 +203,9 @@ TEST_F(ExceptionsTest, NonStandardNestedCauseStillShowsKnownLevels)
     });
     gPrintExceptionCritical(e);
     ASSERT_EQ(kelotest::shownMessages().size(), 1);
-    const QString text = kelotest::shownMessages().first().text;
-    EXPECT_TRUE(text.startsWith("1) Unknown error\n 0) "));
-    EXPECT_TRUE(text.contains("outer of an int"));
+    const QString details = kelotest::shownMessages().first().details;
+    EXPECT_TRUE(details.startsWith("1) Unknown error\n 0) "));
+    EXPECT_TRUE(details.contains("outer of an int"));
 }
 
 TEST_F(ExceptionsTest, EmptyPointerReportsNothing)

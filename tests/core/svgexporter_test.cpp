@@ -175,7 +175,7 @@ TEST_F(SceneSvg, ACanceledOrFailedExportKeepsTheEarlierFile)
     }
     EXPECT_EQ(readAll(path), "earlier");
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Could not write"))
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("Could not write"))
         << kelotest::shownMessages().first().text.toStdString();
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"scene.svg"});
 }

@@ -268,4 +268,55 @@ TEST_F(PaintSvg, AKeySurfaceOnDiskIsLoadedFirst)
     EXPECT_EQ(image.attribute("width").toInt(), before.width());
 }
 
+// Paint objects with few keys: the export ends, and each picture that shows is defined once.
+struct FewKeysCase
+{
+    const char* name;
+    QList<int> keys;
+    iValueRange range;
+    int pictures;
+};
+
+class PaintFewKeysSvg : public MediaSvg, public ::testing::WithParamInterface<FewKeysCase>
+{
+};
+
+TEST_P(PaintFewKeysSvg, ExportEndsWithEachPictureOnce)
+{
+    const auto paint = SelfRef::sCreate<PaintBox>();
+    scene->addContained(paint);
+    AnimatedSurface* const surface = paint->getSurface();
+    if (GetParam().keys.isEmpty()) {
+        surface->loadPixmap(filled(Qt::red, {32, 8}));
+    } else {
+        surface->anim_setRecording(true);
+        for (const int frame : GetParam().keys) {
+            surface->anim_setAbsFrame(frame);
+            surface->loadPixmap(filled(QColor(frame * 5, 0, 0), {32, 8}));
+        }
+    }
+    ASSERT_EQ(surface->anim_getKeyCount(), GetParam().keys.count());
+
+    const QDomDocument doc = exported(GetParam().range, 24);
+    const auto used = uses(doc);
+    ASSERT_EQ(used.count(), 1);
+    const QStringList ids = images(doc);
+    ASSERT_EQ(ids.count(), GetParam().pictures);
+    EXPECT_EQ(used.first().href, "#" + ids.first());
+    if (GetParam().pictures == 1) {
+        EXPECT_TRUE(used.first().animations.isEmpty());
+    } else {
+        const QStringList hrefs = values(used.first().animations.value("href"));
+        EXPECT_EQ(hrefs.mid(0, ids.count()), QStringList({"#" + ids.at(0), "#" + ids.at(1)}));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, PaintFewKeysSvg,
+                         ::testing::Values(FewKeysCase{"Unkeyed", {}, {0, 48}, 1},
+                                           FewKeysCase{"KeyedOnce", {0}, {0, 48}, 1},
+                                           FewKeysCase{"KeyedTwice", {0, 12}, {0, 48}, 2},
+                                           FewKeysCase{
+                                               "KeyedTwiceBeforeTheRange", {0, 12}, {24, 48}, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace

@@ -15,7 +15,11 @@ struct ShownMessage
 {
     bool fatal;
     QString title;
+    // the box's main text, and what its "Show Details..." shows
     QString text;
+    QString details;
+    // both, for a test that looks for any level of a failure's trail
+    QString whole() const { return text + '\n' + details; }
 };
 
 // Message boxes the error printers asked for since the last clear.

@@ -9,7 +9,7 @@
 //   font12         the application font is one whose metrics are 12 pixels high
 //   filter:<entry> the View menu's Filtering entry is triggered once the window shows
 // Lines of its own start with "driver:", so that kelo's console lines stay apart. The
-// message boxes print as "box: fatal|critical <text>" lines, line ends as " | ". Its
+// message boxes print as "box: fatal|critical <text or trail>" lines, line ends as " | ". Its
 // "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
 #include "Animators/animator.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
@@ -80,9 +80,10 @@ int main(int argc, char** argv)
 {
     stamp("main");
     const QString driverCase = qEnvironmentVariable("KELO_DRIVER_CASE");
-    gSetMessageBoxHook([](const bool fatal, const QString&, const QString& text) {
-        // one line each, whatever the text holds
-        const QString line = text.trimmed().replace('\n', " | ");
+    gSetMessageBoxHook([](const bool fatal, const QString&, const QString& text,
+                          const QString& details) {
+        // one line each, whatever the text holds; a failure's whole trail where it has one
+        const QString line = (details.isEmpty() ? text : details).trimmed().replace('\n', " | ");
         std::cout << "box: " << (fatal ? "fatal " : "critical ") << line.toStdString() << std::endl;
     });
 

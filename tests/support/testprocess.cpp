@@ -86,9 +86,10 @@ kelotest::TestProcess::TestProcess(int& argc, char** argv)
     mFiles = std::make_unique<FilesHandler>();
     mSoundSettings = std::make_unique<kSoundSettings>();
 
-    gSetMessageBoxHook([](bool fatal, const QString& title, const QString& text) {
-        gMessages.append({fatal, title, text});
-    });
+    gSetMessageBoxHook(
+        [](bool fatal, const QString& title, const QString& text, const QString& details) {
+            gMessages.append({fatal, title, text, details});
+        });
     kelotest::markTestsForRunner();
     ::testing::UnitTest::GetInstance()->listeners().Append(new FreshTestState(mHome.path()));
 }

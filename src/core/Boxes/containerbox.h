@@ -158,7 +158,9 @@ public:
     void writeAllContained(kWriteStream& dst) const;
     // an entry that fails is reported and skipped
     void readAllContained(kReadStream& src);
-    void readContained(kReadStream& src);
+    // entry holds what the record made so far, for naming it when the record fails
+    void readContained(kReadStream& src, qsptr<kBoxOrSound>& entry);
+    QString leftOutName(const kBoxOrSound* entry) const;
     void writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,
                             const RuntimeIdToWriteId& objectListIdConv,
                             const QString& path) const override;

@@ -86,29 +86,41 @@ void ContainerBox::readAllContained(kReadStream& src)
     const int count = src.readCount(1 + sizeof(qint64), "contained object");
     for (int i = 0; i < count; i++) {
         const kFuturePos entryEnd = src.readFuturePos();
+        qsptr<kBoxOrSound> entry;
         try {
-            readContained(src);
-        } catch (const std::exception& e) {
+            readContained(src, entry);
+        } catch (...) {
             src.seek(entryEnd);
-            gPrintExceptionCritical(e);
+            src.addLeftOut(leftOutName(entry.get()), std::current_exception());
         }
     }
 }
 
-void ContainerBox::readContained(kReadStream& src)
+QString ContainerBox::leftOutName(const kBoxOrSound* const entry) const
+{
+    // the name is the first thing a record gives
+    const QString what = !entry                   ? QString("an object")
+                         : entry->toBoundingBox() ? "the object \"" + entry->prp_getName() + "\""
+                                                  : "the sound \"" + entry->prp_getName() + "\"";
+    return what + " in \"" + prp_getName() + "\"";
+}
+
+void ContainerBox::readContained(kReadStream& src, qsptr<kBoxOrSound>& entry)
 {
     bool isBox;
     src >> isBox;
     if (isBox) {
         const auto box = readIdCreateBox(src);
+        entry = box;
         box->readBoundingBox(src);
-        addContained(box);
     } else {
         const auto sound = SelfRef::sCreate<kIndependentSound>();
+        entry = sound;
         sound->prp_readProperty_impl(src);
-        addContained(sound);
     }
+    // an entry whose record fails is left out whole
     src.readCheckpoint("Error reading contained");
+    addContained(entry);
 }
 
 namespace {

@@ -163,13 +163,16 @@ void kBoxOrSound::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFile
     const auto ele = doc.firstChildElement("Object");
     if (ele.isNull())
         RuntimeThrow("No object in " + path + "properties.xml");
+    const XklImporter imp(boxReadHandler, fileLoader, objectListIdConv, path, QString());
+    prp_readPropertyXKL(ele, imp);
+    // after the properties, as in the binary format: the source a box's file gives, and
+    // a frame remapping switched while read, set a range of their own that the recorded
+    // one replaces (a source not there yet would shrink the visible range to a frame)
     if (ele.hasAttribute("visFrameRange")) {
         if (!mDurationRectangle)
             createDurationRectangle();
         mDurationRectangle->readDurationRectangleXKL(ele);
     }
-    const XklImporter imp(boxReadHandler, fileLoader, objectListIdConv, path, QString());
-    prp_readPropertyXKL(ele, imp);
 }
 
 QMimeData* kBoxOrSound::SWT_createMimeData()

@@ -251,8 +251,13 @@ AVFormatContext* gOpenFormatContext(const char* const path)
     if (!context)
         RuntimeThrow("Error allocating AVFormatContext");
     // frees the context and clears the pointer when it fails
-    if (avformat_open_input(&context, path, nullptr, nullptr) != 0)
-        RuntimeThrow("Could not open file");
+    const int opened = avformat_open_input(&context, path, nullptr, nullptr);
+    if (opened != 0) {
+        // the innermost message is what a user reads: it names the file and why
+        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
+        av_strerror(opened, reason, sizeof(reason));
+        RuntimeThrow("Could not open file " + std::string(path) + "\n" + reason);
+    }
     if (avformat_find_stream_info(context, nullptr) < 0) {
         avformat_close_input(&context);
         RuntimeThrow("Could not retrieve stream info");

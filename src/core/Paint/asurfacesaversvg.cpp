@@ -18,8 +18,9 @@ bool ASurfaceSaverSVG::visitNext()
 {
     int at;
     DrawableAutoTiledSurface* surface = nullptr;
-    if (mNextKeyId < 0) {
+    if (!mStarted) {
         // what shows at the first visible frame: a key before the range included
+        mStarted = true;
         at = visibleRange().min;
         mNextKeyId = mSurface->anim_getNextKeyId(at);
     } else {

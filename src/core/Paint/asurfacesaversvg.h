@@ -24,7 +24,9 @@ private:
     QStringList discrete() const override { return {"x", "y"}; }
 
     const QPointer<AnimatedSurface> mSurface;
-    // the key visited next; -1 before the first picture is recorded
+    // whether the picture at the first visible frame was visited
+    bool mStarted = false;
+    // the key visited next; -1 once no key follows
     int mNextKeyId = -1;
     QString mLastId;
 };

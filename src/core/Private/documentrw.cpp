@@ -35,8 +35,11 @@ DocumentReadGuard::~DocumentReadGuard()
 
 void DocumentReadGuard::restore()
 {
-    if (mStream)
+    if (mStream) {
         mStream->clearDoneTasks();
+        // what a failed read skipped went with the rest of it
+        mStream->takeLeftOut();
+    }
     if (mHandler)
         mHandler->clearDoneTasks();
     if (!mOutermost)

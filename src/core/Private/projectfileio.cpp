@@ -174,7 +174,8 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
     // the stream runs its done tasks (scenes of panes, links between boxes) when it goes,
     // after the guard has kept or undone the read
     kReadStream src(version, device);
-    if (const auto file = qobject_cast<QFileDevice*>(device))
+    const auto file = qobject_cast<QFileDevice*>(device);
+    if (file)
         src.setPath(file->fileName());
     DocumentReadGuard guard(document, &src);
     const qint64 start = src.pos();
@@ -183,6 +184,14 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
     src.seek(start);
     readBody(document, src, hooks);
     guard.commit();
+    const auto leftOut = src.takeLeftOut();
+    if (leftOut.isEmpty())
+        return;
+    const QString text = gLeftOutText(file ? file->fileName() : QString(), leftOut);
+    if (hooks.partsLeftOut)
+        hooks.partsLeftOut(text, gLeftOutDetails(leftOut));
+    else
+        gPrintException(false, text, gLeftOutDetails(leftOut));
 }
 
 void ProjectFileIO::saveKl(const Document& document, const QString& path,

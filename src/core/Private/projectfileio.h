@@ -54,6 +54,9 @@ struct ProjectFileHooks
     QList<int> viewIds;
     // what the application keeps beside the document while a read replaces the project
     std::function<std::unique_ptr<ReplacedProjectPart>()> guardReplaced;
+    // A read that succeeded without parts of the file it could not read, told with the
+    // message about them; left empty, the reader shows the message itself.
+    std::function<void(const QString& text, const QString& details)> partsLeftOut;
 };
 
 // Reads a project in place of the open one as one step, as QSaveFile writes a file: the

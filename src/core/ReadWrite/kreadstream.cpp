@@ -52,11 +52,52 @@ kReadStream::kReadStream(QIODevice* device) : kReadStream(FileFooter::sCurrentVe
 kReadStream::~kReadStream()
 {
     runDoneTasks();
+    reportLeftOut();
     tOwnBytes.erase(this);
     // Leave the device where our reading ended rather than where reading
     // ahead left it.
     if (mDeviceGuard && !mSequential && mDevice->isOpen() && mDevice->pos() == mDevicePos)
         mDevice->seek(mDevicePos - (mEnd - mPos));
+}
+
+void kReadStream::reportLeftOut()
+{
+    const auto parts = takeLeftOut();
+    if (parts.isEmpty())
+        return;
+    const bool guiThread = QCoreApplication::instance() &&
+                           QThread::currentThread() == QCoreApplication::instance()->thread();
+    if (guiThread)
+        gPrintException(false, gLeftOutText(QString(), parts), gLeftOutDetails(parts));
+    else
+        qCritical().noquote() << gLeftOutDetails(parts);
+}
+
+QString gLeftOutText(const QString& source, const QList<kLeftOut>& parts)
+{
+    QString text = source.isEmpty()
+                       ? "Some parts could not be read and were left out:"
+                       : "Some parts of " + source + " could not be read and were left out:";
+    for (const kLeftOut& part : parts)
+        text += "\n" + part.fWhat + ": " + gInnermostMessage(part.fWhy);
+    return text;
+}
+
+QString gLeftOutDetails(const QList<kLeftOut>& parts)
+{
+    QStringList details;
+    for (const kLeftOut& part : parts) {
+        QString trail = "Left out " + part.fWhat + ":";
+        try {
+            std::rethrow_exception(part.fWhy);
+        } catch (const std::exception& e) {
+            trail += "\n" + gAllTextFromException(e, QString(), 0);
+        } catch (...) {
+            trail += "\n0) Unknown error";
+        }
+        details << trail;
+    }
+    return details.join("\n\n");
 }
 
 void kReadStream::runDoneTasks()

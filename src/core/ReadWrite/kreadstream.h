@@ -21,11 +21,24 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 class BoundingBox;
 class QIODevice;
 class SimpleBrushWrapper;
+
+// An entry a reader skipped because its record failed: what it was, and why.
+struct kLeftOut
+{
+    QString fWhat;
+    std::exception_ptr fWhy;
+};
+
+// The message about entries a read of source (a file's name, or empty) left out: the text
+// names each with its cause in the user's words, the details hold each one's whole trail.
+QString gLeftOutText(const QString& source, const QList<kLeftOut>& parts);
+QString gLeftOutDetails(const QList<kLeftOut>& parts);
 
 // Reads back what kWriteStream wrote, for data of a given format version.
 //
@@ -150,6 +163,15 @@ public:
     // Skips to the end of the record the entry was planned for.
     void seek(const kFuturePos& pos);
 
+    // Entries skipped because their records failed; the read goes on without them, so
+    // what it made is not all the data held. Those not taken by the stream's owner are
+    // reported when the stream ends.
+    void addLeftOut(const QString& what, const std::exception_ptr& why)
+    {
+        mLeftOut.append({what, why});
+    }
+    QList<kLeftOut> takeLeftOut() { return std::exchange(mLeftOut, {}); }
+
     // The widget ids of the tree views, registered while their state is read.
     RuntimeIdToWriteId& widgetIds() { return mWidgetIds; }
     const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
@@ -174,6 +196,7 @@ private:
     void followDevice();
     [[noreturn]] void throwEndOfData(const qint64 size, const qint64 got) const;
     void runDoneTasks();
+    void reportLeftOut();
 
     QIODevice* const mDevice;
     // Whether the device still exists when the stream ends.
@@ -193,6 +216,7 @@ private:
     QList<std::function<void(kReadStream&)>> mDoneTasks;
     kReadFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;
+    QList<kLeftOut> mLeftOut;
     // Reused for the compressed bytes of each block.
     std::vector<char> mCompressed;
 };

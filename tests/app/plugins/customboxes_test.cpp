@@ -34,7 +34,7 @@ QString shownTexts()
 {
     QStringList texts;
     for (const auto& m : kelotest::shownMessages())
-        texts << m.text;
+        texts << m.whole();
     return texts.join("\n---\n");
 }
 
@@ -134,11 +134,11 @@ TEST(CustomBoxes, ALibraryOfAnotherKindIsRefusedWithoutJoiningAnyRegistry)
     EXPECT_EQ(PathEffectPlugins::sCreators.count(), effects);
     const QString shown = shownTexts();
     ASSERT_EQ(kelotest::shownMessages().count(), 2) << qPrintable(shown);
-    const QString refusedEffect = kelotest::shownMessages().at(0).text;
+    const QString refusedEffect = kelotest::shownMessages().at(0).whole();
     EXPECT_TRUE(refusedEffect.contains("Error while loading PathEffect from '" +
                                        folders.folder("PathEffects") + "/box.so'"));
     EXPECT_TRUE(refusedEffect.contains("Not a PathEffect plug-in"));
-    const QString refusedBox = kelotest::shownMessages().at(1).text;
+    const QString refusedBox = kelotest::shownMessages().at(1).whole();
     EXPECT_TRUE(refusedBox.contains("Error while loading Box from '" + folders.folder("Boxes") +
                                     "/effect.so'"));
     EXPECT_TRUE(refusedBox.contains("Not a Box plug-in"));
@@ -153,7 +153,7 @@ TEST(CustomBoxes, ALibraryWithoutAnEntryPointNamesIt)
     folders.scan();
     EXPECT_EQ(CustomBoxCreators::sCreators.count(), boxes);
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    const QString shown = kelotest::shownMessages().first().text;
+    const QString shown = kelotest::shownMessages().first().whole();
     EXPECT_TRUE(
         shown.contains("Error while loading Box from '" + folders.folder("Boxes") + "/partial.so'"))
         << qPrintable(shown);

@@ -75,8 +75,8 @@ TEST(BlendEffectCollection, UnknownKindsAreSkippedOneByOne)
     EXPECT_TRUE(dst.SWT_isVisible());
     const auto& shown = kelotest::shownMessages();
     ASSERT_EQ(shown.count(), 1);
-    EXPECT_TRUE(shown.at(0).text.contains("createBlendEffectForType"));
-    EXPECT_TRUE(shown.at(0).text.contains("Invalid blend effect type '5'"));
+    EXPECT_TRUE(shown.at(0).whole().contains("createBlendEffectForType"));
+    EXPECT_TRUE(shown.at(0).whole().contains("Invalid blend effect type '5'"));
 }
 
 TEST(BlendEffectCollection, KindsRoundTripInZippedXml)

@@ -252,10 +252,14 @@ TEST_F(RecordsFixture, BinaryReaderSkipsDamagedEntriesPastTheirNestedContainers)
 
     // the sound among the boxes comes back in its place
     EXPECT_EQ(describe(*read, false), "good:17,sound:sound");
+    // one message for the read, a line for each entry left out
     const QStringList messages = reported();
-    ASSERT_EQ(messages.count(), 2);
-    EXPECT_TRUE(messages.at(0).contains("Invalid box type '16'"));
-    EXPECT_TRUE(messages.at(1).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
+    ASSERT_EQ(messages.count(), 1);
+    const QStringList lines = messages.first().split('\n');
+    ASSERT_EQ(lines.count(), 3) << messages.first().toStdString();
+    EXPECT_TRUE(lines.at(0).contains("could not be read and were left out"));
+    EXPECT_TRUE(lines.at(1).contains("Invalid box type '16'"));
+    EXPECT_TRUE(lines.at(2).contains("No plug-in supports the box 'fake.box Fake Box 1.2.3'"));
 }
 
 TEST_F(RecordsFixture, ZippedStackListErrorsEndTheReading)

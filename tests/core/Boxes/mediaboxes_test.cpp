@@ -71,7 +71,7 @@ protected:
     {
         int count = 0;
         for (const auto& message : kelotest::shownMessages())
-            count += message.text.contains(path);
+            count += message.whole().contains(path);
         return count;
     }
     // renders every visible scene and waits for the result

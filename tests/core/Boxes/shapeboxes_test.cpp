@@ -434,8 +434,8 @@ TEST(SmartVectorPathFailure, APathThatFailsToCombineDrawsNothingAndReportsOnce)
     }
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
     // the report keeps its cause
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Operation Failed"));
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("not finite"));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("Operation Failed"));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("not finite"));
 }
 
 } // namespace

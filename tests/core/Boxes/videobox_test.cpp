@@ -178,8 +178,8 @@ TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
     int missingReports = 0;
     int textReports = 0;
     for (const auto& message : kelotest::shownMessages()) {
-        missingReports += message.text.contains(missing);
-        textReports += message.text.contains(text);
+        missingReports += message.whole().contains(missing);
+        textReports += message.whole().contains(text);
     }
     EXPECT_EQ(kelotest::shownMessages().count(), 2);
     EXPECT_EQ(missingReports, 1);
@@ -190,6 +190,37 @@ TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
     Document reread(scheduler);
     load(reread, again);
     EXPECT_EQ(videoPaths(reread), paths);
+}
+
+// An imported clip with sound, as a user's camera gives, comes back drawing its frames.
+TEST_P(VideoProjects, AReopenedProjectDrawsItsVideoFrames)
+{
+    const QString clip = dir.path() + "/clip.mp4";
+    kelotest::runFfmpeg({"-v", "error", "-f", "lavfi", "-i", "testsrc2=size=160x120:rate=24:d=2",
+                         "-f", "lavfi", "-i", "sine=frequency=440:duration=2", "-c:v", "libx264",
+                         "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest", "-y", clip});
+    scene->setFps(24);
+    scene->setFrameRange({0, 47});
+    scene->addContained(createVideoForPath(clip));
+    const QString project = dir.path() + "/" + projectName();
+    save(document, project);
+    FilesHandler::sInstance->clear();
+
+    Document opened(scheduler);
+    load(opened, project);
+    Canvas* const reopened = opened.getScenes().at(0).get();
+    opened.addVisibleScene(reopened);
+    const auto box = static_cast<VideoBox*>(reopened->getContainedBoxes().at(0));
+    const QList<QImage> frames = kelotest::decodedFrames(clip, {160, 120});
+    for (const int frame : {0, 23, 30}) {
+        SCOPED_TRACE(frame);
+        reopened->anim_setAbsFrame(frame);
+        opened.actionFinished();
+        scheduler.waitTillFinished();
+        const auto data = box->getRenderContainer().getSrcRenderData();
+        ASSERT_TRUE(data);
+        EXPECT_EQ(data->fRenderedImage, kelotest::premultiplied(frames.at(frame)));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, VideoProjects, ::testing::Values("kl", "xkl"),

@@ -27,7 +27,7 @@ using kelotest::waitUntil;
 bool shownMessageContains(const QString& text)
 {
     for (const auto& msg : kelotest::shownMessages()) {
-        if (msg.text.contains(text))
+        if (msg.whole().contains(text))
             return true;
     }
     return false;

@@ -65,6 +65,14 @@ TEST_F(VideoStreams, RefusesWhatItCannotShowNamingTheFile)
         EXPECT_NE(chain.find(c.cause), std::string::npos) << chain;
         EXPECT_NE(chain.find(c.path.toStdString()), std::string::npos) << chain;
     }
+    // what an error box says names the file that would not open, and why
+    try {
+        VideoStreamsData::sOpen(clipPath("missing.mp4"));
+        ADD_FAILURE() << "a missing file opened";
+    } catch (const std::exception& e) {
+        EXPECT_EQ(gInnermostMessage(e),
+                  "Could not open file " + clipPath("missing.mp4") + ": No such file or directory");
+    }
 }
 
 TEST_F(VideoStreams, ReadsForwardWithinASecondAndSeeksBeyond)

@@ -120,10 +120,12 @@ TEST(DamagedProjects, LinkToADroppedBoxResolvesToNothing)
     ASSERT_EQ(effects->ca_getNumberOfChildren(), 1);
     const auto follow = effects->ca_getChildAt<TargetTransformEffect>(0);
     EXPECT_EQ(follow->targetProperty()->getTarget(), nullptr);
-    // the dropped group was reported
+    // the dropped group was reported by name, with why
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("ContainerBox"))
-        << kelotest::shownMessages().first().text.toStdString();
+    const QString text = kelotest::shownMessages().first().text;
+    EXPECT_TRUE(text.contains("the object \"G\" in \"") &&
+                text.contains("Error reading ContainerBox basic properties"))
+        << text.toStdString();
 }
 
 // A file names its link targets by write id; the document id written beside it is a

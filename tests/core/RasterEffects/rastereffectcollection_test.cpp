@@ -306,9 +306,9 @@ TEST(RasterEffectCollection, ListReadSkipsEffectsItCannotCreateAndGoesOn)
     EXPECT_EQ(firstValue(read.childAt(0).get())->getCurrentBaseValue(), 25);
     EXPECT_EQ(read.childAt(1)->getType(), RasterEffectType::COLORIZE);
     ASSERT_EQ(kelotest::shownMessages().count(), 3);
-    EXPECT_TRUE(kelotest::shownMessages().at(0).text.contains("Invalid RasterEffect type '11'"));
-    EXPECT_TRUE(kelotest::shownMessages().at(1).text.contains("Invalid RasterEffect type '12'"));
-    EXPECT_TRUE(kelotest::shownMessages().at(2).text.contains("Invalid RasterEffect type '10'"));
+    EXPECT_TRUE(kelotest::shownMessages().at(0).whole().contains("Invalid RasterEffect type '11'"));
+    EXPECT_TRUE(kelotest::shownMessages().at(1).whole().contains("Invalid RasterEffect type '12'"));
+    EXPECT_TRUE(kelotest::shownMessages().at(2).whole().contains("Invalid RasterEffect type '10'"));
 }
 
 TEST(RasterEffectCollection, ColorizeBeforeVersion23ReadsWithoutItsInfluence)
@@ -354,8 +354,8 @@ TEST(RasterEffectCollection, EffectThatFailsIsLeftOutOfTheFrameAndReportedOnce)
         EXPECT_EQ(data->effectsRenderer().count(), 2) << frame;
     }
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("'flaky'"));
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("no caller today"));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("'flaky'"));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains("no caller today"));
 }
 
 TEST(RasterEffectCollection, MaxForcedMarginFollowsABlursRadius)

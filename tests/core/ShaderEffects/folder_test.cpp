@@ -122,7 +122,7 @@ TEST_F(ShaderFolderTest, AtStartTheFolderLoadsItsPairsAndReportsEachFailure)
     mFolder->scan();
     EXPECT_EQ(mFolder->loadedGrePaths(), QStringList({path("good.gre")}));
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains(
         "Error while loading ShaderEffect from '" + path("bad.gre") + "'"));
 
     // a failed one is tried again once it changes
@@ -152,13 +152,13 @@ TEST_F(ShaderFolderTest, AShaderSavedByRenameIsCompiledAfterEverySave)
     EXPECT_TRUE(kelotest::waitUntil([&] { return mReloadsAsked.count() == 3; }));
     EXPECT_EQ(program->version(), 3);
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains(
         "Failed to load a new version of '" + path("e.frag") + "'"));
 
     // deleted: reported, and the effect stays offered
     QFile::remove(path("e.frag"));
     EXPECT_TRUE(kelotest::waitUntil([&] { return kelotest::shownMessages().count() == 2; }));
-    EXPECT_TRUE(kelotest::shownMessages().last().text.contains("Failed to open"));
+    EXPECT_TRUE(kelotest::shownMessages().last().whole().contains("Failed to open"));
     EXPECT_EQ(ShaderEffectCreator::sEffectCreators.count(), 1);
     EXPECT_EQ(program->version(), 3);
 

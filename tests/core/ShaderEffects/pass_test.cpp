@@ -84,7 +84,7 @@ QString shownText()
 {
     QStringList texts;
     for (const auto& message : kelotest::shownMessages())
-        texts << message.text;
+        texts << message.whole();
     return texts.join("\n---\n");
 }
 

@@ -176,7 +176,7 @@ TEST_F(SoundObjectsTest, AMissingOrUnreadableFileLeavesASilentSoundWithItsPath)
         EXPECT_EQ(a->getSecondReader(0), nullptr);
         // once for the file, however many sounds play it
         ASSERT_EQ(kelotest::shownMessages().count(), 1);
-        EXPECT_TRUE(kelotest::shownMessages().first().text.contains(path));
+        EXPECT_TRUE(kelotest::shownMessages().first().whole().contains(path));
     }
 }
 

@@ -173,7 +173,7 @@ TEST_P(SoundProjectFormats, AMissingOrSilentFileOpensReportedOnceAndKeepsItsPath
     ASSERT_EQ(kelotest::shownMessages().count(), 2);
     int named = 0;
     for (const auto& message : kelotest::shownMessages())
-        named += message.text.contains(gone) + message.text.contains(text);
+        named += message.whole().contains(gone) + message.whole().contains(text);
     EXPECT_EQ(named, 2);
     const QString resaved = save(read, "resaved");
     Document reread(scheduler);

@@ -193,7 +193,7 @@ TEST(CustomPathEffect, AnEntryNoPluginSupportsIsSkippedWithOneMessageInBothForma
     ASSERT_EQ(kelotest::shownMessages().count(), 2);
     for (const auto& message : kelotest::shownMessages())
         EXPECT_TRUE(
-            message.text.contains("Unrecognized CustomPathEffect identifier kelo.test.gone"));
+            message.whole().contains("Unrecognized CustomPathEffect identifier kelo.test.gone"));
     for (const auto read : {&binary, &xml}) {
         ASSERT_EQ(read->ca_getNumberOfChildren(), 2);
         // the entry after the skipped one is read from its own start
@@ -217,12 +217,12 @@ TEST(CustomPathEffect, AFailingEffectIsLeftOutOfTheFrameAndReportedOnce)
     const auto& shown = kelotest::shownMessages();
     ASSERT_EQ(shown.count(), 3);
     for (const auto& message : shown)
-        EXPECT_TRUE(message.text.contains("failed in 'getEffectCaller'"))
+        EXPECT_TRUE(message.whole().contains("failed in 'getEffectCaller'"))
             << message.text.toStdString();
-    EXPECT_TRUE(shown.at(0).text.contains("Unknown error")) << shown.at(0).text.toStdString();
-    EXPECT_TRUE(shown.at(1).text.contains("no caller at frame 0"))
+    EXPECT_TRUE(shown.at(0).whole().contains("Unknown error")) << shown.at(0).whole().toStdString();
+    EXPECT_TRUE(shown.at(1).whole().contains("no caller at frame 0"))
         << shown.at(1).text.toStdString();
-    EXPECT_FALSE(shown.at(2).text.contains("Unknown error")) << shown.at(2).text.toStdString();
+    EXPECT_FALSE(shown.at(2).whole().contains("Unknown error")) << shown.at(2).text.toStdString();
 
     // what a caller throws on the worker fails its task with an error, whatever it is
     const auto effect = SelfRef::sCreate<FailingEffect>(FailingEffect::callerThrows);

@@ -27,7 +27,7 @@ QStringList shownTexts()
 {
     QStringList texts;
     for (const auto& m : kelotest::shownMessages())
-        texts << m.text;
+        texts << m.whole();
     return texts;
 }
 

@@ -243,7 +243,9 @@ void MainWindow::clearAll()
     TaskScheduler::sClearTasks();
     setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);
+    mRecoveredFrom.clear();
     mDocument.clear();
+    updateTitle();
     mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();
     if (FilesHandler::sInstance)

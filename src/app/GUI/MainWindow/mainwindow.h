@@ -96,6 +96,9 @@ public:
     void updateRecentMenu();
     void updateTitle();
     const QStringList& recentFiles() const { return mRecentFiles; }
+    // The file an open read only in part while the project is its recovered copy, which
+    // has no path of its own until saved; empty otherwise.
+    const QString& recoveredFrom() const { return mRecoveredFrom; }
     // read into the open project, beside what it holds; throw on failure
     void loadKLFile(const QString& path);
     void loadXklFile(const QString& path);
@@ -161,8 +164,11 @@ private:
     void readRecentFiles();
     void fitStatusBar();
 
-    // the project's path, or the home folder for a project never saved
+    // the project's path, the folder of the file a recovered copy came from, or the home
+    // folder for a project never saved
     QString dialogDirectory() const;
+    // what the title and the save question call the project
+    QString projectName() const;
     void readInPlaceOfProject(const QString& path);
     // true when the project was written
     bool saveProject();
@@ -183,6 +189,7 @@ private:
     Document& mDocument;
     Actions& mActions;
     bool mChangedSinceSaving = false;
+    QString mRecoveredFrom;
     bool mEventFilterDisabled = true;
     QWidget* mDimOverlay = nullptr;
 

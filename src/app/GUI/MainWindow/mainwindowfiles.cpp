@@ -91,13 +91,20 @@ private:
     QList<const LayoutData*> mCustom;
 };
 
+using ProjectLoad = void (*)(Document&, const QString&, const ProjectFileHooks&);
+
+ProjectLoad projectLoad(const QString& path)
+{
+    return projectSuffix(path) == "kl" ? &ProjectFileIO::loadKl : &ProjectFileIO::loadXkl;
+}
+
 // Reads a project beside what is open. The document takes back what a failed read made
 // of it; the layouts and jobs the read added go here.
-void readProject(MainWindow& window, const QString& path,
-                 void (*load)(Document&, const QString&, const ProjectFileHooks&))
+void readProject(MainWindow& window, const QString& path, const ProjectLoad load,
+                 const ProjectFileHooks& hooks)
 {
     WindowReadGuard guard(window, LayoutReadGuard::Span::project, WindowReadGuard::Old::kept);
-    load(window.document(), path, window.projectFileHooks());
+    load(window.document(), path, hooks);
     guard.commit();
     window.layoutHandler()->focusCurrentCanvas();
     window.addRecentFile(path);
@@ -134,7 +141,17 @@ ProjectFileHooks MainWindow::projectFileHooks()
 QString MainWindow::dialogDirectory() const
 {
     const QString& path = mDocument.getPath();
+    // the folder only: the file itself is not offered to be written over
+    if (path.isEmpty() && !mRecoveredFrom.isEmpty())
+        return QFileInfo(mRecoveredFrom).path();
     return path.isEmpty() ? QDir::homePath() : path;
+}
+
+QString MainWindow::projectName() const
+{
+    if (!mRecoveredFrom.isEmpty())
+        return tr("%1 (recovered)").arg(documentName(mRecoveredFrom));
+    return documentName(mDocument.getPath());
 }
 
 void MainWindow::openFile(const QString& path)
@@ -144,18 +161,33 @@ void MainWindow::openFile(const QString& path)
 }
 
 // The project is read beside the open one, which goes only once the read succeeded: a
-// failed open leaves everything as it was.
+// failed open leaves everything as it was. A read that had to leave parts out opens as a
+// changed copy with no path, so that saving it cannot put it over the file that still
+// holds those parts.
 void MainWindow::readInPlaceOfProject(const QString& path)
 {
-    const QString suffix = projectSuffix(path);
-    ProjectOpenGuard guard(mDocument, projectFileHooks());
-    if (suffix == "kl")
-        loadKLFile(path);
-    else
-        loadXklFile(path);
+    const ProjectLoad load = projectLoad(path);
+    ProjectFileHooks hooks = projectFileHooks();
+    QString leftOut;
+    QString leftOutDetails;
+    hooks.partsLeftOut = [&](const QString& text, const QString& details) {
+        leftOut = text;
+        leftOutDetails = details;
+    };
+    ProjectOpenGuard guard(mDocument, hooks);
+    readProject(*this, path, load, hooks);
     guard.commit();
-    mDocument.setPath(path);
-    setFileChangedSinceSaving(false);
+    mRecoveredFrom = leftOut.isEmpty() ? QString() : path;
+    mDocument.setPath(leftOut.isEmpty() ? path : QString());
+    setFileChangedSinceSaving(!leftOut.isEmpty());
+    updateTitle();
+    if (leftOut.isEmpty())
+        return;
+    gPrintException(false,
+                    leftOut + "\n\n" +
+                        tr("The project opened as a recovered copy: Save asks for a new name, "
+                           "so that the file keeps all it holds."),
+                    leftOutDetails);
 }
 
 void MainWindow::openFileDialog()
@@ -173,8 +205,7 @@ void MainWindow::openFileDialog()
 
 void MainWindow::revert()
 {
-    const QString path = mDocument.getPath();
-    openFile(path);
+    openFile(mRecoveredFrom.isEmpty() ? mDocument.getPath() : mRecoveredFrom);
 }
 
 void MainWindow::save()
@@ -209,8 +240,11 @@ bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
     });
     if (!saved)
         return false;
-    if (setPath)
+    if (setPath) {
+        mRecoveredFrom.clear();
         mDocument.setPath(path);
+        updateTitle();
+    }
     setFileChangedSinceSaving(false);
     return true;
 }
@@ -256,7 +290,7 @@ bool MainWindow::askForSaving()
 {
     if (!mChangedSinceSaving)
         return true;
-    const QString name = documentName(mDocument.getPath());
+    const QString name = projectName();
     const int answer = ModalHooks::sQuestion(
         this, tr("Save", "AskSaveDialog_Title"),
         tr("Save changes to document \"%1\"?", "AskSaveDialog_Question").arg(name),
@@ -313,18 +347,17 @@ void MainWindow::updateRecentMenu()
 
 void MainWindow::updateTitle()
 {
-    setWindowTitle(documentName(mDocument.getPath()) + (mChangedSinceSaving ? "*" : "") +
-                   " - kelo");
+    setWindowTitle(projectName() + (mChangedSinceSaving ? "*" : "") + " - kelo");
 }
 
 void MainWindow::loadKLFile(const QString& path)
 {
-    readProject(*this, path, &ProjectFileIO::loadKl);
+    readProject(*this, path, &ProjectFileIO::loadKl, projectFileHooks());
 }
 
 void MainWindow::loadXklFile(const QString& path)
 {
-    readProject(*this, path, &ProjectFileIO::loadXkl);
+    readProject(*this, path, &ProjectFileIO::loadXkl, projectFileHooks());
 }
 
 void MainWindow::saveToFile(const QString& path)

@@ -74,7 +74,7 @@ void FailureReports::report(const void* const source, const unsigned int state,
         return;
     }
     it->texts.insert(text);
-    gPrintException(false, text);
+    gPrintException(false, gInnermostMessage(failure), text);
 }
 
 void FailureReports::forget(const void* const source)

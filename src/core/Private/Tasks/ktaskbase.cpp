@@ -20,7 +20,7 @@ static void gPrintTaskException(const std::exception_ptr& exception)
     } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     } catch (...) {
-        gPrintException(false, "0) Unknown error");
+        gPrintException(false, "Unknown error", "0) Unknown error");
     }
 }
 

@@ -431,7 +431,7 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
         if (!task->isCanceled())
             task->cancel();
     } catch (...) {
-        gPrintException(false, "0) Unknown error");
+        gPrintException(false, "Unknown error", "0) Unknown error");
         if (!task->isCanceled())
             task->cancel();
     }

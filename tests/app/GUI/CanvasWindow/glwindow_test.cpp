@@ -171,8 +171,8 @@ TEST_F(CanvasWindowTest, FailedRebindDrawsNothingUntilALaterOneSucceeds)
     EXPECT_TRUE(isOneColour(window.grabFramebuffer(), Qt::black));
     EXPECT_EQ(window.rendered, rendered);
     ASSERT_EQ(criticalReports(), 1);
-    EXPECT_TRUE(
-        kelotest::shownMessages().first().text.contains("Failed to wrap buffer into SkSurface."));
+    EXPECT_TRUE(kelotest::shownMessages().first().whole().contains(
+        "Failed to wrap buffer into SkSurface."));
 
     window.resize(260, 130);
     ASSERT_TRUE(kelotest::waitUntil([&]() { return window.size() == QSize(260, 130); }));
@@ -211,7 +211,7 @@ TEST_F(CanvasWindowTest, StartUpFailuresAreFatalReportsWithTheirTexts)
         showFilled(window, {120, 80});
         ASSERT_EQ(kelotest::shownMessages().count(), 1);
         EXPECT_TRUE(kelotest::shownMessages().first().fatal);
-        EXPECT_TRUE(kelotest::shownMessages().first().text.contains(c.expected));
+        EXPECT_TRUE(kelotest::shownMessages().first().whole().contains(c.expected));
         EXPECT_EQ(window.rendered, 0);
     }
 }

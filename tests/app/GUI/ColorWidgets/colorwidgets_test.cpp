@@ -70,10 +70,10 @@ TEST(GLWidget, ReportsAMissingFunctionTableAndDrawsNothing)
     GLWidget::sSetFunctionsResolver({});
     const auto& shown = kelotest::shownMessages();
     ASSERT_EQ(shown.count(), 1);
-    EXPECT_TRUE(shown.first().text.contains("Initializing OpenGL 3.3 functions failed. "
-                                            "Make sure your GPU supports OpenGL 3.3."));
-    EXPECT_TRUE(shown.first().text.contains("initializeGL"));
-    EXPECT_TRUE(shown.first().text.contains("glwidget"));
+    EXPECT_TRUE(shown.first().whole().contains("Initializing OpenGL 3.3 functions failed. "
+                                               "Make sure your GPU supports OpenGL 3.3."));
+    EXPECT_TRUE(shown.first().whole().contains("initializeGL"));
+    EXPECT_TRUE(shown.first().whole().contains("glwidget"));
 }
 
 // Each strip against the formula of its channel, computed here on the CPU, away from the

@@ -32,6 +32,7 @@
 #include "modalhooks.h"
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
+#include "support/regressioninputs.h"
 #include "support/soundfiles.h"
 #include "support/soundmix.h"
 
@@ -153,7 +154,7 @@ protected:
     QString lastMessage() const
     {
         const auto& messages = kelotest::shownMessages();
-        return messages.isEmpty() ? QString() : messages.last().text;
+        return messages.isEmpty() ? QString() : messages.last().whole();
     }
 
     QString chosen;
@@ -624,6 +625,75 @@ TEST_F(WindowFiles, ArchivesStartWithTheirTypeAndAThumbnailOfTheWindow)
     }
 }
 
+// The group "G" of this file fails to read: the scene opens with the circle alone. The
+// copy must not go over the file that still holds G unless the user says so.
+TEST_F(WindowFiles, AProjectReadInPartOpensAsARecoveredCopySavedOnlyWhereTheUserSays)
+{
+    const QString damaged = path("damaged.kl");
+    ASSERT_TRUE(QFile::copy(kelotest::regressionInput("kl-dangling-read-id-target.kl"), damaged));
+    const QByteArray original = read(damaged);
+    window().openFile(damaged);
+
+    ASSERT_EQ(document().getScenes().count(), 1);
+    EXPECT_EQ(document().getScenes().first()->getContainedBoxes().count(), 1);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    const auto& message = kelotest::shownMessages().first();
+    EXPECT_TRUE(message.text.contains("Some parts of " + damaged + " could not be read"))
+        << message.text.toStdString();
+    EXPECT_TRUE(message.text.contains("the object \"G\" in \"") &&
+                message.text.contains("Error reading ContainerBox basic properties"))
+        << message.text.toStdString();
+    EXPECT_FALSE(message.text.contains("kreadstream.cpp")) << "the trail is in the details";
+    EXPECT_TRUE(message.details.contains("kreadstream.cpp")) << message.details.toStdString();
+    EXPECT_EQ(window().recoveredFrom(), damaged);
+    EXPECT_TRUE(document().getPath().isEmpty());
+    EXPECT_TRUE(window().fileChangedSinceSaving());
+    EXPECT_EQ(window().windowTitle(), "damaged.kl (recovered)* - kelo");
+
+    // "Save" asks where; refused, nothing is written
+    dialogs = 0;
+    chosen.clear();
+    window().save();
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(read(damaged), original);
+    EXPECT_TRUE(window().fileChangedSinceSaving());
+    // closing asks about the recovered copy, by that name
+    answer = 1;
+    questions.clear();
+    EXPECT_FALSE(window().closeProject());
+    EXPECT_EQ(questions, QStringList{"Save changes to document \"damaged.kl (recovered)\"?"});
+
+    chosen = path("kept.kl");
+    window().save();
+    EXPECT_EQ(dialogs, 2);
+    EXPECT_EQ(read(damaged), original);
+    EXPECT_EQ(document().getPath(), path("kept.kl"));
+    EXPECT_TRUE(window().recoveredFrom().isEmpty());
+    EXPECT_EQ(window().windowTitle(), "kept.kl - kelo");
+    // from now on the saved copy is the project
+    window().save();
+    EXPECT_EQ(dialogs, 2);
+}
+
+// A whole file opens under its own name, even after a recovered copy.
+TEST_F(WindowFiles, AWholeProjectOpenedAfterARecoveredCopyIsItself)
+{
+    makeProject();
+    window().saveFile(path("whole.kl"));
+    ASSERT_TRUE(window().closeProject());
+    const QString damaged = path("damaged.kl");
+    ASSERT_TRUE(QFile::copy(kelotest::regressionInput("kl-dangling-read-id-target.kl"), damaged));
+    window().openFile(damaged);
+    ASSERT_FALSE(window().recoveredFrom().isEmpty());
+    kelotest::clearShownMessages();
+    window().openFile(path("whole.kl"));
+    EXPECT_TRUE(window().recoveredFrom().isEmpty());
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    EXPECT_EQ(document().getPath(), path("whole.kl"));
+    EXPECT_FALSE(window().fileChangedSinceSaving());
+    EXPECT_EQ(window().windowTitle(), "whole.kl - kelo");
+}
+
 TEST_F(WindowFiles, TitlesShowTheNameAndTheChangedMark)
 {
     const struct
@@ -734,7 +804,7 @@ protected:
     {
         QStringList texts;
         for (const auto& message : kelotest::shownMessages())
-            texts << message.text;
+            texts << message.whole();
         return texts;
     }
 

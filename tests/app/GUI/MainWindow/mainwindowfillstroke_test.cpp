@@ -130,8 +130,8 @@ TEST_F(MainWindowTest, AStoredPaintTypeOutsideTheFourFailsTheOpenAndLosesNothing
     window().openFile(bad);
     const auto& messages = kelotest::shownMessages();
     ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.first().text.contains(bad)) << messages.first().text.toStdString();
-    EXPECT_TRUE(messages.first().text.contains("Invalid paint type 7"))
+    EXPECT_TRUE(messages.first().whole().contains(bad)) << messages.first().whole().toStdString();
+    EXPECT_TRUE(messages.first().whole().contains("Invalid paint type 7"))
         << messages.first().text.toStdString();
     EXPECT_EQ(document().getPath(), good);
     ASSERT_EQ(document().getScenes().count(), 1);
