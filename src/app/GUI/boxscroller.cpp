@@ -4,7 +4,6 @@
 #include "GUI/reported.h"
 #include "GUI/scrollwidget.h"
 #include "GUI/timelinehighlightwidget.h"
-#include "document.h"
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
@@ -16,6 +15,8 @@
 BoxScroller::BoxScroller(ScrollWidget* const parent)
     : ScrollWidgetVisiblePart(parent), mCurrentDragRect(QPoint(0, 0), QPoint(-1, -1))
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     setAcceptDrops(true);
 }
 
@@ -23,6 +24,7 @@ QWidget* BoxScroller::createNewSingleWidget()
 {
     const auto row = new BoxSingleWidget(this);
     row->installEventFilter(this);
+    connect(row, &BoxSingleWidget::editFinished, this, &BoxScroller::editFinished);
     return row;
 }
 
@@ -260,8 +262,7 @@ void BoxScroller::dropEvent(QDropEvent* const event)
                 dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
         });
         planContentUpdate();
-        if (Document::sInstance)
-            Document::sInstance->actionFinished();
+        emit editFinished();
     }
     clearDrag();
     update();

@@ -96,6 +96,10 @@ QWidget* FillStrokeSettingsWidget::buildFillStrokeTab()
 
     mGradientWidget = new GradientWidget(this);
     mColorSettingsWidget = new ColorSettingsWidget(this);
+    connect(mColorSettingsWidget, &ColorSettingsWidget::editFinished, &mDocument,
+            &Document::actionFinished);
+    connect(mLineWidthSpin, &QDoubleSlider::editFinished, &mDocument, &Document::actionFinished);
+    connect(mGradientWidget, &GradientWidget::editFinished, &mDocument, &Document::actionFinished);
 
     const auto content = new QWidget(this);
     const auto layout = new QVBoxLayout(content);

@@ -142,6 +142,8 @@ void MainWindow::setupDocks()
     mPaintColorWidget->hide();
     connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
             &Document::setBrushColor);
+    connect(mPaintColorWidget, &PaintColorWidget::editFinished, &mDocument,
+            &Document::actionFinished);
     connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
             &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =
@@ -182,6 +184,7 @@ void MainWindow::setupDocks()
         addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);
     const auto files = new FileSourceList(this);
     connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
+    connect(files, &FileSourceList::editFinished, &mDocument, &Document::actionFinished);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
 }
 

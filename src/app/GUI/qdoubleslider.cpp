@@ -294,8 +294,7 @@ void QDoubleSlider::emitEditingFinished(const qreal value)
 void QDoubleSlider::emitEditingCanceled()
 {
     endGrab();
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
     mCanceled = true;
     emit editingCanceled();
 }
@@ -311,8 +310,7 @@ void QDoubleSlider::lineEditValueSet(const qreal value)
     emitEditingStarted(typed);
     emitValueChanged(typed);
     emitEditingFinished(typed);
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void QDoubleSlider::paintEvent(QPaintEvent*)
@@ -376,8 +374,7 @@ void QDoubleSlider::mouseReleaseEvent(QMouseEvent* const event)
     if (mDragging) {
         mDragging = false;
         emitEditingFinished(mDragValue);
-        if (Document::sInstance)
-            Document::sInstance->actionFinished();
+        emit editFinished();
         return;
     }
     mLineEdit->setText(getEditText());

@@ -49,6 +49,8 @@ public:
 
 signals:
     void colorSettingSignal(const ColorSetting&);
+    // a gesture is over; the holder of the document ends the action
+    void editFinished();
 
 private:
     struct Row

@@ -121,6 +121,5 @@ void ColorValueRect::endDrag()
 {
     if (Actions::sInstance)
         Actions::sInstance->finishSmoothChange();
-    if (Document::sInstance)
-        gReported([] { Document::sInstance->actionFinished(); });
+    gReported([this] { emit editFinished(); });
 }

@@ -27,6 +27,8 @@ signals:
     void editingStarted(qreal);
     // a right click during a drag: the value is back at the one before the press
     void editingCanceled(qreal);
+    // after a drag's finish or cancel; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void paintGL() override;

@@ -24,6 +24,8 @@ public:
 
 signals:
     void colorChanged(QColor color);
+    // a strip drag or a pick is over; the holder of the document ends the action
+    void editFinished();
 
 private:
     qreal stripValue(ColorParameter channel) const;

@@ -111,8 +111,7 @@ void CurrentGradientWidget::colorRightPress(const int x, const QPoint& globalPos
     } else if (chosen->text() == "Add Color") {
         mGradient->addColor(Qt::black);
     }
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void CurrentGradientWidget::mousePressEvent(QMouseEvent* const e)
@@ -123,8 +122,8 @@ void CurrentGradientWidget::mousePressEvent(QMouseEvent* const e)
     } else if (e->button() == Qt::RightButton) {
         const QPoint global(qRound(e->screenPos().x()), qRound(e->screenPos().y()));
         const bool done = gReported([&] { colorRightPress(x, global); });
-        if (!done && Document::sInstance)
-            gReported([] { Document::sInstance->actionFinished(); });
+        if (!done)
+            gReported([this] { emit editFinished(); });
     }
 }
 
@@ -186,8 +185,7 @@ void CurrentGradientWidget::mouseReleaseEvent(QMouseEvent* const e)
         return;
     gReported([&] { finishReorder(); });
     mSavedOrder.clear();
-    if (Document::sInstance)
-        gReported([] { Document::sInstance->actionFinished(); });
+    gReported([this] { emit editFinished(); });
 }
 
 void CurrentGradientWidget::leaveEvent(QEvent*)

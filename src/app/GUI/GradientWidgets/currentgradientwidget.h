@@ -32,6 +32,8 @@ public:
 
 signals:
     void selectedColorChanged(ColorAnimator*);
+    // an edit is over; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

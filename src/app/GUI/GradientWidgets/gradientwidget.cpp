@@ -32,6 +32,9 @@ GradientWidget::GradientWidget(QWidget* const parent)
             &CurrentGradientWidget::setCurrentGradient);
     connect(mCurrentGradientWidget, &CurrentGradientWidget::selectedColorChanged, this,
             &GradientWidget::selectedColorChanged);
+    connect(list, &DisplayedGradientsWidget::editFinished, this, &GradientWidget::editFinished);
+    connect(mCurrentGradientWidget, &CurrentGradientWidget::editFinished, this,
+            &GradientWidget::editFinished);
 }
 
 void GradientWidget::setCurrentGradient(Gradient* const gradient)

@@ -28,6 +28,8 @@ signals:
     void selectionChanged(Gradient* gradient);
     void selectedColorChanged(ColorAnimator*);
     void triggered(Gradient*);
+    // an edit is over; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void showEvent(QShowEvent* e) override;
