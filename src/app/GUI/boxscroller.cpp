@@ -25,6 +25,7 @@ QWidget* BoxScroller::createNewSingleWidget()
     const auto row = new BoxSingleWidget(this);
     row->installEventFilter(this);
     connect(row, &BoxSingleWidget::editFinished, this, &BoxScroller::editFinished);
+    connect(row, &BoxSingleWidget::editChanging, this, &BoxScroller::editChanging);
     return row;
 }
 

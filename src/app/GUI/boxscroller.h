@@ -54,6 +54,8 @@ public:
 signals:
     // a row's edit or a drop is over; the holder of the document ends the action
     void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -206,8 +206,10 @@ BoxSingleWidget::BoxSingleWidget(BoxScroller* const parent) : SingleWidget(paren
     mMainLayout->addWidget(mBoxTargetWidget);
     mCheckBox = new BoolPropertyWidget(this);
     mMainLayout->addWidget(mCheckBox);
-    for (QrealAnimatorValueSlider* const slider : {mValueSlider, mSecondValueSlider})
+    for (QrealAnimatorValueSlider* const slider : {mValueSlider, mSecondValueSlider}) {
         connect(slider, &QDoubleSlider::editFinished, this, &BoxSingleWidget::editFinished);
+        connect(slider, &QDoubleSlider::editChanging, this, &BoxSingleWidget::editChanging);
+    }
     connect(mBoxTargetWidget, &BoxTargetWidget::editFinished, this, &BoxSingleWidget::editFinished);
     connect(mCheckBox, &BoolPropertyWidget::editFinished, this, &BoxSingleWidget::editFinished);
 

@@ -76,6 +76,8 @@ public:
 signals:
     // a row command or an inline edit is over; the holder of the document ends the action
     void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintEvent(QPaintEvent*) override;

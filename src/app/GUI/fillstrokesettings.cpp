@@ -100,6 +100,10 @@ QWidget* FillStrokeSettingsWidget::buildFillStrokeTab()
             &Document::actionFinished);
     connect(mLineWidthSpin, &QDoubleSlider::editFinished, &mDocument, &Document::actionFinished);
     connect(mGradientWidget, &GradientWidget::editFinished, &mDocument, &Document::actionFinished);
+    connect(mColorSettingsWidget, &ColorSettingsWidget::editChanging, &mDocument,
+            &Document::updateScenes);
+    connect(mLineWidthSpin, &QDoubleSlider::editChanging, &mDocument, &Document::updateScenes);
+    connect(mGradientWidget, &GradientWidget::editChanging, &mDocument, &Document::updateScenes);
 
     const auto content = new QWidget(this);
     const auto layout = new QVBoxLayout(content);

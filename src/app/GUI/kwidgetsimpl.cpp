@@ -5,15 +5,21 @@
 
 #include <QColor>
 
-// The editors made here sit in core-made panes that hold no document; the action ends on
+// The editors made here sit in core-made panes that hold no document; their edits go to
 // the process's document.
 static ColorSettingsWidget* newColorWidget(QWidget* const parent)
 {
     const auto widget = new ColorSettingsWidget(parent);
-    QObject::connect(widget, &ColorSettingsWidget::editFinished, widget, [] {
-        if (Document::sInstance)
-            Document::sInstance->actionFinished();
-    });
+    const auto onDocument = [](void (Document::*const call)()) {
+        return [call] {
+            if (Document::sInstance)
+                (Document::sInstance->*call)();
+        };
+    };
+    QObject::connect(widget, &ColorSettingsWidget::editFinished, widget,
+                     onDocument(&Document::actionFinished));
+    QObject::connect(widget, &ColorSettingsWidget::editChanging, widget,
+                     onDocument(&Document::updateScenes));
     return widget;
 }
 

@@ -144,6 +144,8 @@ void MainWindow::setupDocks()
             &Document::setBrushColor);
     connect(mPaintColorWidget, &PaintColorWidget::editFinished, &mDocument,
             &Document::actionFinished);
+    connect(mPaintColorWidget, &PaintColorWidget::editChanging, &mDocument,
+            &Document::updateScenes);
     connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
             &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =

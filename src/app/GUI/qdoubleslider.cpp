@@ -1,7 +1,6 @@
 #include "qdoubleslider.h"
 
 #include "actions.h"
-#include "document.h"
 #include "simplemath.h"
 #include "sizesetter.h"
 
@@ -363,8 +362,7 @@ void QDoubleSlider::mouseMoveEvent(QMouseEvent* const event)
     mDragValue = clamped(mDragValue + delta);
     emitValueChanged(mDragValue);
     QCursor::setPos(mPressedGlobal);
-    if (Document::sInstance)
-        Document::sInstance->updateScenes();
+    emit editChanging();
 }
 
 void QDoubleSlider::mouseReleaseEvent(QMouseEvent* const event)

@@ -75,6 +75,8 @@ signals:
     void editingFinished(qreal value);
     void editingCanceled();
     void editFinished();
+    // a drag changed the value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     virtual void paint(QPainter* p);

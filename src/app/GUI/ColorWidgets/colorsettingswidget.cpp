@@ -118,6 +118,7 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget* const parent) : QWidget(parent
         // the slider takes back only its own channel: the rest of the start is closed here
         connect(slider, &QDoubleSlider::editingCanceled, this, &ColorSettingsWidget::cancelEdit);
         connect(slider, &QDoubleSlider::editFinished, this, &ColorSettingsWidget::editFinished);
+        connect(slider, &QDoubleSlider::editChanging, this, &ColorSettingsWidget::editChanging);
     }
     connect(this, &ColorSettingsWidget::colorSettingSignal, this,
             &ColorSettingsWidget::updateHexField);
@@ -132,6 +133,7 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget* const parent) : QWidget(parent
         connect(rect, &ColorValueRect::editingFinished, this, &ColorSettingsWidget::emitFinish);
         connect(rect, &ColorValueRect::editingCanceled, this, &ColorSettingsWidget::cancelEdit);
         connect(rect, &ColorValueRect::editFinished, this, &ColorSettingsWidget::editFinished);
+        connect(rect, &ColorValueRect::editChanging, this, &ColorSettingsWidget::editChanging);
     }
     connect(this, &ColorSettingsWidget::colorSettingSignal, this,
             &ColorSettingsWidget::applyToTarget);

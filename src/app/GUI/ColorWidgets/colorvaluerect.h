@@ -29,6 +29,8 @@ signals:
     void editingCanceled(qreal);
     // after a drag's finish or cancel; the holder of the document ends the action
     void editFinished();
+    // a drag changed the value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintGL() override;

@@ -25,6 +25,7 @@ PaintColorWidget::PaintColorWidget(QWidget* const parent) : QWidget(parent)
     for (int i = 0; i < 9; i++) {
         mStrips[i] = new ColorValueRect(programs[i], this);
         connect(mStrips[i], &ColorValueRect::editFinished, this, &PaintColorWidget::editFinished);
+        connect(mStrips[i], &ColorValueRect::editChanging, this, &PaintColorWidget::editChanging);
         layout->addWidget(mStrips[i]);
     }
     const auto rgb = [this] {

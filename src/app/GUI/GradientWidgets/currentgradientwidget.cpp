@@ -4,7 +4,6 @@
 #include "GUI/ColorWidgets/colorwidgetshaders.h"
 #include "GUI/reported.h"
 #include "colorconversions.h"
-#include "document.h"
 #include "modalhooks.h"
 #include "simplemath.h"
 #include "sizesetter.h"
@@ -144,8 +143,7 @@ void CurrentGradientWidget::reorderTo(const int x)
     const int from = qBound(0, mCurrentColorId, n - 1);
     mGradient->ca_swapChildren(from, target);
     setCurrentColorId(target);
-    if (Document::sInstance)
-        Document::sInstance->updateScenes();
+    emit editChanging();
 }
 
 void CurrentGradientWidget::mouseMoveEvent(QMouseEvent* const e)

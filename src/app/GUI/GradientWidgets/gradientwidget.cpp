@@ -35,6 +35,8 @@ GradientWidget::GradientWidget(QWidget* const parent)
     connect(list, &DisplayedGradientsWidget::editFinished, this, &GradientWidget::editFinished);
     connect(mCurrentGradientWidget, &CurrentGradientWidget::editFinished, this,
             &GradientWidget::editFinished);
+    connect(mCurrentGradientWidget, &CurrentGradientWidget::editChanging, this,
+            &GradientWidget::editChanging);
 }
 
 void GradientWidget::setCurrentGradient(Gradient* const gradient)

@@ -30,6 +30,8 @@ signals:
     void triggered(Gradient*);
     // an edit is over; the holder of the document ends the action
     void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void showEvent(QShowEvent* e) override;
