@@ -51,7 +51,7 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mLineFilter = kKeyFilter::sCreateLineFilter(this, route);
     sInstance = this;
     if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
-        dialogs->setMainWindow(this);
+        dialogs->setMainWindow(this, mDocument);
     if (ImportHandler::sInstance) {
         ImportHandler::sInstance->addImporter(std::make_shared<kXklImporter>());
         ImportHandler::sInstance->addImporter(std::make_shared<klImporter>());

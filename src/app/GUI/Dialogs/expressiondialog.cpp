@@ -5,7 +5,6 @@
 #include "GUI/Expressions/expressioneditor.h"
 #include "GUI/Expressions/jseditor.h"
 #include "GUI/Expressions/jslexer.h"
-#include "document.h"
 #include "exceptions.h"
 #include "sizesetter.h"
 
@@ -401,7 +400,6 @@ bool ExpressionDialog::apply(const bool action)
     } catch (const std::exception&) {
         return false;
     }
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
     return true;
 }
