@@ -1,7 +1,6 @@
 #include "qdoubleslider.h"
 
 #include "actions.h"
-#include "document.h"
 #include "simplemath.h"
 #include "sizesetter.h"
 
@@ -294,8 +293,7 @@ void QDoubleSlider::emitEditingFinished(const qreal value)
 void QDoubleSlider::emitEditingCanceled()
 {
     endGrab();
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
     mCanceled = true;
     emit editingCanceled();
 }
@@ -311,8 +309,7 @@ void QDoubleSlider::lineEditValueSet(const qreal value)
     emitEditingStarted(typed);
     emitValueChanged(typed);
     emitEditingFinished(typed);
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void QDoubleSlider::paintEvent(QPaintEvent*)
@@ -365,8 +362,7 @@ void QDoubleSlider::mouseMoveEvent(QMouseEvent* const event)
     mDragValue = clamped(mDragValue + delta);
     emitValueChanged(mDragValue);
     QCursor::setPos(mPressedGlobal);
-    if (Document::sInstance)
-        Document::sInstance->updateScenes();
+    emit editChanging();
 }
 
 void QDoubleSlider::mouseReleaseEvent(QMouseEvent* const event)
@@ -376,8 +372,7 @@ void QDoubleSlider::mouseReleaseEvent(QMouseEvent* const event)
     if (mDragging) {
         mDragging = false;
         emitEditingFinished(mDragValue);
-        if (Document::sInstance)
-            Document::sInstance->actionFinished();
+        emit editFinished();
         return;
     }
     mLineEdit->setText(getEditText());

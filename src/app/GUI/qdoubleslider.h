@@ -30,7 +30,8 @@ private:
 // A compact number field: drag horizontally anywhere on it to change the value (ten
 // pixels a step, the pointer held in place), click without dragging to type a value,
 // right-click for the subclass's menu. Subclasses turn an edit into a document change
-// through the emit* operations.
+// through the emit* operations. `editFinished` says a user edit is over (finished,
+// typed or canceled); the holder of the document ends the action on it.
 class QDoubleSlider : public QWidget
 {
     Q_OBJECT
@@ -73,6 +74,9 @@ signals:
     void valueEdited(qreal value);
     void editingFinished(qreal value);
     void editingCanceled();
+    void editFinished();
+    // a drag changed the value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     virtual void paint(QPainter* p);

@@ -2,7 +2,6 @@
 
 #include "Animators/qrealanimator.h"
 #include "dialogsinterface.h"
-#include "document.h"
 #include "modalhooks.h"
 
 #include <QMenu>
@@ -221,6 +220,6 @@ void QrealAnimatorValueSlider::openContextMenu(const QPoint& globalPos)
         return;
     const QAction* const chosen = ModalHooks::sExecMenu(menu, globalPos);
     delete menu;
-    if (chosen && Document::sInstance)
-        Document::sInstance->actionFinished();
+    if (chosen)
+        emit editFinished();
 }

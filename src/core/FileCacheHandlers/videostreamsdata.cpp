@@ -5,6 +5,8 @@
 #include "framerange.h"
 #include "imagelimits.h"
 
+#include <QScopeGuard>
+
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
@@ -54,33 +56,18 @@ void VideoStreamsData::open(const QString& path)
 
 void VideoStreamsData::open()
 {
-    try {
-        open(path.toUtf8().constData());
-    } catch (...) {
-        close();
-        RuntimeThrow("Failed to setup video stream for '" + path + "'.");
-    }
+    gSetUpStream(
+        "video", path, [this]() { open(path.toUtf8().constData()); }, [this]() { close(); });
 }
 
 void VideoStreamsData::open(const char* const path)
 {
     formatContext = gOpenFormatContext(path);
-    videoStreamIndex = -1;
     videoStream = nullptr;
-    for (unsigned i = 0; i < formatContext->nb_streams; i++) {
-        const AVStream* const stream = formatContext->streams[i];
-        // a sound file's cover picture is no video
-        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
-            continue;
-        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-            videoStreamIndex = int(i);
-            break;
-        }
-    }
+    videoStreamIndex = gFirstStreamOf(*formatContext, AVMEDIA_TYPE_VIDEO);
     if (videoStreamIndex < 0)
         RuntimeThrow("Could not retrieve video stream");
     videoStream = formatContext->streams[videoStreamIndex];
-    const AVCodec* const decoder = avcodec_find_decoder(videoStream->codecpar->codec_id);
 
     const AVRational rate = videoStream->r_frame_rate;
     if (rate.den == 0)
@@ -103,23 +90,11 @@ void VideoStreamsData::open(const char* const path)
     const QSize codedSize(videoStream->codecpar->width, videoStream->codecpar->height);
     if (!codedSize.isEmpty())
         ImageLimits::check(codedSize, "A video frame of '" + QString::fromUtf8(path) + "'");
-    if (!decoder)
-        RuntimeThrow("Unsupported codec");
-    codecContext = avcodec_alloc_context3(decoder);
-    if (!codecContext)
-        RuntimeThrow("Error allocating AVCodecContext");
-    // 0 on a single-thread machine: the decoder then chooses
-    codecContext->thread_count = qMax(0, AllowedCpus::sCount() - 1);
-    if (avcodec_parameters_to_context(codecContext, videoStream->codecpar) < 0)
-        RuntimeThrow("Failed to copy codec params to codec context");
-    if (avcodec_open2(codecContext, decoder, nullptr) < 0)
-        RuntimeThrow("Failed to open codec");
-    packet = av_packet_alloc();
-    if (!packet)
-        RuntimeThrow("Error allocating AVPacket");
-    decodedFrame = av_frame_alloc();
-    if (!decodedFrame)
-        RuntimeThrow("Error allocating AVFrame");
+    codecContext = gOpenDecoder(*videoStream, [](AVCodecContext& context) {
+        // 0 on a single-thread machine: the decoder then chooses
+        context.thread_count = qMax(0, AllowedCpus::sCount() - 1);
+    });
+    gAllocPacketAndFrame(packet, decodedFrame);
     readFirstFrame();
     opened = true;
 }
@@ -265,6 +240,59 @@ AVFormatContext* gOpenFormatContext(const char* const path)
     return context;
 }
 
+int gFirstStreamOf(const AVFormatContext& context, const int mediaType)
+{
+    for (unsigned i = 0; i < context.nb_streams; i++) {
+        const AVStream* const stream = context.streams[i];
+        // a sound file's cover picture is no video
+        if (stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
+            continue;
+        if (stream->codecpar->codec_type == mediaType)
+            return int(i);
+    }
+    return -1;
+}
+
+AVCodecContext* gOpenDecoder(const AVStream& stream,
+                             const std::function<void(AVCodecContext&)>& configure)
+{
+    const AVCodec* const decoder = avcodec_find_decoder(stream.codecpar->codec_id);
+    if (!decoder)
+        RuntimeThrow("Unsupported codec");
+    AVCodecContext* context = avcodec_alloc_context3(decoder);
+    if (!context)
+        RuntimeThrow("Error allocating AVCodecContext");
+    auto freeContext = qScopeGuard([&context]() { avcodec_free_context(&context); });
+    if (avcodec_parameters_to_context(context, stream.codecpar) < 0)
+        RuntimeThrow("Failed to copy codec params to codec context");
+    configure(*context);
+    if (avcodec_open2(context, decoder, nullptr) < 0)
+        RuntimeThrow("Failed to open codec");
+    freeContext.dismiss();
+    return context;
+}
+
+void gAllocPacketAndFrame(AVPacket*& packet, AVFrame*& frame)
+{
+    packet = av_packet_alloc();
+    if (!packet)
+        RuntimeThrow("Error allocating AVPacket");
+    frame = av_frame_alloc();
+    if (!frame)
+        RuntimeThrow("Error allocating AVFrame");
+}
+
+void gSetUpStream(const char* const kind, const QString& path, const std::function<void()>& open,
+                  const std::function<void()>& close)
+{
+    try {
+        open();
+    } catch (...) {
+        close();
+        RuntimeThrow("Failed to setup " + QString(kind) + " stream for '" + path + "'.");
+    }
+}
+
 void gOpenInputAt(QString& inputPath, const QString& path, const char* const kind,
                   const std::function<void()>& open)
 {
@@ -279,20 +307,13 @@ void gOpenInputAt(QString& inputPath, const QString& path, const char* const kin
 
 bool hasSound(const char* const path)
 {
-    AVFormatContext* context = avformat_alloc_context();
-    if (!context || avformat_open_input(&context, path, nullptr, nullptr) != 0) {
-        avformat_close_input(&context);
+    AVFormatContext* context = nullptr;
+    try {
+        context = gOpenFormatContext(path);
+    } catch (...) {
         RuntimeThrow("Could not open file " + QString::fromUtf8(path));
     }
-    if (avformat_find_stream_info(context, nullptr) < 0) {
-        avformat_close_input(&context);
-        RuntimeThrow("Could not retrieve stream info from file " + QString::fromUtf8(path));
-    }
-    bool sound = false;
-    for (unsigned i = 0; i < context->nb_streams; i++) {
-        if (context->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-            sound = true;
-    }
+    const bool sound = gFirstStreamOf(*context, AVMEDIA_TYPE_AUDIO) >= 0;
     avformat_close_input(&context);
     return sound;
 }

@@ -79,6 +79,20 @@ private:
 
 // An opened input with its stream info read; throws, leaving nothing open.
 AVFormatContext* gOpenFormatContext(const char* path);
+// The index of the input's first stream of the type (a video's cover picture is none);
+// -1 without one.
+int gFirstStreamOf(const AVFormatContext& context, int mediaType);
+// An opened decoder for the stream, set up by configure before it opens; throws, leaving
+// nothing allocated.
+AVCodecContext* gOpenDecoder(const AVStream& stream,
+                             const std::function<void(AVCodecContext&)>& configure);
+// The packet and frame a reader reuses; throws when either cannot be had, leaving the
+// caller's close to free what was.
+void gAllocPacketAndFrame(AVPacket*& packet, AVFrame*& frame);
+// Runs open; when it fails, runs close and throws a failure naming the kind of stream
+// ("audio", "video") and the path.
+void gSetUpStream(const char* kind, const QString& path, const std::function<void()>& open,
+                  const std::function<void()>& close);
 // Sets an input's path and opens it; when that fails, clears the path and throws a failure
 // naming it, the kind of stream ("audio", "video") and the cause.
 void gOpenInputAt(QString& inputPath, const QString& path, const char* kind,

@@ -104,12 +104,8 @@ void AudioStreamsData::open()
 {
     if (opened)
         return;
-    try {
-        open(path.toUtf8().constData());
-    } catch (...) {
-        close();
-        RuntimeThrow("Failed to setup audio stream for '" + path + "'.");
-    }
+    gSetUpStream(
+        "audio", path, [this]() { open(path.toUtf8().constData()); }, [this]() { close(); });
 }
 
 void AudioStreamsData::open(const char* const path)
@@ -121,14 +117,8 @@ void AudioStreamsData::open(const char* const path)
 void AudioStreamsData::open(AVFormatContext* const context)
 {
     formatContext = context;
-    audioStreamIndex = -1;
     audioStream = nullptr;
-    for (unsigned i = 0; i < formatContext->nb_streams; i++) {
-        if (formatContext->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) {
-            audioStreamIndex = int(i);
-            break;
-        }
-    }
+    audioStreamIndex = gFirstStreamOf(*formatContext, AVMEDIA_TYPE_AUDIO);
     if (audioStreamIndex < 0)
         RuntimeThrow("Could not retrieve audio stream");
     audioStream = formatContext->streams[audioStreamIndex];
@@ -149,26 +139,13 @@ void AudioStreamsData::open(AVFormatContext* const context)
         RuntimeThrow("Invalid stream duration " + QString::number(durationSec) + " s (at most " +
                      QString::number(sMaxDurationSeconds) + " s)");
 
-    const AVCodec* const decoder = avcodec_find_decoder(par->codec_id);
-    if (!decoder)
-        RuntimeThrow("Unsupported codec");
-    codecContext = avcodec_alloc_context3(decoder);
-    if (!codecContext)
-        RuntimeThrow("Error allocating AVCodecContext");
-    if (avcodec_parameters_to_context(codecContext, par) < 0)
-        RuntimeThrow("Failed to copy codec params to codec context");
-    // the reader trims the encoder delay by the timestamps itself, so that positions after
-    // a seek agree with those read from the start
-    codecContext->flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
-    if (avcodec_open2(codecContext, decoder, nullptr) < 0)
-        RuntimeThrow("Failed to open codec");
+    codecContext = gOpenDecoder(*audioStream, [](AVCodecContext& context) {
+        // the reader trims the encoder delay by the timestamps itself, so that positions
+        // after a seek agree with those read from the start
+        context.flags2 |= AV_CODEC_FLAG2_SKIP_MANUAL;
+    });
     buildResampler(kSoundSettings::sData());
-    packet = av_packet_alloc();
-    if (!packet)
-        RuntimeThrow("Error allocating AVPacket");
-    decodedFrame = av_frame_alloc();
-    if (!decodedFrame)
-        RuntimeThrow("Error allocating AVFrame");
+    gAllocPacketAndFrame(packet, decodedFrame);
     opened = true;
 }
 

@@ -33,6 +33,9 @@ protected:
         QObject::connect(field, &QDoubleSlider::editingFinished,
                          [this](qreal v) { log << "finished " + text(v); });
         QObject::connect(field, &QDoubleSlider::editingCanceled, [this]() { log << "canceled"; });
+        // the test holds the document: it ends the action the field says is over
+        QObject::connect(field, &QDoubleSlider::editFinished, &document(),
+                         &Document::actionFinished);
         showExposed(mHost.get(), {200, 60});
         mHost->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(mHost.get()));

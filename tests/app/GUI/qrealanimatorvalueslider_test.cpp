@@ -36,6 +36,9 @@ protected:
         scene->newUndoRedoSet();
         mHost = std::make_unique<QWidget>();
         field = new QrealAnimatorValueSlider(target.get(), mHost.get());
+        // the test holds the document: it ends the action the field says is over
+        QObject::connect(field, &QDoubleSlider::editFinished, &document(),
+                         &Document::actionFinished);
         field->move(10, 10);
         showExposed(mHost.get(), {200, 60});
     }

@@ -2,7 +2,6 @@
 
 #include "GUI/MainWindow/mainwindow.h"
 #include "GUI/reported.h"
-#include "document.h"
 #include "modalhooks.h"
 #include "sizesetter.h"
 
@@ -51,8 +50,7 @@ void ColorPickingWidget::mousePressEvent(QMouseEvent* const e)
         if (mCurrentColor.isValid()) {
             gReported([&] {
                 emit colorSelected(mCurrentColor);
-                if (Document::sInstance)
-                    Document::sInstance->actionFinished();
+                emit editFinished();
             });
         }
         close();

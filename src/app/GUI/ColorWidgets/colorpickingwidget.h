@@ -26,6 +26,8 @@ public:
 
 signals:
     void colorSelected(QColor);
+    // after a picked colour; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -8,7 +8,6 @@
 #include "colorpickingwidget.h"
 #include "colorvaluerect.h"
 #include "colorwidgetshaders.h"
-#include "document.h"
 #include "savedcolorswidget.h"
 #include "sizesetter.h"
 
@@ -20,16 +19,6 @@
 #include <QVBoxLayout>
 
 using P = ColorParameter;
-
-namespace {
-
-void finishAction()
-{
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
-}
-
-} // namespace
 
 void ColorSettingsWidget::makeRow(const ColorParameter channel, const QString& label,
                                   ColorProgram* const program)
@@ -109,7 +98,7 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget* const parent) : QWidget(parent
             &ColorSettingsWidget::colorModeChosen);
     connect(mBookmarks, &SavedColorsWidget::colorSet, this, [this](const QColor& color) {
         chooseWholeColor(color);
-        finishAction();
+        emit editFinished();
     });
     kSizesUI::widget.add(mColorLabel, [this](const int size) {
         mColorLabel->setFixedHeight(size);
@@ -128,6 +117,8 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget* const parent) : QWidget(parent
         connect(slider, &QDoubleSlider::editingFinished, this, &ColorSettingsWidget::emitFinish);
         // the slider takes back only its own channel: the rest of the start is closed here
         connect(slider, &QDoubleSlider::editingCanceled, this, &ColorSettingsWidget::cancelEdit);
+        connect(slider, &QDoubleSlider::editFinished, this, &ColorSettingsWidget::editFinished);
+        connect(slider, &QDoubleSlider::editChanging, this, &ColorSettingsWidget::editChanging);
     }
     connect(this, &ColorSettingsWidget::colorSettingSignal, this,
             &ColorSettingsWidget::updateHexField);
@@ -141,6 +132,8 @@ ColorSettingsWidget::ColorSettingsWidget(QWidget* const parent) : QWidget(parent
                 [this, c] { startEdit(ColorParameter(c)); });
         connect(rect, &ColorValueRect::editingFinished, this, &ColorSettingsWidget::emitFinish);
         connect(rect, &ColorValueRect::editingCanceled, this, &ColorSettingsWidget::cancelEdit);
+        connect(rect, &ColorValueRect::editFinished, this, &ColorSettingsWidget::editFinished);
+        connect(rect, &ColorValueRect::editChanging, this, &ColorSettingsWidget::editChanging);
     }
     connect(this, &ColorSettingsWidget::colorSettingSignal, this,
             &ColorSettingsWidget::applyToTarget);
@@ -325,7 +318,7 @@ void ColorSettingsWidget::hexEditingFinished()
     mTypingColor = false;
     mLastChanged = ColorParameter::all;
     emitFinish();
-    finishAction();
+    emit editFinished();
 }
 
 void ColorSettingsWidget::colorModeChosen(const int index)
@@ -335,7 +328,7 @@ void ColorSettingsWidget::colorModeChosen(const int index)
                            setting.getVal2(), setting.getVal3(), setting.getAlpha(),
                            ColorSettingType::apply);
     emit colorSettingSignal(setting);
-    finishAction();
+    emit editFinished();
 }
 
 void ColorSettingsWidget::setDisplayedColor(const QColor& color)
@@ -484,8 +477,9 @@ void ColorSettingsWidget::rebind()
 
 void ColorSettingsWidget::startPicking()
 {
-    ColorPickingWidget::sPickOnMainScreen(this,
-                                          [this](const QColor& color) { chooseWholeColor(color); });
+    const auto picker = ColorPickingWidget::sPickOnMainScreen(
+        this, [this](const QColor& color) { chooseWholeColor(color); });
+    connect(picker, &ColorPickingWidget::editFinished, this, &ColorSettingsWidget::editFinished);
 }
 
 ColorAnimator* ColorSettingsWidget::target() const

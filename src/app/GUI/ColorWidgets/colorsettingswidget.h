@@ -49,6 +49,10 @@ public:
 
 signals:
     void colorSettingSignal(const ColorSetting&);
+    // a gesture is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 private:
     struct Row

@@ -4,7 +4,6 @@
 #include "actions.h"
 #include "colorconversions.h"
 #include "colorwidgetshaders.h"
-#include "document.h"
 
 #include <QMouseEvent>
 
@@ -85,8 +84,7 @@ void ColorValueRect::mousePressEvent(QMouseEvent* const e)
     const bool done = gReported([&] {
         emit editingStarted(mVal);
         setValueFromMousePos(qRound(e->localPos().x()));
-        if (Document::sInstance)
-            Document::sInstance->updateScenes();
+        emit editChanging();
     });
     if (!done) {
         mDragging = false;
@@ -101,8 +99,7 @@ void ColorValueRect::mouseMoveEvent(QMouseEvent* const e)
         return;
     gReported([&] {
         setValueFromMousePos(qRound(e->localPos().x()));
-        if (Document::sInstance)
-            Document::sInstance->updateScenes();
+        emit editChanging();
     });
 }
 
@@ -121,6 +118,5 @@ void ColorValueRect::endDrag()
 {
     if (Actions::sInstance)
         Actions::sInstance->finishSmoothChange();
-    if (Document::sInstance)
-        gReported([] { Document::sInstance->actionFinished(); });
+    gReported([this] { emit editFinished(); });
 }

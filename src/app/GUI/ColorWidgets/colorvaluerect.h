@@ -27,6 +27,10 @@ signals:
     void editingStarted(qreal);
     // a right click during a drag: the value is back at the one before the press
     void editingCanceled(qreal);
+    // after a drag's finish or cancel; the holder of the document ends the action
+    void editFinished();
+    // a drag changed the value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintGL() override;

@@ -24,6 +24,8 @@ PaintColorWidget::PaintColorWidget(QWidget* const parent) : QWidget(parent)
     const auto layout = new QVBoxLayout(this);
     for (int i = 0; i < 9; i++) {
         mStrips[i] = new ColorValueRect(programs[i], this);
+        connect(mStrips[i], &ColorValueRect::editFinished, this, &PaintColorWidget::editFinished);
+        connect(mStrips[i], &ColorValueRect::editChanging, this, &PaintColorWidget::editChanging);
         layout->addWidget(mStrips[i]);
     }
     const auto rgb = [this] {
@@ -87,6 +89,7 @@ void PaintColorWidget::setColorAndEmit(const QColor& color)
 
 void PaintColorWidget::startPicking()
 {
-    ColorPickingWidget::sPickOnMainScreen(this,
-                                          [this](const QColor& color) { setColorAndEmit(color); });
+    const auto picker = ColorPickingWidget::sPickOnMainScreen(
+        this, [this](const QColor& color) { setColorAndEmit(color); });
+    connect(picker, &ColorPickingWidget::editFinished, this, &PaintColorWidget::editFinished);
 }

@@ -24,6 +24,10 @@ public:
 
 signals:
     void colorChanged(QColor color);
+    // a strip drag or a pick is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 private:
     qreal stripValue(ColorParameter channel) const;

@@ -6,6 +6,7 @@
 #include "GUI/Dialogs/expressiondialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/Dialogs/shaderchoicedialog.h"
+#include "document.h"
 #include "modalhooks.h"
 
 #include <QLabel>
@@ -16,6 +17,20 @@
 DialogsInterfaceImpl::DialogsInterfaceImpl() = default;
 
 DialogsInterfaceImpl::~DialogsInterfaceImpl() = default;
+
+void DialogsInterfaceImpl::setMainWindow(QMainWindow* const window, Document& document)
+{
+    mMainWindow = window;
+    mDocument = &document;
+}
+
+// the dialog's applied edits end the action on the document
+template <typename Dialog> static Dialog* endingOn(Document* const document, Dialog* const dialog)
+{
+    if (document)
+        QObject::connect(dialog, &Dialog::editFinished, document, &Document::actionFinished);
+    return dialog;
+}
 
 void DialogsInterfaceImpl::showModeless(QDialog* const dialog)
 {
@@ -34,7 +49,7 @@ std::shared_ptr<ShaderEffectCreator> DialogsInterfaceImpl::execShaderChoice(
 
 void DialogsInterfaceImpl::showExpressionDialog(QrealAnimator* const target) const
 {
-    showModeless(new ExpressionDialog(target, mMainWindow));
+    showModeless(endingOn(mDocument, new ExpressionDialog(target, mMainWindow)));
 }
 
 void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator* const target) const
@@ -44,7 +59,7 @@ void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator* const target
 
 void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle* const target) const
 {
-    showModeless(new DurationRectSettingsDialog(target, mMainWindow));
+    showModeless(endingOn(mDocument, new DurationRectSettingsDialog(target, mMainWindow)));
 }
 
 bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox* const src, int& firstAbsFrame,

@@ -5,12 +5,13 @@
 
 #include <QPointer>
 
+class Document;
 class QDialog;
 class QMainWindow;
 
 // The application's side of the dialogs and messages the core asks for. Start-up makes
 // one; the main window registers itself as the parent of the dialogs and the owner of
-// the status bar.
+// the status bar, and hands over its document, on which the dialogs' edits end.
 class DialogsInterfaceImpl : public DialogsInterface
 {
 public:
@@ -19,7 +20,7 @@ public:
     DialogsInterfaceImpl(const DialogsInterfaceImpl&) = delete;
     DialogsInterfaceImpl& operator=(const DialogsInterfaceImpl&) = delete;
 
-    void setMainWindow(QMainWindow* window) { mMainWindow = window; }
+    void setMainWindow(QMainWindow* window, Document& document);
     QMainWindow* mainWindow() const { return mMainWindow; }
 
     std::shared_ptr<ShaderEffectCreator>
@@ -44,6 +45,7 @@ private:
     static void showModeless(QDialog* dialog);
 
     QPointer<QMainWindow> mMainWindow;
+    QPointer<Document> mDocument;
 };
 
 #endif // DIALOGSINTERFACEIMPL_H

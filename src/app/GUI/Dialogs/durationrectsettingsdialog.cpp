@@ -3,7 +3,6 @@
 #include "Animators/property.h"
 #include "GUI/Dialogs/linkedrange.h"
 #include "GUI/twocolumnlayout.h"
-#include "document.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>
@@ -72,6 +71,5 @@ void DurationRectSettingsDialog::apply()
                                                  if (target)
                                                      target->setValues(values);
                                              });
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }

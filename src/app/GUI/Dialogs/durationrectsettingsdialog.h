@@ -12,6 +12,7 @@ class QSpinBox;
 // values is one undoable step; the dialog rejects itself when its range goes.
 class DurationRectSettingsDialog : public QDialog
 {
+    Q_OBJECT
 public:
     DurationRectSettingsDialog(DurationRectangle* target, QWidget* parent = nullptr);
 
@@ -25,6 +26,10 @@ public:
 
     // applies the fields to the range, as Ok does
     void apply();
+
+signals:
+    // an applied change; the opener, which holds the document, ends the action
+    void editFinished();
 
 private:
     QPointer<DurationRectangle> mTarget;

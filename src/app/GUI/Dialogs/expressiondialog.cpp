@@ -5,7 +5,6 @@
 #include "GUI/Expressions/expressioneditor.h"
 #include "GUI/Expressions/jseditor.h"
 #include "GUI/Expressions/jslexer.h"
-#include "document.h"
 #include "exceptions.h"
 #include "sizesetter.h"
 
@@ -402,7 +401,6 @@ bool ExpressionDialog::apply(const bool action)
     });
     if (!attached)
         return false;
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
     return true;
 }

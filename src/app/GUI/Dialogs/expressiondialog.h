@@ -25,6 +25,7 @@ class QsciAPIs;
 // Closes itself when its number goes.
 class ExpressionDialog : public QDialog
 {
+    Q_OBJECT
 public:
     ExpressionDialog(QrealAnimator* target, QWidget* parent = nullptr);
 
@@ -55,6 +56,10 @@ public:
 
     static const QString sDefinitionsFiller;
     static const QString sScriptFiller;
+
+signals:
+    // an applied change; the opener, which holds the document, ends the action
+    void editFinished();
 
 private:
     void setupPageButtons(QLayout* layout);

@@ -4,7 +4,6 @@
 #include "GUI/reported.h"
 #include "colorconversions.h"
 #include "colorwidgetshaders.h"
-#include "document.h"
 #include "modalhooks.h"
 #include "simplemath.h"
 #include "sizesetter.h"
@@ -111,8 +110,7 @@ void CurrentGradientWidget::colorRightPress(const int x, const QPoint& globalPos
     } else if (chosen->text() == "Add Color") {
         mGradient->addColor(Qt::black);
     }
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void CurrentGradientWidget::mousePressEvent(QMouseEvent* const e)
@@ -123,8 +121,8 @@ void CurrentGradientWidget::mousePressEvent(QMouseEvent* const e)
     } else if (e->button() == Qt::RightButton) {
         const QPoint global(qRound(e->screenPos().x()), qRound(e->screenPos().y()));
         const bool done = gReported([&] { colorRightPress(x, global); });
-        if (!done && Document::sInstance)
-            gReported([] { Document::sInstance->actionFinished(); });
+        if (!done)
+            gReported([this] { emit editFinished(); });
     }
 }
 
@@ -145,8 +143,7 @@ void CurrentGradientWidget::reorderTo(const int x)
     const int from = qBound(0, mCurrentColorId, n - 1);
     mGradient->ca_swapChildren(from, target);
     setCurrentColorId(target);
-    if (Document::sInstance)
-        Document::sInstance->updateScenes();
+    emit editChanging();
 }
 
 void CurrentGradientWidget::mouseMoveEvent(QMouseEvent* const e)
@@ -186,8 +183,7 @@ void CurrentGradientWidget::mouseReleaseEvent(QMouseEvent* const e)
         return;
     gReported([&] { finishReorder(); });
     mSavedOrder.clear();
-    if (Document::sInstance)
-        gReported([] { Document::sInstance->actionFinished(); });
+    gReported([this] { emit editFinished(); });
 }
 
 void CurrentGradientWidget::leaveEvent(QEvent*)

@@ -32,6 +32,10 @@ public:
 
 signals:
     void selectedColorChanged(ColorAnimator*);
+    // an edit is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -129,8 +129,7 @@ void DisplayedGradientsWidget::gradientLeftPressed(const int row)
     Gradient* const gradient = mScene->getGradients().at(row).get();
     setSelectedGradient(gradient);
     emit triggered(gradient);
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void DisplayedGradientsWidget::gradientContextMenuReq(const int row, const QPoint& globalPos)
@@ -162,11 +161,10 @@ void DisplayedGradientsWidget::gradientContextMenuReq(const int row, const QPoin
         return;
     const QPointer<Gradient> target = gradient;
     const auto document = Document::sInstance;
-    const auto finish = qScopeGuard([this, document] {
+    const auto finish = qScopeGuard([this] {
         if (mSelectedGradient)
             emit triggered(mSelectedGradient);
-        if (document)
-            document->actionFinished();
+        emit editFinished();
     });
     if (chosen == newAct) {
         setSelectedGradient(sCreateNewGradient(*mScene));
@@ -212,8 +210,8 @@ void DisplayedGradientsWidget::mousePressEvent(QMouseEvent* const e)
     } else if (e->button() == Qt::RightButton) {
         const QPoint global(qRound(e->screenPos().x()), qRound(e->screenPos().y()));
         const bool done = gReported([&] { gradientContextMenuReq(row, global); });
-        if (!done && Document::sInstance)
-            gReported([] { Document::sInstance->actionFinished(); });
+        if (!done)
+            gReported([this] { emit editFinished(); });
         const QPoint local = mapFromGlobal(QCursor::pos());
         const bool inside =
             local.x() >= 0 && local.x() <= width() && local.y() >= 0 && local.y() <= height();

@@ -45,6 +45,8 @@ public:
 signals:
     void selectionChanged(Gradient*);
     void triggered(Gradient*);
+    // an edit is over; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* e) override;

@@ -32,6 +32,11 @@ GradientWidget::GradientWidget(QWidget* const parent)
             &CurrentGradientWidget::setCurrentGradient);
     connect(mCurrentGradientWidget, &CurrentGradientWidget::selectedColorChanged, this,
             &GradientWidget::selectedColorChanged);
+    connect(list, &DisplayedGradientsWidget::editFinished, this, &GradientWidget::editFinished);
+    connect(mCurrentGradientWidget, &CurrentGradientWidget::editFinished, this,
+            &GradientWidget::editFinished);
+    connect(mCurrentGradientWidget, &CurrentGradientWidget::editChanging, this,
+            &GradientWidget::editChanging);
 }
 
 void GradientWidget::setCurrentGradient(Gradient* const gradient)

@@ -28,6 +28,10 @@ signals:
     void selectionChanged(Gradient* gradient);
     void selectedColorChanged(ColorAnimator*);
     void triggered(Gradient*);
+    // an edit is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void showEvent(QShowEvent* e) override;

@@ -98,6 +98,14 @@ QWidget* FillStrokeSettingsWidget::buildFillStrokeTab()
 
     mGradientWidget = new GradientWidget(this);
     mColorSettingsWidget = new ColorSettingsWidget(this);
+    connect(mColorSettingsWidget, &ColorSettingsWidget::editFinished, &mDocument,
+            &Document::actionFinished);
+    connect(mLineWidthSpin, &QDoubleSlider::editFinished, &mDocument, &Document::actionFinished);
+    connect(mGradientWidget, &GradientWidget::editFinished, &mDocument, &Document::actionFinished);
+    connect(mColorSettingsWidget, &ColorSettingsWidget::editChanging, &mDocument,
+            &Document::updateScenes);
+    connect(mLineWidthSpin, &QDoubleSlider::editChanging, &mDocument, &Document::updateScenes);
+    connect(mGradientWidget, &GradientWidget::editChanging, &mDocument, &Document::updateScenes);
 
     const auto content = new QWidget(this);
     const auto layout = new QVBoxLayout(content);

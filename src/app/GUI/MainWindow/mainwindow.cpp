@@ -67,7 +67,7 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     mLineFilter = kKeyFilter::sCreateLineFilter(this, route);
     sInstance = this;
     if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
-        dialogs->setMainWindow(this);
+        dialogs->setMainWindow(this, mDocument);
     if (ImportHandler::sInstance) {
         ImportHandler::sInstance->addImporter(
             std::make_shared<kXklImporter>(loaderInto(&MainWindow::loadXklFile)));
@@ -160,6 +160,10 @@ void MainWindow::setupDocks()
     mPaintColorWidget->hide();
     connect(mPaintColorWidget, &PaintColorWidget::colorChanged, &mDocument,
             &Document::setBrushColor);
+    connect(mPaintColorWidget, &PaintColorWidget::editFinished, &mDocument,
+            &Document::actionFinished);
+    connect(mPaintColorWidget, &PaintColorWidget::editChanging, &mDocument,
+            &Document::updateScenes);
     connect(&mDocument, &Document::brushColorChanged, mPaintColorWidget,
             &PaintColorWidget::setDisplayedColor);
     mFillStrokeSettingsDock =
@@ -200,6 +204,7 @@ void MainWindow::setupDocks()
         addDock("Selected Objects", Qt::LeftDockWidgetArea, newSelectedObjectsList(), 10, 20);
     const auto files = new FileSourceList(this);
     connect(files, &FileSourceList::doubleClicked, this, &MainWindow::importFile);
+    connect(files, &FileSourceList::editFinished, &mDocument, &Document::actionFinished);
     mFilesDock = addDock("Files", Qt::LeftDockWidgetArea, files, 10, 20);
 }
 

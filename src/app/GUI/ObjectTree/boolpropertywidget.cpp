@@ -2,13 +2,14 @@
 
 #include "Animators/boolproperty.h"
 #include "Animators/boolpropertycontainer.h"
-#include "document.h"
 #include "sizesetter.h"
 
 #include <QPainter>
 
 BoolPropertyWidget::BoolPropertyWidget(QWidget* const parent) : QWidget(parent)
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     kSizesUI::widget.add(this, [this](const int size) { setFixedSize(size, size); });
 }
 
@@ -32,8 +33,7 @@ void BoolPropertyWidget::mousePressEvent(QMouseEvent*)
         mTargetContainer->setValue(!mTargetContainer->getValue());
     else if (mTarget)
         mTarget->setValue(!mTarget->getValue());
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void BoolPropertyWidget::enterEvent(QEvent*)

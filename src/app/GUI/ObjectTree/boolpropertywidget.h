@@ -11,11 +11,16 @@ class BoolPropertyContainer;
 // with an on/off value of its own.
 class BoolPropertyWidget : public QWidget
 {
+    Q_OBJECT
 public:
     explicit BoolPropertyWidget(QWidget* parent = nullptr);
 
     void setTarget(BoolProperty* property);
     void setTarget(BoolPropertyContainer* container);
+
+signals:
+    // a switch is over; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mousePressEvent(QMouseEvent*) override;

@@ -3,7 +3,6 @@
 #include "GUI/Timeline/timelinehighlightwidget.h"
 #include "GUI/reported.h"
 #include "boxsinglewidget.h"
-#include "document.h"
 #include "scrollwidget.h"
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
@@ -16,6 +15,8 @@
 BoxScroller::BoxScroller(ScrollWidget* const parent)
     : ScrollWidgetVisiblePart(parent), mCurrentDragRect(QPoint(0, 0), QPoint(-1, -1))
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     setAcceptDrops(true);
 }
 
@@ -23,6 +24,8 @@ QWidget* BoxScroller::createNewSingleWidget()
 {
     const auto row = new BoxSingleWidget(this);
     row->installEventFilter(this);
+    connect(row, &BoxSingleWidget::editFinished, this, &BoxScroller::editFinished);
+    connect(row, &BoxSingleWidget::editChanging, this, &BoxScroller::editChanging);
     return row;
 }
 
@@ -260,8 +263,7 @@ void BoxScroller::dropEvent(QDropEvent* const event)
                 dropped->SWT_dropInto(target.fTargetId, mCurrentMimeData);
         });
         planContentUpdate();
-        if (Document::sInstance)
-            Document::sInstance->actionFinished();
+        emit editFinished();
     }
     clearDrag();
     update();

@@ -16,6 +16,7 @@ class TimelineHighlightWidget;
 // boxes, effects and files on rows, with scrolling by itself near its edges.
 class BoxScroller : public ScrollWidgetVisiblePart
 {
+    Q_OBJECT
 public:
     enum class DropType
     {
@@ -49,6 +50,12 @@ public:
     const DropTarget& currentDropTarget() const { return mCurrentDropTarget; }
     const QRect& dropIndicator() const { return mCurrentDragRect; }
     bool isAutoScrolling() const { return mScrollTimer.isActive(); }
+
+signals:
+    // a row's edit or a drop is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintEvent(QPaintEvent*) override;

@@ -10,6 +10,8 @@ BoxScrollWidget::BoxScrollWidget(Document& document, ScrollArea* const parent)
 {
     mCoreAbs = document.SWT_createAbstraction(mScroller->getUpdateFuncs(), mScroller->getId());
     mCoreAbsWeak = mCoreAbs ? mCoreAbs->weakSelf() : std::weak_ptr<StdSelfRef>();
+    connect(mScroller, &BoxScroller::editFinished, &document, &Document::actionFinished);
+    connect(mScroller, &BoxScroller::editChanging, &document, &Document::updateScenes);
 }
 
 BoxScrollWidget::~BoxScrollWidget()

@@ -163,6 +163,8 @@ static kComboBox* newRowCombo(QWidget* const parent)
 
 BoxSingleWidget::BoxSingleWidget(BoxScroller* const parent) : SingleWidget(parent), mParent(parent)
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     mMainLayout = new QHBoxLayout(this);
     mMainLayout->setSpacing(0);
     mMainLayout->setContentsMargins(0, 0, 0, 0);
@@ -204,6 +206,12 @@ BoxSingleWidget::BoxSingleWidget(BoxScroller* const parent) : SingleWidget(paren
     mMainLayout->addWidget(mBoxTargetWidget);
     mCheckBox = new BoolPropertyWidget(this);
     mMainLayout->addWidget(mCheckBox);
+    for (QrealAnimatorValueSlider* const slider : {mValueSlider, mSecondValueSlider}) {
+        connect(slider, &QDoubleSlider::editFinished, this, &BoxSingleWidget::editFinished);
+        connect(slider, &QDoubleSlider::editChanging, this, &BoxSingleWidget::editChanging);
+    }
+    connect(mBoxTargetWidget, &BoxTargetWidget::editFinished, this, &BoxSingleWidget::editFinished);
+    connect(mCheckBox, &BoolPropertyWidget::editFinished, this, &BoxSingleWidget::editFinished);
 
     kSizesUI::widget.addHalfSpacing(mMainLayout);
     hide();

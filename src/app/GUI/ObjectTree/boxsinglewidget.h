@@ -29,6 +29,7 @@ class TimelineMovable;
 // drops everything of the previous target.
 class BoxSingleWidget : public SingleWidget
 {
+    Q_OBJECT
 public:
     explicit BoxSingleWidget(BoxScroller* parent);
 
@@ -71,6 +72,12 @@ public:
     PixmapActionButton* promoteButton() const { return mPromoteToLayerButton; }
     bool isHighlighted() const { return mHighlighted; }
     ContainerBox* promoteTarget() const;
+
+signals:
+    // a row command or an inline edit is over; the holder of the document ends the action
+    void editFinished();
+    // a drag changed a value; the holder of the document redraws the scenes
+    void editChanging();
 
 protected:
     void paintEvent(QPaintEvent*) override;

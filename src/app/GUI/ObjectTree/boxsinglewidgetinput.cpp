@@ -9,7 +9,6 @@
 #include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
 #include "boxscroller.h"
-#include "document.h"
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
@@ -24,8 +23,7 @@
 
 void BoxSingleWidget::finishRowAction()
 {
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 // A failing row command is reported once; its action still ends.

@@ -2,7 +2,6 @@
 
 #include "Animators/boxtargetproperty.h"
 #include "Boxes/containerbox.h"
-#include "document.h"
 #include "modalhooks.h"
 
 #include <QMenu>
@@ -12,6 +11,8 @@
 
 BoxTargetWidget::BoxTargetWidget(QWidget* const parent) : QWidget(parent)
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     setAcceptDrops(true);
     setMaximumWidth(150);
 }
@@ -26,12 +27,6 @@ void BoxTargetWidget::setTargetProperty(BoxTargetProperty* const property)
     update();
 }
 
-static void finishAction()
-{
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
-}
-
 QMenu* BoxTargetWidget::createChooserMenu()
 {
     if (!mProperty)
@@ -44,10 +39,10 @@ QMenu* BoxTargetWidget::createChooserMenu()
     BoundingBox* const current = property->getTarget();
     const auto menu = new QMenu(this);
     const auto addEntry = [&](const QString& text, BoundingBox* const box) {
-        QAction* const action = menu->addAction(text, [property, box]() {
+        QAction* const action = menu->addAction(text, [this, property, box]() {
             if (property)
                 property->setTargetAction(box);
-            finishAction();
+            emit editFinished();
         });
         if (box == current) {
             action->setCheckable(true);
@@ -118,5 +113,5 @@ void BoxTargetWidget::dropEvent(QDropEvent* const event)
     mProperty->SWT_drop(event->mimeData());
     mDragging = false;
     update();
-    finishAction();
+    emit editFinished();
 }

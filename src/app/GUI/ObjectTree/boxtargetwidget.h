@@ -13,12 +13,17 @@ class QMenu;
 // siblings, and a box dragged from a tree list can be dropped on it.
 class BoxTargetWidget : public QWidget
 {
+    Q_OBJECT
 public:
     explicit BoxTargetWidget(QWidget* parent = nullptr);
 
     void setTargetProperty(BoxTargetProperty* property);
     // the chooser's entries; null when the property has no owning box in a group
     QMenu* createChooserMenu();
+
+signals:
+    // a target was chosen or dropped; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mousePressEvent(QMouseEvent* event) override;

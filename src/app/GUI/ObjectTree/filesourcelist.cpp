@@ -4,7 +4,6 @@
 #include "FileCacheHandlers/fileshandler.h"
 #include "FileCacheHandlers/videofilehandler.h"
 #include "Sound/soundfilehandler.h"
-#include "document.h"
 #include "fileextensions.h"
 #include "filesourcewidget.h"
 #include "modalhooks.h"
@@ -38,6 +37,8 @@ void FileCacheHandlerAbstraction::setSelected(const bool selected)
 FileSourceListVisibleWidget::FileSourceListVisibleWidget(MinimalScrollWidget* const parent)
     : ScrollVisiblePartBase(parent)
 {
+    // a class of its own keeps the style sheet's plain-widget background
+    setAttribute(Qt::WA_StyledBackground);
     if (FilesHandler* const files = FilesHandler::sInstance) {
         connect(files, &FilesHandler::addedCacheHandler, this,
                 [this](FileCacheHandler* handler) { addCacheHandler(handler); });
@@ -127,8 +128,7 @@ void FileSourceListVisibleWidget::showContextMenu(const QPoint& globalPos)
     if (!chosen)
         return;
     runChoice(chosen->text());
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }
 
 void FileSourceListVisibleWidget::runChoice(const QString& choice)
@@ -184,6 +184,8 @@ FileSourceList::FileSourceList(QWidget* const parent)
 {
     setWidget(mScrollWidget);
     mScrollWidget->connectToArea();
+    connect(mScrollWidget->visiblePart(), &FileSourceListVisibleWidget::editFinished, this,
+            &FileSourceList::editFinished);
     kSizesUI::widget.add(this,
                          [this](const int size) { verticalScrollBar()->setSingleStep(size); });
     // drops on the rows travel up to the viewport, which hands them to this area
@@ -230,6 +232,5 @@ void FileSourceList::dropEvent(QDropEvent* const event)
         }
         event->acceptProposedAction();
     }
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    emit editFinished();
 }

@@ -32,6 +32,7 @@ private:
 // The rows over the project's external files, with their selection and menu.
 class FileSourceListVisibleWidget : public ScrollVisiblePartBase
 {
+    Q_OBJECT
 public:
     explicit FileSourceListVisibleWidget(MinimalScrollWidget* parent);
 
@@ -49,6 +50,10 @@ public:
     void removeFromSelected(FileCacheHandlerAbstraction* entry);
     const QList<FileCacheHandlerAbstraction*>& selected() const { return mSelectedList; }
     int entryCount() const { return mList.count(); }
+
+signals:
+    // a menu choice ran; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void paintEvent(QPaintEvent*) override;
@@ -82,6 +87,8 @@ public:
 
 signals:
     void doubleClicked();
+    // a menu choice or a drop is over; the holder of the document ends the action
+    void editFinished();
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent*) override;

@@ -319,6 +319,8 @@ void TimelineDockWidget::addPaintModeButton(const PaintMode mode, const QString&
 
 QAction* TimelineDockWidget::addLabelledField(const QString& name, QDoubleSlider* const slider)
 {
+    connect(slider, &QDoubleSlider::editFinished, &mDocument, &Document::actionFinished);
+    connect(slider, &QDoubleSlider::editChanging, &mDocument, &Document::updateScenes);
     const auto field = new QWidget(this);
     field->setObjectName("transparentWidget");
     const auto layout = new QHBoxLayout(field);

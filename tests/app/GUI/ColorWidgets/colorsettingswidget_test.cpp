@@ -51,6 +51,9 @@ protected:
         mCircle = addCircle(mScene, {100, 100}, 50, QColor::fromHsvF(0.6, 0.8, 0.9));
         document().actionFinished();
         mEditor = std::make_unique<ColorSettingsWidget>();
+        // alone, the editor has the test as the holder of the document
+        QObject::connect(mEditor.get(), &ColorSettingsWidget::editFinished, &document(),
+                         &Document::actionFinished);
         mEditor->setTarget(color());
         for (const auto c :
              {ColorParameter::red, ColorParameter::hue, ColorParameter::hsvSaturation,

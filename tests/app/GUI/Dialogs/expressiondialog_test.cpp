@@ -44,6 +44,9 @@ protected:
     std::unique_ptr<ExpressionDialog> open()
     {
         auto dialog = std::make_unique<ExpressionDialog>(mTarget);
+        // the test opened it, so the test ends its action
+        QObject::connect(dialog.get(), &ExpressionDialog::editFinished, &document(),
+                         &Document::actionFinished);
         return dialog;
     }
 

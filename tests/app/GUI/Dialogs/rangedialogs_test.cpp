@@ -50,6 +50,9 @@ TEST_F(RangeDialogsTest, AChangedVisibilityRangeIsOneUndoableStepThatFlagsThePro
     EXPECT_EQ(stack->undoSetCount(), sets);
 
     DurationRectSettingsDialog dialog(mRange);
+    // the test opened it, so the test ends its action
+    QObject::connect(&dialog, &DurationRectSettingsDialog::editFinished, &document(),
+                     &Document::actionFinished);
     EXPECT_EQ(dialog.getMinFrame(), 10);
     EXPECT_EQ(dialog.getMaxFrame(), 20);
     // the minimum and maximum bound each other; the shift is free

@@ -86,6 +86,11 @@ protected:
         return result;
     }
     int undoSets() const { return mScene->getUndoRedoStack()->undoSetCount(); }
+    // alone, a widget has the test as the holder of the document
+    template <typename Widget> void endActionsOf(Widget& widget)
+    {
+        QObject::connect(&widget, &Widget::editFinished, &document(), &Document::actionFinished);
+    }
 
     Canvas* mScene = nullptr;
 };
@@ -96,6 +101,7 @@ TEST_F(GradientWidgetsTest, DragAcrossTheStripIsOneReorder)
 {
     const auto g = gradient(gFour);
     CurrentGradientWidget stopsEditor;
+    endActionsOf(stopsEditor);
     stopsEditor.setFixedSize(200, 20);
     stopsEditor.setCurrentGradient(g);
     const int before = undoSets();
@@ -117,6 +123,7 @@ TEST_F(GradientWidgetsTest, RightClickMidDragPutsTheStopsBack)
 {
     const auto g = gradient(gFour);
     CurrentGradientWidget stopsEditor;
+    endActionsOf(stopsEditor);
     stopsEditor.setFixedSize(200, 20);
     stopsEditor.setCurrentGradient(g);
     MenuChoice menu("Delete Color");
@@ -158,6 +165,7 @@ TEST_F(GradientWidgetsTest, DeleteColorKeepsTheLastStopBlack)
         SCOPED_TRACE(c.what);
         const auto g = gradient(c.colors);
         CurrentGradientWidget stopsEditor;
+        endActionsOf(stopsEditor);
         stopsEditor.setFixedSize(200, 20);
         stopsEditor.setCurrentGradient(g);
         MenuChoice menu("Delete Color");
@@ -177,6 +185,7 @@ TEST_F(GradientWidgetsTest, MoreStopsThanPixelsAndNoStopsAtAll)
     const auto crowded = gradient(many);
     const auto empty = gradient({});
     CurrentGradientWidget stopsEditor;
+    endActionsOf(stopsEditor);
     showExposed(&stopsEditor, {20, 20});
     for (Gradient* const g : {static_cast<Gradient*>(crowded), static_cast<Gradient*>(empty)}) {
         stopsEditor.setCurrentGradient(g);
@@ -228,6 +237,7 @@ TEST_F(GradientWidgetsTest, ListMenuCreatesCopiesAndDeletes)
         }
         qRegisterMetaType<Gradient*>();
         GradientWidget widget;
+        endActionsOf(widget);
         const auto list = widget.list()->getDisplayedGradientsWidget();
         QSignalSpy triggered(&widget, &GradientWidget::triggered);
         document().setActiveScene(scene);
@@ -251,6 +261,7 @@ TEST_F(GradientWidgetsTest, PasteIsOfferedOnlyForACopiedGradient)
 {
     gradient({Qt::red, Qt::green});
     DisplayedGradientsWidget list;
+    endActionsOf(list);
     document().clearActiveScene();
     document().setActiveScene(mScene);
     document().clearClipboard();
@@ -287,6 +298,7 @@ TEST_F(GradientWidgetsTest, SwitchingScenesSelectsTheFirstGradient)
     other->createNewGradient()->addColor(Qt::blue);
     qRegisterMetaType<Gradient*>();
     DisplayedGradientsWidget list;
+    endActionsOf(list);
     document().clearActiveScene();
     document().setActiveScene(mScene);
     EXPECT_EQ(list.selectedGradient(), first);
@@ -321,6 +333,7 @@ TEST_F(GradientWidgetsTest, StopsEditorLooksAsItsGoldenWithASelectedStop)
 {
     const auto g = gradient({Qt::red, QColor(0, 255, 0, 128), Qt::blue, Qt::white});
     CurrentGradientWidget stopsEditor;
+    endActionsOf(stopsEditor);
     stopsEditor.setCurrentGradient(g);
     stopsEditor.setCurrentColorId(1);
     showExposed(&stopsEditor, {200, 20});

@@ -1,5 +1,7 @@
 #include "app/GUI/mainwindowfixture.h"
 
+#include "Boxes/rectanglebox.h"
+#include "GUI/Dialogs/durationrectsettingsdialog.h"
 #include "GUI/MainWindow/layouthandler.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
@@ -7,12 +9,16 @@
 #include "GUI/usagewidget.h"
 #include "GUI/welcomedialog.h"
 #include "canvas.h"
+#include "dialogsinterface.h"
 #include "document.h"
 #include "support/golden.h"
+#include "undoredostack.h"
 
 #include <QApplication>
 #include <QPointer>
+#include <QSpinBox>
 #include <QStackedWidget>
+#include <QTest>
 
 using kelotest::MainWindowTest;
 
@@ -88,4 +94,35 @@ TEST_F(MainWindowTest, LeavesNothingOfItsWorkspaceBehindForTheNextWindow)
     window().clearAll();
     EXPECT_EQ(layouts->count(), 0);
     EXPECT_NE(window().welcomeDialog(), nullptr);
+}
+
+// A dialog the core asks for is opened by the window's dialogs, which end its applied edit on
+// the window's document: the edit is one closed undo set.
+TEST_F(MainWindowTest, ADialogOpenedForTheCoreEndsItsEditOnTheDocument)
+{
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    settle();
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    box->createDurationRectangle();
+    scene->addContained(box);
+    document().actionFinished();
+    // the scene's undo sets close once a view shows it
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& visible = document().getVisibleScenes();
+        return visible.find(scene) != visible.end();
+    }));
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    const int sets = stack->undoSetCount();
+    DialogsInterface::instance()->showDurationSettingsDialog(box->getDurationRectangle());
+    const QPointer<DurationRectSettingsDialog> dialog =
+        window().findChild<DurationRectSettingsDialog*>();
+    ASSERT_FALSE(dialog.isNull());
+    dialog->shiftSpin()->setValue(3);
+    dialog->apply();
+    EXPECT_EQ(stack->undoSetCount(), sets + 1);
+    EXPECT_FALSE(stack->recording());
+    dialog->close();
+    settle();
+    EXPECT_TRUE(dialog.isNull());
 }

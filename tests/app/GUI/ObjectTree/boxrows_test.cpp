@@ -2,6 +2,7 @@
 #include "app/GUI/mousedriver.h"
 
 #include "Animators/advancedtransformanimator.h"
+#include "Animators/boolproperty.h"
 #include "Animators/boxtargetproperty.h"
 #include "Animators/boxtransformanimator.h"
 #include "Animators/brushsettingsanimator.h"
@@ -11,11 +12,13 @@
 #include "Animators/qrealanimator.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/containerbox.h"
+#include "GUI/ObjectTree/boolpropertywidget.h"
 #include "GUI/ObjectTree/boxtargetwidget.h"
 #include "GUI/kcombobox.h"
 #include "GUI/qrealanimatorvalueslider.h"
 #include "canvas.h"
 #include "coloranimatorbutton.h"
+#include "document.h"
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
@@ -273,6 +276,9 @@ TEST_F(BoxListTest, TheChooserOffersTheOwnersSiblingsThePropertyTakes)
     property->setValidator([](BoundingBox* b) { return b->prp_getName() != "refused"; });
     owner->ca_addChild(property);
     BoxTargetWidget field;
+    // alone, the field has the test as the holder of the document
+    QObject::connect(&field, &BoxTargetWidget::editFinished, &document(),
+                     &Document::actionFinished);
     field.setTargetProperty(property.get());
     const std::unique_ptr<QMenu> menu(field.createChooserMenu());
     ASSERT_NE(menu, nullptr);
@@ -286,6 +292,61 @@ TEST_F(BoxListTest, TheChooserOffersTheOwnersSiblingsThePropertyTakes)
     ASSERT_NE(property->getTarget(), nullptr);
     EXPECT_EQ(property->getTarget()->prp_getName(), "taken");
     EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), 1);
+}
+
+// A row says when an edit is over and the list, which holds the document, ends the action:
+// every finished edit is one undo set of its own.
+TEST_F(BoxListTest, EachFinishedRowEditIsOneUndoSetThroughTheList)
+{
+    ContainerBox* const group = addGroup("group");
+    addRectangle("taken");
+    const auto flag = SelfRef::sCreate<BoolProperty>("flag");
+    const auto amount = SelfRef::sCreate<QrealAnimator>(2, 0, 100, 1, "amount");
+    const auto target = SelfRef::sCreate<BoxTargetProperty>("target");
+    group->ca_addChild(flag);
+    group->ca_addChild(amount);
+    group->ca_addChild(target);
+    expand(group);
+    struct EditCase
+    {
+        const char* what;
+        const SingleWidgetTarget* row;
+        std::function<void(BoxSingleWidget*)> edit;
+    };
+    const EditCase cases[] = {
+        {"a row button", group,
+         [](BoxSingleWidget* row) {
+             MouseDriver(row->visibleButton()).click({5, 5});
+         }},
+        {"a check box", flag.get(),
+         [](BoxSingleWidget* row) {
+             MouseDriver(row->boolField()).click({5, 5});
+         }},
+        {"a number drag", amount.get(),
+         [](BoxSingleWidget* row) {
+             MouseDriver mouse(row->firstSlider());
+             mouse.press({20, 5});
+             for (const int x : {20, 20, 50})
+                 mouse.move({x, 5});
+             mouse.release({50, 5});
+         }},
+        {"a chosen target", target.get(),
+         [](BoxSingleWidget* row) {
+             const std::unique_ptr<QMenu> menu(row->boxTargetField()->createChooserMenu());
+             ASSERT_NE(menu, nullptr);
+             menu->actions().at(1)->trigger();
+         }},
+    };
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    for (const EditCase& c : cases) {
+        settle();
+        BoxSingleWidget* const row = rowFor(c.row);
+        ASSERT_NE(row, nullptr) << c.what;
+        const int sets = stack->undoSetCount();
+        c.edit(row);
+        EXPECT_EQ(stack->undoSetCount(), sets + 1) << c.what;
+        EXPECT_FALSE(stack->recording()) << c.what;
+    }
 }
 
 } // namespace

@@ -33,6 +33,9 @@ protected:
         ShellTest::SetUp();
         files = std::make_unique<FilesHandler>();
         dock = std::make_unique<FileSourceList>();
+        // alone, the dock has the test as the holder of the document
+        QObject::connect(dock.get(), &FileSourceList::editFinished, &document(),
+                         &Document::actionFinished);
         showExposed(dock.get(), {300, 200});
     }
     void TearDown() override
