@@ -4,8 +4,8 @@
 #include "Animators/graphanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/keffect.h"
-#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/Timeline/keysview.h"
+#include "GUI/outermostwidget.h"
 #include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
 #include "boxscroller.h"
@@ -129,7 +129,7 @@ void BoxSingleWidget::openContextMenu(const QPoint& globalPos, const bool shift)
     QMenu menu(this);
     if (Property* const property = getTarget()->toProperty()) {
         selectUnlessSelected(property, shift);
-        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), MainWindow::sGetInstance());
+        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), gOutermostWidget(this));
         property->prp_setupTreeViewMenu(&typeMenu);
     }
     ModalHooks::sExecMenu(&menu, globalPos);
@@ -178,8 +178,8 @@ void BoxSingleWidget::startDrag()
     mHighlighted = true;
     update();
     drag->setMimeData(data);
-    if (MainWindow* const window = MainWindow::sGetInstance())
-        drag->installEventFilter(window);
+    // the window's key filter keeps its shortcuts during the drag
+    drag->installEventFilter(gOutermostWidget(this));
     // the press that armed this drag is used up
     mDragPressPos = false;
     // the drag has ended when this returns; the drag object itself may go later, with this
