@@ -1,6 +1,5 @@
 #include "boxscroller.h"
 
-#include "GUI/Timeline/timelinehighlightwidget.h"
 #include "GUI/reported.h"
 #include "boxsinglewidget.h"
 #include "document.h"
@@ -8,6 +7,7 @@
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
+#include "timelinehighlightwidget.h"
 
 #include <QDragEnterEvent>
 #include <QPainter>

@@ -4,12 +4,12 @@
 #include "Animators/graphanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/keffect.h"
-#include "GUI/Timeline/keysview.h"
 #include "GUI/outermostwidget.h"
 #include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
 #include "boxscroller.h"
 #include "document.h"
+#include "graphselection.h"
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
@@ -221,7 +221,7 @@ void BoxSingleWidget::mouseDoubleClickEvent(QMouseEvent* const event)
 
 void BoxSingleWidget::switchGraph(GraphAnimator* const graph)
 {
-    KeysView* const keysView = mParent->getKeysView();
+    GraphSelection* const keysView = mParent->getKeysView();
     if (!keysView)
         return;
     if (keysView->graphIsSelectedForGraph(graph))
