@@ -37,6 +37,9 @@ SOURCE_AREAS = [
     # the window's docks and bars, and the widgets it lends the core, built from the areas
     ("src/app/GUI", ["fillstrokesettings.*", "bookmarkedbrushes.*", "bookmarkedcolors.*",
                      "kwidgetsimpl.*"], "src/app/GUI/MainWindow"),
+    # the rows' highlight overlay: the object tree draws it, the timeline only places it
+    ("src/app/GUI", ["timelinehighlightwidget.*"], "src/app/GUI/ObjectTree"),
+    ("src/app/GUI/Timeline", ["timelinehighlightwidget.*"], "src/app/GUI/ObjectTree"),
     ("src/app/GUI", ["timeline*.*", "keysview*.*", "graphvalueaxis.*", "framescrollbar.*",
                      "animationdockwidget.*", "changewidthwidget.*", "dopesheetmode.*",
                      "graphmode.*", "rangedrag.*", "keysgesture.*"], "src/app/GUI/Timeline"),

@@ -1,6 +1,6 @@
 #include "colorpickingwidget.h"
 
-#include "GUI/MainWindow/mainwindow.h"
+#include "GUI/outermostwidget.h"
 #include "GUI/reported.h"
 #include "modalhooks.h"
 #include "sizesetter.h"
@@ -24,7 +24,7 @@ ColorPickingWidget::ColorPickingWidget(QScreen* const screen, QWidget* const par
 ColorPickingWidget* ColorPickingWidget::sPickOnMainScreen(QWidget* const owner,
                                                           const std::function<void(QColor)>& picked)
 {
-    const auto window = MainWindow::sGetInstance();
+    QWidget* const window = gOutermostWidget(owner);
     QScreen* const screen =
         window && window->windowHandle() ? window->windowHandle()->screen() : owner->screen();
     const auto picker = new ColorPickingWidget(screen, window);

@@ -170,7 +170,14 @@ void MainWindow::setupDocks()
         addDock("Fill and Stroke", Qt::RightDockWidgetArea, mFillStrokeSettings, 12, 20);
 
     mLayoutHandler = new LayoutHandler(mDocument, this);
-    mTimelineDockWidget = new TimelineDockWidget(mDocument, mLayoutHandler, this);
+    mTimelineDockWidget = new TimelineDockWidget(mDocument, mLayoutHandler->timelineStack(),
+                                                 mRenderQueue.get(), this);
+    connect(mTimelineDockWidget, &TimelineDockWidget::paintBrushDockToggleRequested, this,
+            &MainWindow::togglePaintBrushDock);
+    connect(mTimelineDockWidget, &TimelineDockWidget::fillStrokeDockToggleRequested, this,
+            &MainWindow::toggleFillStrokeDock);
+    connect(mTimelineDockWidget, &TimelineDockWidget::resolutionRequested, this,
+            &MainWindow::setResolution);
     mRenderWidget = mTimelineDockWidget->getRenderWidget();
     mTimelineDock = addDock("Timeline", Qt::BottomDockWidgetArea, mTimelineDockWidget, 0, 0);
     // no title row: an empty title widget of no height. The dock sizes its title by the

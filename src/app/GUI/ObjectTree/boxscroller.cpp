@@ -1,12 +1,12 @@
 #include "boxscroller.h"
 
-#include "GUI/Timeline/timelinehighlightwidget.h"
 #include "GUI/reported.h"
 #include "boxsinglewidget.h"
 #include "scrollwidget.h"
 #include "singlewidgettarget.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
+#include "timelinehighlightwidget.h"
 
 #include <QDragEnterEvent>
 #include <QPainter>

@@ -6,7 +6,7 @@
 #include <QTimer>
 
 class Canvas;
-class KeysView;
+class GraphSelection;
 class QMimeData;
 class ScrollWidget;
 class SWT_Abstraction;
@@ -39,8 +39,8 @@ public:
 
     Canvas* getCurrentScene() const { return mCurrentScene; }
     void setCurrentScene(Canvas* scene) { mCurrentScene = scene; }
-    KeysView* getKeysView() const { return mKeysView; }
-    void setKeysView(KeysView* keysView) { mKeysView = keysView; }
+    GraphSelection* getKeysView() const { return mKeysView; }
+    void setKeysView(GraphSelection* keysView) { mKeysView = keysView; }
     // the row overlay, made on the first call, under the rows; a row the pointer enters is
     // its hovered row
     TimelineHighlightWidget* requestHighlighter();
@@ -82,7 +82,7 @@ private:
     QRect mCurrentDragRect;
     int mLastDragMoveY = 0;
     QTimer mScrollTimer;
-    KeysView* mKeysView = nullptr;
+    GraphSelection* mKeysView = nullptr;
     const QMimeData* mCurrentMimeData = nullptr;
     DropTarget mCurrentDropTarget;
 };

@@ -26,7 +26,7 @@ void BoxScrollWidget::setCurrentScene(Canvas* const scene)
     mScroller->setCurrentScene(scene);
 }
 
-void BoxScrollWidget::setKeysView(KeysView* const keysView)
+void BoxScrollWidget::setKeysView(GraphSelection* const keysView)
 {
     mScroller->setKeysView(keysView);
 }

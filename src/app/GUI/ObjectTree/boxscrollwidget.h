@@ -6,7 +6,7 @@
 class BoxScroller;
 class Canvas;
 class Document;
-class KeysView;
+class GraphSelection;
 class TimelineHighlightWidget;
 
 // The object and property tree list of a scene. It asks the document for its own mirror
@@ -18,7 +18,7 @@ public:
     ~BoxScrollWidget() override;
 
     void setCurrentScene(Canvas* scene);
-    void setKeysView(KeysView* keysView);
+    void setKeysView(GraphSelection* keysView);
     TimelineHighlightWidget* requestHighlighter();
     BoxScroller* boxScroller() const { return mScroller; }
 

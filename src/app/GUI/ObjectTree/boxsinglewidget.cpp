@@ -13,7 +13,6 @@
 #include "BlendEffects/blendeffectcollection.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/keffect.h"
-#include "GUI/Timeline/keysview.h"
 #include "GUI/kcombobox.h"
 #include "GUI/qrealanimatorvalueslider.h"
 #include "Private/ksettings.h"
@@ -23,6 +22,7 @@
 #include "boxscroller.h"
 #include "boxtargetwidget.h"
 #include "coloranimatorbutton.h"
+#include "graphselection.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
 #include "uihelpers.h"
@@ -568,7 +568,7 @@ const QPixmap* BoxSingleWidget::hwSupportPixmap() const
 // the graph colour in the visibility button, and a path's own colour beside it
 void BoxSingleWidget::paintGraphMark(QPainter& p, GraphAnimator* const graph, const int x) const
 {
-    KeysView* const keysView = mParent->getKeysView();
+    GraphSelection* const keysView = mParent->getKeysView();
     if (keysView && keysView->graphIsSelectedForGraph(graph)) {
         const int id = keysView->graphGetAnimatorId(graph);
         const QPixmap* const graphIcon = icon(iconGraph);
@@ -577,7 +577,7 @@ void BoxSingleWidget::paintGraphMark(QPainter& p, GraphAnimator* const graph, co
         const int inset = qRound(iconWidth * 4 / 20.);
         const QRect square = QRect(mVisibleButton->pos(), QSize(iconWidth, iconHeight))
                                  .adjusted(inset, inset, -inset, -inset);
-        p.fillRect(square, id == -1 ? QColor(Qt::black) : KeysView::sGetAnimatorColor(id));
+        p.fillRect(square, id == -1 ? QColor(Qt::black) : keysView->graphAnimatorColor(id));
     }
     const auto path = dynamic_cast<SmartPathAnimator*>(graph);
     if (!path)

@@ -4,11 +4,11 @@
 #include "Animators/graphanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/keffect.h"
-#include "GUI/MainWindow/mainwindow.h"
-#include "GUI/Timeline/keysview.h"
+#include "GUI/outermostwidget.h"
 #include "GUI/reported.h"
 #include "RasterEffects/rastereffect.h"
 #include "boxscroller.h"
+#include "graphselection.h"
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
@@ -127,7 +127,7 @@ void BoxSingleWidget::openContextMenu(const QPoint& globalPos, const bool shift)
     QMenu menu(this);
     if (Property* const property = getTarget()->toProperty()) {
         selectUnlessSelected(property, shift);
-        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), MainWindow::sGetInstance());
+        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), gOutermostWidget(this));
         property->prp_setupTreeViewMenu(&typeMenu);
     }
     ModalHooks::sExecMenu(&menu, globalPos);
@@ -176,8 +176,8 @@ void BoxSingleWidget::startDrag()
     mHighlighted = true;
     update();
     drag->setMimeData(data);
-    if (MainWindow* const window = MainWindow::sGetInstance())
-        drag->installEventFilter(window);
+    // the window's key filter keeps its shortcuts during the drag
+    drag->installEventFilter(gOutermostWidget(this));
     // the press that armed this drag is used up
     mDragPressPos = false;
     // the drag has ended when this returns; the drag object itself may go later, with this
@@ -219,7 +219,7 @@ void BoxSingleWidget::mouseDoubleClickEvent(QMouseEvent* const event)
 
 void BoxSingleWidget::switchGraph(GraphAnimator* const graph)
 {
-    KeysView* const keysView = mParent->getKeysView();
+    GraphSelection* const keysView = mParent->getKeysView();
     if (!keysView)
         return;
     if (keysView->graphIsSelectedForGraph(graph))

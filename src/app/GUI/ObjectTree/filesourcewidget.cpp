@@ -1,7 +1,7 @@
 #include "filesourcewidget.h"
 
 #include "FileCacheHandlers/filecachehandler.h"
-#include "GUI/MainWindow/mainwindow.h"
+#include "GUI/outermostwidget.h"
 #include "filesourcelist.h"
 #include "modalhooks.h"
 #include "sizesetter.h"
@@ -42,8 +42,8 @@ void FileSourceWidget::mouseMoveEvent(QMouseEvent* const event)
     const auto data = new QMimeData;
     data->setUrls({QUrl::fromLocalFile(mTarget->handler()->path())});
     drag->setMimeData(data);
-    if (MainWindow* const window = MainWindow::sGetInstance())
-        drag->installEventFilter(window);
+    // the window's key filter keeps its shortcuts during the drag
+    drag->installEventFilter(gOutermostWidget(this));
     // one drag per press
     mPressX = pos.x();
     mPressY = pos.y();

@@ -1,7 +1,7 @@
 #include "outputprofilesdialog.h"
 
-#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/editablecombobox.h"
+#include "GUI/outermostwidget.h"
 #include "Render/outputsettingsprofile.h"
 #include "modalhooks.h"
 #include "outputsettingsdialog.h"
@@ -27,8 +27,7 @@ OutputProfilesDialog::OutputProfilesDialog(const OutputSettings& currentSettings
     : QDialog(parent), mCurrentSettings(currentSettings)
 {
     setWindowTitle("Output Settings Profile");
-    if (MainWindow::sGetInstance())
-        setStyleSheet(MainWindow::sGetInstance()->styleSheet());
+    gTakeWindowStyleSheet(this);
     const auto main = new QVBoxLayout(this);
     main->setSizeConstraint(QLayout::SetFixedSize);
     const auto inner = new QVBoxLayout;

@@ -1,7 +1,7 @@
 #include "outputsettingsdialog.h"
 
 #include "GUI/Dialogs/resetcancelok.h"
-#include "GUI/MainWindow/mainwindow.h"
+#include "GUI/outermostwidget.h"
 #include "GUI/twocolumnlayout.h"
 #include "sizesetter.h"
 
@@ -143,8 +143,7 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
     : QDialog(parent), mInitialSettings(settings), mSupportedFormats(supportedFormats())
 {
     setWindowTitle("Output Settings");
-    if (MainWindow::sGetInstance())
-        setStyleSheet(MainWindow::sGetInstance()->styleSheet());
+    gTakeWindowStyleSheet(this);
     const auto main = new QVBoxLayout(this);
 
     const auto formatRow = new QHBoxLayout;

@@ -1,7 +1,7 @@
 #include "rendersettingsdialog.h"
 
 #include "GUI/Dialogs/resetcancelok.h"
-#include "GUI/MainWindow/mainwindow.h"
+#include "GUI/outermostwidget.h"
 #include "Render/encoderoutput.h"
 #include "Render/renderinstancesettings.h"
 #include "canvas.h"
@@ -51,8 +51,7 @@ RenderSettingsDialog::RenderSettingsDialog(RenderInstanceSettings& job, QWidget*
       mDestination(job.getOutputDestination()), mWarning(new QLabel(this))
 {
     setWindowTitle("Render Settings");
-    if (MainWindow::sGetInstance())
-        setStyleSheet(MainWindow::sGetInstance()->styleSheet());
+    gTakeWindowStyleSheet(this);
     const auto main = new QVBoxLayout(this);
 
     const auto sceneRow = row(main);

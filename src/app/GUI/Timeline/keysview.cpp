@@ -4,6 +4,7 @@
 #include "Animators/key.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
 #include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/ObjectTree/timelinehighlightwidget.h"
 #include "GUI/reported.h"
 #include "Timeline/timelinemovable.h"
 #include "canvas.h"
@@ -13,7 +14,6 @@
 #include "graphmode.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
-#include "timelinehighlightwidget.h"
 
 #include <QPainter>
 

@@ -1,6 +1,7 @@
 #ifndef KEYSVIEW_H
 #define KEYSVIEW_H
 
+#include "GUI/ObjectTree/graphselection.h"
 #include "GUI/keyfocustarget.h"
 #include "framerange.h"
 #include "keysgesture.h"
@@ -33,7 +34,7 @@ class TimelineMovable;
 // presses, drags, releases, its own keys and painting. Rows, keys and animators belong to
 // others; every change goes through animator operations that record their own undo entries.
 // GUI thread.
-class KeysView : public QWidget, public KeyFocusTarget
+class KeysView : public QWidget, public KeyFocusTarget, public GraphSelection
 {
     Q_OBJECT
 public:
@@ -88,12 +89,12 @@ public:
     // Switching during a key transform cancels it.
     void setGraphViewed(bool viewed);
     bool graphViewed() const;
-    bool graphIsSelectedForGraph(GraphAnimator* animator) const;
-    // the index among the shown animators, -1 when not shown
-    int graphGetAnimatorId(GraphAnimator* animator) const;
+    bool graphIsSelectedForGraph(GraphAnimator* animator) const override;
+    int graphGetAnimatorId(GraphAnimator* animator) const override;
     static QColor sGetAnimatorColor(int i);
-    void graphAddViewedAnimator(GraphAnimator* animator);
-    void graphRemoveViewedAnimator(GraphAnimator* animator);
+    QColor graphAnimatorColor(int id) const override { return sGetAnimatorColor(id); }
+    void graphAddViewedAnimator(GraphAnimator* animator) override;
+    void graphRemoveViewedAnimator(GraphAnimator* animator) override;
     void graphUpdateVisible();
     void graphMakeSegmentsLinearAction();
     void graphMakeSegmentsSmoothAction();

@@ -1,8 +1,6 @@
 #include "timelinedockwidget.h"
 
 #include "GUI/BrushWidgets/brushselectionwidget.h"
-#include "GUI/MainWindow/layouthandler.h"
-#include "GUI/MainWindow/mainwindow.h"
 #include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/actionbutton.h"
 #include "GUI/brushlabel.h"
@@ -74,10 +72,10 @@ qreal resolutionFraction(QString text)
 
 } // namespace
 
-TimelineDockWidget::TimelineDockWidget(Document& document, LayoutHandler* const layoutHandler,
-                                       MainWindow* const window)
-    : QWidget(window), mDocument(document), mMainWindow(window),
-      mTimelineLayout(layoutHandler->timelineStack()), mRenderHandler(RenderHandler::sInstance)
+TimelineDockWidget::TimelineDockWidget(Document& document, QStackedWidget* const timelineStack,
+                                       RenderQueue* const renderQueue, QWidget* const parent)
+    : QWidget(parent), mDocument(document), mTimelineLayout(timelineStack),
+      mRenderHandler(RenderHandler::sInstance)
 {
     if (mRenderHandler) {
         connect(mRenderHandler, &RenderHandler::previewFinished, this,
@@ -106,7 +104,7 @@ TimelineDockWidget::TimelineDockWidget(Document& document, LayoutHandler* const 
     mPlayFromBeginningButton->setEnabled(false);
     mPlayButton->setEnabled(false);
     mStopButton->setEnabled(false);
-    mRenderWidget = new RenderWidget(this, window ? &window->renderQueue() : nullptr);
+    mRenderWidget = new RenderWidget(this, renderQueue);
     connect(&mDocument, &Document::activeSceneSet, this, &TimelineDockWidget::setActiveScene);
     layout->addWidget(mTimelineLayout);
     layout->addWidget(mRenderWidget);
@@ -213,11 +211,13 @@ void TimelineDockWidget::buildToolBar()
     brushAndColorLayout->setContentsMargins(0, 0, 0, 0);
     mBrushLabel = new BrushLabel(BrushSelectionWidget::sPaintContext.get());
     mBrushLabel->setToolTip(gSingleLineTooltip(dockText("Current Brush"), "B"));
-    connect(mBrushLabel, &TriggerLabel::triggered, mMainWindow, &MainWindow::togglePaintBrushDock);
+    connect(mBrushLabel, &TriggerLabel::triggered, this,
+            &TimelineDockWidget::paintBrushDockToggleRequested);
     mColorLabel = new TriggerLabel(this);
     mColorLabel->setObjectName("colorLabel");
     mColorLabel->setToolTip(gSingleLineTooltip(dockText("Current Color"), "E"));
-    connect(mColorLabel, &TriggerLabel::triggered, mMainWindow, &MainWindow::toggleFillStrokeDock);
+    connect(mColorLabel, &TriggerLabel::triggered, this,
+            &TimelineDockWidget::fillStrokeDockToggleRequested);
     connect(mColorLabel, &TriggerLabel::requestContextMenu, this,
             &TimelineDockWidget::openColorMenu);
     brushAndColorLayout->addWidget(mBrushLabel);
@@ -354,8 +354,8 @@ void TimelineDockWidget::disconnectResolution()
 void TimelineDockWidget::setResolutionText(const QString& text)
 {
     const qreal fraction = resolutionFraction(text);
-    if (fraction > 0 && mMainWindow)
-        mMainWindow->setResolution(fraction);
+    if (fraction > 0)
+        emit resolutionRequested(fraction);
 }
 
 void TimelineDockWidget::updateSettingsForCurrentCanvas(Canvas* const scene)

@@ -15,8 +15,6 @@ class BrushLabel;
 class Canvas;
 class Document;
 class EditableComboBox;
-class LayoutHandler;
-class MainWindow;
 class QAction;
 class QDoubleSlider;
 class QKeyEvent;
@@ -24,6 +22,7 @@ class QLabel;
 class QStackedWidget;
 class QToolBar;
 class RenderHandler;
+class RenderQueue;
 class RenderWidget;
 class SwitchButton;
 class TriggerLabel;
@@ -31,12 +30,15 @@ enum class PaintMode : int;
 
 // The "Timeline" dock's content: a toolbar of preview transport, resolution and the tool
 // modes' settings over the timeline panes or the render queue. It also owns the preview
-// and frame-stepping keys, which the main window offers it before any view.
+// and frame-stepping keys, which the main window offers it before any view. The window
+// answers its requests: the two docks' switches and the chosen preview resolution.
 class TimelineDockWidget : public QWidget
 {
     Q_OBJECT
 public:
-    TimelineDockWidget(Document& document, LayoutHandler* layoutHandler, MainWindow* window);
+    // timelineStack holds the timeline panes; the render queue is the one the window owns
+    TimelineDockWidget(Document& document, QStackedWidget* timelineStack, RenderQueue* renderQueue,
+                       QWidget* parent);
 
     // true when the key was used
     bool processKeyPress(QKeyEvent* event);
@@ -74,6 +76,12 @@ public:
     const QList<QAction*>& paintEntries() const { return mPaintEntries; }
     const QList<QAction*>& fittingEntries() const { return mFittingEntries; }
 
+signals:
+    void paintBrushDockToggleRequested();
+    void fillStrokeDockToggleRequested();
+    // a fraction of the full size, above 0
+    void resolutionRequested(qreal fraction);
+
 private:
     void buildToolBar();
     void addPaintModeButton(PaintMode mode, const QString& picture, const QString& toolTip);
@@ -100,7 +108,6 @@ private:
     void frameOfNeighbourKey(bool next);
 
     Document& mDocument;
-    MainWindow* const mMainWindow;
     QStackedWidget* const mTimelineLayout;
     QPointer<RenderHandler> mRenderHandler;
 

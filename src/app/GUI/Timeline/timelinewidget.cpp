@@ -2,6 +2,7 @@
 
 #include "GUI/ObjectTree/boxscroller.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
+#include "GUI/ObjectTree/timelinehighlightwidget.h"
 #include "GUI/fakemenubar.h"
 #include "GUI/kkeyfilter.h"
 #include "GUI/scenechooser.h"
@@ -20,7 +21,6 @@
 #include "framescrollbar.h"
 #include "keysview.h"
 #include "sizesetter.h"
-#include "timelinehighlightwidget.h"
 
 #include <QDomElement>
 #include <QGridLayout>

@@ -3,6 +3,8 @@
 #include "Boxes/rectanglebox.h"
 #include "GUI/Dialogs/durationrectsettingsdialog.h"
 #include "GUI/MainWindow/layouthandler.h"
+#include "GUI/Timeline/timelinedockwidget.h"
+#include "GUI/brushlabel.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/tipswidget.h"
@@ -58,6 +60,37 @@ TEST_F(MainWindowTest, LooksAsItsGoldenAfterConstruction)
     QApplication::setFont(oldFont);
     ASSERT_EQ(picture.size(), QSize(1280, 720));
     EXPECT_TRUE(kelotest::matchesGoldenWithin(picture, KELO_TEST_DATA_DIR "/mainwindow.png"));
+}
+
+// The timeline bar's brush and colour labels switch the window's two docks, each its own.
+TEST_F(MainWindowTest, TimelineBarLabelsSwitchTheirDocks)
+{
+    TimelineDockWidget* const bar = window().timelineDockWidget();
+    const auto visible = [this](const QString& title) {
+        for (const auto dock : window().docks()) {
+            if (dock->windowTitle() == title)
+                return dock->isVisible();
+        }
+        ADD_FAILURE() << title.toStdString();
+        return false;
+    };
+    const struct
+    {
+        TriggerLabel* label;
+        QString dock;
+        QString otherDock;
+    } cases[] = {{bar->brushLabel(), "Brush Settings", "Fill and Stroke"},
+                 {bar->colorLabel(), "Fill and Stroke", "Brush Settings"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.dock.toStdString());
+        const bool before = visible(c.dock);
+        const bool other = visible(c.otherDock);
+        emit c.label->triggered();
+        EXPECT_EQ(visible(c.dock), !before);
+        EXPECT_EQ(visible(c.otherDock), other);
+        emit c.label->triggered();
+        EXPECT_EQ(visible(c.dock), before);
+    }
 }
 
 // The window's layouts and its central area go with it, whether the welcome page or a

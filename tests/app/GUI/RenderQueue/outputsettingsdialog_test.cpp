@@ -9,9 +9,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QDockWidget>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QGroupBox>
+#include <QMainWindow>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -111,6 +113,34 @@ TEST(OutputSettingsDialog, VideoBitrateInMegabits)
         s.videoBitrate = c.given;
         EXPECT_EQ(OutputSettingsDialog(s).getSettings().videoBitrate, c.returned) << c.given;
     }
+}
+
+// A dialog opened from deep in a pane, a floating dock or another dialog looks as the window
+// does; one opened from nothing keeps its own look.
+TEST(OutputSettingsDialog, TakesTheStyleSheetOfTheWindowItOpensFrom)
+{
+    const QString sheet = "QDialog { background: rgb(1, 2, 3); }";
+    QMainWindow window;
+    window.setStyleSheet(sheet);
+    const auto pane = new QWidget(&window);
+    const auto row = new QWidget(pane);
+    const auto dock = new QDockWidget(&window);
+    window.addDockWidget(Qt::RightDockWidgetArea, dock);
+    dock->setFloating(true);
+    const auto docked = new QWidget(dock);
+    dock->setWidget(docked);
+    OutputProfilesDialog profiles(OutputSettings(), row);
+    const struct
+    {
+        const char* from;
+        QWidget* parent;
+        QString sheet;
+    } cases[] = {{"a row of a pane", row, sheet},
+                 {"a floating dock", docked, sheet},
+                 {"another dialog", &profiles, sheet},
+                 {"nothing", nullptr, QString()}};
+    for (const auto& c : cases)
+        EXPECT_EQ(OutputSettingsDialog(OutputSettings(), c.parent).styleSheet(), c.sheet) << c.from;
 }
 
 TEST(OutputSettingsDialog, AudioListsFollowTheEncoder)
