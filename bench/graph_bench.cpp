@@ -72,7 +72,7 @@ void BM_GraphRepaint(benchmark::State& state)
     ScrollArea area;
     const auto list = new BoxScrollWidget(document, &area);
     area.setWidget(list);
-    KeysView view(list);
+    KeysView view(document, list);
     view.setWindowFlags(Qt::FramelessWindowHint);
     view.resize(kWidth, kHeight);
     view.show();

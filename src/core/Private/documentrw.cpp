@@ -35,11 +35,10 @@ DocumentReadGuard::~DocumentReadGuard()
 
 void DocumentReadGuard::restore()
 {
-    if (mStream) {
+    // what a failed read skipped is still told when the stream goes: the skip is often why
+    // the rest of the read failed
+    if (mStream)
         mStream->clearDoneTasks();
-        // what a failed read skipped went with the rest of it
-        mStream->takeLeftOut();
-    }
     if (mHandler)
         mHandler->clearDoneTasks();
     if (!mOutermost)

@@ -228,7 +228,7 @@ TEST(DamagedProjects, ValuesOutsideTheirRangeAreRefusedByValue)
         std::string told =
             kelotest::failureChainOf([&]() { kelotest::loadKl(document, input(c.file)); });
         for (const auto& message : kelotest::shownMessages())
-            told += "\n" + message.text.toStdString();
+            told += "\n" + message.whole().toStdString();
         EXPECT_NE(told.find(c.cause), std::string::npos) << told;
         kelotest::clearShownMessages();
     }

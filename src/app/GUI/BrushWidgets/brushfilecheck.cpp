@@ -91,9 +91,13 @@ void checkBrushFile(const QByteArray& whole)
 
 void gCheckBrushFile(const QString& path, const QByteArray& whole)
 {
+    QString reason;
     try {
         checkBrushFile(whole);
+        return;
     } catch (...) {
-        RuntimeThrow("Brush file '" + path + "' refused");
+        reason = gInnermostMessage(std::current_exception());
     }
+    // not nested: a box shows the innermost message, which must name the file as well
+    RuntimeThrow("Brush file '" + path + "' refused: " + reason);
 }

@@ -19,8 +19,8 @@
 
 #include <cmath>
 
-KeysView::KeysView(BoxScrollWidget* const rows, QWidget* const parent)
-    : QWidget(parent), mBoxesListWidget(rows),
+KeysView::KeysView(Document& document, BoxScrollWidget* const rows, QWidget* const parent)
+    : QWidget(parent), mDocument(document), mBoxesListWidget(rows),
       mDopesheet(std::make_unique<DopesheetMode>(*this, mGesture)),
       mGraph(std::make_unique<GraphMode>(*this, mGesture)), mMode(mDopesheet.get())
 {
@@ -57,8 +57,7 @@ void KeysView::guarded(const std::function<void()>& fn)
 
 void KeysView::finishAction()
 {
-    if (Document::sInstance)
-        Document::sInstance->actionFinished();
+    mDocument.actionFinished();
 }
 
 bool KeysView::hasFrameGeometry() const
@@ -255,8 +254,8 @@ void KeysView::ungrab()
 
 void KeysView::KFT_setFocus()
 {
-    if (mCurrentScene && Document::sInstance)
-        Document::sInstance->setActiveScene(mCurrentScene);
+    if (mCurrentScene)
+        mDocument.setActiveScene(mCurrentScene);
     setFocus(Qt::OtherFocusReason);
     update();
 }

@@ -17,6 +17,7 @@ class Animator;
 class BoxScrollWidget;
 class BoxSingleWidget;
 class Canvas;
+class Document;
 class DopesheetMode;
 class GraphAnimator;
 class GraphMode;
@@ -38,7 +39,7 @@ class KeysView : public QWidget, public KeyFocusTarget, public GraphSelection
 {
     Q_OBJECT
 public:
-    KeysView(BoxScrollWidget* rows, QWidget* parent = nullptr);
+    KeysView(Document& document, BoxScrollWidget* rows, QWidget* parent = nullptr);
     ~KeysView() override;
 
     void setCurrentScene(Canvas* scene);
@@ -162,6 +163,8 @@ private:
     QTimer mScrollTimer;
     TimelineHighlightWidget* mHighlighter = nullptr;
     int mViewedTop = 0;
+    // whose actions, active scene and keys clipboard the view uses
+    Document& mDocument;
     BoxScrollWidget* const mBoxesListWidget;
     qreal mPixelsPerFrame = 0;
     QPointF mMiddlePressPos;

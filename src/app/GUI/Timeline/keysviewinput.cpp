@@ -88,8 +88,8 @@ void KeysView::handleMouseMove(const QPoint& pos, const Qt::MouseButtons buttons
         updateAutoScroll(pos.x());
         applyMove(pos);
     }
-    if (mGesture.pressed && Document::sInstance)
-        Document::sInstance->updateScenes();
+    if (mGesture.pressed)
+        mDocument.updateScenes();
     else
         update();
     mLastMovePos = pos;
@@ -277,8 +277,7 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if (key == Qt::Key_V && ctrl) {
-        const auto clipboard =
-            Document::sInstance ? Document::sInstance->getKeysClipboard() : nullptr;
+        const auto clipboard = mDocument.getKeysClipboard();
         // pasting needs the scene's frame
         if (event->isAutoRepeat() || !clipboard || !mCurrentScene)
             return false;
@@ -290,7 +289,7 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
     if (key == Qt::Key_C && ctrl) {
         if (event->isAutoRepeat())
             return false;
-        Document::sInstance->replaceClipboard(copySelectedKeys());
+        mDocument.replaceClipboard(copySelectedKeys());
         return true;
     }
     if ((key == Qt::Key_S || key == Qt::Key_G) && !ctrl && !(mods & Qt::ShiftModifier)) {

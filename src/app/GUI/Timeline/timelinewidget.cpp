@@ -172,7 +172,7 @@ void TimelineWidget::buildKeysColumn(QGridLayout* const grid)
     const auto keysColumn = new QVBoxLayout;
     keysColumn->setSpacing(0);
     keysColumn->setContentsMargins(0, 0, 0, 0);
-    mKeysView = new KeysView(mBoxesList, this);
+    mKeysView = new KeysView(mDocument, mBoxesList, this);
     keysColumn->addWidget(mKeysView);
     grid->addLayout(keysColumn, 1, 1);
     // a row hovered in the list or in the keys view shows in both

@@ -37,7 +37,7 @@ protected:
         addKey(20, 80);
         expand(box);
         expand(box->getBoxTransformAnimator());
-        view = std::make_unique<KeysView>(list);
+        view = std::make_unique<KeysView>(document(), list);
         view->setCurrentScene(scene);
         showExposed(view.get(), {2 * h + 51 * 10, 300});
         view->setFramesRange({0, 50});

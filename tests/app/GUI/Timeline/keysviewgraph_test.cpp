@@ -88,7 +88,7 @@ protected:
         opacity = box->getBoxTransformAnimator()->getOpacityAnimator();
         addKey(opacity, 10, 50);
         addKey(opacity, 20, 80);
-        view = std::make_unique<KeysView>(list);
+        view = std::make_unique<KeysView>(document(), list);
         view->setCurrentScene(scene);
         showExposed(view.get(), {2 * h + 51 * 10, 300});
         view->setFramesRange({0, 50});
@@ -165,7 +165,7 @@ TEST_F(GraphViewTest, ShownAnimatorsFollowTheScenesGraphSelection)
     EXPECT_EQ(view->graphGetAnimatorId(opacity), -1);
 
     // without a scene nothing is added and nothing is held
-    KeysView bare(list);
+    KeysView bare(document(), list);
     bare.graphAddViewedAnimator(opacity);
     EXPECT_TRUE(bare.graphAnimators().isEmpty());
     EXPECT_FALSE(bare.graphIsSelectedForGraph(rotation));
