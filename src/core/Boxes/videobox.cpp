@@ -3,17 +3,13 @@
 #include "FileCacheHandlers/filehandlerwithdata.h"
 #include "FileCacheHandlers/videodatahandler.h"
 #include "FileCacheHandlers/videoframehandler.h"
-#include "ReadWrite/kreadstream.h"
-#include "ReadWrite/kwritestream.h"
 #include "Sound/kvideosound.h"
 #include "Sound/sounddatahandler.h"
 #include "Timeline/fixedlenanimationrect.h"
-#include "XML/xklexporthelpers.h"
 #include "fileextensions.h"
 #include "kdialogs.h"
 #include "mediafactories.h"
 
-#include <QDomElement>
 #include <QFileInfo>
 
 namespace {
@@ -22,7 +18,7 @@ const bool gVideoMakerInstalled =
 } // namespace
 
 VideoBox::VideoBox()
-    : AnimationBox("Video", kBoxType::video),
+    : FileSourceBox<AnimationBox>("Video", kBoxType::video),
       mSound(
           SelfRef::sCreate<kVideoSound>(getAnimationDurationRect()->ref<FixedLenAnimationRect>())),
       mFileHandler(
@@ -122,31 +118,6 @@ void VideoBox::changeSourceFile()
     const QString chosen = kDialogs::openFile("Change Source", getFilePath(), filter);
     if (!chosen.isEmpty())
         setFilePath(chosen);
-}
-
-void VideoBox::writeBoundingBox(kWriteStream& dst) const
-{
-    AnimationBox::writeBoundingBox(dst);
-    dst.writeFilePath(getFilePath());
-}
-
-void VideoBox::readBoundingBox(kReadStream& src)
-{
-    AnimationBox::readBoundingBox(src);
-    setFilePathNoRename(src.readFilePath());
-}
-
-QDomElement VideoBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
-{
-    QDomElement ele = AnimationBox::prp_writePropertyXKL_impl(exp);
-    XklExportHelpers::setAbsAndRelFileSrc(getFilePath(), ele, exp);
-    return ele;
-}
-
-void VideoBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
-{
-    AnimationBox::prp_readPropertyXKL_impl(ele, imp);
-    setFilePathNoRename(XklExportHelpers::getAbsAndRelFileSrc(ele, imp));
 }
 
 qsptr<kBoxOrSound> createVideoBoxForPath(const QString& path)

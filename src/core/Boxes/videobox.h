@@ -4,23 +4,20 @@
 #include "FileCacheHandlers/filehandlerobjref.h"
 #include "FileCacheHandlers/videofilehandler.h"
 #include "animationbox.h"
+#include "filesourcebox.h"
 
 class kVideoSound;
 
 // The box that shows a video file. Its records add only the file's path; a file that is
 // missing or cannot be read leaves the box empty with its path, and the box shows the
 // file once its handler reloads it or is pointed at another.
-class VideoBox : public AnimationBox
+class VideoBox : public FileSourceBox<AnimationBox>
 {
     Q_OBJECT
 public:
     VideoBox();
     ~VideoBox() override;
 
-    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
-    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
-    void writeBoundingBox(kWriteStream& dst) const override;
-    void readBoundingBox(kReadStream& src) override;
     void changeSourceFile() override;
     // the sound track keeps the picture's pace
     void setStretch(qreal stretch) override;
@@ -35,6 +32,10 @@ public:
     kVideoSound* getSound() const { return mSound.get(); }
     // gives the track the file's sound, or takes it away
     void soundDataChanged();
+
+protected:
+    QString sourcePath() const override { return getFilePath(); }
+    void setSourcePathNoRename(const QString& path) override { setFilePathNoRename(path); }
 
 private:
     void fileHandlerConnector(ConnContext& conns, VideoFileHandler* handler);
