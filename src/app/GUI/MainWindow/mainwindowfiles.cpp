@@ -1,5 +1,6 @@
 #include "mainwindow.h"
 
+#include "GUI/reported.h"
 #include "Private/ksettings.h"
 #include "Private/projectfileio.h"
 #include "Render/renderqueue.h"
@@ -110,18 +111,6 @@ void readProject(MainWindow& window, const QString& path, const ProjectLoad load
     window.addRecentFile(path);
 }
 
-// Runs the step; a failure is shown to the user and answers false.
-bool reportingFailure(const std::function<void()>& step)
-{
-    try {
-        step();
-        return true;
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
-        return false;
-    }
-}
-
 } // namespace
 
 ProjectFileHooks MainWindow::projectFileHooks()
@@ -156,7 +145,7 @@ QString MainWindow::projectName() const
 
 void MainWindow::openFile(const QString& path)
 {
-    reportingFailure([&]() { readInPlaceOfProject(path); });
+    gReported([&]() { readInPlaceOfProject(path); });
     mDocument.actionFinished();
 }
 
@@ -228,7 +217,7 @@ void MainWindow::saveFile(const QString& path, const bool setPath)
 
 bool MainWindow::saveProjectFile(const QString& path, const bool setPath)
 {
-    const bool saved = reportingFailure([&]() {
+    const bool saved = gReported([&]() {
         if (projectSuffix(path) == "kl") {
             saveToFile(path);
         } else {
@@ -279,7 +268,7 @@ void MainWindow::saveBackup()
         if (!QFile::exists(candidate))
             break;
     }
-    reportingFailure([&]() {
+    gReported([&]() {
         if (!QDir().mkpath(backupDir))
             RuntimeThrow("Could not create the folder " + backupDir + ".");
         saveToFile(candidate);
@@ -379,7 +368,7 @@ void MainWindow::importFile()
                            FileExtensions::soundFilters() + ")";
     for (const QString& path : chooseFiles(tr("Import File(s)", "ImportDialog_Title"),
                                            tr("Files %1", "ImportDialog_FileTypes").arg(filter))) {
-        reportingFailure([&]() { mActions.importFile(path); });
+        gReported([&]() { mActions.importFile(path); });
     }
 }
 
@@ -388,7 +377,7 @@ void MainWindow::linkFile()
     for (const QString& path :
          chooseFiles(tr("Link File", "LinkDialog_Title"),
                      tr("Files %1", "LinkDialog_FileType").arg("(*.svg *.ora *.kra)"))) {
-        reportingFailure([&]() { mActions.linkFile(path); });
+        gReported([&]() { mActions.linkFile(path); });
     }
 }
 
@@ -413,5 +402,5 @@ void MainWindow::importImageSequence()
     enableEventFilter();
     if (dir.isEmpty())
         return;
-    reportingFailure([&]() { mActions.importFile(dir); });
+    gReported([&]() { mActions.importFile(dir); });
 }
