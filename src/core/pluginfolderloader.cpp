@@ -28,11 +28,9 @@ bool ownedByAnother(const QFileInfo& info)
 PluginFolderLoader::PluginFolderLoader(const QString& folder, const QString& word,
                                        const std::function<void(const QString&)>& load,
                                        QObject* parent)
-    : QObject(parent), mFolder(QDir::cleanPath(folder)), mWord(word), mLoad(load)
+    : QObject(parent), mFolder(QDir::cleanPath(folder)), mWord(word), mLoad(load),
+      mSettle([] { return sSettleMs; }, [this](const QString& path) { tryLoad(path); })
 {
-    mClock.start();
-    mSettleTimer.setInterval(sSettleMs / 4);
-    connect(&mSettleTimer, &QTimer::timeout, this, &PluginFolderLoader::loadSettled);
 }
 
 bool PluginFolderLoader::sIsLibraryName(const QString& fileName)
@@ -74,38 +72,12 @@ void PluginFolderLoader::folderChanged()
         const QString canonical = entry.canonicalFilePath();
         if (canonical.isEmpty() || mLoaded.contains(canonical))
             continue;
-        const QFileInfo target(canonical);
-        const Version now{target.size(), target.lastModified()};
-        if (mFailed.value(canonical) == now)
+        if (mFailed.value(canonical) == SettleWatch::sVersionOf(canonical))
             continue;
-        if (!mArriving.contains(entry.absoluteFilePath()))
-            mArriving.insert(entry.absoluteFilePath(), {now, mClock.elapsed()});
+        // the wait runs on through changes to other entries
+        if (!mSettle.isArriving(entry.absoluteFilePath()))
+            mSettle.arrive(entry.absoluteFilePath());
     }
-    if (!mArriving.isEmpty() && !mSettleTimer.isActive())
-        mSettleTimer.start();
-}
-
-void PluginFolderLoader::loadSettled()
-{
-    const qint64 now = mClock.elapsed();
-    for (auto it = mArriving.begin(); it != mArriving.end();) {
-        const QFileInfo info(it.key());
-        const Version version{info.size(), info.lastModified()};
-        if (!info.exists()) {
-            it = mArriving.erase(it);
-        } else if (!(version == it->version)) {
-            *it = {version, now}; // still being written
-            ++it;
-        } else if (now - it->heldSince < sSettleMs) {
-            ++it;
-        } else {
-            const QString path = it.key();
-            it = mArriving.erase(it);
-            tryLoad(path);
-        }
-    }
-    if (mArriving.isEmpty())
-        mSettleTimer.stop();
 }
 
 QString PluginFolderLoader::refusal(const QString& canonicalPath) const
@@ -158,7 +130,7 @@ void PluginFolderLoader::tryLoad(const QString& entryPath)
     const QFileInfo target(canonical);
     if (!target.isFile())
         return;
-    const Version version{target.size(), target.lastModified()};
+    const auto version = SettleWatch::sVersionOf(canonical);
     if (mFailed.value(canonical) == version)
         return;
     try {

@@ -1,12 +1,11 @@
 #ifndef PLUGINFOLDERLOADER_H
 #define PLUGINFOLDERLOADER_H
 
-#include <QDateTime>
-#include <QElapsedTimer>
+#include "settlewatch.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QTimer>
 
 #include <functional>
 
@@ -41,15 +40,7 @@ public:
     static constexpr int sSettleMs = 1000;
 
 private:
-    struct Version
-    {
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Version& o) const { return size == o.size && modified == o.modified; }
-    };
-
     void folderChanged();
-    void loadSettled();
     // Loads when the file passes every check; reports a failure once per version.
     void tryLoad(const QString& entryPath);
     // Empty when the library may be loaded, else why not.
@@ -62,16 +53,9 @@ private:
     const QString mWord;
     const std::function<void(const QString&)> mLoad;
     QSet<QString> mLoaded;
-    QHash<QString, Version> mFailed;
-    struct Arrival
-    {
-        Version version;
-        qint64 heldSince = 0; // ms on mClock
-    };
-    QHash<QString, Arrival> mArriving;
-    QElapsedTimer mClock;
+    QHash<QString, SettleWatch::Version> mFailed;
     QFileSystemWatcher* mWatcher = nullptr;
-    QTimer mSettleTimer;
+    SettleWatch mSettle;
 };
 
 #endif // PLUGINFOLDERLOADER_H

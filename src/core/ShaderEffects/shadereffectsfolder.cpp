@@ -23,10 +23,11 @@ QSet<QString> entriesOf(const QString& folder)
 
 ShaderEffectsFolder::ShaderEffectsFolder(const QString& folder, const Load& load,
                                          const Reload& reload, QObject* parent)
-    : QObject(parent), mFolder(QDir::cleanPath(folder)), mLoad(load), mReload(reload)
+    : QObject(parent), mFolder(QDir::cleanPath(folder)), mLoad(load), mReload(reload),
+      // a deleted shader is handed over too, so that its loss is reported
+      mSettle([] { return gSettleMs; }, [this](const QString& path) { settled(path); },
+              SettleWatch::Removed::handedOver)
 {
-    mClock.start();
-    connect(&mSettleTimer, &QTimer::timeout, this, &ShaderEffectsFolder::settle);
 }
 
 void ShaderEffectsFolder::sSetSettleMs(const int ms)
@@ -37,14 +38,6 @@ void ShaderEffectsFolder::sSetSettleMs(const int ms)
 int ShaderEffectsFolder::sSettleMs()
 {
     return gSettleMs;
-}
-
-ShaderEffectsFolder::Version ShaderEffectsFolder::versionOf(const QString& path)
-{
-    const QFileInfo info(path);
-    if (!info.exists())
-        return Version();
-    return Version{info.size(), info.lastModified()};
 }
 
 void ShaderEffectsFolder::scan()
@@ -171,35 +164,18 @@ void ShaderEffectsFolder::fileChanged(const QString& path)
 void ShaderEffectsFolder::arrive(const QString& path)
 {
     watchPath(path);
-    mArriving[path] = Arrival{versionOf(path), mClock.elapsed()};
-    if (!mSettleTimer.isActive())
-        mSettleTimer.start(qMax(1, gSettleMs / 4));
+    mSettle.arrive(path);
 }
 
-void ShaderEffectsFolder::settle()
+void ShaderEffectsFolder::settled(const QString& path)
 {
-    const qint64 now = mClock.elapsed();
-    QStringList ready;
-    for (auto it = mArriving.begin(); it != mArriving.end(); ++it) {
-        const Version version = versionOf(it.key());
-        if (!(version == it->version))
-            *it = Arrival{version, now}; // still being written
-        else if (now - it->heldSince >= gSettleMs)
-            ready << it.key();
+    watchPath(path);
+    if (const auto creator = mShaders.value(path)) {
+        // a deleted one fails to load and is reported; the effect keeps its shader
+        reload(creator, path);
+    } else {
+        const QString gre = candidateFor(path);
+        if (!gre.isEmpty())
+            tryLoad(gre);
     }
-    ready.sort();
-    for (const auto& path : ready) {
-        mArriving.remove(path);
-        watchPath(path);
-        if (const auto creator = mShaders.value(path)) {
-            // a deleted one fails to load and is reported; the effect keeps its shader
-            reload(creator, path);
-        } else {
-            const QString gre = candidateFor(path);
-            if (!gre.isEmpty())
-                tryLoad(gre);
-        }
-    }
-    if (mArriving.isEmpty())
-        mSettleTimer.stop();
 }

@@ -1,13 +1,12 @@
 #ifndef SHADEREFFECTSFOLDER_H
 #define SHADEREFFECTSFOLDER_H
 
-#include <QDateTime>
-#include <QElapsedTimer>
+#include "settlewatch.h"
+
 #include <QHash>
 #include <QObject>
 #include <QSet>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -47,19 +46,6 @@ public:
     static int sSettleMs();
 
 private:
-    struct Version
-    {
-        qint64 size = -1;
-        QDateTime modified;
-        bool operator==(const Version& o) const { return size == o.size && modified == o.modified; }
-    };
-    struct Arrival
-    {
-        Version version;
-        qint64 heldSince = 0;
-    };
-
-    static Version versionOf(const QString& path);
     // the ".gre" a new or changed entry completes, or empty
     QString candidateFor(const QString& path) const;
     void tryLoad(const QString& grePath);
@@ -67,7 +53,7 @@ private:
     void folderChanged();
     void fileChanged(const QString& path);
     void arrive(const QString& path);
-    void settle();
+    void settled(const QString& path);
     void watchPath(const QString& path);
 
     const QString mFolder;
@@ -79,10 +65,8 @@ private:
     // the two files of each failed definition, to the ".gre"
     QHash<QString, QString> mFailed;
     QSet<QString> mEntries;
-    QHash<QString, Arrival> mArriving;
-    QElapsedTimer mClock;
     QFileSystemWatcher* mWatcher = nullptr;
-    QTimer mSettleTimer;
+    SettleWatch mSettle;
 };
 
 #endif // SHADEREFFECTSFOLDER_H
