@@ -60,14 +60,23 @@ kReadStream::~kReadStream()
         mDevice->seek(mDevicePos - (mEnd - mPos));
 }
 
+namespace {
+
+// reports need the GUI thread; a read on a worker logs instead
+bool onGuiThread()
+{
+    const auto app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+} // namespace
+
 void kReadStream::reportLeftOut()
 {
     const auto parts = takeLeftOut();
     if (parts.isEmpty())
         return;
-    const bool guiThread = QCoreApplication::instance() &&
-                           QThread::currentThread() == QCoreApplication::instance()->thread();
-    if (guiThread)
+    if (onGuiThread())
         gPrintException(false, gLeftOutText(QString(), parts), gLeftOutDetails(parts));
     else
         qCritical().noquote() << gLeftOutDetails(parts);
@@ -102,8 +111,7 @@ QString gLeftOutDetails(const QList<kLeftOut>& parts)
 
 void kReadStream::runDoneTasks()
 {
-    const bool guiThread = QCoreApplication::instance() &&
-                           QThread::currentThread() == QCoreApplication::instance()->thread();
+    const bool guiThread = onGuiThread();
     // Tasks may add tasks; those run too, after the others.
     for (int i = 0; i < mDoneTasks.count(); i++) {
         const auto task = mDoneTasks.at(i);
