@@ -37,8 +37,8 @@ bool kSvgImporter::supports(const QFileInfo& fileInfo) const
 
 qsptr<kBoxOrSound> kSvgImporter::import(const QFileInfo& fileInfo, Canvas* const scene) const
 {
-    return ImportSVG::loadSVGFile(fileInfo.absoluteFilePath(),
-                                  sceneGradients(scene, "An SVG file"));
+    return ImportSVG::importSVGFile(fileInfo.absoluteFilePath(),
+                                    sceneGradients(scene, "An SVG file"));
 }
 
 bool kOraImporter::supports(const QFileInfo& fileInfo) const

@@ -35,7 +35,8 @@ private:
     const ProjectLoader mLoad;
 };
 
-// An SVG file's shapes as one box, its gradients made in the scene it goes to.
+// An SVG file's shapes as one box, its gradients made in the scene it goes to; a file that
+// gives nothing fails, saying why, and leaves the scene as it was.
 class kSvgImporter : public kImporter
 {
 public:

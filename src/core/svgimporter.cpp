@@ -50,13 +50,26 @@ struct TopLevel
         root->addContained(box);
     }
 };
+// What one import keeps while it walks the document.
+struct Walk
+{
+    TopLevel topLevel;
+    // the tags of skipped elements that are drawing or hold some, each once, in document
+    // order: what a document that gave nothing had to show
+    QStringList skippedDrawing;
+
+    bool madeNothing() const
+    {
+        return !topLevel.held && topLevel.root->getContainedBoxesCount() == 0;
+    }
+};
 // the import's, while it runs (one at a time, on the GUI thread)
-TopLevel* sTopLevel = nullptr;
+Walk* sWalk = nullptr;
 
 template <typename T> void addBox(ContainerBox* const parent, const qsptr<T>& box)
 {
-    if (sTopLevel && parent == sTopLevel->root)
-        sTopLevel->add(box);
+    if (sWalk && parent == sWalk->topLevel.root)
+        sWalk->topLevel.add(box);
     else
         parent->addContained(box);
 }
@@ -64,10 +77,39 @@ template <typename T> void addBox(ContainerBox* const parent, const qsptr<T>& bo
 // A group that got no boxes leaves its parent.
 void dropEmptyGroup(const qsptr<ContainerBox>& group)
 {
-    if (sTopLevel && sTopLevel->held == group)
-        sTopLevel->held.reset();
+    if (sWalk && sWalk->topLevel.held == group)
+        sWalk->topLevel.held.reset();
     else
         group->removeFromParent_k();
+}
+
+// SVG's shapes, text and references to drawing, whether this import reads them or not
+bool isDrawing(const QString& tag)
+{
+    static const QStringList tags = {"path", "polyline", "polygon", "rect",  "circle", "ellipse",
+                                     "line", "text",     "tspan",   "image", "use"};
+    return tags.contains(tag);
+}
+
+bool holdsDrawing(const QDomElement& element)
+{
+    if (isDrawing(element.tagName()))
+        return true;
+    for (QDomElement child = element.firstChildElement(); !child.isNull();
+         child = child.nextSiblingElement()) {
+        if (holdsDrawing(child))
+            return true;
+    }
+    return false;
+}
+
+// An element the import does not read is passed over with what it holds.
+void skip(const QDomElement& element)
+{
+    const QString tag = element.tagName();
+    qDebug().noquote() << "Unrecognized tagName \"" + tag + "\"";
+    if (sWalk && !sWalk->skippedDrawing.contains(tag) && holdsDrawing(element))
+        sWalk->skippedDrawing << tag;
 }
 
 // A shape at part opacity whose stroke lies over its fill fades the two together, as
@@ -453,7 +495,7 @@ void loadElement(const QDomElement& element, ContainerBox* const parent,
     } else if (tag == "tspan") {
         loadText(element, parent, elementAttributes<BoxSvgAttributes>(element, parentAttributes));
     } else {
-        qDebug().noquote() << "Unrecognized tagName \"" + tag + "\"";
+        skip(element);
     }
 }
 
@@ -480,6 +522,115 @@ void takeBack(const QList<QPointer<Gradient>>& gradients)
     }
 }
 
+// "<a>", "<a> and <b>", "<a>, <b> and <c>"
+QString listed(const QStringList& tags)
+{
+    QStringList named;
+    for (const QString& tag : tags)
+        named << "<" + tag + ">";
+    const QString last = named.takeLast();
+    return named.isEmpty() ? last : named.join(", ") + " and " + last;
+}
+
+// Where the drawing of a document that gave nothing lies, as its reader is told.
+QString whereTheDrawingIs(const QStringList& skipped)
+{
+    QStringList holders;
+    QStringList shapes;
+    for (const QString& tag : skipped)
+        (isDrawing(tag) ? shapes : holders) << tag;
+    QStringList where;
+    if (!holders.isEmpty())
+        where << "inside " + listed(holders);
+    if (!shapes.isEmpty())
+        where << "made of " + listed(shapes);
+    return "its drawing is " + where.join(" and ") + ", which " +
+           (skipped.count() == 1 ? "is" : "are") + " not supported";
+}
+
+// What an import that made no box does: given the skipped elements that held drawing.
+using NothingMade = std::function<void(const QStringList& skippedDrawing)>;
+
+QSharedPointer<BoundingBox> importDocument(const QDomDocument& document,
+                                           const GradientCreator& creator,
+                                           const NothingMade& nothingMade)
+{
+    const QDomElement svg = document.firstChildElement("svg");
+    if (svg.isNull())
+        RuntimeThrow("File does not have svg root element");
+    // the tables live for this import only, however it ends
+    SvgImportTables::clear();
+    const auto clearTables = qScopeGuard([]() { SvgImportTables::clear(); });
+    qsptr<ContainerBox> root;
+    Walk walk;
+    const auto clearWalk = qScopeGuard([]() { sWalk = nullptr; });
+    ImportSVG::takeBackGradientsOnFailure(creator, [&](const GradientCreator& recording) {
+        const BoxSvgAttributes attributes;
+        root = newGroup(attributes);
+        walk.topLevel.root = root.get();
+        sWalk = &walk;
+        loadChildren(svg, root.get(), attributes, recording);
+        // inside, so that a failure takes back the gradients made
+        if (nothingMade && walk.madeNothing())
+            nothingMade(walk.skippedDrawing);
+    });
+    reportUnresolvedLinks();
+    if (const auto held = walk.topLevel.held) {
+        // named as the group would have named its only box
+        held->prp_setName(Property::prp_sFixName(held->prp_getName()));
+        return held;
+    }
+    const int count = root->getContainedBoxesCount();
+    if (count == 0)
+        return nullptr;
+    if (count == 1)
+        return root->takeContained_k(0).dynamicCast<BoundingBox>();
+    return root;
+}
+
+QDomDocument parsed(const QByteArray& data)
+{
+    QDomDocument document;
+    try {
+        XmlLimits::scan(data);
+        QString message;
+        int line = 0;
+        int column = 0;
+        if (!document.setContent(data, false, &message, &line, &column)) {
+            RuntimeThrow("Line " + QString::number(line) + ", column " + QString::number(column) +
+                         ": " + message);
+        }
+    } catch (...) {
+        RuntimeThrow("Cannot set file as QDomDocument content");
+    }
+    return document;
+}
+
+QByteArray readAll(QIODevice* const device)
+{
+    try {
+        return XmlLimits::readAll(device);
+    } catch (...) {
+        RuntimeThrow("Cannot set file as QDomDocument content");
+    }
+}
+
+QSharedPointer<BoundingBox> importFile(const QString& path, const GradientCreator& creator,
+                                       const bool withoutDrawingFails)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        RuntimeThrow("Cannot open file " + path);
+    const QDomDocument document = parsed(readAll(&file));
+    return importDocument(document, creator, [&](const QStringList& skipped) {
+        if (!skipped.isEmpty())
+            RuntimeThrow("Nothing could be imported from " + path + ": " +
+                         whereTheDrawingIs(skipped));
+        if (withoutDrawingFails)
+            RuntimeThrow("Nothing could be imported from " + path + ": it holds no drawing");
+    });
+}
+
 } // namespace
 
 void ImportSVG::takeBackGradientsOnFailure(
@@ -502,72 +653,29 @@ void ImportSVG::takeBackGradientsOnFailure(
 QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QDomDocument& document,
                                                    const GradientCreator& creator)
 {
-    const QDomElement svg = document.firstChildElement("svg");
-    if (svg.isNull())
-        RuntimeThrow("File does not have svg root element");
-    // the tables live for this import only, however it ends
-    SvgImportTables::clear();
-    const auto clearTables = qScopeGuard([]() { SvgImportTables::clear(); });
-    qsptr<ContainerBox> root;
-    TopLevel topLevel;
-    const auto clearTopLevel = qScopeGuard([]() { sTopLevel = nullptr; });
-    takeBackGradientsOnFailure(creator, [&](const GradientCreator& recording) {
-        const BoxSvgAttributes attributes;
-        root = newGroup(attributes);
-        topLevel.root = root.get();
-        sTopLevel = &topLevel;
-        loadChildren(svg, root.get(), attributes, recording);
-    });
-    reportUnresolvedLinks();
-    if (topLevel.held) {
-        // named as the group would have named its only box
-        topLevel.held->prp_setName(Property::prp_sFixName(topLevel.held->prp_getName()));
-        return topLevel.held;
-    }
-    const int count = root->getContainedBoxesCount();
-    if (count == 0)
-        return nullptr;
-    if (count == 1)
-        return root->takeContained_k(0).dynamicCast<BoundingBox>();
-    return root;
+    return importDocument(document, creator, nullptr);
 }
 
 QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QByteArray& data,
                                                    const GradientCreator& creator)
 {
-    QDomDocument document;
-    try {
-        XmlLimits::scan(data);
-        QString message;
-        int line = 0;
-        int column = 0;
-        if (!document.setContent(data, false, &message, &line, &column)) {
-            RuntimeThrow("Line " + QString::number(line) + ", column " + QString::number(column) +
-                         ": " + message);
-        }
-    } catch (...) {
-        RuntimeThrow("Cannot set file as QDomDocument content");
-    }
-    return loadSVGFile(document, creator);
+    return loadSVGFile(parsed(data), creator);
 }
 
 QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(QIODevice* const device,
                                                    const GradientCreator& creator)
 {
-    QByteArray data;
-    try {
-        data = XmlLimits::readAll(device);
-    } catch (...) {
-        RuntimeThrow("Cannot set file as QDomDocument content");
-    }
-    return loadSVGFile(data, creator);
+    return loadSVGFile(readAll(device), creator);
 }
 
 QSharedPointer<BoundingBox> ImportSVG::loadSVGFile(const QString& path,
                                                    const GradientCreator& creator)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        RuntimeThrow("Cannot open file " + path);
-    return loadSVGFile(&file, creator);
+    return importFile(path, creator, false);
+}
+
+QSharedPointer<BoundingBox> ImportSVG::importSVGFile(const QString& path,
+                                                     const GradientCreator& creator)
+{
+    return importFile(path, creator, true);
 }

@@ -18,12 +18,19 @@ class QIODevice;
 // rectangles, circles and ellipses, text spans, groups, and gradients made through the
 // caller's creator in the target scene. The result is the only box the document makes,
 // the group of them when it makes more, or null. Runs on the GUI thread, one import at
-// a time; a failed import takes back the gradients it made.
+// a time; a failed import takes back the gradients it made. Elements of other tags are
+// passed over with all they hold.
 namespace ImportSVG {
 
 using GradientCreator = std::function<Gradient*()>;
 
+// A file whose drawing lies only in elements the import passes over (a "switch", "use",
+// "line", ...) fails, naming them: "Nothing could be imported from <path>: its drawing is
+// inside <switch>, which is not supported". One without any drawing gives null.
 QSharedPointer<BoundingBox> loadSVGFile(const QString& path, const GradientCreator& creator);
+// The user's import of a file: as loadSVGFile, and a file without any drawing fails too
+// ("... it holds no drawing"), so that an import never adds nothing in silence.
+QSharedPointer<BoundingBox> importSVGFile(const QString& path, const GradientCreator& creator);
 // The text is scanned against the XML limits before it is parsed.
 QSharedPointer<BoundingBox> loadSVGFile(QIODevice* device, const GradientCreator& creator);
 QSharedPointer<BoundingBox> loadSVGFile(const QByteArray& data, const GradientCreator& creator);

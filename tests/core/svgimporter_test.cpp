@@ -13,6 +13,7 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "XML/xmllimits.h"
 #include "canvas.h"
+#include "exceptions.h"
 #include "svgexporter.h"
 #include "svgimportattributes.h"
 #include "svgimporter.h"
@@ -265,6 +266,71 @@ TEST_F(SvgImporterTest, AFailedImportLeavesNoTablesAndTakesBackItsGradients)
     import("<linearGradient id='g' xlink:href='#h'/><rect/>");
     EXPECT_TRUE(SvgImportTables::sGradients.isEmpty());
     EXPECT_TRUE(SvgImportTables::sPendingLinks.isEmpty());
+}
+
+// Clip art often wraps its whole drawing in a switch, which the import passes over with
+// all it holds. A file that gives nothing says where its drawing lies, or, imported by the
+// user, that it holds none; either way its gradients are taken back.
+TEST_F(SvgImporterTest, AFileThatGivesNothingSaysWhereItsDrawingLies)
+{
+    const QString inSwitch = "its drawing is inside <switch>, which is not supported";
+    const QString noDrawing = "it holds no drawing";
+    const struct
+    {
+        const char* name;
+        QString content;
+        QString tree;    // what it gives, when it does not fail
+        QString why;     // its failure
+        QString userWhy; // its failure when the user imports it
+    } cases[] = {
+        {"clip art in a switch",
+         "<defs><linearGradient id='sky'><stop stop-color='#00f'/></linearGradient></defs>"
+         "<switch><foreignObject width='1' height='1'><p>for another program</p></foreignObject>"
+         "<g><rect width='5' height='5' fill='url(#sky)'/><circle r='2'/></g></switch>",
+         "", inSwitch, inSwitch},
+        {"several kinds, each named once",
+         "<a><circle r='2'/></a><switch><g><path d='M0 0 L5 5'/></g></switch><a><rect/></a>", "",
+         "its drawing is inside <a> and <switch>, which are not supported",
+         "its drawing is inside <a> and <switch>, which are not supported"},
+        {"shapes it does not read",
+         "<line x2='5'/><use href='#x'/><image width='2' height='2'/><line x2='9'/>", "",
+         "its drawing is made of <line>, <use> and <image>, which are not supported",
+         "its drawing is made of <line>, <use> and <image>, which are not supported"},
+        {"a symbol and its use", "<symbol id='s'><path d='M0 0 L5 5'/></symbol><use href='#s'/>",
+         "", "its drawing is inside <symbol> and made of <use>, which are not supported",
+         "its drawing is inside <symbol> and made of <use>, which are not supported"},
+        {"no drawing anywhere",
+         "<title>x</title><switch><foreignObject/></switch><linearGradient id='g'/>", "null", "",
+         noDrawing},
+        {"shapes that draw nothing", "<circle r='0'/><path d=''/>", "null", "", noDrawing},
+        {"drawing beside the switch is imported",
+         "<switch><g><path d='M0 0 L5 5'/></g></switch><rect id='r' width='2' height='2'/>",
+         "rect 'r'", "", ""},
+    };
+    const QTemporaryDir dir;
+    const QString path = dir.filePath("clip art.svg");
+    using Import =
+        QSharedPointer<BoundingBox> (*)(const QString&, const ImportSVG::GradientCreator&);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ziptest::writeFileBytes(path, svg(c.content).toUtf8());
+        for (const Import import : {Import(ImportSVG::loadSVGFile), &ImportSVG::importSVGFile}) {
+            const bool user = import == &ImportSVG::importSVGFile;
+            SCOPED_TRACE(user ? "the user's import" : "a load");
+            const QString why = user ? c.userWhy : c.why;
+            const int gradients = scene->getGradients().count();
+            try {
+                const auto box = import(path, creator);
+                EXPECT_TRUE(why.isEmpty()) << "gave " << describe(box.get()).toStdString();
+                EXPECT_EQ(describe(box.get()).toStdString(), c.tree.toStdString());
+            } catch (const std::exception& e) {
+                EXPECT_EQ(gInnermostMessage(e).toStdString(),
+                          ("Nothing could be imported from " + path + ": " + why).toStdString());
+                EXPECT_EQ(scene->getGradients().count(), gradients);
+            }
+            EXPECT_TRUE(SvgImportTables::sGradients.isEmpty());
+        }
+    }
 }
 
 TEST_F(SvgImporterTest, OutsideInputFailsClearlyOrReadsSafely)

@@ -35,6 +35,7 @@
 #include "support/regressioninputs.h"
 #include "support/soundfiles.h"
 #include "support/soundmix.h"
+#include "undoredostack.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -839,6 +840,67 @@ TEST_F(ImportDialogs, ImportFilesTakesEachChosenFileAndReportsTheOneThatFails)
     ASSERT_EQ(messages().count(), 1);
     EXPECT_TRUE(messages().first().contains("two.SVG")) << messages().first().toStdString();
     EXPECT_TRUE(messages().first().contains("Unsupported file format"));
+}
+
+// Clip art whose whole drawing sits in a switch, which the import passes over: the user is
+// told where the drawing is, and the scene, its gradients, the undo history and the changed
+// mark stay as they were. A file without drawing is told too; drawing beside the switch comes.
+TEST_F(ImportDialogs, AnSvgThatGivesNothingIsReportedAndAddsNothing)
+{
+    const QByteArray clipArt =
+        "<?xml version='1.0' encoding='UTF-8'?>\n"
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64'>\n"
+        " <defs><linearGradient id='sky'><stop offset='0' stop-color='#2060ff'/>"
+        "<stop offset='1' stop-color='#ffffff'/></linearGradient></defs>\n"
+        " <switch>\n"
+        "  <foreignObject requiredExtensions='http://example.org/editor' width='1' height='1'>"
+        "<editor:data xmlns:editor='http://example.org/editor'>private</editor:data>"
+        "</foreignObject>\n"
+        "  <g><rect width='64' height='40' fill='url(#sky)'/>"
+        "<circle cx='32' cy='48' r='12' fill='#208020'/></g>\n"
+        " </switch>\n"
+        "</svg>\n";
+    QByteArray besideTheSwitch = clipArt;
+    besideTheSwitch.replace("</svg>", "<rect width='8' height='8'/></svg>");
+    write(path("clip art.svg"), clipArt);
+    write(path("title only.svg"),
+          "<svg xmlns='http://www.w3.org/2000/svg'><title>A title</title></svg>");
+    write(path("beside.svg"), besideTheSwitch);
+    // shown, as the user sees it: each action ends its undo step and marks the project changed
+    document().addVisibleScene(scene());
+    const auto hide = qScopeGuard([this] { document().removeVisibleScene(scene()); });
+    window().setFileChangedSinceSaving(false);
+    const int undoSets = scene()->getUndoRedoStack()->undoSetCount();
+    const int gradients = scene()->getGradients().count();
+    const struct
+    {
+        const char* file;
+        QString message;
+    } failures[] = {
+        {"clip art.svg", ": its drawing is inside <switch>, which is not supported"},
+        {"title only.svg", ": it holds no drawing"},
+    };
+    for (const auto& c : failures) {
+        SCOPED_TRACE(c.file);
+        kelotest::clearShownMessages();
+        choose({c.file});
+        window().importFile();
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(kelotest::shownMessages().first().text.toStdString(),
+                  ("Nothing could be imported from " + path(c.file) + c.message).toStdString());
+        EXPECT_EQ(boxes(), 0);
+        EXPECT_EQ(scene()->getGradients().count(), gradients);
+        EXPECT_EQ(scene()->getUndoRedoStack()->undoSetCount(), undoSets);
+        EXPECT_FALSE(window().fileChangedSinceSaving());
+    }
+
+    kelotest::clearShownMessages();
+    choose({"beside.svg"});
+    window().importFile();
+    EXPECT_TRUE(messages().isEmpty()) << messages().join('\n').toStdString();
+    EXPECT_EQ(boxes(), 1);
+    EXPECT_EQ(scene()->getUndoRedoStack()->undoSetCount(), undoSets + 1);
+    EXPECT_TRUE(window().fileChangedSinceSaving());
 }
 
 TEST_F(ImportDialogs, AProjectChosenForImportAddsItsScenesButNoBox)
