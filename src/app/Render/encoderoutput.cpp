@@ -36,36 +36,12 @@ std::string avErrorText(int code)
     return text;
 }
 
-// FFmpeg's text for the code nested in the message
+// The message with FFmpeg's text for the code on the line below, which the user reads
+// as its cause: "Could not open x: Permission denied".
 void check(int code, const QString& message)
 {
-    if (code >= 0)
-        return;
-    try {
-        RuntimeThrow(avErrorText(code));
-    } catch (...) {
-        RuntimeThrow(message);
-    }
-}
-
-std::string messageOf(const std::exception& e)
-{
-    const std::string what = e.what();
-    const auto start = what.find("\n  ");
-    return start == std::string::npos ? what : what.substr(start + 3);
-}
-
-std::string deepestMessage(const std::exception& e)
-{
-    if (!isExceptionNested(e))
-        return messageOf(e);
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& nested) {
-        return deepestMessage(nested);
-    } catch (...) {
-    }
-    return messageOf(e);
+    if (code < 0)
+        RuntimeThrow(message + "\n" + avErrorText(code));
 }
 
 QString pixelFormatName(AVPixelFormat format)
@@ -229,13 +205,6 @@ int64_t seekSink(void* const opaque, const int64_t offset, const int whence)
 void EncoderOutput::sSetWriteLimit(const qint64 bytes)
 {
     gWriteLimit = bytes;
-}
-
-QString gFailureSummary(const std::exception& e)
-{
-    const std::string outer = messageOf(e);
-    const std::string inner = deepestMessage(e);
-    return QString::fromStdString(inner == outer ? outer : outer + ": " + inner);
 }
 
 EncoderOutput::~EncoderOutput()

@@ -207,7 +207,4 @@ private:
     Sink mSink;
 };
 
-// "message: cause" of a failure: its outermost message and the deepest one beneath it.
-QString gFailureSummary(const std::exception& e);
-
 #endif // ENCODEROUTPUT_H

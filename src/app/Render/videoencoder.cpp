@@ -5,6 +5,7 @@
 #include "Private/Tasks/kcustomcputask.h"
 #include "Sound/soundcomposition.h"
 #include "canvas.h"
+#include "exceptions.h"
 #include "renderinstancesettings.h"
 
 VideoEncoder* VideoEncoder::sInstance = nullptr;
@@ -146,7 +147,7 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     } catch (const std::exception& e) {
         restoreSoundFormat();
         gPrintExceptionCritical(e);
-        job->setCurrentState(RenderState::error, gFailureSummary(e));
+        job->setCurrentState(RenderState::error, gInnermostMessage(e));
         emit mEmitter.encodingStartFailed();
         return false;
     }
@@ -401,7 +402,7 @@ QString VideoEncoder::stoppedText(const QString& what) const
 void VideoEncoder::failEncoding(const std::exception& e)
 {
     gPrintExceptionCritical(e);
-    const QString text = stoppedText(gFailureSummary(e));
+    const QString text = stoppedText(gInnermostMessage(e));
     closeEncoding();
     if (mJob)
         mJob->setCurrentState(RenderState::error, text);

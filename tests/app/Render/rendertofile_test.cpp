@@ -358,6 +358,11 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
                 << job->getRenderError().toStdString();
         }
         EXPECT_EQ(kelotest::shownMessages().count(), c.reports);
+        // the queue and the box word a failure alike
+        if (c.reports == 1 && !kelotest::shownMessages().isEmpty()) {
+            EXPECT_EQ(kelotest::shownMessages().first().text.toStdString(),
+                      job->getRenderError().toStdString());
+        }
         EXPECT_EQ(entries(), hasFolder ? QStringList({c.file}) : QStringList());
         QFile old(destination);
         EXPECT_EQ(old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray(),

@@ -6,6 +6,7 @@
 #include "Render/renderinstancesettings.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
 #include "sizesetter.h"
 
 #include <QComboBox>
@@ -224,7 +225,7 @@ QString RenderSettingsDialog::warningText() const
     try {
         EncoderOutput::sCheckSettings(mOutputSettings, getSettings(), mDestination);
     } catch (const std::exception& e) {
-        return gFailureSummary(e);
+        return gInnermostMessage(e);
     }
     return QString();
 }
