@@ -65,11 +65,6 @@ void RenderHandler::interruptPreview()
     mPreview.interruptPreview();
 }
 
-void RenderHandler::stopPreview()
-{
-    mPreview.stopPreview();
-}
-
 void RenderHandler::setLoop(const bool loop)
 {
     mPreview.setLoop(loop);

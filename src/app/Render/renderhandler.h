@@ -41,7 +41,6 @@ public:
     virtual void pausePreview();
     virtual void resumePreview();
     virtual void interruptPreview();
-    void stopPreview();
     virtual void setLoop(bool loop);
     // plays what is rendered when memory runs out while rendering
     void outOfMemory();

@@ -60,7 +60,6 @@ public:
     qreal pixelsPerValue() const { return mPixelsPerValUnit; }
     qreal minShownValue() const { return mMinShownVal; }
     qreal valueIncrement() const { return mValueInc; }
-    int valuePrecision() const { return mValuePrec; }
     bool valueLinesVisible() const { return mValueLinesVisible; }
     bool onlySelectedVisible() const { return mOnlySelected; }
     // view coordinates to (value, frame) and back

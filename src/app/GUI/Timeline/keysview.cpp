@@ -428,11 +428,6 @@ qreal KeysView::graphValueIncrement() const
     return mGraph->valueIncrement();
 }
 
-int KeysView::graphValuePrecision() const
-{
-    return mGraph->valuePrecision();
-}
-
 bool KeysView::graphValueLinesVisible() const
 {
     return mGraph->valueLinesVisible();
@@ -441,11 +436,6 @@ bool KeysView::graphValueLinesVisible() const
 bool KeysView::graphOnlySelectedVisible() const
 {
     return mGraph->onlySelectedVisible();
-}
-
-void KeysView::graphGetValueAndFrameFromPos(const QPointF& pos, qreal& value, qreal& frame) const
-{
-    mGraph->valueAndFrameFromPos(pos, value, frame);
 }
 
 QPointF KeysView::graphPosFromValueAndFrame(const qreal value, const qreal frame) const

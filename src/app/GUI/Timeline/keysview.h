@@ -79,7 +79,6 @@ public:
     Key* getKeyAtPos(int x, int y) const;
     TimelineMovable* getMovableAtPos(int x, int y) const;
     bool isPressed() const { return mGesture.pressed; }
-    bool isMovingKeys() const { return mGesture.movingKeys; }
     bool isScalingKeys() const { return mGesture.scalingKeys; }
     bool isSelecting() const { return mGesture.selecting; }
     const QRectF& selectionRect() const { return mGesture.selectionRect; }
@@ -109,11 +108,9 @@ public:
     qreal graphPixelsPerValue() const;
     qreal graphMinShownValue() const;
     qreal graphValueIncrement() const;
-    int graphValuePrecision() const;
     bool graphValueLinesVisible() const;
     bool graphOnlySelectedVisible() const;
-    // view coordinates (x already less h / 2) to (value, frame) and back
-    void graphGetValueAndFrameFromPos(const QPointF& pos, qreal& value, qreal& frame) const;
+    // (value, frame) to view coordinates (x already less h / 2)
     QPointF graphPosFromValueAndFrame(qreal value, qreal frame) const;
     QrealPoint* graphGetPointAtPos(const QPointF& pos) const;
 

@@ -90,8 +90,8 @@ private:
     std::vector<std::vector<int>> badColumns;
     std::vector<uint32_t> rowCountTree;
     uint32_t nBadPaintedPixels = 0;
-    // what the Part's list holds first: the first bad pixel of the latest scan that
-    // found any, the start of a search that finds none
+    // where a trace starts when no pixel is left badly painted: the first bad pixel of
+    // the latest scan that found any (0 before one did)
     uint32_t firstSlot = 0;
     // whether the painting was changed other than by the last stroke
     bool rescanAll = true;
