@@ -3,7 +3,7 @@
 set -euo pipefail
 
 PACKAGES=(
-    build-essential cmake ninja-build ccache pkg-config git clang-format
+    build-essential cmake ninja-build ccache pkg-config git clang-format python3
     qtbase5-dev qtbase5-dev-tools libqt5opengl5-dev libqt5svg5-dev
     qtdeclarative5-dev qtmultimedia5-dev libqt5multimedia5-plugins
     qtwebengine5-dev libqt5xmlpatterns5-dev

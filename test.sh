@@ -6,6 +6,8 @@ cd "$(dirname "$0")"
 # One format everywhere: any tracked source that the root .clang-format would change fails.
 if git rev-parse --is-inside-work-tree > /dev/null 2>&1; then
     git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run -Werror
+    # The application's folders stay layered: no include loop among them, start-up apart.
+    python3 tools/app-layout.py --check
 fi
 BUILD_DIR="${KELO_BUILD_DIR:-build}"
 cd "$BUILD_DIR"

@@ -12,6 +12,8 @@ second run changes nothing.
     tools/app-layout.py --loops   print the include loops among src/app's folders, counted
                                   once with the start-up (main.cpp, startup.*, processobjects.*) in
                                   src/app and once as a node of its own, since it builds everything
+    tools/app-layout.py --check   fail when src/app's folders, the start-up a node of its own,
+                                  include each other in a loop (./test.sh runs it)
 
 Run it from anywhere inside the repository; it works on the tracked files of the worktree.
 """
@@ -261,6 +263,7 @@ def strongly_connected(edges):
 
 
 def print_loops(files, startup_apart):
+    """Prints the loops; returns the size of the largest strongly connected set."""
     edges = include_graph(files, startup_apart)
     parts = strongly_connected(edges)
     apart = " (start-up apart)" if startup_apart else ""
@@ -271,15 +274,25 @@ def print_loops(files, startup_apart):
             for v in part:
                 back = sorted(w for w in edges[v] if w in part)
                 print(f"    {v[len('src/'):]} -> " + " ".join(w[len('src/'):] for w in back))
+    return len(parts[0])
 
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n")[0])
     parser.add_argument("--dry-run", action="store_true", help="print the moves only")
     parser.add_argument("--loops", action="store_true", help="print the include loops only")
+    parser.add_argument("--check", action="store_true",
+                        help="fail when the folders include each other in a loop, start-up apart")
     args = parser.parse_args()
     os.chdir(git("rev-parse", "--show-toplevel").strip())
     files = tracked_files()
+    if args.check:
+        # the start-up builds everything; among the other folders no loop may come back
+        if print_loops(files, True) > 1:
+            print("src/app's folders include each other in a loop (listed above): a folder "
+                  "lower down reaches up again", file=sys.stderr)
+            return 1
+        return 0
     if args.loops:
         print_loops(files, False)
         print_loops(files, True)
