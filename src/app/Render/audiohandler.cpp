@@ -49,6 +49,8 @@ AudioHandler::AudioHandler()
 {
     sInstance = this;
     sEnsureDeviceQueries();
+    mPlayOutLimit.setSingleShot(true);
+    connect(&mPlayOutLimit, &QTimer::timeout, this, &AudioHandler::stopAudio);
 }
 
 AudioHandler::~AudioHandler()
@@ -165,10 +167,16 @@ void AudioHandler::initializeAudio(kSoundSettings& settings, const DeviceChoice&
     mFormat = format;
     mOutput = new QAudioOutput(mDevice, mFormat, this);
     mOutput->setNotifyInterval(128);
+    // queued: a write in a play-out step may change the state
+    connect(mOutput, &QAudioOutput::notify, this, &AudioHandler::playOutStep, Qt::QueuedConnection);
+    connect(mOutput, &QAudioOutput::stateChanged, this, &AudioHandler::playOutStep,
+            Qt::QueuedConnection);
 }
 
 void AudioHandler::startAudio()
 {
+    if (mPlayingOut)
+        stopAudio();
     if (mOutput)
         mPushDevice = mOutput->start();
 }
@@ -187,12 +195,52 @@ void AudioHandler::resumeAudio()
 
 void AudioHandler::stopAudio()
 {
+    endPlayOut();
     // a push after the stop writes nothing
     mPushDevice = nullptr;
     if (!mOutput)
         return;
     mOutput->stop();
     mOutput->reset();
+}
+
+void AudioHandler::endPlayOut()
+{
+    mPlayingOut = false;
+    mTail.clear();
+    mPlayOutLimit.stop();
+}
+
+void AudioHandler::playOutAudio(const QByteArray& tail)
+{
+    if (!mOutput || !mPushDevice || mOutput->state() == QAudio::StoppedState)
+        return stopAudio();
+    mPlayingOut = true;
+    // The device runs dry once the tail has left its buffer, but may still be playing it:
+    // a buffer of silence after the tail is what the stop drops.
+    const char silence = mFormat.sampleType() == QAudioFormat::UnSignedInt ? char(0x80) : 0;
+    mTail = tail + QByteArray(mOutput->bufferSize(), silence);
+    // what it holds and the tail, and a second for a device slow to start
+    const qint64 bytes = qint64(mOutput->bufferSize()) + mTail.size();
+    mPlayOutLimit.start(
+        int(mFormat.durationForBytes(qint32(qMin(bytes, qint64(INT_MAX)))) / 1000 + 1000));
+    playOutStep();
+}
+
+void AudioHandler::playOutStep()
+{
+    if (!mPlayingOut)
+        return;
+    while (!mTail.isEmpty() && mPushDevice) {
+        const qint64 room = qMin(qint64(mOutput->bytesFree()), qint64(mTail.size()));
+        const qint64 written = room > 0 ? mPushDevice->write(mTail.constData(), room) : 0;
+        if (written <= 0)
+            return;
+        mTail.remove(0, int(written));
+    }
+    // the device empties once everything written has played
+    if (mTail.isEmpty() && mOutput->state() != QAudio::ActiveState)
+        stopAudio();
 }
 
 void AudioHandler::setVolume(const int percent)

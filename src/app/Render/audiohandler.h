@@ -5,6 +5,7 @@
 #include <QAudioFormat>
 #include <QByteArray>
 #include <QObject>
+#include <QTimer>
 
 #include <functional>
 
@@ -19,7 +20,8 @@ struct kSoundSettingsData;
 
 // The application's one sound output: the default device, opened in push mode for the
 // global audio format. The preview starts, pauses and stops it and writes the mixed sound
-// into it. GUI thread only.
+// into it; a preview that reaches its end lets it play out instead. GUI thread only; the
+// device plays on Qt Multimedia's own thread.
 class AudioHandler : public QObject
 {
     Q_OBJECT
@@ -62,10 +64,15 @@ public:
     // settings' is made again.
     void initializeAudio(kSoundSettings& settings, const DeviceChoice& choice);
 
+    // A start or a stop ends a play-out still running, at once.
     void startAudio();
     void pauseAudio();
     void resumeAudio();
     void stopAudio();
+    // Lets what was pushed play out, and the tail after it as the device makes room, then
+    // stops. Ends by itself when the device does not play it out in its time.
+    void playOutAudio(const QByteArray& tail);
+    bool playingOut() const { return mPlayingOut; }
     void setVolume(int percent);
 
     // null without a working output
@@ -87,11 +94,18 @@ public:
     static AVSampleFormat toAVAudioFormat(QAudioFormat::SampleType type, int sampleSize);
 
 private:
+    void playOutStep();
+    void endPlayOut();
+
     QAudioDeviceInfo mDevice;
     QAudioOutput* mOutput = nullptr;
     QIODevice* mPushDevice = nullptr;
     QAudioFormat mFormat;
     QByteArray mBuffer;
+    // what a play-out has still to write
+    QByteArray mTail;
+    bool mPlayingOut = false;
+    QTimer mPlayOutLimit;
 };
 
 #endif // AUDIOHANDLER_H

@@ -43,10 +43,34 @@ void ScenePreview::stopAudio()
         sound->stop();
 }
 
+void ScenePreview::playOutAudio()
+{
+    SoundComposition* const sound = mStepper.sound();
+    QByteArray tail;
+    if (sound && sound->isOpen() && mAudioHandler && mAudioHandler->pushDevice()) {
+        tail.resize(int(qMin(soundLeft(), qint64(INT_MAX))));
+        tail.resize(int(qMax(qint64(0), sound->read(tail.data(), tail.size()))));
+    }
+    if (mAudioHandler)
+        mAudioHandler->playOutAudio(tail);
+    if (sound)
+        sound->stop();
+}
+
+qint64 ScenePreview::soundLeft() const
+{
+    const SoundComposition* const sound = mStepper.sound();
+    if (!sound)
+        return 0;
+    const qint64 end = sound->samplePositionOf(mMaxPreviewFrame + 1);
+    return qMax(qint64(0), end - sound->samplePosition()) * sound->settings().bytesPerSampleFrame();
+}
+
 void ScenePreview::pushToAudioOutput()
 {
     SoundComposition* const sound = mStepper.sound();
-    if (!sound || !mAudioHandler)
+    // a preview that ended plays out through the handler alone
+    if (!sound || !mAudioHandler || mPreviewState != PreviewState::playing)
         return;
     QAudioOutput* const output = mAudioHandler->output();
     QByteArray& buffer = mAudioHandler->buffer();
@@ -54,7 +78,7 @@ void ScenePreview::pushToAudioOutput()
         const int period = qMin(output->periodSize(), buffer.size());
         if (period <= 0 || output->bytesFree() < period)
             return;
-        const qint64 read = sound->read(buffer.data(), period);
+        const qint64 read = sound->read(buffer.data(), qMin(qint64(period), soundLeft()));
         // a second not mixed yet: the next tick tries again
         if (read <= 0)
             return;
@@ -67,9 +91,17 @@ void ScenePreview::pushToAudioOutput()
 
 void ScenePreview::stopPreview()
 {
+    finishPreview(SoundEnd::cut);
+}
+
+void ScenePreview::finishPreview(const SoundEnd sound)
+{
     mStepper.restoreSavedFrame();
     mPreviewTimer->stop();
-    stopAudio();
+    if (sound == SoundEnd::playOut)
+        playOutAudio();
+    else
+        stopAudio();
     emit previewFinished();
     setPreviewState(PreviewState::stopped);
 }
@@ -105,6 +137,7 @@ void ScenePreview::renderPreview()
     Canvas* const scene = mStepper.scene();
     if (!scene)
         return;
+    cutPlayOut();
     mStepper.driveBy([this]() { nextPreviewRenderFrame(); });
     mStepper.saveFrame();
     const iValueRange range = scene->getFrameRange();
@@ -173,7 +206,7 @@ void ScenePreview::nextPreviewFrame()
     if (mCurrentPreviewFrame > mMaxPreviewFrame) {
         // a loop needs frames to go back to: one that starts after the last played ends
         if (!mLoop || mLoopStartFrame > mMaxPreviewFrame)
-            return stopPreview();
+            return finishPreview(SoundEnd::playOut);
         mCurrentPreviewFrame = mLoopStartFrame - 1;
         nextPreviewFrame();
         // the sound starts again with the pictures
@@ -222,6 +255,14 @@ void ScenePreview::interruptPreview()
         interruptPreviewRendering();
     else if (mPreviewState != PreviewState::stopped)
         stopPreview();
+    else
+        cutPlayOut();
+}
+
+void ScenePreview::cutPlayOut()
+{
+    if (mAudioHandler && mAudioHandler->playingOut())
+        mAudioHandler->stopAudio();
 }
 
 void ScenePreview::outOfMemory()

@@ -14,7 +14,8 @@ class QTimer;
 // on a timer at the scene's rate with its mixed sound pushed to the audio output.
 // Threading: GUI thread only. The frames render on the scheduler's threads and reach this
 // object through the scheduler's callbacks; the audio device plays what was pushed on
-// Qt Multimedia's own thread.
+// Qt Multimedia's own thread. A preview that reaches its last frame leaves the sound up to
+// that frame's end to play out; a stop by the user, a new preview or a render cuts it.
 class ScenePreview : public QObject
 {
     Q_OBJECT
@@ -57,10 +58,23 @@ private:
     void playPreviewAfterAllTasksCompleted();
     void nextPreviewFrame();
     void interruptPreviewRendering();
+    enum class SoundEnd
+    {
+        cut,
+        playOut
+    };
+    void finishPreview(SoundEnd sound);
     void startAudio();
     void stopAudio();
-    // Fills the output's room with whole periods of the mixed sound.
+    // the output plays what it holds and the rest up to the last frame's end, then stops
+    void playOutAudio();
+    // the sound of the preview before ends now
+    void cutPlayOut();
+    // Fills the output's room with whole periods of the mixed sound, up to the last frame's
+    // end.
     void pushToAudioOutput();
+    // what is left of the mix up to the last frame's end, in bytes
+    qint64 soundLeft() const;
 
     Document& mDocument;
     FrameStepper mStepper;

@@ -88,6 +88,20 @@ iValueRange kSound::absSampleRange() const
     return scaled(prp_relRangeToAbsRange(prp_relInfluenceRange()), spf);
 }
 
+iValueRange kSound::absSecondRange() const
+{
+    const iValueRange samples = absSampleRange();
+    if (!samples.isValid())
+        return samples;
+    const qint64 rate = kSoundSettings::sSampleRate();
+    const auto second = [rate](const int sample) {
+        return int(sample >= 0 ? sample / rate : -((-qint64(sample) + rate - 1) / rate));
+    };
+    // unbounded stays unbounded
+    return {samples.min == INT_MIN ? INT_MIN : second(samples.min),
+            samples.max == INT_MAX ? INT_MAX : second(samples.max)};
+}
+
 int kSound::getSampleShift() const
 {
     const double spf = kSoundSettings::sSampleRate() / getCanvasFPS();

@@ -39,6 +39,9 @@ public:
     double getCanvasFPS() const;
     iValueRange relSampleRange() const;
     iValueRange absSampleRange() const;
+    // The seconds of the scene its samples fall in: the last frame may end in the second
+    // after the one it starts in.
+    iValueRange absSecondRange() const;
     int getSampleShift() const;
     // The source seconds a scene second needs, within the seconds the source has; empty
     // when it needs none.

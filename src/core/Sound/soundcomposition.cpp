@@ -127,12 +127,8 @@ SoundMerger* SoundComposition::scheduleSecond(const int second)
     const qint64 rate = mSettings.sampleRate;
     const iValueRange range{int(second * rate), int((second + 1) * rate - 1)};
     const auto task = StdSelfRef::sCreate<SoundMerger>(second, range, this);
-    const qreal sceneFps = fps();
     for (const auto& sound : mSceneSounds) {
-        if (!sound->isVisible())
-            continue;
-        const iValueRange r = sound->prp_absInfluenceRange();
-        if (!(std::floor(r.min / sceneFps) <= second && second <= std::floor(r.max / sceneFps)))
+        if (!sound->isVisible() || !sound->absSecondRange().inRange(second))
             continue;
         const iValueRange src = sound->absSecondToRelSeconds(second);
         if (!src.isValid())
@@ -175,9 +171,14 @@ std::shared_ptr<Samples> SoundComposition::mixedSecond(const int second) const
     return cont->getSamples();
 }
 
+qint64 SoundComposition::samplePositionOf(const int frame) const
+{
+    return qint64(std::floor(frame * double(mSettings.sampleRate) / fps() + 0.5));
+}
+
 void SoundComposition::start(const int frame)
 {
-    mSamplePosition = qint64(std::floor(frame * double(mSettings.sampleRate) / fps() + 0.5));
+    mSamplePosition = samplePositionOf(frame);
     if (isOpen())
         close();
     // unbuffered: a read takes only what is asked, so the position stays exact

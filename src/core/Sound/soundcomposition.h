@@ -42,6 +42,8 @@ public:
     // the result of a mix; null for one canceled or failed
     void secondFinished(int second, const std::shared_ptr<Samples>& samples);
 
+    // where the frame's sound starts, in sample frames
+    qint64 samplePositionOf(int frame) const;
     // opens the device for reading at the frame's sample position
     void start(int frame);
     void stop();

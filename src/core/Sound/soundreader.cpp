@@ -237,11 +237,15 @@ private:
             const int64_t pts = frame->best_effort_timestamp;
             // timestamps straight to samples, counted from the first sample after the
             // encoder delay
-            const qint64 first =
+            const qint64 stamped =
                 pts == AV_NOPTS_VALUE
                     ? mSeekTarget * srcRate
                     : av_rescale_q(pts - startTimestamp(), mStream.audioStream->time_base,
                                    {1, int(srcRate)});
+            // Read from its start, a stream begins with the first frame decoded: nothing
+            // lies before it, and a short Ogg stream stamps that frame a codec block late
+            // (later still once it was read to its end).
+            const qint64 first = mSeekTarget == 0 ? qMin(stamped, qint64(0)) : stamped;
             const qint64 anchor = first <= 0 ? 0 : (first + srcRate - 1) / srcRate;
             if (anchor > qMax(0, mSecond - 1) && mSeekCount < 4) {
                 seek(++mSeekCount);

@@ -415,6 +415,164 @@ TEST_F(PreviewSoundTest, IsHeardFromTheFirstPlayAndFromAnyStartFrame)
     }
 }
 
+// The latency a desktop's sound server gives a stream, for a scope: the device plays well
+// behind what was pushed while the pictures run on. The sound library reads it as each
+// stream connects.
+class StreamLatency
+{
+public:
+    explicit StreamLatency(int ms)
+        : mBefore(qgetenv("PULSE_LATENCY_MSEC")),
+          mWasSet(qEnvironmentVariableIsSet("PULSE_LATENCY_MSEC"))
+    {
+        qputenv("PULSE_LATENCY_MSEC", QByteArray::number(ms));
+    }
+    ~StreamLatency()
+    {
+        if (mWasSet)
+            qputenv("PULSE_LATENCY_MSEC", mBefore);
+        else
+            qunsetenv("PULSE_LATENCY_MSEC");
+    }
+
+private:
+    const QByteArray mBefore;
+    const bool mWasSet;
+};
+
+constexpr int sDesktopLatencyMs = 300;
+
+// The end of frame 47 at 24 fps, where the scene's sound ends.
+constexpr qint64 sSceneEnd = 2 * 44100;
+
+struct HeardMix
+{
+    qint64 heard = 0;
+    // the mix's sample after the last one heard
+    qint64 end = 0;
+};
+
+HeardMix heardOf(const QList<MixRun>& runs)
+{
+    HeardMix h;
+    for (const MixRun& run : runs) {
+        h.heard += run.length;
+        h.end = qMax(h.end, run.mixAt + run.length);
+    }
+    return h;
+}
+
+struct PreviewEnd
+{
+    const char* name;
+    int start;
+    // how long it plays before the user stops it; 0: to its last frame
+    int stopAfterMs;
+};
+
+// A preview that reaches its last frame lets what it pushed play out: it is heard to the end
+// of that frame, every time, on a device that plays well behind the pictures. A stop by the
+// user cuts the sound at once.
+TEST_F(PreviewSoundTest, IsHeardToItsLastFramesEndUnlessStopped)
+{
+    const StreamLatency latency(sDesktopLatencyMs);
+    const PreviewEnd cases[] = {
+        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
+        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
+        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
+        {"stopped after 0.5 s", 0, 500},
+    };
+    QList<QVector<float>> recordings;
+    QList<qint64> played;
+    for (const PreviewEnd& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->anim_setAbsFrame(c.start);
+        // a file of its own: the recorder starts writing only once connected
+        Recording recording(path(QString("end%1.raw").arg(recordings.count())));
+        handler->renderPreview();
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+        QElapsedTimer clock;
+        clock.start();
+        if (c.stopAfterMs) {
+            QTest::qWait(c.stopAfterMs);
+            handler->interruptPreview();
+            EXPECT_FALSE(mAudio->playingOut());
+        }
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+        played << clock.elapsed() * 44100 / 1000;
+        EXPECT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
+        recordings << recording.stop();
+    }
+    const QVector<float> expected = mix();
+    for (int i = 0; i < recordings.count(); i++) {
+        const PreviewEnd& c = cases[i];
+        SCOPED_TRACE(std::string(c.name) + ", run " + std::to_string(i));
+        qint64 unmatched = 0;
+        const QList<MixRun> runs = runsOfTheMix(recordings.at(i), expected, unmatched);
+        const HeardMix h = heardOf(runs);
+        EXPECT_LT(unmatched, 1024);
+        if (c.stopAfterMs) {
+            // no more than was played until the stop
+            EXPECT_LE(h.heard, played.at(i) + 3 * sMonitorSlack);
+            continue;
+        }
+        const qint64 startSample = c.start * 44100 / 24;
+        EXPECT_GE(h.end, sSceneEnd - sMonitorSlack) << "in " << runs.count() << " runs";
+        // a loaded machine's server may skip a period midway
+        EXPECT_GE(h.heard, (sSceneEnd - startSample) * 9 / 10) << "in " << runs.count() << " runs";
+    }
+}
+
+// What a preview leaves playing out ends at once when a new preview or a render starts: the
+// new preview is heard whole from its start, the render runs to its end.
+TEST_F(PreviewSoundTest, APlayOutGivesWayToANewPreviewOrARender)
+{
+    const StreamLatency latency(sDesktopLatencyMs);
+    const auto playToTheEnd = [&](int frame) {
+        scene->anim_setAbsFrame(frame);
+        handler->renderPreview();
+        EXPECT_FALSE(mAudio->playingOut());
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+    };
+    Recording recording(path("givesway.raw"));
+    playToTheEnd(40);
+    ASSERT_TRUE(mAudio->playingOut());
+    playToTheEnd(0);
+    ASSERT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
+    const QVector<float> recorded = recording.stop();
+
+    playToTheEnd(40);
+    ASSERT_TRUE(mAudio->playingOut());
+    RenderInstanceSettings* const job = newJob(qtrleOutput(), path("meanwhile.mov"));
+    job->getRenderSettings().maxFrame = kLastFrame;
+    ASSERT_TRUE(handler->renderFromSettings(job));
+    EXPECT_FALSE(mAudio->playingOut());
+    EXPECT_TRUE(kelotest::waitUntil(
+        [&] {
+            return job->getCurrentState() == RenderState::finished ||
+                   job->getCurrentState() == RenderState::error;
+        },
+        60000));
+    EXPECT_EQ(job->getCurrentState(), RenderState::finished);
+
+    // the second preview's sound, from where it starts
+    const QVector<float> expected = mix();
+    qint64 unmatched = 0;
+    const QList<MixRun> runs = runsOfTheMix(recorded, expected, unmatched);
+    int second = -1;
+    for (int i = 0; i < runs.count(); i++) {
+        if (runs.at(i).mixAt < sMonitorSlack)
+            second = i;
+    }
+    ASSERT_GE(second, 0);
+    const HeardMix h = heardOf(runs.mid(second));
+    EXPECT_GE(h.end, sSceneEnd - sMonitorSlack);
+    // a loaded machine's server may skip a period midway
+    EXPECT_GE(h.heard, sSceneEnd * 9 / 10) << "in " << runs.count() - second << " runs";
+    EXPECT_LT(unmatched, 1024);
+}
+
 TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
 {
     scene->anim_setAbsFrame(0);

@@ -234,6 +234,8 @@ struct LastFrameCase
     const char* name;
     double seconds;
     qreal fps;
+    // the job's last frame
+    int lastFrame;
 };
 
 // A sound is heard to the end of its last frame, whether or not its length is a whole number
@@ -242,10 +244,17 @@ TEST_F(RenderSoundTest, SoundIsHeardThroughItsWholeLastFrame)
 {
     const LastFrameCase cases[] = {
         // 48 frames of 1,837.5 samples: the scene's last frame starts at sample 86,363
-        {"2 s at 24 fps", 2, 24},
-        {"1.5 s at 24 fps", 1.5, 24},
+        {"2 s at 24 fps", 2, 24, kLastFrame},
+        {"1.5 s at 24 fps", 1.5, 24, kLastFrame},
         // 48 frames that run past the sound's 88,200 samples
-        {"2 s at 23.976 fps", 2, 23.976},
+        {"2 s at 23.976 fps", 2, 23.976, kLastFrame},
+        // over the sound's own frames, whose last one ends in the second after it starts
+        {"1.001 s at 23.976 fps", 1.001, 23.976, 23},
+        {"2.002 s at 23.976 fps", 2.002, 23.976, 47},
+        {"40.04 s at 23.976 fps", 40.04, 23.976, 959},
+        {"1.001 s at 29.97 fps", 1.001, 29.97, 29},
+        {"2.002 s at 29.97 fps", 2.002, 29.97, 59},
+        {"40.04 s at 29.97 fps", 40.04, 29.97, 1199},
     };
     for (const LastFrameCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,17 +262,18 @@ TEST_F(RenderSoundTest, SoundIsHeardThroughItsWholeLastFrame)
         kelotest::makeSound(tone, kelotest::SoundSignal::sine, 44100, 2, c.seconds);
         Canvas* const s = newScene({{0, 10.}, {kLastFrame, 54.}});
         s->setFps(c.fps);
+        s->setFrameRange({0, qMax(kLastFrame, c.lastFrame)});
         const auto sound = SelfRef::sCreate<kIndependentSound>();
         sound->setFilePath(tone);
         s->addContained(sound);
         scene = s;
         RenderInstanceSettings* const job = newJob(
             outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("all.wav"));
-        job->getRenderSettings().maxFrame = kLastFrame;
+        job->getRenderSettings().maxFrame = c.lastFrame;
         ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
         const QVector<float> source = kelotest::referenceDecode(tone, 44100, 2);
         const QVector<float> decoded = kelotest::referenceDecode(path("all.wav"), 44100, 2);
-        ASSERT_EQ(decoded.count() / 2, qRound64(44100 * (kLastFrame + 1) / c.fps));
+        ASSERT_EQ(decoded.count() / 2, qRound64(44100 * (c.lastFrame + 1) / c.fps));
         ASSERT_EQ(source.count() / 2, qRound64(44100 * c.seconds));
         // both are 16-bit
         constexpr float kStep = 1.5f / 32768;

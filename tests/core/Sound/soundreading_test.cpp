@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 using namespace soundtest;
 
@@ -154,6 +155,78 @@ TEST(SoundReading, FramesThatChangeTheirChannelCountReadAlikeFromAnyPosition)
     }
     for (qint64 i = 0; i < monoPart; i++)
         ASSERT_EQ(sampleAt(*again, i, 0), sampleAt(*first, i, 0)) << i;
+}
+
+namespace {
+struct ShortFile
+{
+    const char* name;
+    int rate;
+    int channels;
+    QStringList encodeArgs;
+    // a regression input rather than a file made here
+    bool kept;
+};
+// the longest block the encoder makes at these rates
+constexpr qint64 kVorbisBlock = 1024;
+} // namespace
+
+// A file shorter than a second is heard from its first sample whatever its first frame's
+// timestamp says, from any position, at its own rate and resampled. (Ogg stamps the first
+// frame of a one-page stream a codec block late, later still once read to its end.)
+TEST(SoundReading, AShortFileIsHeardFromItsFirstSampleFromAnyPosition)
+{
+    const QStringList vorbis{"-c:a", "libvorbis"};
+    const ShortFile files[] = {
+        // its first frame is stamped 256
+        {"sound-ogg-vorbis-0.6s.ogg", 8000, 1, {}, true},
+        {"short8s.ogg", 8000, 2, vorbis, false},
+        {"short44m.ogg", 44100, 1, vorbis, false},
+        {"short44s.ogg", 44100, 2, vorbis, false},
+        {"short44s.wav", 44100, 2, {}, false},
+        {"short44s.mp3", 44100, 2, {}, false},
+    };
+    QTemporaryDir dir;
+    for (const ShortFile& file : files) {
+        const QString path =
+            file.kept ? kelotest::regressionInput(file.name) : dir.filePath(file.name);
+        if (!file.kept)
+            kelotest::makeSound(path, kelotest::SoundSignal::sine, file.rate, file.channels, 0.6,
+                                file.encodeArgs);
+        for (const int rate : {file.rate, sRate}) {
+            SCOPED_TRACE(std::string(file.name) + " at " + std::to_string(rate));
+            const GlobalFormat format({rate, AV_SAMPLE_FMT_FLT, 3});
+            const QVector<float> expected = kelotest::referenceDecode(path, rate, 2);
+            const qint64 count = expected.count() / 2;
+            // fresh, after a read past the end, and again after itself
+            for (const QList<int>& order : {QList<int>{0}, QList<int>{1, 0}, QList<int>{0, 0}}) {
+                SCOPED_TRACE(order.count() == 1 ? "fresh" : order.first() ? "after 1" : "again");
+                const auto stream = AudioStreamsData::sOpen(path);
+                std::shared_ptr<Samples> block;
+                for (const int s : order)
+                    block = readSecond(stream, s);
+                ASSERT_TRUE(block);
+                ASSERT_EQ(block->sampleRange().min, 0);
+                ASSERT_GE(block->sampleCount(), count);
+                double worst = 0;
+                qint64 worstAt = -1;
+                for (qint64 i = 0; i < count; i++) {
+                    for (int c = 0; c < 2; c++) {
+                        const double d =
+                            std::abs(sampleAt(*block, i, c) - expected[int(i * 2 + c)]);
+                        if (d > worst) {
+                            worst = d;
+                            worstAt = i;
+                        }
+                    }
+                }
+                EXPECT_LT(worst, 1e-6) << "at sample " << worstAt;
+                // once read to its end, the Ogg demuxer no longer trims the encoder's padding
+                // of the last block
+                EXPECT_LE(block->sampleCount() - count, kVorbisBlock * rate / file.rate);
+            }
+        }
+    }
 }
 
 // How alike the two channels run over the samples: 1 the same, -1 opposite.
