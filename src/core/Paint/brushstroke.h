@@ -26,8 +26,8 @@ public:
                   double largestStep) const;
     // The same, for the steps that come within `within` alone: a far part of the segment
     // costs nothing. The kept steps are the segment's own, with their pressure and time, so
-    // the brush moves at the same speed; where the segment comes back within, the brush
-    // presses anew just outside. `down` says whether the brush is on the surface at the
+    // the brush moves at the same speed; where the segment comes within, the brush presses
+    // anew on the last step before. `down` says whether the brush is on the surface at the
     // segment's start (the stroke before ended there) and, on return, at its end.
     QRect executeWithin(MyPaintBrush* brush, MyPaintSurface* surface, bool& down,
                         double largestStep, const QRectF& within) const;
