@@ -74,4 +74,37 @@ int channelDifference(const QRgb a, const QRgb b)
            << " (at most " << worst << ") from " << path.toStdString();
 }
 
+::testing::AssertionResult sameStrokeCover(const QImage& got, const QImage& expected)
+{
+    if (got.size() != expected.size())
+        return ::testing::AssertionFailure() << "the pictures differ in size";
+    long gotCover = 0;
+    long expectedCover = 0;
+    int largest = 0;
+    for (int y = 0; y < got.height(); y++) {
+        for (int x = 0; x < got.width(); x++) {
+            const int a = qAlpha(got.pixel(x, y));
+            const int b = qAlpha(expected.pixel(x, y));
+            gotCover += a;
+            expectedCover += b;
+            largest = std::max(largest, std::abs(a - b));
+        }
+    }
+    if (std::abs(gotCover - expectedCover) > expectedCover / 200 || largest > 255 / 8) {
+        return ::testing::AssertionFailure() << "covers " << gotCover << " for " << expectedCover
+                                             << ", a pixel's alpha off by up to " << largest;
+    }
+    return ::testing::AssertionSuccess() << "covers " << gotCover;
+}
+
+int markedPixels(const QImage& image)
+{
+    int count = 0;
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++)
+            count += qAlpha(image.pixel(x, y)) > 0;
+    }
+    return count;
+}
+
 } // namespace kelotest

@@ -27,6 +27,13 @@ struct GoldenTolerance
 ::testing::AssertionResult matchesGoldenWithin(const QImage& image, const QString& path,
                                                const GoldenTolerance& tolerance = {});
 
+// Whether two pictures of the same brush stroke show the same line although its dabs fall at
+// other places along it: what they cover (their alpha summed) within half a percent, and no
+// pixel's alpha off by more than an eighth. Both must be of one size.
+::testing::AssertionResult sameStrokeCover(const QImage& got, const QImage& expected);
+// How many pixels of the picture are not wholly transparent.
+int markedPixels(const QImage& image);
+
 } // namespace kelotest
 
 #endif // KELOTEST_GOLDEN_H

@@ -2,6 +2,7 @@
 
 #include "Graphics/kcanvas.h"
 #include "Paint/autotiledsurface.h"
+#include "Paint/brushreach.h"
 #include "Paint/brushstrokeset.h"
 #include "Paint/simplebrushwrapper.h"
 #include "pathbox.h"
@@ -161,8 +162,12 @@ void PathBoxRenderData::paintBrushStroke()
         sOutlineLineDistance, sOutlineLineDistance);
     const auto brush = s.fStrokeBrush->getBrush();
     setBrushColor(brush, s.fPaintColor);
+    // only what can reach the tiles the surface keeps: an outline far outside costs nothing
+    const double reach = BrushReach::sOf(brush, sets);
+    const QRectF within =
+        QRectF(surface.getAutoTilesData().pixelClampRect()).adjusted(-reach, -reach, reach, reach);
     for (const auto& set : sets)
-        set.execute(brush, surface.getMyPaintSurface(), sBrushStep);
+        set.execute(brush, surface.getMyPaintSurface(), sBrushStep, within);
 
     fBitmap = QImage();
     const auto& tiles = surface.getAutoTilesData();

@@ -114,6 +114,11 @@ void AutoTilesData::setPixelClamp(const QRect& pixels)
     mMaxTileY = int(std::ceil(pixels.bottom() / double(S)));
 }
 
+QRect AutoTilesData::pixelClampRect() const
+{
+    return tileRectToPixRect(QRect(QPoint(mMinTileX, mMinTileY), QPoint(mMaxTileX, mMaxTileY)));
+}
+
 std::shared_ptr<Tile> AutoTilesData::getTileByIndex(int column, int row) const
 {
     if (column < 0 || column >= mColumns.count() || row < 0 || row >= mRowCount)

@@ -65,6 +65,8 @@ public:
     static QRect pixRectToTileRect(const QRect& pixRect);
     // The clamp of growth, from a rectangle of surface pixels.
     void setPixelClamp(const QRect& pixels);
+    // The pixels of the tiles the clamp lets the grid grow to.
+    QRect pixelClampRect() const;
 
     std::shared_ptr<Tile> getTileByIndex(int column, int row) const;
     std::shared_ptr<Tile> getTile(int tx, int ty) const;

@@ -24,12 +24,17 @@ bool hasContour(const kPath& path)
 QRect BrushStrokeSet::execute(MyPaintBrush* brush, MyPaintSurface* surface,
                               double largestStep) const
 {
+    return execute(brush, surface, largestStep, BrushStroke::sLibraryRange());
+}
+
+QRect BrushStrokeSet::execute(MyPaintBrush* brush, MyPaintSurface* surface, double largestStep,
+                              const QRectF& within) const
+{
     QRect changed;
-    bool first = true;
-    for (const auto& stroke : fStrokes) {
-        changed |= stroke.execute(brush, surface, first, largestStep);
-        first = false;
-    }
+    // the first stroke presses, the others carry it on
+    bool down = false;
+    for (const auto& stroke : fStrokes)
+        changed |= stroke.executeWithin(brush, surface, down, largestStep, within);
     return changed;
 }
 

@@ -15,6 +15,9 @@ class BrushStrokeSet
 {
 public:
     QRect execute(MyPaintBrush* brush, MyPaintSurface* surface, double largestStep) const;
+    // Only the steps that come within `within`, as BrushStroke::executeWithin paints them.
+    QRect execute(MyPaintBrush* brush, MyPaintSurface* surface, double largestStep,
+                  const QRectF& within) const;
 
     static BrushStrokeSet sFromCubicList(const CubicList& segs, const qCubicSegment1D& time,
                                          const qCubicSegment1D& pressure,

@@ -2,6 +2,7 @@
 #define PAINTTESTSUPPORT_H
 
 #include "Paint/autotilesdata.h"
+#include "Paint/brushstroke.h"
 #include "Paint/simplebrushwrapper.h"
 
 #include <QFile>
@@ -15,6 +16,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 namespace painttest {
 
@@ -88,6 +90,84 @@ inline QImage shown(const AutoTilesData& tiles, const QRect& frame = QRect(-256,
     painter.drawImage(tiles.pixelBoundingRect().topLeft() - frame.topLeft(), grid);
     return image;
 }
+
+// A straight segment from a to b, as a path's line becomes one.
+inline qCubicSegment2D straight(const QPointF& a, const QPointF& b)
+{
+    return qCubicSegment2D(a, a + (b - a) / 3, a + (b - a) * 2 / 3, b);
+}
+
+// A stroke along the segment taking the given time, of a constant width, a pressure of 1, no
+// tilt and 2 dabs a radius.
+inline BrushStroke strokeAlong(const qCubicSegment2D& segment, const double width = 3,
+                               const double time = 1)
+{
+    const auto constant = [](const double v) { return qCubicSegment1D(v, v, v, v); };
+    BrushStroke stroke;
+    stroke.fStroke = segment;
+    stroke.fPressure = constant(1);
+    stroke.fXTilt = constant(0);
+    stroke.fYTilt = constant(0);
+    stroke.fTimeCurve = constant(time);
+    stroke.fWidthCurve = constant(width);
+    stroke.fSpacingCurve = constant(2);
+    return stroke;
+}
+
+// A surface of the painting library that paints nothing and keeps what it is asked: each
+// position handed to the library opens one atomic section, each dab is kept by its centre and
+// radius. Colour reads find nothing painted.
+class RecordingSurface
+{
+public:
+    struct Dab
+    {
+        QPointF centre;
+        double radius;
+    };
+
+    RecordingSurface()
+    {
+        mSurface.draw_dab = &sDrawDab;
+        mSurface.get_color = &sGetColor;
+        mSurface.begin_atomic = &sBeginAtomic;
+        mSurface.end_atomic = &sEndAtomic;
+        mSurface.refcount = 1;
+    }
+    Q_DISABLE_COPY(RecordingSurface)
+
+    MyPaintSurface* get() { return &mSurface; }
+    int positions() const { return mPositions; }
+    const std::vector<Dab>& dabs() const { return mDabs; }
+
+private:
+    static RecordingSurface* sOf(MyPaintSurface* surface)
+    {
+        return reinterpret_cast<RecordingSurface*>(surface);
+    }
+    static int sDrawDab(MyPaintSurface* surface, float x, float y, float radius, float, float,
+                        float, float, float, float, float, float, float, float)
+    {
+        sOf(surface)->mDabs.push_back({QPointF(x, y), radius});
+        return 1;
+    }
+    static void sGetColor(MyPaintSurface*, float, float, float, float* r, float* g, float* b,
+                          float* a)
+    {
+        *r = *g = *b = *a = 0;
+    }
+    static void sBeginAtomic(MyPaintSurface* surface) { sOf(surface)->mPositions++; }
+    static void sEndAtomic(MyPaintSurface*, MyPaintRectangle* roi)
+    {
+        if (roi)
+            *roi = MyPaintRectangle{0, 0, 0, 0};
+    }
+
+    // must stay the first member: the library hands it back to the functions above
+    MyPaintSurface mSurface{};
+    int mPositions = 0;
+    std::vector<Dab> mDabs;
+};
 
 } // namespace painttest
 
