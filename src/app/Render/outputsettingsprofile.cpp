@@ -9,6 +9,8 @@
 #include <QSaveFile>
 #include <QTextStream>
 
+#include <cstring>
+
 extern "C" {
 #include <libavutil/pixdesc.h>
 }
@@ -36,14 +38,65 @@ bool namesNone(const QString& name)
     return name.compare(kNone, Qt::CaseInsensitive) == 0;
 }
 
+// Besides ASCII letters and digits, the characters FFmpeg's names of each kind hold: a muxer may
+// have two names ("stream_segment,ssegment"), an encoder a dash ("libvpx-vp9").
+struct NameRule
+{
+    const char* what;
+    const char* punctuation;
+};
+
+const NameRule kMuxerName = {"muxer name", "_,"};
+const NameRule kEncoderName = {"encoder name", "_-"};
+const NameRule kPixelFormatName = {"pixel format name", "_"};
+const NameRule kSampleFormatName = {"sample format name", "_"};
+
+bool isNameCharacter(const QChar c, const char* const punctuation)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+           (u != 0 && u < 128 && std::strchr(punctuation, char(u)));
+}
+
+// the name as a message can show it: what is not printable ASCII as its code
+QString shown(const QString& name)
+{
+    QString text;
+    for (const QChar c : name) {
+        const ushort u = c.unicode();
+        if (u >= 0x20 && u < 0x7f)
+            text += c;
+        else if (u < 0x100)
+            text += QString("\\x%1").arg(u, 2, 16, QChar('0'));
+        else
+            text += QString("\\u%1").arg(u, 4, 16, QChar('0'));
+    }
+    return text;
+}
+
+// The name as FFmpeg reads it. FFmpeg takes a C string, so a NUL would end the name early and
+// find another than the one written, which the next save would change: throws naming the value
+// unless every character is one FFmpeg's names of that kind hold (their letters in either case,
+// as FFmpeg finds muxers without case).
+QByteArray checkedName(const QString& name, const NameRule& rule)
+{
+    for (const QChar c : name) {
+        if (!isNameCharacter(c, rule.punctuation))
+            RuntimeThrow(QString("Invalid %1 '%2'").arg(rule.what, shown(name)));
+    }
+    return name.toUtf8();
+}
+
 const AVOutputFormat* muxerNamed(const QString& name)
 {
-    return namesNone(name) ? nullptr : av_guess_format(name.toUtf8(), nullptr, nullptr);
+    const QByteArray checked = checkedName(name, kMuxerName);
+    return namesNone(name) ? nullptr : av_guess_format(checked, nullptr, nullptr);
 }
 
 const AVCodec* encoderNamed(const QString& name)
 {
-    return namesNone(name) ? nullptr : avcodec_find_encoder_by_name(name.toUtf8());
+    const QByteArray checked = checkedName(name, kEncoderName);
+    return namesNone(name) ? nullptr : avcodec_find_encoder_by_name(checked);
 }
 
 QString encoderName(const AVCodec* codec)
@@ -138,7 +191,6 @@ void OutputSettingsProfile::save()
 
 void OutputSettingsProfile::setValue(const QString& key, const QString& value, const QString& line)
 {
-    const QByteArray utf8 = value.toUtf8();
     if (key == "Name")
         mName = value;
     else if (key == "Format")
@@ -148,7 +200,7 @@ void OutputSettingsProfile::setValue(const QString& key, const QString& value, c
     else if (key == "Video codec")
         mSettings.videoCodec = encoderNamed(value);
     else if (key == "Pixel format")
-        mSettings.videoPixelFormat = av_get_pix_fmt(utf8);
+        mSettings.videoPixelFormat = av_get_pix_fmt(checkedName(value, kPixelFormatName));
     else if (key == "Video bitrate")
         mSettings.videoBitrate = value.toInt();
     else if (key == "Audio enabled")
@@ -156,7 +208,7 @@ void OutputSettingsProfile::setValue(const QString& key, const QString& value, c
     else if (key == "Audio codec")
         mSettings.audioCodec = encoderNamed(value);
     else if (key == "Sample format")
-        mSettings.audioSampleFormat = av_get_sample_fmt(utf8);
+        mSettings.audioSampleFormat = av_get_sample_fmt(checkedName(value, kSampleFormatName));
     else if (key == "Channel layout")
         mSettings.audioChannelsLayout = layoutOf(value);
     else if (key == "Audio sample-rate")

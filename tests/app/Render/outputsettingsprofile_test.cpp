@@ -160,13 +160,20 @@ TEST_F(OutputSettingsProfileTest, WhatLoadsSavesToWhatLoadsTheSame)
 {
     const QString copy = profilesDir() + "/copy.kProf";
     writeFile(copy, "Name: Q\nAudio enabled: true\nChannel layout: 0x5\n");
+    // FFmpeg matches muxer names without case and takes either name of a muxer that has two
+    const QString names = profilesDir() + "/names.kProf";
+    writeFile(names, "Format: MP4\nVideo enabled: true\nVideo codec: libvpx-vp9\n");
+    const QString twoNames = profilesDir() + "/two.kProf";
+    writeFile(twoNames, "Format: stream_segment,ssegment\n");
     const struct
     {
         QString path;
         uint64_t layout;
     } cases[] = {{profileFromInput("output-profile-no-layout.kprof"), AV_CH_LAYOUT_STEREO},
                  {profileFromInput("output-profile-format-NULL.kprof"), 0},
-                 {copy, 0x5}};
+                 {copy, 0x5},
+                 {names, 0},
+                 {twoNames, 0}};
     for (const auto& c : cases) {
         OutputSettingsProfile loaded;
         loaded.load(c.path);
@@ -177,6 +184,42 @@ TEST_F(OutputSettingsProfileTest, WhatLoadsSavesToWhatLoadsTheSame)
         again.load(loaded.getPath());
         EXPECT_EQ(recordOf(again.getSettings()).toHex(), recordOf(loaded.getSettings()).toHex())
             << c.path.toStdString();
+    }
+}
+
+TEST_F(OutputSettingsProfileTest, NamesFFmpegCannotTakeWholeFailNamingTheValue)
+{
+    int files = 0;
+    const auto withLine = [&files](const QByteArray& line) {
+        const QString path = profilesDir() + QString("/case%1.kProf").arg(files++);
+        writeFile(path, "Name: N\n" + line + "\n");
+        return path;
+    };
+    const struct
+    {
+        QString path;
+        const char* failure;
+    } cases[] = {
+        // FFmpeg would read "null", find its null muxer and save it as no muxer
+        {profileFromInput("output-profile-format-null-nul.kprof"),
+         R"(Invalid muxer name 'null\x00')"},
+        {withLine("Format: mp4\x01"), R"(Invalid muxer name 'mp4\x01')"},
+        {withLine("Format: mp-4"), "Invalid muxer name 'mp-4'"},
+        {withLine("Format: mp4\xc3\xa9"), R"(Invalid muxer name 'mp4\xe9')"},
+        {withLine(QByteArray("Video codec: mpeg4\0", 19)), R"(Invalid encoder name 'mpeg4\x00')"},
+        {withLine(QByteArray("Audio codec: aac\0", 17)), R"(Invalid encoder name 'aac\x00')"},
+        {withLine(QByteArray("Pixel format: yuv420p\0", 22)),
+         R"(Invalid pixel format name 'yuv420p\x00')"},
+        {withLine(QByteArray("Sample format: fltp\0", 20)),
+         R"(Invalid sample format name 'fltp\x00')"},
+    };
+    for (const auto& c : cases) {
+        OutputSettingsProfile profile;
+        const std::string failure = failureOf([&] { profile.load(c.path); });
+        EXPECT_NE(failure.find(c.failure), std::string::npos) << c.failure << "\n" << failure;
+        EXPECT_EQ(profile.getSettings().outputFormat, nullptr) << c.failure;
+        EXPECT_EQ(profile.getSettings().videoCodec, nullptr) << c.failure;
+        EXPECT_EQ(profile.getSettings().audioCodec, nullptr) << c.failure;
     }
 }
 

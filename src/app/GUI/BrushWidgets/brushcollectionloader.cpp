@@ -40,6 +40,7 @@ struct BrushFile
     int collection = 0;
 
     bool isBrush = false;
+    // the checked text, which libmypaint reads
     QByteArray whole;
     QImage preview;
     // why the file was refused, told on the GUI thread
@@ -50,10 +51,11 @@ struct BrushFile
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        whole = file.readAll();
+        const QByteArray bytes = file.readAll();
         file.close();
         try {
-            gCheckBrushFile(path, whole);
+            // the brush is made from what was checked, never from the bytes as they stand
+            whole = gCheckedBrushFile(path, bytes);
         } catch (...) {
             refusal = std::current_exception();
             return;

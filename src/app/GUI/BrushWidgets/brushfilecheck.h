@@ -4,10 +4,13 @@
 #include <QByteArray>
 #include <QString>
 
-// Checks a brush file against libmypaint's own table before the library reads it: the
-// library aborts the whole program on a curve it cannot take, and a setting far beyond its
-// range can make one stroke take minutes. Throws naming the setting or input and why.
-// Settings and inputs the library does not know are left to it, which skips them.
-void gCheckBrushFile(const QString& path, const QByteArray& whole);
+// Checks a brush file before libmypaint reads it: the library aborts the whole program on a
+// curve it cannot take, reads a null pointer where it expects an object, and a setting far
+// beyond what real brushes use can make one stroke take minutes. Returns the text for the
+// library to read, the checked document written again: the library must read what was
+// checked, not its own reading of the bytes (of a key held twice it takes another copy).
+// Throws naming the file, the setting or input and why. Settings and inputs the library does
+// not know are left to it, which skips them.
+[[nodiscard]] QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole);
 
 #endif // BRUSHFILECHECK_H

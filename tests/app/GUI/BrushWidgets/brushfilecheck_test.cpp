@@ -1,7 +1,14 @@
 #include "GUI/BrushWidgets/brushfilecheck.h"
 #include "support/kelotest.h"
 
+#include <QDirIterator>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
+#include <mypaint-brush.h>
 
 namespace {
 
@@ -19,6 +26,13 @@ QByteArray withBase(const char* setting, const char* value)
            value + R"(, "inputs": {}}}})";
 }
 
+// a setting of that base value whose pressure curve rises to top
+QByteArray rising(const char* setting, const char* base, const char* top)
+{
+    return QByteArray(R"({"version": 3, "settings": {")") + setting + R"(": {"base_value": )" +
+           base + R"(, "inputs": {"pressure": [[0, 0], [1, )" + top + "]]}}}}";
+}
+
 QByteArray points(const int count)
 {
     QByteArray list = "[";
@@ -27,13 +41,32 @@ QByteArray points(const int count)
     return list + "]";
 }
 
+struct CheckCase
+{
+    QByteArray file;
+    const char* failure; // empty when the brush passes
+};
+
+void expectChecked(const CheckCase& c)
+{
+    const std::string chain = kelotest::failureChainOf([&]() {
+        const QByteArray checked = gCheckedBrushFile("/b/x.myb", c.file);
+        // what passes is what the library reads
+        MyPaintBrush* const brush = mypaint_brush_new();
+        mypaint_brush_from_string(brush, checked.constData());
+        mypaint_brush_unref(brush);
+    });
+    if (!*c.failure) {
+        EXPECT_EQ(chain, "") << c.file.toStdString();
+        return;
+    }
+    EXPECT_NE(chain.find("Brush file '/b/x.myb' refused"), std::string::npos) << chain;
+    EXPECT_NE(chain.find(c.failure), std::string::npos) << c.file.toStdString() << "\n" << chain;
+}
+
 TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
 {
-    const struct
-    {
-        QByteArray file;
-        const char* failure; // empty when the brush passes
-    } cases[] = {
+    const CheckCase cases[] = {
         {withCurve("[[0, 0], [0.5, 1], [1, 0]]"), ""},
         // equal x is what the library takes
         {withCurve("[[0, 0], [0, 1]]"), ""},
@@ -45,10 +78,18 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
         {withCurve("[[0, 0], [1]]"), "has a point that is not two numbers"},
         {withCurve("[[0, 0], [1e9, 1]]"), "has a point beyond"},
         {withCurve("5"), "is not a list of points"},
+        // the library walks these as objects, whatever they are
+        {R"({"version": 3, "settings": {"radius_logarithmic": {"base_value": 2, "inputs": 5}}})",
+         R"(Setting radius_logarithmic's "inputs" is not an object)"},
+        {R"({"version": 3, "settings": {"radius_logarithmic": {"base_value": 2, "inputs": []}}})",
+         R"(Setting radius_logarithmic's "inputs" is not an object)"},
+        {R"({"version": 3, "settings": {"opaque": [1, 2]}})", "Setting opaque is not an object"},
+        {R"({"version": 3, "settings": {"opaque": {"base_value": 1}}})", ""},
         // inputs and settings the library does not know are its own to skip
         {R"({"settings": {"radius_logarithmic": {"base_value": 2, "inputs": {"wind": [[1, 0]]}}}})",
          ""},
         {withBase("no_such_setting", "1000"), ""},
+        {R"({"version": 3, "settings": {"no_such_setting": 5}})", ""},
         {withBase("smudge_radius_log", "1.6"), ""},
         {withBase("smudge_radius_log", "5.0"),
          "Setting smudge_radius_log is 5, outside -1.6 to 1.6"},
@@ -56,17 +97,132 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
         {withBase("smudge_radius_log", "\"big\""), "has a base value that is no number"},
         {"{ not a brush", "Not a brush file"},
         {"{}", "Not a brush file: no settings"},
+        {"[]", "Not a brush file: no settings"},
+    };
+    for (const auto& c : cases)
+        expectChecked(c);
+}
+
+TEST(BrushFileCheck, RefusesSettingsThatWouldStallPaintingNamingTheValue)
+{
+    const char* const tooLong = ": painting with it would take too long";
+    const CheckCase cases[] = {
+        // up to each limit, whether the base value or its curves take the setting there
+        {withBase("dabs_per_actual_radius", "100"), ""},
+        {rising("dabs_per_actual_radius", "50", "50"), ""},
+        {withBase("dabs_per_actual_radius", "200"),
+         "Setting dabs_per_actual_radius can reach 200, beyond 100"},
+        {rising("dabs_per_actual_radius", "50", "51"),
+         "Setting dabs_per_actual_radius can reach 101, beyond 100"},
+        {withBase("dabs_per_basic_radius", "20"), ""},
+        {rising("dabs_per_basic_radius", "6", "15"),
+         "dabs_per_basic_radius can reach 21, beyond 20"},
+        {withBase("dabs_per_second", "200"), ""},
+        {rising("dabs_per_second", "80", "1000"), "dabs_per_second can reach 1080, beyond 200"},
+        {withBase("radius_by_random", "1.5"), ""},
+        {rising("radius_by_random", "0", "7"), "radius_by_random can reach 7, beyond 2"},
+        {rising("smudge_radius_log", "0", "2"), ""},
+        {rising("smudge_radius_log", "0", "5"), "smudge_radius_log can reach 5, beyond 2"},
+        {rising("radius_logarithmic", "1", "6"), ""},
+        {rising("radius_logarithmic", "2", "5.5"), "radius_logarithmic can reach 7.5, beyond 7"},
+        // the painter sets the radius's base value: what the curves add is held apart
+        {rising("radius_logarithmic", "-2", "8"),
+         "Setting radius_logarithmic's curves can add 8, beyond 6"},
+        // a curve's highest point counts wherever it lies, and every curve adds its own
+        {rising("radius_by_random", "0", "0").replace("[1, 0]", "[0.5, 2.5], [1, 0]"),
+         "can reach 2.5"},
+        {R"({"version": 3, "settings": {"dabs_per_second": {"base_value": 100, "inputs": )"
+         R"({"pressure": [[0, 0], [1, 60]], "speed1": [[0, 60], [4, 0]]}}}})",
+         "dabs_per_second can reach 220"},
+        // a curve that only lowers a value does not raise it
+        {rising("dabs_per_second", "200", "-100"), ""},
     };
     for (const auto& c : cases) {
-        const std::string chain =
-            kelotest::failureChainOf([&]() { gCheckBrushFile("/b/x.myb", c.file); });
-        if (!*c.failure) {
-            EXPECT_EQ(chain, "") << c.file.toStdString();
+        expectChecked(c);
+        if (*c.failure) {
+            const std::string chain =
+                kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("/b/x.myb", c.file); });
+            EXPECT_NE(chain.find(tooLong), std::string::npos) << chain;
+        }
+    }
+}
+
+// the one setting of a checked brush file, as a document
+QJsonObject settingOf(const QByteArray& checked, const char* name)
+{
+    return QJsonDocument::fromJson(checked)
+        .object()
+        .value("settings")
+        .toObject()
+        .value(name)
+        .toObject();
+}
+
+// a brush whose opaque setting is given twice, with these pressure curves
+QByteArray twice(const char* first, const char* second)
+{
+    return QByteArray(R"({"version": 3, "settings": {)") +
+           R"("opaque": {"base_value": 1, "inputs": {"pressure": )" + first + "}}," +
+           R"("opaque": {"base_value": 1, "inputs": {"pressure": )" + second + "}}}}";
+}
+
+TEST(BrushFileCheck, TheLibraryReadsTheDocumentThatWasChecked)
+{
+    // a copy of one point, if the library read it, would abort the program
+    const QByteArray files[] = {
+        twice("[[0, 0], [1, 1]]", "[[0, 0.5]]"),
+        twice("[[0, 0.5]]", "[[0, 0], [1, 1]]"),
+        twice("[[0, 0], [1, 1]]", "[[0, 0], [0.5, 1], [1, 0]]"),
+        twice("[[0, 0], [0.5, 1], [1, 0]]", "[[0, 0], [1, 1]]"),
+    };
+    for (const QByteArray& file : files) {
+        QByteArray checked;
+        const std::string failure =
+            kelotest::failureChainOf([&]() { checked = gCheckedBrushFile("/b/x.myb", file); });
+        if (!failure.empty()) {
+            EXPECT_NE(failure.find("The pressure curve of opaque has one point"), std::string::npos)
+                << failure;
             continue;
         }
-        EXPECT_NE(chain.find("Brush file '/b/x.myb' refused"), std::string::npos) << chain;
-        EXPECT_NE(chain.find(c.failure), std::string::npos) << c.file.toStdString() << chain;
+        const int points = settingOf(checked, "opaque")
+                               .value("inputs")
+                               .toObject()
+                               .value("pressure")
+                               .toArray()
+                               .size();
+        MyPaintBrush* const brush = mypaint_brush_new();
+        EXPECT_TRUE(mypaint_brush_from_string(brush, checked.constData()));
+        EXPECT_EQ(mypaint_brush_get_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE,
+                                              MYPAINT_BRUSH_INPUT_PRESSURE),
+                  points)
+            << file.toStdString();
+        mypaint_brush_unref(brush);
+        EXPECT_EQ(checked.count(R"("opaque")"), 1);
     }
+    // everything else the file holds goes along
+    const QByteArray described = R"({"version": 3, "comment": "c", "settings": {}})";
+    EXPECT_EQ(QJsonDocument::fromJson(gCheckedBrushFile("/b/x.myb", described)),
+              QJsonDocument::fromJson(described));
+}
+
+// Every brush of the system's package passes: both of its collections, the 1.0 one that is
+// built in and the 2.0 one that users may copy into their brush folder.
+TEST(BrushFileCheck, TakesEveryInstalledBrush)
+{
+    int count = 0;
+    for (const QString root : {KELO_BRUSHES_DIR, KELO_BRUSHES_2_DIR}) {
+        QDirIterator it(root, {"*.myb"}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            const QByteArray whole = file.readAll();
+            EXPECT_EQ(kelotest::failureChainOf(
+                          [&]() { (void)gCheckedBrushFile(file.fileName(), whole); }),
+                      "");
+            count++;
+        }
+    }
+    EXPECT_EQ(count, 177 + 196);
 }
 
 } // namespace
