@@ -73,7 +73,9 @@ HddCachableCacheHandler* Canvas::getSoundCacheHandler() const
 void Canvas::queTasks()
 {
     const auto actions = Actions::sInstance;
-    if (actions && actions->smoothChange && mCurrentContainer) {
+    // a render to a file or a preview needs the scene's own frames, drag or not
+    const bool rendering = mRenderingOutput || mRenderingPreview;
+    if (actions && actions->smoothChange && mCurrentContainer && !rendering) {
         // during a drag at most one batch of the current group per drawing
         if (!mDrawnSinceQue)
             return;

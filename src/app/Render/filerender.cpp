@@ -6,11 +6,14 @@
 #include "Sound/soundcomposition.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
 #include "renderinstancesettings.h"
 #include "simplemath.h"
 #include "videoencoder.h"
 
 #include <cmath>
+#include <optional>
+#include <stdexcept>
 
 namespace {
 
@@ -21,6 +24,63 @@ SceneFrameContainer* cachedFrame(Canvas& scene, int frame)
 }
 
 } // namespace
+
+// Everything a job's render changes outside the file render, in place from before its first
+// frame is asked for until the render ends, however it ends: the scene renders at the job's
+// resolution in output-rendering mode among the visible scenes, the scheduler queues always
+// and calls the render's step, and the caches keep what the job still needs. The scene goes
+// back to its frame last, shown again once rendering is over.
+class FileRender::Run
+{
+public:
+    Run(Document& document, FrameStepper& stepper, Canvas& scene, const RenderSettings& settings,
+        const std::function<void()>& step);
+    ~Run();
+    Q_DISABLE_COPY(Run)
+
+private:
+    Document& mDocument;
+    FrameStepper& mStepper;
+    QPointer<Canvas> mScene;
+    const qreal mSavedResolution;
+};
+
+FileRender::Run::Run(Document& document, FrameStepper& stepper, Canvas& scene,
+                     const RenderSettings& settings, const std::function<void()>& step)
+    : mDocument(document), mStepper(stepper), mScene(&scene),
+      mSavedResolution(scene.getResolution())
+{
+    stepper.setCurrentScene(&scene);
+    stepper.saveFrame();
+    scene.setOutputRendering(true);
+    TaskScheduler::sInstance->setAlwaysQue(true);
+    stepper.driveBy(step);
+    // a scene no window shows renders too while its job runs
+    document.addVisibleScene(&scene);
+    if (!isZero6Dec(settings.resolution - mSavedResolution))
+        scene.setResolution(settings.resolution);
+    scene.getSceneFramesUsedRange().setRangeMin(settings.minFrame);
+    if (SoundComposition* const sound = stepper.sound())
+        sound->setMinFrameUseRange(settings.minFrame);
+}
+
+FileRender::Run::~Run()
+{
+    if (SoundComposition* const sound = mStepper.sound())
+        sound->clearUseRange();
+    if (TaskScheduler* const scheduler = TaskScheduler::sInstance) {
+        scheduler->setTaskUnderflowFunc(nullptr);
+        scheduler->setAllTasksFinishedFunc(nullptr);
+        scheduler->setAlwaysQue(false);
+    }
+    if (Canvas* const scene = mScene.data()) {
+        mDocument.removeVisibleScene(scene);
+        scene->setOutputRendering(false);
+        if (!isZero4Dec(scene->getResolution() - mSavedResolution))
+            scene->setResolution(mSavedResolution);
+    }
+    mStepper.restoreSavedFrame();
+}
 
 FileRender::FileRender(Document& document, VideoEncoder& encoder, QObject* const parent)
     : QObject(parent), mDocument(document), mEncoder(encoder), mStepper(document)
@@ -35,6 +95,8 @@ FileRender::FileRender(Document& document, VideoEncoder& encoder, QObject* const
         connect(emitter, signal, this, [this] { encodingStopped(End::failed); });
 }
 
+FileRender::~FileRender() = default;
+
 void FileRender::setRunning(const bool running)
 {
     if (mRunning == running)
@@ -48,10 +110,8 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
     Canvas* const scene = job ? job->getTargetCanvas() : nullptr;
     if (mRunning || !scene)
         return false;
-    mStepper.setCurrentScene(scene);
-    mStepper.saveFrame();
-    mSavedResolution = scene->getResolution();
     mCurrentJob = job;
+    mFailure.clear();
     setRunning(true);
     if (!mEncoder.startNewEncoding(job)) {
         // A failure was reported and has ended this render (a next one may run already);
@@ -61,13 +121,10 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
         return true;
     }
     emit started();
+    // whoever heard of the start may have stopped the render
+    if (mCurrentJob != job)
+        return true;
     const RenderSettings& settings = job->getRenderSettings();
-    // a scene no window shows renders too while its job runs
-    scene->anim_setAbsFrame(settings.minFrame);
-    mKeptVisible = scene;
-    mDocument.addVisibleScene(scene);
-    mStepper.setRange(settings.minFrame, settings.maxFrame);
-    mStepper.driveBy([this]() { nextSaveOutputFrame(); });
     mNextEncodeFrame = settings.minFrame;
     // Whole seconds of sound, up to the one holding the end of the last frame: sound past
     // the pictures is cut by the encoder, sound short of them would end the file early.
@@ -76,23 +133,12 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
     mLastSoundSecond = int(std::ceil((settings.maxFrame + 1) / fps)) - 1;
     if (!mEncoder.encodeAudio())
         mLastSoundSecond = mFirstSoundSecond - 1;
-    const int first = mStepper.currentRenderFrame();
-    scene->getSceneFramesUsedRange().setRangeMin(first);
-    if (SoundComposition* const sound = mStepper.sound()) {
-        sound->setMinFrameUseRange(first);
-        sound->scheduleFrameRange({first, first});
-    }
-    scene->anim_setAbsFrame(first);
-    scene->setOutputRendering(true);
-    TaskScheduler::sInstance->setAlwaysQue(true);
-    if (!isZero6Dec(settings.resolution - mSavedResolution)) {
-        scene->setResolution(settings.resolution);
-        mDocument.actionFinished();
-    } else {
-        mStepper.nextCurrentRenderFrame();
-        if (TaskScheduler::sAllQuedCpuTasksFinished())
-            nextSaveOutputFrame();
-    }
+    mRun = std::make_unique<Run>(mDocument, mStepper, *scene, settings,
+                                 [this]() { nextSaveOutputFrame(); });
+    if (SoundComposition* const sound = mStepper.sound())
+        sound->scheduleFrameRange({settings.minFrame, settings.minFrame});
+    mStepper.renderFrom(settings.minFrame, settings.maxFrame);
+    nextSaveOutputFrame();
     return true;
 }
 
@@ -119,6 +165,7 @@ void FileRender::handOverFrames()
         mEncoder.addContainer(cached->ref<SceneFrameContainer>());
         mNextEncodeFrame = cached->getRangeMax() + 1;
     }
+    mStepper.doneBefore(mNextEncodeFrame);
 }
 
 void FileRender::handOverSound()
@@ -158,69 +205,71 @@ void FileRender::handOverSound()
 
 void FileRender::nextSaveOutputFrame()
 {
-    if (!mStepper.scene() || !mCurrentJob)
+    if (!mRun || !mStepper.scene() || !mCurrentJob)
         return;
+    // the encoder's failure to take what it is handed ends the render at once
     handOverSound();
-    const int last = mStepper.lastRenderFrame();
+    if (!mCurrentJob)
+        return;
     // a loop, not a call back into itself: a cached run of frames queues nothing
     while (true) {
         handOverFrames();
-        if (mStepper.rangeDone())
+        if (!mCurrentJob)
+            return;
+        if (mStepper.rangeDone()) {
+            mStepper.askAgainForMissedFrame();
             break;
+        }
         mCurrentJob->setCurrentRenderFrame(mStepper.currentRenderFrame());
         // the report may have stopped the render
         if (!mCurrentJob)
             return;
         mStepper.nextCurrentRenderFrame();
         if (!TaskScheduler::sAllTasksFinished())
-            return;
+            break;
     }
-    if (mNextEncodeFrame <= last || mNextSoundSecond <= mLastSoundSecond)
+    // the encoder takes the frames in order: it would wait for ever
+    if (const std::optional<int> lost = mStepper.lostFrame())
+        return fail(QString("Frame %1 could not be rendered").arg(*lost));
+    const int last = mStepper.lastRenderFrame();
+    if (!mStepper.rangeDone() || mNextEncodeFrame <= last || mNextSoundSecond <= mLastSoundSecond)
         return;
     mCurrentJob->setCurrentRenderFrame(last);
-    mStepper.endAfterAllTasks([this]() { finishEncoding(); });
+    if (mCurrentJob)
+        mStepper.endAfterAllTasks([this]() { finishEncoding(); });
 }
 
+// The encoder writes the file's end and reports it; the scene is put back then.
 void FileRender::finishEncoding()
 {
-    TaskScheduler::sClearAllFinishedFuncs();
-    mCurrentJob = nullptr;
-    if (Canvas* const scene = mStepper.scene())
-        scene->setOutputRendering(false);
-    TaskScheduler::sInstance->setAlwaysQue(false);
-    restoreScene();
-    if (SoundComposition* const sound = mStepper.sound())
-        sound->clearUseRange();
-    mEncoder.finishEncoding();
+    if (mRun)
+        mEncoder.finishEncoding();
 }
 
-void FileRender::encodingStopped(const End end)
+void FileRender::fail(const QString& why)
+{
+    if (!mRun || !mFailure.isEmpty())
+        return;
+    mFailure = why;
+    mEncoder.interruptEncoding();
+}
+
+void FileRender::encodingStopped(End end)
 {
     // the encoder's other callers' renders are not this one's
     if (!mRunning)
         return;
+    RenderInstanceSettings* const job = mCurrentJob.data();
     mCurrentJob = nullptr;
-    if (Canvas* const scene = mStepper.scene())
-        scene->setOutputRendering(false);
-    TaskScheduler::sInstance->setAlwaysQue(false);
-    TaskScheduler::sClearAllFinishedFuncs();
-    restoreScene();
-    mStepper.restoreSavedFrame();
-    if (SoundComposition* const sound = mStepper.sound())
-        sound->clearUseRange();
-    if (mKeptVisible)
-        mDocument.removeVisibleScene(mKeptVisible);
-    mKeptVisible = nullptr;
+    if (end == End::interrupted && !mFailure.isEmpty()) {
+        const std::runtime_error failure(
+            gFailureText(__LINE__, __FILE__, __func__, mFailure.toStdString()));
+        gPrintExceptionCritical(failure);
+        if (job)
+            job->setCurrentState(RenderState::error, gFailureSummary(failure));
+        end = End::failed;
+    }
+    mRun.reset();
     setRunning(false);
     emit ended(end);
-}
-
-void FileRender::restoreScene()
-{
-    Canvas* const scene = mStepper.scene();
-    if (!scene)
-        return;
-    if (!isZero4Dec(scene->getResolution() - mSavedResolution))
-        scene->setResolution(mSavedResolution);
-    mStepper.setFrameAction(mStepper.savedFrame());
 }

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QPointer>
 
+#include <memory>
+
 class Document;
 class RenderInstanceSettings;
 class VideoEncoder;
@@ -16,6 +18,10 @@ class VideoEncoder;
 // Threading: GUI thread only. The scene renders on the scheduler's threads and the encoder's
 // steps run on the disk thread; both reach this object only through the scheduler's
 // callbacks and the encoder's signals, which arrive on the GUI thread.
+// A render runs from a job taken to the one end that reports it (ended): everything it
+// changes outside this object is set before its first frame is asked for and put back
+// there, whether the start was refused, the encoder failed, the render was stopped or the
+// file was finished.
 class FileRender : public QObject
 {
     Q_OBJECT
@@ -26,8 +32,10 @@ public:
         interrupted,
         failed
     };
+    Q_ENUM(End)
 
     FileRender(Document& document, VideoEncoder& encoder, QObject* parent = nullptr);
+    ~FileRender() override;
 
     // The job must have a scene; a start that fails leaves the scene as it was. False, with
     // nothing changed, for a job without a scene or while a render runs; ended follows any
@@ -47,27 +55,31 @@ signals:
     void ended(FileRender::End end);
 
 private:
+    class Run;
+
     void nextSaveOutputFrame();
     void handOverFrames();
     void handOverSound();
     void finishEncoding();
+    // Stops the encoder; the render ends failed, saying why.
+    void fail(const QString& why);
+    // the one end of a render, from the encoder's signals or a refused start
     void encodingStopped(End end);
-    // the frame and resolution the scene had before the render
-    void restoreScene();
     void setRunning(bool running);
 
     Document& mDocument;
     VideoEncoder& mEncoder;
     FrameStepper mStepper;
     QPointer<RenderInstanceSettings> mCurrentJob;
-    // the scene made visible for the job's render, until its end
-    QPointer<Canvas> mKeptVisible;
+    // what the running render changed, from its start to its end
+    std::unique_ptr<Run> mRun;
+    // why this object stopped the running render itself
+    QString mFailure;
     bool mRunning = false;
     int mNextEncodeFrame = 0;
     int mNextSoundSecond = 0;
     int mLastSoundSecond = -1;
     int mFirstSoundSecond = 0;
-    double mSavedResolution = 1.0;
 };
 
 #endif // FILERENDER_H

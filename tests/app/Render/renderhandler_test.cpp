@@ -1,5 +1,7 @@
 #include "app/renderfixture.h"
 
+#include "Animators/coloranimator.h"
+#include "CacheHandlers/hddcachablecachehandler.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
@@ -8,6 +10,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -134,6 +137,38 @@ TEST_F(PreviewTest, ARenderToAFileStopsThePreviewAndKeepsItOff)
     EXPECT_EQ(scene->getCurrentFrame(), 20);
     EXPECT_EQ(kelotest::probedStreams(path("during.mov")).value("0.nb_read_frames"),
               QString::number(kLastFrame + 1));
+}
+
+// An edit while the preview renders drops the frames rendered and rendering for the scene's
+// old state: they are rendered again before playback starts, so that none plays empty.
+TEST_F(PreviewTest, FramesAnEditDroppedAreRenderedBeforePlaying)
+{
+    scene->anim_setAbsFrame(0);
+    bool edited = false;
+    const auto edit = QObject::connect(scene, &Canvas::currentFrameChanged, [&](const int f) {
+        if (edited || f < 10 || handler->previewState() != PreviewState::rendering)
+            return;
+        edited = true;
+        // from the event loop, as a user's edit comes
+        QTimer::singleShot(0, scene, [this] {
+            scene->getBgColorAnimator()->setColor(QColor(0, 0, 255, 255));
+            document().actionFinished();
+        });
+    });
+    QList<int> missing;
+    const auto played = QObject::connect(handler, &RenderHandler::previewBeingPlayed, [&] {
+        for (int f = 1; f <= kLastFrame; f++) {
+            if (!scene->getSceneFramesHandler().getContainerAtFrame(f))
+                missing << f;
+        }
+    });
+    handler->renderPreview();
+    const bool playing = waitForPlaying();
+    QObject::disconnect(edit);
+    QObject::disconnect(played);
+    ASSERT_TRUE(playing);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(missing, QList<int>());
 }
 
 } // namespace

@@ -1,10 +1,15 @@
 #include "app/renderfixture.h"
 
+#include "Animators/coloranimator.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/outputsettingsprofile.h"
+#include "Sound/soundcomposition.h"
+#include "actions.h"
 #include "canvas.h"
+#include "document.h"
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
+#include "support/narrowedaffinity.h"
 #include "support/videoclips.h"
 
 #include <QDir>
@@ -15,11 +20,16 @@
 #include <QScopeGuard>
 #include <QSignalSpy>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
-#include <sched.h>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -499,15 +509,208 @@ TEST_F(RenderToFileTest, SequenceStopsAtTheFrameWhoseConversionFailed)
     EXPECT_LE(written.count(), 6);
 }
 
-// A scene whose encoder falls behind its frames: six circles crossing 640 x 360 pictures.
-constexpr int kStallFrames = 100;
-constexpr int kStallRuns = 20;
+// What a render changes outside itself while it runs.
+struct RenderSideState
+{
+    bool alwaysQue;
+    bool outputRendering;
+    std::map<Canvas*, int> visibleScenes;
+    int frame;
+    qreal resolution;
+    bool schedulerCallbacks;
+    iValueRange framesUseRange;
+    iValueRange soundUseRange;
+    bool running;
+
+    static RenderSideState of(const Document& document, Canvas& scene, const RenderHandler& handler)
+    {
+        const TaskScheduler& scheduler = *TaskScheduler::sInstance;
+        return {scheduler.alwaysQue(),
+                scene.isRenderingOutput(),
+                document.getVisibleScenes(),
+                scene.getCurrentFrame(),
+                scene.getResolution(),
+                scheduler.hasCallbacks(),
+                scene.getSceneFramesUsedRange().range(),
+                scene.getSoundComposition()->useRange().range(),
+                handler.outputRendering()};
+    }
+};
+
+void expectSame(const RenderSideState& after, const RenderSideState& before)
+{
+    EXPECT_EQ(after.alwaysQue, before.alwaysQue) << "always-queue";
+    EXPECT_EQ(after.outputRendering, before.outputRendering) << "output rendering";
+    EXPECT_EQ(after.visibleScenes, before.visibleScenes) << "visible scenes";
+    EXPECT_EQ(after.frame, before.frame) << "frame";
+    EXPECT_EQ(after.resolution, before.resolution) << "resolution";
+    EXPECT_EQ(after.schedulerCallbacks, before.schedulerCallbacks) << "scheduler's callbacks";
+    EXPECT_EQ(after.framesUseRange, before.framesUseRange) << "frames' use range";
+    EXPECT_EQ(after.soundUseRange, before.soundUseRange) << "sound's use range";
+    EXPECT_EQ(after.running, before.running) << "running";
+}
+
+struct RunEndCase
+{
+    const char* name;
+    std::function<void(RenderInstanceSettings&)> setUp;
+    FileRender::End end;
+    RenderState state;
+};
+
+// However a render ends, the scene and the scheduler are as they were before it, once it has
+// told its end, and it tells it once. The scene renders at another resolution than it shows,
+// on another frame than the job's first, and no window shows it.
+TEST_F(RenderToFileTest, EveryEndPutsBackWhatTheRenderChangedAndIsToldOnce)
+{
+    const RunEndCase cases[] = {
+        {"start refused",
+         [](RenderInstanceSettings& job) {
+             OutputSettings s = videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB);
+             s.videoEnabled = false;
+             job.setOutputSettings(s);
+         },
+         FileRender::End::failed, RenderState::error},
+        {"stop as it starts",
+         [this](RenderInstanceSettings& job) {
+             FileRender& render = handler->fileRender();
+             QObject::connect(&render, &FileRender::started, &job, [&render, &job] {
+                 if (render.currentJob() == &job)
+                     render.interrupt();
+             });
+         },
+         FileRender::End::interrupted, RenderState::none},
+        {"failure", [](RenderInstanceSettings&) { FrameConverter::sSetFailFrom(5); },
+         FileRender::End::failed, RenderState::error},
+        {"a frame nothing renders",
+         [this](RenderInstanceSettings& job) {
+             // taken out of the scenes that are queued, as no caller would
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [this](int f) {
+                 if (f == 5)
+                     document().removeVisibleScene(scene);
+             });
+         },
+         FileRender::End::failed, RenderState::error},
+        {"stop",
+         [](RenderInstanceSettings& job) {
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
+                 if (f >= 5)
+                     VideoEncoder::sInterruptEncoding();
+             });
+         },
+         FileRender::End::interrupted, RenderState::none},
+        {"finish", [](RenderInstanceSettings&) {}, FileRender::End::finished,
+         RenderState::finished},
+    };
+    qRegisterMetaType<FileRender::End>();
+    document().removeVisibleScene(scene);
+    for (const RunEndCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->anim_setAbsFrame(7);
+        scene->setResolution(0.5);
+        document().actionFinished();
+        TaskScheduler::sInstance->waitTillFinished();
+        const RenderSideState before = RenderSideState::of(document(), *scene, *handler);
+        ASSERT_FALSE(before.alwaysQue);
+        ASSERT_FALSE(before.schedulerCallbacks);
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
+        job->getRenderSettings().resolution = 1;
+        c.setUp(*job);
+        QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+        const RenderState state = render(*job);
+        FrameConverter::sSetFailFrom(-1);
+        EXPECT_EQ(state, c.state);
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.at(0).at(0).value<FileRender::End>(), c.end);
+        expectSame(RenderSideState::of(document(), *scene, *handler), before);
+        QFile::remove(path("out.mov"));
+    }
+}
+
+// An edit while a job renders drops the scene's frames rendered or rendering for its old
+// state; the render asks for them again instead of waiting for them for ever.
+TEST_F(RenderToFileTest, FramesAnEditDroppedAreRenderedAgain)
+{
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
+    bool edited = false;
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [&](int f) {
+        if (f < 10 || edited)
+            return;
+        edited = true;
+        scene->getBgColorAnimator()->setColor(QColor(0, 0, 255, 255));
+        document().actionFinished();
+    });
+    ASSERT_EQ(render(*job), RenderState::finished);
+    EXPECT_TRUE(edited);
+    EXPECT_EQ(probedStreams(path("out.mov")).value("0.nb_frames"), QString::number(kLastFrame + 1));
+}
+
+// A press on a number field while a job renders makes a drag, during which a scene queues
+// only its current group's boxes for the canvas to follow: the job's frames still render.
+TEST_F(RenderToFileTest, ADragInADockWhileAJobRendersHoldsBackNoFrame)
+{
+    Actions& actions = *Actions::sInstance;
+    const auto released = qScopeGuard([&actions] { actions.finishSmoothChange(); });
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [&actions](int f) {
+        if (f >= 5)
+            actions.smoothChange = true;
+    });
+    ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+    EXPECT_TRUE(actions.smoothChange);
+    EXPECT_EQ(probedStreams(path("out.mov")).value("0.nb_frames"), QString::number(kLastFrame + 1));
+}
+
+// A render started while its scene is still drawing another frame: six circles crossing
+// 640 x 360 pictures, nothing of it cached, each render in a process of its own.
+constexpr int kStallFrames = 24;
+// where the scene stands, still drawing, when its job starts
+constexpr int kDrawnFrame = 18;
 // set in the child that the stall test starts
 constexpr char kStallChild[] = "KELO_TEST_STALL_CHILD";
+// what the child says of its render, for the parent to count
+constexpr char kStartLine[] = "render start:";
+constexpr char kEndLine[] = "render end:";
 
-// The child's side of RenderStall: one qtrle render after the other on the threads the parent
-// chose. A render whose scheduler has nothing left to do while its job still runs has
-// stalled: it is stopped and counted, and the next goes on, so the child always ends.
+// Ends the process when the test has not ended by then: a GUI thread caught in a loop would
+// never come back to the test's own wait.
+class Watchdog
+{
+public:
+    explicit Watchdog(const int seconds)
+        : mThread([this, seconds] {
+              std::unique_lock<std::mutex> lock(mMutex);
+              if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mEnded; })) {
+                  std::fprintf(stderr, "%s watchdog\n", kEndLine);
+                  std::_Exit(3);
+              }
+          })
+    {
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard<std::mutex> lock(mMutex);
+            mEnded = true;
+        }
+        mDone.notify_all();
+        mThread.join();
+    }
+    Q_DISABLE_COPY(Watchdog)
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mDone;
+    bool mEnded = false;
+    std::thread mThread;
+};
+
+// The child's side of RenderStall: one qtrle render of a fresh scene, started at once after
+// the scene moved to another frame, while that frame draws. A render whose scheduler has
+// nothing left to do while its job still runs has stalled: it is stopped and told.
 class RenderStallRun : public RenderFixture
 {
 protected:
@@ -562,84 +765,114 @@ protected:
     }
 };
 
-TEST_F(RenderStallRun, QtrleRendersOfAFullSizeScene)
+TEST_F(RenderStallRun, QtrleRenderStartedWhileTheSceneDrawsAnotherFrame)
 {
     if (qEnvironmentVariableIsEmpty(kStallChild))
         GTEST_SKIP() << "RenderStall runs it in a child of its own";
+    const Watchdog watchdog(50);
     scene = fullSizeScene();
-    int stalls = 0;
-    int others = 0;
-    int broken = 0;
-    for (int run = 0; run < kStallRuns; run++) {
-        const QString file = path(QString("run%1.mov").arg(run));
-        RenderInstanceSettings* const job =
-            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), file);
-        switch (renderWatched(*job)) {
-        case End::stalled:
-            stalls++;
-            continue;
-        case End::other:
-            others++;
-            continue;
-        case End::finished:
-            break;
-        }
-        const auto streams = kelotest::probedStreams(file);
-        // the container's count: every frame went into a file that was closed whole
-        if (streams.value("0.nb_frames") != QString::number(kStallFrames))
-            broken++;
-        QFile::remove(file);
-    }
-    std::printf("stalled runs: %d of %d\n", stalls, kStallRuns);
-    EXPECT_EQ(stalls, 0);
-    EXPECT_EQ(others, 0);
-    EXPECT_EQ(broken, 0) << "files without all their frames";
+    scene->anim_setAbsFrame(kDrawnFrame);
+    document().actionFinished();
+    const QString file = path("run.mov");
+    RenderInstanceSettings* const job = newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), file);
+    const TaskScheduler& scheduler = *TaskScheduler::sInstance;
+    std::printf("%s gpu %s, frame 0 %s\n", kStartLine,
+                scheduler.tasksOut(Hardware::gpu) > 0 ? "busy" : "idle",
+                scene->getSceneFramesHandler().getContainerAtFrame(0) ? "cached" : "not cached");
+    const End end = renderWatched(*job);
+    std::printf("%s %s\n", kEndLine,
+                end == End::finished  ? "finished"
+                : end == End::stalled ? "stalled"
+                                      : "other");
+    std::fflush(stdout);
+    ASSERT_EQ(end, End::finished);
+    // the container's count: every frame went into a file that was closed whole
+    EXPECT_EQ(kelotest::probedStreams(file).value("0.nb_frames"), QString::number(kStallFrames));
 }
 
-// A small machine: the render of RenderStallRun in a copy of this program with two CPU threads,
-// pinned to two cores. Bounded: the child stops its stalled renders, and is killed if it
+// A small machine: each render of RenderStallRun in a fresh copy of this program on as many
+// CPU threads as it has cores, pinned to them, some with busy loops on the same cores.
+// Bounded: the child stops a stalled render and has its own watchdog, and is killed if it
 // still does not end.
-class PinnedProcess : public QProcess
+struct StallCase
 {
-protected:
-    void setupChildProcess() override
-    {
-        cpu_set_t allowed;
-        if (sched_getaffinity(0, sizeof(allowed), &allowed) != 0)
-            return;
-        cpu_set_t two;
-        CPU_ZERO(&two);
-        for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < 2; cpu++) {
-            if (CPU_ISSET(cpu, &allowed)) {
-                CPU_SET(cpu, &two);
-                taken++;
-            }
-        }
-        sched_setaffinity(0, sizeof(two), &two);
-    }
+    const char* name;
+    int cores;
+    int busyLoops;
+    int runs;
 };
 
-TEST(RenderStall, QtrleRendersOnTwoPinnedThreadsNeverStall)
+// Spins on the calling thread's CPUs until it goes.
+class BusyLoops
 {
-    PinnedProcess child;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(kStallChild, "1");
-    environment.insert("KELO_TEST_CPU_THREADS", "2");
-    child.setProcessEnvironment(environment);
-    child.setProcessChannelMode(QProcess::MergedChannels);
-    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=RenderStallRun.*"});
-    ASSERT_TRUE(child.waitForStarted());
-    const bool ended = child.waitForFinished(105000);
-    if (!ended) {
-        child.kill();
-        child.waitForFinished();
+public:
+    explicit BusyLoops(const int count)
+    {
+        for (int i = 0; i < count; i++)
+            mThreads.emplace_back([this] {
+                while (!mStop.load(std::memory_order_relaxed)) {
+                }
+            });
     }
-    const std::string output = child.readAll().toStdString();
-    ASSERT_TRUE(ended) << "the child outlived its own watchdogs\n" << output;
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-    EXPECT_EQ(child.exitCode(), 0) << output;
-    EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
-    EXPECT_NE(output.find("stalled runs: 0 of"), std::string::npos) << output;
+    ~BusyLoops()
+    {
+        mStop = true;
+        for (auto& thread : mThreads)
+            thread.join();
+    }
+    Q_DISABLE_COPY(BusyLoops)
+
+private:
+    std::atomic<bool> mStop{false};
+    std::vector<std::thread> mThreads;
+};
+
+TEST(RenderStall, FreshProcessesStartedWhileTheSceneDrawsNeverStall)
+{
+    const StallCase cases[] = {
+        {"2 cores", 2, 0, 6},
+        {"1 core", 1, 0, 6},
+        {"2 cores with two busy loops", 2, 2, 4},
+    };
+    for (const StallCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        // the children and the busy loops keep the narrowed set
+        const kelotest::NarrowedAffinity pinned(c.cores);
+        ASSERT_TRUE(pinned.narrowed());
+        const BusyLoops busy(c.busyLoops);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kStallChild, "1");
+        environment.insert("KELO_TEST_CPU_THREADS", QString::number(pinned.cpus()));
+        int stalls = 0;
+        int busyStarts = 0;
+        for (int run = 0; run < c.runs; run++) {
+            QProcess child;
+            child.setProcessEnvironment(environment);
+            child.setProcessChannelMode(QProcess::MergedChannels);
+            child.start(QCoreApplication::applicationFilePath(),
+                        {"--gtest_filter=RenderStallRun.*"});
+            ASSERT_TRUE(child.waitForStarted());
+            const bool ended = child.waitForFinished(70000);
+            if (!ended) {
+                child.kill();
+                child.waitForFinished();
+            }
+            const std::string output = child.readAll().toStdString();
+            ASSERT_TRUE(ended) << "the child outlived its own watchdog\n" << output;
+            if (output.find(std::string(kStartLine) + " gpu busy") != std::string::npos)
+                busyStarts++;
+            if (output.find(std::string(kEndLine) + " stalled") != std::string::npos) {
+                stalls++;
+                continue;
+            }
+            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
+            EXPECT_EQ(child.exitCode(), 0) << output;
+            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+        }
+        std::printf("%s: %d of %d runs stalled (%d started with the GPU busy)\n", c.name, stalls,
+                    c.runs, busyStarts);
+        EXPECT_EQ(stalls, 0);
+    }
 }
 
 } // namespace

@@ -88,6 +88,8 @@ public:
     {
         mAllTasksFinishedFunc = func;
     }
+    // whether either callback is set
+    bool hasCallbacks() const { return mTaskUnderflowFunc || mAllTasksFinishedFunc; }
     // How the visible scenes queue their tasks during a scheduling pass; set by the document.
     void setSceneQueFunc(const std::function<void()>& func) { mSceneQueFunc = func; }
     // When nothing is left to do, owes the all-tasks-finished call (and the signal)
