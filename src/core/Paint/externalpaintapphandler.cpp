@@ -51,6 +51,15 @@ QString executableSetting(const ExternalPaintAppHandler::App app)
     return QString();
 }
 
+// A path (it holds a "/") must be an executable file; a bare name is looked up on PATH.
+QString foundProgram(const QString& program)
+{
+    if (!program.contains('/'))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
 // runs once the surface is in memory: at once, or when its load from disk finished
 template <class F>
 void whenInMemory(DrawableAutoTiledSurface* const surface, QObject* const guard, const F& run)
@@ -147,18 +156,13 @@ QString ExternalPaintAppHandler::sFileName(const QString& boxName)
 
 QStringList ExternalPaintAppHandler::sCommand(const QString& setting)
 {
+    // a chosen program whose path holds blanks ("My Apps/paint.AppImage") is taken whole
+    if (const QString whole = foundProgram(setting); !whole.isEmpty())
+        return {whole};
     QStringList command = QProcess::splitCommand(setting);
     if (command.isEmpty())
         return {};
-    const QString program = command.first();
-    QString found;
-    if (program.contains('/')) {
-        const QFileInfo info(program);
-        if (info.isFile() && info.isExecutable())
-            found = info.absoluteFilePath();
-    } else {
-        found = QStandardPaths::findExecutable(program);
-    }
+    const QString found = foundProgram(command.first());
     if (found.isEmpty())
         return {};
     command.first() = found;

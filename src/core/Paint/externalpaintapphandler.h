@@ -50,8 +50,9 @@ public:
     // the box name as the file and layer name: letters, digits, "_" and "-" only, at most
     // 64 characters, "Paint" when nothing is left
     static QString sFileName(const QString& boxName);
-    // the program and its arguments from the setting, the first word found on PATH or as
-    // a path; an empty program when it cannot be found
+    // The program and its arguments from the setting: the whole setting when it names an
+    // executable file (found on PATH or as a path), else its first word as a command line;
+    // empty when the program cannot be found.
     static QStringList sCommand(const QString& setting);
     static ExternalPaintAppHandler* sHandlerFor(DrawableAutoTiledSurface* surface);
     // the folder the exchange files live in, made on first use
