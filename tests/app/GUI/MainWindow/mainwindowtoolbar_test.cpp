@@ -227,18 +227,22 @@ TEST_F(MainWindowToolBarTest, UndoingANewEmptyFrameOverAStrokeShowsTheStrokeAgai
     ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 0);
     EXPECT_TRUE(canvasShows(view, painted));
 
-    const QString path = dir.filePath("undone.kl");
-    window().saveFile(path);
+    const QStringList saved = {dir.filePath("undone.kl"), dir.filePath("undone.xkl")};
+    for (const QString& path : saved)
+        window().saveFile(path);
     ASSERT_TRUE(window().closeProject());
-    window().openFile(path);
-    ASSERT_EQ(document().getScenes().count(), 1);
-    Canvas* const read = document().getScenes().first().get();
-    ASSERT_EQ(read->getContainedBoxesCount(), 1);
-    const auto readBox = read->getContainedBoxes().first()->toPaintBox();
-    ASSERT_NE(readBox, nullptr);
-    EXPECT_EQ(readBox->getSurface()->anim_getKeyCount(), 0);
-    EXPECT_EQ(readBox->getSurface()->getSurface(0)->toImage(false), painting);
-    ASSERT_TRUE(window().closeProject());
+    for (const QString& path : saved) {
+        SCOPED_TRACE(path.toStdString());
+        window().openFile(path);
+        ASSERT_EQ(document().getScenes().count(), 1);
+        Canvas* const read = document().getScenes().first().get();
+        ASSERT_EQ(read->getContainedBoxesCount(), 1);
+        const auto readBox = read->getContainedBoxes().first()->toPaintBox();
+        ASSERT_NE(readBox, nullptr);
+        EXPECT_EQ(readBox->getSurface()->anim_getKeyCount(), 0);
+        EXPECT_EQ(readBox->getSurface()->getSurface(0)->toImage(false), painting);
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 } // namespace
