@@ -9,6 +9,7 @@
 #include "drawableautotiledsurface.h"
 #include "exceptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -58,6 +59,13 @@ QString foundProgram(const QString& program)
         return QStandardPaths::findExecutable(program);
     const QFileInfo info(program);
     return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+// When the file was last written, in milliseconds, and its size: a new save changes them.
+std::pair<qint64, qint64> fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
 // runs once the surface is in memory: at once, or when its load from disk finished
@@ -289,6 +297,7 @@ void ExternalPaintAppHandler::writeAndStart()
     }
     mFile->close();
     mFilePath = QFileInfo(mFile->fileName()).absoluteFilePath();
+    mReadStamp = fileStamp(mFilePath);
     startProcess(sCommand(mExecutable));
 }
 
@@ -344,6 +353,10 @@ void ExternalPaintAppHandler::tryReload()
 {
     if (!mEditSurface)
         return deleteLater();
+    // One save is told more than once (as it is written, its mode set after it): read once.
+    const auto stamp = fileStamp(mFilePath);
+    if (stamp == mReadStamp)
+        return;
     std::shared_ptr<OraImageQ> ora;
     try {
         ora = ImportORA::readOraFileQImage(mFilePath);
@@ -352,7 +365,11 @@ void ExternalPaintAppHandler::tryReload()
         mSettle.start();
         return;
     }
+    // written again during the read: the change that did it reads the file whole
+    if (fileStamp(mFilePath) != stamp)
+        return;
     mSettle.stop();
+    mReadStamp = stamp;
     mFailureReported = false;
     QPoint position = -mOffset;
     QImage image;

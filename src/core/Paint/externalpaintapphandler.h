@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <map>
+#include <utility>
 
 class AnimatedSurface;
 class DrawableAutoTiledSurface;
@@ -92,6 +93,8 @@ private:
     // once it held still for a second unreadable
     QTimer mSettle;
     bool mFailureReported = false;
+    // the file's time and size when last read, or as written for the program
+    std::pair<qint64, qint64> mReadStamp{-1, -1};
     bool mRegistered = false;
 
     static std::map<DrawableAutoTiledSurface*, ExternalPaintAppHandler*> sInstances;

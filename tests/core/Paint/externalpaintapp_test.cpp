@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -196,6 +197,7 @@ TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
         {"move:10,-5", "", {10, -5}, nullptr},
         {"grow:30", "rename", {0, 0}, nullptr},
         {"move:3,4", "twostep", {3, 4}, nullptr},
+        {"move:2,1", "attrib", {2, 1}, nullptr},
         {"nopivot", "", {0, 0}, "Could not find the pivot layer"},
     };
     for (const auto& each : cases) {
@@ -203,10 +205,19 @@ TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
         kelotest::clearShownMessages();
         qputenv("KELO_STANDIN_EDIT", each.edit);
         qputenv("KELO_STANDIN_WRITE", each.write);
+        QFile::remove(log);
         const QRect before = paintedRect(*surface());
         const auto handler = edit();
         ASSERT_TRUE(handler);
+        int reloads = 0;
+        const auto counting = QObject::connect(handler, &ExternalPaintAppHandler::reloaded,
+                                               [&reloads]() { reloads++; });
+        const auto stopCounting = qScopeGuard([counting]() { QObject::disconnect(counting); });
         ASSERT_TRUE(reloaded(handler));
+        // one save is one reload, whatever else the program does to the file after it
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return logged().contains("saved"); }, 15000));
+        kelotest::waitUntil([&reloads]() { return reloads > 1; }, 500);
+        EXPECT_EQ(reloads, 1);
         EXPECT_EQ(centreColour(*surface()), QColor(Qt::blue));
         if (each.message) {
             ASSERT_EQ(kelotest::shownMessages().count(), 1);
