@@ -176,9 +176,24 @@ void AnimatedSurface::anim_addKeyAtRelFrame(const int relFrame)
 
 void AnimatedSurface::newEmptyFrame(const int relFrame)
 {
+    prp_pushUndoRedoName("New Empty Frame");
+    if (!anim_hasKeys())
+        keepBaseForUndo();
     if (const auto key = keyAt(relFrame))
         anim_removeKeyAction(key->ref<Key>());
     anim_appendKeyAction(StdSelfRef::sCreate<ASKey>(relFrame, this));
+}
+
+void AnimatedSurface::keepBaseForUndo()
+{
+    if (!getParentScene())
+        return;
+    std::shared_ptr<const AutoTilesData> kept;
+    mBaseSurface->withTiles([&kept](const AutoTilesData& tiles) {
+        kept = std::make_shared<const AutoTilesData>(tiles);
+    });
+    // recorded before the key: its undo runs after the key has gone
+    prp_addUndoRedo({[this, kept]() { setTiles(mBaseSurface.get(), *kept); }, []() {}});
 }
 
 void AnimatedSurface::loadPixmap(const QImage& image)
@@ -221,17 +236,20 @@ void AnimatedSurface::addReplaceUndoRedo(const QString& name,
     const auto after = std::make_shared<const AutoTilesData>(surface->tilesData());
     const StdPointer<DrawableAutoTiledSurface> target(surface);
     const auto replace = [this, target](const std::shared_ptr<const AutoTilesData>& tiles) {
-        const auto surface = target.get();
-        if (!surface)
-            return;
-        surface->tilesData() = *tiles;
-        surface->afterDataReplaced();
-        surface->updateTileBitmaps();
-        afterContentChanged(surface);
+        if (const auto surface = target.get())
+            setTiles(surface, *tiles);
     };
     prp_pushUndoRedoName(name);
     prp_addUndoRedo(
         {[replace, before]() { replace(before); }, [replace, after]() { replace(after); }});
+}
+
+void AnimatedSurface::setTiles(DrawableAutoTiledSurface* const surface, const AutoTilesData& tiles)
+{
+    surface->tilesData() = tiles;
+    surface->afterDataReplaced();
+    surface->updateTileBitmaps();
+    afterContentChanged(surface);
 }
 
 void AnimatedSurface::addUndoRedo(const QString& name, const QRect& pixRect)

@@ -63,7 +63,8 @@ public:
     void anim_setAbsFrame(int frame) override;
     std::shared_ptr<Key> anim_createKey() override;
     void anim_addKeyAtRelFrame(int relFrame) override;
-    // undoable; a key it replaces comes back on undo
+    // Undoable; a key it replaces comes back on undo, and so does the picture shown
+    // without keys when the new key was the first.
     void newEmptyFrame(int relFrame);
     void newEmptyFrame() { newEmptyFrame(anim_getCurrentRelFrame()); }
 
@@ -112,6 +113,11 @@ private:
     void afterKeyRemoved(Key* key);
     // what shows the surface changed, wherever it is shown
     void afterContentChanged(DrawableAutoTiledSurface* surface);
+    // Removing the last key leaves its picture as the content without keys. When undo takes
+    // away a key added where there were none, the picture from before comes back instead:
+    // this records it ahead of the key's addition.
+    void keepBaseForUndo();
+    void setTiles(DrawableAutoTiledSurface* surface, const AutoTilesData& tiles);
     // Records a wholesale change of a surface's tiles as one undo step.
     void addReplaceUndoRedo(const QString& name, DrawableAutoTiledSurface* surface,
                             const std::shared_ptr<const AutoTilesData>& before);

@@ -9,6 +9,7 @@
 #include "drawableautotiledsurface.h"
 #include "exceptions.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
@@ -49,6 +50,22 @@ QString executableSetting(const ExternalPaintAppHandler::App app)
         return settings->krita;
     }
     return QString();
+}
+
+// A path (it holds a "/") must be an executable file; a bare name is looked up on PATH.
+QString foundProgram(const QString& program)
+{
+    if (!program.contains('/'))
+        return QStandardPaths::findExecutable(program);
+    const QFileInfo info(program);
+    return info.isFile() && info.isExecutable() ? info.absoluteFilePath() : QString();
+}
+
+// When the file was last written, in milliseconds, and its size: a new save changes them.
+std::pair<qint64, qint64> fileStamp(const QString& path)
+{
+    const QFileInfo info(path);
+    return {info.lastModified().toMSecsSinceEpoch(), info.size()};
 }
 
 // runs once the surface is in memory: at once, or when its load from disk finished
@@ -147,18 +164,13 @@ QString ExternalPaintAppHandler::sFileName(const QString& boxName)
 
 QStringList ExternalPaintAppHandler::sCommand(const QString& setting)
 {
+    // a chosen program whose path holds blanks ("My Apps/paint.AppImage") is taken whole
+    if (const QString whole = foundProgram(setting); !whole.isEmpty())
+        return {whole};
     QStringList command = QProcess::splitCommand(setting);
     if (command.isEmpty())
         return {};
-    const QString program = command.first();
-    QString found;
-    if (program.contains('/')) {
-        const QFileInfo info(program);
-        if (info.isFile() && info.isExecutable())
-            found = info.absoluteFilePath();
-    } else {
-        found = QStandardPaths::findExecutable(program);
-    }
+    const QString found = foundProgram(command.first());
     if (found.isEmpty())
         return {};
     command.first() = found;
@@ -285,6 +297,7 @@ void ExternalPaintAppHandler::writeAndStart()
     }
     mFile->close();
     mFilePath = QFileInfo(mFile->fileName()).absoluteFilePath();
+    mReadStamp = fileStamp(mFilePath);
     startProcess(sCommand(mExecutable));
 }
 
@@ -340,6 +353,10 @@ void ExternalPaintAppHandler::tryReload()
 {
     if (!mEditSurface)
         return deleteLater();
+    // One save is told more than once (as it is written, its mode set after it): read once.
+    const auto stamp = fileStamp(mFilePath);
+    if (stamp == mReadStamp)
+        return;
     std::shared_ptr<OraImageQ> ora;
     try {
         ora = ImportORA::readOraFileQImage(mFilePath);
@@ -348,7 +365,11 @@ void ExternalPaintAppHandler::tryReload()
         mSettle.start();
         return;
     }
+    // written again during the read: the change that did it reads the file whole
+    if (fileStamp(mFilePath) != stamp)
+        return;
     mSettle.stop();
+    mReadStamp = stamp;
     mFailureReported = false;
     QPoint position = -mOffset;
     QImage image;

@@ -10,6 +10,7 @@
 
 #include <exception>
 #include <map>
+#include <utility>
 
 class AnimatedSurface;
 class DrawableAutoTiledSurface;
@@ -50,8 +51,9 @@ public:
     // the box name as the file and layer name: letters, digits, "_" and "-" only, at most
     // 64 characters, "Paint" when nothing is left
     static QString sFileName(const QString& boxName);
-    // the program and its arguments from the setting, the first word found on PATH or as
-    // a path; an empty program when it cannot be found
+    // The program and its arguments from the setting: the whole setting when it names an
+    // executable file (found on PATH or as a path), else its first word as a command line;
+    // empty when the program cannot be found.
     static QStringList sCommand(const QString& setting);
     static ExternalPaintAppHandler* sHandlerFor(DrawableAutoTiledSurface* surface);
     // the folder the exchange files live in, made on first use
@@ -91,6 +93,8 @@ private:
     // once it held still for a second unreadable
     QTimer mSettle;
     bool mFailureReported = false;
+    // the file's time and size when last read, or as written for the program
+    std::pair<qint64, qint64> mReadStamp{-1, -1};
     bool mRegistered = false;
 
     static std::map<DrawableAutoTiledSurface*, ExternalPaintAppHandler*> sInstances;

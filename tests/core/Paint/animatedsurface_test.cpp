@@ -15,6 +15,7 @@
 #include "imagelimits.h"
 #include "painttestsupport.h"
 #include "support/kelotest.h"
+#include "support/qtprinters.h"
 #include "support/streams.h"
 #include "zipfileloader.h"
 
@@ -197,6 +198,62 @@ TEST_F(AnimatedSurfaceTest, AnEmptyFrameOverAKeyIsUndoneWithTheKeyBack)
     scene->redo();
     EXPECT_NE(keyAt(0), painted);
     EXPECT_EQ(anim->anim_getKeyCount(), 1);
+}
+
+// An empty frame on a painted box without keys hides the painting; undone, whatever came
+// after it, the painting is what every frame shows and draws again.
+TEST_F(AnimatedSurfaceTest, UndoingTheFirstEmptyFrameShowsThePaintingWithoutKeysAgain)
+{
+    const struct
+    {
+        const char* what;
+        bool deleteAndRestore; // the empty frame deleted, and that undone, before its own undo
+        bool swapped;          // the painting on disk when the empty frame comes
+    } cases[] = {
+        {"undone at once", false, false},
+        {"its key deleted and back first", true, false},
+        {"the painting on disk", false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        anim->anim_removeAllKeys();
+        anim->getBaseSurface()->tilesData().clear();
+        anim->getBaseSurface()->updateTileBitmaps();
+        scene->anim_setAbsFrame(3);
+        scene->newUndoRedoSet();
+        const QImage painting = paintStroke(painttest::line({-30, 5}, {90, 140}));
+        if (c.swapped)
+            swapOut(*anim->getBaseSurface());
+        anim->newEmptyFrame(3);
+        scene->newUndoRedoSet();
+        EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo New Empty Frame");
+        ASSERT_NE(keyAt(3), nullptr);
+        EXPECT_TRUE(anim->getCurrentSurface()->tilesData().tileBoundingRect().isEmpty());
+        if (c.deleteAndRestore) {
+            anim->anim_removeKeyAction(keyAt(3)->ref<Key>());
+            scene->newUndoRedoSet();
+            scene->undo();
+        }
+        scene->undo();
+        EXPECT_FALSE(anim->anim_hasKeys());
+        EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
+        EXPECT_EQ(shown(3), painting);
+        EXPECT_EQ(shown(-40), painting);
+        QImage drawn;
+        ASSERT_EQ(anim->getFrameImage(3, drawn), nullptr);
+        EXPECT_FALSE(drawn.isNull()) << "the frame draws the painting";
+        // redone, the empty frame hides the painting again, and undone once more shows it
+        scene->redo();
+        ASSERT_NE(keyAt(3), nullptr);
+        EXPECT_TRUE(anim->getCurrentSurface()->tilesData().tileBoundingRect().isEmpty());
+        scene->undo();
+        EXPECT_EQ(shown(3), painting);
+        // the painting's own steps still undo and redo on it
+        scene->undo();
+        EXPECT_TRUE(anim->getBaseSurface()->tilesData().tileBoundingRect().isEmpty());
+        scene->redo();
+        EXPECT_EQ(shown(3), painting);
+    }
 }
 
 TEST_F(AnimatedSurfaceTest, LoadingAnImageUndoesAndRedoesExactly)

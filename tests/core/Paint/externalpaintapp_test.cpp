@@ -14,7 +14,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -91,6 +93,15 @@ protected:
             return {};
         return QString::fromUtf8(file.readAll()).split('\n', Qt::SkipEmptyParts);
     }
+    // a copy of the stand-in program at the path under the test's folder
+    QString standInUnder(const QString& path) const
+    {
+        const QString copy = dir.filePath(path);
+        QDir().mkpath(QFileInfo(copy).absolutePath());
+        QFile::copy(KELO_PAINT_STANDIN, copy);
+        QFile::setPermissions(copy, QFile::permissions(KELO_PAINT_STANDIN));
+        return copy;
+    }
     QStringList exchangeFiles() const
     {
         return QDir(ExternalPaintAppHandler::sExchangeDir()).entryList(QDir::Files);
@@ -105,9 +116,13 @@ protected:
     const QString log = dir.filePath("args.log");
 };
 
+// A setting that names a program file is that program, blanks in its path and all; any
+// other setting is a command line.
 TEST_F(ExternalApps, TheFileIsOneArgumentInsideTheExchangeFolder)
 {
     qputenv("KELO_STANDIN_EDIT", "");
+    const QString spaced = standInUnder("My Apps/paint stand-in");
+    const auto quoted = [](const QString& path) { return "\"" + path + "\""; };
     const struct
     {
         QString setting;
@@ -116,11 +131,13 @@ TEST_F(ExternalApps, TheFileIsOneArgumentInsideTheExchangeFolder)
         QString file;
     } cases[] = {
         {KELO_PAINT_STANDIN, "a\"b $(id) ../../x", {}, "a_b___id________x_0"},
-        {QString(KELO_PAINT_STANDIN) + " --flag \"two words\"",
+        {quoted(KELO_PAINT_STANDIN) + " --flag \"two words\"",
          "",
          {"--flag", "two words"},
          "Paint_0"},
         {QString(KELO_PAINT_STANDIN), QString(80, 'n'), {}, QString(64, 'n') + "_0"},
+        {spaced, "", {}, "Paint_0"},
+        {quoted(spaced) + " --new", "", {"--new"}, "Paint_0"},
     };
     for (const auto& each : cases) {
         SCOPED_TRACE(each.name.toStdString());
@@ -145,16 +162,27 @@ TEST_F(ExternalApps, TheFileIsOneArgumentInsideTheExchangeFolder)
 
 TEST_F(ExternalApps, AProgramThatCannotBeFoundIsReportedLeavingNoFile)
 {
-    settings.krita = "kelo-no-such-paint-program --new";
-    const QStringList before = exchangeFiles();
-    const QPointer<ExternalPaintAppHandler> handler = edit();
-    ASSERT_EQ(kelotest::shownMessages().count(), 1);
-    EXPECT_EQ(kelotest::shownMessages().first().text,
-              "Could not open Krita using \"kelo-no-such-paint-program --new\".\n"
-              "Make sure the path to Krita executable is valid.");
-    EXPECT_EQ(exchangeFiles(), before);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_FALSE(handler);
+    // a file that is no program, whose path holds a blank
+    const QString notAProgram = dir.filePath("My Apps/notes.txt");
+    ASSERT_TRUE(QDir(dir.path()).mkpath("My Apps"));
+    QFile notes(notAProgram);
+    ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+    notes.close();
+    for (const QString& setting : {QString("kelo-no-such-paint-program --new"), notAProgram}) {
+        SCOPED_TRACE(setting.toStdString());
+        kelotest::clearShownMessages();
+        settings.krita = setting;
+        const QStringList before = exchangeFiles();
+        const QPointer<ExternalPaintAppHandler> handler = edit();
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(kelotest::shownMessages().first().text,
+                  "Could not open Krita using \"" + setting +
+                      "\".\n"
+                      "Make sure the path to Krita executable is valid.");
+        EXPECT_EQ(exchangeFiles(), before);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_FALSE(handler);
+    }
 }
 
 TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
@@ -169,6 +197,7 @@ TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
         {"move:10,-5", "", {10, -5}, nullptr},
         {"grow:30", "rename", {0, 0}, nullptr},
         {"move:3,4", "twostep", {3, 4}, nullptr},
+        {"move:2,1", "attrib", {2, 1}, nullptr},
         {"nopivot", "", {0, 0}, "Could not find the pivot layer"},
     };
     for (const auto& each : cases) {
@@ -176,10 +205,19 @@ TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
         kelotest::clearShownMessages();
         qputenv("KELO_STANDIN_EDIT", each.edit);
         qputenv("KELO_STANDIN_WRITE", each.write);
+        QFile::remove(log);
         const QRect before = paintedRect(*surface());
         const auto handler = edit();
         ASSERT_TRUE(handler);
+        int reloads = 0;
+        const auto counting = QObject::connect(handler, &ExternalPaintAppHandler::reloaded,
+                                               [&reloads]() { reloads++; });
+        const auto stopCounting = qScopeGuard([counting]() { QObject::disconnect(counting); });
         ASSERT_TRUE(reloaded(handler));
+        // one save is one reload, whatever else the program does to the file after it
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return logged().contains("saved"); }, 15000));
+        kelotest::waitUntil([&reloads]() { return reloads > 1; }, 500);
+        EXPECT_EQ(reloads, 1);
         EXPECT_EQ(centreColour(*surface()), QColor(Qt::blue));
         if (each.message) {
             ASSERT_EQ(kelotest::shownMessages().count(), 1);

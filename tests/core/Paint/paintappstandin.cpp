@@ -1,6 +1,6 @@
 // Stands in for an outside paint program in the tests: logs its arguments, then, as the
 // environment says, changes the OpenRaster file it was given (its last argument) and
-// writes it back in place, by a rename, or in two steps.
+// writes it back in place, by a rename, in two steps, or in place with its mode set again.
 #include "Ora/creatorora.h"
 #include "Ora/importora.h"
 
@@ -87,6 +87,12 @@ void write(const QString& path, const QByteArray& bytes, const QString& how)
         QThread::msleep(300);
     }
     file.write(how == "twostep" ? bytes.mid(bytes.size() / 2) : bytes);
+    file.close();
+    if (how == "attrib") {
+        // the saved file's mode set again, as programs that keep it do: no new content
+        QThread::msleep(300);
+        QFile::setPermissions(path, QFile::permissions(path));
+    }
 }
 
 } // namespace
@@ -110,6 +116,7 @@ int main(int argc, char** argv)
         buffer.open(QIODevice::WriteOnly);
         CreatorOra::save(&buffer, *image, false);
         write(path, bytes, env("KELO_STANDIN_WRITE"));
+        log({"saved"});
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,16 +1,21 @@
 #include "Boxes/paintbox.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/MainWindow/mainwindow.h"
 #include "GUI/actionbutton.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/switchbutton.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "app/GUI/commandsfixture.h"
+#include "app/GUI/mousedriver.h"
 #include "canvas.h"
 #include "document.h"
 #include "sizesetter.h"
 #include "support/kelotest.h"
+#include "support/qtprinters.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 
@@ -116,6 +121,128 @@ TEST_F(MainWindowToolBarTest, NewEmptyFrameGivesThePaintedBoxAnEmptyPictureHere)
     pressButton();
     EXPECT_EQ(surface->anim_getKeyAtRelFrame<ASKey>(6), nullptr);
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// What the canvas draws inside its focus frame.
+QImage drawn(CanvasWindow* view)
+{
+    const QImage frame = view->grabFramebuffer().convertToFormat(QImage::Format_ARGB32);
+    return frame.copy(frame.rect().adjusted(4, 4, -4, -4));
+}
+
+// The pixels of two pictures of the canvas that differ by more than a rounding.
+int differingPixels(const QImage& a, const QImage& b)
+{
+    int count = 0;
+    for (int row = 0; row < a.height(); row++) {
+        for (int column = 0; column < a.width(); column++) {
+            const QRgb p = a.pixel(column, row);
+            const QRgb q = b.pixel(column, row);
+            const int most = qMax(qMax(qAbs(qRed(p) - qRed(q)), qAbs(qGreen(p) - qGreen(q))),
+                                  qMax(qAbs(qBlue(p) - qBlue(q)), qAbs(qAlpha(p) - qAlpha(q))));
+            count += most > 16 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+// Waits until the canvas draws the picture; the count of differing pixels seen last when
+// it does not.
+::testing::AssertionResult canvasShows(CanvasWindow* view, const QImage& picture)
+{
+    int seen = 0;
+    const bool shown = QTest::qWaitFor(
+        [&] {
+            seen = differingPixels(drawn(view), picture);
+            return seen == 0;
+        },
+        5000);
+    if (shown)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << seen << " pixels differ";
+}
+
+// A stroke painted in a new box, hidden by "New Empty Frame" and that undone with Ctrl+Z: the
+// canvas draws the stroke again, also after going to another frame and back, and the saved
+// project holds it, with no key.
+TEST_F(MainWindowToolBarTest, UndoingANewEmptyFrameOverAStrokeShowsTheStrokeAgain)
+{
+    QTemporaryDir dir;
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    document().actionFinished();
+    settle();
+    const auto view = window().findChild<CanvasWindow*>();
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const auto& visible = document().getVisibleScenes();
+        return visible.find(scene) != visible.end();
+    }));
+    QTest::keyClick(&window(), Qt::Key_F5);
+    ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+    document().setBrushColor(Qt::black);
+    kelotest::MouseDriver mouse(view);
+    const QPoint start = view->rect().center() - QPoint(100, 0);
+    const QPoint end = start + QPoint(200, 0);
+    // the pointer rests where the stroke ends, in every picture
+    mouse.move(end);
+    settle();
+    const QImage blank = drawn(view);
+
+    mouse.press(start);
+    for (int step = 1; step < 40; step++)
+        mouse.move(start + QPoint(5 * step, step % 2 ? 12 : -12));
+    mouse.release(end);
+    settle();
+    ASSERT_EQ(scene->getContainedBoxesCount(), 1);
+    const auto box = scene->getContainedBoxes().first()->toPaintBox();
+    ASSERT_NE(box, nullptr);
+    AnimatedSurface* const surface = box->getSurface();
+    ASSERT_FALSE(surface->anim_hasKeys());
+    const QImage painting = surface->getBaseSurface()->toImage(false);
+    ASSERT_FALSE(painting.isNull());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return differingPixels(drawn(view), blank) > 100; }))
+        << "the stroke is drawn";
+    TaskScheduler::sInstance->waitTillFinished();
+    settle();
+    const QImage painted = drawn(view);
+
+    QToolBar* const toolBar = window().findChild<QToolBar*>();
+    ASSERT_NE(toolBar, nullptr);
+    QWidget* const button = toolBar->widgetForAction(window().newEmptyFrameEntry());
+    ASSERT_NE(button, nullptr);
+    QTest::mouseClick(button, Qt::LeftButton);
+    ASSERT_EQ(surface->anim_getKeyCount(), 1);
+    EXPECT_TRUE(canvasShows(view, blank)) << "the new frame is empty";
+
+    QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_FALSE(surface->anim_hasKeys());
+    EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo Insert Paint Box");
+    EXPECT_EQ(scene->getUndoRedoStack()->redoText(), "Redo New Empty Frame");
+    EXPECT_TRUE(canvasShows(view, painted));
+    QTest::keyClick(&window(), Qt::Key_Right);
+    ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 1);
+    EXPECT_TRUE(canvasShows(view, painted));
+    QTest::keyClick(&window(), Qt::Key_Left);
+    ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 0);
+    EXPECT_TRUE(canvasShows(view, painted));
+
+    const QStringList saved = {dir.filePath("undone.kl"), dir.filePath("undone.xkl")};
+    for (const QString& path : saved)
+        window().saveFile(path);
+    ASSERT_TRUE(window().closeProject());
+    for (const QString& path : saved) {
+        SCOPED_TRACE(path.toStdString());
+        window().openFile(path);
+        ASSERT_EQ(document().getScenes().count(), 1);
+        Canvas* const read = document().getScenes().first().get();
+        ASSERT_EQ(read->getContainedBoxesCount(), 1);
+        const auto readBox = read->getContainedBoxes().first()->toPaintBox();
+        ASSERT_NE(readBox, nullptr);
+        EXPECT_EQ(readBox->getSurface()->anim_getKeyCount(), 0);
+        EXPECT_EQ(readBox->getSurface()->getSurface(0)->toImage(false), painting);
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 } // namespace
