@@ -266,7 +266,7 @@ void FileRender::encodingStopped(End end)
             gFailureText(__LINE__, __FILE__, __func__, mFailure.toStdString()));
         gPrintExceptionCritical(failure);
         if (job)
-            job->setCurrentState(RenderState::error, gFailureSummary(failure));
+            job->setCurrentState(RenderState::error, gInnermostMessage(failure));
         end = End::failed;
     }
     mRun.reset();
