@@ -8,6 +8,7 @@
 #include <QRunnable>
 #include <QThreadPool>
 
+#include "support/postedcalls.h"
 #include "threadcputime.h"
 
 #include <benchmark/benchmark.h>
@@ -59,10 +60,18 @@ private:
 
 // Every tenth task waits for the one before it. Also reports the GUI thread's
 // CPU time per task: the GUI thread dispatches and handles reports, and must
-// stay free for drawing and input.
-void BM_SchedulerThroughput(benchmark::State& state)
+// stay free for drawing and input; and the events the scheduler posts itself to
+// pay its callbacks.
+void runThroughput(benchmark::State& state, const bool rendering)
 {
     TaskScheduler scheduler;
+    kelotest::PostedCalls posted;
+    scheduler.installEventFilter(&posted);
+    if (rendering) {
+        scheduler.setAlwaysQue(true);
+        scheduler.setTaskUnderflowFunc([]() {});
+        scheduler.setAllTasksFinishedFunc([]() {});
+    }
     double guiCpu = 0;
     for (auto _ : state) {
         const double cpuStart = threadCpuMicroseconds();
@@ -83,8 +92,22 @@ void BM_SchedulerThroughput(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * kTaskCount);
     state.counters["gui_cpu_us_per_task"] = guiCpu / (state.iterations() * kTaskCount);
+    state.counters["callback_events"] = double(posted.count) / state.iterations();
+}
+
+void BM_SchedulerThroughput(benchmark::State& state)
+{
+    runThroughput(state, false);
 }
 BENCHMARK(BM_SchedulerThroughput)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same while a render drives the scheduler: always-queue mode and both callbacks
+// set, so that every idle moment owes the underflow call.
+void BM_SchedulerThroughputWhileRendering(benchmark::State& state)
+{
+    runThroughput(state, true);
+}
+BENCHMARK(BM_SchedulerThroughputWhileRendering)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 class SumRunnable : public QRunnable
 {

@@ -2,7 +2,9 @@
 
 #include <QDeadlineTimer>
 #include <QEventLoop>
+#include <QMetaMethod>
 #include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QThread>
 #include <QTimer>
 
@@ -33,6 +35,32 @@ void stopExecutorsAtExit()
 }
 
 } // namespace
+
+// A call into the scheduler, counted while it runs; the callbacks owed meanwhile wait for
+// the outermost one to end. A call the event loop made (a report's handling) pays them as
+// it ends, with payOwed; whatever is still owed when the outermost call is left, by a
+// queueing call or by an exception, goes to one posted event.
+class TaskScheduler::Entry
+{
+public:
+    explicit Entry(TaskScheduler& scheduler) : mScheduler(scheduler) { mScheduler.mEntered++; }
+    ~Entry()
+    {
+        if (--mScheduler.mEntered == 0)
+            mScheduler.noteOwed();
+    }
+    Q_DISABLE_COPY(Entry)
+
+    // Only from a call the event loop made, at its end.
+    void payOwed() const
+    {
+        if (mScheduler.mEntered == 1 && !mScheduler.mPaying && mScheduler.owesCallbacks())
+            mScheduler.payOwedCallbacks();
+    }
+
+private:
+    TaskScheduler& mScheduler;
+};
 
 TaskScheduler::TaskScheduler() : TaskScheduler(AllowedCpus::sCount()) {}
 
@@ -91,6 +119,7 @@ TaskScheduler::~TaskScheduler()
 
 void TaskScheduler::initializeGpu()
 {
+    const Entry entry(*this);
     try {
         mGpuExecutor->initialize();
     } catch (...) {
@@ -103,6 +132,7 @@ void TaskScheduler::initializeGpu()
 
 void TaskScheduler::gpuThreadEnded()
 {
+    const Entry entry(*this);
     mGpuAvailable = false;
     mGpuEnded = true;
     // Nothing takes these any more: they end canceled instead of waiting forever.
@@ -115,6 +145,7 @@ void TaskScheduler::gpuThreadEnded()
     mQueHandler.cancelGpuOnly();
     processNextTasks();
     callAllTasksFinishedFunc();
+    entry.payOwed();
 }
 
 int TaskScheduler::accPreference() const
@@ -136,6 +167,7 @@ void TaskScheduler::queCpuTask(const stdsptr<kTask>& task)
 {
     if (task->isFiled())
         return;
+    const Entry entry(*this);
     if (mGpuEnded && task->hardwareSupport() == HardwareSupport::gpuOnly) {
         // No GPU thread will ever take it.
         task->cancel();
@@ -155,6 +187,7 @@ void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
 {
     if (task->isFiled())
         return;
+    const Entry entry(*this);
     mHddTasks.append(task);
     setFiled(*task, true);
     processNextQuedHddTask();
@@ -162,12 +195,14 @@ void TaskScheduler::queHddTask(const stdsptr<kTask>& task)
 
 void TaskScheduler::queTasks()
 {
+    const Entry entry(*this);
     queScheduledCpuTasks();
     processNextQuedHddTask();
 }
 
 void TaskScheduler::queScheduledCpuTasks()
 {
+    const Entry entry(*this);
     removeCanceled();
     if (!mAlwaysQue && !shouldQueMoreCpuTasks())
         return;
@@ -248,8 +283,16 @@ void TaskScheduler::oweUnderflow()
 {
     if (mTaskUnderflowFunc && (shouldQueMoreCpuTasks() || shouldQueMoreHddTasks())) {
         mUnderflowOwed = true;
-        postOwedCallbacks();
+        noteOwed();
     }
+}
+
+// Owed outside every call into the scheduler (a task canceled by its owner, the end of
+// a queueing call), the caller may still be inside a call of its own: the event loop pays.
+void TaskScheduler::noteOwed()
+{
+    if (mEntered == 0 && !mPaying && owesCallbacks())
+        postOwedCallbacks();
 }
 
 // At most one event on its way: whatever is owed when it arrives is paid once.
@@ -258,7 +301,16 @@ void TaskScheduler::postOwedCallbacks()
     if (mCallbacksPosted)
         return;
     mCallbacksPosted = true;
-    QMetaObject::invokeMethod(this, &TaskScheduler::payOwedCallbacks, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(this, &TaskScheduler::payPostedCallbacks, Qt::QueuedConnection);
+}
+
+void TaskScheduler::payPostedCallbacks()
+{
+    mCallbacksPosted = false;
+    // Not in an event loop run inside a call into the scheduler or a callback: that call's
+    // end settles what is owed.
+    if (mEntered == 0 && !mPaying && owesCallbacks())
+        payOwedCallbacks();
 }
 
 // Each callback is asked again here, since what was owed may have changed. An underflow
@@ -266,9 +318,9 @@ void TaskScheduler::postOwedCallbacks()
 // underflow call's own work owes is paid in this one.
 void TaskScheduler::payOwedCallbacks()
 {
+    const QScopedValueRollback<bool> paying(mPaying, true);
     const auto repost = qScopeGuard([this]() {
-        mCallbacksPosted = false;
-        if (mUnderflowOwed || mAllFinishedOwed)
+        if (owesCallbacks())
             postOwedCallbacks();
     });
     const bool room = shouldQueMoreCpuTasks() || shouldQueMoreHddTasks();
@@ -441,6 +493,7 @@ void TaskScheduler::finishTask(const stdsptr<kTask>& task)
 
 void TaskScheduler::afterStepsFinished(const stdsptr<kTask>& task)
 {
+    const Entry entry(*this);
     taskReturned(task);
     processNextTasks();
     callAllTasksFinishedFunc();
@@ -448,11 +501,13 @@ void TaskScheduler::afterStepsFinished(const stdsptr<kTask>& task)
 
 void TaskScheduler::afterCpuGpuTasksFinished(const TaskBatch& tasks)
 {
+    const Entry entry(*this);
     handleReports(tasks);
     drainArrivedReports();
     if (!cpuTasksBeingProcessed())
         queTasks();
     callAllTasksFinishedFunc();
+    entry.payOwed();
 }
 
 void TaskScheduler::handleReports(const TaskBatch& tasks)
@@ -496,10 +551,12 @@ void TaskScheduler::drainArrivedReports()
 
 void TaskScheduler::afterHddTasksFinished(const TaskBatch& tasks)
 {
+    const Entry entry(*this);
     handleReports(tasks);
     if (!hddTaskBeingProcessed())
         queTasks();
     callAllTasksFinishedFunc();
+    entry.payOwed();
 }
 
 int TaskScheduler::busyCpuThreads() const
@@ -573,12 +630,20 @@ void TaskScheduler::sClearAllFinishedFuncs()
     sSetAllTasksFinishedFunc(nullptr);
 }
 
+// Listened to by the all-tasks-finished function or through finishedAllQuedTasks.
+bool TaskScheduler::allFinishedHeard() const
+{
+    static const QMetaMethod signal = QMetaMethod::fromSignal(&TaskScheduler::finishedAllQuedTasks);
+    return mAllTasksFinishedFunc || isSignalConnected(signal);
+}
+
 void TaskScheduler::callAllTasksFinishedFunc()
 {
-    if (!allQuedTasksFinished())
+    // asked first: it is false at nearly every task's end, and the other takes a lock
+    if (!allQuedTasksFinished() || !allFinishedHeard())
         return;
     mAllFinishedOwed = true;
-    postOwedCallbacks();
+    noteOwed();
 }
 
 void TaskScheduler::enterCriticalMemoryState()
@@ -590,6 +655,7 @@ void TaskScheduler::finishCriticalMemoryState()
 {
     if (!mCriticalMemoryState)
         return;
+    const Entry entry(*this);
     mCriticalMemoryState = false;
     queTasks();
     processNextTasks();
@@ -597,6 +663,7 @@ void TaskScheduler::finishCriticalMemoryState()
 
 void TaskScheduler::clearTasks()
 {
+    const Entry entry(*this);
     mQueHandler.clear();
     const auto hddTasks = std::move(mHddTasks);
     mHddTasks.clear();

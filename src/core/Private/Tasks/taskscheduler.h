@@ -22,10 +22,12 @@ class ExecController;
 //
 // GUI thread only, except where a member says otherwise. Its two callbacks (the
 // underflow and the all-tasks-finished function) and finishedAllQuedTasks never run
-// inside a queueing call or a report's handling: they are owed, and one event posted to
-// the GUI thread's loop pays whatever is owed then, so a callback that queues work is
-// never re-entered from its own queueing call. clearTasks alone, asked for directly,
-// makes the all-finished call before it returns.
+// inside a queueing call or a report's handling, so a callback that queues work is never
+// re-entered from its own queueing call: they are owed, and paid once the outermost call
+// into the scheduler has ended. A report's handling, which the event loop calls, pays them
+// as it ends; what a queueing call leaves owed is paid by one event posted to the GUI
+// thread's loop. Nothing is owed, and no event posted, for a call nobody listens to.
+// clearTasks alone, asked for directly, makes the all-finished call before it returns.
 class TaskScheduler : public QObject
 {
     Q_OBJECT
@@ -92,8 +94,8 @@ public:
     bool hasCallbacks() const { return mTaskUnderflowFunc || mAllTasksFinishedFunc; }
     // How the visible scenes queue their tasks during a scheduling pass; set by the document.
     void setSceneQueFunc(const std::function<void()>& func) { mSceneQueFunc = func; }
-    // When nothing is left to do, owes the all-tasks-finished call (and the signal)
-    // from the event loop; see the class comment.
+    // When nothing is left to do and the call or the signal is listened to, owes them;
+    // see the class comment.
     void callAllTasksFinishedFunc();
 
     void setAlwaysQue(const bool alwaysQue) { mAlwaysQue = alwaysQue; }
@@ -169,11 +171,16 @@ private:
     void removeCanceled();
     void gpuThreadEnded();
 
-    // Callbacks: owed here, paid by payOwedCallbacks from the event loop.
+    // Callbacks: owed here, paid by payOwedCallbacks once no call into the scheduler runs.
+    class Entry;
     void oweUnderflow();
+    void noteOwed();
     void postOwedCallbacks();
+    void payPostedCallbacks();
     void payOwedCallbacks();
     void callAllTasksFinishedNow();
+    bool owesCallbacks() const { return mUnderflowOwed || mAllFinishedOwed; }
+    bool allFinishedHeard() const;
 
     // The only writers of a task's bookkeeping for the scheduler.
     static void setFiled(kTask& task, const bool filed) { task.mFiled = filed; }
@@ -200,6 +207,10 @@ private:
     bool mUnderflowOwed = false;
     bool mAllFinishedOwed = false;
     bool mCallbacksPosted = false;
+    // calls into the scheduler running now, one inside another, and whether the owed
+    // callbacks are being paid
+    int mEntered = 0;
+    bool mPaying = false;
 
     QList<qsptr<ComplexTask>> mComplexTasks;
     TaskQueHandler mQueHandler;

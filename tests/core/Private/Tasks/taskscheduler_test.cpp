@@ -6,6 +6,7 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "Private/ksettings.h"
 #include "support/kelotest.h"
+#include "support/postedcalls.h"
 
 #include <QAbstractEventDispatcher>
 #include <QScopedValueRollback>
@@ -366,6 +367,68 @@ TEST_F(TaskSchedulerTest, CallbacksComeOnceFromTheEventLoopNeverInsideAQueueingC
         else
             EXPECT_EQ(log.underflows, c.underflows);
         TaskScheduler::sClearAllFinishedFuncs();
+    }
+}
+
+// What a finished report leaves owed is paid as its handling ends, without an event of its
+// own; an event is posted only for a call owed inside a queueing call, and never when
+// nobody listens. The callbacks still come once per idle moment, never inside a queueing call.
+TEST_F(TaskSchedulerTest, OwedCallbacksTakeAnEventOnlyWhenOwedInsideAQueueingCall)
+{
+    struct Case
+    {
+        const char* name;
+        bool callbacks;  // the underflow and all-finished functions, as a render sets them
+        bool listener;   // something connected to finishedAllQuedTasks, as the document is
+        bool endsAtOnce; // the queued task ends inside its queueing call
+        int postedPerRound;
+    };
+    const Case cases[] = {
+        {"nobody listens", false, false, false, 0},
+        {"the signal is connected", false, true, false, 0},
+        {"a render's callbacks", true, true, false, 0},
+        {"owed inside the queueing call", true, true, true, 1},
+    };
+    constexpr int rounds = 3;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makeScheduler(2);
+        mScheduler->setAlwaysQue(c.callbacks);
+        kelotest::PostedCalls posted;
+        mScheduler->installEventFilter(&posted);
+        CallbackLog log;
+        int emitted = 0;
+        if (c.listener)
+            QObject::connect(mScheduler.get(), &TaskScheduler::finishedAllQuedTasks,
+                             [&]() { emitted++; });
+        if (c.callbacks) {
+            mScheduler->setTaskUnderflowFunc([&]() {
+                log.entered();
+                log.underflows++;
+            });
+            mScheduler->setAllTasksFinishedFunc([&]() {
+                log.entered();
+                log.allFinished++;
+            });
+        }
+        for (int r = 0; r < rounds; r++) {
+            const auto task =
+                c.endsAtOnce ? StdSelfRef::sCreate<EndsBeforeProcessing>() : cpuTask();
+            log.queue(task);
+            ASSERT_TRUE(waitUntil([&]() { return task->finished(); })) << "round " << r;
+            ASSERT_TRUE(waitAllFinished());
+            settle();
+        }
+        EXPECT_EQ(posted.count, c.postedPerRound * rounds);
+        EXPECT_EQ(log.nested, 0);
+        if (c.listener) {
+            EXPECT_EQ(emitted, rounds);
+        }
+        if (c.callbacks) {
+            EXPECT_EQ(log.allFinished, rounds);
+            EXPECT_GE(log.underflows, rounds);
+        }
+        mScheduler.reset();
     }
 }
 
