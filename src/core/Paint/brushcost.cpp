@@ -94,7 +94,28 @@ struct CostSettings
     // the share of dabs that sample, 0 for a brush that does not smudge
     double sampling;
     double logSampleRadius;
+    // of the settings above, those beyond a plain brush's
+    QStringList names;
 };
+
+QStringList namesOf(const CostSettings& s)
+{
+    QStringList names;
+    const auto name = [&names](const bool dearer, const MyPaintBrushSetting setting) {
+        if (dearer)
+            names << mypaint_brush_setting_info(setting)->cname;
+    };
+    name(s.logRadius.lo != 0 || s.logRadius.hi != 0, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC);
+    name(s.randomRadius > 0, MYPAINT_BRUSH_SETTING_RADIUS_BY_RANDOM);
+    name(s.dabsPerActualRadius > sPlainDabsPerRadius, MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS);
+    name(s.dabsPerBasicRadius > 0, MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS);
+    name(s.dabsPerSecond > 0, MYPAINT_BRUSH_SETTING_DABS_PER_SECOND);
+    name(s.ellipse > 1, MYPAINT_BRUSH_SETTING_ELLIPTICAL_DAB_RATIO);
+    name(s.sampling > 0, MYPAINT_BRUSH_SETTING_SMUDGE);
+    name(s.sampling > 0, MYPAINT_BRUSH_SETTING_SMUDGE_LENGTH);
+    name(s.sampling > 0 && s.logSampleRadius > 0, MYPAINT_BRUSH_SETTING_SMUDGE_RADIUS_LOG);
+    return names;
+}
 
 // The smudge samples under a dab when its length is below 1 and the smudge is on, or may be.
 // It does not sample again while its colour is recent: with a length of l and a length
@@ -134,6 +155,7 @@ CostSettings costSettingsOf(MyPaintBrush* const brush, const double speed)
     s.antiAliasing = hi(MYPAINT_BRUSH_SETTING_ANTI_ALIASING);
     s.sampling = samplingOf(ranges);
     s.logSampleRadius = ranges.of(MYPAINT_BRUSH_SETTING_SMUDGE_RADIUS_LOG).hi;
+    s.names = namesOf(s);
     return s;
 }
 
@@ -184,13 +206,80 @@ void takeWorst(BrushCost::Estimate& worst, const CostSettings& s, const double l
     }
 }
 
+// Each setting that decides the cost of a stroke, held to a wide margin over the most an
+// installed brush reaches at a fast hand's speed (both collections of the system's package, in
+// the comments).
+struct SettingLimit
+{
+    MyPaintBrushSetting setting;
+    double highest;
+};
+
+const SettingLimit sSettingLimits[] = {
+    // 6.44; the library paints no dab larger than 1000 pixels (e^6.9)
+    {MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, 7},
+    // 1.5, the library's own limit for the base value: the radius times e^(3.5 x this) at most
+    {MYPAINT_BRUSH_SETTING_RADIUS_BY_RANDOM, 2},
+    // 6
+    {MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 20},
+    // 69.4
+    {MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 100},
+    // 80
+    {MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 200},
+    // 1.45: the smudge samples the radius times e^this
+    {MYPAINT_BRUSH_SETTING_SMUDGE_RADIUS_LOG, 2},
+};
+
+// The painter sets the radius's base value itself, so what a brush adds to it through its
+// curves is held too. 5.55 is the most an installed brush adds.
+constexpr double sMostRadiusCurvesAdd = 6;
+
+// whole from a hundred on, three digits below
+QString number(const double value)
+{
+    return value >= 100 ? QString::number(qRound64(value)) : QString::number(value, 'g', 3);
+}
+
+// "Setting a makes", "Settings a, b and c make"
+QString theyMake(const QStringList& names)
+{
+    if (names.isEmpty())
+        return "Its settings make";
+    if (names.size() == 1)
+        return "Setting " + names.first() + " makes";
+    return "Settings " + names.mid(0, names.size() - 1).join(", ") + " and " + names.last() +
+           " make";
+}
+
+QString settingBeyondItsLimit(MyPaintBrush* const brush)
+{
+    const BrushSettingRanges ranges(brush, 1, BrushCost::sSettingSpeed);
+    const auto beyond = [](const MyPaintBrushSetting setting, const QString& what,
+                           const double value, const double limit) {
+        return "Setting " + QString(mypaint_brush_setting_info(setting)->cname) + what +
+               number(value) + ", beyond " + number(limit);
+    };
+    for (const SettingLimit& limit : sSettingLimits) {
+        const double highest = ranges.of(limit.setting).hi;
+        if (highest > limit.highest)
+            return beyond(limit.setting, " can reach ", highest, limit.highest);
+    }
+    const double added = ranges.of(MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, 0).hi;
+    if (added > sMostRadiusCurvesAdd)
+        return beyond(MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, "'s curves can add ", added,
+                      sMostRadiusCurvesAdd);
+    return QString();
+}
+
 } // namespace
 
 BrushCost::Estimate BrushCost::sAt(MyPaintBrush* const brush, const double speed,
                                    const double radius)
 {
+    const CostSettings s = costSettingsOf(brush, speed);
     Estimate e;
-    takeWorst(e, costSettingsOf(brush, speed), std::log(radius));
+    takeWorst(e, s, std::log(radius));
+    e.settings = s.names;
     return e;
 }
 
@@ -201,23 +290,21 @@ BrushCost::Estimate BrushCost::sAt(MyPaintBrush* const brush, const double speed
     const double last = std::log(sLargestRadius) + sRadiusStep;
     for (double log = std::log(sSmallestRadius); log < last; log += sRadiusStep)
         takeWorst(worst, s, log);
+    worst.settings = s.names;
     return worst;
 }
 
 QString BrushCost::sTooMuch(MyPaintBrush* const brush)
 {
-    // whole from a hundred on, three digits below
-    const auto number = [](const double value) {
-        return value >= 100 ? QString::number(qRound64(value)) : QString::number(value, 'g', 3);
-    };
+    const QString setting = settingBeyondItsLimit(brush);
+    if (!setting.isEmpty())
+        return setting;
     for (const Limit& limit : sLimits) {
         const Estimate e = sAt(brush, limit.speed);
         if (e.timesPlain > limit.mostTimesPlain)
-            return "Strokes at " + number(limit.speed) + " pixels a second would cost up to " +
-                   number(e.timesPlain) + " times a plain round brush's work, beyond " +
-                   number(limit.mostTimesPlain) + " (at a radius of " + number(e.radius) + ": " +
-                   number(e.dabsPerPixel) + " dabs a pixel, each drawing " + number(e.drawnPixels) +
-                   " pixels and sampling " + number(e.sampledPixels) + ")";
+            return theyMake(e.settings) + " a stroke at " + number(limit.speed) +
+                   " pixels a second up to " + number(e.timesPlain) +
+                   " times the work of a plain round brush, beyond " + number(limit.mostTimesPlain);
     }
     return QString();
 }

@@ -2,6 +2,7 @@
 #define BRUSHCOST_H
 
 #include <QString>
+#include <QStringList>
 
 struct MyPaintBrush;
 
@@ -29,6 +30,8 @@ public:
         double dabsPerPixel = 0;
         double drawnPixels = 0;
         double sampledPixels = 0;
+        // the settings that make it dearer than a plain brush
+        QStringList settings;
     };
     // Strokes at up to a speed, in pixels a second, at the radius the painter sets or at the
     // dearest of all.
@@ -53,7 +56,11 @@ public:
         {10000, 4200},
     };
 
-    // Why painting with the brush would take too long, or an empty text.
+    // Each setting that decides the cost is held on its own as well, its base value and curves
+    // over strokes up to a fast hand's speed: the reason then names the one setting to mend.
+    static constexpr double sSettingSpeed = 1000;
+
+    // Why painting with the brush would take too long, naming the settings, or an empty text.
     static QString sTooMuch(MyPaintBrush* brush);
 };
 

@@ -113,9 +113,6 @@ TEST(BrushCollectionLoader, TakesOnlyReadableBrushFilesNamedMyb)
     EXPECT_EQ(brushes[1].fIcon.size(), QSize(64, 64));
 }
 
-// what the check says of a brush whose strokes would cost too much
-const char* const kTooLong = "Strokes at 1000 pixels a second would cost up to ";
-
 // The brush files among the regression inputs: each is refused with its reason, or loads, or
 // is one the library itself does not take (skipped without a word, as any it cannot read).
 const struct
@@ -132,10 +129,12 @@ const struct
     {"brush-inputs-not-object.myb", R"(Setting radius_logarithmic's "inputs" is not an object)",
      false},
     {"brush-inputs-list.myb", R"(Setting radius_logarithmic's "inputs" is not an object)", false},
-    {"brush-slow-dabs.myb", kTooLong, false},
-    {"brush-fuzz-timeout-radius-by-random-curve.myb", kTooLong, false},
-    {"brush-curve-smudge-radius.myb", kTooLong, false},
-    {"brush-inrange-dabs200-smudge.myb", kTooLong, false},
+    {"brush-slow-dabs.myb", "Setting radius_by_random can reach 12.8, beyond 2", false},
+    {"brush-fuzz-timeout-radius-by-random-curve.myb",
+     "Setting radius_by_random can reach 21, beyond 2", false},
+    {"brush-curve-smudge-radius.myb", "Setting smudge_radius_log can reach 5, beyond 2", false},
+    {"brush-inrange-dabs200-smudge.myb", "Setting dabs_per_actual_radius can reach 200, beyond 100",
+     false},
     // read as the check read it: one copy of a setting held twice
     {"brush-fuzz-duplicate-key-one-point.myb", "", true},
     // names the library does not know: the check leaves them to it, and it reads no brush

@@ -27,6 +27,13 @@ QByteArray withBase(const char* setting, const char* value)
            value + R"(, "inputs": {}}}})";
 }
 
+// a setting of that base value whose pressure curve rises to top
+QByteArray rising(const char* setting, const char* base, const char* top)
+{
+    return QByteArray(R"({"version": 3, "settings": {")") + setting + R"(": {"base_value": )" +
+           base + R"(, "inputs": {"pressure": [[0, 0], [1, )" + top + "]]}}}}";
+}
+
 QByteArray points(const int count)
 {
     QByteArray list = "[";
@@ -56,6 +63,20 @@ void expectChecked(const CheckCase& c)
     }
     EXPECT_NE(chain.find("Brush file '/b/x.myb' refused"), std::string::npos) << chain;
     EXPECT_NE(chain.find(c.failure), std::string::npos) << c.file.toStdString() << "\n" << chain;
+}
+
+// each checked, and a refused one refused as too slow to paint with
+template <size_t N> void expectCostChecked(const CheckCase (&cases)[N])
+{
+    for (const auto& c : cases) {
+        expectChecked(c);
+        if (*c.failure) {
+            const std::string chain =
+                kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("/b/x.myb", c.file); });
+            EXPECT_NE(chain.find(": painting with it would take too long"), std::string::npos)
+                << chain;
+        }
+    }
 }
 
 TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
@@ -97,13 +118,50 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
         expectChecked(c);
 }
 
+TEST(BrushFileCheck, RefusesSettingsThatWouldStallPaintingNamingTheValue)
+{
+    const CheckCase cases[] = {
+        // up to each limit, whether the base value or its curves take the setting there
+        {withBase("dabs_per_actual_radius", "100"), ""},
+        {rising("dabs_per_actual_radius", "50", "50"), ""},
+        {withBase("dabs_per_actual_radius", "200"),
+         "Setting dabs_per_actual_radius can reach 200, beyond 100"},
+        {rising("dabs_per_actual_radius", "50", "51"),
+         "Setting dabs_per_actual_radius can reach 101, beyond 100"},
+        {withBase("dabs_per_basic_radius", "20"), ""},
+        {rising("dabs_per_basic_radius", "6", "15"),
+         "dabs_per_basic_radius can reach 21, beyond 20"},
+        {withBase("dabs_per_second", "200"), ""},
+        {rising("dabs_per_second", "80", "1000"), "dabs_per_second can reach 1080, beyond 200"},
+        {withBase("radius_by_random", "1.5"), ""},
+        {rising("radius_by_random", "0", "7"), "radius_by_random can reach 7, beyond 2"},
+        {rising("smudge_radius_log", "0", "2"), ""},
+        {rising("smudge_radius_log", "0", "5"), "smudge_radius_log can reach 5, beyond 2"},
+        {rising("radius_logarithmic", "1", "6"), ""},
+        {rising("radius_logarithmic", "2", "5.5"), "radius_logarithmic can reach 7.5, beyond 7"},
+        // the painter sets the radius's base value: what the curves add is held apart
+        {rising("radius_logarithmic", "-2", "8"),
+         "Setting radius_logarithmic's curves can add 8, beyond 6"},
+        // a curve's highest point counts wherever it lies, and every curve adds its own, each
+        // over its input's range: a slow stroke's speed lies below the speed curve's first
+        // point, which it follows down its slope (60 + 32 at no speed)
+        {rising("radius_by_random", "0", "0").replace("[1, 0]", "[0.5, 2.5], [1, 0]"),
+         "can reach 2.5"},
+        {R"({"version": 3, "settings": {"dabs_per_second": {"base_value": 100, "inputs": )"
+         R"({"pressure": [[0, 0], [1, 60]], "speed1": [[0, 60], [4, 0]]}}}})",
+         "dabs_per_second can reach 252"},
+        // a curve that only lowers a value does not raise it
+        {rising("dabs_per_second", "200", "-100"), ""},
+    };
+    expectCostChecked(cases);
+}
+
 // Each setting within what installed brushes use, together they make far more dabs, or far
 // larger ones, than any installed brush: the cost of a stroke is their product.
 TEST(BrushFileCheck, RefusesSettingsThatTogetherWouldStallPaintingNamingWhy)
 {
     using kelotest::madeUpBrushFile;
-    const char* const tooLong = ": painting with it would take too long";
-    const char* const usual = "Strokes at 1000 pixels a second would cost up to ";
+    const char* const usual = " a stroke at 1000 pixels a second up to ";
     const CheckCase cases[] = {
         // each alone, as far as installed brushes go and a good way beyond
         {madeUpBrushFile({{"dabs_per_actual_radius", 100}}), ""},
@@ -141,24 +199,17 @@ TEST(BrushFileCheck, RefusesSettingsThatTogetherWouldStallPaintingNamingWhy)
                           {"smudge", 1},
                           {"smudge_length", 0},
                           {"smudge_radius_log", 0, 2}}),
-         "Strokes at 100 pixels a second would cost up to "},
+         " a stroke at 100 pixels a second up to "},
         // a curve of the speed that only a fast stroke reaches
         {madeUpBrushFile({{"radius_by_random", 0, 3}})
              .replace(R"("pressure":[[0,0],[1,3]])", R"("speed1":[[0,0],[3.5,0],[3.51,3]])"),
-         "Strokes at 10000 pixels a second would cost up to "},
+         " a stroke at 10000 pixels a second up to "},
         // a curve counts past its last point, along its last slope
         {madeUpBrushFile({{"elliptical_dab_ratio", 1, 200}}), ""},
         {madeUpBrushFile({{"elliptical_dab_ratio", 1, 200}}).replace("[1,200]", "[0.1,200]"),
          usual},
     };
-    for (const auto& c : cases) {
-        expectChecked(c);
-        if (*c.failure) {
-            const std::string chain =
-                kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("/b/x.myb", c.file); });
-            EXPECT_NE(chain.find(tooLong), std::string::npos) << chain;
-        }
-    }
+    expectCostChecked(cases);
 }
 
 // the one setting of a checked brush file, as a document
