@@ -1,23 +1,19 @@
 #include "brushreach.h"
 
+#include "brushsettingranges.h"
 #include "brushstrokeset.h"
 
 #include <mypaint-brush-settings.h>
 #include <mypaint-brush.h>
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <limits>
 
 namespace {
 
 constexpr double sInfinity = std::numeric_limits<double>::infinity();
-// The library's random offsets are sums of four uniform numbers scaled to a unit spread:
-// none lands further than 2 * sqrt(3) from the mean.
-constexpr double sGaussReach = 3.4641016151377544;
-// An input whose range the library leaves open counts over this range, as its header advises.
-constexpr double sOpenInputEnd = 20;
+constexpr double sGaussReach = BrushSettingRanges::sGaussReach;
 // The library's position follows the pointer with a time constant of a hundredth of this setting.
 constexpr double sSlowTrackingSeconds = 0.01;
 // A dab is thrown ahead by this share of the speed times its setting.
@@ -30,13 +26,6 @@ const MyPaintBrushSetting sDirectionalOffsets[] = {
     MYPAINT_BRUSH_SETTING_OFFSET_ANGLE,       MYPAINT_BRUSH_SETTING_OFFSET_ANGLE_ASC,
     MYPAINT_BRUSH_SETTING_OFFSET_ANGLE_VIEW,  MYPAINT_BRUSH_SETTING_OFFSET_ANGLE_2,
     MYPAINT_BRUSH_SETTING_OFFSET_ANGLE_2_ASC, MYPAINT_BRUSH_SETTING_OFFSET_ANGLE_2_VIEW,
-};
-
-struct Range
-{
-    double lo;
-    double hi;
-    double size() const { return std::max(-lo, hi); }
 };
 
 // What the strokes hand to the library at the most.
@@ -67,105 +56,12 @@ Extent extentOf(const QList<BrushStrokeSet>& sets)
     return e;
 }
 
-class SettingRanges
-{
-public:
-    SettingRanges(MyPaintBrush* brush, const double pressureTop)
-        : mBrush(brush), mPressureTop(pressureTop)
-    {
-    }
-
-    // The setting's base value plus what each of its curves adds.
-    Range of(const MyPaintBrushSetting setting, const double base) const
-    {
-        Range range{base, base};
-        for (int i = 0; i < MYPAINT_BRUSH_INPUTS_COUNT; i++) {
-            const Range added = curveRange(setting, MyPaintBrushInput(i));
-            range.lo += added.lo;
-            range.hi += added.hi;
-        }
-        return range;
-    }
-    Range of(const MyPaintBrushSetting setting) const
-    {
-        return of(setting, mypaint_brush_get_base_value(mBrush, setting));
-    }
-    bool uses(const MyPaintBrushInput input) const
-    {
-        for (int i = 0; i < MYPAINT_BRUSH_SETTINGS_COUNT; i++) {
-            if (mypaint_brush_get_mapping_n(mBrush, MyPaintBrushSetting(i), input) > 0)
-                return true;
-        }
-        return false;
-    }
-
-private:
-    Range inputRange(const MyPaintBrushInput input) const
-    {
-        if (input == MYPAINT_BRUSH_INPUT_PRESSURE)
-            return {0, mPressureTop};
-        const auto info = mypaint_brush_input_info(input);
-        const auto end = [](const float value, const double open) {
-            return std::abs(value) >= FLT_MAX ? open : double(value);
-        };
-        return {end(info->hard_min, -sOpenInputEnd), end(info->hard_max, sOpenInputEnd)};
-    }
-
-    // A curve is straight between its points and goes on along its end slopes, as the
-    // library reads it: its extremes over a range lie at the range's ends or at its points.
-    Range curveRange(const MyPaintBrushSetting setting, const MyPaintBrushInput input) const
-    {
-        const int n = mypaint_brush_get_mapping_n(mBrush, setting, input);
-        if (n <= 0)
-            return {0, 0};
-        const Range over = inputRange(input);
-        Range range{sInfinity, -sInfinity};
-        const auto take = [&](const double x) {
-            const double y = curveAt(setting, input, n, x);
-            range.lo = std::min(range.lo, y);
-            range.hi = std::max(range.hi, y);
-        };
-        take(over.lo);
-        take(over.hi);
-        for (int i = 0; i < n; i++) {
-            float x, y;
-            mypaint_brush_get_mapping_point(mBrush, setting, input, i, &x, &y);
-            if (x > over.lo && x < over.hi)
-                take(x);
-        }
-        return range;
-    }
-
-    double curveAt(const MyPaintBrushSetting setting, const MyPaintBrushInput input, const int n,
-                   const double x) const
-    {
-        float x0, y0, x1, y1;
-        mypaint_brush_get_mapping_point(mBrush, setting, input, 0, &x0, &y0);
-        if (n == 1)
-            return y0;
-        mypaint_brush_get_mapping_point(mBrush, setting, input, 1, &x1, &y1);
-        for (int i = 2; i < n && x > x1; i++) {
-            x0 = x1;
-            y0 = y1;
-            mypaint_brush_get_mapping_point(mBrush, setting, input, i, &x1, &y1);
-        }
-        if (x0 == x1 || y0 == y1)
-            return y0;
-        return (y1 * (x - x0) + y0 * (x1 - x)) / (x1 - x0);
-    }
-
-    MyPaintBrush* const mBrush;
-    const double mPressureTop;
-};
-
 } // namespace
 
 double BrushReach::sOf(MyPaintBrush* brush, const QList<BrushStrokeSet>& sets)
 {
     const Extent e = extentOf(sets);
-    const double gain =
-        mypaint_brush_get_base_value(brush, MYPAINT_BRUSH_SETTING_PRESSURE_GAIN_LOG);
-    const SettingRanges ranges(brush, e.pressure * std::exp(gain));
+    const BrushSettingRanges ranges(brush, e.pressure);
     const auto hi = [&](const MyPaintBrushSetting setting) {
         return std::max(0., ranges.of(setting).hi);
     };
@@ -174,7 +70,7 @@ double BrushReach::sOf(MyPaintBrush* brush, const QList<BrushStrokeSet>& sets)
     const double base = e.width;
     const double logRadius =
         ranges.of(MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(base)).hi +
-        sGaussReach * hi(MYPAINT_BRUSH_SETTING_RADIUS_BY_RANDOM);
+        sGaussReach * ranges.of(MYPAINT_BRUSH_SETTING_RADIUS_BY_RANDOM).size();
     const double radius = std::min(sMaxDabRadius, std::exp(logRadius));
     const double fringe = hi(MYPAINT_BRUSH_SETTING_ANTI_ALIASING) + 1;
 

@@ -116,7 +116,7 @@ inline BrushStroke strokeAlong(const qCubicSegment2D& segment, const double widt
 
 // A surface of the painting library that paints nothing and keeps what it is asked: each
 // position handed to the library opens one atomic section, each dab is kept by its centre and
-// radius. Colour reads find nothing painted.
+// radius, each colour read by its radius. Colour reads find nothing painted.
 class RecordingSurface
 {
 public:
@@ -139,6 +139,7 @@ public:
     MyPaintSurface* get() { return &mSurface; }
     int positions() const { return mPositions; }
     const std::vector<Dab>& dabs() const { return mDabs; }
+    const std::vector<double>& samples() const { return mSamples; }
 
 private:
     static RecordingSurface* sOf(MyPaintSurface* surface)
@@ -151,9 +152,10 @@ private:
         sOf(surface)->mDabs.push_back({QPointF(x, y), radius});
         return 1;
     }
-    static void sGetColor(MyPaintSurface*, float, float, float, float* r, float* g, float* b,
-                          float* a)
+    static void sGetColor(MyPaintSurface* surface, float, float, float radius, float* r, float* g,
+                          float* b, float* a)
     {
+        sOf(surface)->mSamples.push_back(radius);
         *r = *g = *b = *a = 0;
     }
     static void sBeginAtomic(MyPaintSurface* surface) { sOf(surface)->mPositions++; }
@@ -167,6 +169,7 @@ private:
     MyPaintSurface mSurface{};
     int mPositions = 0;
     std::vector<Dab> mDabs;
+    std::vector<double> mSamples;
 };
 
 } // namespace painttest

@@ -1,12 +1,15 @@
 #include "brushfilecheck.h"
 
+#include "Paint/brushcost.h"
 #include "exceptions.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <mypaint-brush-settings.h>
+#include <mypaint-brush.h>
+
+#include <memory>
 
 namespace {
 
@@ -14,35 +17,6 @@ namespace {
 constexpr int kMaxCurvePoints = 64;
 // and asserts that every point lies within this distance of 0
 constexpr double kPointLimit = 1e8;
-
-// The settings that decide what a stroke costs: how many dabs it makes per pixel moved or per
-// second, and how large each dab is and the area its smudge samples. Each is held to a wide
-// margin over the most an installed brush reaches (both collections of the system's package,
-// in the comments); beyond, two short strokes can take minutes.
-struct CostLimit
-{
-    MyPaintBrushSetting setting;
-    double highest;
-};
-
-const CostLimit kCostLimits[] = {
-    // 6.03; the library paints no dab larger than 1000 pixels (e^6.9)
-    {MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, 7},
-    // 1.5, the library's own limit for the base value: the radius times e^(3.5 x this) at most
-    {MYPAINT_BRUSH_SETTING_RADIUS_BY_RANDOM, 2},
-    // 6
-    {MYPAINT_BRUSH_SETTING_DABS_PER_BASIC_RADIUS, 20},
-    // 62
-    {MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS, 100},
-    // 80
-    {MYPAINT_BRUSH_SETTING_DABS_PER_SECOND, 200},
-    // 1.45: the smudge samples the radius times e^this
-    {MYPAINT_BRUSH_SETTING_SMUDGE_RADIUS_LOG, 2},
-};
-
-// The painter sets the radius's base value itself, so what a brush adds to it through its
-// curves is held too. 4.63 is the most an installed brush adds.
-constexpr double kMostRadiusCurvesAdd = 6;
 
 // The index of the library's entry of that name among count, -1 for none: compared by name, so
 // that a name it does not know is never held in its enumerations.
@@ -89,8 +63,7 @@ void checkPoint(const QJsonValue& value, double& x, double& y, const QString& cu
         RuntimeThrow(curve + " has a point beyond " + QString::number(kPointLimit));
 }
 
-// the most the curve gives for any input: its highest point (nothing when it has none)
-double checkCurve(const QJsonValue& value, const QString& curve)
+void checkCurve(const QJsonValue& value, const QString& curve)
 {
     if (!value.isArray())
         RuntimeThrow(curve + " is not a list of points");
@@ -100,7 +73,6 @@ double checkCurve(const QJsonValue& value, const QString& curve)
     if (points.size() > kMaxCurvePoints)
         RuntimeThrow(curve + " has " + QString::number(points.size()) + " points (at most " +
                      QString::number(kMaxCurvePoints) + ")");
-    double highest = 0;
     double previous = 0;
     for (int i = 0; i < points.size(); i++) {
         double x;
@@ -110,37 +82,16 @@ double checkCurve(const QJsonValue& value, const QString& curve)
             RuntimeThrow(curve + " has points out of order (x " + QString::number(x) + " after " +
                          QString::number(previous) + ")");
         previous = x;
-        highest = i ? qMax(highest, y) : y;
     }
-    return highest;
 }
 
-// the most the setting's curves add to its base value together: while painting the value is
-// the base plus what each curve gives for its input
-double checkInputs(const QJsonValue& value, const QString& name)
+void checkInputs(const QJsonValue& value, const QString& name)
 {
     const QJsonObject inputs = objectOf(value, "Setting " + name + "'s \"inputs\"");
-    double added = 0;
     for (auto it = inputs.begin(); it != inputs.end(); ++it) {
         if (inputIndex(it.key()) >= 0)
-            added += checkCurve(it.value(), "The " + it.key() + " curve of " + name);
+            checkCurve(it.value(), "The " + it.key() + " curve of " + name);
     }
-    return added;
-}
-
-void checkCost(const int id, const QString& name, const double base, const double added)
-{
-    const auto tooMuch = [&name](const QString& what, const double value, const double limit) {
-        RuntimeThrow("Setting " + name + what + QString::number(value) + ", beyond " +
-                     QString::number(limit) + ": painting with it would take too long");
-    };
-    const double highest = base + added;
-    for (const CostLimit& limit : kCostLimits) {
-        if (limit.setting == id && highest > limit.highest)
-            tooMuch(" can reach ", highest, limit.highest);
-    }
-    if (id == MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC && added > kMostRadiusCurvesAdd)
-        tooMuch("'s curves can add ", added, kMostRadiusCurvesAdd);
 }
 
 void checkSetting(const QString& name, const QJsonValue& value)
@@ -160,8 +111,21 @@ void checkSetting(const QString& name, const QJsonValue& value)
                      QString::number(double(info->max)));
     const QJsonValue inputs = setting.value("inputs");
     // the library reads no curve of a setting without inputs
-    const double added = inputs.isUndefined() ? 0 : checkInputs(inputs, name);
-    checkCost(id, name, baseValue, added);
+    if (!inputs.isUndefined())
+        checkInputs(inputs, name);
+}
+
+// What a stroke costs is read from the brush the library makes of the checked text, settings
+// and curves as it reads them. A text it does not take is left to the loader, which skips it.
+void checkCost(const QByteArray& checked)
+{
+    const std::unique_ptr<MyPaintBrush, decltype(&mypaint_brush_unref)> brush(mypaint_brush_new(),
+                                                                              &mypaint_brush_unref);
+    if (!mypaint_brush_from_string(brush.get(), checked.constData()))
+        return;
+    const QString tooMuch = BrushCost::sTooMuch(brush.get());
+    if (!tooMuch.isEmpty())
+        RuntimeThrow(tooMuch + ": painting with it would take too long");
 }
 
 QByteArray checkedBrushFile(const QByteArray& whole)
@@ -177,7 +141,9 @@ QByteArray checkedBrushFile(const QByteArray& whole)
     const QJsonObject all = settings.toObject();
     for (auto it = all.begin(); it != all.end(); ++it)
         checkSetting(it.key(), it.value());
-    return document.toJson(QJsonDocument::Compact);
+    const QByteArray checked = document.toJson(QJsonDocument::Compact);
+    checkCost(checked);
+    return checked;
 }
 
 } // namespace

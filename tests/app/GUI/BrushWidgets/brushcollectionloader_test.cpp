@@ -1,5 +1,7 @@
 #include "GUI/BrushWidgets/brushcollectionloader.h"
+#include "GUI/BrushWidgets/brushfilecheck.h"
 #include "Paint/autotiledsurface.h"
+#include "Paint/brushcost.h"
 #include "Paint/simplebrushwrapper.h"
 #include "support/brushes.h"
 #include "support/kelotest.h"
@@ -18,6 +20,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 
 namespace {
@@ -126,9 +129,9 @@ const struct
     {"brush-inputs-not-object.myb", R"(Setting radius_logarithmic's "inputs" is not an object)",
      false},
     {"brush-inputs-list.myb", R"(Setting radius_logarithmic's "inputs" is not an object)", false},
-    {"brush-slow-dabs.myb", "Setting radius_by_random can reach 5.07, beyond 2", false},
+    {"brush-slow-dabs.myb", "Setting radius_by_random can reach 12.8, beyond 2", false},
     {"brush-fuzz-timeout-radius-by-random-curve.myb",
-     "Setting radius_by_random can reach 7, beyond 2", false},
+     "Setting radius_by_random can reach 21, beyond 2", false},
     {"brush-curve-smudge-radius.myb", "Setting smudge_radius_log can reach 5, beyond 2", false},
     {"brush-inrange-dabs200-smudge.myb", "Setting dabs_per_actual_radius can reach 200, beyond 100",
      false},
@@ -190,9 +193,9 @@ double threadSeconds()
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// Two strokes of 40 points, 10 ms apart, at full pressure, on a fresh surface: the painting
-// library on the calling thread alone, so that its CPU time is the whole cost. Stops early once
-// over the budget, so that a brush that stalls fails in seconds.
+// A stroke of 40 points 10 pixels and 10 ms apart, at full pressure, on a fresh surface: the
+// painting library on the calling thread alone, so that its CPU time is the whole cost. Stops
+// early once over the budget, so that a brush that stalls fails in seconds.
 double secondsToPaint(MyPaintBrush* brush, const double budget)
 {
     const int threads = omp_get_max_threads();
@@ -201,50 +204,143 @@ double secondsToPaint(MyPaintBrush* brush, const double budget)
     AutoTiledSurface surface;
     MyPaintSurface* const target = surface.getMyPaintSurface();
     const double start = threadSeconds();
-    for (int stroke = 0; stroke < 2; stroke++) {
-        mypaint_brush_reset(brush);
-        mypaint_brush_new_stroke(brush);
-        for (int i = 0; i < 40; i++) {
-            const float x = 10.f * float(i);
-            const float y = 100.f * float(stroke) + float(i % 7);
-            mypaint_surface_begin_atomic(target);
-            mypaint_brush_stroke_to(brush, target, x, y, 1, 0, 0, i ? 0.01 : 1.0);
-            MyPaintRectangle roi;
-            mypaint_surface_end_atomic(target, &roi);
-            if (threadSeconds() - start > budget)
-                return threadSeconds() - start;
-        }
+    mypaint_brush_reset(brush);
+    mypaint_brush_new_stroke(brush);
+    for (int i = 0; i < 40; i++) {
+        mypaint_surface_begin_atomic(target);
+        mypaint_brush_stroke_to(brush, target, 10.f * float(i), float(i % 7), 1, 0, 0,
+                                i ? 0.01 : 1.0);
+        MyPaintRectangle roi;
+        mypaint_surface_end_atomic(target, &roi);
+        if (threadSeconds() - start > budget)
+            break;
     }
     return threadSeconds() - start;
 }
 
-// Whatever a brush file holds, a brush that loads paints in a few times what an installed brush
-// takes for the same strokes: the slowest of the built-in collection on them, a watercolour that
-// smudges. Each is timed three times beside it and its best taken.
+// Made-up brushes that combine settings each within what installed brushes use, grown by a
+// share from a plain brush towards their most: together they make far more dabs, or far larger
+// ones, than any installed brush.
+struct Combination
+{
+    const char* name;
+    QList<kelotest::BrushSetting> (*settings)(double share);
+};
+
+const Combination kCombinations[] = {
+    {"smudge_and_many_dabs",
+     [](const double share) -> QList<kelotest::BrushSetting> {
+         return {{"dabs_per_actual_radius", 2 + 198 * share},
+                 {"smudge", 1},
+                 {"smudge_length", 0},
+                 {"smudge_radius_log", 0, 2}};
+     }},
+    {"random_radius_and_many_dabs",
+     [](const double share) -> QList<kelotest::BrushSetting> {
+         return {{"dabs_per_actual_radius", 2 + 198 * share}, {"radius_by_random", 1.5}};
+     }},
+    {"large_radius_and_many_dabs",
+     [](const double share) -> QList<kelotest::BrushSetting> {
+         return {{"radius_logarithmic", 0, 6}, {"dabs_per_basic_radius", 200 * share}};
+     }},
+    {"random_radius_and_smudge",
+     [](const double share) -> QList<kelotest::BrushSetting> {
+         return {{"radius_by_random", 1.5 * share},
+                 {"smudge", 1},
+                 {"smudge_length", 0},
+                 {"smudge_radius_log", 0, 2}};
+     }},
+    {"all_at_once",
+     [](const double share) -> QList<kelotest::BrushSetting> {
+         return {{"radius_logarithmic", 1, 6 * share},
+                 {"radius_by_random", 1.5 * share},
+                 {"dabs_per_actual_radius", 2 + 98 * share},
+                 {"dabs_per_basic_radius", 20 * share},
+                 {"dabs_per_second", 200 * share},
+                 {"smudge", 1},
+                 {"smudge_length", 0},
+                 {"smudge_radius_log", 0, 2 * share}};
+     }},
+};
+
+bool takes(const QByteArray& file)
+{
+    return kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("x.myb", file); }).empty();
+}
+
+// The most of the combination the check takes, found by halving the share.
+QByteArray atTheBound(const Combination& combination)
+{
+    const auto file = [&combination](const double share) {
+        return kelotest::madeUpBrushFile(combination.settings(share));
+    };
+    if (takes(file(1)))
+        return file(1);
+    double taken = 0;
+    double refused = 1;
+    for (int i = 0; i < 16; i++) {
+        const double share = (taken + refused) / 2;
+        (takes(file(share)) ? taken : refused) = share;
+    }
+    return file(taken);
+}
+
+// The radius where the check finds the brush dearest, among those the strokes below paint in
+// a second or two: they move a pixel a millisecond.
+double dearestRadius(MyPaintBrush* const brush)
+{
+    double dearest = 0;
+    double radius = 0;
+    for (double r = 0.2; r < 20; r *= 1.25) {
+        const double times = BrushCost::sAt(brush, 1000, r).timesPlain;
+        if (times > dearest) {
+            dearest = times;
+            radius = r;
+        }
+    }
+    return radius;
+}
+
+// Whatever a brush file holds, a brush that loads paints in a few times what the dearest
+// installed brush takes for the same strokes at the same radius: of the built-in collection a
+// watercolour that smudges is dearest at small radii, a fur that grows its dabs with speed at
+// larger ones. The hostile files that load, and made-up brushes at the bound of the check, each
+// at the radius where the check finds it dearest. Each is timed twice beside them and its best
+// taken.
 TEST(BrushCollectionLoader, AnyHostileBrushThatLoadsPaintsInAFewTimesAnInstalledBrushsTime)
 {
-    constexpr double kTimes = 5;
+    constexpr double kTimes = 8;
     BrushTree tree;
     writeHostileBrushes(tree, "set");
-    QFile installed(QString(KELO_BRUSHES_DIR) + "/deevad/watercolor_glazing.myb");
-    ASSERT_TRUE(installed.open(QIODevice::ReadOnly));
-    tree.write("deevad/watercolor_glazing.myb", installed.readAll());
+    for (const auto& combination : kCombinations)
+        tree.write(QString("set/") + combination.name + ".myb", atTheBound(combination));
+    const QStringList installed = {"deevad/watercolor_glazing", "experimental/fur"};
+    for (const QString& name : installed) {
+        QFile file(QString(KELO_BRUSHES_DIR) + "/" + name + ".myb");
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        tree.write("installed/" + QFileInfo(name).fileName() + ".myb", file.readAll());
+    }
     QList<std::exception_ptr> refusals;
     const auto loaded = gLoadBrushCollections({tree.path()}, &refusals);
-    ASSERT_EQ(names(loaded), QStringList({"deevad", "set"}));
-    ASSERT_EQ(loaded[0].fBrushes.count(), 1);
-    MyPaintBrush* const reference = loaded[0].fBrushes[0].fWrapper->getBrush();
-    ASSERT_NE(reference, nullptr);
-    EXPECT_FALSE(loaded[1].fBrushes.isEmpty());
+    ASSERT_EQ(names(loaded), QStringList({"installed", "set"}));
+    ASSERT_EQ(loaded[0].fBrushes.count(), installed.count());
+    EXPECT_GE(loaded[1].fBrushes.count(), int(std::size(kCombinations)));
     for (const auto& brush : loaded[1].fBrushes) {
         MyPaintBrush* const hostile = brush.fWrapper->getBrush();
         ASSERT_NE(hostile, nullptr);
-        double referenceTime = 1e9;
-        double brushTime = 1e9;
-        for (int i = 0; i < 3; i++) {
-            referenceTime = qMin(referenceTime, secondsToPaint(reference, 60));
-            brushTime = qMin(brushTime, secondsToPaint(hostile, kTimes * referenceTime));
+        const float radius = float(std::log(dearestRadius(hostile)));
+        mypaint_brush_set_base_value(hostile, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
+        // CPU time only grows on a busy machine: one try of each installed brush is enough, and
+        // a second of the brush when the first is over
+        double referenceTime = 0;
+        for (const auto& reference : loaded[0].fBrushes) {
+            MyPaintBrush* const b = reference.fWrapper->getBrush();
+            mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
+            referenceTime = qMax(referenceTime, secondsToPaint(b, 60));
         }
+        double brushTime = secondsToPaint(hostile, kTimes * referenceTime);
+        if (brushTime > kTimes * referenceTime)
+            brushTime = qMin(brushTime, secondsToPaint(hostile, kTimes * referenceTime));
         EXPECT_LE(brushTime, kTimes * referenceTime)
             << brush.fName.toStdString() << ": " << brushTime << " s against " << referenceTime;
     }

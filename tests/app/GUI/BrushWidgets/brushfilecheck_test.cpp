@@ -1,4 +1,5 @@
 #include "GUI/BrushWidgets/brushfilecheck.h"
+#include "support/brushes.h"
 #include "support/kelotest.h"
 
 #include <QDirIterator>
@@ -64,6 +65,20 @@ void expectChecked(const CheckCase& c)
     EXPECT_NE(chain.find(c.failure), std::string::npos) << c.file.toStdString() << "\n" << chain;
 }
 
+// each checked, and a refused one refused as too slow to paint with
+template <size_t N> void expectCostChecked(const CheckCase (&cases)[N])
+{
+    for (const auto& c : cases) {
+        expectChecked(c);
+        if (*c.failure) {
+            const std::string chain =
+                kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("/b/x.myb", c.file); });
+            EXPECT_NE(chain.find(": painting with it would take too long"), std::string::npos)
+                << chain;
+        }
+    }
+}
+
 TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
 {
     const CheckCase cases[] = {
@@ -105,7 +120,6 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
 
 TEST(BrushFileCheck, RefusesSettingsThatWouldStallPaintingNamingTheValue)
 {
-    const char* const tooLong = ": painting with it would take too long";
     const CheckCase cases[] = {
         // up to each limit, whether the base value or its curves take the setting there
         {withBase("dabs_per_actual_radius", "100"), ""},
@@ -128,23 +142,74 @@ TEST(BrushFileCheck, RefusesSettingsThatWouldStallPaintingNamingTheValue)
         // the painter sets the radius's base value: what the curves add is held apart
         {rising("radius_logarithmic", "-2", "8"),
          "Setting radius_logarithmic's curves can add 8, beyond 6"},
-        // a curve's highest point counts wherever it lies, and every curve adds its own
+        // a curve's highest point counts wherever it lies, and every curve adds its own, each
+        // over its input's range: a slow stroke's speed lies below the speed curve's first
+        // point, which it follows down its slope (60 + 32 at no speed)
         {rising("radius_by_random", "0", "0").replace("[1, 0]", "[0.5, 2.5], [1, 0]"),
          "can reach 2.5"},
         {R"({"version": 3, "settings": {"dabs_per_second": {"base_value": 100, "inputs": )"
          R"({"pressure": [[0, 0], [1, 60]], "speed1": [[0, 60], [4, 0]]}}}})",
-         "dabs_per_second can reach 220"},
+         "dabs_per_second can reach 252"},
         // a curve that only lowers a value does not raise it
         {rising("dabs_per_second", "200", "-100"), ""},
     };
-    for (const auto& c : cases) {
-        expectChecked(c);
-        if (*c.failure) {
-            const std::string chain =
-                kelotest::failureChainOf([&]() { (void)gCheckedBrushFile("/b/x.myb", c.file); });
-            EXPECT_NE(chain.find(tooLong), std::string::npos) << chain;
-        }
-    }
+    expectCostChecked(cases);
+}
+
+// Each setting within what installed brushes use, together they make far more dabs, or far
+// larger ones, than any installed brush: the cost of a stroke is their product.
+TEST(BrushFileCheck, RefusesSettingsThatTogetherWouldStallPaintingNamingWhy)
+{
+    using kelotest::madeUpBrushFile;
+    const char* const usual = " a stroke at 1000 pixels a second up to ";
+    const CheckCase cases[] = {
+        // each alone, as far as installed brushes go and a good way beyond
+        {madeUpBrushFile({{"dabs_per_actual_radius", 100}}), ""},
+        {madeUpBrushFile({{"dabs_per_basic_radius", 20}}), ""},
+        {madeUpBrushFile({{"dabs_per_second", 200}}), ""},
+        {madeUpBrushFile({{"radius_by_random", 1.5}}), ""},
+        {madeUpBrushFile({{"smudge", 1}, {"smudge_length", 0}, {"smudge_radius_log", 0, 2}}), ""},
+        {madeUpBrushFile({{"radius_logarithmic", 1, 6}}), ""},
+        {madeUpBrushFile({{"radius_by_random", 1.5},
+                          {"smudge", 1},
+                          {"smudge_length", 0},
+                          {"smudge_radius_log", 0, 2}}),
+         ""},
+        // together: every one of them at once took a minute and a half for two short strokes
+        {madeUpBrushFile({{"radius_logarithmic", 1, 6},
+                          {"radius_by_random", 1.5},
+                          {"dabs_per_actual_radius", 100},
+                          {"dabs_per_basic_radius", 20},
+                          {"dabs_per_second", 200},
+                          {"smudge", 1},
+                          {"smudge_length", 0},
+                          {"smudge_radius_log", 0, 2}}),
+         usual},
+        {madeUpBrushFile({{"dabs_per_actual_radius", 100},
+                          {"smudge", 1},
+                          {"smudge_length", 0},
+                          {"smudge_radius_log", 0, 2}}),
+         usual},
+        {madeUpBrushFile({{"dabs_per_actual_radius", 100}, {"radius_by_random", 1.5}}), usual},
+        {madeUpBrushFile({{"dabs_per_basic_radius", 20}, {"radius_logarithmic", 1, 6}}), usual},
+        // an elliptical dab counts its dabs across its narrow side
+        {madeUpBrushFile({{"elliptical_dab_ratio", 1, 5000}}), usual},
+        // dabs a second count most in a slow stroke
+        {madeUpBrushFile({{"dabs_per_second", 200},
+                          {"smudge", 1},
+                          {"smudge_length", 0},
+                          {"smudge_radius_log", 0, 2}}),
+         " a stroke at 100 pixels a second up to "},
+        // a curve of the speed that only a fast stroke reaches
+        {madeUpBrushFile({{"radius_by_random", 0, 3}})
+             .replace(R"("pressure":[[0,0],[1,3]])", R"("speed1":[[0,0],[3.5,0],[3.51,3]])"),
+         " a stroke at 10000 pixels a second up to "},
+        // a curve counts past its last point, along its last slope
+        {madeUpBrushFile({{"elliptical_dab_ratio", 1, 200}}), ""},
+        {madeUpBrushFile({{"elliptical_dab_ratio", 1, 200}}).replace("[1,200]", "[0.1,200]"),
+         usual},
+    };
+    expectCostChecked(cases);
 }
 
 // the one setting of a checked brush file, as a document
