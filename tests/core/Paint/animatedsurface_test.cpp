@@ -191,34 +191,53 @@ TEST_F(AnimatedSurfaceTest, ANewKeyCopiesThePictureShownThere)
     EXPECT_EQ(shown(30), onDisk);
 }
 
-// Deleting the last key keeps its picture as the content without keys, as a change of its
-// own: undone, the key is back over the picture it had hidden, and only the deletion, not a
-// move of the key, takes the key's picture.
+// Deleting the last key, whichever way, keeps its picture as the content without keys, as a
+// change of its own: undone, the key is back over the picture it had hidden, and only the
+// deletion, not a move of the key, takes the key's picture.
 TEST_F(AnimatedSurfaceTest, DeletingTheLastKeyKeepsItsPictureUntilUndone)
 {
-    anim->getBaseSurface()->loadPixmap(painttest::pattern(20, 20, 6));
-    const QImage hidden = painttest::shown(anim->getBaseSurface()->tilesData());
-    ASKey* const key = addKey(4, 3);
-    const QImage picture = shown(4);
-    scene->anim_setAbsFrame(4);
-    scene->newUndoRedoSet();
-    anim->anim_removeKeyAction(key->ref<Key>());
-    scene->newUndoRedoSet();
-    EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
-    EXPECT_EQ(shown(4), picture);
-    EXPECT_EQ(shown(-40), picture);
+    const struct
+    {
+        const char* what;
+        std::function<void(ASKey*)> remove;
+    } deletions[] = {
+        {"the selected key deleted",
+         [this](ASKey* key) {
+             anim->anim_addKeyToSelected(key);
+             anim->anim_deleteSelectedKeys();
+         }},
+        {"the key at the current frame deleted",
+         [this](ASKey*) { anim->anim_deleteCurrentKeyAction(); }},
+        {"recording turned off", [this](ASKey*) { anim->anim_setRecording(false); }},
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.what);
+        scene->anim_setAbsFrame(0);
+        anim->getBaseSurface()->loadPixmap(painttest::pattern(20, 20, 6));
+        const QImage hidden = painttest::shown(anim->getBaseSurface()->tilesData());
+        ASKey* const key = addKey(4, 3);
+        const QImage picture = shown(4);
+        scene->anim_setAbsFrame(4);
+        scene->newUndoRedoSet();
+        deletion.remove(key);
+        scene->newUndoRedoSet();
+        ASSERT_FALSE(anim->anim_hasKeys());
+        EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
+        EXPECT_EQ(shown(4), picture);
+        EXPECT_EQ(shown(-40), picture);
 
-    scene->undo();
-    ASSERT_EQ(keyAt(4), key);
-    EXPECT_EQ(shown(4), picture);
-    EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden);
-    anim->anim_moveKeyToRelFrame(key, 9);
-    EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden) << "moved";
-    anim->anim_moveKeyToRelFrame(key, 4);
+        scene->undo();
+        ASSERT_EQ(keyAt(4), key);
+        EXPECT_EQ(shown(4), picture);
+        EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden);
+        anim->anim_moveKeyToRelFrame(key, 9);
+        EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden) << "moved";
+        anim->anim_moveKeyToRelFrame(key, 4);
 
-    scene->redo();
-    EXPECT_FALSE(anim->anim_hasKeys());
-    EXPECT_EQ(shown(4), picture);
+        scene->redo();
+        EXPECT_FALSE(anim->anim_hasKeys());
+        EXPECT_EQ(shown(4), picture);
+    }
 }
 
 TEST_F(AnimatedSurfaceTest, AnEmptyFrameOverAKeyIsUndoneWithTheKeyBack)
