@@ -249,6 +249,7 @@ void Animator::anim_removeKeyAction(std::shared_ptr<Key> key)
     ur.fUndo = [this, key]() { anim_appendKey(key); };
     ur.fRedo = [this, key]() { anim_removeKey(key); };
     prp_addUndoRedo(ur);
+    anim_afterRemoveKeyAction(key.get());
 }
 
 void Animator::anim_deleteCurrentKeyAction()

@@ -193,6 +193,9 @@ protected:
     // signal's receivers hear of it
     virtual void anim_afterKeyAdded(Key* key) { Q_UNUSED(key) }
     virtual void anim_afterKeyRemoved(Key* key) { Q_UNUSED(key) }
+    // run once an undoable removal (a deletion) has taken the key out and recorded its step;
+    // the removals that undo or redo a step, or move a key, do not run it
+    virtual void anim_afterRemoveKeyAction(Key* key) { Q_UNUSED(key) }
     // tells the parents, then emits anim_isRecordingChanged
     void anim_emitRecordingChanged();
     virtual bool anim_dependsOnFrame() const { return anim_hasKeys(); }

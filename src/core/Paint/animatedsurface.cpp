@@ -15,6 +15,7 @@
 #include <QPainter>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -74,6 +75,15 @@ void loadFrame(DrawableAutoTiledSurface& surface, const QImage& image, const QPo
     surface.move(-pivot.x(), -pivot.y());
 }
 
+// a copy of the surface's tiles, also while they are on disk
+std::shared_ptr<AutoTilesData> tilesOf(const DrawableAutoTiledSurface& surface)
+{
+    std::shared_ptr<AutoTilesData> copy;
+    surface.withTiles(
+        [&copy](const AutoTilesData& tiles) { copy = std::make_shared<AutoTilesData>(tiles); });
+    return copy;
+}
+
 } // namespace
 
 ASKey::ASKey(AnimatedSurface* const parent) : ASKey(0, parent) {}
@@ -106,7 +116,7 @@ AnimatedSurface::AnimatedSurface()
     : Animator("canvas"), mBaseSurface(newSurface()), mCurrent(mBaseSurface.get())
 {
     connect(this, &Animator::anim_addedKey, this, &AnimatedSurface::updateCurrent);
-    connect(this, &Animator::anim_removedKey, this, &AnimatedSurface::afterKeyRemoved);
+    connect(this, &Animator::anim_removedKey, this, &AnimatedSurface::updateCurrent);
 }
 
 AnimatedSurface::~AnimatedSurface() = default;
@@ -146,12 +156,13 @@ void AnimatedSurface::setCurrent(DrawableAutoTiledSurface* const surface)
     emit currentSurfaceChanged(surface);
 }
 
-void AnimatedSurface::afterKeyRemoved(Key* const key)
+void AnimatedSurface::anim_afterRemoveKeyAction(Key* const key)
 {
-    updateCurrent();
-    // the last key's picture stays the content without keys
-    if (!anim_hasKeys())
-        *mBaseSurface = static_cast<ASKey*>(key)->dSurface();
+    if (anim_hasKeys())
+        return;
+    const DrawableAutoTiledSurface& picture = static_cast<ASKey*>(key)->dSurface();
+    replaceContent(mBaseSurface.get(), "Remove Key",
+                   [&picture](DrawableAutoTiledSurface& base) { base = picture; });
 }
 
 void AnimatedSurface::anim_setAbsFrame(const int frame)
@@ -177,23 +188,9 @@ void AnimatedSurface::anim_addKeyAtRelFrame(const int relFrame)
 void AnimatedSurface::newEmptyFrame(const int relFrame)
 {
     prp_pushUndoRedoName("New Empty Frame");
-    if (!anim_hasKeys())
-        keepBaseForUndo();
     if (const auto key = keyAt(relFrame))
         anim_removeKeyAction(key->ref<Key>());
     anim_appendKeyAction(StdSelfRef::sCreate<ASKey>(relFrame, this));
-}
-
-void AnimatedSurface::keepBaseForUndo()
-{
-    if (!getParentScene())
-        return;
-    std::shared_ptr<const AutoTilesData> kept;
-    mBaseSurface->withTiles([&kept](const AutoTilesData& tiles) {
-        kept = std::make_shared<const AutoTilesData>(tiles);
-    });
-    // recorded before the key: its undo runs after the key has gone
-    prp_addUndoRedo({[this, kept]() { setTiles(mBaseSurface.get(), *kept); }, []() {}});
 }
 
 void AnimatedSurface::loadPixmap(const QImage& image)
@@ -213,9 +210,9 @@ void AnimatedSurface::replaceContent(DrawableAutoTiledSurface* const surface, co
     }
     // The picture replaces the tiles wholesale: the step keeps the grid before and
     // after, so both undo and redo give back exactly what was there, also where
-    // the frame had no tiles.
+    // the frame had no tiles or had them on disk.
     surface->surface().pendingUndoTiles().clear();
-    const auto before = std::make_shared<const AutoTilesData>(surface->tilesData());
+    const std::shared_ptr<const AutoTilesData> before = tilesOf(*surface);
     change(*surface);
     addReplaceUndoRedo(name, surface, before);
     afterContentChanged(surface);
@@ -246,10 +243,21 @@ void AnimatedSurface::addReplaceUndoRedo(const QString& name,
 
 void AnimatedSurface::setTiles(DrawableAutoTiledSurface* const surface, const AutoTilesData& tiles)
 {
-    surface->tilesData() = tiles;
+    putTiles(surface, AutoTilesData(tiles));
+    afterContentChanged(surface);
+}
+
+void AnimatedSurface::putTiles(DrawableAutoTiledSurface* const surface, AutoTilesData&& tiles)
+{
+    surface->tilesData() = std::move(tiles);
     surface->afterDataReplaced();
     surface->updateTileBitmaps();
-    afterContentChanged(surface);
+}
+
+void AnimatedSurface::loadTilesNow(DrawableAutoTiledSurface* const surface)
+{
+    if (!surface->storesDataInMemory())
+        putTiles(surface, std::move(*tilesOf(*surface)));
 }
 
 void AnimatedSurface::addUndoRedo(const QString& name, const QRect& pixRect)
@@ -267,6 +275,7 @@ void AnimatedSurface::addUndoRedo(const QString& name, const QRect& pixRect)
         const auto surface = target.get();
         if (!surface)
             return;
+        loadTilesNow(surface);
         for (const auto& tile : *tiles) {
             surface->surface().replaceTile(tile.tileX, tile.tileY,
                                            redo ? tile.newValue() : tile.oldValue());
@@ -386,7 +395,16 @@ void AnimatedSurface::prp_writeProperty_impl(kWriteStream& dst) const
 
 void AnimatedSurface::prp_readProperty_impl(kReadStream& src)
 {
+    // A record read over a surface (a paste, or its undo) replaces its keys as it replaces
+    // its base; the keys there go once the record's keys are read whole.
+    std::vector<std::shared_ptr<Key>> old;
+    for (const auto& group : anim_getKeys().groups()) {
+        for (int i = 0; i < group.keyCount(); i++)
+            old.push_back(group.keyAt(i));
+    }
     anim_readKeys(src);
+    for (const auto& key : old)
+        anim_removeKey(key);
     mBaseSurface->read(src);
 }
 

@@ -63,14 +63,13 @@ public:
     void anim_setAbsFrame(int frame) override;
     std::shared_ptr<Key> anim_createKey() override;
     void anim_addKeyAtRelFrame(int relFrame) override;
-    // Undoable; a key it replaces comes back on undo, and so does the picture shown
-    // without keys when the new key was the first.
+    // undoable; a key it replaces comes back on undo
     void newEmptyFrame(int relFrame);
     void newEmptyFrame() { newEmptyFrame(anim_getCurrentRelFrame()); }
 
     void loadPixmap(const QImage& image);
     // Replaces a surface's tiles through change (the current one or any key's) as one
-    // undo step while the surface belongs to a scene. The surface must be in memory.
+    // undo step while the surface belongs to a scene.
     void replaceContent(DrawableAutoTiledSurface* surface, const QString& name,
                         const std::function<void(DrawableAutoTiledSurface&)>& change);
     void addUndoRedo(const QString& name, const QRect& pixRect);
@@ -110,14 +109,18 @@ private:
     ASKey* keyAt(int relFrame) const;
     // the nearest key before relFrame, else the first key after it, else null
     ASKey* shownKeyAround(int relFrame) const;
-    void afterKeyRemoved(Key* key);
+    // While there are keys the base surface keeps the picture shown before the first came,
+    // so undoing the first keys shows it again. Deleting the last key makes the key's picture
+    // the content without keys, as a step of its own that undo takes back.
+    void anim_afterRemoveKeyAction(Key* key) override;
     // what shows the surface changed, wherever it is shown
     void afterContentChanged(DrawableAutoTiledSurface* surface);
-    // Removing the last key leaves its picture as the content without keys. When undo takes
-    // away a key added where there were none, the picture from before comes back instead:
-    // this records it ahead of the key's addition.
-    void keepBaseForUndo();
     void setTiles(DrawableAutoTiledSurface* surface, const AutoTilesData& tiles);
+    // the tiles become the surface's data, in memory
+    static void putTiles(DrawableAutoTiledSurface* surface, AutoTilesData&& tiles);
+    // A step is about to change some of the surface's tiles: those on disk come back first,
+    // or the step would change an empty grid and the file's picture would be lost.
+    static void loadTilesNow(DrawableAutoTiledSurface* surface);
     // Records a wholesale change of a surface's tiles as one undo step.
     void addReplaceUndoRedo(const QString& name, DrawableAutoTiledSurface* surface,
                             const std::shared_ptr<const AutoTilesData>& before);

@@ -12,11 +12,15 @@
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "core/ziptestutils.h"
+#include "document.h"
 #include "imagelimits.h"
+#include "keysclipboard.h"
 #include "painttestsupport.h"
+#include "propertyclipboard.h"
 #include "support/kelotest.h"
 #include "support/qtprinters.h"
 #include "support/streams.h"
+#include "undoredostack.h"
 #include "zipfileloader.h"
 
 #include <QBuffer>
@@ -49,7 +53,22 @@ protected:
         return key.get();
     }
     ASKey* keyAt(int frame) const { return anim->anim_getKeyAtRelFrame<ASKey>(frame); }
-    QImage shown(int frame) const { return painttest::shown(anim->getSurface(frame)->tilesData()); }
+    // the picture the frame shows, also while its tiles are on disk
+    QImage shown(int frame) const { return pictureOf(*anim->getSurface(frame)); }
+    static QImage pictureOf(const DrawableAutoTiledSurface& surface)
+    {
+        QImage picture;
+        surface.withTiles(
+            [&picture](const AutoTilesData& tiles) { picture = painttest::shown(tiles); });
+        return picture;
+    }
+    // the image the frame draws, once its picture is in memory
+    QImage frameImage(int frame)
+    {
+        QImage image;
+        EXPECT_TRUE(waitUntil([&]() { return anim->getFrameImage(frame, image) == nullptr; }));
+        return image;
+    }
     void swapOut(DrawableAutoTiledSurface& surface)
     {
         surface.free_RAM_k();
@@ -172,13 +191,53 @@ TEST_F(AnimatedSurfaceTest, ANewKeyCopiesThePictureShownThere)
     EXPECT_EQ(shown(30), onDisk);
 }
 
-TEST_F(AnimatedSurfaceTest, RemovingTheLastKeyKeepsItsPicture)
+// Deleting the last key, whichever way, keeps its picture as the content without keys, as a
+// change of its own: undone, the key is back over the picture it had hidden, and only the
+// deletion, not a move of the key, takes the key's picture.
+TEST_F(AnimatedSurfaceTest, DeletingTheLastKeyKeepsItsPictureUntilUndone)
 {
-    ASKey* const key = addKey(4, 3);
-    const QImage picture = shown(4);
-    anim->anim_removeKey(key->ref<Key>());
-    EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
-    EXPECT_EQ(shown(4), picture);
+    const struct
+    {
+        const char* what;
+        std::function<void(ASKey*)> remove;
+    } deletions[] = {
+        {"the selected key deleted",
+         [this](ASKey* key) {
+             anim->anim_addKeyToSelected(key);
+             anim->anim_deleteSelectedKeys();
+         }},
+        {"the key at the current frame deleted",
+         [this](ASKey*) { anim->anim_deleteCurrentKeyAction(); }},
+        {"recording turned off", [this](ASKey*) { anim->anim_setRecording(false); }},
+    };
+    for (const auto& deletion : deletions) {
+        SCOPED_TRACE(deletion.what);
+        scene->anim_setAbsFrame(0);
+        anim->getBaseSurface()->loadPixmap(painttest::pattern(20, 20, 6));
+        const QImage hidden = painttest::shown(anim->getBaseSurface()->tilesData());
+        ASKey* const key = addKey(4, 3);
+        const QImage picture = shown(4);
+        scene->anim_setAbsFrame(4);
+        scene->newUndoRedoSet();
+        deletion.remove(key);
+        scene->newUndoRedoSet();
+        ASSERT_FALSE(anim->anim_hasKeys());
+        EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
+        EXPECT_EQ(shown(4), picture);
+        EXPECT_EQ(shown(-40), picture);
+
+        scene->undo();
+        ASSERT_EQ(keyAt(4), key);
+        EXPECT_EQ(shown(4), picture);
+        EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden);
+        anim->anim_moveKeyToRelFrame(key, 9);
+        EXPECT_EQ(painttest::shown(anim->getBaseSurface()->tilesData()), hidden) << "moved";
+        anim->anim_moveKeyToRelFrame(key, 4);
+
+        scene->redo();
+        EXPECT_FALSE(anim->anim_hasKeys());
+        EXPECT_EQ(shown(4), picture);
+    }
 }
 
 TEST_F(AnimatedSurfaceTest, AnEmptyFrameOverAKeyIsUndoneWithTheKeyBack)
@@ -239,9 +298,7 @@ TEST_F(AnimatedSurfaceTest, UndoingTheFirstEmptyFrameShowsThePaintingWithoutKeys
         EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface());
         EXPECT_EQ(shown(3), painting);
         EXPECT_EQ(shown(-40), painting);
-        QImage drawn;
-        ASSERT_EQ(anim->getFrameImage(3, drawn), nullptr);
-        EXPECT_FALSE(drawn.isNull()) << "the frame draws the painting";
+        EXPECT_FALSE(frameImage(3).isNull()) << "the frame draws the painting";
         // redone, the empty frame hides the painting again, and undone once more shows it
         scene->redo();
         ASSERT_NE(keyAt(3), nullptr);
@@ -254,6 +311,160 @@ TEST_F(AnimatedSurfaceTest, UndoingTheFirstEmptyFrameShowsThePaintingWithoutKeys
         scene->redo();
         EXPECT_EQ(shown(3), painting);
     }
+}
+
+// Every way a painted box without keys gets its first keys, and a step after them: undone
+// back to before the keys, every frame shows the painting again; redone, the keys and what
+// they showed are back; undone again, the painting; and both file records hold the painting
+// without keys.
+TEST_F(AnimatedSurfaceTest, UndoingTheFirstKeysShowsThePaintingWithoutKeysAgain)
+{
+    // two copied keys, 6 frames apart
+    const auto source = SelfRef::sCreate<AnimatedSurface>();
+    for (const int frame : {20, 26}) {
+        const auto key = StdSelfRef::sCreate<ASKey>(frame, source.get());
+        key->dSurface().loadPixmap(painttest::pattern(60, 40, frame));
+        source->anim_appendKey(key);
+        source->anim_addKeyToSelected(key.get());
+    }
+    const QByteArray copied =
+        kelotest::written([&source](kWriteStream& dst) { source->anim_writeSelectedKeys(dst); });
+
+    const struct
+    {
+        const char* what;
+        std::function<void(AnimatedSurface&)> add; // at frame 3, the current one
+    } firsts[] = {
+        {"an empty frame", [](AnimatedSurface& a) { a.newEmptyFrame(3); }},
+        {"a key added", [](AnimatedSurface& a) { a.anim_saveCurrentValueAsKey(); }},
+        {"recording on", [](AnimatedSurface& a) { a.anim_setRecording(true); }},
+        {"an image loaded while recording",
+         [](AnimatedSurface& a) {
+             a.anim_setRecordingWithoutChangingKeys(true);
+             a.loadPixmap(painttest::pattern(50, 30, 7));
+         }},
+        {"keys pasted",
+         [&copied](AnimatedSurface& a) {
+             KeysClipboard clipboard;
+             clipboard.addTargetAnimator(&a, copied);
+             clipboard.paste(3, true, nullptr);
+         }},
+    };
+    const struct
+    {
+        const char* what;
+        std::function<void()> then;
+    } thens[] = {
+        {"nothing after", []() {}},
+        {"the key at 3 dragged",
+         [this]() {
+             anim->anim_addKeyToSelected(keyAt(3));
+             anim->anim_startSelectedKeysTransform();
+             for (int step = 0; step < 4; step++)
+                 anim->anim_incSelectedKeysFrame(1);
+             anim->anim_finishSelectedKeysTransform();
+             anim->anim_deselectAllKeys();
+         }},
+        {"the keys deleted", [this]() { anim->anim_removeAllKeys(); }},
+        {"painted on",
+         [this]() {
+             paintStroke(painttest::line({0, 60}, {150, -20}));
+         }},
+        // what an external program's saved picture does to the frame it edits
+        {"an edit loaded into the key",
+         [this]() {
+             anim->replaceContent(&keyAt(3)->dSurface(), "Load Image",
+                                  [](DrawableAutoTiledSurface& surface) {
+                                      surface.loadPixmap(painttest::pattern(30, 50, 9));
+                                  });
+         }},
+        {"an edit loaded into the painting under the key",
+         [this]() {
+             anim->replaceContent(anim->getBaseSurface(), "Load Image",
+                                  [](DrawableAutoTiledSurface& surface) {
+                                      surface.loadPixmap(painttest::pattern(30, 50, 9));
+                                  });
+         }},
+    };
+    for (const auto& first : firsts) {
+        for (const auto& then : thens) {
+            SCOPED_TRACE(std::string(first.what) + ", " + then.what);
+            scene = SelfRef::sCreate<Canvas>();
+            anim = SelfRef::sCreate<AnimatedSurface>();
+            scene->ca_addChild(anim);
+            scene->anim_setAbsFrame(3);
+            const QImage painting = paintStroke(painttest::line({-30, 5}, {90, 140}));
+            UndoRedoStack* const stack = scene->getUndoRedoStack();
+            const int painted = stack->undoSetCount();
+            first.add(*anim);
+            scene->newUndoRedoSet();
+            ASSERT_TRUE(anim->anim_hasKeys());
+            then.then();
+            scene->newUndoRedoSet();
+            const int steps = stack->undoSetCount() - painted;
+            const int keys = anim->anim_getKeyCount();
+            const QImage done = shown(3);
+
+            for (const bool again : {false, true}) {
+                for (int step = 0; step < steps; step++)
+                    scene->undo();
+                ASSERT_EQ(stack->undoSetCount(), painted) << again;
+                EXPECT_FALSE(anim->anim_hasKeys()) << again;
+                EXPECT_EQ(anim->getCurrentSurface(), anim->getBaseSurface()) << again;
+                EXPECT_EQ(shown(3), painting) << again;
+                EXPECT_EQ(shown(-40), painting) << again;
+                EXPECT_FALSE(frameImage(3).isNull()) << again;
+                if (again)
+                    break;
+                for (int step = 0; step < steps; step++)
+                    scene->redo();
+                EXPECT_EQ(anim->anim_getKeyCount(), keys) << "redone";
+                EXPECT_EQ(shown(3), done) << "redone";
+            }
+
+            const QByteArray record =
+                kelotest::written([this](kWriteStream& dst) { anim->prp_writeProperty_impl(dst); });
+            const auto fromKl = SelfRef::sCreate<AnimatedSurface>();
+            kelotest::readFrom(record, FileFooter::sCurrentVersion,
+                               [&fromKl](kReadStream& src) { fromKl->prp_readProperty_impl(src); });
+            PaintArchive archive;
+            const QDomElement element = archive.write(*anim);
+            const auto fromXkl = SelfRef::sCreate<AnimatedSurface>();
+            ASSERT_EQ(archive.read(*fromXkl, element), QStringList());
+            for (const auto& read : {fromKl, fromXkl}) {
+                EXPECT_FALSE(read->anim_hasKeys());
+                EXPECT_EQ(painttest::shown(read->getSurface(3)->tilesData()), painting);
+            }
+        }
+    }
+}
+
+// A copied canvas with keys pasted over a painting without keys: undone, the painting is back
+// without keys; redone, the copy's keys are all there is.
+TEST_F(AnimatedSurfaceTest, APastedCanvasIsUndoneToThePaintingWithoutKeys)
+{
+    Document document;
+    const auto source = SelfRef::sCreate<AnimatedSurface>();
+    for (const int frame : {0, 8}) {
+        const auto key = StdSelfRef::sCreate<ASKey>(frame, source.get());
+        key->dSurface().loadPixmap(painttest::pattern(40, 30, frame + 1));
+        source->anim_appendKey(key);
+    }
+    document.replaceClipboard(PropertyClipboard::sCreate(source.get()));
+    scene->anim_setAbsFrame(3);
+    const QImage painting = paintStroke(painttest::line({-30, 5}, {90, 140}));
+
+    ASSERT_TRUE(anim->prp_pasteAction());
+    scene->newUndoRedoSet();
+    EXPECT_EQ(anim->anim_getKeyCount(), 2);
+    const QImage pasted = painttest::shown(source->getSurface(3)->tilesData());
+    EXPECT_EQ(shown(3), pasted);
+    scene->undo();
+    EXPECT_FALSE(anim->anim_hasKeys());
+    EXPECT_EQ(shown(3), painting);
+    scene->redo();
+    EXPECT_EQ(anim->anim_getKeyCount(), 2);
+    EXPECT_EQ(shown(3), pasted);
 }
 
 TEST_F(AnimatedSurfaceTest, LoadingAnImageUndoesAndRedoesExactly)
@@ -305,6 +516,15 @@ TEST_F(AnimatedSurfaceTest, PaintingIsUndoneTileByTile)
     anim->getCurrentSurface()->updateDirtyBitmaps();
     EXPECT_EQ(anim->getCurrentSurface()->tileBoundingRect(),
               anim->getCurrentSurface()->tilesData().tileBoundingRect());
+    // a frame whose tiles are on disk is undone and redone on its whole picture
+    swapOut(*anim->getCurrentSurface());
+    scene->undo();
+    EXPECT_EQ(shown(0), first);
+    swapOut(*anim->getCurrentSurface());
+    scene->redo();
+    EXPECT_EQ(shown(0), second);
+    ASSERT_TRUE(waitUntil([this]() { return scheduler.allQuedTasksFinished(); }));
+    EXPECT_EQ(shown(0), second);
 }
 
 TEST_F(AnimatedSurfaceTest, FrameImagesAreMadeOncePerRangeAndDroppedOnChange)

@@ -4,12 +4,16 @@
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
+#include "Boxes/paintbox.h"
 #include "GUI/Timeline/keysview.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
 #include "modalhooks.h"
+#include "pixmapactionbutton.h"
 #include "sizesetter.h"
 
 #include <QKeyEvent>
@@ -431,6 +435,58 @@ TEST_F(KeysViewTest, KeyCommands)
     EXPECT_TRUE(key(Qt::Key_V, Qt::ControlModifier));
     EXPECT_EQ(keyFrames(), (QList<int>{10, 20, 40}));
     EXPECT_EQ(selectedFrames(), (QList<int>{40}));
+}
+
+// A paint box's key copied in the timeline; the box's recording turned off, which leaves the
+// key's picture without keys, and a picture loaded over it; the key pasted back with Ctrl+V:
+// undone, the box shows the loaded picture again, at every frame.
+TEST_F(KeysViewTest, UndoingKeysPastedOverAPaintingWithoutKeysShowsThePaintingAgain)
+{
+    const auto paint = SelfRef::sCreate<PaintBox>();
+    scene->addContained(paint);
+    AnimatedSurface* const surface = paint->getSurface();
+    const auto copied = StdSelfRef::sCreate<ASKey>(10, surface);
+    QImage keyPicture(90, 40, QImage::Format_ARGB32_Premultiplied);
+    keyPicture.fill(Qt::red);
+    copied->dSurface().loadPixmap(keyPicture);
+    surface->anim_appendKey(copied);
+    settle();
+    expand(paint.get());
+    BoxSingleWidget* const canvasRow = rowFor(surface);
+    ASSERT_NE(canvasRow, nullptr);
+    const QPoint onKey(qRound(h / 2 + view->frameToX(10)), canvasRow->y() + h / 2);
+    MouseDriver mouse(view.get());
+    mouse.press(onKey);
+    mouse.release(onKey);
+    ASSERT_TRUE(copied->isSelected());
+    ASSERT_TRUE(key(Qt::Key_C, Qt::ControlModifier));
+    scene->newUndoRedoSet();
+
+    QTest::mouseClick(canvasRow->recordButton(), Qt::LeftButton);
+    ASSERT_FALSE(surface->anim_hasKeys());
+    scene->newUndoRedoSet();
+    QImage loaded(50, 70, QImage::Format_ARGB32_Premultiplied);
+    loaded.fill(Qt::blue);
+    surface->loadPixmap(loaded);
+    scene->newUndoRedoSet();
+    const QImage painting = surface->getBaseSurface()->toImage(false);
+
+    scene->anim_setAbsFrame(20);
+    ASSERT_TRUE(key(Qt::Key_V, Qt::ControlModifier));
+    scene->newUndoRedoSet();
+    ASSERT_NE(surface->anim_getKeyAtRelFrame(20), nullptr);
+    EXPECT_EQ(surface->getSurface(20)->toImage(false), copied->dSurface().toImage(false));
+
+    scene->undo();
+    EXPECT_FALSE(surface->anim_hasKeys());
+    EXPECT_EQ(surface->getCurrentSurface(), surface->getBaseSurface());
+    for (const int frame : {20, 0})
+        EXPECT_EQ(surface->getSurface(frame)->toImage(false), painting) << frame;
+    // the paste redone and undone again
+    scene->redo();
+    EXPECT_TRUE(surface->anim_hasKeys());
+    scene->undo();
+    EXPECT_EQ(surface->getSurface(20)->toImage(false), painting);
 }
 
 TEST_F(KeysViewTest, AKeyDeletedDuringAPressIsNotTouchedOnRelease)
