@@ -752,8 +752,6 @@ void Animator::anim_readKeys(kReadStream& src)
 {
     // every kind of key holds at least its frame
     const int count = src.readCount(sizeof(qint32), "key");
-    if (count == 0)
-        return;
     // every key is read before any joins: a damaged record adds none
     std::vector<std::shared_ptr<Key>> keys;
     keys.reserve(size_t(count));
@@ -761,13 +759,14 @@ void Animator::anim_readKeys(kReadStream& src)
         keys.push_back(anim_createKey());
         keys.back()->readKey(src);
     }
-    // Without earlier keys, the first one read already changes every frame:
-    // the others need not say so again, each up the whole tree.
-    if (anim_hasKeys()) {
-        for (const auto& key : keys)
-            anim_appendKey(key);
+    // A record read over keys (a paste, or its undo) stands for the whole animator: the keys
+    // there go, or a paste would pile its keys on them and its undo leave them behind.
+    for (const auto& key : keyList().keysCopy())
+        anim_removeKey(key);
+    if (count == 0)
         return;
-    }
+    // The first key read already changes every frame: the others need not say so again,
+    // each up the whole tree.
     struct Batch
     {
         const Animator* const fOuter = gReadingKeysOf;

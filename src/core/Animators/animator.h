@@ -186,6 +186,7 @@ public:
     {
         anim_writeKeys(dst, sizeof(K));
     }
+    // the record's keys in place of the animator's own
     void anim_readKeys(kReadStream& src);
 
 protected:

@@ -15,7 +15,6 @@
 #include <QPainter>
 
 #include <cmath>
-#include <vector>
 
 namespace {
 
@@ -395,16 +394,7 @@ void AnimatedSurface::prp_writeProperty_impl(kWriteStream& dst) const
 
 void AnimatedSurface::prp_readProperty_impl(kReadStream& src)
 {
-    // A record read over a surface (a paste, or its undo) replaces its keys as it replaces
-    // its base; the keys there go once the record's keys are read whole.
-    std::vector<std::shared_ptr<Key>> old;
-    for (const auto& group : anim_getKeys().groups()) {
-        for (int i = 0; i < group.keyCount(); i++)
-            old.push_back(group.keyAt(i));
-    }
     anim_readKeys(src);
-    for (const auto& key : old)
-        anim_removeKey(key);
     mBaseSurface->read(src);
 }
 

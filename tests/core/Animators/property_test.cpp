@@ -5,6 +5,7 @@
 #include "Animators/comboboxproperty.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
+#include "Animators/qstringanimator.h"
 #include "propertyclipboard.h"
 #include "typemenu.h"
 
@@ -314,6 +315,107 @@ TEST_F(MenuFixture, PasteIsOneUndoStep)
     EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 2);
     scene->redo();
     EXPECT_DOUBLE_EQ(b->getCurrentBaseValue(), 8);
+}
+
+qreal valueAt(const QrealAnimator& anim, const int frame)
+{
+    return anim.getBaseValue(frame);
+}
+
+QString valueAt(const QStringAnimator& anim, const int frame)
+{
+    return anim.getValueAtRelFrame(frame);
+}
+
+// Keys and values of an animator over the frames the cases use, as one text.
+template <class A> QString keysAndValues(const A& anim)
+{
+    QStringList out;
+    for (int frame = 0; frame <= 10; frame++) {
+        out << QString("%1%2=%3")
+                   .arg(anim.anim_getKeyAtRelFrame(frame) ? "*" : "")
+                   .arg(frame)
+                   .arg(valueAt(anim, frame));
+    }
+    return out.join(' ');
+}
+
+void setValue(QrealAnimator& anim, const int value)
+{
+    anim.setCurrentBaseValue(value);
+}
+
+void setValue(QStringAnimator& anim, const int value)
+{
+    anim.setCurrentValue(QString::number(value));
+}
+
+// Keys at the given frames, valued from the first value on; without frames just the value.
+template <class A>
+void giveKeys(Canvas& scene, A& anim, const QList<int>& frames, const int firstValue)
+{
+    int value = firstValue;
+    if (frames.isEmpty())
+        return setValue(anim, value);
+    for (const int frame : frames) {
+        scene.anim_setAbsFrame(frame);
+        anim.anim_saveCurrentValueAsKey();
+        setValue(anim, value++);
+    }
+    scene.anim_setAbsFrame(0);
+}
+
+// A pasted property is the copied one, keys and all; undo gives back the target as it was.
+template <class A> void checkPasteOverKeys(MenuFixture& f)
+{
+    const QList<std::pair<QList<int>, QList<int>>> cases = {
+        // copied keys, keys of the target
+        {{0, 10}, {5}},
+        {{0, 10}, {}},
+        {{}, {5, 8}},
+        {{3}, {3, 9}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QString("copied keys %1, target keys %2")
+                         .arg(c.first.size())
+                         .arg(c.second.size())
+                         .toStdString());
+        const auto source = SelfRef::sCreate<A>("source");
+        const auto target = SelfRef::sCreate<A>("target");
+        f.scene->ca_addChild(source);
+        f.scene->ca_addChild(target);
+        giveKeys(*f.scene, *source, c.first, 1);
+        giveKeys(*f.scene, *target, c.second, 20);
+        f.scene->newUndoRedoSet();
+        const QString copied = keysAndValues(*source);
+        const QString before = keysAndValues(*target);
+
+        f.document.replaceClipboard(PropertyClipboard::sCreate(source.get()));
+        ASSERT_TRUE(target->prp_pasteAction());
+        f.scene->newUndoRedoSet();
+        EXPECT_EQ(keysAndValues(*target), copied);
+        f.scene->undo();
+        EXPECT_EQ(keysAndValues(*target), before);
+        f.scene->redo();
+        EXPECT_EQ(keysAndValues(*target), copied);
+        f.scene->undo();
+        EXPECT_EQ(keysAndValues(*target), before);
+
+        f.scene->ca_removeChild(source);
+        f.scene->ca_removeChild(target);
+    }
+}
+
+TEST_F(MenuFixture, APastedPropertyReplacesTheKeysItLandsOnUntilUndone)
+{
+    {
+        SCOPED_TRACE("number");
+        checkPasteOverKeys<QrealAnimator>(*this);
+    }
+    {
+        SCOPED_TRACE("text");
+        checkPasteOverKeys<QStringAnimator>(*this);
+    }
 }
 
 } // namespace

@@ -167,8 +167,9 @@ TEST(PathBoxBrushFar, AFarBrushedLineDrawsAtOnceWhatItsNearPartShows)
         EXPECT_TRUE(kelotest::sameStrokeCover(drawn, expected)) << far.name;
         // at a brush's pace the line shows; at the speed of a hundred million pixels a second
         // the pen trails too far behind to show anything, in both
-        if (far.time > 1)
+        if (far.time > 1) {
             EXPECT_GT(kelotest::markedPixels(expected), 200) << far.name;
+        }
     }
 }
 
