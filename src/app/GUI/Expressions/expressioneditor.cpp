@@ -50,6 +50,9 @@ ExpressionEditor::ExpressionEditor(QrealAnimator* const target, const QString& t
     // click elsewhere lands where it is made; its keys reach it through this editor.
     mCompleter->popup()->setWindowFlags(Qt::ToolTip);
     installEventFilter(this);
+    mCompleterTimer.setSingleShot(true);
+    mCompleterTimer.setInterval(1);
+    connect(&mCompleterTimer, &QTimer::timeout, this, &ExpressionEditor::showCompleter);
     // leaving while the list shows: the completer keeps the focus-out from this editor
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* const old, QWidget*) {
         if (old != this || !mCompleter->popup()->isVisible())
@@ -110,15 +113,22 @@ void ExpressionEditor::left()
 
 // Keys that come from the window go to the list while it shows, as they would to a list
 // that held the keyboard; the completer hands back what the list does not take straight to
-// the editor, past this filter.
+// the editor, past this filter. A list key typed before the list caught up with the text
+// acts on the list as it follows everything typed before it, not on an older one that a
+// late update would then reset.
 bool ExpressionEditor::eventFilter(QObject* const watched, QEvent* const event)
 {
     static const QSet<int> sListKeys = {Qt::Key_Up,       Qt::Key_Down,   Qt::Key_PageUp,
                                         Qt::Key_PageDown, Qt::Key_Return, Qt::Key_Enter,
                                         Qt::Key_Tab,      Qt::Key_Escape};
-    if (watched == this && event->type() == QEvent::KeyPress && mCompleter &&
-        mCompleter->popup()->isVisible() &&
-        sListKeys.contains(static_cast<QKeyEvent*>(event)->key())) {
+    if (watched != this || event->type() != QEvent::KeyPress || !mCompleter ||
+        !sListKeys.contains(static_cast<QKeyEvent*>(event)->key()))
+        return QTextEdit::eventFilter(watched, event);
+    if (mCompleterTimer.isActive()) {
+        mCompleterTimer.stop();
+        showCompleter();
+    }
+    if (mCompleter->popup()->isVisible()) {
         QCoreApplication::sendEvent(mCompleter->popup(), event);
         return true;
     }
@@ -146,7 +156,7 @@ void ExpressionEditor::keyPressEvent(QKeyEvent* const event)
                          event->text().contains(sTriggers) ||
                          (popupVisible && (key == Qt::Key_Left || key == Qt::Key_Right));
     if (trigger)
-        QTimer::singleShot(1, this, &ExpressionEditor::showCompleter);
+        mCompleterTimer.start();
 }
 
 QString ExpressionEditor::wordUnderCursor() const

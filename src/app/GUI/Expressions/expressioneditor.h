@@ -2,6 +2,7 @@
 #define EXPRESSIONEDITOR_H
 
 #include <QTextEdit>
+#include <QTimer>
 
 class ExpressionHighlighter;
 class QCompleter;
@@ -44,6 +45,8 @@ private:
     bool mFillerShown = false;
     ExpressionHighlighter* mHighlighter = nullptr;
     QCompleter* mCompleter = nullptr;
+    // the list follows the typing once the key's own handling is done
+    QTimer mCompleterTimer;
 };
 
 #endif // EXPRESSIONEDITOR_H

@@ -110,4 +110,18 @@ TEST_F(ExpressionDialogClicks, KeysFromTheWindowPickAndAcceptAnOffer)
     EXPECT_EQ(mDialog->bindingsEditor()->text(), "f = $frame\ng = $frame ");
 }
 
+// A hand faster than the list: keys typed before it has caught up with the text pick from
+// the list of everything typed before them.
+TEST_F(ExpressionDialogClicks, KeysTypedAheadOfTheListPickFromWhatWasTyped)
+{
+    ExpressionEditor* const bindings = mDialog->bindingsEditor();
+    click(bindings->viewport(), {30, 20});
+    for (const char* c = "f = $fr"; *c; c++)
+        QTest::keyClick(mDialog->windowHandle(), *c);
+    QTest::keyClick(mDialog->windowHandle(), Qt::Key_Down);
+    QTest::keyClick(mDialog->windowHandle(), Qt::Key_Return);
+    EXPECT_EQ(bindings->text(), "f = $frame");
+    EXPECT_FALSE(bindings->completer()->popup()->isVisible());
+}
+
 } // namespace
