@@ -202,7 +202,7 @@ void takeWorst(BrushCost::Estimate& worst, const CostSettings& s, const double l
         const double plainPerPixel = sPlainDabsPerRadius / actual * plainDabAt(actual);
         const double times = dabs * work / plainPerPixel;
         if (times > worst.timesPlain)
-            worst = {times, radius, dabs, pixels.drawn, pixels.sampled};
+            worst = {times, radius, dabs, pixels.drawn, pixels.sampled, {}};
     }
 }
 

@@ -48,8 +48,9 @@ TEST(CubicPieces, PiecesWithinARectangle)
                 // a piece is where its t range says on the segment, to far below a pixel
                 kelotest::expectNear(piece.fSegment.p0(), c.segment.posAtT(piece.fMinT), 1e-3);
                 kelotest::expectNear(piece.fSegment.p3(), c.segment.posAtT(piece.fMaxT), 1e-3);
-                if (j > 0)
+                if (j > 0) {
                     EXPECT_EQ(piece.fMinT, run.at(j - 1).fMaxT) << c.name;
+                }
             }
         }
     }
