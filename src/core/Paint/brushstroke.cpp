@@ -49,7 +49,7 @@ QRect strokeTo(MyPaintBrush* brush, MyPaintSurface* surface, const QPointF& pos,
 }
 
 // Arc length along a run of pieces of a segment, to the segment's t and the point there;
-// asked at growing lengths only.
+// cheapest asked at growing lengths.
 class RunWalk
 {
 public:
@@ -66,6 +66,8 @@ public:
 
     std::pair<double, QPointF> at(const double length)
     {
+        while (mAt > 0 && length <= mEnds.at(mAt - 1))
+            mAt--;
         while (mAt + 1 < mRun.count() && length > mEnds.at(mAt))
             mAt++;
         const auto& piece = mRun.at(mAt);
@@ -174,22 +176,20 @@ QRect BrushStroke::executeWithin(MyPaintBrush* brush, MyPaintSurface* surface, b
     for (const auto& run : runs) {
         const bool fromStart = run.first().fMinT == 0;
         const bool toEnd = run.last().fMaxT == 1;
-        RunWalk search(run);
-        const auto steps = stepsAlong(search.length(), step, !fromStart && toEnd);
+        RunWalk walk(run);
+        const auto steps = stepsAlong(walk.length(), step, !fromStart && toEnd);
         size_t from = 0;
         if (!fromStart || !down) {
             // a new press on the last step before the region, so that where it falls (and so
             // where the dabs after it fall) depends on the region and the grid alone
-            while (from < steps.size() && !region.contains(search.at(steps[from]).second))
+            while (from < steps.size() && !region.contains(walk.at(steps[from]).second))
                 from++;
             if (from == steps.size())
                 continue;
             from = from > 0 ? from - 1 : 0;
-            RunWalk pressWalk(run);
-            const auto [t, pos] = pressWalk.at(steps[from]);
+            const auto [t, pos] = walk.at(steps[from]);
             changed |= pressAt(brush, surface, t, pos);
         }
-        RunWalk walk(run);
         for (size_t i = from + 1; i < steps.size(); i++) {
             const auto [t, pos] = walk.at(steps[i]);
             // the time of a step in proportion to its length: the speed stays the segment's
