@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <mypaint-brush.h>
-
 #include <vector>
 
 // outside any namespace, as Q_INIT_RESOURCE requires
@@ -54,16 +52,13 @@ struct BrushFile
         const QByteArray bytes = file.readAll();
         file.close();
         try {
-            // the brush is made from what was checked, never from the bytes as they stand
-            whole = gCheckedBrushFile(path, bytes);
+            // the brush is made from what was checked, never from the bytes as they stand;
+            // the wrapper makes it when first asked
+            whole = gCheckedBrushFile(path, bytes, &isBrush);
         } catch (...) {
             refusal = std::current_exception();
             return;
         }
-        // only read here: the wrapper makes its brush when first asked
-        MyPaintBrush* const parsed = mypaint_brush_new();
-        isBrush = mypaint_brush_from_string(parsed, whole.constData());
-        mypaint_brush_unref(parsed);
         if (!isBrush)
             return;
         QString previewPath = path;

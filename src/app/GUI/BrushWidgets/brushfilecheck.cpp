@@ -116,19 +116,21 @@ void checkSetting(const QString& name, const QJsonValue& value)
 }
 
 // What a stroke costs is read from the brush the library makes of the checked text, settings
-// and curves as it reads them. A text it does not take is left to the loader, which skips it.
-void checkCost(const QByteArray& checked)
+// and curves as it reads them. A text it does not take is left to the caller, which skips it:
+// false.
+bool checkCost(const QByteArray& checked)
 {
     const std::unique_ptr<MyPaintBrush, decltype(&mypaint_brush_unref)> brush(mypaint_brush_new(),
                                                                               &mypaint_brush_unref);
     if (!mypaint_brush_from_string(brush.get(), checked.constData()))
-        return;
+        return false;
     const QString tooMuch = BrushCost::sTooMuch(brush.get());
     if (!tooMuch.isEmpty())
         RuntimeThrow(tooMuch + ": painting with it would take too long");
+    return true;
 }
 
-QByteArray checkedBrushFile(const QByteArray& whole)
+QByteArray checkedBrushFile(const QByteArray& whole, bool& readable)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(whole, &error);
@@ -142,17 +144,21 @@ QByteArray checkedBrushFile(const QByteArray& whole)
     for (auto it = all.begin(); it != all.end(); ++it)
         checkSetting(it.key(), it.value());
     const QByteArray checked = document.toJson(QJsonDocument::Compact);
-    checkCost(checked);
+    readable = checkCost(checked);
     return checked;
 }
 
 } // namespace
 
-QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole)
+QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole, bool* const readable)
 {
     QString reason;
     try {
-        return checkedBrushFile(whole);
+        bool read = false;
+        QByteArray checked = checkedBrushFile(whole, read);
+        if (readable)
+            *readable = read;
+        return checked;
     } catch (...) {
         reason = gInnermostMessage(std::current_exception());
     }

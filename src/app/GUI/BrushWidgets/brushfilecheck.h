@@ -12,7 +12,8 @@
 // document written again: the library must read what was checked, not its own reading of the
 // bytes (of a key held twice it takes another copy). Throws naming the file, the setting or
 // input and why. Settings and inputs the library does not know are left to it, which skips
-// them.
-[[nodiscard]] QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole);
+// them. Says in readable whether the library reads the text as a brush.
+[[nodiscard]] QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole,
+                                           bool* readable = nullptr);
 
 #endif // BRUSHFILECHECK_H
