@@ -54,7 +54,7 @@ public:
     // Only from a call the event loop made, at its end.
     void payOwed() const
     {
-        if (mScheduler.mEntered == 1 && !mScheduler.mPaying && mScheduler.owesCallbacks())
+        if (mScheduler.mayPayAt(1))
             mScheduler.payOwedCallbacks();
     }
 
@@ -291,7 +291,7 @@ void TaskScheduler::oweUnderflow()
 // a queueing call), the caller may still be inside a call of its own: the event loop pays.
 void TaskScheduler::noteOwed()
 {
-    if (mEntered == 0 && !mPaying && owesCallbacks())
+    if (mayPayAt(0))
         postOwedCallbacks();
 }
 
@@ -309,7 +309,7 @@ void TaskScheduler::payPostedCallbacks()
     mCallbacksPosted = false;
     // Not in an event loop run inside a call into the scheduler or a callback: that call's
     // end settles what is owed.
-    if (mEntered == 0 && !mPaying && owesCallbacks())
+    if (mayPayAt(0))
         payOwedCallbacks();
 }
 

@@ -180,6 +180,12 @@ private:
     void payOwedCallbacks();
     void callAllTasksFinishedNow();
     bool owesCallbacks() const { return mUnderflowOwed || mAllFinishedOwed; }
+    // owes callbacks and may pay them now: within this many calls into the scheduler and not
+    // already paying
+    bool mayPayAt(const int entered) const
+    {
+        return mEntered == entered && !mPaying && owesCallbacks();
+    }
     bool allFinishedHeard() const;
 
     // The only writers of a task's bookkeeping for the scheduler.
