@@ -137,19 +137,17 @@ void gTellBrushRefusals(const QList<std::exception_ptr>& refusals)
 {
     if (refusals.isEmpty())
         return;
-    // a box taller than the screen cannot be closed: the rest are behind its details
-    constexpr int kListedAtMost = 10;
     const int count = refusals.count();
     QStringList listed;
     QStringList trails;
     for (const std::exception_ptr& refusal : refusals) {
-        if (listed.count() < kListedAtMost)
+        if (listed.count() < gBrushRefusalsListed)
             listed << gInnermostMessage(refusal);
         trails << gAllTextFromException(refusal);
     }
-    if (count > kListedAtMost)
+    if (count > gBrushRefusalsListed)
         listed << QString("... and %1 more, listed under \"Show Details...\"")
-                      .arg(count - kListedAtMost);
+                      .arg(count - gBrushRefusalsListed);
     const QString heading = count == 1 ? QString("A brush file was not loaded:")
                                        : QString("%1 brush files were not loaded:").arg(count);
     gPrintException(false, heading + "\n\n" + listed.join("\n\n"), trails.join("\n\n"));

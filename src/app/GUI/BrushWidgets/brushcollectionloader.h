@@ -20,5 +20,8 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots,
 // Tells the refused brush files in one message box, each file with its reason, which stays
 // until the user closes it; nothing without refusals. GUI thread.
 void gTellBrushRefusals(const QList<std::exception_ptr>& refusals);
+// The refusals the box's text lists at the most, the rest behind its details: a box taller than
+// the screen cannot be closed.
+constexpr int gBrushRefusalsListed = 10;
 
 #endif // BRUSHCOLLECTIONLOADER_H

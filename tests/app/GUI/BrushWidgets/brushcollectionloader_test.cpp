@@ -178,6 +178,8 @@ TEST(BrushCollectionLoader, BrushesTheLibraryCannotTakeAreRefusedByNameAndTheOth
                            "' refused: " + c.reason;
     }
     loads << "Good";
+    // more than the box lists
+    ASSERT_GT(refused.count(), gBrushRefusalsListed);
     // in the order of the folder's listing
     loads.sort(Qt::CaseInsensitive);
     refused.sort(Qt::CaseInsensitive);
@@ -190,16 +192,17 @@ TEST(BrushCollectionLoader, BrushesTheLibraryCannotTakeAreRefusedByNameAndTheOth
         EXPECT_NE(brush.fWrapper->getBrush(), nullptr) << brush.fName.toStdString();
     const auto& shown = kelotest::shownMessages();
     ASSERT_EQ(shown.count(), 1);
-    // the first ten in the box, every one behind its details
+    // the first in the box, every one behind its details
     EXPECT_TRUE(shown[0].text.startsWith(
         QString("%1 brush files were not loaded:\n\n").arg(refused.count())))
         << shown[0].text.toStdString();
     for (int i = 0; i < refused.count(); i++) {
-        EXPECT_EQ(shown[0].text.contains(refused[i]), i < 10) << refused[i].toStdString();
+        EXPECT_EQ(shown[0].text.contains(refused[i]), i < gBrushRefusalsListed)
+            << refused[i].toStdString();
         EXPECT_TRUE(shown[0].details.contains(refused[i])) << refused[i].toStdString();
     }
-    EXPECT_TRUE(shown[0].text.endsWith(
-        QString("... and %1 more, listed under \"Show Details...\"").arg(refused.count() - 10)))
+    EXPECT_TRUE(shown[0].text.endsWith(QString("... and %1 more, listed under \"Show Details...\"")
+                                           .arg(refused.count() - gBrushRefusalsListed)))
         << shown[0].text.toStdString();
 }
 
