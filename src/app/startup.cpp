@@ -32,6 +32,7 @@
 #include <QPainter>
 #include <QPixmap>
 #include <QThreadPool>
+#include <QTimer>
 
 #include <clocale>
 #include <future>
@@ -224,9 +225,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
                      &TaskScheduler::finishCriticalMemoryState);
     // The brush collections are read on a worker (spreading over the scheduler's CPU threads)
     // while the GPU, the effects and audio are set up; the main window's brush dock takes
-    // them. The read shows nothing itself (brushes it refuses are told here, on the GUI
-    // thread, once it is taken) and always ends; an early way out waits for it before the
-    // scheduler goes.
+    // them. The read shows nothing itself (brushes it refuses are told on the GUI thread once
+    // the window shows) and always ends; an early way out waits for it before the scheduler
+    // goes.
     QList<std::exception_ptr> refusedBrushes;
     std::future<QList<BrushCollectionData>> brushes =
         std::async(std::launch::async, [&refusedBrushes]() {
@@ -273,8 +274,6 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     say("Render handler initialized");
 
     BrushSelectionWidget::sSetLoaded(brushes.get());
-    for (const auto& refusal : qAsConst(refusedBrushes))
-        gPrintExceptionCritical(refusal);
     MainWindow window(objects.document(), objects.actions());
     window.getUsageWidget()->setThreadsTotal(HardwareInfo::sCpuThreads());
     QObject::connect(&memoryHandler, &MemoryHandler::ramMeasured, window.getUsageWidget(),
@@ -291,6 +290,9 @@ int run(KeloApplication& app, const QString& projectPath, const StartupHooks& ho
     shown->setParent(&window);
     shown->move(place);
     shown->show();
+    // in one message over the window, from the event loop: the start waits for no answer, and
+    // no splash stays on top of the message
+    QTimer::singleShot(0, &window, [refused = refusedBrushes] { gTellBrushRefusals(refused); });
     if (hooks.windowShown)
         hooks.windowShown(window);
 

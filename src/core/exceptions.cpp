@@ -149,6 +149,17 @@ QString gAllTextFromException(const std::exception& e, QString text, const unsig
     return text;
 }
 
+QString gAllTextFromException(const std::exception_ptr& eptr)
+{
+    try {
+        std::rethrow_exception(eptr);
+    } catch (const std::exception& e) {
+        return gAllTextFromException(e, QString(), 0);
+    } catch (...) {
+        return levelLine(0, "Unknown error");
+    }
+}
+
 namespace {
 
 // the message of a gFailureText() without its first line, any other text as it is

@@ -41,6 +41,8 @@ void gPrintExceptionFatal(const std::exception_ptr& eptr);
 void _gPrintException(const std::exception& e, QString text, const unsigned int level,
                       const bool fatal);
 QString gAllTextFromException(const std::exception& e, QString text, const unsigned int level);
+// the whole trail of a held failure, from level 0
+QString gAllTextFromException(const std::exception_ptr& eptr);
 // The innermost known failure's message as a user reads it: without the line, file and
 // function where it was thrown, its lines joined into one ("Could not open x: Permission
 // denied"). The whole trail stays for the log and the box's details.

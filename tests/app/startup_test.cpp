@@ -14,9 +14,12 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <iterator>
 
 using kelotest::DriverRun;
 using kelotest::runStartupDriver;
@@ -170,6 +173,51 @@ TEST_F(Startup, TheBrushDockHoldsTheUsersCollectionsBeforeTheBuiltInOnes)
     ASSERT_EQ(boxes.count(), 1) << boxes.join('\n').toStdString();
     EXPECT_TRUE(boxes.first().startsWith("critical ") && boxes.first().contains("bad.myb"))
         << boxes.first().toStdString();
+}
+
+// Refused brush files in the user's folder are told once the window shows, in one box of kelo's
+// own that names each file with its reason and stays until the user closes it.
+TEST_F(Startup, RefusedBrushFilesAreToldInOneBoxThatStaysUntilClosed)
+{
+    const QString mine = home() + "/.kelo/brushes/mine";
+    ASSERT_TRUE(QDir().mkpath(mine));
+    const struct
+    {
+        const char* input;
+        const char* reason;
+    } refused[] = {
+        {"brush-mapping-one-point.myb", "The pressure curve of radius_logarithmic has one point"},
+        {"brush-inputs-list.myb", R"(Setting radius_logarithmic's "inputs" is not an object)"},
+        {"brush-slow-stroke.myb", "Setting smudge_radius_log is 5, outside -1.6 to 1.6"},
+        {"brush-unknown-setting-enum.myb",
+         "Not a brush file: libmypaint reads none of its settings (setting no_such_setting, "
+         "which it does not know)"},
+        {"brush-nul-key-input-unsorted.myb", R"(Key "pressure\u0000" holds a NUL character)"},
+    };
+    for (const auto& c : refused)
+        ASSERT_TRUE(QFile::copy(kelotest::regressionInput(c.input), mine + "/" + c.input));
+
+    const DriverRun run = runStartupDriver(home(), "real-boxes");
+    EXPECT_FALSE(run.crashed) << run.standardError.toStdString();
+    EXPECT_EQ(run.exitCode, 0);
+    const QStringList boxes = run.boxes();
+    ASSERT_EQ(boxes.count(), 1) << boxes.join('\n').toStdString();
+    EXPECT_TRUE(boxes[0].startsWith(
+        QString("critical %1 brush files were not loaded:").arg(std::size(refused))))
+        << boxes[0].toStdString();
+    for (const auto& c : refused) {
+        EXPECT_TRUE(boxes[0].contains(
+            QString("Brush file '%1/%2' refused: %3").arg(mine, c.input, c.reason)))
+            << c.input << "\n"
+            << boxes[0].toStdString();
+    }
+    EXPECT_TRUE(run.driverLines("box gone by itself").isEmpty())
+        << run.driverLines("box gone by itself").join('\n').toStdString();
+    // over the window, where no splash hides it
+    // (whole lines)
+    const int shownAt = run.lines.indexOf(QRegularExpression("driver: at .* ms window shown"));
+    const int boxAt = run.lines.indexOf(QRegularExpression("box: .*"));
+    EXPECT_TRUE(shownAt >= 0 && shownAt < boxAt) << run.lines.join('\n').toStdString();
 }
 
 TEST_F(Startup, LoadsTheShaderEffectsOfTheSettingsFolderOrGoesOnWithoutThem)

@@ -8,9 +8,13 @@
 //   no-gl-at:<m>   no OpenGL context can be made current during the step <m>
 //   font12         the application font is one whose metrics are 12 pixels high
 //   filter:<entry> the View menu's Filtering entry is triggered once the window shows
+//   real-boxes     the message boxes are kelo's own, shown; each is held open as a user
+//                  reads it, then its button is clicked
 // Lines of its own start with "driver:", so that kelo's console lines stay apart. The
-// message boxes print as "box: fatal|critical <text or trail>" lines, line ends as " | ". Its
-// "at <ms> ms" lines time the milestones from the spawn (startstamps.h).
+// message boxes print as "box: fatal|critical <text or trail>" lines, line ends as " | "
+// (real ones with the text they show, and "driver: box gone by itself after <ms> ms" when one
+// closes before its click). Its "at <ms> ms" lines time the milestones from the spawn
+// (startstamps.h).
 #include "Animators/animator.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/MainWindow/mainwindow.h"
@@ -30,10 +34,14 @@
 #include "startup.h"
 #include "uiglobals.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFontMetrics>
+#include <QMessageBox>
 #include <QPixmap>
+#include <QPointer>
 #include <QThreadPool>
 #include <QTimer>
 
@@ -47,6 +55,66 @@ namespace {
 using kelotest::sayDriver;
 using kelotest::stamp;
 
+// Watches for the message boxes kelo shows, from every event loop, nested ones too: prints each
+// box as it shows, holds it open as long as a user takes to read it and clicks its button.
+// A box that closes before then is printed as gone by itself.
+class BoxReader : public QObject
+{
+public:
+    // long past any "100 ms a character" of a short message
+    static constexpr int sHeldMs = 2000;
+
+    explicit BoxReader(QObject* const parent) : QObject(parent)
+    {
+        const auto timer = new QTimer(this);
+        connect(timer, &QTimer::timeout, this, &BoxReader::look);
+        timer->start(20);
+    }
+
+private:
+    void look()
+    {
+        if (mBox && mBox->isVisible()) {
+            if (mShown.elapsed() >= sHeldMs) {
+                mClicked = true;
+                mBox->buttons().first()->click();
+            }
+            return;
+        }
+        if (mBox && !mClicked)
+            sayDriver(QString("box gone by itself after %1 ms").arg(mShown.elapsed()));
+        mBox = nullptr;
+        for (QWidget* const widget : QApplication::topLevelWidgets()) {
+            const auto box = qobject_cast<QMessageBox*>(widget);
+            if (!box || !box->isVisible() || mSeen.contains(box))
+                continue;
+            mBox = box;
+            mSeen << box;
+            mClicked = false;
+            mShown.start();
+            const bool fatal = box->icon() == QMessageBox::Critical;
+            std::cout << "box: " << (fatal ? "fatal " : "critical ")
+                      << box->text().trimmed().replace('\n', " | ").toStdString() << std::endl;
+            return;
+        }
+    }
+
+    QPointer<QMessageBox> mBox;
+    QList<QPointer<QMessageBox>> mSeen;
+    bool mClicked = false;
+    QElapsedTimer mShown;
+};
+
+// The window closes once no box waits for its click: closing under an open box would end
+// the box's loop with the application's.
+void closeWhenNoBox(QWidget& window)
+{
+    if (QApplication::activeModalWidget())
+        QTimer::singleShot(50, &window, [&window] { closeWhenNoBox(window); });
+    else
+        window.close();
+}
+
 void closeAtFirstFrame(MainWindow& window)
 {
     for (CanvasWindow* const canvas : window.findChildren<CanvasWindow*>()) {
@@ -59,13 +127,13 @@ void closeAtFirstFrame(MainWindow& window)
             const Canvas* const scene = canvas->getCurrentCanvas();
             sayDriver("frame of " + (scene ? "scene " + scene->prp_getName() : "no scene"));
             // after the swap's own handling: closing inside it crashed now and then
-            QTimer::singleShot(0, &window, &QWidget::close);
+            QTimer::singleShot(0, &window, [&window] { closeWhenNoBox(window); });
         });
         return;
     }
     QTimer::singleShot(0, &window, [&window] {
         stamp("event loop");
-        window.close();
+        closeWhenNoBox(window);
     });
 }
 
@@ -80,15 +148,21 @@ int main(int argc, char** argv)
 {
     stamp("main");
     const QString driverCase = qEnvironmentVariable("KELO_DRIVER_CASE");
-    gSetMessageBoxHook([](const bool fatal, const QString&, const QString& text,
-                          const QString& details) {
-        // one line each, whatever the text holds; a failure's whole trail where it has one
-        const QString line = (details.isEmpty() ? text : details).trimmed().replace('\n', " | ");
-        std::cout << "box: " << (fatal ? "fatal " : "critical ") << line.toStdString() << std::endl;
-    });
+    if (driverCase != "real-boxes") {
+        gSetMessageBoxHook(
+            [](const bool fatal, const QString&, const QString& text, const QString& details) {
+                // one line each, whatever the text holds; a failure's whole trail where it has one
+                const QString line =
+                    (details.isEmpty() ? text : details).trimmed().replace('\n', " | ");
+                std::cout << "box: " << (fatal ? "fatal " : "critical ") << line.toStdString()
+                          << std::endl;
+            });
+    }
 
     StartupHooks hooks;
-    hooks.applicationBuilt = [&driverCase](QApplication&) {
+    hooks.applicationBuilt = [&driverCase](QApplication& app) {
+        if (driverCase == "real-boxes")
+            new BoxReader(&app);
         if (driverCase != "font12")
             return;
         QFont font("DejaVu Sans");

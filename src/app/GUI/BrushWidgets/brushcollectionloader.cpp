@@ -37,8 +37,7 @@ struct BrushFile
     QString path;
     int collection = 0;
 
-    bool isBrush = false;
-    // the checked text, which libmypaint reads
+    // the checked text, which libmypaint reads; empty when the file was not taken
     QByteArray whole;
     QImage preview;
     // why the file was refused, told on the GUI thread
@@ -54,13 +53,11 @@ struct BrushFile
         try {
             // the brush is made from what was checked, never from the bytes as they stand;
             // the wrapper makes it when first asked
-            whole = gCheckedBrushFile(path, bytes, &isBrush);
+            whole = gCheckedBrushFile(path, bytes);
         } catch (...) {
             refusal = std::current_exception();
             return;
         }
-        if (!isBrush)
-            return;
         QString previewPath = path;
         previewPath.replace(".myb", "_prev.png");
         if (preview.load(previewPath))
@@ -90,7 +87,7 @@ struct Listing
         const int index = collections.count();
         collections.append({folder.fileName(), {}});
         for (const QString& path : qAsConst(brushPaths))
-            files.push_back({path, index, false, {}, {}, {}});
+            files.push_back({path, index, {}, {}, {}});
     }
 };
 
@@ -117,14 +114,11 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots,
     auto& files = listing.files;
     CpuPieces::sRun(int(files.size()), CpuPieces::sThreads(),
                     [&files](const int i) { files[size_t(i)].load(); });
+    QList<std::exception_ptr> refused;
     for (BrushFile& file : files) {
-        if (file.refusal) {
-            if (refusals)
-                refusals->append(file.refusal);
-            else
-                gPrintExceptionCritical(file.refusal);
-        }
-        if (!file.isBrush)
+        if (file.refusal)
+            refused.append(file.refusal);
+        if (file.whole.isEmpty())
             continue;
         auto& collection = listing.collections[file.collection];
         const QString name = QFileInfo(file.path).baseName();
@@ -132,5 +126,29 @@ QList<BrushCollectionData> gLoadBrushCollections(const QStringList& roots,
             StdSelfRef::sCreate<SimpleBrushWrapper>(collection.fName, name, file.whole);
         collection.fBrushes.append({name, wrapper, file.preview, file.whole});
     }
+    if (refusals)
+        refusals->append(refused);
+    else
+        gTellBrushRefusals(refused);
     return listing.collections;
+}
+
+void gTellBrushRefusals(const QList<std::exception_ptr>& refusals)
+{
+    if (refusals.isEmpty())
+        return;
+    const int count = refusals.count();
+    QStringList listed;
+    QStringList trails;
+    for (const std::exception_ptr& refusal : refusals) {
+        if (listed.count() < gBrushRefusalsListed)
+            listed << gInnermostMessage(refusal);
+        trails << gAllTextFromException(refusal);
+    }
+    if (count > gBrushRefusalsListed)
+        listed << QString("... and %1 more, listed under \"Show Details...\"")
+                      .arg(count - gBrushRefusalsListed);
+    const QString heading = count == 1 ? QString("A brush file was not loaded:")
+                                       : QString("%1 brush files were not loaded:").arg(count);
+    gPrintException(false, heading + "\n\n" + listed.join("\n\n"), trails.join("\n\n"));
 }

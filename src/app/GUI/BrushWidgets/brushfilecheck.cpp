@@ -9,7 +9,9 @@
 
 #include <mypaint-brush.h>
 
+#include <cmath>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -17,6 +19,10 @@ namespace {
 constexpr int kMaxCurvePoints = 64;
 // and asserts that every point lies within this distance of 0
 constexpr double kPointLimit = 1e8;
+// Its JSON reader gives up on a document nested deeper, the outermost object counted
+constexpr int kMaxDepth = 31;
+// the only brush files it reads
+constexpr int kVersion = 3;
 
 // The index of the library's entry of that name among count, -1 for none: compared by name, so
 // that a name it does not know is never held in its enumerations.
@@ -85,79 +91,162 @@ void checkCurve(const QJsonValue& value, const QString& curve)
     }
 }
 
-void checkInputs(const QJsonValue& value, const QString& name)
+// The key as a message shows it: a NUL would end the text there
+QString shown(QString key)
 {
-    const QJsonObject inputs = objectOf(value, "Setting " + name + "'s \"inputs\"");
-    for (auto it = inputs.begin(); it != inputs.end(); ++it) {
-        if (inputIndex(it.key()) >= 0)
-            checkCurve(it.value(), "The " + it.key() + " curve of " + name);
+    return key.replace(QChar(0), "\\u0000");
+}
+
+// libmypaint's JSON reader must read the names that were checked: it ends every key at a NUL
+// (of "opaque\u0000x" it makes "opaque", unchecked, which may even take the checked one's
+// place), and it reads no document nested deeper than its limit.
+void checkReadAlike(const QJsonValue& value, const int depth)
+{
+    if (!value.isObject() && !value.isArray())
+        return;
+    if (depth > kMaxDepth)
+        RuntimeThrow("Nested deeper than " + QString::number(kMaxDepth) +
+                     " levels, which libmypaint does not read");
+    if (value.isArray()) {
+        for (const QJsonValue& each : value.toArray())
+            checkReadAlike(each, depth + 1);
+        return;
+    }
+    const QJsonObject object = value.toObject();
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const int nul = it.key().indexOf(QChar(0));
+        if (nul >= 0)
+            RuntimeThrow("Key \"" + shown(it.key()) +
+                         "\" holds a NUL character: libmypaint would read it as \"" +
+                         it.key().left(nul) + "\"");
+        checkReadAlike(it.value(), depth + 1);
     }
 }
 
-void checkSetting(const QString& name, const QJsonValue& value)
+void checkVersion(const QJsonObject& brush)
+{
+    const QJsonValue version = brush.value("version");
+    if (version.isUndefined())
+        RuntimeThrow("Not a brush file: no version");
+    // the library reads the whole part of a number, and the number a text begins with, which it
+    // is left to tell
+    if (version.isDouble() && std::trunc(version.toDouble()) != kVersion)
+        RuntimeThrow("Not a brush file of version " + QString::number(kVersion) + ": version " +
+                     QString::number(version.toDouble()));
+    if (!version.isDouble() && !version.isString())
+        RuntimeThrow("Not a brush file: its version is no number");
+}
+
+// What the library skips of a brush, each with the reason, reading the rest (as it reads a
+// newer library's brush): the text it is handed holds none of it, so that it reads the same and
+// tells nothing itself.
+using Skipped = QStringList;
+
+QJsonObject knownInputs(const QJsonValue& value, const QString& name, Skipped& skipped)
+{
+    QJsonObject inputs = objectOf(value, "Setting " + name + "'s \"inputs\"");
+    for (auto it = inputs.begin(); it != inputs.end();) {
+        if (inputIndex(it.key()) < 0) {
+            skipped << "input " + it.key() + " of setting " + name + ", which it does not know";
+            it = inputs.erase(it);
+            continue;
+        }
+        checkCurve(it.value(), "The " + it.key() + " curve of " + name);
+        ++it;
+    }
+    return inputs;
+}
+
+// The setting as the library reads it, none when it skips it.
+std::optional<QJsonObject> readSetting(const QString& name, const QJsonValue& value,
+                                       Skipped& skipped)
 {
     const int id = settingIndex(name);
-    if (id < 0)
-        return;
-    const QJsonObject setting = objectOf(value, "Setting " + name);
+    if (id < 0) {
+        skipped << "setting " + name + ", which it does not know";
+        return std::nullopt;
+    }
+    QJsonObject setting = objectOf(value, "Setting " + name);
     const QJsonValue base = setting.value("base_value");
-    const MyPaintBrushSettingInfo* const info = mypaint_brush_setting_info(MyPaintBrushSetting(id));
-    if (!base.isUndefined() && !base.isDouble())
+    if (base.isUndefined()) {
+        skipped << "setting " + name + ", which has no base value";
+        return std::nullopt;
+    }
+    if (!base.isDouble())
         RuntimeThrow("Setting " + name + " has a base value that is no number");
-    const double baseValue = base.toDouble(info->def);
+    const MyPaintBrushSettingInfo* const info = mypaint_brush_setting_info(MyPaintBrushSetting(id));
+    const double baseValue = base.toDouble();
     if (baseValue < info->min || baseValue > info->max)
         RuntimeThrow("Setting " + name + " is " + QString::number(baseValue) + ", outside " +
                      QString::number(double(info->min)) + " to " +
                      QString::number(double(info->max)));
+    // without inputs the library takes the base value alone
     const QJsonValue inputs = setting.value("inputs");
-    // the library reads no curve of a setting without inputs
-    if (!inputs.isUndefined())
-        checkInputs(inputs, name);
+    setting.insert("inputs",
+                   inputs.isUndefined() ? QJsonObject() : knownInputs(inputs, name, skipped));
+    return setting;
+}
+
+QJsonObject readSettings(const QJsonObject& all, Skipped& skipped)
+{
+    QJsonObject read;
+    for (auto it = all.begin(); it != all.end(); ++it) {
+        if (const auto setting = readSetting(it.key(), it.value(), skipped))
+            read.insert(it.key(), *setting);
+    }
+    // the library takes no brush of which it read no setting
+    if (read.isEmpty())
+        RuntimeThrow("Not a brush file: libmypaint reads none of its settings" +
+                     (skipped.isEmpty() ? QString() : " (" + skipped.join("; ") + ")"));
+    return read;
 }
 
 // What a stroke costs is read from the brush the library makes of the checked text, settings
-// and curves as it reads them. A text it does not take is left to the caller, which skips it:
-// false.
-bool checkCost(const QByteArray& checked)
+// and curves as it reads them.
+void checkCost(const QByteArray& checked)
 {
     const std::unique_ptr<MyPaintBrush, decltype(&mypaint_brush_unref)> brush(mypaint_brush_new(),
                                                                               &mypaint_brush_unref);
+    // what the checks before let through it reads; this one is for what they miss
     if (!mypaint_brush_from_string(brush.get(), checked.constData()))
-        return false;
+        RuntimeThrow("libmypaint does not read it as a brush");
     const QString tooMuch = BrushCost::sTooMuch(brush.get());
     if (!tooMuch.isEmpty())
         RuntimeThrow(tooMuch + ": painting with it would take too long");
-    return true;
 }
 
-QByteArray checkedBrushFile(const QByteArray& whole, bool& readable)
+QByteArray checkedBrushFile(const QByteArray& whole, Skipped& skipped)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(whole, &error);
     if (document.isNull())
         RuntimeThrow("Not a brush file: " + error.errorString() + " at byte " +
                      QString::number(error.offset));
-    const QJsonValue settings = document.object().value("settings");
+    checkReadAlike(
+        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), 1);
+    QJsonObject brush = document.object();
+    const QJsonValue settings = brush.value("settings");
     if (!settings.isObject())
         RuntimeThrow("Not a brush file: no settings");
-    const QJsonObject all = settings.toObject();
-    for (auto it = all.begin(); it != all.end(); ++it)
-        checkSetting(it.key(), it.value());
-    const QByteArray checked = document.toJson(QJsonDocument::Compact);
-    readable = checkCost(checked);
+    checkVersion(brush);
+    brush.insert("settings", readSettings(settings.toObject(), skipped));
+    const QByteArray checked = QJsonDocument(brush).toJson(QJsonDocument::Compact);
+    checkCost(checked);
     return checked;
 }
 
 } // namespace
 
-QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole, bool* const readable)
+QByteArray gCheckedBrushFile(const QString& path, const QByteArray& whole)
 {
     QString reason;
     try {
-        bool read = false;
-        QByteArray checked = checkedBrushFile(whole, read);
-        if (readable)
-            *readable = read;
+        Skipped skipped;
+        QByteArray checked = checkedBrushFile(whole, skipped);
+        // a brush of a newer library, as likely as not: nothing the user must answer
+        if (!skipped.isEmpty())
+            qDebug().noquote() << "Brush file '" + path + "': libmypaint skips its " +
+                                      skipped.join("; ");
         return checked;
     } catch (...) {
         reason = gInnermostMessage(std::current_exception());

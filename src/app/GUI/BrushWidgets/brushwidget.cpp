@@ -70,9 +70,15 @@ void BrushWidget::paintEvent(QPaintEvent*)
     if (!mBrushCWrapper)
         return;
     QPainter p(this);
-    const QImage& icon = mBrushCWrapper->getBrushData().fIcon;
-    if (!icon.isNull())
-        p.drawImage(rect(), icon, icon.rect());
+    const BrushData& brush = mBrushCWrapper->getBrushData();
+    if (brush.fIcon.isNull()) {
+        // a brush without a preview is told by its name; a long one breaks anywhere
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(rect().adjusted(3, 3, -3, -3), Qt::AlignCenter | Qt::TextWrapAnywhere,
+                   brush.fName);
+    } else {
+        p.drawImage(rect(), brush.fIcon, brush.fIcon.rect());
+    }
     if (mBrushCWrapper->bookmarked()) {
         p.setRenderHint(QPainter::Antialiasing);
         p.setPen(Qt::NoPen);

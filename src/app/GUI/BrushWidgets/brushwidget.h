@@ -6,7 +6,8 @@
 
 class BrushContexedWrapper;
 
-// The 64 x 64 tile of one brush: its preview with the bookmark and selection marks.
+// The 64 x 64 tile of one brush: its preview (its name when it has none) with the bookmark
+// and selection marks.
 // A left press selects the brush, a right press bookmarks or unbookmarks it.
 class BrushWidget : public QWidget
 {

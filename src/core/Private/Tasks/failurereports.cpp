@@ -42,17 +42,6 @@ SourceDecision decisionOf(const std::exception_ptr& failure)
     }
 }
 
-QString textOf(const std::exception_ptr& failure)
-{
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return gAllTextFromException(e, QString(), 0);
-    } catch (...) {
-        return "0) Unknown error";
-    }
-}
-
 } // namespace
 
 void FailureReports::report(const void* const source, const unsigned int state,
@@ -60,7 +49,7 @@ void FailureReports::report(const void* const source, const unsigned int state,
 {
     if (!failure)
         return;
-    const QString text = textOf(failure);
+    const QString text = gAllTextFromException(failure);
     const SourceDecision decision = decisionOf(failure);
     if (decision == SourceDecision::logOnly) {
         qWarning().noquote() << text;

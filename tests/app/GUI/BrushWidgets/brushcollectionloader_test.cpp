@@ -113,8 +113,7 @@ TEST(BrushCollectionLoader, TakesOnlyReadableBrushFilesNamedMyb)
     EXPECT_EQ(brushes[1].fIcon.size(), QSize(64, 64));
 }
 
-// The brush files among the regression inputs: each is refused with its reason, or loads, or
-// is one the library itself does not take (skipped without a word, as any it cannot read).
+// The brush files among the regression inputs: each is refused with its reason, or loads.
 const struct
 {
     const char* input;
@@ -137,9 +136,20 @@ const struct
      false},
     // read as the check read it: one copy of a setting held twice
     {"brush-fuzz-duplicate-key-one-point.myb", "", true},
-    // names the library does not know: the check leaves them to it, and it reads no brush
-    {"brush-unknown-setting-enum.myb", "", false},
-    {"brush-unknown-input-enum.myb", "", false},
+    // names the library does not know: it skips them, and reads the rest if there is any
+    {"brush-unknown-setting-enum.myb",
+     "Not a brush file: libmypaint reads none of its settings (setting no_such_setting, which it "
+     "does not know)",
+     false},
+    {"brush-unknown-input-enum.myb", "", true},
+    // known names to the library, which ends them at the NUL, and their curves would abort it
+    {"brush-nul-key-setting-one-point.myb",
+     R"(Key "radius_logarithmic\u0000x" holds a NUL character: libmypaint would read it as )"
+     R"("radius_logarithmic")",
+     false},
+    {"brush-nul-key-input-unsorted.myb",
+     R"(Key "pressure\u0000" holds a NUL character: libmypaint would read it as "pressure")",
+     false},
 };
 
 void writeHostileBrushes(const BrushTree& tree, const QString& collection)
@@ -151,38 +161,49 @@ void writeHostileBrushes(const BrushTree& tree, const QString& collection)
     }
 }
 
+// Every file either loads or is named with its reason, all in one message; the others load.
 TEST(BrushCollectionLoader, BrushesTheLibraryCannotTakeAreRefusedByNameAndTheOthersLoad)
 {
     BrushTree tree;
     tree.brush("set/Good.myb");
     writeHostileBrushes(tree, "set");
     QStringList loads;
-    int refused = 0;
+    QStringList refused;
     for (const auto& c : kHostileBrushes) {
-        refused += *c.reason ? 1 : 0;
+        EXPECT_NE(c.loads, bool(*c.reason)) << c.input;
         if (c.loads)
             loads << QFileInfo(c.input).baseName();
+        else
+            refused << QString("Brush file '") + tree.path("set/") + c.input +
+                           "' refused: " + c.reason;
     }
     loads << "Good";
+    // more than the box lists
+    ASSERT_GT(refused.count(), gBrushRefusalsListed);
+    // in the order of the folder's listing
+    loads.sort(Qt::CaseInsensitive);
+    refused.sort(Qt::CaseInsensitive);
     kelotest::clearShownMessages();
+    const auto clear = qScopeGuard([] { kelotest::clearShownMessages(); });
     const auto loaded = gLoadBrushCollections({tree.path()});
     ASSERT_EQ(loaded.count(), 1);
     EXPECT_EQ(brushNames(loaded[0]), loads);
     for (const auto& brush : loaded[0].fBrushes)
         EXPECT_NE(brush.fWrapper->getBrush(), nullptr) << brush.fName.toStdString();
     const auto& shown = kelotest::shownMessages();
-    EXPECT_EQ(shown.count(), refused);
-    for (const auto& c : kHostileBrushes) {
-        if (!*c.reason)
-            continue;
-        const QString message =
-            QString("Brush file '") + tree.path("set/") + c.input + "' refused: " + c.reason;
-        const bool told = std::any_of(shown.begin(), shown.end(), [&message](const auto& box) {
-            return box.text.contains(message);
-        });
-        EXPECT_TRUE(told) << c.input;
+    ASSERT_EQ(shown.count(), 1);
+    // the first in the box, every one behind its details
+    EXPECT_TRUE(shown[0].text.startsWith(
+        QString("%1 brush files were not loaded:\n\n").arg(refused.count())))
+        << shown[0].text.toStdString();
+    for (int i = 0; i < refused.count(); i++) {
+        EXPECT_EQ(shown[0].text.contains(refused[i]), i < gBrushRefusalsListed)
+            << refused[i].toStdString();
+        EXPECT_TRUE(shown[0].details.contains(refused[i])) << refused[i].toStdString();
     }
-    kelotest::clearShownMessages();
+    EXPECT_TRUE(shown[0].text.endsWith(QString("... and %1 more, listed under \"Show Details...\"")
+                                           .arg(refused.count() - gBrushRefusalsListed)))
+        << shown[0].text.toStdString();
 }
 
 // The thread's own CPU time: other programs on the machine do not count.

@@ -52,9 +52,9 @@ void expectChecked(const CheckCase& c)
 {
     const std::string chain = kelotest::failureChainOf([&]() {
         const QByteArray checked = gCheckedBrushFile("/b/x.myb", c.file);
-        // what passes is what the library reads
+        // what passes is what the library reads, as a brush
         MyPaintBrush* const brush = mypaint_brush_new();
-        mypaint_brush_from_string(brush, checked.constData());
+        EXPECT_TRUE(mypaint_brush_from_string(brush, checked.constData())) << c.file.toStdString();
         mypaint_brush_unref(brush);
     });
     if (!*c.failure) {
@@ -99,12 +99,8 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
         {R"({"version": 3, "settings": {"radius_logarithmic": {"base_value": 2, "inputs": []}}})",
          R"(Setting radius_logarithmic's "inputs" is not an object)"},
         {R"({"version": 3, "settings": {"opaque": [1, 2]}})", "Setting opaque is not an object"},
-        {R"({"version": 3, "settings": {"opaque": {"base_value": 1}}})", ""},
-        // inputs and settings the library does not know are its own to skip
-        {R"({"settings": {"radius_logarithmic": {"base_value": 2, "inputs": {"wind": [[1, 0]]}}}})",
-         ""},
-        {withBase("no_such_setting", "1000"), ""},
-        {R"({"version": 3, "settings": {"no_such_setting": 5}})", ""},
+        {R"({"version": 3, "settings": {"opaque": {"inputs": {}}}})",
+         "libmypaint reads none of its settings (setting opaque, which has no base value)"},
         {withBase("smudge_radius_log", "1.6"), ""},
         {withBase("smudge_radius_log", "5.0"),
          "Setting smudge_radius_log is 5, outside -1.6 to 1.6"},
@@ -113,6 +109,121 @@ TEST(BrushFileCheck, RefusesWhatLibmypaintCannotTakeNamingWhy)
         {"{ not a brush", "Not a brush file"},
         {"{}", "Not a brush file: no settings"},
         {"[]", "Not a brush file: no settings"},
+    };
+    for (const auto& c : cases)
+        expectChecked(c);
+}
+
+// the one setting of a checked brush file, as a document
+QJsonObject settingOf(const QByteArray& checked, const char* name)
+{
+    return QJsonDocument::fromJson(checked)
+        .object()
+        .value("settings")
+        .toObject()
+        .value(name)
+        .toObject();
+}
+
+// Of a newer library's brush, the library skips the settings and inputs it does not know, with
+// a word on the terminal, and reads the rest: it is handed the rest alone, and reads it as a
+// brush (as every case that passes here). What it would leave out, reading no setting of it, is
+// refused with the reason.
+TEST(BrushFileCheck, HandsTheLibraryWhatItReadsOfABrushAndRefusesWhatItWouldLeaveOut)
+{
+    const QByteArray opaque = R"("opaque": {"base_value": 1, "inputs": {}})";
+    const auto brush = [](const QByteArray& version, const QByteArray& settings) {
+        return R"({"version": )" + version + R"(, "settings": {)" + settings + "}}";
+    };
+    const CheckCase cases[] = {
+        {withBase("no_such_setting", "1000"),
+         "Not a brush file: libmypaint reads none of its settings (setting no_such_setting, "
+         "which it does not know)"},
+        {brush("3", R"("no_such_setting": 5)"),
+         "(setting no_such_setting, which it does not know)"},
+        {brush("3", opaque + R"(, "no_such_setting": 5)"), ""},
+        {withCurve(R"([[0, 0], [1, 1]], "wind": [[0, 0], [1, 1]])"), ""},
+        {brush("3", R"("opaque": {"base_value": 1, "inputs": {"wind": [[0, 0], [1, 1]]}})"), ""},
+        {brush("3", opaque + R"(, "radius_logarithmic": {"inputs": {}})"), ""},
+        // without inputs the library takes the base value alone
+        {brush("3", R"("opaque": {"base_value": 1})"), ""},
+        {brush("3", ""), "Not a brush file: libmypaint reads none of its settings"},
+        {R"({"settings": {)" + opaque + "}}", "Not a brush file: no version"},
+        {brush("2", opaque), "Not a brush file of version 3: version 2"},
+        // the library reads the version's whole part, or the number a text begins with
+        {brush("3.5", opaque), ""},
+        {brush(R"("3")", opaque), ""},
+        {brush(R"("2")", opaque), "libmypaint does not read it as a brush"},
+        {brush("true", opaque), "Not a brush file: its version is no number"},
+    };
+    for (const auto& c : cases)
+        expectChecked(c);
+    const QByteArray checked =
+        gCheckedBrushFile("/b/x.myb", brush("3", R"("opaque": {"base_value": 1, "inputs": )"
+                                                 R"({"wind": [[0, 0], [1, 1]], "pressure": []}},)"
+                                                 R"("radius_logarithmic": {"inputs": {}},)"
+                                                 R"("no_such_setting": 5)"));
+    const QJsonObject settings =
+        QJsonDocument::fromJson(checked).object().value("settings").toObject();
+    EXPECT_EQ(settings.keys(), QStringList{"opaque"});
+    EXPECT_EQ(settingOf(checked, "opaque").value("inputs").toObject().keys(),
+              QStringList{"pressure"});
+}
+
+// a brush whose opaque setting is held once as it stands, once under a name that ends at a NUL
+QByteArray opaqueAndBehindNul(const char* nulKey)
+{
+    return QByteArray(R"({"version": 3, "settings": {"opaque": {"base_value": 1, "inputs": )") +
+           R"({"pressure": [[0, 0], [1, 1]]}}}, )" + nulKey + "}";
+}
+
+// Its reader ends a key at a NUL: a name the check does not know, or does not read at all, can
+// be a known one to the library, even one the check read, and take its place.
+TEST(BrushFileCheck, RefusesKeysTheLibraryWouldReadAsOtherNames)
+{
+    const CheckCase cases[] = {
+        {R"({"version": 3, "settings": {"opaque\u0000x": {"base_value": 1, "inputs": )"
+         R"({"pressure": [[0.5, 1]]}}}})",
+         R"(Key "opaque\u0000x" holds a NUL character: libmypaint would read it as "opaque")"},
+        {withCurve(R"([[0, 0], [1, 1]], "pressure\u0000": [[0.5, 1], [0.2, 0]])"),
+         R"(Key "pressure\u0000" holds a NUL character: libmypaint would read it as "pressure")"},
+        {opaqueAndBehindNul(R"("settings\u0000": {"opaque": {"base_value": 1, "inputs": )"
+                            R"({"pressure": [[0, 1]]}}})"),
+         R"(Key "settings\u0000" holds a NUL)"},
+        {opaqueAndBehindNul(R"("version\u0000": 2)"), R"(Key "version\u0000" holds a NUL)"},
+        {R"({"version": 3, "settings": {"opaque": {"base_value": 1, "inputs\u0000": )"
+         R"({"pressure": [[0, 1]]}, "inputs": {}}}})",
+         R"(Key "inputs\u0000" holds a NUL)"},
+        {R"({"version": 3, "settings": {"opaque": {"base_value\u0000": 1e6, "base_value": 1, )"
+         R"("inputs": {}}}})",
+         R"(Key "base_value\u0000" holds a NUL)"},
+        // wherever it lies, in what the library does not read too
+        {opaqueAndBehindNul(R"("comment": [{"\u0000": 1}])"), R"(Key "\u0000" holds a NUL)"},
+        // anywhere in the value, the name stays whole
+        {opaqueAndBehindNul(R"("comment": "a\u0000b")"), ""},
+        // other escapes both readers read alike
+        {R"({"version": 3, "settings": {"\u006fpaque": {"base_value": 1, "inputs": {}}}})", ""},
+        {R"({"version": 3, "settings": {"\ud800opaque": {"base_value": 1, "inputs": {}}}})",
+         "libmypaint reads none of its settings"},
+    };
+    for (const auto& c : cases)
+        expectChecked(c);
+}
+
+// nested to that depth, the outermost object counted
+QByteArray nested(const int depth)
+{
+    return QByteArray(R"({"version": 3, "comment": )") + QByteArray(depth - 1, '[') + "1" +
+           QByteArray(depth - 1, ']') +
+           R"(, "settings": {"opaque": {"base_value": 1, "inputs": {}}}})";
+}
+
+TEST(BrushFileCheck, RefusesNestingTheLibraryDoesNotRead)
+{
+    const CheckCase cases[] = {
+        {nested(31), ""},
+        {nested(32), "Nested deeper than 31 levels, which libmypaint does not read"},
+        {nested(500), "Nested deeper than 31 levels"},
     };
     for (const auto& c : cases)
         expectChecked(c);
@@ -212,17 +323,6 @@ TEST(BrushFileCheck, RefusesSettingsThatTogetherWouldStallPaintingNamingWhy)
     expectCostChecked(cases);
 }
 
-// the one setting of a checked brush file, as a document
-QJsonObject settingOf(const QByteArray& checked, const char* name)
-{
-    return QJsonDocument::fromJson(checked)
-        .object()
-        .value("settings")
-        .toObject()
-        .value(name)
-        .toObject();
-}
-
 // a brush whose opaque setting is given twice, with these pressure curves
 QByteArray twice(const char* first, const char* second)
 {
@@ -265,13 +365,15 @@ TEST(BrushFileCheck, TheLibraryReadsTheDocumentThatWasChecked)
         EXPECT_EQ(checked.count(R"("opaque")"), 1);
     }
     // everything else the file holds goes along
-    const QByteArray described = R"({"version": 3, "comment": "c", "settings": {}})";
+    const QByteArray described =
+        R"({"version": 3, "comment": "c", "settings": {"opaque": {"base_value": 1, "inputs": {}}}})";
     EXPECT_EQ(QJsonDocument::fromJson(gCheckedBrushFile("/b/x.myb", described)),
               QJsonDocument::fromJson(described));
 }
 
-// Every brush of the system's package passes: both of its collections, the 1.0 one that is
-// built in and the 2.0 one that users may copy into their brush folder.
+// Every brush of the system's package passes, and the library reads it as a brush: both of its
+// collections, the 1.0 one that is built in and the 2.0 one that users may copy into their brush
+// folder (some of whose brushes have curves of an input this library does not know).
 TEST(BrushFileCheck, TakesEveryInstalledBrush)
 {
     int count = 0;
@@ -281,9 +383,14 @@ TEST(BrushFileCheck, TakesEveryInstalledBrush)
             QFile file(it.next());
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
             const QByteArray whole = file.readAll();
+            QByteArray checked;
             EXPECT_EQ(kelotest::failureChainOf(
-                          [&]() { (void)gCheckedBrushFile(file.fileName(), whole); }),
+                          [&]() { checked = gCheckedBrushFile(file.fileName(), whole); }),
                       "");
+            MyPaintBrush* const brush = mypaint_brush_new();
+            EXPECT_TRUE(mypaint_brush_from_string(brush, checked.constData()))
+                << file.fileName().toStdString();
+            mypaint_brush_unref(brush);
             count++;
         }
     }

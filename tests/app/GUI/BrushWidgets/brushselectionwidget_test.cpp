@@ -9,10 +9,13 @@
 #include "support/golden.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -113,6 +116,47 @@ TEST(BrushSelectionWidget, APageLooksAsItsGolden)
     picker.setCurrentIndex(1);
     EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&picker),
                                               KELO_TEST_DATA_DIR "/brushselectionwidget.png"));
+}
+
+// Brushes as a user's folder holds them: a pencil with its preview, two without, and shown on
+// a page, each tile as the picker shows it.
+TEST(BrushSelectionWidget, ATileWithoutPreviewShowsTheBrushsName)
+{
+    const kelotest::GoldenFont font;
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir().mkpath(folder.path() + "/set"));
+    for (const char* name : {"Pencil", "charcoal", "watercolor_glazing"}) {
+        QFile file(folder.path() + "/set/" + name + ".myb");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(kelotest::gDefaultBrushFile);
+    }
+    QImage preview(32, 32, QImage::Format_ARGB32);
+    preview.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(preview.save(folder.path() + "/set/Pencil_prev.png"));
+    // the context refers to the collections, which must outlive it
+    const QList<BrushCollectionData> loaded = gLoadBrushCollections({folder.path()});
+    const auto context = SelfRef::sCreate<BrushesContext>(loaded);
+    BrushSelectionWidget picker(*context);
+    picker.setWindowFlags(Qt::FramelessWindowHint);
+    picker.resize(240, 120);
+    picker.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&picker));
+    const auto tiles = picker.widget(0)->findChildren<BrushWidget*>();
+    ASSERT_EQ(tiles.count(), 3);
+    // charcoal, Pencil, watercolor_glazing: a tile without a preview is not left empty
+    for (BrushWidget* const tile : {tiles[0], tiles[2]}) {
+        const QImage shown = tile->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb background = shown.pixel(0, 0);
+        int marked = 0;
+        for (int y = 0; y < shown.height(); y++) {
+            for (int x = 0; x < shown.width(); x++)
+                marked += shown.pixel(x, y) != background ? 1 : 0;
+        }
+        EXPECT_GT(marked, 40) << tile->getBrushWrapper()->getBrushData().fName.toStdString();
+    }
+    EXPECT_NE(tiles[0]->grab().toImage(), tiles[2]->grab().toImage());
+    EXPECT_TRUE(kelotest::matchesGoldenWithin(kelotest::picture(&picker),
+                                              KELO_TEST_DATA_DIR "/brushtilenames.png"));
 }
 
 } // namespace
