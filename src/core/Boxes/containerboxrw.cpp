@@ -235,7 +235,8 @@ void ContainerBox::readAllContainedXKL(XklReadBoxesHandler& boxReadHandler,
         obj->prp_setName(ele.attribute("name"));
         obj->setLocked(ele.attribute("edit-locked", "false") == "true");
         obj->setVisible(ele.attribute("visibility", "visible") == "visible");
-        obj->setSelected(ele.attribute("selected", "false") == "true");
+        // "selected" is written but not read back: the scene's selection alone sets the
+        // flag, and a read object starts unselected as in the binary format
         insertContained(mContained.count(), obj);
         created << obj;
     }

@@ -17,6 +17,8 @@ class RuntimeIdToWriteId;
 class kBoxOrSound : public StaticComplexAnimator
 {
     Q_OBJECT
+    friend class Canvas;
+
 protected:
     explicit kBoxOrSound(const QString& name);
 
@@ -51,9 +53,6 @@ public:
     TimelineMovable* anim_getTimelineMovable(int relX, int minViewedFrame,
                                              qreal pixelsPerFrame) override;
 
-    void setSelected(bool selected);
-    void select() { setSelected(true); }
-    void deselect() { setSelected(false); }
     bool isSelected() const { return mSelected; }
     // a click on the object's row; with toggle it joins or leaves the selection
     void selectionChangeTriggered(bool toggle);
@@ -141,6 +140,11 @@ signals:
 
 protected:
     void notifySelectionOwner(SelectionNotice notice);
+    // Set only where the selection is kept, so that flag and list stay in step: a box's
+    // by its scene's box selection, a sound's by its scene's property selection.
+    void setSelected(bool selected);
+    void select() { setSelected(true); }
+    void deselect() { setSelected(false); }
 
 private:
     bool mSelected = false;

@@ -42,7 +42,7 @@ kSound::kSound() : kBoxOrSound("sound")
     // not told when its scene is destroyed: the scene lets its tree go without a word
     connect(this, &Property::prp_sceneChanged, this, &kSound::updateComposition);
     // its selected flag is its place in the scene's property selection
-    connect(this, &Property::prp_selectionChanged, this, &kBoxOrSound::setSelected);
+    connect(this, &Property::prp_selectionChanged, this, &kSound::setSelected);
 }
 
 Canvas* kSound::joinedScene() const

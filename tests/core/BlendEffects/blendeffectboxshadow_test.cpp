@@ -157,7 +157,7 @@ TEST_F(ShadowFixture, RowFollowsItsBoxsNameAndFilters)
     boxes[1]->rename("Moved");
     EXPECT_EQ(row()->prp_getName(), "Moved");
 
-    boxes[1]->select();
+    scene->addBoxToSelection(boxes[1].get());
     SWT_RulesCollection selected;
     selected.fRule = SWT_BoxRule::selected;
     EXPECT_TRUE(boxes[1]->SWT_shouldBeVisible(selected, true, true));

@@ -16,6 +16,7 @@
 #include "XML/xklreadboxeshandler.h"
 #include "XML/xklzipfilesaver.h"
 #include "XML/xmlexporthelpers.h"
+#include "canvas.h"
 #include "core/ziptestutils.h"
 #include "support/kelotest.h"
 #include "support/streams.h"
@@ -149,13 +150,14 @@ QString describe(const ContainerBox& container, bool withSelection)
 
 TEST_F(RecordsFixture, StackListIsWrittenTopFirstWithStateAttributes)
 {
-    const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+    // a scene, whose selection alone selects
+    const auto root = SelfRef::sCreate<Canvas>();
     const auto sub = group(root.get(), "sub", kBoxType::group);
     sub->hide();
     sub->lock();
     const auto multiply = null(root.get(), "multiply");
     multiply->setBlendModeSk(kBlendMode::kMultiply);
-    multiply->select();
+    root->addBoxToSelection(multiply.get());
     null(root.get(), "xor")->setBlendModeSk(kBlendMode::kXor);
     add(root.get(), SelfRef::sCreate<FakePluginBox>());
     null(sub.get(), "inner");
@@ -181,10 +183,12 @@ TEST_F(RecordsFixture, StackListIsWrittenTopFirstWithStateAttributes)
 
 TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
 {
-    const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+    const auto scene = SelfRef::sCreate<Canvas>();
+    const auto root = group(scene.get(), "root", kBoxType::layer);
     const auto layer = group(root.get(), "layer", kBoxType::layer);
     const auto inLayer = group(layer.get(), "group in layer", kBoxType::group);
-    null(inLayer.get(), "deep")->select();
+    // chosen in the tree, as a nested box is
+    null(inLayer.get(), "deep")->selectionChangeTriggered(false);
     null(layer.get(), "hidden")->hide();
     null(layer.get(), "locked")->lock();
     const auto flip = group(root.get(), "flip book", kBoxType::group);
@@ -207,7 +211,9 @@ TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
         SCOPED_TRACE("zipped XML");
         const auto read = SelfRef::sCreate<ContainerBox>(kBoxType::layer);
         loadXkl(saveXkl(*root), *read);
-        EXPECT_EQ(describe(*read, true), describe(*root, true));
+        // the list says "deep" was selected; what is read starts unselected
+        EXPECT_NE(describe(*root, true), describe(*root, false));
+        EXPECT_EQ(describe(*read, true), describe(*root, false));
         EXPECT_TRUE(dynamic_cast<FakePluginBox*>(read->getContained().last().get()));
         // the flip book's row shows again
         const auto readFlip = read->getContained().at(1)->toContainerBox();

@@ -10,6 +10,7 @@
 #include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
+#include "Sound/kindependentsound.h"
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "document.h"
@@ -22,6 +23,7 @@
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/scenesettings.h"
+#include "support/soundfiles.h"
 #include "support/streams.h"
 
 #include <QBuffer>
@@ -312,6 +314,56 @@ TEST_P(ProjectFile, FailuresNameTheFileAndLeaveTheDocumentAsItWas)
     const auto message = "Error while reading from file " + path();
     EXPECT_NE(failure.find(message.toStdString()), std::string::npos) << failure;
     expectUnchanged();
+}
+
+// What a project reads back starts unselected in both formats, as the binary format
+// stores no selection: a selected flag that the scene's lists did not hold made the
+// object unpickable by a click or a rubber band.
+TEST_P(ProjectFile, ObjectsReadBackUnselectedAndSelectAsNewOnes)
+{
+    Document written;
+    fillProject(written);
+    Canvas* const first = written.getScenes().at(0).get();
+    Canvas* const second = written.getScenes().at(1).get();
+    const QString soundPath = QFileInfo(path()).dir().filePath("tone.wav");
+    kelotest::makeSound(soundPath, kelotest::SoundSignal::sine, 8000, 1, 0.5);
+    const auto sound = SelfRef::sCreate<kIndependentSound>();
+    sound->setFilePathNoRename(soundPath);
+    second->addContained(sound);
+    // a click on each row of the tree: the deep one joins the selection
+    first->getContainedBoxes().last()->selectionChangeTriggered(false);
+    const auto outer = first->getContainedBoxes().first()->toContainerBox();
+    const auto inner = outer->getContainedBoxes().first()->toContainerBox();
+    inner->getContainedBoxes().first()->selectionChangeTriggered(true);
+    sound->selectionChangeTriggered(false);
+    ASSERT_EQ(first->getSelectedBoxes().count(), 2);
+    ASSERT_TRUE(sound->isSelected());
+    save(written);
+
+    Document read;
+    ASSERT_EQ(kelotest::failureChainOf([&]() { load(read); }), "");
+    // every object of a scene as "name" or "name selected", with what its scene holds
+    const std::function<void(const ContainerBox&, const Canvas&, QStringList&)> walk =
+        [&walk](const ContainerBox& group, const Canvas& scene, QStringList& out) {
+            for (const auto& obj : group.getContained()) {
+                const bool held = scene.getSelectedBoxes().contains(obj->toBoundingBox()) ||
+                                  scene.getSelectedProps().contains(obj.get());
+                out << obj->prp_getName() + (obj->isSelected() ? " selected" : "") +
+                           (held ? " held" : "");
+                if (const auto sub = obj->toContainerBox())
+                    walk(*sub, scene, out);
+            }
+        };
+    QStringList states;
+    for (const auto& scene : read.getScenes())
+        walk(*scene, *scene, states);
+    EXPECT_EQ(states.join(", ").toStdString(), "outer, inner, keyed, filled, sound, Circle");
+
+    Canvas* const scene = read.getScenes().at(0).get();
+    BoundingBox* const filled = scene->getContainedBoxes().last();
+    filled->selectionChangeTriggered(false);
+    EXPECT_EQ(scene->getSelectedBoxes(), QList<BoundingBox*>({filled}));
+    EXPECT_TRUE(filled->isSelected());
 }
 
 // The binary format is read by older releases too: a faster writer must leave

@@ -44,8 +44,9 @@ class MainWindow : public QMainWindow
 {
     Q_OBJECT
 public:
-    // Builds the whole window and shows it maximized. The audio and render handlers join
-    // the arguments with the issues that bring them.
+    // Builds the whole window and shows it maximized: registers the project, SVG and
+    // OpenRaster importers with the import handler when there is one, and gives its render
+    // queue the process's render handler (RenderHandler::sInstance).
     MainWindow(Document& document, Actions& actions, QWidget* parent = nullptr);
     ~MainWindow() override;
 

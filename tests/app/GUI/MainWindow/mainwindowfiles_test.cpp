@@ -1,4 +1,5 @@
 #include "app/GUI/commandsfixture.h"
+#include "app/GUI/mousedriver.h"
 
 #include "Boxes/containerbox.h"
 #include "Boxes/imagebox.h"
@@ -251,6 +252,75 @@ TEST_F(WindowFiles, TheCurrentLayoutGivesTheActiveSceneOfAnOpenedProject)
             EXPECT_TRUE(layouts->layoutAt(current).fCanvas->isAncestorOf(target));
             ASSERT_TRUE(window().closeProject());
         }
+    }
+}
+
+// A project saved with an object selected opens with nothing selected, in either format;
+// a click on the canvas and a rubber band then select as in a project just made.
+TEST_F(WindowFiles, ObjectsOfAnOpenedProjectSelectByAClickAndARubberBand)
+{
+    const auto rectangle = [](Canvas* const scene, const QString& name, const QRectF& rect) {
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->prp_setName(name);
+        box->setTopLeftPos(rect.topLeft());
+        box->setBottomRightPos(rect.bottomRight());
+        scene->addContained(box);
+        return box.get();
+    };
+    for (const QString name : {"film.kl", "film.xkl"}) {
+        SCOPED_TRACE(name.toStdString());
+        Canvas* const scene = document().createNewScene();
+        rectangle(scene, "left", {100, 100, 200, 150});
+        rectangle(scene, "right", {400, 100, 200, 150});
+        document().setActiveScene(scene);
+        scene->addBoxToSelection(scene->getContainedBoxes().last());
+        window().saveFile(path(name));
+        ASSERT_TRUE(window().closeProject());
+        settle();
+
+        chosen = path(name);
+        menuEntry({"File", "Open..."})->trigger();
+        settle();
+        ASSERT_EQ(document().getScenes().count(), 1);
+        Canvas* const reread = document().getScenes().at(0).get();
+        const auto view = dynamic_cast<CanvasWindow*>(KeyFocusTarget::KFT_sGetCurrentTarget());
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->getCurrentCanvas(), reread);
+        // each box as "name", "selected" when its flag says so, "held" when its scene's
+        // selection holds it
+        const auto selection = [reread]() {
+            QStringList states;
+            for (BoundingBox* const box : reread->getContainedBoxes()) {
+                const bool held = reread->getSelectedBoxes().contains(box);
+                states << box->prp_getName() + (box->isSelected() ? " selected" : "") +
+                              (held ? " held" : "");
+            }
+            return states.join(", ").toStdString();
+        };
+        QAction* const group = menuEntry({"Object", "Group"});
+        EXPECT_EQ(selection(), "right, left");
+        EXPECT_FALSE(group->isEnabled());
+
+        const auto at = [view](const QPointF& scenePos) {
+            return view->getViewTransform().map(scenePos).toPoint();
+        };
+        kelotest::MouseDriver mouse(view);
+        mouse.click(at({200, 175}));
+        EXPECT_EQ(selection(), "right, left selected held");
+        EXPECT_TRUE(group->isEnabled());
+        EXPECT_TRUE(menuEntry({"Object", "Raise"})->isEnabled());
+
+        mouse.click(at({50, 400}));
+        EXPECT_FALSE(group->isEnabled());
+        mouse.press(at({50, 50}));
+        mouse.move(at({55, 55}));
+        mouse.move(at({300, 200}));
+        mouse.move(at({700, 400}));
+        mouse.release(at({700, 400}));
+        EXPECT_EQ(selection(), "right selected held, left selected held");
+        EXPECT_TRUE(group->isEnabled());
+        ASSERT_TRUE(window().closeProject());
+        settle();
     }
 }
 
