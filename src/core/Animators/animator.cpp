@@ -763,8 +763,12 @@ void Animator::anim_readKeys(kReadStream& src)
     // there go, or a paste would pile its keys on them and its undo leave them behind.
     for (const auto& key : keyList().keysCopy())
         anim_removeKey(key);
-    if (count == 0)
+    if (count == 0) {
+        // recording as a file gives it, so that a record read back is the animator as it was
+        if (!toComplexAnimator())
+            anim_setRecordingValue(false);
         return;
+    }
     // The first key read already changes every frame: the others need not say so again,
     // each up the whole tree.
     struct Batch

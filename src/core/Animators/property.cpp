@@ -20,6 +20,7 @@
 #include <QVarLengthArray>
 
 #include <algorithm>
+#include <optional>
 
 namespace {
 
@@ -623,17 +624,53 @@ bool Property::prp_pasteAction()
         Document::sInstance ? Document::sInstance->getPropertyClipboard() : nullptr;
     if (!clipboard || !clipboard->compatibleTarget(this))
         return false;
-    // a paste is an edit like any other: keep the record it replaces for undo
-    const auto before = PropertyClipboard::sCreate(this);
-    if (!clipboard->paste(this))
-        return false;
-    prp_pushUndoRedoName("Paste");
-    const auto pasted = clipboard->ref<PropertyClipboard>();
-    UndoRedo ur;
-    ur.fUndo = [this, before]() { before->paste(this); };
-    ur.fRedo = [this, pasted]() { pasted->paste(this); };
-    prp_addUndoRedo(ur);
+    // a paste is an edit like any other
+    prp_wholeChangeAction("Paste", [this, clipboard]() { clipboard->paste(this); });
     return true;
+}
+
+namespace {
+
+// the property's own record: the rows' expanded state is no edit, and undo leaves it alone
+QByteArray wholeRecord(const Property& property)
+{
+    return kWriteStream::sWriteTabled(
+        [&property](kWriteStream& dst) { property.prp_writeProperty_impl(dst); });
+}
+
+void readWholeRecord(Property& property, const QByteArray& record)
+{
+    kReadStream::sReadTabled(
+        record, [&property](kReadStream& src) { property.prp_readProperty_impl(src); });
+}
+
+} // namespace
+
+void Property::prp_wholeChangeAction(const QString& name, const std::function<void()>& edit)
+{
+    // Each undo and redo swaps the record it holds with the property's own. What the edit
+    // leaves is taken at the first undo, not now: a read settles some parts (a scene
+    // gradient, an expression) only once the action is over.
+    const auto held = std::make_shared<QByteArray>(wholeRecord(*this));
+    {
+        std::optional<UndoBlockGuard> block;
+        if (mParentScene)
+            block.emplace(mParentScene->blockUndoRedo());
+        try {
+            edit();
+        } catch (...) {
+            // no step is recorded for it, so nothing of a failed edit may stay
+            readWholeRecord(*this, *held);
+            throw;
+        }
+    }
+    const auto swap = [this, held]() {
+        QByteArray current = wholeRecord(*this);
+        readWholeRecord(*this, *held);
+        *held = std::move(current);
+    };
+    prp_pushUndoRedoName(name);
+    prp_addUndoRedo({swap, swap});
 }
 
 void Property::prp_readProperty(kReadStream& src)

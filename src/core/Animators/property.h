@@ -138,6 +138,10 @@ public:
         ur.fRedo = [set, newValue]() { set(newValue); };
         prp_addUndoRedo(ur);
     }
+    // Runs an edit that may change anything below this property as one named step that
+    // brings the whole property back. The finer steps the edit would record are not kept:
+    // they could give back only part of it.
+    void prp_wholeChangeAction(const QString& name, const std::function<void()>& edit);
 
     // persistence
     void prp_writeProperty(kWriteStream& dst) const;

@@ -686,6 +686,10 @@ void QrealAnimator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& definitions,
                                         const QString& script)
 {
+    // the texts take the attached expression's place at once: were it to drive the value
+    // until they are built, a build that fails would leave it there under their name
+    if (mExpression)
+        setExpression(nullptr);
     mUnbuiltExpression =
         std::make_unique<ExpressionTexts>(ExpressionTexts{bindings, definitions, script});
     // built once the whole tree is read, so that binding paths resolve
@@ -729,8 +733,8 @@ void QrealAnimator::prp_readProperty_impl(kReadStream& src)
     qreal value;
     src >> value;
     const int version = src.klFileVersion();
+    bool hasExpression = false;
     if (version >= 15) {
-        bool hasExpression;
         src >> hasExpression;
         if (hasExpression) {
             QString bindings;
@@ -743,6 +747,10 @@ void QrealAnimator::prp_readProperty_impl(kReadStream& src)
         QString dropped;
         src >> dropped;
     }
+    // A record read over a number (a paste, or its undo) stands for the whole number: an
+    // expression it does not hold goes, as its keys do.
+    if (!hasExpression && (mExpression || mUnbuiltExpression))
+        setExpression(nullptr);
     if (!anim_hasKeys())
         setCurrentBaseValue(value);
 }

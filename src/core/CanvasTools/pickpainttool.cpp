@@ -1,5 +1,7 @@
 #include "pickpainttool.h"
 
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
 #include "Boxes/pathbox.h"
 #include "canvas.h"
 #include "canvasgesture.h"
@@ -22,14 +24,21 @@ void PickPaintTool::release(const kMouseEvent& e)
         const auto target = box->toPathBox();
         if (!target)
             continue;
-        if (ctrl && shift)
-            target->duplicateStrokeSettingsFrom(picked->getStrokeSettings());
-        else if (ctrl)
-            target->duplicateFillSettingsFrom(picked->getFillSettings());
-        else if (shift)
-            target->duplicateStrokeSettingsNotAnimatedFrom(picked->getStrokeSettings());
-        else
-            target->duplicateFillSettingsNotAnimatedFrom(picked->getFillSettings());
+        // the copy replaces keys, paint type, colour, gradient and more: undo gives back
+        // the whole of what it changed, in the pick's one step
+        PaintSettingsAnimator* const changed =
+            shift ? static_cast<PaintSettingsAnimator*>(target->getStrokeSettings())
+                  : target->getFillSettings();
+        changed->prp_wholeChangeAction(changed->prp_getName() + " Change", [&]() {
+            if (ctrl && shift)
+                target->duplicateStrokeSettingsFrom(picked->getStrokeSettings());
+            else if (ctrl)
+                target->duplicateFillSettingsFrom(picked->getFillSettings());
+            else if (shift)
+                target->duplicateStrokeSettingsNotAnimatedFrom(picked->getStrokeSettings());
+            else
+                target->duplicateFillSettingsNotAnimatedFrom(picked->getFillSettings());
+        });
     }
 }
 

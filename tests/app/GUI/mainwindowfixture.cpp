@@ -61,3 +61,16 @@ void kelotest::MainWindowTest::settle()
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
+
+Canvas* kelotest::MainWindowTest::newShownScene()
+{
+    Canvas* const scene = document().createNewScene();
+    document().setActiveScene(scene);
+    document().actionFinished();
+    settle();
+    const bool shown = QTest::qWaitFor([&] {
+        const auto& visible = document().getVisibleScenes();
+        return visible.find(scene) != visible.end();
+    });
+    return shown ? scene : nullptr;
+}

@@ -8,6 +8,8 @@
 
 #include <memory>
 
+class Canvas;
+
 namespace kelotest {
 
 // A main window per case on the test process's document and actions, frameless at
@@ -25,6 +27,9 @@ protected:
     void rebuildWindow();
     // runs the queued steps (welcome page, deferred deletes)
     static void settle();
+    // A new scene, made active and shown by the window's canvas, null when no view came to
+    // show it: from then on each action closes an undo set of its own, as the user's do.
+    Canvas* newShownScene();
 
 private:
     // the import dispatcher start-up makes, with the importers of this window only

@@ -974,4 +974,93 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
         EXPECT_FALSE(anim->anim_hasKeys());
 }
 
+// What a number shows and what drives it.
+QString shownAndDriven(const QrealAnimator& anim)
+{
+    return QString("value %1, expression %2 [%3|%4|%5]")
+        .arg(anim.getEffectiveValue())
+        .arg(anim.hasExpression())
+        .arg(anim.getExpressionBindingsString(), anim.getExpressionDefinitionsString(),
+             anim.getExpressionScriptString());
+}
+
+// A number pasted through its row's menu is the copied one whole, its expression or the lack
+// of one included: a plain value pasted over a scripted number shows, and undo and redo give
+// back each state as it was.
+TEST_F(MenuFixture, APastedNumberBringsItsExpressionOrNoneUntilUndone)
+{
+    struct Case
+    {
+        const char* what;
+        QString sourceScript;
+        QString targetScript;
+        // the source read from a file whose expression does not build: its texts are kept
+        bool unbuilt = false;
+    };
+    const Case cases[] = {
+        {"a value over an expression", "", "return k + 2;"},
+        {"an expression over a value", "return k + 2;", ""},
+        {"an expression over another", "return k + 2;", "return k - 3;"},
+        {"texts that do not build over an expression", "", "return k - 3;", true},
+    };
+    // written by hand: keys, value, the flag and three texts, no expanded rows
+    const auto unbuilt = kelotest::written([&](kWriteStream& dst) {
+        dst << 0 << 2.5 << true << QString("a = nowhere;\n") << QString("") << QString("return a;");
+        dst << 0;
+    });
+    // the menu of a row, as a right click on it builds it, with its entry by text
+    const auto entry = [this](QrealAnimator& anim, const QString& text) {
+        qmenu.clear();
+        anim.prp_selectionChangeTriggered(false);
+        TypeMenu<Property> menu(&qmenu, scene.get(), nullptr);
+        anim.prp_setupTreeViewMenu(&menu);
+        return action(text);
+    };
+    // what the view does once a chosen entry or Ctrl+Z has run
+    const auto finishAction = [this]() {
+        document.actionFinished();
+        scene->newUndoRedoSet();
+    };
+    const auto scripted = [](QrealAnimator& anim, const qreal value, const QString& script) {
+        anim.setCurrentBaseValue(value);
+        if (!script.isEmpty())
+            anim.setExpression(Expression::sCreate("", "var k = 40;", script, &anim,
+                                                   Expression::sQrealAnimatorTester));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto source = SelfRef::sCreate<QrealAnimator>("source");
+        const auto target = SelfRef::sCreate<QrealAnimator>("target");
+        scene->ca_addChild(source);
+        scene->ca_addChild(target);
+        scripted(*source, 8, c.sourceScript);
+        scripted(*target, 5, c.targetScript);
+        if (c.unbuilt) {
+            kelotest::readFrom(unbuilt, FileFooter::sCurrentVersion,
+                               [&](kReadStream& src) { source->prp_readProperty(src); });
+        }
+        finishAction();
+        const QString copied = shownAndDriven(*source);
+        const QString before = shownAndDriven(*target);
+
+        entry(*source, "Copy")->trigger();
+        finishAction();
+        QAction* const paste = entry(*target, "Paste");
+        ASSERT_TRUE(paste && paste->isEnabled());
+        paste->trigger();
+        finishAction();
+        EXPECT_EQ(shownAndDriven(*target), copied);
+        for (const bool undo : {true, false, true}) {
+            undo ? scene->undo() : scene->redo();
+            finishAction();
+            EXPECT_EQ(shownAndDriven(*target), undo ? before : copied) << undo;
+        }
+
+        scene->ca_removeChild(source);
+        scene->ca_removeChild(target);
+    }
+    // each build of the texts said why it failed
+    kelotest::clearShownMessages();
+}
+
 } // namespace

@@ -187,7 +187,14 @@ void DopesheetMode::release(const Qt::MouseButton button, const bool shift)
                 mView.clearKeySelection();
                 mView.addKeyToSelection(key);
             }
-            finishKeysTransform();
+            // A click started no transform, and a drag that ends where it began changed
+            // nothing: neither is an undo step, nor may it take Redo away.
+            if (mGesture.firstMove)
+                return;
+            if (mMoveDFrame == 0 && !mGesture.scalingKeys)
+                cancelKeysTransform();
+            else
+                finishKeysTransform();
         } else if (mMovingRange && movable) {
             if (mGesture.firstMove)
                 movable->selectionChangeTriggered(shift);

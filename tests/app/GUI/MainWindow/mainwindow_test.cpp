@@ -133,18 +133,12 @@ TEST_F(MainWindowTest, LeavesNothingOfItsWorkspaceBehindForTheNextWindow)
 // the window's document: the edit is one closed undo set.
 TEST_F(MainWindowTest, ADialogOpenedForTheCoreEndsItsEditOnTheDocument)
 {
-    Canvas* const scene = document().createNewScene();
-    document().setActiveScene(scene);
-    settle();
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
     const auto box = SelfRef::sCreate<RectangleBox>();
     box->createDurationRectangle();
     scene->addContained(box);
     document().actionFinished();
-    // the scene's undo sets close once a view shows it
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto& visible = document().getVisibleScenes();
-        return visible.find(scene) != visible.end();
-    }));
     UndoRedoStack* const stack = scene->getUndoRedoStack();
     const int sets = stack->undoSetCount();
     DialogsInterface::instance()->showDurationSettingsDialog(box->getDurationRectangle());

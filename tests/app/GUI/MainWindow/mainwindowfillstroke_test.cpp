@@ -1,16 +1,26 @@
 #include "app/GUI/dragalong.h"
 #include "app/GUI/mainwindowfixture.h"
+#include "app/GUI/mousedriver.h"
 
+#include "Animators/coloranimator.h"
+#include "Animators/outlinesettingsanimator.h"
 #include "Animators/paintsettingsanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/sceneboundgradient.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/ColorWidgets/colorsettingswidget.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
 #include "GUI/MainWindow/fillstrokesettings.h"
+#include "GUI/switchbutton.h"
+#include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
+#include "support/qtprinters.h"
+#include "support/streams.h"
+#include "undoredostack.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -45,9 +55,8 @@ QColor canvasShows(CanvasWindow* view, const QColor& expected)
 
 TEST_F(MainWindowTest, AFillSetInTheDockReachesTheCanvasAndUndoesInOneStep)
 {
-    Canvas* const scene = document().createNewScene();
-    document().setActiveScene(scene);
-    settle();
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
     const auto rect = SelfRef::sCreate<RectangleBox>();
     rect->setTopLeftPos(QPointF(-100, -100));
     rect->setBottomRightPos(QPointF(2100, 1200));
@@ -58,11 +67,6 @@ TEST_F(MainWindowTest, AFillSetInTheDockReachesTheCanvasAndUndoesInOneStep)
     document().actionFinished();
     const auto view = window().findChild<CanvasWindow*>();
     ASSERT_NE(view, nullptr);
-    // the scene's undo sets close once a view shows it
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto& visible = document().getVisibleScenes();
-        return visible.find(scene) != visible.end();
-    }));
     const auto dock = window().findChild<FillStrokeSettingsWidget*>();
     ASSERT_NE(dock, nullptr);
     const int sets = scene->getUndoRedoStack()->undoSetCount();
@@ -139,6 +143,160 @@ TEST_F(MainWindowTest, AStoredPaintTypeOutsideTheFourFailsTheOpenAndLosesNothing
     EXPECT_EQ(rect->getFillSettings()->getPaintType(), PaintType::flat);
     EXPECT_EQ(rect->getFillSettings()->getColor().rgb(), QColor(Qt::red).rgb());
     ASSERT_TRUE(window().closeProject());
+}
+
+// The box with its fill and outline keyed at frames 0 and 10: what the pick copies from.
+void paintSource(Canvas& scene, RectangleBox& box)
+{
+    PaintSettingsAnimator* const fill = box.getFillSettings();
+    OutlineSettingsAnimator* const outline = box.getStrokeSettings();
+    fill->setPaintType(PaintType::flat);
+    outline->setPaintType(PaintType::flat);
+    fill->setCurrentColor(Qt::red);
+    outline->setCurrentColor(Qt::blue);
+    outline->setCapStyle(kStrokeStyle::Cap::butt);
+    fill->getColorAnimator()->anim_setRecording(true);
+    outline->getLineWidthAnimator()->anim_setRecording(true);
+    scene.anim_setAbsFrame(10);
+    fill->setCurrentColor(Qt::yellow);
+    outline->setCurrentStrokeWidth(8);
+    scene.anim_setAbsFrame(0);
+}
+
+// Two targets unlike the source and each other: keys of their own at frames 0 and 15, a scene
+// gradient, no paint.
+void paintTargets(Canvas& scene, RectangleBox& a, RectangleBox& b)
+{
+    a.getFillSettings()->setPaintType(PaintType::flat);
+    a.getFillSettings()->setCurrentColor(Qt::green);
+    a.getStrokeSettings()->setPaintType(PaintType::none);
+    a.getStrokeSettings()->setCurrentStrokeWidth(4);
+    b.getFillSettings()->setPaintType(PaintType::gradient);
+    b.getFillSettings()->setGradient(scene.createNewGradient());
+    b.getFillSettings()->setGradientType(GradientType::radial);
+    b.getStrokeSettings()->setPaintType(PaintType::flat);
+    b.getStrokeSettings()->setCurrentColor(Qt::magenta);
+    a.getFillSettings()->getColorAnimator()->anim_setRecording(true);
+    b.getStrokeSettings()->getLineWidthAnimator()->anim_setRecording(true);
+    scene.anim_setAbsFrame(15);
+    a.getFillSettings()->setCurrentColor(Qt::cyan);
+    b.getStrokeSettings()->setCurrentStrokeWidth(3);
+    scene.anim_setAbsFrame(0);
+}
+
+// the paint's record, written by its own writer
+QString recordOf(PaintSettingsAnimator* const settings)
+{
+    return QString::fromLatin1(kelotest::written([&](kWriteStream& dst) {
+                                   settings->prp_writeProperty_impl(dst);
+                               }).toHex());
+}
+
+PaintSettingsAnimator* paintSide(RectangleBox& box, const bool outline)
+{
+    if (outline)
+        return box.getStrokeSettings();
+    return box.getFillSettings();
+}
+
+// All a box's paint holds: both records, and whether the colours and the width record keys,
+// which no record says.
+QString paintOf(RectangleBox& box)
+{
+    QStringList parts;
+    for (PaintSettingsAnimator* const settings : {paintSide(box, false), paintSide(box, true)}) {
+        const Gradient* const gradient = settings->getGradient();
+        parts << recordOf(settings)
+              << QString("colour recording %1, gradient %2")
+                     .arg(settings->getColorAnimator()->anim_isRecording())
+                     .arg(gradient ? gradient->getDocumentId() : -1);
+    }
+    parts << QString("width recording %1")
+                 .arg(box.getStrokeSettings()->getLineWidthAnimator()->anim_isRecording());
+    return parts.join('\n');
+}
+
+// Targets chosen as clicks choose them, the pick tool's click on the source with each of its
+// four modifiers: one undo step, which Ctrl+Z undoes whole, keys, paint type, colour,
+// gradient and width of every target, and Ctrl+Shift+Z does again.
+TEST_F(MainWindowTest, APickOfPaintIsOneStepThatUndoesEveryTargetWhole)
+{
+    struct Case
+    {
+        const char* what;
+        Qt::KeyboardModifiers modifiers;
+        bool outline;
+        bool animated;
+    };
+    const Case cases[] = {
+        {"fill at the frame", Qt::NoModifier, false, false},
+        {"outline at the frame", Qt::ShiftModifier, true, false},
+        {"fill with its animation", Qt::ControlModifier, false, true},
+        {"outline with its animation", Qt::ControlModifier | Qt::ShiftModifier, true, true},
+    };
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    const auto view = window().findChild<CanvasWindow*>();
+    ASSERT_NE(view, nullptr);
+    kelotest::MouseDriver mouse(view);
+    const auto chooseTool = [&](const int mode) {
+        QTest::mouseClick(window().modeButton(mode), Qt::LeftButton);
+        ASSERT_EQ(int(document().getCanvasMode()), mode);
+    };
+    const auto onCanvas = [&](RectangleBox* box) {
+        return view->getViewTransform().map(box->getAbsBoundingRect().center()).toPoint();
+    };
+    const auto addBox = [&](const qreal left) {
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->setTopLeftPos(QPointF(left, 300));
+        box->setBottomRightPos(QPointF(left + 300, 600));
+        scene->addContained(box);
+        return box.get();
+    };
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        RectangleBox* const source = addBox(200);
+        RectangleBox* const a = addBox(800);
+        RectangleBox* const b = addBox(1400);
+        paintSource(*scene, *source);
+        paintTargets(*scene, *a, *b);
+        document().actionFinished();
+        TaskScheduler::sInstance->waitTillFinished();
+        settle();
+        chooseTool(0);
+        mouse.click(onCanvas(a));
+        mouse.click(onCanvas(b), Qt::LeftButton, Qt::ShiftModifier);
+        ASSERT_TRUE(a->isSelected() && b->isSelected() && !source->isSelected());
+        const QString sourcePaint = paintOf(*source);
+        const QStringList before = {paintOf(*a), paintOf(*b)};
+        const int sets = stack->undoSetCount();
+
+        chooseTool(9);
+        mouse.click(onCanvas(source), Qt::LeftButton, c.modifiers);
+        settle();
+        const QStringList picked = {paintOf(*a), paintOf(*b)};
+        PaintSettingsAnimator* const copied = paintSide(*a, c.outline);
+        PaintSettingsAnimator* const from = paintSide(*source, c.outline);
+        EXPECT_EQ(copied->getPaintType(), PaintType::flat);
+        EXPECT_EQ(copied->getColor(), from->getColor());
+        if (c.animated) {
+            EXPECT_EQ(recordOf(copied), recordOf(from));
+        }
+        EXPECT_EQ(paintOf(*source), sourcePaint);
+        EXPECT_EQ(stack->undoSetCount(), sets + 1);
+        EXPECT_EQ(stack->undoText(), QString("Undo %1 Change").arg(copied->prp_getName()));
+
+        for (const bool undo : {true, false, true}) {
+            QTest::keyClick(&window(), Qt::Key_Z,
+                            undo ? Qt::ControlModifier : Qt::ControlModifier | Qt::ShiftModifier);
+            settle();
+            EXPECT_EQ(QStringList({paintOf(*a), paintOf(*b)}), undo ? before : picked) << undo;
+            EXPECT_EQ(stack->undoSetCount(), undo ? sets : sets + 1) << undo;
+        }
+        scene->removeAllContained();
+        document().actionFinished();
+    }
 }
 
 } // namespace

@@ -168,16 +168,10 @@ int differingPixels(const QImage& a, const QImage& b)
 TEST_F(MainWindowToolBarTest, UndoingANewEmptyFrameOverAStrokeShowsTheStrokeAgain)
 {
     QTemporaryDir dir;
-    Canvas* const scene = document().createNewScene();
-    document().setActiveScene(scene);
-    document().actionFinished();
-    settle();
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
     const auto view = window().findChild<CanvasWindow*>();
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        const auto& visible = document().getVisibleScenes();
-        return visible.find(scene) != visible.end();
-    }));
     QTest::keyClick(&window(), Qt::Key_F5);
     ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
     document().setBrushColor(Qt::black);

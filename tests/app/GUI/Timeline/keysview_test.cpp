@@ -15,6 +15,7 @@
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
+#include "undoredostack.h"
 
 #include <QKeyEvent>
 #include <QScopeGuard>
@@ -187,6 +188,72 @@ TEST_F(KeysViewTest, DraggedKeysMoveByWholeFramesAndOneUndoStep)
     mouse.release(at(10) + QPoint(26, 0));
     EXPECT_EQ(keyFrames(), (QList<int>{13, 20}));
     EXPECT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + 1);
+    scene->undo();
+    EXPECT_EQ(keyFrames(), (QList<int>{10, 20}));
+}
+
+// A press and release that leaves every key where it was is no edit: it records nothing and
+// what Redo offered stays on offer; a drag that moves a key is one "KeyFrame Change".
+TEST_F(KeysViewTest, AClickThatMovesNoKeyRecordsNothingAndKeepsRedo)
+{
+    struct Case
+    {
+        const char* what;
+        QList<int> selected;
+        Qt::KeyboardModifiers modifiers;
+        // the pointer's steps from the press on the key at 10 to the release
+        QList<int> path;
+        bool onBoxRow;
+    };
+    const Case cases[] = {
+        {"a click", {}, Qt::NoModifier, {}, false},
+        {"a click on a selected key", {10, 20}, Qt::NoModifier, {}, false},
+        {"a Shift click adding the key", {20}, Qt::ShiftModifier, {}, false},
+        {"a click on the box's row", {}, Qt::NoModifier, {}, true},
+        {"a hand that shakes less than half a frame", {}, Qt::NoModifier, {3, -2, 1}, false},
+        {"a drag away and back", {}, Qt::NoModifier, {30, 0}, false},
+    };
+    BoxSingleWidget* const boxRow = rowFor(box);
+    ASSERT_NE(boxRow, nullptr);
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    MouseDriver mouse(view.get());
+    const auto drag = [&](const QPoint& from, const int dx) {
+        mouse.press(from);
+        mouse.move(from + QPoint(dx, 0));
+        mouse.release(from + QPoint(dx, 0));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // an undone drag leaves Redo something to offer
+        view->clearKeySelection();
+        drag(at(20), 30);
+        ASSERT_EQ(keyFrames(), (QList<int>{10, 23}));
+        scene->undo();
+        ASSERT_EQ(keyFrames(), (QList<int>{10, 20}));
+        const QString undoText = stack->undoText();
+        ASSERT_EQ(stack->redoText(), "Redo KeyFrame Change");
+        view->clearKeySelection();
+        for (const int f : c.selected)
+            view->addKeyToSelection(opacity->anim_getKeyAtRelFrame(f));
+        const QPoint start = c.onBoxRow ? QPoint(at(10).x(), boxRow->y() + h / 2) : at(10);
+        mouse.press(start, Qt::LeftButton, c.modifiers);
+        for (const int dx : c.path)
+            mouse.move(start + QPoint(dx, 0), c.modifiers);
+        const int end = c.path.isEmpty() ? 0 : c.path.last();
+        mouse.release(start + QPoint(end, 0), Qt::LeftButton, c.modifiers);
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 20}));
+        EXPECT_EQ(stack->undoText(), undoText);
+        EXPECT_EQ(stack->redoText(), "Redo KeyFrame Change");
+        // the drag is still there to redo
+        scene->redo();
+        EXPECT_EQ(keyFrames(), (QList<int>{10, 23}));
+        scene->undo();
+    }
+    view->clearKeySelection();
+    drag(at(10), 20);
+    EXPECT_EQ(keyFrames(), (QList<int>{12, 20}));
+    EXPECT_EQ(stack->undoText(), "Undo KeyFrame Change");
+    EXPECT_EQ(stack->redoText(), "Redo");
     scene->undo();
     EXPECT_EQ(keyFrames(), (QList<int>{10, 20}));
 }
