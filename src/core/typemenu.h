@@ -7,8 +7,10 @@
 #include <QPointer>
 #include <functional>
 #include <memory>
+#include <type_traits>
 #include <typeindex>
 
+class BoundingBox;
 class Canvas;
 class Property;
 
@@ -64,8 +66,17 @@ private:
     QList<std::type_index> mTypes;
 };
 
+// The scene's selection an entry acts on. A click selects a box among the scene's boxes and
+// anything else, an independent sound included, among its properties.
+enum class TypeMenuTargets
+{
+    boxes,
+    properties
+};
+
 // The context menu built for the selected objects of a scene. Each class adds its
-// entries once; an entry acts on every selected object of the entry's class.
+// entries once; an entry acts on every selected object of the entry's class: for a box
+// class the scene's selected boxes, for any other its selected properties.
 template <class T> class TypeMenu : public TypeMenuBase
 {
 public:
@@ -109,11 +120,14 @@ public:
     template <class U>
     void connectAction(QObject* context, QAction* action, const std::function<void(U*)>& fn)
     {
+        constexpr TypeMenuTargets targets = std::is_base_of_v<BoundingBox, U>
+                                                ? TypeMenuTargets::boxes
+                                                : TypeMenuTargets::properties;
         const QPointer<QObject> scene = gTypeMenuSceneObject(mScene);
         QObject::connect(action, &QAction::triggered, context, [scene, fn]() {
             if (!scene)
                 return;
-            sRunOnEach<U>(sSelected(scene.data()), fn);
+            sRunOnEach<U>(sSelected(scene.data(), targets), fn);
         });
     }
 
@@ -130,12 +144,13 @@ public:
     }
 
 private:
-    static QList<QPointer<T>> sSelected(QObject* scene);
+    static QList<QPointer<T>> sSelected(QObject* scene, TypeMenuTargets targets);
 
     QList<std::shared_ptr<TypeMenu>> mChildMenus;
 };
 
-template <> QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene);
+template <>
+QList<QPointer<Property>> TypeMenu<Property>::sSelected(QObject* scene, TypeMenuTargets targets);
 
 class MovablePoint;
 class SmartNodePoint;

@@ -1,7 +1,10 @@
 #include "support/kelotest.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QThread>
 
 #include <exception>
@@ -53,4 +56,12 @@ std::string kelotest::failureChainOf(const std::function<void()>& fn)
         appendChain(e, text);
     }
     return text;
+}
+
+QString kelotest::copyProgram(const QString& program, const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile::copy(program, path);
+    QFile::setPermissions(path, QFile::permissions(program));
+    return path;
 }

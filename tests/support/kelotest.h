@@ -32,6 +32,9 @@ QString homeDir();
 // Runs the event loop until pred holds; false when timeoutMs passed first.
 bool waitUntil(const std::function<bool()>& pred, int timeoutMs = 5000);
 
+// A copy of the program file at the path, its folders made and its mode kept; the copy's path.
+QString copyProgram(const QString& program, const QString& path);
+
 // The text of the failure fn throws, empty when it throws none.
 std::string failureOf(const std::function<void()>& fn);
 // The same with the failures nested inside it, outermost first, one per line.

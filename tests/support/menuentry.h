@@ -8,16 +8,15 @@
 
 namespace kelotest {
 
-// An entry of a menu bar by the texts leading to it, e.g. {"View", "Docks", "Align"}; null
-// when one of them is missing. Header only: the start-up driver links no test support.
-inline QAction* menuEntry(const QMenuBar* const bar, const QStringList& path)
+// The entry among the actions by the texts leading to it through their sub-menus; null when
+// one of them is missing. Sections and separators are no entries, whatever their text.
+inline QAction* menuEntry(QList<QAction*> entries, const QStringList& path)
 {
-    QList<QAction*> entries = bar->actions();
     QAction* found = nullptr;
     for (const QString& text : path) {
         found = nullptr;
         for (QAction* const entry : entries) {
-            if (entry->text() == text)
+            if (!entry->isSeparator() && entry->text() == text)
                 found = entry;
         }
         if (!found)
@@ -25,6 +24,19 @@ inline QAction* menuEntry(const QMenuBar* const bar, const QStringList& path)
         entries = found->menu() ? found->menu()->actions() : QList<QAction*>();
     }
     return found;
+}
+
+// An entry of a menu bar by the texts leading to it, e.g. {"View", "Docks", "Align"}. Header
+// only: the start-up driver links no test support.
+inline QAction* menuEntry(const QMenuBar* const bar, const QStringList& path)
+{
+    return menuEntry(bar->actions(), path);
+}
+
+// An entry of a context menu by the texts leading to it, e.g. {"Actions", "Reload"}.
+inline QAction* menuEntry(const QMenu* const menu, const QStringList& path)
+{
+    return menuEntry(menu->actions(), path);
 }
 
 } // namespace kelotest

@@ -550,12 +550,12 @@ void BoundingBox::setupCanvasMenu(TypeMenu<Property>* const menu)
         return;
     menu->addedActionsForType<BoundingBox>();
     menu->getQMenu()->addSection("Box");
-    // a scene command: it acts on the selection once, whichever box built the entry
+    // scene commands: each acts on the selected boxes once, as one undo step
     if (Canvas* const scene = menu->getScene()) {
-        const auto link = menu->addAction("Create Link");
-        connect(link, &QAction::triggered, scene, &Canvas::createLinkBoxForSelected);
-        const auto center = menu->addAction("Center Pivot");
-        connect(center, &QAction::triggered, scene, &Canvas::centerPivotForSelected);
+        menu->connectAction(scene, menu->addAction("Create Link"),
+                            [scene]() { scene->createLinkBoxForSelected(); });
+        menu->connectAction(scene, menu->addAction("Center Pivot"),
+                            [scene]() { scene->centerPivotForSelected(); });
     }
     RasterEffectMenuCreator::addEffects<BoundingBox>(menu->addMenu("Raster Effects"),
                                                      &BoundingBox::addRasterEffect);

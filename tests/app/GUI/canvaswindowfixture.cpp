@@ -3,6 +3,7 @@
 #include "Animators/fillsettingsanimator.h"
 #include "Animators/outlinesettingsanimator.h"
 #include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
@@ -99,4 +100,31 @@ int kelotest::CanvasWindowTest::viewCount(Canvas* const scene) const
     const auto& visible = document().getVisibleScenes();
     const auto it = visible.find(scene);
     return it == visible.end() ? 0 : it->second;
+}
+
+QPoint kelotest::pointOn(CanvasWindow* const view, BoundingBox* const box)
+{
+    Canvas* const scene = view->getCurrentCanvas();
+    // hit tests ask the drawn shape: the first point of a grid that finds the box, from the
+    // middle out, away from the pivot and the corners
+    static const int kOrder[] = {5, 4, 6, 3, 7, 2, 8, 1, 9};
+    QPointF found;
+    const bool drawn = kelotest::waitUntil([&]() {
+        const QRectF rect = box->getAbsBoundingRect();
+        if (rect.isEmpty())
+            return false;
+        for (const int i : kOrder) {
+            for (const int j : kOrder) {
+                const QPointF at(rect.left() + rect.width() * i / 10,
+                                 rect.top() + rect.height() * j / 10);
+                if (scene->getCurrentGroup()->getBoxAt(at) == box) {
+                    found = at;
+                    return true;
+                }
+            }
+        }
+        return false;
+    });
+    EXPECT_TRUE(drawn) << "nothing of the box is drawn";
+    return view->getViewTransform().map(found).toPoint();
 }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+class BoundingBox;
 class Canvas;
 class Circle;
 class Document;
@@ -44,6 +45,10 @@ private:
     std::vector<std::unique_ptr<CanvasWindow>> mWindows;
     int mOldWidgetSize = 0;
 };
+
+// A point of the view where a click finds the box of the view's scene, waited for until the
+// box is drawn; a failure when nothing of it is.
+QPoint pointOn(CanvasWindow* view, BoundingBox* box);
 
 } // namespace kelotest
 

@@ -138,7 +138,7 @@ TEST_F(AnimationBoxes, StretchDialogShowsPercentAndSetsEverySelectedBox)
 {
     box->setFrames(10);
     box->setStretch(1.5);
-    scene->addToSelectedProps(box.get());
+    box->selectionChangeTriggered(false);
     QStringList asked;
     const auto old =
         ModalHooks::sSetIntHook([&](QWidget*, const QString& title, const QString& label,
@@ -168,8 +168,8 @@ TEST_F(AnimationBoxes, FrameRemappingEntryFollowsTheBoxTheMenuWasBuiltFor)
     box->setFrames(10);
     box->enableFrameRemappingAction();
     other->enableFrameRemappingAction();
-    scene->addToSelectedProps(box.get());
-    scene->addToSelectedProps(other.get());
+    box->selectionChangeTriggered(false);
+    other->selectionChangeTriggered(true);
     QMenu qMenu;
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
     box->setupCanvasMenu(&menu);

@@ -54,7 +54,7 @@ protected:
         box = SelfRef::sCreate<ImageSequenceBox>();
         box->setFolderPath(dir.path());
         scene->addContained(box);
-        scene->addToSelectedProps(box.get());
+        box->selectionChangeTriggered(false);
         connect();
     }
     ~AnimationToPaintTest() override { FilesHandler::sInstance->clear(); }

@@ -181,8 +181,9 @@ TEST_F(PickingFixture, CanvasMenuSwitchesAndUngroupsEverySelectedContainerOnce)
     const auto layer = SelfRef::sCreate<ContainerBox>("Layer", kBoxType::layer);
     scene->addContained(layer);
     addBox(layer.get(), "other", 0, 0);
-    scene->addToSelectedProps(group.get());
-    scene->addToSelectedProps(layer.get());
+    // a click and a Shift click on their rows
+    group->selectionChangeTriggered(false);
+    layer->selectionChangeTriggered(true);
 
     QMenu qMenu;
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
@@ -202,14 +203,15 @@ TEST_F(PickingFixture, CanvasMenuSwitchesAndUngroupsEverySelectedContainerOnce)
     promote->trigger();
     EXPECT_TRUE(group->isLayer());
     EXPECT_TRUE(layer->isLayer());
+    // the selection runs topmost first: the layer lets its box go before the group does
     findAction(qMenu, "Ungroup")->trigger();
-    EXPECT_EQ(names(*scene), (QStringList{"other", "box"}));
+    EXPECT_EQ(names(*scene), (QStringList{"box", "other"}));
 }
 
 TEST_F(PickingFixture, TreeMenuShowsTheFlipBookRowWhileItIsOff)
 {
     const auto group = addGroup(scene.get(), "group");
-    scene->addToSelectedProps(group.get());
+    group->selectionChangeTriggered(false);
     QMenu qMenu;
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
     group->prp_setupTreeViewMenu(&menu);

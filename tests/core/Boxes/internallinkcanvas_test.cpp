@@ -139,8 +139,8 @@ TEST_F(SceneLinkFixture, RemappedContentsKeepTheBackgroundOfTheLinksOwnFrame)
 TEST_F(SceneLinkFixture, FrameRemappingEntrySwitchesItAsOneStep)
 {
     const auto link = addLink(host, linked);
-    // the tree view's menu acts on the selected rows
-    host->addToSelectedProps(link);
+    // a click on its row selects it among the scene's boxes
+    link->selectionChangeTriggered(false);
     host->newUndoRedoSet();
     const auto remapEntry = [&]() {
         QMenu qMenu;

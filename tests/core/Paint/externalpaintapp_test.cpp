@@ -96,11 +96,7 @@ protected:
     // a copy of the stand-in program at the path under the test's folder
     QString standInUnder(const QString& path) const
     {
-        const QString copy = dir.filePath(path);
-        QDir().mkpath(QFileInfo(copy).absolutePath());
-        QFile::copy(KELO_PAINT_STANDIN, copy);
-        QFile::setPermissions(copy, QFile::permissions(KELO_PAINT_STANDIN));
-        return copy;
+        return kelotest::copyProgram(KELO_PAINT_STANDIN, dir.filePath(path));
     }
     QStringList exchangeFiles() const
     {
@@ -287,7 +283,7 @@ TEST_F(ExternalApps, EditListsOnlyTheProgramsThatAreSet)
         {"", "", "krita", {"Krita"}},
         {"gimp", "flatpak run x", " ", {"Gimp", "MyPaint"}},
     };
-    scene->addToSelectedProps(box.get());
+    box->selectionChangeTriggered(false);
     for (const auto& each : cases) {
         settings.gimp = each.gimp;
         settings.mypaint = each.mypaint;

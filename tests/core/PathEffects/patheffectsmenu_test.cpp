@@ -143,8 +143,8 @@ TEST(PathEffectsMenu, TreeViewSwitchesFollowTheMenusBoxAndReachEverySelectedBox)
     scene->addContained(hidden);
     shown->setOutlineEffectsEnabled(true);
     hidden->addFillPathEffect(createNonCustomPathEffect(PathEffectType::SUM));
-    scene->addToSelectedProps(shown.get());
-    scene->addToSelectedProps(hidden.get());
+    shown->selectionChangeTriggered(false);
+    hidden->selectionChangeTriggered(true);
 
     QMenu qMenu;
     TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);

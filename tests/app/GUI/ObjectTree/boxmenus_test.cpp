@@ -1,0 +1,602 @@
+#include "app/GUI/boxlistfixture.h"
+#include "app/GUI/mousedriver.h"
+
+#include "Animators/boxtransformanimator.h"
+#include "Animators/customproperties.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/frameremapping.h"
+#include "Boxes/boxwithpatheffects.h"
+#include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
+#include "Boxes/flipbookproperty.h"
+#include "Boxes/imagebox.h"
+#include "Boxes/imagesequencebox.h"
+#include "Boxes/internallinkcanvas.h"
+#include "Boxes/paintbox.h"
+#include "Boxes/smartvectorpath.h"
+#include "Boxes/svglinkbox.h"
+#include "Boxes/textbox.h"
+#include "Boxes/videobox.h"
+#include "FileCacheHandlers/fileshandler.h"
+#include "FileCacheHandlers/imagefilehandler.h"
+#include "FileCacheHandlers/svgfilecachehandler.h"
+#include "FileCacheHandlers/videofilehandler.h"
+#include "GUI/Dialogs/durationrectsettingsdialog.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
+#include "Paint/externalpaintapphandler.h"
+#include "PathEffects/patheffectcollection.h"
+#include "Private/ksettings.h"
+#include "RasterEffects/rastereffectcollection.h"
+#include "TextEffects/texteffectcollection.h"
+#include "canvas.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "support/kelotest.h"
+#include "support/menuentry.h"
+#include "support/qtprinters.h"
+#include "support/videoclips.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+
+#include <memory>
+
+namespace {
+
+using kelotest::BoxListTest;
+using kelotest::MouseDriver;
+
+// the kinds of box the cases right-click
+enum class Kind
+{
+    circle,
+    path,
+    text,
+    group,
+    layer,
+    image,
+    sequence,
+    video,
+    paint,
+    svg,
+    sceneLink
+};
+
+// Media every case may show, made once: pictures, a folder of frames, clips and SVG files,
+// each with a second to change the source to.
+class Media
+{
+public:
+    static const Media& get()
+    {
+        static const Media media;
+        return media;
+    }
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+private:
+    Media()
+    {
+        writeImage("red.png", Qt::red);
+        writeImage("blue.png", Qt::blue);
+        for (const char* const folder : {"frames", "other frames"}) {
+            QDir(mDir.path()).mkpath(folder);
+            for (int i = 0; i < 2; i++)
+                writeImage(QString("%1/%2.png").arg(folder).arg(i), Qt::green);
+        }
+        for (const char* const clip : {"clip.mp4", "other clip.mp4"}) {
+            kelotest::makeClip(path(clip), {80, 60}, 25, 0.2,
+                               {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+        }
+        writeSvg("shape.svg");
+        writeSvg("other shape.svg");
+    }
+    void writeImage(const QString& name, const QColor& color) const
+    {
+        QImage image(80, 60, QImage::Format_ARGB32);
+        image.fill(color);
+        image.save(path(name));
+    }
+    void writeSvg(const QString& name) const
+    {
+        QFile file(path(name));
+        file.open(QIODevice::WriteOnly);
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\">"
+                   "<rect width=\"80\" height=\"60\" fill=\"#ff0000\"/></svg>");
+    }
+
+    QTemporaryDir mDir;
+};
+
+// Which menus offer the entry: the canvas menu (and the row's under "Actions"), or the
+// row's alone.
+enum class Menus
+{
+    canvasAndRow,
+    row
+};
+
+class BoxMenusTest;
+
+// Arms a case on its box, before the menu opens; the result holds once the entry has acted.
+using Arm = std::function<std::function<bool()>(BoxMenusTest&, BoundingBox*)>;
+
+struct EntryCase
+{
+    Kind kind;
+    QStringList entry;
+    Menus menus;
+    Arm arm;
+};
+
+// Every box kind's entries, chosen from the menus a right click opens on the box: on the
+// canvas and on its row in the object tree. The right click selects the box as a click does;
+// the questions the entries ask are answered through the hooks.
+class BoxMenusTest : public BoxListTest
+{
+public:
+    Canvas* sceneOf() const { return scene; }
+
+    // the path every file question answers
+    QString chosenFile;
+
+protected:
+    void SetUp() override
+    {
+        BoxListTest::SetUp();
+        kelotest::clearShownMessages();
+        files = std::make_unique<FilesHandler>();
+        document().setCanvasMode(CanvasMode::boxTransform);
+        view = newWindow(scene, 1000, 600);
+        showAndWait(view);
+        oldKrita = kSettings::sInstance->krita;
+        kSettings::sInstance->krita = KELO_PAINT_STANDIN;
+        qputenv("KELO_STANDIN_EDIT", "");
+        qputenv("KELO_STANDIN_LOG", (kelotest::homeDir() + "/stand-in.log").toUtf8());
+        oldMenu = ModalHooks::sSetMenuHook([this](QMenu* menu, const QPoint&) -> QAction* {
+            QAction* const entry = kelotest::menuEntry(menu, chosen);
+            offered = entry && entry->isEnabled();
+            if (!offered)
+                return nullptr;
+            entry->trigger();
+            return entry;
+        });
+        oldFile = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
+            dialog.selectFile(chosenFile);
+            return int(QDialog::Accepted);
+        });
+        oldName = ModalHooks::sSetNameHook([](QString& name, QWidget*) {
+            name = "Renamed";
+            return true;
+        });
+        oldInt = ModalHooks::sSetIntHook(
+            [](QWidget*, const QString&, const QString&, int& value, int, int, int) {
+                value = 200;
+                return true;
+            });
+        oldDialog = ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
+        oldText = ModalHooks::sSetTextEditorHook([](QString& text, const QString&, QWidget*) {
+            text = "Changed";
+            return true;
+        });
+    }
+    void TearDown() override
+    {
+        ModalHooks::sSetMenuHook(oldMenu);
+        ModalHooks::sSetFileDialogHook(oldFile);
+        ModalHooks::sSetNameHook(oldName);
+        ModalHooks::sSetIntHook(oldInt);
+        ModalHooks::sSetDialogHook(oldDialog);
+        ModalHooks::sSetTextEditorHook(oldText);
+        qunsetenv("KELO_STANDIN_EDIT");
+        qunsetenv("KELO_STANDIN_LOG");
+        kSettings::sInstance->krita = oldKrita;
+        clearScene();
+        files.reset();
+        BoxListTest::TearDown();
+    }
+
+    // the box of the kind at the top of the scene, drawn
+    BoundingBox* add(const Kind kind)
+    {
+        const auto box = make(kind);
+        if (kind != Kind::sceneLink)
+            box->moveByRel(kAt);
+        scene->addContained(box);
+        document().actionFinished();
+        settle();
+        return box.get();
+    }
+    qsptr<BoundingBox> make(const Kind kind)
+    {
+        const Media& media = Media::get();
+        switch (kind) {
+        case Kind::circle:
+            return circle();
+        case Kind::path: {
+            const auto path = SelfRef::sCreate<SmartVectorPath>();
+            kPath square;
+            square.moveTo(0, 0);
+            square.lineTo(40, 0);
+            square.lineTo(40, 30);
+            square.lineTo(0, 30);
+            square.close();
+            path->loadSkPath(square);
+            path->getFillSettings()->setPaintType(PaintType::flat);
+            path->getBoxTransformAnimator()->setScale(2, 2);
+            return path;
+        }
+        case Kind::text: {
+            const auto text = SelfRef::sCreate<TextBox>();
+            text->setFontSize(60);
+            text->setCurrentValue("MW");
+            return text;
+        }
+        case Kind::group:
+        case Kind::layer: {
+            const auto group = SelfRef::sCreate<ContainerBox>(
+                "Group", kind == Kind::group ? kBoxType::group : kBoxType::layer);
+            group->addContained(circle());
+            return group;
+        }
+        case Kind::image:
+            return SelfRef::sCreate<ImageBox>(media.path("red.png"));
+        case Kind::sequence: {
+            const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+            sequence->setFolderPath(media.path("frames"));
+            return sequence;
+        }
+        case Kind::video: {
+            const auto video = SelfRef::sCreate<VideoBox>();
+            video->setFilePath(media.path("clip.mp4"));
+            return video;
+        }
+        case Kind::paint: {
+            const auto paint = SelfRef::sCreate<PaintBox>();
+            QImage red(80, 60, QImage::Format_ARGB32_Premultiplied);
+            red.fill(Qt::red);
+            paint->getSurface()->loadPixmap(red);
+            return paint;
+        }
+        case Kind::svg: {
+            const auto svg = SelfRef::sCreate<SvgLinkBox>();
+            svg->assignPath(media.path("shape.svg"));
+            return svg;
+        }
+        case Kind::sceneLink:
+            return newNamedScene("Linked")->createLink(false);
+        }
+        return nullptr;
+    }
+    static qsptr<Circle> circle()
+    {
+        const auto circle = SelfRef::sCreate<Circle>();
+        circle->setRadius(30);
+        circle->getFillSettings()->setPaintType(PaintType::flat);
+        return circle;
+    }
+
+    void rightClickOnCanvas(BoundingBox* const box,
+                            const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint at = kelotest::pointOn(view, box);
+        MouseDriver mouse(view);
+        // with mouse tracking the pointer's moves come before its press
+        mouse.move(at);
+        mouse.click(at, Qt::RightButton, modifiers);
+    }
+    void rightClickOnRow(BoundingBox* const box,
+                         const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        BoxSingleWidget* const row = rowFor(box);
+        ASSERT_NE(row, nullptr);
+        // the release goes to the open menu, not to the row
+        MouseDriver(row).press(nameCenter(row), Qt::RightButton, modifiers);
+    }
+
+    void clearScene()
+    {
+        for (QWidget* const widget : QApplication::topLevelWidgets()) {
+            if (dynamic_cast<DurationRectSettingsDialog*>(widget))
+                delete widget;
+        }
+        scene->clearBoxesSelection();
+        scene->removeAllContained();
+        document().actionFinished();
+        settle();
+    }
+
+    static constexpr QPointF kAt{400, 300};
+
+    std::unique_ptr<FilesHandler> files;
+    CanvasWindow* view = nullptr;
+    // the entry the menu hook chooses, by the texts leading to it, and whether the last menu
+    // offered it enabled
+    QStringList chosen;
+    bool offered = false;
+
+private:
+    QString oldKrita;
+    ModalHooks::MenuHook oldMenu;
+    ModalHooks::FileDialogHook oldFile;
+    ModalHooks::NameHook oldName;
+    ModalHooks::IntHook oldInt;
+    ModalHooks::DialogHook oldDialog;
+    ModalHooks::TextEditorHook oldText;
+};
+
+template <class T> T* as(BoundingBox* const box)
+{
+    return static_cast<T*>(box);
+}
+
+// holds once the box's file was read again
+Arm reloads()
+{
+    return [](BoxMenusTest&, BoundingBox* box) -> std::function<bool()> {
+        FileCacheHandler* handler = nullptr;
+        if (const auto image = dynamic_cast<ImageBox*>(box))
+            handler = image->getFileHandler();
+        else if (const auto sequence = dynamic_cast<ImageSequenceBox*>(box))
+            handler = sequence->getFileHandler();
+        else if (const auto video = dynamic_cast<VideoBox*>(box))
+            handler = video->getFileHandler();
+        else if (const auto svg = dynamic_cast<SvgLinkBox*>(box))
+            handler = svg->getFileHandler();
+        const auto spy = std::make_shared<QSignalSpy>(handler, &FileCacheHandler::reloaded);
+        return [spy]() { return spy->count() == 1; };
+    };
+}
+
+// holds once the box's source is the named file of the media
+Arm showsSource(const QString& name)
+{
+    return [name](BoxMenusTest& test, BoundingBox* box) -> std::function<bool()> {
+        test.chosenFile = Media::get().path(name);
+        const QString wanted = test.chosenFile;
+        const QPointer<BoundingBox> alive = box;
+        return [alive, wanted]() {
+            if (const auto image = dynamic_cast<ImageBox*>(alive.data()))
+                return image->getFilePath() == wanted;
+            if (const auto sequence = dynamic_cast<ImageSequenceBox*>(alive.data()))
+                return sequence->getFolderPath() == wanted;
+            if (const auto video = dynamic_cast<VideoBox*>(alive.data()))
+                return video->getFilePath() == wanted;
+            if (const auto svg = dynamic_cast<SvgLinkBox*>(alive.data()))
+                return svg->getFilePath() == wanted;
+            return false;
+        };
+    };
+}
+
+// holds once the test holds of the box
+Arm holds(const std::function<bool(BoundingBox*)>& test)
+{
+    return [test](BoxMenusTest&, BoundingBox* box) -> std::function<bool()> {
+        const QPointer<BoundingBox> alive = box;
+        return [alive, test]() { return alive && test(alive); };
+    };
+}
+
+// holds once the scene holds a paint box besides the box
+Arm makesPaintObject()
+{
+    return [](BoxMenusTest& test, BoundingBox*) -> std::function<bool()> {
+        Canvas* const scene = test.sceneOf();
+        return [scene]() {
+            for (const auto box : scene->getContainedBoxes()) {
+                if (box->toPaintBox())
+                    return true;
+            }
+            return false;
+        };
+    };
+}
+
+// holds once the scene holds the group's circle in the group's place
+Arm ungroups()
+{
+    return [](BoxMenusTest& test, BoundingBox*) -> std::function<bool()> {
+        Canvas* const scene = test.sceneOf();
+        return [scene]() {
+            const auto boxes = scene->getContainedBoxes();
+            return boxes.count() == 1 && dynamic_cast<Circle*>(boxes.first());
+        };
+    };
+}
+
+} // namespace
+
+namespace {
+
+bool anyDurationDialog()
+{
+    for (QWidget* const widget : QApplication::topLevelWidgets()) {
+        if (dynamic_cast<DurationRectSettingsDialog*>(widget) && widget->isVisible())
+            return true;
+    }
+    return false;
+}
+
+DrawableAutoTiledSurface* surfaceOf(BoundingBox* const box)
+{
+    return as<PaintBox>(box)->getSurface()->getCurrentSurface();
+}
+
+QColor centreOf(DrawableAutoTiledSurface* const surface)
+{
+    const QImage image = surface->toImage(false);
+    return image.pixelColor(surface->zeroTilePos() + QPoint(40, 30));
+}
+
+const EntryCase kCases[] = {
+    // every box
+    {Kind::paint, {"Rename"}, Menus::row, holds([](BoundingBox* box) {
+         return box->prp_getName() == "Renamed";
+     })},
+    {Kind::image, {"Custom Properties"}, Menus::row, holds([](BoundingBox* box) {
+         return box->getCustomProperties()->SWT_isVisible();
+     })},
+    {Kind::text, {"Blend Effects"}, Menus::row, holds([](BoundingBox* box) {
+         return box->blendEffectsEnabled();
+     })},
+    {Kind::circle, {"Visibility Range"}, Menus::row, holds([](BoundingBox* box) {
+         return box->hasDurationRectangle();
+     })},
+    {Kind::video, {"Visibility Range Settings..."}, Menus::row, holds([](BoundingBox*) {
+         return anyDurationDialog();
+     })},
+    {Kind::circle, {"Create Link"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return box->getParentScene()->getContainedBoxesCount() == 2;
+     })},
+    {Kind::image, {"Center Pivot"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return box->getPivotRelPos(0) == QPointF(40, 30);
+     })},
+    {Kind::svg, {"Raster Effects", "Blur"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return box->getRasterEffectCollection()->ca_getNumberOfChildren() == 1;
+     })},
+    // boxes with path effects
+    {Kind::circle, {"Path Effects"}, Menus::row, holds([](BoundingBox* box) {
+         return as<BoxWithPathEffects>(box)->getPathEffectsVisible();
+     })},
+    {Kind::path, {"Fill Effects"}, Menus::row, holds([](BoundingBox* box) {
+         return as<BoxWithPathEffects>(box)->getFillEffectsVisible();
+     })},
+    {Kind::text, {"Outline Base Effects"}, Menus::row, holds([](BoundingBox* box) {
+         return as<BoxWithPathEffects>(box)->getOutlineBaseEffectsVisible();
+     })},
+    {Kind::group, {"Outline Effects"}, Menus::row, holds([](BoundingBox* box) {
+         return as<BoxWithPathEffects>(box)->getOutlineEffectsVisible();
+     })},
+    {Kind::path, {"Path Effects", "Sum"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<BoxWithPathEffects>(box)->getPathEffectsAnimators()->ca_getNumberOfChildren() ==
+                1;
+     })},
+    // groups and layers
+    {Kind::group, {"Flip Book"}, Menus::row, holds([](BoundingBox* box) {
+         return as<ContainerBox>(box)->getFlipBookProperty()->SWT_isVisible();
+     })},
+    {Kind::group, {"Promote to Layer"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<ContainerBox>(box)->isLayer();
+     })},
+    {Kind::layer, {"Demote to Group"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<ContainerBox>(box)->isGroup();
+     })},
+    {Kind::group, {"Ungroup"}, Menus::canvasAndRow, ungroups()},
+    {Kind::layer, {"Ungroup (Keep Transform)"}, Menus::canvasAndRow, ungroups()},
+    // images
+    {Kind::image, {"Reload"}, Menus::canvasAndRow, reloads()},
+    {Kind::image, {"Set Source File..."}, Menus::canvasAndRow, showsSource("blue.png")},
+    {Kind::image, {"Create Paint Object"}, Menus::canvasAndRow, makesPaintObject()},
+    // image sequences and videos
+    {Kind::sequence, {"Reload"}, Menus::canvasAndRow, reloads()},
+    {Kind::sequence, {"Set Source File..."}, Menus::canvasAndRow, showsSource("other frames")},
+    {Kind::sequence, {"Frame Remapping"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<AnimationBox>(box)->getFrameRemapping()->enabled();
+     })},
+    {Kind::sequence, {"Stretch..."}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<AnimationBox>(box)->getStretch() == 2;
+     })},
+    {Kind::sequence, {"Create Paint Object..."}, Menus::canvasAndRow, makesPaintObject()},
+    {Kind::video, {"Reload"}, Menus::canvasAndRow, reloads()},
+    {Kind::video, {"Set Source File..."}, Menus::canvasAndRow, showsSource("other clip.mp4")},
+    {Kind::video, {"Stretch..."}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<AnimationBox>(box)->getStretch() == 2;
+     })},
+    // paint objects
+    {Kind::paint,
+     {"Load From Image"},
+     Menus::canvasAndRow,
+     [](BoxMenusTest& test, BoundingBox* box) -> std::function<bool()> {
+         test.chosenFile = Media::get().path("blue.png");
+         const QPointer<BoundingBox> alive = box;
+         return [alive]() { return alive && centreOf(surfaceOf(alive)) == QColor(Qt::blue); };
+     }},
+    {Kind::paint, {"Edit", "Krita"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return ExternalPaintAppHandler::sHandlerFor(surfaceOf(box));
+     })},
+    // vector paths
+    {Kind::path, {"Apply Transformation"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return box->getBoxTransformAnimator()->getRotScaleShearTransform().isIdentity();
+     })},
+    // text
+    {Kind::text, {"Add Text Effect"}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<TextBox>(box)->getTextEffects()->ca_getNumberOfChildren() == 1;
+     })},
+    {Kind::text, {"Set Text..."}, Menus::canvasAndRow, holds([](BoundingBox* box) {
+         return as<TextBox>(box)->getCurrentValue() == "Changed";
+     })},
+    // linked SVG files
+    {Kind::svg, {"Reload"}, Menus::canvasAndRow, reloads()},
+    {Kind::svg, {"Set Source File..."}, Menus::canvasAndRow, showsSource("other shape.svg")},
+    // scene links
+    {Kind::sceneLink, {"Frame Remapping"}, Menus::row, holds([](BoundingBox* box) {
+         return as<InternalLinkCanvas>(box)->getFrameRemapping()->enabled();
+     })},
+};
+
+TEST_F(BoxMenusTest, EveryEntryActsOnTheBoxTheRightClickSelected)
+{
+    for (const EntryCase& each : kCases) {
+        for (const bool onCanvas : {true, false}) {
+            if (onCanvas && each.menus == Menus::row)
+                continue;
+            SCOPED_TRACE((each.entry.join(" > ") + (onCanvas ? " on the canvas" : " on the row"))
+                             .toStdString());
+            const QPointer<BoundingBox> box = add(each.kind);
+            chosen = each.entry;
+            offered = false;
+            if (!onCanvas && each.menus == Menus::canvasAndRow)
+                chosen.prepend("Actions");
+            const auto acted = each.arm(*this, box);
+            ASSERT_FALSE(acted()) << "the case holds before the entry is chosen";
+            if (onCanvas)
+                rightClickOnCanvas(box);
+            else
+                rightClickOnRow(box);
+            ASSERT_TRUE(offered) << "no enabled entry";
+            EXPECT_TRUE(kelotest::waitUntil(acted));
+            EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+            if (const auto paint = dynamic_cast<PaintBox*>(box.data()))
+                delete ExternalPaintAppHandler::sHandlerFor(surfaceOf(paint));
+            clearScene();
+        }
+    }
+}
+
+// A right click on a box that is not selected selects it alone, or with Shift beside the
+// selected ones; the entries act on the selection it leaves, and on no other box.
+TEST_F(BoxMenusTest, TheEntriesActOnTheSelectionTheRightClickLeaves)
+{
+    const QList<ImageBox*> images = {as<ImageBox>(add(Kind::image)), as<ImageBox>(add(Kind::image)),
+                                     as<ImageBox>(add(Kind::image))};
+    const auto shown = [&]() {
+        QList<bool> result;
+        for (ImageBox* const image : images)
+            result << image->getCustomProperties()->SWT_isVisible();
+        return result;
+    };
+    MouseDriver(rowFor(images[0])).click(nameCenter(rowFor(images[0])));
+    chosen = QStringList{"Custom Properties"};
+    rightClickOnRow(images[1], Qt::ShiftModifier);
+    EXPECT_EQ(shown(), QList<bool>({true, true, false}));
+
+    chosenFile = Media::get().path("blue.png");
+    chosen = QStringList{"Set Source File..."};
+    rightClickOnCanvas(images[2]);
+    EXPECT_FALSE(images[0]->isSelected());
+    QStringList sources;
+    for (ImageBox* const image : images)
+        sources << QFileInfo(image->getFilePath()).fileName();
+    EXPECT_EQ(sources, QStringList({"red.png", "red.png", "blue.png"}));
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+} // namespace
