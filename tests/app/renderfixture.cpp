@@ -58,7 +58,9 @@ void RenderFixture::SetUp()
 void RenderFixture::TearDown()
 {
     TaskScheduler::sInstance->waitTillFinished();
-    for (Canvas* s : mScenes) {
+    for (const QPointer<Canvas>& s : qAsConst(mScenes)) {
+        if (!s)
+            continue;
         document().removeVisibleScene(s);
         document().removeScene(s->ref<Canvas>());
     }
@@ -120,6 +122,8 @@ RenderState RenderFixture::render(RenderInstanceSettings& job)
         60000);
     EXPECT_TRUE(ended);
     TaskScheduler::sInstance->waitTillFinished();
+    // a failure's box comes from the event loop after the end
+    QCoreApplication::processEvents();
     return job.getCurrentState();
 }
 

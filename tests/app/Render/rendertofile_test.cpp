@@ -1,12 +1,15 @@
 #include "app/renderfixture.h"
 
 #include "Animators/coloranimator.h"
+#include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/outputsettingsprofile.h"
 #include "Sound/soundcomposition.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
+#include "modalhooks.h"
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/narrowedaffinity.h"
@@ -16,9 +19,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
 #include <chrono>
@@ -625,6 +630,200 @@ TEST_F(RenderToFileTest, EveryEndPutsBackWhatTheRenderChangedAndIsToldOnce)
         EXPECT_EQ(ended.at(0).at(0).value<FileRender::End>(), c.end);
         expectSame(RenderSideState::of(document(), *scene, *handler), before);
         QFile::remove(path("out.mov"));
+    }
+}
+
+// Answers the question "Delete Scene" asks with its "Delete" button while it lives.
+class DeleteConfirmed
+{
+public:
+    DeleteConfirmed()
+        : mOld(ModalHooks::sSetQuestionHook([](QWidget*, const QString&, const QString&,
+                                               const QStringList& buttons,
+                                               int) { return int(buttons.indexOf("Delete")); }))
+    {
+    }
+    ~DeleteConfirmed() { ModalHooks::sSetQuestionHook(mOld); }
+    Q_DISABLE_COPY(DeleteConfirmed)
+
+private:
+    ModalHooks::QuestionHook mOld;
+};
+
+// "Delete Scene" on the active scene, chosen from the event loop as a click comes.
+void deleteActiveSceneLater()
+{
+    QTimer::singleShot(0, Actions::sInstance, [] {
+        const DeleteConfirmed confirmed;
+        Actions::sInstance->deleteSceneAction->execute();
+    });
+}
+
+// Waits for the render's end; a render that does not end in time is stopped, so that the
+// next case finds the encoder free.
+bool waitForTheEnd(const QSignalSpy& ended, RenderHandler& handler)
+{
+    if (kelotest::waitUntil([&] { return ended.count() > 0; }, 20000))
+        return true;
+    handler.fileRender().interrupt();
+    kelotest::waitUntil([&] { return !handler.outputRendering(); }, 20000);
+    return false;
+}
+
+struct GoneCase
+{
+    const char* name;
+    // what goes away once the job reported frame 5
+    std::function<void(Canvas* scene, std::unique_ptr<RenderInstanceSettings>& job)> takeAway;
+    const char* text;
+};
+
+// A render whose scene or job goes away ends at once as failed, saying why, with no file
+// and no part of one left, the scene's state back and the encoder free for the next job.
+TEST_F(RenderToFileTest, WhatGoesAwayUnderARenderEndsItAsFailed)
+{
+    const GoneCase cases[] = {
+        {"Delete Scene", [](Canvas*, auto&) { deleteActiveSceneLater(); },
+         "The scene \"Doomed\" was deleted while it rendered"},
+        {"the scene removed as its frame is reported",
+         [this](Canvas* doomed, auto&) { document().removeScene(doomed->ref<Canvas>()); },
+         "The scene \"Doomed\" was deleted while it rendered"},
+        {"the job deleted",
+         [](Canvas*, std::unique_ptr<RenderInstanceSettings>& job) {
+             QTimer::singleShot(0, [&job] { job.reset(); });
+         },
+         "The render job was deleted while it rendered"},
+    };
+    qRegisterMetaType<FileRender::End>();
+    Canvas* const kept = scene;
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas* const doomed = newScene({{0, 10.}, {kLastFrame, 54.}});
+        doomed->prp_setName("Doomed");
+        document().setActiveScene(doomed);
+        auto job = std::make_unique<RenderInstanceSettings>(doomed);
+        job->setOutputSettings(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB));
+        job->setOutputDestination(path("doomed.mov"));
+        bool taken = false;
+        QObject::connect(job.get(), &RenderInstanceSettings::renderFrameChanged, [&](int f) {
+            if (f < 5 || std::exchange(taken, true))
+                return;
+            c.takeAway(doomed, job);
+        });
+        kelotest::clearShownMessages();
+        QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+        ASSERT_TRUE(handler->renderFromSettings(job.get()));
+        if (!waitForTheEnd(ended, *handler)) {
+            ADD_FAILURE() << "the render waited for what went";
+            continue;
+        }
+        QCoreApplication::processEvents();
+        TaskScheduler::sInstance->waitTillFinished();
+        EXPECT_TRUE(taken);
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.at(0).at(0).value<FileRender::End>(), FileRender::End::failed);
+        if (job) {
+            EXPECT_EQ(job->getCurrentState(), RenderState::error);
+            EXPECT_EQ(job->getRenderError().toStdString(), c.text);
+        }
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(kelotest::shownMessages().first().text.toStdString(), c.text);
+        EXPECT_EQ(entries(), QStringList());
+        EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
+        EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
+        EXPECT_FALSE(handler->outputRendering());
+        // the encoder takes the next job
+        scene = kept;
+        RenderInstanceSettings* const next =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
+        EXPECT_EQ(render(*next), RenderState::finished);
+        EXPECT_EQ(entries(), QStringList({"next.mov"}));
+        QFile::remove(path("next.mov"));
+    }
+}
+
+// What a failure's box finds while it is open.
+struct AtTheBox
+{
+    bool shown = false;
+    int endsTold = 0;
+    bool running = true;
+    bool alwaysQue = true;
+    bool schedulerCallbacks = true;
+    bool outputRendering = true;
+    // work queued while the box is open is reported done
+    bool owedCallbacksPaid = false;
+};
+
+struct BoxCase
+{
+    const char* name;
+    std::function<void(RenderFixture& fixture, RenderInstanceSettings& job)> setUp;
+};
+
+// The box of a failure opens once the render is over: the scene is out of output mode, the
+// scheduler queues as usual and pays what it owes while the box's own loop runs, and the
+// end has been told.
+TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
+{
+    const BoxCase cases[] = {
+        {"the encoder fails", [](RenderFixture&, auto&) { FrameConverter::sSetFailFrom(5); }},
+        {"a frame nothing renders",
+         [this](RenderFixture&, RenderInstanceSettings& job) {
+             // no window shows it: taken out of the scenes that are queued, as no caller would
+             document().removeVisibleScene(scene);
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [this](int f) {
+                 if (f == 5)
+                     document().removeVisibleScene(scene);
+             });
+         }},
+        {"Delete Scene",
+         [](RenderFixture&, RenderInstanceSettings& job) {
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
+                 if (f == 5)
+                     deleteActiveSceneLater();
+             });
+         }},
+    };
+    qRegisterMetaType<FileRender::End>();
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        document().setActiveScene(scene);
+        const QPointer<Canvas> rendered = scene;
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
+        c.setUp(*this, *job);
+        QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+        AtTheBox at;
+        const MessageBoxHook old =
+            gSetMessageBoxHook([&](bool, const QString&, const QString&, const QString&) {
+                at.shown = true;
+                at.endsTold = ended.count();
+                at.running = handler->outputRendering();
+                at.alwaysQue = TaskScheduler::sInstance->alwaysQue();
+                at.schedulerCallbacks = TaskScheduler::sInstance->hasCallbacks();
+                at.outputRendering = rendered && rendered->isRenderingOutput();
+                QSignalSpy allDone(TaskScheduler::sInstance, &TaskScheduler::finishedAllQuedTasks);
+                StdSelfRef::sCreate<kCustomCpuTask>(nullptr, nullptr, nullptr, nullptr)->queTask();
+                at.owedCallbacksPaid =
+                    kelotest::waitUntil([&] { return allDone.count() > 0; }, 5000);
+            });
+        const auto restore = qScopeGuard([&old] { gSetMessageBoxHook(old); });
+        ASSERT_TRUE(handler->renderFromSettings(job));
+        const bool over = waitForTheEnd(ended, *handler);
+        kelotest::waitUntil([&] { return at.shown; }, 5000);
+        FrameConverter::sSetFailFrom(-1);
+        TaskScheduler::sInstance->waitTillFinished();
+        ASSERT_TRUE(over);
+        ASSERT_TRUE(at.shown);
+        EXPECT_EQ(at.endsTold, 1);
+        EXPECT_FALSE(at.running);
+        EXPECT_FALSE(at.alwaysQue);
+        EXPECT_FALSE(at.schedulerCallbacks);
+        EXPECT_FALSE(at.outputRendering);
+        EXPECT_TRUE(at.owedCallbacksPaid);
+        EXPECT_EQ(entries(), QStringList());
     }
 }
 
