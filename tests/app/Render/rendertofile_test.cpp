@@ -739,7 +739,7 @@ struct AtTheBox
 struct BoxCase
 {
     const char* name;
-    std::function<void(RenderFixture& fixture, RenderInstanceSettings& job)> setUp;
+    std::function<void(RenderInstanceSettings& job)> setUp;
 };
 
 // The box of a failure opens once the render is over: the scene is out of output mode, the
@@ -748,9 +748,15 @@ struct BoxCase
 TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
 {
     const BoxCase cases[] = {
-        {"the encoder fails", [](RenderFixture&, auto&) { FrameConverter::sSetFailFrom(5); }},
+        {"the start refused",
+         [](RenderInstanceSettings& job) {
+             OutputSettings s = videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB);
+             s.videoEnabled = false;
+             job.setOutputSettings(s);
+         }},
+        {"the encoder fails", [](RenderInstanceSettings&) { FrameConverter::sSetFailFrom(5); }},
         {"a frame nothing renders",
-         [this](RenderFixture&, RenderInstanceSettings& job) {
+         [this](RenderInstanceSettings& job) {
              // no window shows it: taken out of the scenes that are queued, as no caller would
              document().removeVisibleScene(scene);
              QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [this](int f) {
@@ -759,7 +765,7 @@ TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
              });
          }},
         {"Delete Scene",
-         [](RenderFixture&, RenderInstanceSettings& job) {
+         [](RenderInstanceSettings& job) {
              QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
                  if (f == 5)
                      deleteActiveSceneLater();
@@ -774,7 +780,7 @@ TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
         const QPointer<Canvas> rendered = scene;
         RenderInstanceSettings* const job =
             newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
-        c.setUp(*this, *job);
+        c.setUp(*job);
         QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
         AtTheBox at;
         const MessageBoxHook old =
