@@ -660,7 +660,7 @@ struct GoneCase
 };
 
 // A render whose scene or job goes away ends at once as failed, saying why, with no file
-// and no part of one left, the scene's state back and the encoder free for the next job.
+// and no part of one left, the scheduler as it was and the encoder free for the next job.
 TEST_F(RenderToFileTest, WhatGoesAwayUnderARenderEndsItAsFailed)
 {
     const GoneCase cases[] = {
