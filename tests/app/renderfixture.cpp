@@ -9,14 +9,17 @@
 #include "Boxes/circle.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "processobjects.h"
 #include "support/apptestmain.h"
 #include "support/kelotest.h"
+#include "support/questionanswer.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -139,4 +142,12 @@ QImage RenderFixture::sceneFrame(const int frame)
 QStringList RenderFixture::entries() const
 {
     return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void RenderFixture::deleteActiveSceneLater()
+{
+    QTimer::singleShot(0, Actions::sInstance, [] {
+        const kelotest::QuestionAnswer confirmed("Delete");
+        Actions::sInstance->deleteSceneAction->execute();
+    });
 }

@@ -44,6 +44,8 @@ protected:
     RenderState render(RenderInstanceSettings& job);
     // The scene's own render of the frame.
     QImage sceneFrame(int frame);
+    // "Delete Scene" on the active scene, confirmed, from the event loop as a click comes.
+    static void deleteActiveSceneLater();
     QString path(const QString& name) const { return mDir.filePath(name); }
     // the folder's entries, hidden ones too
     QStringList entries() const;

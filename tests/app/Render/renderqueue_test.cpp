@@ -2,14 +2,11 @@
 
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/renderqueue.h"
-#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/kelotest.h"
-#include "support/questionanswer.h"
 
 #include <QSignalSpy>
-#include <QTimer>
 
 namespace {
 
@@ -115,13 +112,8 @@ TEST_F(RenderQueueTest, ARunGoesOnPastAJobWhoseSceneIsDeleted)
     second->setOutputSettings(qtrleOutput());
     second->setOutputDestination(path("next.mov"));
     QObject::connect(first, &RenderInstanceSettings::renderFrameChanged, [](int f) {
-        if (f != 5)
-            return;
-        // from the event loop, as the user's choice comes
-        QTimer::singleShot(0, Actions::sInstance, [] {
-            const kelotest::QuestionAnswer confirmed("Delete");
-            Actions::sInstance->deleteSceneAction->execute();
-        });
+        if (f == 5)
+            deleteActiveSceneLater();
     });
     queue.render();
     const bool idle = waitForIdle(queue);

@@ -12,7 +12,6 @@
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/narrowedaffinity.h"
-#include "support/questionanswer.h"
 #include "support/videoclips.h"
 #include "support/watchdog.h"
 
@@ -631,15 +630,6 @@ TEST_F(RenderToFileTest, EveryEndPutsBackWhatTheRenderChangedAndIsToldOnce)
     }
 }
 
-// "Delete Scene" on the active scene, chosen from the event loop as a click comes.
-void deleteActiveSceneLater()
-{
-    QTimer::singleShot(0, Actions::sInstance, [] {
-        const kelotest::QuestionAnswer confirmed("Delete");
-        Actions::sInstance->deleteSceneAction->execute();
-    });
-}
-
 // Waits for the render's end; a render that does not end in time is stopped, so that the
 // next case finds the encoder free.
 bool waitForTheEnd(const QSignalSpy& ended, RenderHandler& handler)
@@ -664,7 +654,7 @@ struct GoneCase
 TEST_F(RenderToFileTest, WhatGoesAwayUnderARenderEndsItAsFailed)
 {
     const GoneCase cases[] = {
-        {"Delete Scene", [](Canvas*, auto&) { deleteActiveSceneLater(); },
+        {"Delete Scene", [](Canvas*, auto&) { RenderFixture::deleteActiveSceneLater(); },
          "The scene \"Doomed\" was deleted while it rendered"},
         {"the scene removed as its frame is reported",
          [this](Canvas* doomed, auto&) { document().removeScene(doomed->ref<Canvas>()); },
@@ -768,7 +758,7 @@ TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
          [](RenderInstanceSettings& job) {
              QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
                  if (f == 5)
-                     deleteActiveSceneLater();
+                     RenderFixture::deleteActiveSceneLater();
              });
          }},
     };
@@ -976,7 +966,7 @@ TEST_F(RenderSceneDeletedRun, QtrleRenderWhoseSceneIsDeletedMidway)
     bool deleted = false;
     QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [&deleted](int f) {
         if (f >= kDeletedFrom && !std::exchange(deleted, true))
-            deleteActiveSceneLater();
+            RenderFixture::deleteActiveSceneLater();
     });
     qRegisterMetaType<FileRender::End>();
     QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
