@@ -1,5 +1,6 @@
 #include "exceptions.h"
 
+#include <QCoreApplication>
 #include <QMessageBox>
 
 std::string operator+(const std::string& s, const QString& q)
@@ -119,6 +120,17 @@ void gPrintExceptionCritical(const std::exception_ptr& eptr)
     } catch (const std::exception& e) {
         gPrintExceptionCritical(e);
     }
+}
+
+void gPrintExceptionCriticalLater(const std::exception_ptr& eptr)
+{
+    if (!eptr)
+        return;
+    QCoreApplication* const app = QCoreApplication::instance();
+    if (!app)
+        return gPrintExceptionCritical(eptr);
+    QMetaObject::invokeMethod(
+        app, [eptr]() { gPrintExceptionCritical(eptr); }, Qt::QueuedConnection);
 }
 
 void gPrintExceptionFatal(const std::exception_ptr& eptr)

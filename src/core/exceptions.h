@@ -36,6 +36,10 @@ void gPrintException(const bool fatal, const QString& text, const QString& detai
 void gPrintException(const QString& text);
 void gPrintExceptionCritical(const std::exception& e);
 void gPrintExceptionCritical(const std::exception_ptr& eptr);
+// The same from the GUI thread's event loop, once the caller's work is over: a box opened
+// inside a call that others wait on (the task scheduler's callbacks, a report's handling)
+// would run its own event loop there and keep them waiting while it is open.
+void gPrintExceptionCriticalLater(const std::exception_ptr& eptr);
 void gPrintExceptionFatal(const std::exception& e);
 void gPrintExceptionFatal(const std::exception_ptr& eptr);
 void _gPrintException(const std::exception& e, QString text, const unsigned int level,

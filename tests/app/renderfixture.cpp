@@ -9,14 +9,17 @@
 #include "Boxes/circle.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "processobjects.h"
 #include "support/apptestmain.h"
 #include "support/kelotest.h"
+#include "support/questionanswer.h"
 
 #include <QDir>
 #include <QSignalSpy>
+#include <QTimer>
 
 namespace {
 
@@ -58,7 +61,9 @@ void RenderFixture::SetUp()
 void RenderFixture::TearDown()
 {
     TaskScheduler::sInstance->waitTillFinished();
-    for (Canvas* s : mScenes) {
+    for (const QPointer<Canvas>& s : qAsConst(mScenes)) {
+        if (!s)
+            continue;
         document().removeVisibleScene(s);
         document().removeScene(s->ref<Canvas>());
     }
@@ -120,6 +125,8 @@ RenderState RenderFixture::render(RenderInstanceSettings& job)
         60000);
     EXPECT_TRUE(ended);
     TaskScheduler::sInstance->waitTillFinished();
+    // a failure's box comes from the event loop after the end
+    QCoreApplication::processEvents();
     return job.getCurrentState();
 }
 
@@ -135,4 +142,12 @@ QImage RenderFixture::sceneFrame(const int frame)
 QStringList RenderFixture::entries() const
 {
     return QDir(mDir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+void RenderFixture::deleteActiveSceneLater()
+{
+    QTimer::singleShot(0, Actions::sInstance, [] {
+        const kelotest::QuestionAnswer confirmed("Delete");
+        Actions::sInstance->deleteSceneAction->execute();
+    });
 }

@@ -7,6 +7,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -39,10 +40,12 @@ protected:
                                 qreal radius, const QColor& colour);
     // A job of the fixture's scene, kept until the test ends.
     RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination);
-    // Renders the job to its end; its state then.
+    // Renders the job to its end, and a failure's box after it; its state then.
     RenderState render(RenderInstanceSettings& job);
     // The scene's own render of the frame.
     QImage sceneFrame(int frame);
+    // "Delete Scene" on the active scene, confirmed, from the event loop as a click comes.
+    static void deleteActiveSceneLater();
     QString path(const QString& name) const { return mDir.filePath(name); }
     // the folder's entries, hidden ones too
     QStringList entries() const;
@@ -53,7 +56,8 @@ protected:
 
 private:
     QTemporaryDir mDir;
-    QList<Canvas*> mScenes;
+    // a scene a test deleted is gone from it
+    QList<QPointer<Canvas>> mScenes;
     std::vector<std::unique_ptr<RenderInstanceSettings>> mJobs;
 };
 

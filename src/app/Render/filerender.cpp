@@ -93,6 +93,10 @@ FileRender::FileRender(Document& document, VideoEncoder& encoder, QObject* const
     for (const auto signal :
          {&VideoEncoderEmitter::encodingFailed, &VideoEncoderEmitter::encodingStartFailed})
         connect(emitter, signal, this, [this] { encodingStopped(End::failed); });
+    // looked at once the removal is over, with everything else the document told of it
+    connect(
+        &document, qOverload<int>(&Document::sceneRemoved), this, [this] { failIfGone(); },
+        Qt::QueuedConnection);
 }
 
 FileRender::~FileRender() = default;
@@ -112,7 +116,18 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
         return false;
     mCurrentJob = job;
     mFailure.clear();
+    mStopping = false;
+    mSceneName = scene->prp_getName();
+    mStepper.setCurrentScene(scene);
     setRunning(true);
+    // a job deleted leaves the render nothing to report to
+    mJobGone = connect(
+        job, &QObject::destroyed, this, [this] { failIfGone(); }, Qt::QueuedConnection);
+    // a scene the document let go of may live on a while: it is not rendered
+    if (mStepper.sceneLost()) {
+        endRun(End::failed, sceneDeletedText());
+        return true;
+    }
     if (!mEncoder.startNewEncoding(job)) {
         // A failure was reported and has ended this render (a next one may run already);
         // an encoding of another caller reports nothing, so it ends here.
@@ -121,8 +136,8 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
         return true;
     }
     emit started();
-    // whoever heard of the start may have stopped the render
-    if (mCurrentJob != job)
+    // whoever heard of the start may have stopped the render, or deleted what it renders
+    if (mCurrentJob != job || failIfGone())
         return true;
     const RenderSettings& settings = job->getRenderSettings();
     mNextEncodeFrame = settings.minFrame;
@@ -149,13 +164,17 @@ RenderInstanceSettings* FileRender::currentJob() const
 
 void FileRender::interrupt()
 {
-    if (mRunning)
-        mEncoder.interruptEncoding();
+    if (!mRunning)
+        return;
+    mStopping = true;
+    mEncoder.interruptEncoding();
 }
 
 void FileRender::handOverFrames()
 {
     Canvas* const scene = mStepper.scene();
+    if (!scene)
+        return;
     const int last = mStepper.lastRenderFrame();
     // strictly in order: a frame still rendering holds back the ones after it
     while (mNextEncodeFrame <= last) {
@@ -205,7 +224,7 @@ void FileRender::handOverSound()
 
 void FileRender::nextSaveOutputFrame()
 {
-    if (!mRun || !mStepper.scene() || !mCurrentJob)
+    if (!mRun || failIfGone())
         return;
     // the encoder's failure to take what it is handed ends the render at once
     handOverSound();
@@ -221,8 +240,8 @@ void FileRender::nextSaveOutputFrame()
             break;
         }
         mCurrentJob->setCurrentRenderFrame(mStepper.currentRenderFrame());
-        // the report may have stopped the render
-        if (!mCurrentJob)
+        // the report may have stopped the render, or deleted what it renders
+        if (!mCurrentJob || failIfGone())
             return;
         mStepper.nextCurrentRenderFrame();
         if (!TaskScheduler::sAllTasksFinished())
@@ -246,30 +265,62 @@ void FileRender::finishEncoding()
         mEncoder.finishEncoding();
 }
 
+// A stop asked for first ends the render as stopped.
 void FileRender::fail(const QString& why)
 {
-    if (!mRun || !mFailure.isEmpty())
+    if (!mRunning || mStopping || !mFailure.isEmpty())
         return;
     mFailure = why;
+    // the encoder encodes from the start of a render to the end it reports
+    Q_ASSERT(mEncoder.encoding());
+    if (!mEncoder.encoding())
+        return endRun(End::failed, why);
     mEncoder.interruptEncoding();
 }
 
-void FileRender::encodingStopped(End end)
+QString FileRender::sceneDeletedText() const
+{
+    return QString("The scene \"%1\" was deleted while it rendered").arg(mSceneName);
+}
+
+bool FileRender::failIfGone()
+{
+    if (!mRunning)
+        return false;
+    if (mStepper.sceneLost())
+        fail(sceneDeletedText());
+    else if (!mCurrentJob)
+        fail("The render job was deleted while it rendered");
+    else
+        return false;
+    return true;
+}
+
+void FileRender::encodingStopped(const End end)
 {
     // the encoder's other callers' renders are not this one's
     if (!mRunning)
         return;
+    if (end == End::interrupted && !mFailure.isEmpty())
+        return endRun(End::failed, mFailure);
+    endRun(end);
+}
+
+void FileRender::endRun(const End end, const QString& why)
+{
     RenderInstanceSettings* const job = mCurrentJob.data();
     mCurrentJob = nullptr;
-    if (end == End::interrupted && !mFailure.isEmpty()) {
-        const std::runtime_error failure(
-            gFailureText(__LINE__, __FILE__, __func__, mFailure.toStdString()));
-        gPrintExceptionCritical(failure);
+    disconnect(mJobGone);
+    std::exception_ptr failure;
+    if (!why.isEmpty()) {
+        failure = std::make_exception_ptr(
+            std::runtime_error(gFailureText(__LINE__, __FILE__, __func__, why.toStdString())));
         if (job)
             job->setCurrentState(RenderState::error, gInnermostMessage(failure));
-        end = End::failed;
     }
     mRun.reset();
     setRunning(false);
     emit ended(end);
+    // last: whoever heard of the end has gone on, and the box's own loop holds nobody up
+    gPrintExceptionCriticalLater(failure);
 }

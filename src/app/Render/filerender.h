@@ -21,7 +21,9 @@ class VideoEncoder;
 // A render runs from a job taken to the one end that reports it (ended): everything it
 // changes outside this object is set before its first frame is asked for and put back
 // there, whether the start was refused, the encoder failed, the render was stopped or the
-// file was finished.
+// file was finished. A scene the document lets go of, or a job deleted, while it renders
+// ends it at once as failed. A failure's box comes last, from the event loop, once the
+// end is told.
 class FileRender : public QObject
 {
     Q_OBJECT
@@ -41,7 +43,8 @@ public:
     // nothing changed, for a job without a scene or while a render runs; ended follows any
     // job taken, a failed start's at once.
     bool renderFromSettings(RenderInstanceSettings* job);
-    // The encoder stops at once or after its running step; ended follows.
+    // The encoder stops at once or after its running step; ended follows, interrupted
+    // whatever goes away meanwhile.
     void interrupt();
     // from the start of a render until its end is reported
     bool running() const { return mRunning; }
@@ -63,8 +66,13 @@ private:
     void finishEncoding();
     // Stops the encoder; the render ends failed, saying why.
     void fail(const QString& why);
-    // the one end of a render, from the encoder's signals or a refused start
+    // Fails the render when its scene or its job went away; true when it did.
+    bool failIfGone();
+    QString sceneDeletedText() const;
+    // from the encoder's signals
     void encodingStopped(End end);
+    // the one end of a render, failed when why is given
+    void endRun(End end, const QString& why = QString());
     void setRunning(bool running);
 
     Document& mDocument;
@@ -75,6 +83,11 @@ private:
     std::unique_ptr<Run> mRun;
     // why this object stopped the running render itself
     QString mFailure;
+    // the render was stopped: nothing that goes away after makes it a failure
+    bool mStopping = false;
+    // the scene's name as the render started, for saying which one went
+    QString mSceneName;
+    QMetaObject::Connection mJobGone;
     bool mRunning = false;
     int mNextEncodeFrame = 0;
     int mNextSoundSecond = 0;

@@ -7,6 +7,8 @@
 #include "canvas.h"
 #include "document.h"
 
+#include <algorithm>
+
 FrameStepper::FrameStepper(Document& document) : mDocument(document) {}
 
 void FrameStepper::setCurrentScene(Canvas* const scene)
@@ -23,6 +25,14 @@ Canvas* FrameStepper::scene() const
 SoundComposition* FrameStepper::sound() const
 {
     return mSound.data();
+}
+
+bool FrameStepper::sceneLost() const
+{
+    const Canvas* const scene = mScene.data();
+    const auto& scenes = mDocument.getScenes();
+    return !scene || std::none_of(scenes.begin(), scenes.end(),
+                                  [scene](const qsptr<Canvas>& s) { return s.get() == scene; });
 }
 
 void FrameStepper::setFrameAction(const int frame)

@@ -28,6 +28,9 @@ public:
     void setCurrentScene(Canvas* scene);
     Canvas* scene() const;
     SoundComposition* sound() const;
+    // The scene is gone, or no longer the document's: a removed scene may live on a while,
+    // but nothing steps through it.
+    bool sceneLost() const;
 
     // Moves the scene to the frame and closes the action, which queues its render.
     void setFrameAction(int frame);

@@ -15,6 +15,18 @@ ScenePreview::ScenePreview(Document& document, QObject* const parent)
     mPreviewTimer->setTimerType(Qt::PreciseTimer);
     connect(mPreviewTimer, &QTimer::timeout, this, &ScenePreview::nextPreviewFrame);
     connect(mPreviewTimer, &QTimer::timeout, this, &ScenePreview::pushToAudioOutput);
+    // looked at once the removal is over, with everything else the document told of it
+    connect(
+        &document, qOverload<int>(&Document::sceneRemoved), this, [this] { stopIfSceneLost(); },
+        Qt::QueuedConnection);
+}
+
+bool ScenePreview::stopIfSceneLost()
+{
+    if (mPreviewState == PreviewState::stopped || !mStepper.sceneLost())
+        return false;
+    interruptPreview();
+    return true;
 }
 
 void ScenePreview::setAudioHandler(AudioHandler* const audio)
@@ -158,6 +170,9 @@ void ScenePreview::renderPreview()
 void ScenePreview::nextPreviewRenderFrame()
 {
     while (mPreviewState == PreviewState::rendering) {
+        // no step would move on a scene that is gone
+        if (stopIfSceneLost())
+            return;
         if (mStepper.rangeDone())
             return playPreviewAfterAllTasksCompleted();
         mStepper.nextCurrentRenderFrame();
@@ -200,7 +215,7 @@ void ScenePreview::playPreview()
 void ScenePreview::nextPreviewFrame()
 {
     Canvas* const scene = mStepper.scene();
-    if (!scene)
+    if (stopIfSceneLost() || !scene)
         return;
     mCurrentPreviewFrame++;
     if (mCurrentPreviewFrame > mMaxPreviewFrame) {

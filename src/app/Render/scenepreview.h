@@ -15,7 +15,8 @@ class QTimer;
 // Threading: GUI thread only. The frames render on the scheduler's threads and reach this
 // object through the scheduler's callbacks; the audio device plays what was pushed on
 // Qt Multimedia's own thread. A preview that reaches its last frame leaves the sound up to
-// that frame's end to play out; a stop by the user, a new preview or a render cuts it.
+// that frame's end to play out; a stop by the user, a new preview or a render cuts it. A
+// preview whose scene the document lets go of stops.
 class ScenePreview : public QObject
 {
     Q_OBJECT
@@ -58,6 +59,8 @@ private:
     void playPreviewAfterAllTasksCompleted();
     void nextPreviewFrame();
     void interruptPreviewRendering();
+    // Stops a preview whose scene went; true when it did.
+    bool stopIfSceneLost();
     enum class SoundEnd
     {
         cut,

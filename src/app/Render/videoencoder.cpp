@@ -146,9 +146,10 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
         openOutput(job);
     } catch (const std::exception& e) {
         restoreSoundFormat();
-        gPrintExceptionCritical(e);
         job->setCurrentState(RenderState::error, gInnermostMessage(e));
         emit mEmitter.encodingStartFailed();
+        // the box comes once those told of the end have put back what the render changed
+        gPrintExceptionCriticalLater(std::current_exception());
         return false;
     }
     mEncoding = true;
@@ -382,12 +383,13 @@ void VideoEncoder::afterProcessing()
 
 bool VideoEncoder::handleException()
 {
+    const std::exception_ptr failure = takeException();
     try {
-        std::rethrow_exception(takeException());
-    } catch (const std::exception& e) {
-        failEncoding(e);
+        std::rethrow_exception(failure);
+    } catch (const std::exception&) {
+        failEncoding(failure);
     } catch (...) {
-        failEncoding(std::runtime_error("Unknown error"));
+        failEncoding(std::make_exception_ptr(std::runtime_error("Unknown error")));
     }
     return true;
 }
@@ -399,14 +401,15 @@ QString VideoEncoder::stoppedText(const QString& what) const
     return what + QString(" (%1 whole frames written)").arg(mOutput.framesWritten());
 }
 
-void VideoEncoder::failEncoding(const std::exception& e)
+void VideoEncoder::failEncoding(const std::exception_ptr& failure)
 {
-    gPrintExceptionCritical(e);
-    const QString text = stoppedText(gInnermostMessage(e));
+    const QString text = stoppedText(gInnermostMessage(failure));
     closeEncoding();
     if (mJob)
         mJob->setCurrentState(RenderState::error, text);
     emit mEmitter.encodingFailed();
+    // the box comes once those told of the end have put back what the render changed
+    gPrintExceptionCriticalLater(failure);
 }
 
 void VideoEncoder::interruptEncodingNow()

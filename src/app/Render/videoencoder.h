@@ -119,7 +119,7 @@ private:
     void queIfIdle();
     bool idle() const;
     void interruptEncodingNow();
-    void failEncoding(const std::exception& e);
+    void failEncoding(const std::exception_ptr& failure);
     void closeEncoding();
     void restoreSoundFormat();
     QString stoppedText(const QString& what) const;

@@ -3,10 +3,13 @@
 #include "Animators/coloranimator.h"
 #include "CacheHandlers/hddcachablecachehandler.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/kelotest.h"
+#include "support/questionanswer.h"
 #include "support/videoclips.h"
+#include "support/watchdog.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -169,6 +172,47 @@ TEST_F(PreviewTest, FramesAnEditDroppedAreRenderedBeforePlaying)
     ASSERT_TRUE(playing);
     EXPECT_TRUE(edited);
     EXPECT_EQ(missing, QList<int>());
+}
+
+// A preview whose scene is deleted with "Delete Scene", while it renders or while it plays,
+// stops at once with the scheduler as it was, and the next preview runs.
+TEST_F(PreviewTest, APreviewWhoseSceneIsDeletedStops)
+{
+    // a preview stepping on through a scene that is gone would hold the GUI thread for ever
+    const kelotest::Watchdog watchdog(60, "a preview of a deleted scene held the GUI thread");
+    const struct
+    {
+        const char* name;
+        PreviewState deletedIn;
+    } cases[] = {{"while it renders", PreviewState::rendering},
+                 {"while it plays", PreviewState::playing}};
+    Canvas* const kept = scene;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        document().setActiveScene(scene);
+        scene->anim_setAbsFrame(0);
+        QSignalSpy finished(handler, &RenderHandler::previewFinished);
+        handler->renderPreview();
+        ASSERT_TRUE(
+            kelotest::waitUntil([&] { return handler->previewState() == c.deletedIn; }, 20000));
+        {
+            const kelotest::QuestionAnswer confirmed("Delete");
+            Actions::sInstance->deleteSceneAction->execute();
+        }
+        EXPECT_TRUE(kelotest::waitUntil(
+            [&] { return handler->previewState() == PreviewState::stopped; }, 5000));
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
+        EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
+        handler->interruptPreview();
+        scene = kept;
+        document().setActiveScene(scene);
+        scene->anim_setAbsFrame(40);
+        handler->renderPreview();
+        EXPECT_TRUE(waitForPlaying());
+        handler->interruptPreview();
+    }
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/renderqueue.h"
+#include "canvas.h"
+#include "document.h"
 #include "support/kelotest.h"
 
 #include <QSignalSpy>
@@ -93,6 +95,38 @@ TEST_F(RenderQueueTest, ARunThatCannotStartEndsAndTheNextRendersTheJob)
                                                     RenderQueue::RunState::rendering,
                                                     RenderQueue::RunState::idle}));
     EXPECT_EQ(entries(), QStringList({"other.mov", "queued.mov"}));
+}
+
+// A run whose job's scene is deleted while it renders goes on at once with the next job:
+// the one whose scene went says so, the next renders whole.
+TEST_F(RenderQueueTest, ARunGoesOnPastAJobWhoseSceneIsDeleted)
+{
+    Canvas* const doomed = newScene({{0, 10.}, {kLastFrame, 54.}});
+    doomed->prp_setName("Doomed");
+    document().setActiveScene(doomed);
+    RenderQueue queue(handler);
+    RenderInstanceSettings* const first = queue.createJob(doomed);
+    first->setOutputSettings(qtrleOutput());
+    first->setOutputDestination(path("doomed.mov"));
+    RenderInstanceSettings* const second = queue.createJob(scene);
+    second->setOutputSettings(qtrleOutput());
+    second->setOutputDestination(path("next.mov"));
+    QObject::connect(first, &RenderInstanceSettings::renderFrameChanged, [](int f) {
+        if (f == 5)
+            deleteActiveSceneLater();
+    });
+    queue.render();
+    const bool idle = waitForIdle(queue);
+    // a run that waits is stopped, so that the next test finds the encoder free
+    if (!idle) {
+        queue.stopRendering();
+        waitForIdle(queue);
+    }
+    ASSERT_TRUE(idle) << "the run waited for the deleted scene";
+    EXPECT_EQ(first->getCurrentState(), RenderState::error);
+    EXPECT_EQ(first->getRenderError(), "The scene \"Doomed\" was deleted while it rendered");
+    EXPECT_EQ(second->getCurrentState(), RenderState::finished);
+    EXPECT_EQ(entries(), QStringList({"next.mov"}));
 }
 
 } // namespace

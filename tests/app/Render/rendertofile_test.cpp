@@ -1,31 +1,33 @@
 #include "app/renderfixture.h"
 
 #include "Animators/coloranimator.h"
+#include "Private/Tasks/kcustomcputask.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/outputsettingsprofile.h"
 #include "Sound/soundcomposition.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
 #include "support/narrowedaffinity.h"
 #include "support/videoclips.h"
+#include "support/watchdog.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTimer>
 
 #include <atomic>
-#include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -628,6 +630,180 @@ TEST_F(RenderToFileTest, EveryEndPutsBackWhatTheRenderChangedAndIsToldOnce)
     }
 }
 
+// Waits for the render's end; a render that does not end in time is stopped, so that the
+// next case finds the encoder free.
+bool waitForTheEnd(const QSignalSpy& ended, RenderHandler& handler)
+{
+    if (kelotest::waitUntil([&] { return ended.count() > 0; }, 20000))
+        return true;
+    handler.fileRender().interrupt();
+    kelotest::waitUntil([&] { return !handler.outputRendering(); }, 20000);
+    return false;
+}
+
+struct GoneCase
+{
+    const char* name;
+    // what goes away once the job reported frame 5
+    std::function<void(Canvas* scene, std::unique_ptr<RenderInstanceSettings>& job)> takeAway;
+    const char* text;
+};
+
+// A render whose scene or job goes away ends at once as failed, saying why, with no file
+// and no part of one left, the scheduler as it was and the encoder free for the next job.
+TEST_F(RenderToFileTest, WhatGoesAwayUnderARenderEndsItAsFailed)
+{
+    const GoneCase cases[] = {
+        {"Delete Scene", [](Canvas*, auto&) { RenderFixture::deleteActiveSceneLater(); },
+         "The scene \"Doomed\" was deleted while it rendered"},
+        {"the scene removed as its frame is reported",
+         [this](Canvas* doomed, auto&) { document().removeScene(doomed->ref<Canvas>()); },
+         "The scene \"Doomed\" was deleted while it rendered"},
+        {"the job deleted",
+         [](Canvas*, std::unique_ptr<RenderInstanceSettings>& job) {
+             QTimer::singleShot(0, [&job] { job.reset(); });
+         },
+         "The render job was deleted while it rendered"},
+    };
+    qRegisterMetaType<FileRender::End>();
+    Canvas* const kept = scene;
+    for (const GoneCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas* const doomed = newScene({{0, 10.}, {kLastFrame, 54.}});
+        doomed->prp_setName("Doomed");
+        document().setActiveScene(doomed);
+        auto job = std::make_unique<RenderInstanceSettings>(doomed);
+        job->setOutputSettings(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB));
+        job->setOutputDestination(path("doomed.mov"));
+        bool taken = false;
+        QObject::connect(job.get(), &RenderInstanceSettings::renderFrameChanged, [&](int f) {
+            if (f < 5 || std::exchange(taken, true))
+                return;
+            c.takeAway(doomed, job);
+        });
+        kelotest::clearShownMessages();
+        QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+        ASSERT_TRUE(handler->renderFromSettings(job.get()));
+        if (!waitForTheEnd(ended, *handler)) {
+            ADD_FAILURE() << "the render waited for what went";
+            continue;
+        }
+        QCoreApplication::processEvents();
+        TaskScheduler::sInstance->waitTillFinished();
+        EXPECT_TRUE(taken);
+        ASSERT_EQ(ended.count(), 1);
+        EXPECT_EQ(ended.at(0).at(0).value<FileRender::End>(), FileRender::End::failed);
+        if (job) {
+            EXPECT_EQ(job->getCurrentState(), RenderState::error);
+            EXPECT_EQ(job->getRenderError().toStdString(), c.text);
+        }
+        ASSERT_EQ(kelotest::shownMessages().count(), 1);
+        EXPECT_EQ(kelotest::shownMessages().first().text.toStdString(), c.text);
+        EXPECT_EQ(entries(), QStringList());
+        EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
+        EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
+        EXPECT_FALSE(handler->outputRendering());
+        // the encoder takes the next job
+        scene = kept;
+        RenderInstanceSettings* const next =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
+        EXPECT_EQ(render(*next), RenderState::finished);
+        EXPECT_EQ(entries(), QStringList({"next.mov"}));
+        QFile::remove(path("next.mov"));
+    }
+}
+
+// What a failure's box finds while it is open.
+struct AtTheBox
+{
+    bool shown = false;
+    int endsTold = 0;
+    bool running = true;
+    bool alwaysQue = true;
+    bool schedulerCallbacks = true;
+    bool outputRendering = true;
+    // work queued while the box is open is reported done
+    bool owedCallbacksPaid = false;
+};
+
+struct BoxCase
+{
+    const char* name;
+    std::function<void(RenderInstanceSettings& job)> setUp;
+};
+
+// The box of a failure opens once the render is over: the scene is out of output mode, the
+// scheduler queues as usual and pays what it owes while the box's own loop runs, and the
+// end has been told.
+TEST_F(RenderToFileTest, AFailuresBoxOpensOnceTheRenderIsOver)
+{
+    const BoxCase cases[] = {
+        {"the start refused",
+         [](RenderInstanceSettings& job) {
+             OutputSettings s = videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB);
+             s.videoEnabled = false;
+             job.setOutputSettings(s);
+         }},
+        {"the encoder fails", [](RenderInstanceSettings&) { FrameConverter::sSetFailFrom(5); }},
+        {"a frame nothing renders",
+         [this](RenderInstanceSettings& job) {
+             // no window shows it: taken out of the scenes that are queued, as no caller would
+             document().removeVisibleScene(scene);
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [this](int f) {
+                 if (f == 5)
+                     document().removeVisibleScene(scene);
+             });
+         }},
+        {"Delete Scene",
+         [](RenderInstanceSettings& job) {
+             QObject::connect(&job, &RenderInstanceSettings::renderFrameChanged, [](int f) {
+                 if (f == 5)
+                     RenderFixture::deleteActiveSceneLater();
+             });
+         }},
+    };
+    qRegisterMetaType<FileRender::End>();
+    for (const BoxCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        document().setActiveScene(scene);
+        const QPointer<Canvas> rendered = scene;
+        RenderInstanceSettings* const job =
+            newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("out.mov"));
+        c.setUp(*job);
+        QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+        AtTheBox at;
+        const MessageBoxHook old =
+            gSetMessageBoxHook([&](bool, const QString&, const QString&, const QString&) {
+                at.shown = true;
+                at.endsTold = ended.count();
+                at.running = handler->outputRendering();
+                at.alwaysQue = TaskScheduler::sInstance->alwaysQue();
+                at.schedulerCallbacks = TaskScheduler::sInstance->hasCallbacks();
+                at.outputRendering = rendered && rendered->isRenderingOutput();
+                QSignalSpy allDone(TaskScheduler::sInstance, &TaskScheduler::finishedAllQuedTasks);
+                StdSelfRef::sCreate<kCustomCpuTask>(nullptr, nullptr, nullptr, nullptr)->queTask();
+                at.owedCallbacksPaid =
+                    kelotest::waitUntil([&] { return allDone.count() > 0; }, 5000);
+            });
+        const auto restore = qScopeGuard([&old] { gSetMessageBoxHook(old); });
+        ASSERT_TRUE(handler->renderFromSettings(job));
+        const bool over = waitForTheEnd(ended, *handler);
+        kelotest::waitUntil([&] { return at.shown; }, 5000);
+        FrameConverter::sSetFailFrom(-1);
+        TaskScheduler::sInstance->waitTillFinished();
+        ASSERT_TRUE(over);
+        ASSERT_TRUE(at.shown);
+        EXPECT_EQ(at.endsTold, 1);
+        EXPECT_FALSE(at.running);
+        EXPECT_FALSE(at.alwaysQue);
+        EXPECT_FALSE(at.schedulerCallbacks);
+        EXPECT_FALSE(at.outputRendering);
+        EXPECT_TRUE(at.owedCallbacksPaid);
+        EXPECT_EQ(entries(), QStringList());
+    }
+}
+
 // An edit while a job renders drops the scene's frames rendered or rendering for its old
 // state; the render asks for them again instead of waiting for them for ever.
 TEST_F(RenderToFileTest, FramesAnEditDroppedAreRenderedAgain)
@@ -664,54 +840,41 @@ TEST_F(RenderToFileTest, ADragInADockWhileAJobRendersHoldsBackNoFrame)
     EXPECT_EQ(probedStreams(path("out.mov")).value("0.nb_frames"), QString::number(kLastFrame + 1));
 }
 
-// A render started while its scene is still drawing another frame: six circles crossing
-// 640 x 360 pictures, nothing of it cached, each render in a process of its own.
+// Renders in processes of their own, nothing of them cached: six circles crossing 640 x 360
+// pictures.
+// what a child says of its render, for the parent to count
+constexpr char kStartLine[] = "render start:";
+constexpr char kEndLine[] = "render end:";
+const std::string kWatchdogLine = std::string(kEndLine) + " watchdog";
+
+class FullSizeRenderRun : public RenderFixture
+{
+protected:
+    Canvas* fullSizeScene(const int frames)
+    {
+        Canvas* const s = newScene({{0, 40.}, {frames - 1, 600.}});
+        s->setCanvasSize(640, 360);
+        s->setFrameRange({0, frames - 1});
+        for (int i = 1; i < 6; i++) {
+            const qreal from = 40 + 90 * i;
+            addMovingCircle(s, {{0, from}, {frames - 1, 640 - from}}, 30 + 55 * i, 25 + 4 * i,
+                            QColor::fromHsv(60 * i, 200, 230));
+        }
+        return s;
+    }
+};
+
+// A render started while its scene is still drawing another frame.
 constexpr int kStallFrames = 24;
 // where the scene stands, still drawing, when its job starts
 constexpr int kDrawnFrame = 18;
 // set in the child that the stall test starts
 constexpr char kStallChild[] = "KELO_TEST_STALL_CHILD";
-// what the child says of its render, for the parent to count
-constexpr char kStartLine[] = "render start:";
-constexpr char kEndLine[] = "render end:";
-
-// Ends the process when the test has not ended by then: a GUI thread caught in a loop would
-// never come back to the test's own wait.
-class Watchdog
-{
-public:
-    explicit Watchdog(const int seconds)
-        : mThread([this, seconds] {
-              std::unique_lock<std::mutex> lock(mMutex);
-              if (!mDone.wait_for(lock, std::chrono::seconds(seconds), [this] { return mEnded; })) {
-                  std::fprintf(stderr, "%s watchdog\n", kEndLine);
-                  std::_Exit(3);
-              }
-          })
-    {
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard<std::mutex> lock(mMutex);
-            mEnded = true;
-        }
-        mDone.notify_all();
-        mThread.join();
-    }
-    Q_DISABLE_COPY(Watchdog)
-
-private:
-    std::mutex mMutex;
-    std::condition_variable mDone;
-    bool mEnded = false;
-    std::thread mThread;
-};
 
 // The child's side of RenderStall: one qtrle render of a fresh scene, started at once after
 // the scene moved to another frame, while that frame draws. A render whose scheduler has
 // nothing left to do while its job still runs has stalled: it is stopped and told.
-class RenderStallRun : public RenderFixture
+class RenderStallRun : public FullSizeRenderRun
 {
 protected:
     enum class End
@@ -720,19 +883,6 @@ protected:
         stalled,
         other
     };
-
-    Canvas* fullSizeScene()
-    {
-        Canvas* const s = newScene({{0, 40.}, {kStallFrames - 1, 600.}});
-        s->setCanvasSize(640, 360);
-        s->setFrameRange({0, kStallFrames - 1});
-        for (int i = 1; i < 6; i++) {
-            const qreal from = 40 + 90 * i;
-            addMovingCircle(s, {{0, from}, {kStallFrames - 1, 640 - from}}, 30 + 55 * i, 25 + 4 * i,
-                            QColor::fromHsv(60 * i, 200, 230));
-        }
-        return s;
-    }
 
     End renderWatched(RenderInstanceSettings& job)
     {
@@ -769,8 +919,8 @@ TEST_F(RenderStallRun, QtrleRenderStartedWhileTheSceneDrawsAnotherFrame)
 {
     if (qEnvironmentVariableIsEmpty(kStallChild))
         GTEST_SKIP() << "RenderStall runs it in a child of its own";
-    const Watchdog watchdog(50);
-    scene = fullSizeScene();
+    const kelotest::Watchdog watchdog(50, kWatchdogLine);
+    scene = fullSizeScene(kStallFrames);
     scene->anim_setAbsFrame(kDrawnFrame);
     document().actionFinished();
     const QString file = path("run.mov");
@@ -790,11 +940,56 @@ TEST_F(RenderStallRun, QtrleRenderStartedWhileTheSceneDrawsAnotherFrame)
     EXPECT_EQ(kelotest::probedStreams(file).value("0.nb_frames"), QString::number(kStallFrames));
 }
 
-// A small machine: each render of RenderStallRun in a fresh copy of this program on as many
-// CPU threads as it has cores, pinned to them, some with busy loops on the same cores.
-// Bounded: the child stops a stalled render and has its own watchdog, and is killed if it
-// still does not end.
-struct StallCase
+// A render whose scene "Delete Scene" deletes midway.
+constexpr int kDeletedFrames = 100;
+// the frame the job has reported when the scene is deleted
+constexpr int kDeletedFrom = 5;
+// set in the child that the test of a deleted scene starts
+constexpr char kDeletedChild[] = "KELO_TEST_DELETED_SCENE_CHILD";
+
+// The child's side of RenderSceneDeleted: a qtrle render of a fresh scene, whose scene the
+// user deletes once the job reported frame 5; the render is waited for 20 s, then stopped and
+// told. The next job, of another scene, renders whole.
+using RenderSceneDeletedRun = FullSizeRenderRun;
+
+TEST_F(RenderSceneDeletedRun, QtrleRenderWhoseSceneIsDeletedMidway)
+{
+    if (qEnvironmentVariableIsEmpty(kDeletedChild))
+        GTEST_SKIP() << "RenderSceneDeleted runs it in a child of its own";
+    const kelotest::Watchdog watchdog(50, kWatchdogLine);
+    Canvas* const kept = scene;
+    scene = fullSizeScene(kDeletedFrames);
+    scene->prp_setName("Doomed");
+    document().setActiveScene(scene);
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("doomed.mov"));
+    bool deleted = false;
+    QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, [&deleted](int f) {
+        if (f >= kDeletedFrom && !std::exchange(deleted, true))
+            RenderFixture::deleteActiveSceneLater();
+    });
+    qRegisterMetaType<FileRender::End>();
+    QSignalSpy ended(&handler->fileRender(), &FileRender::ended);
+    ASSERT_TRUE(handler->renderFromSettings(job));
+    const bool over = waitForTheEnd(ended, *handler);
+    std::printf("%s %s\n", kEndLine, over ? "ended" : "waited");
+    std::fflush(stdout);
+    ASSERT_TRUE(over) << "the render waited for its deleted scene";
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(deleted);
+    EXPECT_EQ(job->getCurrentState(), RenderState::error);
+    EXPECT_EQ(job->getRenderError(), "The scene \"Doomed\" was deleted while it rendered");
+    EXPECT_EQ(entries(), QStringList());
+    scene = kept;
+    RenderInstanceSettings* const next =
+        newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
+    EXPECT_EQ(render(*next), RenderState::finished);
+    EXPECT_EQ(entries(), QStringList({"next.mov"}));
+}
+
+// A small machine: each render in a fresh copy of this program on as many CPU threads as it
+// has cores, pinned to them, some with busy loops on the same cores.
+struct SmallMachine
 {
     const char* name;
     int cores;
@@ -827,51 +1022,96 @@ private:
     std::vector<std::thread> mThreads;
 };
 
+// What a child said, and whether it ended well.
+struct ChildRun
+{
+    std::string output;
+    bool passed;
+};
+
+// Runs the child entry of the filter the machine's runs times, the variable set in each.
+// Bounded: a child has its own watchdog, and is killed if it still does not end.
+std::vector<ChildRun> childRuns(const SmallMachine& machine, const char* variable,
+                                const QString& filter)
+{
+    // the children and the busy loops keep the narrowed set
+    const kelotest::NarrowedAffinity pinned(machine.cores);
+    EXPECT_TRUE(pinned.narrowed());
+    const BusyLoops busy(machine.busyLoops);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(variable, "1");
+    environment.insert("KELO_TEST_CPU_THREADS", QString::number(pinned.cpus()));
+    std::vector<ChildRun> runs;
+    for (int run = 0; run < machine.runs; run++) {
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
+        EXPECT_TRUE(child.waitForStarted());
+        const bool ended = child.waitForFinished(70000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const std::string output = child.readAll().toStdString();
+        EXPECT_TRUE(ended) << "the child outlived its own watchdog\n" << output;
+        runs.push_back({output, ended && child.exitStatus() == QProcess::NormalExit &&
+                                    child.exitCode() == 0 &&
+                                    output.find("[  PASSED  ] 1 test") != std::string::npos});
+    }
+    return runs;
+}
+
+bool says(const ChildRun& run, const std::string& line)
+{
+    return run.output.find(line) != std::string::npos;
+}
+
 TEST(RenderStall, FreshProcessesStartedWhileTheSceneDrawsNeverStall)
 {
-    const StallCase cases[] = {
+    const SmallMachine machines[] = {
         {"2 cores", 2, 0, 6},
         {"1 core", 1, 0, 6},
         {"2 cores with two busy loops", 2, 2, 4},
     };
-    for (const StallCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        // the children and the busy loops keep the narrowed set
-        const kelotest::NarrowedAffinity pinned(c.cores);
-        ASSERT_TRUE(pinned.narrowed());
-        const BusyLoops busy(c.busyLoops);
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(kStallChild, "1");
-        environment.insert("KELO_TEST_CPU_THREADS", QString::number(pinned.cpus()));
+    for (const SmallMachine& m : machines) {
+        SCOPED_TRACE(m.name);
         int stalls = 0;
         int busyStarts = 0;
-        for (int run = 0; run < c.runs; run++) {
-            QProcess child;
-            child.setProcessEnvironment(environment);
-            child.setProcessChannelMode(QProcess::MergedChannels);
-            child.start(QCoreApplication::applicationFilePath(),
-                        {"--gtest_filter=RenderStallRun.*"});
-            ASSERT_TRUE(child.waitForStarted());
-            const bool ended = child.waitForFinished(70000);
-            if (!ended) {
-                child.kill();
-                child.waitForFinished();
-            }
-            const std::string output = child.readAll().toStdString();
-            ASSERT_TRUE(ended) << "the child outlived its own watchdog\n" << output;
-            if (output.find(std::string(kStartLine) + " gpu busy") != std::string::npos)
+        for (const ChildRun& run : childRuns(m, kStallChild, "RenderStallRun.*")) {
+            if (says(run, std::string(kStartLine) + " gpu busy"))
                 busyStarts++;
-            if (output.find(std::string(kEndLine) + " stalled") != std::string::npos) {
+            if (says(run, std::string(kEndLine) + " stalled")) {
                 stalls++;
                 continue;
             }
-            EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << output;
-            EXPECT_EQ(child.exitCode(), 0) << output;
-            EXPECT_NE(output.find("[  PASSED  ] 1 test"), std::string::npos) << output;
+            EXPECT_TRUE(run.passed) << run.output;
         }
-        std::printf("%s: %d of %d runs stalled (%d started with the GPU busy)\n", c.name, stalls,
-                    c.runs, busyStarts);
+        std::printf("%s: %d of %d runs stalled (%d started with the GPU busy)\n", m.name, stalls,
+                    m.runs, busyStarts);
         EXPECT_EQ(stalls, 0);
+    }
+}
+
+// "Delete Scene" while the scene's job renders ends the job at once, on a small machine in a
+// fresh process as on any.
+TEST(RenderSceneDeleted, FreshProcessesEndTheRenderAtOnce)
+{
+    const SmallMachine machines[] = {
+        {"2 cores", 2, 0, 3},
+        {"1 core", 1, 0, 3},
+        {"2 cores with two busy loops", 2, 2, 3},
+    };
+    for (const SmallMachine& m : machines) {
+        SCOPED_TRACE(m.name);
+        int waits = 0;
+        for (const ChildRun& run : childRuns(m, kDeletedChild, "RenderSceneDeletedRun.*")) {
+            if (says(run, std::string(kEndLine) + " waited") || says(run, kWatchdogLine))
+                waits++;
+            EXPECT_TRUE(run.passed) << run.output;
+        }
+        std::printf("%s: %d of %d renders waited for their deleted scene\n", m.name, waits, m.runs);
+        EXPECT_EQ(waits, 0);
     }
 }
 

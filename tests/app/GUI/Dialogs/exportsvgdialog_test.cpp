@@ -7,14 +7,17 @@
 #include "GUI/Dialogs/exportsvgdialog.h"
 #include "GUI/scenechooser.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "kdialogs.h"
 #include "modalhooks.h"
 #include "support/qtprinters.h"
+#include "support/questionanswer.h"
 #include "svgexporter.h"
 
 #include <QCheckBox>
+#include <QDir>
 #include <QDomDocument>
 #include <QFile>
 #include <QFileDialog>
@@ -195,6 +198,56 @@ TEST_F(ExportSvgDialogTest, WritesWhatTheExporterWritesForItsSettings)
     // the circle moves: the settings reach the file, not only its frame
     EXPECT_TRUE(expected.toString().contains("animate")) << expected.toString().toStdString();
     EXPECT_EQ(parsed(fromDialog).toString(), expected.toString());
+}
+
+// An export whose scene "Delete Scene" deletes while it runs ends at once and writes nothing,
+// not even a part of its file; the next export writes its own.
+TEST_F(ExportSvgDialogTest, AnExportWhoseSceneIsDeletedEndsWritingNothing)
+{
+    Canvas* const doomed = newNamedScene("Doomed");
+    doomed->setFrameRange({0, 20});
+    for (int i = 0; i < 20; i++)
+        addCircle(doomed, {10. + 5 * i, 40}, 8, Qt::red);
+    Canvas* const kept = newNamedScene("Kept");
+    kept->setFrameRange({0, 2});
+    addCircle(kept, {50, 40}, 20, Qt::blue);
+    const QDir dir(kelotest::homeDir() + "/exports");
+    ASSERT_TRUE(dir.mkpath("."));
+    // OK in the dialog for the scene, the file answered
+    const auto exportScene = [&dir](Canvas* const scene, const QString& name) {
+        answerSave(dir.filePath(name));
+        const auto dialog = new ExportSvgDialog;
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->sceneChooser()->setCurrentScene(scene);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    };
+    QPointer<ComplexTask> exporting;
+    bool ended = false;
+    // the connections go with the test
+    QObject followed;
+    QObject::connect(TaskScheduler::sInstance, &TaskScheduler::complexTaskAdded, &followed,
+                     [&](ComplexTask* const task) {
+                         if (task->name() != "SVG Export")
+                             return;
+                         exporting = task;
+                         for (const auto end : {&ComplexTask::finishedAll, &ComplexTask::canceled})
+                             QObject::connect(task, end, &followed, [&ended] { ended = true; });
+                     });
+    exportScene(doomed, "doomed.svg");
+    ASSERT_TRUE(exporting);
+    EXPECT_FALSE(ended);
+    document().setActiveScene(doomed);
+    {
+        const kelotest::QuestionAnswer confirmed("Delete");
+        Actions::sInstance->deleteSceneAction->execute();
+    }
+    ASSERT_TRUE(waitFor([&ended]() { return ended; }));
+    runDeferredDeletes();
+    EXPECT_EQ(dir.entryList(QDir::Files | QDir::Hidden), QStringList());
+
+    exportScene(kept, "kept.svg");
+    EXPECT_TRUE(waitFor([&dir]() { return dir.exists("kept.svg"); }));
+    runDeferredDeletes();
 }
 
 } // namespace

@@ -23,12 +23,15 @@
 #include <QAction>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -306,6 +309,89 @@ TEST_F(WindowRenderQueue, JobsTravelThroughTheProjectFile)
     TaskScheduler::sInstance->waitTillFinished();
     EXPECT_TRUE(panel->instanceWidgets().isEmpty());
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"queue.kl"}));
+}
+
+// "New...", "Open...", "Revert" and "Close", chosen while a job of the project renders, stop
+// the render before the project's scenes go: nothing is left in its folder, nothing waits,
+// and a job of the project that follows renders.
+TEST_F(WindowRenderQueue, ReplacingTheProjectWhileItRendersStopsTheRender)
+{
+    const struct
+    {
+        const char* name;
+        QStringList entry;
+    } cases[] = {
+        {"New", {"File", "New..."}},
+        {"Open", {"File", "Open..."}},
+        {"Revert", {"File", "Revert"}},
+        {"Close", {"File", "Close"}},
+    };
+    QTemporaryDir dir;
+    QDir().mkpath(dir.filePath("out"));
+    const QString other = dir.filePath("other.kl");
+    ModalHooks::sSetFileDialogHook([other](QFileDialog& dialog) {
+        dialog.selectFile(other);
+        return int(QDialog::Accepted);
+    });
+    const auto restore = qScopeGuard([] { ModalHooks::sSetFileDialogHook(nullptr); });
+    const auto rendered = [this](Canvas* const scene, const QString& file) {
+        RenderInstanceSettings* const job = window().renderQueue().createJob(scene);
+        job->setOutputSettings(qtrleOutput());
+        job->setOutputDestination(file);
+        return job;
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        window().closeProject();
+        kelotest::clearShownMessages();
+        Canvas* const scene = document().createNewScene();
+        scene->setCanvasSize(64, 36);
+        scene->setFrameRange({0, 47});
+        scene->addContained(SelfRef::sCreate<RectangleBox>());
+        document().setActiveScene(scene);
+        window().saveToFile(other);
+        window().saveFile(dir.filePath("project.kl"), true);
+        RenderInstanceSettings* const job = rendered(scene, dir.filePath("out/render.mov"));
+        bool chosen = false;
+        QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, &window(),
+                         [&, entry = c.entry](int frame) {
+                             if (frame < 2 || std::exchange(chosen, true))
+                                 return;
+                             QTimer::singleShot(0, &window(), [this, entry] {
+                                 kelotest::menuEntry(window().menuBar(), entry)->trigger();
+                             });
+                         });
+        RenderWidget* const panel = window().renderWidget();
+        QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+        EXPECT_TRUE(kelotest::waitUntil(
+            [&] {
+                return chosen && !RenderHandler::sInstance->outputRendering() &&
+                       !VideoEncoder::sEncoding();
+            },
+            20000));
+        TaskScheduler::sInstance->waitTillFinished();
+        EXPECT_TRUE(chosen);
+        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
+        EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
+        EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
+        // a stop the user asked for is no failure
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        // the project there now renders
+        settle();
+        Canvas* next = document().getScenes().isEmpty() ? document().createNewScene()
+                                                        : document().getScenes().first().get();
+        next->setCanvasSize(64, 36);
+        next->setFrameRange({0, 11});
+        rendered(next, dir.filePath("out/next.mov"));
+        QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+        EXPECT_TRUE(kelotest::waitUntil(
+            [&] {
+                return QFile::exists(dir.filePath("out/next.mov")) && !VideoEncoder::sEncoding();
+            },
+            20000));
+        TaskScheduler::sInstance->waitTillFinished();
+        QFile::remove(dir.filePath("out/next.mov"));
+    }
 }
 
 } // namespace
