@@ -254,6 +254,9 @@ public:
     qreal getFps() const { return mFps; }
     // an fps that is not positive and finite keeps the old one
     void setFps(qreal fps);
+    // What rate fields show and take: 23.976, 29.97 and 59.94 as typed. A rate shows rounded
+    // (a video's 24000/1001 as 23.976); a field left as it showed keeps the exact rate.
+    static constexpr int sFpsDecimals = 3;
 
     // topmost first: by each box's index in its own parent
     const QList<BoundingBox*>& getSelectedBoxes() const { return mSelectedBoxes; }

@@ -290,8 +290,15 @@ void Canvas::duplicateScene()
 
 void Canvas::mapToDifferentFps(QWidget* const parent)
 {
+    const double min = 1;
+    const double max = 999;
     double fps = mFps;
-    if (!ModalHooks::sGetDouble(parent, "Map to Different Fps", "New Fps:", fps, 1, 999, 2))
+    if (!ModalHooks::sGetDouble(parent, "Map to Different Fps", "New Fps:", fps, min, max,
+                                sFpsDecimals))
+        return;
+    // the rate as the field showed it: confirmed untouched, nothing is mapped
+    const double shown = qBound(min, QString::number(mFps, 'f', sFpsDecimals).toDouble(), max);
+    if (fps == shown)
         return;
     anim_scaleTime(0, fps / mFps);
     setFps(fps);

@@ -391,7 +391,7 @@ TEST_F(DispatchFixture, SceneMenuMapsToAnotherFpsAndDuplicates)
             EXPECT_EQ(value, 24);
             EXPECT_EQ(min, 1);
             EXPECT_EQ(max, 999);
-            EXPECT_EQ(decimals, 2);
+            EXPECT_EQ(decimals, Canvas::sFpsDecimals);
             value = 48;
             return true;
         });

@@ -1,10 +1,16 @@
 #include "inputfixture.h"
 
+#include "Animators/boxtransformanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Boxes/internallinkcanvas.h"
 #include "core/Boxes/testbox.h"
 #include "exceptions.h"
 #include "support/kelotest.h"
 
+#include <QDoubleSpinBox>
+#include <QInputDialog>
+#include <QKeyEvent>
 #include <QMenu>
 
 namespace {
@@ -101,6 +107,69 @@ TEST_F(SceneMenu, AThrowingEntryIsReportedOnceAndItsChangesUndoAsOne)
     choose("Duplicate Scene");
     EXPECT_EQ(document.getScenes().count(), 2);
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
+}
+
+// The dialog QInputDialog::getDouble shows, with the keys of the text typed over what its
+// field shows and "OK" pressed; no text: the field left as it showed.
+ModalHooks::DoubleHook typedIntoTheField(const QString& text)
+{
+    return [text](QWidget* parent, const QString& title, const QString& label, double& value,
+                  double min, double max, int decimals) {
+        QInputDialog dialog(parent);
+        dialog.setWindowTitle(title);
+        dialog.setLabelText(label);
+        dialog.setDoubleDecimals(decimals);
+        dialog.setDoubleRange(min, max);
+        dialog.setDoubleValue(value);
+        const auto field = dialog.findChild<QDoubleSpinBox*>();
+        if (!text.isEmpty())
+            field->selectAll();
+        for (const QChar key : text) {
+            QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, key);
+            QCoreApplication::sendEvent(field, &press);
+        }
+        value = dialog.doubleValue();
+        return true;
+    };
+}
+
+// The rate a user types is the one the scene is mapped to; a rate left as the field shows it
+// (a video's 24000/1001 shows as 23.976) maps nothing.
+TEST_F(SceneMenu, MapsToTheRateAsTypedAndLeavesOneLeftAsShown)
+{
+    struct Case
+    {
+        const char* name;
+        double fps;
+        const char* typed;
+        double mapped;
+        int lastFrame;
+        int keyFrame;
+    };
+    const double ntscFilm = 24000.0 / 1001;
+    QrealAnimator* const opacity =
+        addBox(QPointF(0, 0))->getBoxTransformAnimator()->getOpacityAnimator();
+    const Case cases[] = {
+        {"23.976 typed", 24, "23.976", 23.976, 9990, 999},
+        {"29.97 typed", 24, "29.97", 29.97, 12488, 1249},
+        {"59.94 typed", 24, "59.94", 59.94, 24975, 2498},
+        {"a video's rate left alone", ntscFilm, "", ntscFilm, 10000, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        scene->setFps(c.fps);
+        scene->setFrameRange({0, 10000});
+        const auto key = StdSelfRef::sCreate<QrealKey>(1, 1000, opacity);
+        opacity->anim_appendKey(key);
+        const auto old = ModalHooks::sSetDoubleHook(typedIntoTheField(c.typed));
+        choose("Map to Different Fps...");
+        ModalHooks::sSetDoubleHook(old);
+        EXPECT_EQ(scene->getFps(), c.mapped);
+        EXPECT_EQ(scene->getFrameRange().max, c.lastFrame);
+        EXPECT_EQ(key->getAbsFrame(), c.keyFrame);
+        opacity->anim_removeAllKeys();
+    }
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 
 TEST_F(SceneMenu, LinkSceneAddsALinkToTheCurrentGroupUnlessItWouldShowItself)

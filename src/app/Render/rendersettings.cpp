@@ -19,6 +19,8 @@ void RenderSettings::read(kReadStream& src)
 
 AVRational RenderSettings::sTimeBaseFor(const double fps)
 {
-    // rates are typed with at most a few decimals; 100000 keeps 23.976 as 2997/125
-    return av_inv_q(av_d2q(fps, 100000));
+    // Terms up to a million keep every rate a field takes (three decimals, up to 300) and
+    // every N x 1000/1001 rate of a video (120000/1001) as it is, and still stop well short
+    // of the fractions that only spell out a double's last digits.
+    return av_inv_q(av_d2q(fps, 1000000));
 }

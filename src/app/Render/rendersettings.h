@@ -27,7 +27,8 @@ struct RenderSettings
     void read(kReadStream& src);
 
     // The stream's time base for a rate: its exact inverse as a fraction (125/2997 at
-    // 23.976), so that frames keep time with sound mixed at the true rate.
+    // 23.976, 1001/24000 at a video's 24000/1001), so that frames keep time with sound
+    // mixed at the true rate.
     static AVRational sTimeBaseFor(double fps);
 };
 

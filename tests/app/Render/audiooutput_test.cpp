@@ -161,12 +161,15 @@ TEST(AudioFormats, ADeviceChosenAheadIsTakenOnlyForTheFormatItWasChosenFor)
     EXPECT_EQ(AudioHandler::sQtFormat(kSoundSettings::sData()), device48k);
 }
 
-// A PulseAudio server of this test's own with one null sink, "silent", the default device.
-// Qt connects to a server once per process: the suite using it runs in a process of its own.
+// A PulseAudio server of this process's own with one null sink, the default device, named
+// after the process. Nothing else plays into it or records it by accident: its socket lies in
+// a folder of its own, the recorder is pointed at it by address, and the suite checks that
+// the sound library reached this sink and no other. Qt connects to a server once per process:
+// the suite using it runs in a process of its own.
 class PulseSink
 {
 public:
-    PulseSink()
+    PulseSink() : mSink(QString("kelo-test-%1").arg(QCoreApplication::applicationPid()))
     {
         const QString server = QStandardPaths::findExecutable("pulseaudio");
         if (server.isEmpty()) {
@@ -177,13 +180,13 @@ public:
         qputenv("PULSE_RUNTIME_PATH", runtime.toUtf8());
         qputenv("PULSE_STATE_PATH", runtime.toUtf8());
         qputenv("XDG_RUNTIME_DIR", runtime.toUtf8());
-        qputenv("PULSE_SERVER", ("unix:" + runtime + "/native").toUtf8());
+        qputenv("PULSE_SERVER", address().toUtf8());
         mServer.setProcessChannelMode(QProcess::MergedChannels);
         mServer.start(server,
                       {"--daemonize=no", "--exit-idle-time=-1", "-n", "--use-pid-file=no",
                        "--disallow-exit", "--load=module-native-protocol-unix auth-anonymous=1",
-                       "--load=module-null-sink sink_name=silent format=float32le "
-                       "rate=44100 channels=2"});
+                       "--load=module-null-sink sink_name=" + mSink +
+                           " format=float32le rate=44100 channels=2"});
         const bool up = kelotest::waitUntil(
             [&] {
                 return QFileInfo::exists(runtime + "/native") ||
@@ -202,10 +205,12 @@ public:
     }
     // empty when running
     const QString& why() const { return mWhy; }
-    QString runtime() const { return mDir.path(); }
+    const QString& sink() const { return mSink; }
+    QString address() const { return "unix:" + mDir.path() + "/native"; }
 
 private:
     QTemporaryDir mDir;
+    const QString mSink;
     QProcess mServer;
     QString mWhy;
 };
@@ -216,10 +221,11 @@ class Recording
 public:
     static constexpr qint64 sFrameBytes = 2 * sizeof(float);
 
-    explicit Recording(const QString& file) : mFile(file)
+    Recording(const PulseSink& sink, const QString& file) : mFile(file)
     {
-        mRecorder.start("parec", {"-d", "silent.monitor", "--format=float32le", "--rate=44100",
-                                  "--channels=2", "--raw", "--latency-msec=5", file});
+        mRecorder.start("parec",
+                        {"-s", sink.address(), "-d", sink.sink() + ".monitor", "--format=float32le",
+                         "--rate=44100", "--channels=2", "--raw", "--latency-msec=5", file});
         mRecorder.waitForStarted(5000);
         // The null sink plays silence while nothing else plays: the first bytes say the
         // recorder is connected. On a loaded machine that takes a while.
@@ -333,6 +339,9 @@ protected:
         mAudio = std::make_unique<AudioHandler>();
         mAudio->initializeAudio(*kSoundSettings::sInstance);
         ASSERT_NE(mAudio->output(), nullptr);
+        // a library connected to another server before the sink started plays elsewhere
+        ASSERT_EQ(QAudioDeviceInfo::defaultOutputDevice().deviceName(), sSink->sink())
+            << "the sound library plays to another server: run the suite in a process of its own";
         handler->setAudioHandler(mAudio.get());
         document().setActiveScene(scene);
         // a tone and noise at once, for the scene's whole range
@@ -391,7 +400,7 @@ TEST_F(PreviewSoundTest, IsHeardFromTheFirstPlayAndFromAnyStartFrame)
     QList<QVector<float>> recordings;
     for (const int start : starts) {
         scene->anim_setAbsFrame(start);
-        Recording recording(path(QString("from%1.raw").arg(start)));
+        Recording recording(*sSink, path(QString("from%1.raw").arg(start)));
         handler->renderPreview();
         ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
         ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
@@ -470,16 +479,23 @@ struct PreviewEnd
     int stopAfterMs;
 };
 
-// A preview that reaches its last frame lets what it pushed play out: it is heard to the end
-// of that frame, every time, on a device that plays well behind the pictures. A stop by the
-// user cuts the sound at once.
+// The end of the mix heard: nothing of the last frame's sound may go missing; the monitor
+// loses frames as a stream starts, not as it ends.
+const qint64 sEndSlack = 441; // 10 ms
+
+// A preview that reaches its last frame lets what it pushed play out: it is heard from its
+// start to the end of that frame, the first preview of the handler and each one after it, on
+// a device that plays well behind the pictures. A stop by the user cuts the sound at once.
 TEST_F(PreviewSoundTest, IsHeardToItsLastFramesEndUnlessStopped)
 {
     const StreamLatency latency(sDesktopLatencyMs);
     const PreviewEnd cases[] = {
-        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
-        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
-        {"from 23 to the end", 23, 0},   {"from 0 to the end", 0, 0},
+        {"first, from 0", 0, 0},
+        {"second, from 0 after one from 0", 0, 0},
+        {"third, from 23 after another", 23, 0},
+        {"from 23 after one from 23", 23, 0},
+        {"from 0 after one from 23", 0, 0},
+        {"from 23 after one from 0", 23, 0},
         {"stopped after 0.5 s", 0, 500},
     };
     QList<QVector<float>> recordings;
@@ -488,7 +504,7 @@ TEST_F(PreviewSoundTest, IsHeardToItsLastFramesEndUnlessStopped)
         SCOPED_TRACE(c.name);
         scene->anim_setAbsFrame(c.start);
         // a file of its own: the recorder starts writing only once connected
-        Recording recording(path(QString("end%1.raw").arg(recordings.count())));
+        Recording recording(*sSink, path(QString("end%1.raw").arg(recordings.count())));
         handler->renderPreview();
         ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
         QElapsedTimer clock;
@@ -517,7 +533,9 @@ TEST_F(PreviewSoundTest, IsHeardToItsLastFramesEndUnlessStopped)
             continue;
         }
         const qint64 startSample = c.start * 44100 / 24;
-        EXPECT_GE(h.end, sSceneEnd - sMonitorSlack) << "in " << runs.count() << " runs";
+        ASSERT_FALSE(runs.isEmpty());
+        EXPECT_NEAR(runs.first().mixAt, startSample, sMonitorSlack);
+        EXPECT_GE(h.end, sSceneEnd - sEndSlack) << "in " << runs.count() << " runs";
         // a loaded machine's server may skip a period midway
         EXPECT_GE(h.heard, (sSceneEnd - startSample) * 9 / 10) << "in " << runs.count() << " runs";
     }
@@ -535,7 +553,7 @@ TEST_F(PreviewSoundTest, APlayOutGivesWayToANewPreviewOrARender)
         ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
         ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
     };
-    Recording recording(path("givesway.raw"));
+    Recording recording(*sSink, path("givesway.raw"));
     playToTheEnd(40);
     ASSERT_TRUE(mAudio->playingOut());
     playToTheEnd(0);
@@ -576,7 +594,7 @@ TEST_F(PreviewSoundTest, APlayOutGivesWayToANewPreviewOrARender)
 TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
 {
     scene->anim_setAbsFrame(0);
-    Recording recording(path("played.raw"));
+    Recording recording(*sSink, path("played.raw"));
     QElapsedTimer clock;
     clock.start();
     handler->renderPreview();
@@ -615,7 +633,7 @@ TEST_F(PreviewSoundTest, PlayedSoundIsTheScenesMixInRealTime)
 TEST_F(PreviewSoundTest, PauseHoldsTheSoundWhereItWas)
 {
     scene->anim_setAbsFrame(0);
-    Recording recording(path("paused.raw"));
+    Recording recording(*sSink, path("paused.raw"));
     handler->renderPreview();
     ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
     QTest::qWait(600);

@@ -77,7 +77,15 @@ TEST_F(RenderJobTest, TimeBaseIsTheRatesExactInverse)
     {
         qreal fps;
         AVRational timeBase;
-    } cases[] = {{24, {1, 24}}, {23.976, {125, 2997}}, {29.5, {2, 59}}, {30, {1, 30}}};
+    } cases[] = {{24, {1, 24}},
+                 {23.976, {125, 2997}},
+                 {29.5, {2, 59}},
+                 {30, {1, 30}},
+                 // video rates
+                 {24000.0 / 1001, {1001, 24000}},
+                 {120000.0 / 1001, {1001, 120000}},
+                 // the most a rate field takes
+                 {299.999, {1000, 299999}}};
     for (const auto& c : cases) {
         scene->setFps(c.fps);
         RenderInstanceSettings job(scene);

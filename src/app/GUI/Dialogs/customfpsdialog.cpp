@@ -1,6 +1,7 @@
 #include "customfpsdialog.h"
 
 #include "GUI/Dialogs/okcancelrow.h"
+#include "canvas.h"
 
 #include <QCheckBox>
 #include <QDoubleSpinBox>
@@ -12,7 +13,7 @@ CustomFpsDialog::CustomFpsDialog()
     : mEnabled(new QCheckBox("Enabled", this)), mFps(new QDoubleSpinBox(this))
 {
     mFps->setRange(1, 100);
-    mFps->setDecimals(2);
+    mFps->setDecimals(Canvas::sFpsDecimals);
     mFps->setValue(1);
     const auto layout = new QVBoxLayout(this);
     layout->addWidget(mEnabled);

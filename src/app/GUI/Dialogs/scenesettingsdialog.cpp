@@ -51,8 +51,9 @@ void changeRecorded(Canvas* scene, const QString& name, const T& oldValue, const
 SceneSettingsDialog::SceneSettingsDialog(const QString& name, const int width, const int height,
                                          const iValueRange& frameRange, const double fps,
                                          ColorAnimator* const background, QWidget* const parent)
-    : QDialog(parent), mNameEdit(new QLineEdit(name)), mWidthSpin(spinBox(1, 9999, width)),
-      mHeightSpin(spinBox(1, 9999, height)), mFirstFrameSpin(spinBox(0, 999999, frameRange.min)),
+    : QDialog(parent), mFps(fps), mNameEdit(new QLineEdit(name)),
+      mWidthSpin(spinBox(1, 9999, width)), mHeightSpin(spinBox(1, 9999, height)),
+      mFirstFrameSpin(spinBox(0, 999999, frameRange.min)),
       mLastFrameSpin(spinBox(0, 999999, frameRange.max)), mUnitCombo(new QComboBox),
       mFpsSpin(new QDoubleSpinBox),
       mBackgroundButton(background ? new ColorAnimatorButton(background)
@@ -62,9 +63,10 @@ SceneSettingsDialog::SceneSettingsDialog(const QString& name, const int width, c
 {
     setWindowTitle("Scene Settings");
     mUnitCombo->addItems({"Frames", "Seconds"});
-    mFpsSpin->setDecimals(2);
+    mFpsSpin->setDecimals(Canvas::sFpsDecimals);
     mFpsSpin->setRange(1, 300);
     mFpsSpin->setValue(fps);
+    mShownFps = mFpsSpin->value();
     // the button asks the application for a colour editor, which may not exist yet
     mBackgroundButton->setEnabled(kWidgets::sInstance != nullptr);
     mErrorLabel->setObjectName("errorLabel");
@@ -116,7 +118,8 @@ int SceneSettingsDialog::getHeight() const
 
 double SceneSettingsDialog::getFps() const
 {
-    return mFpsSpin->value();
+    const double field = mFpsSpin->value();
+    return field == mShownFps ? mFps : field;
 }
 
 iValueRange SceneSettingsDialog::getFrameRange() const

@@ -33,6 +33,7 @@ public:
     QString getName() const;
     int getWidth() const;
     int getHeight() const;
+    // the rate it opened with, exactly, unless the field was changed
     double getFps() const;
     // in frames, the smaller value first; seconds are taken times the fps, halves up
     iValueRange getFrameRange() const;
@@ -63,6 +64,9 @@ public:
 
 private:
     Canvas* mTargetScene = nullptr;
+    // the rate given, and the field's rounding of it
+    double mFps;
+    double mShownFps;
     QLineEdit* mNameEdit;
     QSpinBox* mWidthSpin;
     QSpinBox* mHeightSpin;

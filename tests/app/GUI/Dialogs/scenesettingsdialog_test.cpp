@@ -1,8 +1,10 @@
 #include "../shellfixture.h"
 #include "Animators/coloranimator.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "Render/renderinstancesettings.h"
 #include "canvas.h"
 #include "document.h"
+#include "support/qtprinters.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -125,17 +127,17 @@ TEST_F(SceneSettingsDialogTest, ANewSceneIsNamedAfterTheSceneCountAndMadeOnOk)
     EXPECT_FALSE(scene->getUndoRedoStack()->recording());
 }
 
-TEST_F(SceneSettingsDialogTest, ShowsAnExistingScenesValuesWithTwoDecimalFps)
+TEST_F(SceneSettingsDialogTest, ShowsAnExistingScenesValues)
 {
     Canvas* const scene = newNamedScene("Walk");
     scene->setCanvasSize(800, 600);
-    scene->setFps(23.976);
+    scene->setFps(25);
     scene->setFrameRange({3, 90});
     SceneSettingsDialog dialog(scene);
     EXPECT_EQ(dialog.getName(), "Walk");
     EXPECT_EQ(dialog.getWidth(), 800);
     EXPECT_EQ(dialog.getHeight(), 600);
-    EXPECT_DOUBLE_EQ(dialog.getFps(), 23.98);
+    EXPECT_EQ(dialog.getFps(), 25);
     EXPECT_EQ(dialog.getFrameRange().min, 3);
     EXPECT_EQ(dialog.getFrameRange().max, 90);
 
@@ -144,7 +146,86 @@ TEST_F(SceneSettingsDialogTest, ShowsAnExistingScenesValuesWithTwoDecimalFps)
     dialog.applySettingsToCanvas(scene);
     EXPECT_EQ(dimensions.count(), 0);
     ASSERT_EQ(fps.count(), 1);
-    EXPECT_DOUBLE_EQ(scene->getFps(), 23.98);
+    EXPECT_EQ(scene->getFps(), 25);
+}
+
+// The rate a user types is the scene's rate, and so the render's; a rate the user leaves as
+// the field shows it (a video's 24000/1001 shows as 23.976) stays exactly as it was.
+TEST_F(SceneSettingsDialogTest, TakesTheRateAsTypedAndKeepsOneLeftAsShown)
+{
+    struct Case
+    {
+        const char* name;
+        double sceneFps;
+        // typed into the field; empty: the field is left alone
+        const char* typed;
+        const char* unit;
+        double fps;
+        iValueRange range;
+        AVRational timeBase;
+    };
+    const double ntscFilm = 24000.0 / 1001;
+    const Case cases[] = {
+        {"23.976 typed", 24, "23.976", "Frames", 23.976, {0, 100}, {125, 2997}},
+        {"29.97 typed", 24, "29.97", "Frames", 29.97, {0, 100}, {100, 2997}},
+        {"59.94 typed", 24, "59.94", "Frames", 59.94, {0, 100}, {50, 2997}},
+        {"a video's rate left alone", ntscFilm, "", "Frames", ntscFilm, {0, 100}, {1001, 24000}},
+        // 1000 s at 24000/1001 are 23,976 frames; at 23.98 they were 23,980
+        {"seconds at a video's rate", ntscFilm, "", "Seconds", ntscFilm, {0, 23976}, {1001, 24000}},
+        {"seconds at a typed rate", 24, "29.97", "Seconds", 29.97, {0, 29970}, {100, 2997}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Canvas* const scene = newNamedScene("Walk");
+        scene->setFps(c.sceneFps);
+        scene->setFrameRange({0, 100});
+        const QPointer<SceneSettingsDialog> dialog =
+            SceneSettingsDialog::sSceneSettingsDialog(scene, nullptr);
+        if (QString(c.typed).isEmpty()) {
+            EXPECT_EQ(dialog->fpsSpin()->text(), "23.976");
+        } else {
+            dialog->fpsSpin()->selectAll();
+            QTest::keyClicks(dialog->fpsSpin(), c.typed);
+        }
+        if (QString(c.unit) == "Seconds") {
+            dialog->unitCombo()->setCurrentText(c.unit);
+            dialog->lastFrameSpin()->setValue(1000);
+        }
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        runDeferredDeletes();
+        ASSERT_TRUE(dialog.isNull());
+        EXPECT_EQ(scene->getFps(), c.fps);
+        EXPECT_EQ(scene->getFrameRange().min, c.range.min);
+        EXPECT_EQ(scene->getFrameRange().max, c.range.max);
+        RenderInstanceSettings job(scene);
+        job.renderingAboutToStart();
+        const AVRational& timeBase = job.getRenderSettings().timeBase;
+        EXPECT_EQ(timeBase.num, c.timeBase.num);
+        EXPECT_EQ(timeBase.den, c.timeBase.den);
+    }
+}
+
+TEST_F(SceneSettingsDialogTest, ANewSceneTakesATypedRate)
+{
+    const QPointer<SceneSettingsDialog> dialog =
+        SceneSettingsDialog::sNewSceneDialog(document(), nullptr);
+    dialog->fpsSpin()->selectAll();
+    QTest::keyClicks(dialog->fpsSpin(), "59.94");
+    Canvas* created = nullptr;
+    const auto spy = QObject::connect(&document(), &Document::sceneCreated,
+                                      [&created](Canvas* const scene) { created = scene; });
+    QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    QObject::disconnect(spy);
+    runDeferredDeletes();
+    ASSERT_TRUE(created);
+    const auto removeScene = qScopeGuard([&]() {
+        const auto& scenes = document().getScenes();
+        for (int i = scenes.count() - 1; i >= 0; i--) {
+            if (scenes.at(i).get() == created)
+                document().removeScene(i);
+        }
+    });
+    EXPECT_EQ(created->getFps(), 59.94);
 }
 
 // Accepting an existing scene's settings must count as a change of the project and undo

@@ -41,7 +41,11 @@ TEST(SmallDialogs, SpinBoxesKeepTheirBounds)
 
     CustomFpsDialog fps;
     EXPECT_FALSE(fps.enabledCheck()->isChecked());
-    EXPECT_EQ(fps.fpsSpin()->text(), "1.00");
+    EXPECT_EQ(fps.fpsSpin()->text(), "1.000");
+    // a rate as users type it
+    fps.fpsSpin()->selectAll();
+    QTest::keyClicks(fps.fpsSpin(), "23.976");
+    EXPECT_EQ(fps.fpsSpin()->value(), 23.976);
     fps.fpsSpin()->setValue(0.5);
     EXPECT_EQ(fps.fpsSpin()->value(), 1);
     fps.fpsSpin()->setValue(101);
