@@ -229,6 +229,64 @@ TEST(SoundReading, AShortFileIsHeardFromItsFirstSampleFromAnyPosition)
     }
 }
 
+// Plain tones past their first second, from every position a player, a scrub or a render
+// reaches them: the samples are those the tool decodes from the file.
+TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
+{
+    const struct
+    {
+        const char* name;
+        qint64 rate;
+        // the source samples a decoder may add at the end (the encoder's padding)
+        qint64 padding;
+        double tolerance;
+    } files[] = {
+        {"sound-mp3-44k-2s.mp3", 44100, 1152, 1e-6},
+        {"sound-m4a-8k-2s.m4a", 8000, 1024, 1e-6},
+        {"sound-ogg-vorbis-1.2s.ogg", 8000, kVorbisBlock, 1e-6},
+        // nothing trims the encoder's priming of a bare AAC stream, and the decoder decodes
+        // that first frame a little otherwise after a seek than when fresh
+        {"sound-aac-adts-8k-1s.aac", 8000, 1024, 1e-3},
+    };
+    const QList<QList<int>> orders{{0, 1}, {1}, {1, 0}, {1, 1}, {2, 1, 0}, {0, 1, 2, 1}};
+    for (const auto& file : files) {
+        const QString path = kelotest::regressionInput(file.name);
+        const QVector<float> expected = kelotest::referenceDecode(path, sRate, 2);
+        const qint64 total = expected.count() / 2;
+        ASSERT_GT(total, sRate * 9 / 10) << file.name;
+        for (const QList<int>& order : orders) {
+            const auto stream = AudioStreamsData::sOpen(path);
+            for (const int s : order) {
+                SCOPED_TRACE(std::string(file.name) + ", second " + std::to_string(s) +
+                             " of the order " + QString::number(order.first()).toStdString() +
+                             "..." + QString::number(order.count()).toStdString());
+                const auto block = readSecond(stream, s);
+                ASSERT_TRUE(block);
+                const qint64 first = qint64(s) * sRate;
+                const qint64 wanted = qBound(qint64(0), total - first, qint64(sRate));
+                ASSERT_GE(block->sampleCount(), wanted);
+                EXPECT_LE(block->sampleCount(), wanted + file.padding * sRate / file.rate + 1);
+                if (block->sampleCount() > 0) {
+                    ASSERT_EQ(block->sampleRange().min, first);
+                }
+                double worst = 0;
+                qint64 worstAt = -1;
+                for (qint64 i = 0; i < wanted; i++) {
+                    for (int c = 0; c < 2; c++) {
+                        const double d =
+                            std::abs(sampleAt(*block, i, c) - expected[int((first + i) * 2 + c)]);
+                        if (d > worst) {
+                            worst = d;
+                            worstAt = i;
+                        }
+                    }
+                }
+                EXPECT_LT(worst, file.tolerance) << "at sample " << worstAt;
+            }
+        }
+    }
+}
+
 // How alike the two channels run over the samples: 1 the same, -1 opposite.
 double channelCorrelation(const Samples& block, const qint64 from, const qint64 to)
 {
