@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <cmath>
 #include <cstring>
 
@@ -284,6 +288,66 @@ TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
                 EXPECT_LT(worst, file.tolerance) << "at sample " << worstAt;
             }
         }
+    }
+}
+
+namespace {
+// Leaves the stack below the caller full of channel layouts of the custom order whose map no
+// allocator gave, as a decoder's calls may leave it.
+[[gnu::noinline]] void litterStack()
+{
+    volatile quint64 words[4096];
+    // order 2 (custom) of one channel; as a map, an address nothing allocated
+    for (auto& word : words)
+        word = 0x0000000100000002;
+}
+
+// A sanitizer keeps the top of a frame free: the call goes two kilobytes below the caller.
+template <class F> [[gnu::noinline]] void below(const F& call)
+{
+    volatile char pad[2048];
+    pad[0] = 0;
+    call();
+    static_cast<void>(pad[0]);
+}
+
+template <class F> void onLitteredStack(const F& call)
+{
+    litterStack();
+    below(call);
+}
+} // namespace
+
+// Every read sets up and checks the resampler against the frames it decodes: what the stack
+// held before must not reach FFmpeg as a layout to free.
+TEST(SoundReading, TheResamplerIsSetUpWhateverLiesOnTheStack)
+{
+    // the file declares its layout, which the set-up copies
+    const auto stream = AudioStreamsData::sOpen(kelotest::regressionInput("sound-m4a-8k-2s.m4a"));
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                             [](AVFrame* f) { av_frame_free(&f); });
+    ASSERT_TRUE(frame);
+    // a frame as the stream's decoder gives it
+    frame->format = stream->codecContext->sample_fmt;
+    frame->sample_rate = stream->codecContext->sample_rate;
+    ASSERT_EQ(av_channel_layout_copy(&frame->ch_layout, &stream->codecContext->ch_layout), 0);
+    // The first call of each binds its symbol, which takes the stack the call then finds: the
+    // littered calls come second.
+    for (const bool littered : {false, true}) {
+        const auto run = [littered](const auto& call) {
+            if (littered)
+                onLitteredStack(call);
+            else
+                call();
+        };
+        bool takes = false;
+        run([&] { stream->resetResampler(kSoundSettings::sData()); });
+        run([&] { takes = stream->resamplerTakes(*frame); });
+        EXPECT_TRUE(takes);
+        run([&] { stream->refitResampler(*frame); });
+        takes = false;
+        run([&] { takes = stream->resamplerTakes(*frame); });
+        EXPECT_TRUE(takes);
     }
 }
 
