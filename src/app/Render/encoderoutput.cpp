@@ -592,7 +592,7 @@ void EncoderOutput::addSamples(const Samples& block, const qint64 first)
         return;
     const qint64 step = block.planar() ? block.bytesPerSample()
                                        : qint64(block.bytesPerSample()) * block.channelCount();
-    void* planes[AV_NUM_DATA_POINTERS > 64 ? AV_NUM_DATA_POINTERS : 64];
+    void* planes[AV_NUM_DATA_POINTERS > 64 ? AV_NUM_DATA_POINTERS : 64] = {};
     for (int b = 0; b < block.bufferCount() && b < 64; b++)
         planes[b] = block.data()[b] + from * step;
     if (av_audio_fifo_write(mFifo, planes, int(count)) < count)

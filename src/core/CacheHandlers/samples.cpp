@@ -95,7 +95,7 @@ uint8_t** allocBuffers(const int count, const qint64 size)
 
 uint Samples::sChannelCount(const quint64 channelLayout)
 {
-    AVChannelLayout layout;
+    AVChannelLayout layout{};
     if (av_channel_layout_from_mask(&layout, channelLayout) < 0)
         return 0;
     const uint count = uint(layout.nb_channels);

@@ -178,7 +178,7 @@ void AudioStreamsData::buildResampler(const kSoundSettingsData& settings)
     readPosition = -1;
     carry.clear();
     atEnd = false;
-    AVChannelLayout in;
+    AVChannelLayout in{};
     inputLayout(audioStream, in);
     // what the opened decoder gives, which may differ from what the file declares
     const AVSampleFormat inFormat = codecContext && codecContext->sample_fmt != AV_SAMPLE_FMT_NONE
@@ -199,7 +199,7 @@ bool AudioStreamsData::resamplerTakes(const AVFrame& frame) const
         av_opt_get_int(swrContext, "in_sample_rate", 0, &rate) < 0 ||
         av_opt_get_chlayout(swrContext, "in_chlayout", 0, &layout) < 0)
         return false;
-    AVChannelLayout given;
+    AVChannelLayout given{};
     frameLayout(frame, given);
     const bool same = av_channel_layout_compare(&layout, &given) == 0;
     av_channel_layout_uninit(&layout);
@@ -212,7 +212,7 @@ void AudioStreamsData::refitResampler(const AVFrame& frame)
     checkLimits(frame.sample_rate, frame.ch_layout.nb_channels);
     if (!av_get_sample_fmt_name(AVSampleFormat(frame.format)))
         RuntimeThrow("Invalid sample format " + std::to_string(frame.format) + " in a frame");
-    AVChannelLayout in;
+    AVChannelLayout in{};
     frameLayout(frame, in);
     const auto freeIn = qScopeGuard([&in]() { av_channel_layout_uninit(&in); });
     makeResampler(swrSettings, in, frame.format, frame.sample_rate);
@@ -222,7 +222,7 @@ void AudioStreamsData::makeResampler(const kSoundSettingsData& settings, AVChann
                                      const int inFormat, const int inRate)
 {
     swr_free(&swrContext);
-    AVChannelLayout out;
+    AVChannelLayout out{};
     const bool outOk = av_channel_layout_from_mask(&out, settings.channelLayout) >= 0;
     const int set =
         outOk ? swr_alloc_set_opts2(&swrContext, &out, settings.sampleFormat, settings.sampleRate,

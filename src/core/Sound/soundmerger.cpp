@@ -222,7 +222,7 @@ void stretched(const Samples& src, const kSoundSettingsData& settings, const dou
                SampleBuffers& out)
 {
     const int outRate = int(nearest(settings.sampleRate * stretch));
-    AVChannelLayout layout;
+    AVChannelLayout layout{};
     if (av_channel_layout_from_mask(&layout, settings.channelLayout) < 0)
         RuntimeThrow("Resampler has not been properly initialized");
     SwrContext* raw = nullptr;

@@ -150,7 +150,9 @@ private:
         mSeekTarget = target;
         AVFormatContext* const fc = mStream.formatContext;
         const AVStream* const st = mStream.audioStream;
-        const int64_t ts = startTimestamp() + av_rescale_q(target, {1, 1}, st->time_base);
+        const int64_t ts = target == 0
+                               ? firstTimestamp()
+                               : startTimestamp() + av_rescale_q(target, {1, 1}, st->time_base);
         if (avformat_seek_file(fc, mStream.audioStreamIndex, INT64_MIN, ts, ts, 0) < 0) {
             qDebug() << "Failed to seek to " << mSecond;
             avformat_seek_file(fc, mStream.audioStreamIndex, INT64_MIN, 0, INT64_MAX, 0);
@@ -164,6 +166,15 @@ private:
     {
         const int64_t start = mStream.audioStream->start_time;
         return start == AV_NOPTS_VALUE ? 0 : start;
+    }
+
+    // An MP4's edit list places the encoder's priming before the start: the decoder needs
+    // that packet for the first samples, which a seek to the start would step over.
+    int64_t firstTimestamp() const
+    {
+        const int64_t start = startTimestamp();
+        const AVIndexEntry* const first = avformat_index_get_entry(mStream.audioStream, 0);
+        return first && first->timestamp < start ? first->timestamp : start;
     }
 
     void decodeNext()

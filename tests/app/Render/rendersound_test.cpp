@@ -3,7 +3,13 @@
 #include "Sound/kindependentsound.h"
 #include "Sound/ksoundsettings.h"
 #include "Timeline/durationrectangle.h"
+#include "actions.h"
 #include "canvas.h"
+#include "document.h"
+#include "processobjects.h"
+#include "support/apptestmain.h"
+#include "support/kelotest.h"
+#include "support/regressioninputs.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
 
@@ -77,6 +83,19 @@ qint64 onset(const QVector<float>& stereo, qint64 from, double threshold)
     for (qint64 i = from; i < stereo.count() / 2; i++) {
         if (std::abs(stereo.at(int(i * 2))) >= threshold)
             return i;
+    }
+    return -1;
+}
+
+// The first sample of a 16-bit render that differs from the source by more than a step (past
+// its end the source is silent); -1 for none.
+qint64 firstDifference(const QVector<float>& rendered, const QVector<float>& source)
+{
+    constexpr float kStep = 1.5f / 32768;
+    for (int i = 0; i < rendered.count(); i++) {
+        const float expected = i < source.count() ? source.at(i) : 0.f;
+        if (std::abs(rendered.at(i) - expected) > kStep)
+            return i / 2;
     }
     return -1;
 }
@@ -275,18 +294,35 @@ TEST_F(RenderSoundTest, SoundIsHeardThroughItsWholeLastFrame)
         const QVector<float> decoded = kelotest::referenceDecode(path("all.wav"), 44100, 2);
         ASSERT_EQ(decoded.count() / 2, qRound64(44100 * (c.lastFrame + 1) / c.fps));
         ASSERT_EQ(source.count() / 2, qRound64(44100 * c.seconds));
-        // both are 16-bit
-        constexpr float kStep = 1.5f / 32768;
-        int wrong = 0;
-        int firstWrong = -1;
-        for (int i = 0; i < decoded.count(); i++) {
-            const float expected = i < source.count() ? source.at(i) : 0.f;
-            if (std::abs(decoded.at(i) - expected) > kStep && wrong++ == 0)
-                firstWrong = i / 2;
-        }
-        EXPECT_EQ(wrong, 0) << "from sample " << firstWrong;
+        EXPECT_EQ(firstDifference(decoded, source), -1);
         QFile::remove(path("all.wav"));
         QFile::remove(tone);
+    }
+}
+
+// Compressed files imported as File > Import imports them are read past their first second
+// while the render mixes: the file holds what the tool decodes of them.
+TEST_F(RenderSoundTest, ImportedCompressedSoundsRenderAsTheToolDecodesThem)
+{
+    for (const char* name : {"sound-mp3-44k-2s.mp3", "sound-m4a-8k-2s.m4a"}) {
+        SCOPED_TRACE(name);
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        document().setActiveScene(scene);
+        const QString input = kelotest::regressionInput(name);
+        kelotest::clearShownMessages();
+        kBoxOrSound* const sound = kelotest::processObjects().actions().importFile(input);
+        ASSERT_TRUE(sound);
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        RenderInstanceSettings* const job = newJob(
+            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("out.wav"));
+        job->getRenderSettings().maxFrame = kLastFrame;
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const QVector<float> source = kelotest::referenceDecode(input, 44100, 2);
+        const QVector<float> decoded = kelotest::referenceDecode(path("out.wav"), 44100, 2);
+        ASSERT_EQ(decoded.count(), 2 * 44100 * 2);
+        ASSERT_GE(source.count(), decoded.count());
+        EXPECT_EQ(firstDifference(decoded, source), -1);
+        QFile::remove(path("out.wav"));
     }
 }
 

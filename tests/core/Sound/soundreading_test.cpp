@@ -12,6 +12,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <cmath>
 #include <cstring>
 
@@ -226,6 +230,124 @@ TEST(SoundReading, AShortFileIsHeardFromItsFirstSampleFromAnyPosition)
                 EXPECT_LE(block->sampleCount() - count, kVorbisBlock * rate / file.rate);
             }
         }
+    }
+}
+
+// Plain tones past their first second, from every position a player, a scrub or a render
+// reaches them: the samples are those the tool decodes from the file.
+TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
+{
+    const struct
+    {
+        const char* name;
+        qint64 rate;
+        // the source samples a decoder may add at the end (the encoder's padding)
+        qint64 padding;
+        double tolerance;
+    } files[] = {
+        {"sound-mp3-44k-2s.mp3", 44100, 1152, 1e-6},
+        {"sound-m4a-8k-2s.m4a", 8000, 1024, 1e-6},
+        {"sound-ogg-vorbis-1.2s.ogg", 8000, kVorbisBlock, 1e-6},
+        // nothing trims the encoder's priming of a bare AAC stream, and the decoder decodes
+        // that first frame a little otherwise after a seek than when fresh
+        {"sound-aac-adts-8k-1s.aac", 8000, 1024, 1e-3},
+    };
+    const QList<QList<int>> orders{{0, 1}, {1}, {1, 0}, {1, 1}, {2, 1, 0}, {0, 1, 2, 1}};
+    for (const auto& file : files) {
+        const QString path = kelotest::regressionInput(file.name);
+        const QVector<float> expected = kelotest::referenceDecode(path, sRate, 2);
+        const qint64 total = expected.count() / 2;
+        ASSERT_GT(total, sRate * 9 / 10) << file.name;
+        for (const QList<int>& order : orders) {
+            const auto stream = AudioStreamsData::sOpen(path);
+            for (const int s : order) {
+                SCOPED_TRACE(std::string(file.name) + ", second " + std::to_string(s) +
+                             " of the order " + QString::number(order.first()).toStdString() +
+                             "..." + QString::number(order.count()).toStdString());
+                const auto block = readSecond(stream, s);
+                ASSERT_TRUE(block);
+                const qint64 first = qint64(s) * sRate;
+                const qint64 wanted = qBound(qint64(0), total - first, qint64(sRate));
+                ASSERT_GE(block->sampleCount(), wanted);
+                EXPECT_LE(block->sampleCount(), wanted + file.padding * sRate / file.rate + 1);
+                if (block->sampleCount() > 0) {
+                    ASSERT_EQ(block->sampleRange().min, first);
+                }
+                double worst = 0;
+                qint64 worstAt = -1;
+                for (qint64 i = 0; i < wanted; i++) {
+                    for (int c = 0; c < 2; c++) {
+                        const double d =
+                            std::abs(sampleAt(*block, i, c) - expected[int((first + i) * 2 + c)]);
+                        if (d > worst) {
+                            worst = d;
+                            worstAt = i;
+                        }
+                    }
+                }
+                EXPECT_LT(worst, file.tolerance) << "at sample " << worstAt;
+            }
+        }
+    }
+}
+
+namespace {
+// Leaves the stack below the caller full of channel layouts of the custom order whose map no
+// allocator gave, as a decoder's calls may leave it.
+[[gnu::noinline]] void litterStack()
+{
+    volatile quint64 words[4096];
+    // order 2 (custom) of one channel; as a map, an address nothing allocated
+    for (auto& word : words)
+        word = 0x0000000100000002;
+}
+
+// A sanitizer keeps the top of a frame free: the call goes two kilobytes below the caller.
+template <class F> [[gnu::noinline]] void below(const F& call)
+{
+    volatile char pad[2048];
+    pad[0] = 0;
+    call();
+    static_cast<void>(pad[0]);
+}
+
+template <class F> void onLitteredStack(const F& call)
+{
+    litterStack();
+    below(call);
+}
+} // namespace
+
+// Every read sets up and checks the resampler against the frames it decodes: what the stack
+// held before must not reach FFmpeg as a layout to free.
+TEST(SoundReading, TheResamplerIsSetUpWhateverLiesOnTheStack)
+{
+    // the file declares its layout, which the set-up copies
+    const auto stream = AudioStreamsData::sOpen(kelotest::regressionInput("sound-m4a-8k-2s.m4a"));
+    const std::unique_ptr<AVFrame, void (*)(AVFrame*)> frame(av_frame_alloc(),
+                                                             [](AVFrame* f) { av_frame_free(&f); });
+    ASSERT_TRUE(frame);
+    // a frame as the stream's decoder gives it
+    frame->format = stream->codecContext->sample_fmt;
+    frame->sample_rate = stream->codecContext->sample_rate;
+    ASSERT_EQ(av_channel_layout_copy(&frame->ch_layout, &stream->codecContext->ch_layout), 0);
+    // The first call of each binds its symbol, which takes the stack the call then finds: the
+    // littered calls come second.
+    for (const bool littered : {false, true}) {
+        const auto run = [littered](const auto& call) {
+            if (littered)
+                onLitteredStack(call);
+            else
+                call();
+        };
+        bool takes = false;
+        run([&] { stream->resetResampler(kSoundSettings::sData()); });
+        run([&] { takes = stream->resamplerTakes(*frame); });
+        EXPECT_TRUE(takes);
+        run([&] { stream->refitResampler(*frame); });
+        takes = false;
+        run([&] { takes = stream->resamplerTakes(*frame); });
+        EXPECT_TRUE(takes);
     }
 }
 
