@@ -6,12 +6,15 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QSet>
 
+#include <json.h>
 #include <mypaint-brush.h>
 
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -97,30 +100,120 @@ QString shown(QString key)
     return key.replace(QChar(0), "\\u0000");
 }
 
+// A JSON string from just past its opening quote, decoded as a JSON reader decodes it; pos ends
+// past the closing quote. What is malformed is left for the parser to refuse.
+QString jsonString(const QByteArray& text, int& pos)
+{
+    QString decoded;
+    QByteArray run; // bytes taken as they stand, decoded together as UTF-8
+    const auto flush = [&]() {
+        decoded += QString::fromUtf8(run);
+        run.clear();
+    };
+    while (pos < text.size()) {
+        const char c = text.at(pos++);
+        if (c == '"')
+            break;
+        if (c != '\\') {
+            run += c;
+            continue;
+        }
+        if (pos >= text.size())
+            break;
+        flush();
+        switch (const char escaped = text.at(pos++)) {
+        case 'b':
+            decoded += QChar('\b');
+            break;
+        case 'f':
+            decoded += QChar('\f');
+            break;
+        case 'n':
+            decoded += QChar('\n');
+            break;
+        case 'r':
+            decoded += QChar('\r');
+            break;
+        case 't':
+            decoded += QChar('\t');
+            break;
+        case 'u': {
+            bool ok = false;
+            const ushort unit = text.mid(pos, 4).toUShort(&ok, 16);
+            pos += 4;
+            if (ok)
+                decoded += QChar(unit);
+            break;
+        }
+        default:
+            decoded += QLatin1Char(escaped);
+        }
+    }
+    flush();
+    return decoded;
+}
+
+// true for a key the object holds already
+bool checkKey(const QString& key, QSet<QString>& keys)
+{
+    const int nul = key.indexOf(QChar(0));
+    if (nul >= 0)
+        RuntimeThrow("Key \"" + shown(key) +
+                     "\" holds a NUL character: libmypaint would read it as \"" + key.left(nul) +
+                     "\"");
+    if (keys.contains(key))
+        return true;
+    keys.insert(key);
+    return false;
+}
+
 // libmypaint's JSON reader must read the names that were checked: it ends every key at a NUL
 // (of "opaque\u0000x" it makes "opaque", unchecked, which may even take the checked one's
-// place), and it reads no document nested deeper than its limit.
-void checkReadAlike(const QJsonValue& value, const int depth)
+// place), and reads no document nested deeper than its limit. Read from the text, before a
+// parser makes choices of its own; true when an object holds a key twice.
+bool checkKeysReadAlike(const QByteArray& text)
 {
-    if (!value.isObject() && !value.isArray())
-        return;
-    if (depth > kMaxDepth)
-        RuntimeThrow("Nested deeper than " + QString::number(kMaxDepth) +
-                     " levels, which libmypaint does not read");
-    if (value.isArray()) {
-        for (const QJsonValue& each : value.toArray())
-            checkReadAlike(each, depth + 1);
-        return;
+    struct Level
+    {
+        bool object;
+        bool keyNext;
+        QSet<QString> keys;
+    };
+    std::vector<Level> levels;
+    bool twice = false;
+    for (int pos = 0; pos < text.size();) {
+        const char c = text.at(pos++);
+        if (c == '"') {
+            const QString string = jsonString(text, pos);
+            if (levels.empty() || !levels.back().keyNext)
+                continue;
+            levels.back().keyNext = false;
+            twice |= checkKey(string, levels.back().keys);
+        } else if (c == '{' || c == '[') {
+            if (int(levels.size()) >= kMaxDepth)
+                RuntimeThrow("Nested deeper than " + QString::number(kMaxDepth) +
+                             " levels, which libmypaint does not read");
+            levels.push_back({c == '{', c == '{', {}});
+        } else if (c == '}' || c == ']') {
+            if (levels.empty())
+                break;
+            levels.pop_back();
+        } else if (c == ',' && !levels.empty()) {
+            levels.back().keyNext = levels.back().object;
+        }
     }
-    const QJsonObject object = value.toObject();
-    for (auto it = object.begin(); it != object.end(); ++it) {
-        const int nul = it.key().indexOf(QChar(0));
-        if (nul >= 0)
-            RuntimeThrow("Key \"" + shown(it.key()) +
-                         "\" holds a NUL character: libmypaint would read it as \"" +
-                         it.key().left(nul) + "\"");
-        checkReadAlike(it.value(), depth + 1);
-    }
+    return twice;
+}
+
+// Of a key given twice the library takes the last copy, and the check takes the one the
+// library's own JSON reader keeps (Qt's would keep another, and leak it).
+QByteArray readByTheLibrarysReader(const QByteArray& whole)
+{
+    const std::unique_ptr<json_object, decltype(&json_object_put)> read(
+        json_tokener_parse(whole.constData()), &json_object_put);
+    if (!read)
+        RuntimeThrow("Not a brush file: libmypaint's JSON reader does not read it");
+    return json_object_to_json_string_ext(read.get(), JSON_C_TO_STRING_PLAIN);
 }
 
 void checkVersion(const QJsonObject& brush)
@@ -217,13 +310,12 @@ void checkCost(const QByteArray& checked)
 
 QByteArray checkedBrushFile(const QByteArray& whole, Skipped& skipped)
 {
+    const QByteArray text = checkKeysReadAlike(whole) ? readByTheLibrarysReader(whole) : whole;
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(whole, &error);
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
     if (document.isNull())
         RuntimeThrow("Not a brush file: " + error.errorString() + " at byte " +
                      QString::number(error.offset));
-    checkReadAlike(
-        document.isArray() ? QJsonValue(document.array()) : QJsonValue(document.object()), 1);
     QJsonObject brush = document.object();
     const QJsonValue settings = brush.value("settings");
     if (!settings.isObject())

@@ -134,8 +134,8 @@ const struct
     {"brush-curve-smudge-radius.myb", "Setting smudge_radius_log can reach 5, beyond 2", false},
     {"brush-inrange-dabs200-smudge.myb", "Setting dabs_per_actual_radius can reach 200, beyond 100",
      false},
-    // read as the check read it: one copy of a setting held twice
-    {"brush-fuzz-duplicate-key-one-point.myb", "", true},
+    // a setting held twice counts by its last copy, as the library reads it
+    {"brush-fuzz-duplicate-key-one-point.myb", "The random curve of opaque has one point", false},
     // names the library does not know: it skips them, and reads the rest if there is any
     {"brush-unknown-setting-enum.myb",
      "Not a brush file: libmypaint reads none of its settings (setting no_such_setting, which it "

@@ -331,40 +331,49 @@ QByteArray twice(const char* first, const char* second)
            R"("opaque": {"base_value": 1, "inputs": {"pressure": )" + second + "}}}}";
 }
 
-TEST(BrushFileCheck, TheLibraryReadsTheDocumentThatWasChecked)
+// A key given twice counts by its last copy, the one the library's own JSON reader keeps, and
+// the library is handed that copy alone.
+TEST(BrushFileCheck, AKeyGivenTwiceCountsByTheCopyTheLibraryReads)
 {
     // a copy of one point, if the library read it, would abort the program
-    const QByteArray files[] = {
-        twice("[[0, 0], [1, 1]]", "[[0, 0.5]]"),
-        twice("[[0, 0.5]]", "[[0, 0], [1, 1]]"),
-        twice("[[0, 0], [1, 1]]", "[[0, 0], [0.5, 1], [1, 0]]"),
-        twice("[[0, 0], [0.5, 1], [1, 0]]", "[[0, 0], [1, 1]]"),
+    expectChecked(
+        {twice("[[0, 0], [1, 1]]", "[[0, 0.5]]"), "The pressure curve of opaque has one point"});
+    const struct
+    {
+        QByteArray file;
+        int points;
+    } cases[] = {
+        {twice("[[0, 0.5]]", "[[0, 0], [1, 1]]"), 2},
+        {twice("[[0, 0], [1, 1]]", "[[0, 0], [0.5, 1], [1, 0]]"), 3},
+        {twice("[[0, 0], [0.5, 1], [1, 0]]", "[[0, 0], [1, 1]]"), 2},
+        // the same name written otherwise
+        {R"({"version": 3, "settings": {"opaque": {"base_value": 1, "inputs": )"
+         R"({"pressure": [[0, 0.5]]}}, "\u006fpaque": {"base_value": 1, "inputs": {}}}})",
+         0},
+        // in what the check reads first, and deeper in what nobody reads
+        {R"({"version": 2, "comment": [{"a": 1, "a": 2}], "version": 3, "settings": )"
+         R"({"opaque": {"base_value": 1, "inputs": {"pressure": [[0, 0], [1, 1]]}}}})",
+         2},
     };
-    for (const QByteArray& file : files) {
+    for (const auto& c : cases) {
         QByteArray checked;
-        const std::string failure =
-            kelotest::failureChainOf([&]() { checked = gCheckedBrushFile("/b/x.myb", file); });
-        if (!failure.empty()) {
-            EXPECT_NE(failure.find("The pressure curve of opaque has one point"), std::string::npos)
-                << failure;
-            continue;
-        }
-        const int points = settingOf(checked, "opaque")
-                               .value("inputs")
-                               .toObject()
-                               .value("pressure")
-                               .toArray()
-                               .size();
+        EXPECT_EQ(
+            kelotest::failureChainOf([&]() { checked = gCheckedBrushFile("/b/x.myb", c.file); }),
+            "")
+            << c.file.toStdString();
         MyPaintBrush* const brush = mypaint_brush_new();
         EXPECT_TRUE(mypaint_brush_from_string(brush, checked.constData()));
         EXPECT_EQ(mypaint_brush_get_mapping_n(brush, MYPAINT_BRUSH_SETTING_OPAQUE,
                                               MYPAINT_BRUSH_INPUT_PRESSURE),
-                  points)
-            << file.toStdString();
+                  c.points)
+            << c.file.toStdString();
         mypaint_brush_unref(brush);
         EXPECT_EQ(checked.count(R"("opaque")"), 1);
     }
-    // everything else the file holds goes along
+}
+
+TEST(BrushFileCheck, EverythingElseTheFileHoldsGoesAlong)
+{
     const QByteArray described =
         R"({"version": 3, "comment": "c", "settings": {"opaque": {"base_value": 1, "inputs": {}}}})";
     EXPECT_EQ(QJsonDocument::fromJson(gCheckedBrushFile("/b/x.myb", described)),
