@@ -57,6 +57,28 @@ int bestLag(const QList<std::shared_ptr<Samples>>& blocks, const QVector<float>&
     }
     return best;
 }
+
+// How far the block's first count samples lie from the interleaved stereo reference, the
+// block's sample 0 at the reference's sample first, and where they lie farthest.
+struct Difference
+{
+    double worst = 0;
+    qint64 at = -1;
+};
+
+Difference differenceFrom(const Samples& block, const QVector<float>& reference, const qint64 first,
+                          const qint64 count)
+{
+    Difference difference;
+    for (qint64 i = 0; i < count; i++) {
+        for (int c = 0; c < 2; c++) {
+            const double d = std::abs(sampleAt(block, i, c) - reference[int((first + i) * 2 + c)]);
+            if (d > difference.worst)
+                difference = {d, i};
+        }
+    }
+    return difference;
+}
 } // namespace
 
 class SoundReadingTest : public ::testing::TestWithParam<SoundFiles::File>
@@ -91,21 +113,10 @@ TEST_P(SoundReadingTest, SecondsInAnyOrderMatchTheWholeFileDecoded)
         }
         if (!file.exact)
             continue;
-        double worst = 0;
-        qint64 worstAt = -1;
-        for (qint64 i = 0; i < block.sampleCount(); i++) {
-            const qint64 at = (qint64(s) * sRate + i) * 2;
-            if (at + 1 >= reference.size())
-                break;
-            for (int c = 0; c < 2; c++) {
-                const double d = std::abs(sampleAt(block, i, c) - reference[int(at + c)]);
-                if (d > worst) {
-                    worst = d;
-                    worstAt = i;
-                }
-            }
-        }
-        EXPECT_LT(worst, 1e-6) << "second " << s << " sample " << worstAt;
+        const qint64 first = qint64(s) * sRate;
+        const Difference difference = differenceFrom(
+            block, reference, first, qMin(block.sampleCount(), reference.size() / 2 - first));
+        EXPECT_LT(difference.worst, 1e-6) << "second " << s << " sample " << difference.at;
     }
     if (!file.exact) {
         for (const auto& blocks : {inOrder, reversed, shuffled})
@@ -212,19 +223,8 @@ TEST(SoundReading, AShortFileIsHeardFromItsFirstSampleFromAnyPosition)
                 ASSERT_TRUE(block);
                 ASSERT_EQ(block->sampleRange().min, 0);
                 ASSERT_GE(block->sampleCount(), count);
-                double worst = 0;
-                qint64 worstAt = -1;
-                for (qint64 i = 0; i < count; i++) {
-                    for (int c = 0; c < 2; c++) {
-                        const double d =
-                            std::abs(sampleAt(*block, i, c) - expected[int(i * 2 + c)]);
-                        if (d > worst) {
-                            worst = d;
-                            worstAt = i;
-                        }
-                    }
-                }
-                EXPECT_LT(worst, 1e-6) << "at sample " << worstAt;
+                const Difference difference = differenceFrom(*block, expected, 0, count);
+                EXPECT_LT(difference.worst, 1e-6) << "at sample " << difference.at;
                 // once read to its end, the Ogg demuxer no longer trims the encoder's padding
                 // of the last block
                 EXPECT_LE(block->sampleCount() - count, kVorbisBlock * rate / file.rate);
@@ -262,8 +262,8 @@ TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
             const auto stream = AudioStreamsData::sOpen(path);
             for (const int s : order) {
                 SCOPED_TRACE(std::string(file.name) + ", second " + std::to_string(s) +
-                             " of the order " + QString::number(order.first()).toStdString() +
-                             "..." + QString::number(order.count()).toStdString());
+                             " of the order " + std::to_string(order.first()) + "..." +
+                             std::to_string(order.count()));
                 const auto block = readSecond(stream, s);
                 ASSERT_TRUE(block);
                 const qint64 first = qint64(s) * sRate;
@@ -273,19 +273,8 @@ TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
                 if (block->sampleCount() > 0) {
                     ASSERT_EQ(block->sampleRange().min, first);
                 }
-                double worst = 0;
-                qint64 worstAt = -1;
-                for (qint64 i = 0; i < wanted; i++) {
-                    for (int c = 0; c < 2; c++) {
-                        const double d =
-                            std::abs(sampleAt(*block, i, c) - expected[int((first + i) * 2 + c)]);
-                        if (d > worst) {
-                            worst = d;
-                            worstAt = i;
-                        }
-                    }
-                }
-                EXPECT_LT(worst, file.tolerance) << "at sample " << worstAt;
+                const Difference difference = differenceFrom(*block, expected, first, wanted);
+                EXPECT_LT(difference.worst, file.tolerance) << "at sample " << difference.at;
             }
         }
     }
