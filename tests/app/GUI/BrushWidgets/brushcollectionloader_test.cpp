@@ -323,9 +323,11 @@ double dearestRadius(MyPaintBrush* const brush)
 }
 
 // Whatever a brush file holds, a brush that loads paints in a few times what the dearest
-// installed brush takes for the same strokes at the same radius: of the built-in collection a
-// watercolour that smudges is dearest at small radii, a fur that grows its dabs with speed at
-// larger ones. The hostile files that load, and made-up brushes at the bound of the check, each
+// installed brush takes for the same strokes at the same radius: of the built-in collection an
+// acrylic that smudges with dabs a fifth of a pixel wide is dearest at the smallest radii, a
+// watercolour that smudges at small ones, a fur that grows its dabs with speed at larger ones
+// (each timed against all 373 installed brushes at the radii the made-up brushes take). The
+// hostile files that load, and made-up brushes at the bound of the check, each
 // at the radius where the check finds it dearest. Each is timed twice beside them and its best
 // taken.
 TEST(BrushCollectionLoader, AnyHostileBrushThatLoadsPaintsInAFewTimesAnInstalledBrushsTime)
@@ -335,7 +337,8 @@ TEST(BrushCollectionLoader, AnyHostileBrushThatLoadsPaintsInAFewTimesAnInstalled
     writeHostileBrushes(tree, "set");
     for (const auto& combination : kCombinations)
         tree.write(QString("set/") + combination.name + ".myb", atTheBound(combination));
-    const QStringList installed = {"deevad/watercolor_glazing", "experimental/fur"};
+    const QStringList installed = {"tanda/acrylic-03-paint", "deevad/watercolor_glazing",
+                                   "experimental/fur"};
     for (const QString& name : installed) {
         QFile file(QString(KELO_BRUSHES_DIR) + "/" + name + ".myb");
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
