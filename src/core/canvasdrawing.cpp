@@ -97,6 +97,9 @@ void Canvas::renderSk(kCanvas* const canvas, const QRect& drawRect, const QMatri
     const bool painting = paint.hasLiveSurface();
     if (!painting)
         drawSelectionControls(canvas, invScale);
+    // menus, the object tree and undo change the selection outside the views' input: the
+    // pivot drawn follows it all the same
+    updatePivotIfNeeded();
     currentTool().drawOverlay(canvas, invScale, widget, mouseGrabbing);
     if (painting)
         paint.drawSurface(canvas, viewTransform, invScale, drawRect, quality, dash);

@@ -65,8 +65,9 @@ void Canvas::mouseMoveEvent(const kMouseEvent& e)
     if (e.buttons & Qt::LeftButton) {
         if (tool.pointerDrag(e))
             return;
+        // from the press: a quick drag's first step may land far from it
         if (mGesture.startTransform && tool.startsRubberBand())
-            startSelectionAtPoint(e.pos);
+            startSelectionAtPoint(e.lastPressPos);
         grabWanted = true;
     } else if (!e.mouseGrabbing) {
         updateHovered(e);

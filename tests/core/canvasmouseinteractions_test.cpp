@@ -158,7 +158,7 @@ TEST_F(DispatchFixture, RubberBandAddsToTheSelectionOnlyWithShift)
         scene->clearBoxesSelection();
         scene->addBoxToSelection(a);
         const auto mods = shift ? Qt::ShiftModifier : Qt::NoModifier;
-        // the band starts where the first drag step lands
+        // the band starts at the press
         input.press(QPointF(80, -20), mods);
         input.move(QPointF(80, -20), mods);
         input.move(QPointF(120, 20), mods);

@@ -15,6 +15,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -313,11 +314,16 @@ void ColorSettingsWidget::hexEdited(const QString& text)
 
 void ColorSettingsWidget::hexEditingFinished()
 {
-    if (!mTypingColor)
+    // what was typed is taken or dropped now: the field shows the colour again
+    mHexEdit->setModified(false);
+    if (!mTypingColor) {
+        showTargetColor();
         return;
+    }
     mTypingColor = false;
     mLastChanged = ColorParameter::all;
     emitFinish();
+    showTargetColor();
     emit editFinished();
 }
 
@@ -374,15 +380,24 @@ void ColorSettingsWidget::setDisplayedColor(const QColor& color)
 
 void ColorSettingsWidget::updateHexField(const ColorSetting& setting)
 {
-    if (mHexEdit->hasFocus())
+    showHex(colorOf(setting));
+}
+
+void ColorSettingsWidget::showHex(const QColor& color)
+{
+    // text being typed stays until its editing finishes
+    if (mHexEdit->isModified())
         return;
-    mHexEdit->setText(colorOf(setting).name(QColor::HexArgb));
+    mHexEdit->setText(color.name(QColor::HexArgb));
 }
 
 void ColorSettingsWidget::applyToTarget(const ColorSetting& setting)
 {
-    if (mTarget)
-        setting.apply(mTarget);
+    if (!mTarget)
+        return;
+    // the fields already show the whole colour; the channels change one by one
+    const QScopedValueRollback<bool> applying(mApplying, true);
+    setting.apply(mTarget);
 }
 
 void ColorSettingsWidget::moveRowsToTab(const int index)
@@ -443,11 +458,14 @@ void ColorSettingsWidget::setTarget(ColorAnimator* const target)
     mBookmarks->setColor(modelColor(0));
 }
 
-void ColorSettingsWidget::refreshFromTargetSliders()
+void ColorSettingsWidget::showTargetColor()
 {
-    if (!mTarget)
+    if (!mTarget || mApplying)
         return;
-    setDisplayedColor(modelColor(int(mTarget->getColorMode())));
+    // read from the animator: the fields bound to its channels may hear of a change after us
+    const QColor color = mTarget->getColor();
+    setDisplayedColor(color);
+    showHex(color);
 }
 
 void ColorSettingsWidget::rebind()
@@ -467,12 +485,11 @@ void ColorSettingsWidget::rebind()
     row(channels[mode][0]).fSlider->setTarget(mTarget->getVal1Animator());
     row(channels[mode][1]).fSlider->setTarget(mTarget->getVal2Animator());
     row(channels[mode][2]).fSlider->setTarget(mTarget->getVal3Animator());
-    refreshFromTargetSliders();
+    // a new target drops what was typed for the old one
+    mHexEdit->setModified(false);
+    showTargetColor();
     mModelConn << connect(mTarget, &ColorAnimator::colorChanged, this,
-                          &ColorSettingsWidget::refreshFromTargetSliders);
-    mColorLabel->setAlpha(sliderValue(P::alpha));
-    row(P::alpha).fRect->setDisplayedValue(sliderValue(P::alpha));
-    mHexEdit->setText(modelColor(0).name(QColor::HexArgb));
+                          &ColorSettingsWidget::showTargetColor);
 }
 
 void ColorSettingsWidget::startPicking()

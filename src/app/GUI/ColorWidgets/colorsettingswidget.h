@@ -37,6 +37,7 @@ public:
 
     ColorValueRect* strip(ColorParameter channel) const { return row(channel).fRect; }
     QrealAnimatorValueSlider* field(ColorParameter channel) const { return row(channel).fSlider; }
+    ColorLabel* swatch() const { return mColorLabel; }
     QTabWidget* tabs() const { return mTabWidget; }
     QComboBox* modelCombo() const { return mColorModeCombo; }
     QLineEdit* hexField() const { return mHexEdit; }
@@ -86,9 +87,11 @@ private:
     void colorModeChosen(int index);
     void moveRowsToTab(int index);
     void updateHexField(const ColorSetting& setting);
+    void showHex(const QColor& color);
     void applyToTarget(const ColorSetting& setting);
     void rebind();
-    void refreshFromTargetSliders();
+    // the target's colour in every field, the hexadecimal one unless text is being typed there
+    void showTargetColor();
     QColor modelColor(int mode) const;
     void startPicking();
 
@@ -100,6 +103,8 @@ private:
     QColor mColorBeforeEdit;
     // a typed colour in progress, closed when the field's editing finishes
     bool mTypingColor = false;
+    // an edit of ours reaching the target: its change signals bring nothing new
+    bool mApplying = false;
     ConnContext mTargetConn;
     QPointer<ColorAnimator> mTarget;
     ConnContext mModelConn;

@@ -1,6 +1,9 @@
 #include "app/GUI/canvaswindowfixture.h"
+#include "app/GUI/mousedriver.h"
 
+#include "Animators/paintsettingsanimator.h"
 #include "Boxes/circle.h"
+#include "Boxes/smartvectorpath.h"
 #include "boxesclipboard.h"
 #include "canvas.h"
 #include "document.h"
@@ -163,6 +166,67 @@ TEST_F(CanvasWindowInputTest, KeyboardMoveStartsAtTheCursorAndEndsWithTheLeftRel
     EXPECT_NEAR(circle->getAbsolutePos().y(), start.y(), 1e-6);
     mScene->redo();
     EXPECT_NEAR(circle->getAbsolutePos().x(), moved.x(), 1e-6);
+}
+
+// A quick drag brings the press, few moves and the release: the band still spans from the
+// press to the release, and selects what a slow drag over the same place selects.
+TEST_F(CanvasWindowInputTest, ARubberBandSelectsAllInsideItHoweverFewMovesTheDragHas)
+{
+    Circle* const a = addCircle(mScene, {600, 500}, 60, Qt::red);
+    Circle* const b = addCircle(mScene, {1000, 500}, 60, Qt::blue);
+    const auto path = SelfRef::sCreate<SmartVectorPath>();
+    kPath outline;
+    outline.addRect(kRect::fromXYWH(500, 750, 600, 150));
+    path->loadSkPath(outline);
+    path->getFillSettings()->setPaintType(PaintType::flat);
+    mScene->addContained(path);
+    a->prp_setName("left");
+    b->prp_setName("right");
+    path->prp_setName("below");
+    document().actionFinished();
+    // the band finds boxes by their drawn bounds
+    kelotest::pointOn(mWindow, a);
+    kelotest::pointOn(mWindow, b);
+    kelotest::pointOn(mWindow, path.get());
+    const auto selected = [&]() {
+        QStringList names;
+        for (BoundingBox* const box : mScene->getSelectedBoxes())
+            names << box->prp_getName();
+        return (names.join(", ") + QString(", %1 points").arg(mScene->getPointsSelectionCount()))
+            .toStdString();
+    };
+    const struct
+    {
+        const char* what;
+        CanvasMode mode;
+        QRectF band;
+        std::string expected;
+    } cases[] = {
+        {"two circles", CanvasMode::boxTransform, {450, 350, 700, 300}, "right, left, 0 points"},
+        {"the nodes of the selected path",
+         CanvasMode::pointTransform,
+         {450, 700, 700, 250},
+         "below, 4 points"},
+    };
+    kelotest::MouseDriver mouse(mWindow);
+    for (const auto& c : cases) {
+        for (const int moves : {30, 1}) {
+            SCOPED_TRACE(QString("%1, %2 moves").arg(c.what).arg(moves).toStdString());
+            document().setCanvasMode(c.mode);
+            mScene->clearBoxesSelection();
+            if (c.mode == CanvasMode::pointTransform)
+                mScene->addBoxToSelection(path.get());
+            const QPoint from = widgetPos(c.band.topLeft());
+            const QPoint to = widgetPos(c.band.bottomRight());
+            mouse.press(from);
+            for (int i = 1; i <= moves; i++)
+                mouse.move(from + (to - from) * i / moves);
+            mouse.release(to);
+            document().actionFinished();
+            EXPECT_FALSE(mScene->isSelecting());
+            EXPECT_EQ(selected(), c.expected);
+        }
+    }
 }
 
 TEST_F(CanvasWindowInputTest, ToolModeChangeDuringAKeyboardTransformCancelsIt)

@@ -9,20 +9,24 @@
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/ColorWidgets/colorlabel.h"
 #include "GUI/ColorWidgets/colorsettingswidget.h"
 #include "GUI/ColorWidgets/colorvaluerect.h"
 #include "GUI/MainWindow/fillstrokesettings.h"
+#include "GUI/qrealanimatorvalueslider.h"
 #include "GUI/switchbutton.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
+#include "support/menuentry.h"
 #include "support/qtprinters.h"
 #include "support/streams.h"
 #include "undoredostack.h"
 
 #include <QApplication>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -88,6 +92,129 @@ TEST_F(MainWindowTest, AFillSetInTheDockReachesTheCanvasAndUndoesInOneStep)
     scene->undo();
     EXPECT_EQ(rect->getFillSettings()->getColor().rgb(), QColor(Qt::red).rgb());
     EXPECT_EQ(canvasShows(view, Qt::red).rgb(), QColor(Qt::red).rgb());
+}
+
+// Where the fill panel does not show the paint: its paint-type buttons, and for a flat paint
+// the swatch, every number field and the hexadecimal field against the colour.
+QStringList panelDisagreements(const FillStrokeSettingsWidget& dock,
+                               const PaintSettingsAnimator& fill)
+{
+    QStringList wrong;
+    const struct
+    {
+        FillStrokeSettingsWidget::Button button;
+        PaintType type;
+    } types[] = {{FillStrokeSettingsWidget::none, PaintType::none},
+                 {FillStrokeSettingsWidget::flat, PaintType::flat},
+                 {FillStrokeSettingsWidget::gradient, PaintType::gradient}};
+    for (const auto& t : types) {
+        if (dock.button(t.button)->isChecked() != (fill.getPaintType() == t.type))
+            wrong << dock.button(t.button)->text() + " checked " +
+                         QString::number(dock.button(t.button)->isChecked());
+    }
+    if (fill.getPaintType() != PaintType::flat)
+        return wrong;
+    const ColorSettingsWidget* const editor = dock.colorEditor();
+    const QColor color = fill.getColor();
+    const auto differs = [&wrong](const QString& what, const qreal shown, const qreal is) {
+        // the fields show three decimals
+        if (qAbs(shown - is) > 0.0005)
+            wrong << QString("%1 %2 for %3").arg(what).arg(shown).arg(is);
+    };
+    const struct
+    {
+        ColorParameter channel;
+        const char* name;
+        qreal value;
+    } channels[] = {{ColorParameter::red, "red", color.redF()},
+                    {ColorParameter::green, "green", color.greenF()},
+                    {ColorParameter::blue, "blue", color.blueF()},
+                    {ColorParameter::hue, "hue", color.hsvHueF()},
+                    {ColorParameter::hsvSaturation, "HSV saturation", color.hsvSaturationF()},
+                    {ColorParameter::value, "value", color.valueF()},
+                    {ColorParameter::hslSaturation, "HSL saturation", color.hslSaturationF()},
+                    {ColorParameter::lightness, "lightness", color.lightnessF()},
+                    {ColorParameter::alpha, "alpha", color.alphaF()}};
+    for (const auto& c : channels) {
+        differs(QString("%1 field").arg(c.name), editor->field(c.channel)->value(), c.value);
+        differs(QString("%1 strip").arg(c.name), editor->strip(c.channel)->value(), c.value);
+    }
+    const ColorLabel* const swatch = editor->swatch();
+    differs("swatch hue", swatch->hue(), color.hsvHueF());
+    differs("swatch saturation", swatch->saturation(), color.hsvSaturationF());
+    differs("swatch value", swatch->value(), color.valueF());
+    differs("swatch alpha", swatch->alpha(), color.alphaF());
+    if (editor->hexField()->text() != color.name(QColor::HexArgb))
+        wrong << "hex " + editor->hexField()->text() + " for " + color.name(QColor::HexArgb);
+    return wrong;
+}
+
+// Fill changes made through the panel's own widgets, undone and done again: after each step
+// the panel shows the fill as it now is.
+TEST_F(MainWindowTest, TheFillPanelShowsTheFillAfterEachUndoAndRedo)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    const auto rect = SelfRef::sCreate<RectangleBox>();
+    rect->setTopLeftPos(QPointF(100, 100));
+    rect->setBottomRightPos(QPointF(600, 400));
+    PaintSettingsAnimator* const fill = rect->getFillSettings();
+    fill->setPaintType(PaintType::flat);
+    fill->setCurrentColor(Qt::red);
+    scene->addContained(rect);
+    scene->addBoxToSelection(rect.get());
+    document().actionFinished();
+    const auto dock = window().findChild<FillStrokeSettingsWidget*>();
+    ASSERT_NE(dock, nullptr);
+    ColorSettingsWidget* const editor = dock->colorEditor();
+    ASSERT_EQ(editor->target(), fill->getColorAnimator());
+    const int sets = scene->getUndoRedoStack()->undoSetCount();
+
+    // green full, no fill, flat again, then a colour typed
+    const auto green = editor->strip(ColorParameter::green);
+    dragAlong(green, {green->width() / 2, green->width() + 10});
+    QTest::mouseClick(dock->button(FillStrokeSettingsWidget::none), Qt::LeftButton);
+    QTest::mouseClick(dock->button(FillStrokeSettingsWidget::flat), Qt::LeftButton);
+    QLineEdit* const hex = editor->hexField();
+    QTest::mouseClick(hex, Qt::LeftButton);
+    hex->selectAll();
+    QTest::keyClicks(hex, "#00aa00");
+    QTest::keyClick(hex, Qt::Key_Return);
+    const QStringList states = {"#ffff0000", "#ffffff00", "none", "#ffffff00", "#ff00aa00"};
+    ASSERT_EQ(scene->getUndoRedoStack()->undoSetCount(), sets + states.count() - 1);
+    const auto state = [fill]() {
+        return fill->getPaintType() == PaintType::none ? QString("none")
+                                                       : fill->getColor().name(QColor::HexArgb);
+    };
+    ASSERT_EQ(state(), states.last());
+    EXPECT_EQ(panelDisagreements(*dock, *fill), QStringList());
+
+    // undone from the Edit menu, whose entry carries the name of what it undoes, and done
+    // again by the key
+    const auto undoEntry = [this]() -> QAction* {
+        for (QAction* const entry :
+             kelotest::menuEntry(window().menuBar(), {"Edit"})->menu()->actions()) {
+            if (entry->text().startsWith("Undo"))
+                return entry;
+        }
+        return nullptr;
+    };
+    const auto check = [&](const char* step, const int expected) {
+        settle();
+        SCOPED_TRACE(QString("%1 to %2").arg(step, states.at(expected)).toStdString());
+        ASSERT_EQ(state(), states.at(expected));
+        EXPECT_EQ(panelDisagreements(*dock, *fill), QStringList());
+    };
+    for (int i = states.count() - 2; i >= 0; i--) {
+        QAction* const entry = undoEntry();
+        ASSERT_TRUE(entry && entry->isEnabled());
+        entry->trigger();
+        check("Edit > Undo", i);
+    }
+    for (int i = 1; i < states.count(); i++) {
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        check("Ctrl+Shift+Z", i);
+    }
 }
 
 TEST_F(MainWindowTest, ABookmarkedColourIsSavedWithTheProject)
