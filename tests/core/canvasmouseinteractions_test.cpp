@@ -501,3 +501,18 @@ TEST_F(DispatchFixture, APressOnThePivotSelectsItAndTheDragMovesOnlyThePivot)
 }
 
 } // namespace
+
+TEST_F(DispatchFixture, ADrawnRectanglesCornerDragsInThePointTool)
+{
+    setMode(CanvasMode::rectCreate);
+    input.drag(QPointF(100, 50), QPointF(140, 90));
+    ASSERT_EQ(scene->getSelectedBoxes().count(), 1);
+    const auto rect = dynamic_cast<RectangleBox*>(scene->getSelectedBoxes().first());
+    ASSERT_TRUE(rect);
+    setMode(CanvasMode::pointTransform);
+    beginGesture();
+    input.drag(QPointF(140, 90), QPointF(160, 120));
+    EXPECT_EQ(rect->getTopLeftPoint()->getAbsolutePos(), QPointF(100, 50));
+    EXPECT_EQ(rect->getBottomRightPoint()->getAbsolutePos(), QPointF(160, 120));
+    endGestureAndUndo();
+}

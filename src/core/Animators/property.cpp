@@ -486,8 +486,8 @@ void Property::prp_drawCanvasControls(kCanvas* canvas, const CanvasMode mode, co
 void Property::prp_setDrawingOnCanvasEnabled(bool enabled)
 {
     mDrawingOnCanvas = enabled;
-    if (mParent)
-        mParent->prp_updateCanvasProps();
+    // a box lists its own points too, and may be given them before it has a parent
+    prp_updateCanvasProps();
 }
 
 int Property::prp_absFrameToRelFrame(int absFrame) const
