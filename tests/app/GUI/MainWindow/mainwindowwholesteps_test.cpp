@@ -41,6 +41,7 @@
 #include <QTest>
 
 #include <functional>
+#include <optional>
 
 namespace {
 
@@ -377,22 +378,23 @@ QString difference(const QString& now, const QString& expected)
     return text;
 }
 
-// Undoes every step back to the start and redoes them all, each state as the target had it.
-void expectUndoAndRedoRetrace(WholeStepTest& test, const QStringList& states,
-                              const std::function<QString()>& now,
-                              const std::function<void(bool)>& undo)
+// The target as it was at a point of its history.
+void expectState(WholeStepTest& t, const QString& expected, const std::string& when)
+{
+    const QString state = describe(*t.target);
+    EXPECT_TRUE(state == expected) << when << difference(state, expected).toStdString();
+}
+
+// Undoes from the last state back to the first and redoes them all.
+void expectUndoAndRedoRetrace(WholeStepTest& t, const QStringList& states)
 {
     for (int i = states.count() - 2; i >= 0; i--) {
-        undo(true);
-        const QString state = now();
-        EXPECT_TRUE(state == states.at(i))
-            << "after undoing back to state " << i << difference(state, states.at(i)).toStdString();
+        t.undo(true);
+        expectState(t, states.at(i), "after undoing back to state " + std::to_string(i));
     }
     for (int i = 1; i < states.count(); i++) {
-        undo(false);
-        const QString state = now();
-        EXPECT_TRUE(state == states.at(i))
-            << "after redoing to state " << i << difference(state, states.at(i)).toStdString();
+        t.undo(false);
+        expectState(t, states.at(i), "after redoing to state " + std::to_string(i));
     }
 }
 
@@ -412,51 +414,66 @@ Step addKeyAt(const int frame, QrealAnimator* (WholeStepTest::*number)(Rectangle
             }};
 }
 
+using T = WholeStepTest;
+
+// the source's opacity keyed at 3: what a paste copies
+void keyedSource(T& t)
+{
+    t.scene->anim_setAbsFrame(3);
+    t.opacity(t.source)->anim_setRecording(true);
+    t.opacity(t.source)->setCurrentBaseValue(40);
+    t.scene->anim_setAbsFrame(0);
+}
+
+// the source's fill colour and outline width keyed at 0 and 10: what a pick copies
+void paintedSource(T& t)
+{
+    PaintSettingsAnimator* const fill = t.source->getFillSettings();
+    fill->getColorAnimator()->anim_setRecording(true);
+    t.width(t.source)->anim_setRecording(true);
+    t.scene->anim_setAbsFrame(10);
+    fill->setCurrentColor(Qt::yellow);
+    t.source->getStrokeSettings()->setCurrentStrokeWidth(8);
+    t.scene->anim_setAbsFrame(0);
+    fill->setCurrentColor(Qt::blue);
+    t.source->getStrokeSettings()->setCurrentStrokeWidth(2);
+}
+
+Step pasteOpacity()
+{
+    return {"Paste of the source's opacity", [](T& t) {
+                t.fromRowMenu(t.opacity(t.source), {"Copy"});
+                t.fromRowMenu(t.opacity(t.target), {"Paste"});
+            }};
+}
+
+Step pasteEffects()
+{
+    return {"Paste of the source's raster effects", [](T& t) {
+                t.fromRowMenu(t.source->getRasterEffectCollection(), {"Copy"});
+                t.fromRowMenu(t.target->getRasterEffectCollection(), {"Paste"});
+            }};
+}
+
+Step insert(const QString& effect)
+{
+    return {"Insert " + effect, [effect](T& t) {
+                t.fromCanvasMenu(t.target, {"Raster Effects", effect});
+            }};
+}
+
+Step pickWith(const Qt::KeyboardModifiers modifiers)
+{
+    return {QString("pick with modifiers %1").arg(int(modifiers)),
+            [modifiers](T& t) { t.pick(modifiers); }};
+}
+
 // Edits that hold keys and effects, then a Paste from the row menu or a pick of paint through
 // the canvas, which replaces what the property holds whole: undo back to the start and redo to
 // the end give each state the target had, keys, values, expressions and effects alike.
 TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
 {
     using T = WholeStepTest;
-    const auto keyOpacity = [](T& t, RectangleBox* box, const int frame, const qreal value) {
-        t.scene->anim_setAbsFrame(frame);
-        t.opacity(box)->anim_setRecording(true);
-        t.opacity(box)->setCurrentBaseValue(value);
-    };
-    const auto pasteOpacity = Step{"Paste of the source's opacity", [](T& t) {
-                                       t.fromRowMenu(t.opacity(t.source), {"Copy"});
-                                       t.fromRowMenu(t.opacity(t.target), {"Paste"});
-                                   }};
-    const auto pasteEffects =
-        Step{"Paste of the source's raster effects", [](T& t) {
-                 t.fromRowMenu(t.source->getRasterEffectCollection(), {"Copy"});
-                 t.fromRowMenu(t.target->getRasterEffectCollection(), {"Paste"});
-             }};
-    const auto keyedSource = [keyOpacity](T& t) {
-        keyOpacity(t, t.source, 3, 40);
-        t.scene->anim_setAbsFrame(0);
-    };
-    const auto insert = [](const QString& effect) {
-        return Step{"Insert " + effect, [effect](T& t) {
-                        t.fromCanvasMenu(t.target, {"Raster Effects", effect});
-                    }};
-    };
-    const auto pickWith = [](const Qt::KeyboardModifiers modifiers) {
-        return Step{QString("pick with modifiers %1").arg(int(modifiers)),
-                    [modifiers](T& t) { t.pick(modifiers); }};
-    };
-    // the source's paint keyed at 0 and 10, the outline a gradient or a brush's
-    const auto paintedSource = [](T& t) {
-        PaintSettingsAnimator* const fill = t.source->getFillSettings();
-        fill->getColorAnimator()->anim_setRecording(true);
-        t.width(t.source)->anim_setRecording(true);
-        t.scene->anim_setAbsFrame(10);
-        fill->setCurrentColor(Qt::yellow);
-        t.source->getStrokeSettings()->setCurrentStrokeWidth(8);
-        t.scene->anim_setAbsFrame(0);
-        fill->setCurrentColor(Qt::blue);
-        t.source->getStrokeSettings()->setCurrentStrokeWidth(2);
-    };
     const auto colourKeys = [](const int from, const int to) {
         return QList<Step>{
             {"the fill colour's record button",
@@ -487,8 +504,8 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
          {addKeyAt(0, &T::opacity),
           addKeyAt(10, &T::opacity),
           {"key dragged from 10 to 12", [](T& t) { t.dragKey(t.opacity(t.target), 10, 12); }},
-          pasteOpacity}},
-        {"a key's value typed and its handles moved by a second key, then a number pasted",
+          pasteOpacity()}},
+        {"a key's value typed, then a number pasted",
          keyedSource,
          {addKeyAt(0, &T::opacity),
           addKeyAt(8, &T::opacity),
@@ -497,7 +514,7 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
                t.toFrame(8);
                t.type(t.opacity(t.target), 30);
            }},
-          pasteOpacity}},
+          pasteOpacity()}},
         {"a key removed and an expression cleared, then a number pasted",
          [](T& t) {
              t.opacity(t.source)->setExpression(Expression::sCreate(
@@ -510,16 +527,16 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
                t.toFrame(5);
                t.fromFieldMenu(t.opacity(t.target), "Delete Key");
            }},
-          pasteOpacity,
+          pasteOpacity(),
           {"\"Clear Expression\"",
            [](T& t) { t.fromFieldMenu(t.opacity(t.target), "Clear Expression"); }},
           addKeyAt(2, &T::opacity),
-          pasteOpacity}},
+          pasteOpacity()}},
         {"an effect inserted, then another list pasted",
          [](T& t) {
              t.fromCanvasMenu(t.source, {"Raster Effects", "Shadow"});
          },
-         {insert("Blur"), pasteEffects}},
+         {insert("Blur"), pasteEffects()}},
         {"effects inserted, moved and removed, then a list pasted",
          [](T& t) {
              t.fromCanvasMenu(t.source, {"Raster Effects", "Shadow"});
@@ -538,9 +555,9 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
                t.fromRowMenu(t.target->getRasterEffectCollection()->ca_getChildAt<Property>(1),
                              {"Delete Effect(s)"});
            }},
-          pasteEffects,
+          pasteEffects(),
           insert("Blur"),
-          pasteEffects}},
+          pasteEffects()}},
         {"fill keys, then a pick of the fill at the frame", paintedSource,
          colourKeys(5, 8) << pickWith(Qt::NoModifier)},
         {"fill keys, then a pick of the fill with its animation", paintedSource,
@@ -551,7 +568,7 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
         {"width keys, then a pick of the outline with its animation", paintedSource,
          widthKeys + QList<Step>{pickWith(Qt::ControlModifier | Qt::ShiftModifier)}},
         {"a gradient fill and a brushed outline replaced by picks",
-         [paintedSource](T& t) {
+         [](T& t) {
              paintedSource(t);
              t.target->getFillSettings()->setPaintType(PaintType::gradient);
              t.target->getFillSettings()->setGradient(t.scene->createNewGradient());
@@ -577,9 +594,7 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
             ASSERT_GT(stack()->undoSetCount(), sets) << "the step recorded nothing";
             states << describe(*target);
         }
-        expectUndoAndRedoRetrace(
-            *this, states, [this]() { return describe(*target); },
-            [this](const bool back) { undo(back); });
+        expectUndoAndRedoRetrace(*this, states);
         // the next case starts from fresh boxes
         scene->removeAllContained();
         document().actionFinished();
@@ -587,6 +602,128 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
         target = addBox(1100, Qt::green);
         settleAll();
     }
+}
+
+// A seeded run of the same kinds of step drawn at random, with undos and redos among them:
+// after each, the target is as it was at that point of its history, and at the end undo and
+// redo walk the whole history again.
+TEST_F(WholeStepTest, ARandomRunOfEditsUndosAndRedosGivesBackEveryStateTheTargetHad)
+{
+    keyedSource(*this);
+    paintedSource(*this);
+    fromCanvasMenu(source, {"Raster Effects", "Shadow"});
+    toFrame(0);
+    document().actionFinished();
+    stack()->clear();
+    QRandomGenerator random(73);
+    const auto frame = [&random]() { return int(random.bounded(20)); };
+    // a frame of the number's keys, or -1 when it has none
+    const auto keyed = [&random](const QrealAnimator* number) {
+        const auto& groups = number->anim_getKeys().groups();
+        if (groups.empty())
+            return -1;
+        return groups[random.bounded(int(groups.size()))].getFrame();
+    };
+    QrealAnimator* (T::*const numbers[])(RectangleBox*) const = {&T::opacity, &T::width, &T::red};
+    const Qt::KeyboardModifiers modifiers[] = {Qt::NoModifier, Qt::ControlModifier,
+                                               Qt::ShiftModifier,
+                                               Qt::ControlModifier | Qt::ShiftModifier};
+    // the step drawn, or none when it cannot be taken now
+    const auto draw = [&]() -> std::optional<Step> {
+        QrealAnimator* (T::*const number)(RectangleBox*) const = numbers[random.bounded(3)];
+        const QrealAnimator* const onTarget = (this->*number)(target);
+        switch (random.bounded(8)) {
+        case 0: {
+            const int f = frame();
+            if (onTarget->anim_getKeyAtRelFrame(f))
+                return std::nullopt;
+            return addKeyAt(f, number);
+        }
+        case 1: {
+            const int from = keyed(onTarget);
+            const int to = frame();
+            if (from < 0 || onTarget->anim_getKeyAtRelFrame(to))
+                return std::nullopt;
+            return Step{QString("key dragged from %1 to %2").arg(from).arg(to),
+                        [=](T& t) { t.dragKey((t.*number)(t.target), from, to); }};
+        }
+        case 2: {
+            const int at = keyed(onTarget);
+            if (at < 0)
+                return std::nullopt;
+            return Step{QString("\"Delete Key\" at %1").arg(at), [=](T& t) {
+                            t.toFrame(at);
+                            t.fromFieldMenu((t.*number)(t.target), "Delete Key");
+                        }};
+        }
+        case 3: {
+            const int f = frame();
+            const qreal value = random.bounded(100) / 100.;
+            return Step{QString("%1 typed at %2").arg(value).arg(f), [=](T& t) {
+                            t.toFrame(f);
+                            t.type((t.*number)(t.target), value);
+                        }};
+        }
+        case 4:
+            // an empty list shows no row to paste on
+            if (random.bounded(2) && target->getRasterEffectCollection()->ca_hasChildren())
+                return pasteEffects();
+            return pasteOpacity();
+        case 5:
+            return insert(random.bounded(2) ? "Blur" : "Shadow");
+        case 6: {
+            RasterEffectCollection* const effects = target->getRasterEffectCollection();
+            if (!effects->ca_hasChildren())
+                return std::nullopt;
+            const int index = random.bounded(effects->ca_getNumberOfChildren());
+            return Step{QString("\"Delete Effect(s)\" on effect %1").arg(index), [=](T& t) {
+                            t.fromRowMenu(effects->ca_getChildAt<Property>(index),
+                                          {"Delete Effect(s)"});
+                        }};
+        }
+        default:
+            return pickWith(modifiers[random.bounded(4)]);
+        }
+    };
+    QStringList history{describe(*target)};
+    int at = 0;
+    // the history keeps 51 sets: the whole run stays within them
+    for (int i = 0; i < 60 && history.count() < 50; i++) {
+        const int kind = random.bounded(10);
+        if (kind < 2 && at > 0) {
+            SCOPED_TRACE(i);
+            undo(true);
+            expectState(*this, history.at(--at), "after an undo");
+            continue;
+        }
+        if (kind < 4 && at < history.count() - 1) {
+            SCOPED_TRACE(i);
+            undo(false);
+            expectState(*this, history.at(++at), "after a redo");
+            continue;
+        }
+        const auto step = draw();
+        if (!step)
+            continue;
+        SCOPED_TRACE((QString::number(i) + ": " + step->what).toStdString());
+        const QString before = stack()->undoText();
+        const int sets = stack()->undoSetCount();
+        step->act(*this);
+        if (HasFatalFailure())
+            return;
+        // a value typed over the same value is no edit
+        if (stack()->undoSetCount() == sets && stack()->undoText() == before) {
+            expectState(*this, history.at(at), "after a step that changed nothing");
+            continue;
+        }
+        history = history.mid(0, ++at);
+        history << describe(*target);
+    }
+    while (at < history.count() - 1) {
+        undo(false);
+        ++at;
+    }
+    expectUndoAndRedoRetrace(*this, history);
 }
 
 } // namespace
