@@ -542,8 +542,8 @@ TEST_F(WholeStepTest, UndoPastAWholeStepGivesBackEveryStateTheTargetHad)
              t.fromCanvasMenu(t.source, {"Raster Effects", "Shadow"});
          },
          {insert("Blur"),
-          insert("Motion Blur"),
-          {"Motion Blur dragged before Blur",
+          insert("Shadow"),
+          {"Shadow dragged before Blur",
            [](T& t) {
                RasterEffectCollection* const effects = t.target->getRasterEffectCollection();
                Property* const moved = effects->ca_getChildAt<Property>(1);
@@ -689,14 +689,14 @@ TEST_F(WholeStepTest, ARandomRunOfEditsUndosAndRedosGivesBackEveryStateTheTarget
     int at = 0;
     // the history keeps 51 sets: the whole run stays within them
     for (int i = 0; i < 60 && history.count() < 50; i++) {
-        const int kind = random.bounded(10);
-        if (kind < 2 && at > 0) {
+        const int kind = random.bounded(20);
+        if (kind < 5 && at > 0) {
             SCOPED_TRACE(i);
             undo(true);
             expectState(*this, history.at(--at), "after an undo");
             continue;
         }
-        if (kind < 4 && at < history.count() - 1) {
+        if (kind < 9 && at < history.count() - 1) {
             SCOPED_TRACE(i);
             undo(false);
             expectState(*this, history.at(++at), "after a redo");
