@@ -1,5 +1,4 @@
 #include "property.h"
-#include "recordobjects.h"
 
 #include "Boxes/kboxorsound.h"
 #include "MovablePoints/pointshandler.h"
@@ -11,6 +10,7 @@
 #include "complexanimator.h"
 #include "document.h"
 #include "propertyclipboard.h"
+#include "recordobjects.h"
 #include "typemenu.h"
 
 #include <QDomElement>
