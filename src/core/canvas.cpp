@@ -315,6 +315,10 @@ void Canvas::addToSelectedProps(Property* prop)
         removeFromSelectedProps(prop);
         prop->prp_setSelected(false);
     });
+    // A property goes with its box once no undo step holds the box: the next selection
+    // would call into what is left of it.
+    *conn << connect(prop, &QObject::destroyed, this,
+                     [this, prop]() { removeFromSelectedProps(prop); });
 }
 
 void Canvas::removeFromSelectedProps(Property* prop)

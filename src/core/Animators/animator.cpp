@@ -6,6 +6,7 @@
 #include "ReadWrite/kwritestream.h"
 #include "complexanimator.h"
 #include "complexkey.h"
+#include "recordobjects.h"
 #include "simplemath.h"
 #include "svgexporter.h"
 #include "svgexporthelpers.h"
@@ -736,6 +737,10 @@ void Animator::prp_setupTreeViewMenu(TypeMenu<Property>* menu)
 void Animator::anim_writeKeys(kWriteStream& dst, const std::size_t keySize) const
 {
     dst << keyList().count();
+    if (RecordObjects::sNoting()) {
+        const auto keys = keyList().keysCopy();
+        RecordObjects::sNoteKeys(this, {keys.begin(), keys.end()});
+    }
     // Each key lies apart on the heap: the keys are asked for a few ahead so that
     // their loads overlap.
     const auto& groups = keyList().groups();
@@ -752,17 +757,23 @@ void Animator::anim_readKeys(kReadStream& src)
 {
     // every kind of key holds at least its frame
     const int count = src.readCount(sizeof(qint32), "key");
-    // every key is read before any joins: a damaged record adds none
-    std::vector<std::shared_ptr<Key>> keys;
-    keys.reserve(size_t(count));
-    for (int i = 0; i < count; i++) {
-        keys.push_back(anim_createKey());
-        keys.back()->readKey(src);
-    }
     // A record read over keys (a paste, or its undo) stands for the whole animator: the keys
     // there go, or a paste would pile its keys on them and its undo leave them behind.
-    for (const auto& key : keyList().keysCopy())
-        anim_removeKey(key);
+    const auto removeKeys = [this]() {
+        for (const auto& key : keyList().keysCopy())
+            anim_removeKey(key);
+    };
+    // The keys the record was written from, when it is read back for undo: the steps around
+    // it hold them. They may stand in the list still, and a key changes frame only out of it.
+    std::vector<std::shared_ptr<Key>> keys = RecordObjects::sKeysFor(this, count);
+    if (!keys.empty())
+        removeKeys();
+    // every key is read before any joins: a damaged record adds none
+    for (int i = int(keys.size()); i < count; i++)
+        keys.push_back(anim_createKey());
+    for (const auto& key : keys)
+        key->readKey(src);
+    removeKeys();
     if (count == 0) {
         // recording as a file gives it, so that a record read back is the animator as it was
         if (!toComplexAnimator())

@@ -9,6 +9,7 @@
 #include "complexanimator.h"
 #include "kmimedata.h"
 #include "namefixer.h"
+#include "recordobjects.h"
 #include "typemenu.h"
 
 #include <QDomElement>
@@ -256,6 +257,8 @@ public:
     {
         const auto& children = this->ca_getChildren();
         dst << int(children.count());
+        if (RecordObjects::sNoting())
+            RecordObjects::sNoteChildren(this, children);
         for (const auto& child : children) {
             const auto future = dst.planFuturePos();
             TWriteType(static_cast<T*>(child.get()), dst);
@@ -269,11 +272,15 @@ public:
         // each child record ends with its tree-view state from version 19 on, an
         // int at least
         const int count = src.readCount(src.klFileVersion() > 18 ? sizeof(int) : 0, "child");
+        // the children the record was written from, when it is read back for undo
+        const auto held = RecordObjects::sChildrenFor(this, count);
         this->ca_removeAllChildren();
         for (int i = 0; i < count; i++) {
             const auto future = src.readFuturePos();
             try {
-                const auto child = TReadTypeAndCreate(src);
+                qsptr<T> child = TReadTypeAndCreate(src);
+                if (!held.isEmpty() && typeid(*held.at(i)) == typeid(*child))
+                    child = held.at(i).template staticCast<T>();
                 child->prp_readProperty(src);
                 this->readInsert(child);
             } catch (const std::exception& e) {

@@ -10,6 +10,7 @@
 #include "complexanimator.h"
 #include "document.h"
 #include "propertyclipboard.h"
+#include "recordobjects.h"
 #include "typemenu.h"
 
 #include <QDomElement>
@@ -631,18 +632,27 @@ bool Property::prp_pasteAction()
 
 namespace {
 
-// the property's own record: the rows' expanded state is no edit, and undo leaves it alone
-QByteArray wholeRecord(const Property& property)
+// The property's own record, with the keys and children it was written from: read back, it
+// gives those very objects back, so that the steps recorded around a whole step still act on
+// the property. The rows' expanded state is no edit, and undo leaves it alone.
+struct WholeRecord
 {
-    return kWriteStream::sWriteTabled(
-        [&property](kWriteStream& dst) { property.prp_writeProperty_impl(dst); });
-}
+    explicit WholeRecord(const Property& property)
+    {
+        const RecordObjects::Noting noting(fObjects);
+        fBytes = kWriteStream::sWriteTabled(
+            [&property](kWriteStream& dst) { property.prp_writeProperty_impl(dst); });
+    }
+    void readInto(Property& property) const
+    {
+        const RecordObjects::Reusing reusing(fObjects);
+        kReadStream::sReadTabled(
+            fBytes, [&property](kReadStream& src) { property.prp_readProperty_impl(src); });
+    }
 
-void readWholeRecord(Property& property, const QByteArray& record)
-{
-    kReadStream::sReadTabled(
-        record, [&property](kReadStream& src) { property.prp_readProperty_impl(src); });
-}
+    QByteArray fBytes;
+    RecordObjects fObjects;
+};
 
 } // namespace
 
@@ -651,7 +661,7 @@ void Property::prp_wholeChangeAction(const QString& name, const std::function<vo
     // Each undo and redo swaps the record it holds with the property's own. What the edit
     // leaves is taken at the first undo, not now: a read settles some parts (a scene
     // gradient, an expression) only once the action is over.
-    const auto held = std::make_shared<QByteArray>(wholeRecord(*this));
+    const auto held = std::make_shared<WholeRecord>(*this);
     {
         std::optional<UndoBlockGuard> block;
         if (mParentScene)
@@ -660,13 +670,13 @@ void Property::prp_wholeChangeAction(const QString& name, const std::function<vo
             edit();
         } catch (...) {
             // no step is recorded for it, so nothing of a failed edit may stay
-            readWholeRecord(*this, *held);
+            held->readInto(*this);
             throw;
         }
     }
     const auto swap = [this, held]() {
-        QByteArray current = wholeRecord(*this);
-        readWholeRecord(*this, *held);
+        WholeRecord current(*this);
+        held->readInto(*this);
         *held = std::move(current);
     };
     prp_pushUndoRedoName(name);

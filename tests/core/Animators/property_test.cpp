@@ -1,13 +1,16 @@
 #include "menufixture.h"
 #include "testanimators.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Animators/coloranimator.h"
 #include "Animators/comboboxproperty.h"
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
 #include "Animators/qstringanimator.h"
+#include "Boxes/rectanglebox.h"
 #include "propertyclipboard.h"
 #include "typemenu.h"
+#include "undoredostack.h"
 
 #include <QPointer>
 
@@ -208,6 +211,28 @@ TEST_F(SceneFixture, SelectionByRowClicks)
     scene->ca_removeChild(props[3]);
     EXPECT_TRUE(scene->getSelectedProps().isEmpty());
     EXPECT_FALSE(props[3]->prp_isSelected());
+}
+
+// A number selected by a click on its row, whose box is deleted and then let go by the undo
+// history: the selection forgets it, and the next click selects without calling into it.
+TEST_F(SceneFixture, APropertyDestroyedWithItsBoxLeavesTheSelection)
+{
+    auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    const QPointer<Property> opacity = box->getBoxTransformAnimator()->getOpacityAnimator();
+    opacity->prp_selectionChangeTriggered(false);
+    ASSERT_EQ(scene->getSelectedProps(), QList<Property*>{opacity.data()});
+    scene->removeContained(box);
+    box.reset();
+    scene->newUndoRedoSet();
+    scene->getUndoRedoStack()->clear();
+    ASSERT_TRUE(opacity.isNull());
+    EXPECT_TRUE(scene->getSelectedProps().isEmpty());
+
+    const auto other = SelfRef::sCreate<ValAnimator>("other");
+    scene->ca_addChild(other);
+    other->prp_selectionChangeTriggered(false);
+    EXPECT_EQ(scene->getSelectedProps(), QList<Property*>{other.get()});
 }
 
 TEST_F(SceneFixture, SceneAndPathFollowTheAncestry)
