@@ -348,7 +348,10 @@ TEST_F(RenderSoundTest, SoundSettingsAreCheckedBeforeAnythingIsSwitchedOrWritten
         // a muxer may take a codec and write what no reader plays: AAC in WAV decodes for
         // one frame
         {"a container that does not play the codec back",
-         [](OutputSettings& s) { s.outputFormat = av_guess_format("wav", nullptr, nullptr); },
+         [](OutputSettings& s) {
+             s.outputFormat = av_guess_format("wav", nullptr, nullptr);
+             s.videoEnabled = false;
+         },
          "WAV / WAVE (Waveform Audio) cannot hold AAC (Advanced Audio Coding) so that it "
          "plays back"},
         {"rate beyond the mixer",

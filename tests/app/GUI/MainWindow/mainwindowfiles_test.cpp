@@ -1002,7 +1002,8 @@ TEST_F(WindowFiles, AProjectImportedIntoAnOpenOneAddsItsScenes)
     window().loadXklFile(path("a.xkl"));
     EXPECT_EQ(document().getScenes().count(), 5);
     EXPECT_EQ(document().getPath(), "");
-    EXPECT_FALSE(window().fileChangedSinceSaving());
+    // the scenes it added are the open project's now: closing asks before they go
+    EXPECT_TRUE(window().fileChangedSinceSaving());
 }
 
 namespace {
