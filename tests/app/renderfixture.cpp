@@ -9,6 +9,8 @@
 #include "Boxes/circle.h"
 #include "CacheHandlers/sceneframecontainer.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Sound/kindependentsound.h"
+#include "Timeline/durationrectangle.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
@@ -16,8 +18,10 @@
 #include "support/apptestmain.h"
 #include "support/kelotest.h"
 #include "support/questionanswer.h"
+#include "support/soundfiles.h"
 
 #include <QDir>
+#include <QFile>
 #include <QSignalSpy>
 #include <QTimer>
 
@@ -97,6 +101,19 @@ void RenderFixture::addMovingCircle(Canvas* const s, const QList<QPair<int, qrea
     circle->getFillSettings()->setCurrentColor(colour);
     circle->getStrokeSettings()->setPaintType(PaintType::none);
     s->addContained(circle);
+}
+
+void RenderFixture::addTone(Canvas* const s, const int frame)
+{
+    // made once for the program
+    static QTemporaryDir dir;
+    const QString file = dir.filePath("tone.wav");
+    if (!QFile::exists(file))
+        kelotest::makeSound(file, kelotest::SoundSignal::sine, 44100, 2, 2);
+    const auto sound = SelfRef::sCreate<kIndependentSound>();
+    sound->setFilePath(file);
+    s->addContained(sound);
+    sound->getDurationRectangle()->changeFramePosBy(frame);
 }
 
 RenderInstanceSettings* RenderFixture::newJob(const OutputSettings& output,

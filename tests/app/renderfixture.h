@@ -38,6 +38,8 @@ protected:
     // a flat circle whose x follows keys as newScene's does
     static void addMovingCircle(Canvas* scene, const QList<QPair<int, qreal>>& xKeys, qreal y,
                                 qreal radius, const QColor& colour);
+    // A 2 s stereo tone of a file at 44.1 kHz, heard from the scene's frame on.
+    static void addTone(Canvas* scene, int frame);
     // A job of the fixture's scene, kept until the test ends.
     RenderInstanceSettings* newJob(const OutputSettings& output, const QString& destination);
     // Renders the job to its end, and a failure's box after it; its state then.

@@ -125,7 +125,7 @@ TEST_F(Startup, PrintsItsStepsAndOpensOnlyTheFirstArgument)
             EXPECT_TRUE(boxes.first().startsWith("critical ") && boxes.first().endsWith(c.box))
                 << boxes.first().toStdString();
         }
-        EXPECT_EQ(run.driverLines("title "), QStringList{" - kelo"});
+        EXPECT_EQ(run.driverLines("title "), QStringList{"Untitled - kelo"});
     }
 }
 

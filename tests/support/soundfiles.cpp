@@ -26,3 +26,9 @@ QVector<float> kelotest::referenceDecode(const QString& path, const int sampleRa
     std::memcpy(samples.data(), raw.constData(), size_t(samples.size()) * sizeof(float));
     return samples;
 }
+
+double kelotest::decodedSeconds(const QString& path)
+{
+    constexpr int kRate = 44100;
+    return double(referenceDecode(path, kRate, 1).size()) / kRate;
+}

@@ -23,6 +23,8 @@ void makeSound(const QString& path, SoundSignal signal, int sampleRate, int chan
 
 // The whole file decoded by the tool to interleaved float at the rate with the channels.
 QVector<float> referenceDecode(const QString& path, int sampleRate = 44100, int channels = 2);
+// How much of the file the tool decodes, in seconds.
+double decodedSeconds(const QString& path);
 
 } // namespace kelotest
 

@@ -2,6 +2,7 @@
 
 #include "CacheHandlers/samples.h"
 #include "exceptions.h"
+#include "outputreadback.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -232,6 +233,23 @@ void EncoderOutput::sCheckSettings(const OutputSettings& output, const RenderSet
         checkAudio(output);
     if (render.videoFps <= 0)
         RuntimeThrow("Frame rate " + QString::number(render.videoFps) + " is not above 0");
+}
+
+void EncoderOutput::sCheckPlaysBack(const OutputSettings& output, const QString& destination,
+                                    const bool audio)
+{
+    const AVOutputFormat* const muxer = sMuxerFor(output, destination);
+    const auto checkStream = [muxer](const AVCodec* const codec) {
+        const QString problem = OutputReadBack::sProblem(muxer, codec);
+        if (!problem.isEmpty())
+            RuntimeThrow(QString(muxer->long_name) + " cannot hold " + codec->long_name +
+                         " so that it plays back (" + problem +
+                         "): choose another codec in the job's output settings");
+    };
+    if (output.videoEnabled && output.videoCodec)
+        checkStream(output.videoCodec);
+    if (audio)
+        checkStream(output.audioCodec);
 }
 
 bool EncoderOutput::sAudioWanted(const OutputSettings& output, const QString& destination)

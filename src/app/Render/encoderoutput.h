@@ -112,6 +112,11 @@ public:
     static const AVOutputFormat* sMuxerFor(const OutputSettings& output,
                                            const QString& destination);
 
+    // Throws, saying why, when a stream the file gets would not play back from it: a muxer
+    // may take a codec it writes no readable file of.
+    static void sCheckPlaysBack(const OutputSettings& output, const QString& destination,
+                                bool audio);
+
     // Whether the muxer takes the sound the settings ask for.
     static bool sAudioWanted(const OutputSettings& output, const QString& destination);
 

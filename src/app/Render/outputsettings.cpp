@@ -155,3 +155,18 @@ uint64_t OutputSettings::sGetChannelLayout(const QString& name)
     }
     return AV_CH_LAYOUT_STEREO;
 }
+
+QStringList OutputSettings::sExtensionsFor(const AVOutputFormat* const format,
+                                           const AVCodec* const videoCodec)
+{
+    const QStringList all = QString(format->extensions).split(',', Qt::SkipEmptyParts);
+    if (!videoCodec || QString(format->name) != "image2")
+        return all;
+    QStringList own;
+    for (const QString& extension : all) {
+        const QByteArray name = ("frame." + extension).toUtf8();
+        if (av_guess_codec(format, nullptr, name, nullptr, AVMEDIA_TYPE_VIDEO) == videoCodec->id)
+            own << extension;
+    }
+    return own.isEmpty() ? all : own;
+}

@@ -3,6 +3,7 @@
 
 #include <QMap>
 #include <QString>
+#include <QStringList>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -43,6 +44,10 @@ struct OutputSettings
 
     static const QMap<int, QString> sSampleFormatNames;
     static const QMap<uint64_t, QString> sChannelLayoutNames;
+
+    // The format's file name extensions; an image sequence's are those of its image encoder,
+    // whose files are read by their name.
+    static QStringList sExtensionsFor(const AVOutputFormat* format, const AVCodec* videoCodec);
 
     // "Unrecognized" for a mask without a name, 0 included
     static QString sGetChannelLayoutName(uint64_t layout);

@@ -50,6 +50,7 @@ void RenderInstanceSettings::setTargetCanvas(Canvas* const scene, const bool upd
     mTargetScene = scene;
     mSceneConn.clear();
     emit targetCanvasChanged(scene);
+    emit settingsChanged();
     if (!scene)
         return;
     if (!hadScene && updateSettings) {
@@ -68,6 +69,9 @@ void RenderInstanceSettings::setTargetCanvas(Canvas* const scene, const bool upd
 
 void RenderInstanceSettings::followScene(Canvas* const scene)
 {
+    // a deleted scene leaves the job without one: its entry shows so at once
+    mSceneConn << connect(scene, &QObject::destroyed, this,
+                          [this] { emit targetCanvasChanged(nullptr); });
     mSceneConn << connect(scene, &Canvas::dimensionsChanged, this,
                           [this](const int width, const int height) {
                               RenderSettings& s = mRenderSettings;
@@ -91,15 +95,34 @@ QString RenderInstanceSettings::getName() const
     return mTargetScene ? mTargetScene->prp_getName() : QStringLiteral("-none-");
 }
 
+void RenderInstanceSettings::setOutputDestination(const QString& path)
+{
+    mOutputDestination = path;
+    emit settingsChanged();
+}
+
+void RenderInstanceSettings::setRenderSettings(const RenderSettings& settings)
+{
+    mRenderSettings = settings;
+    emit settingsChanged();
+}
+
+void RenderInstanceSettings::setOutputSettings(const OutputSettings& settings)
+{
+    mOutputSettings = settings;
+    emit settingsChanged();
+}
+
 void RenderInstanceSettings::setOutputSettingsProfile(OutputSettingsProfile* const profile)
 {
     mProfile = profile;
     mProfileConn.clear();
-    if (!profile)
-        return;
-    mProfileConn << connect(profile, &OutputSettingsProfile::changed, this,
-                            [this, profile]() { mOutputSettings = profile->getSettings(); });
-    mOutputSettings = profile->getSettings();
+    if (profile) {
+        mProfileConn << connect(profile, &OutputSettingsProfile::changed, this,
+                                [this, profile]() { setOutputSettings(profile->getSettings()); });
+        mOutputSettings = profile->getSettings();
+    }
+    emit settingsChanged();
 }
 
 void RenderInstanceSettings::setCurrentState(const RenderState state, const QString& text)

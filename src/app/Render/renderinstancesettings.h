@@ -38,13 +38,14 @@ public:
     QString getName() const;
 
     const QString& getOutputDestination() const { return mOutputDestination; }
-    void setOutputDestination(const QString& path) { mOutputDestination = path; }
+    // each setter tells settingsChanged
+    void setOutputDestination(const QString& path);
     RenderSettings& getRenderSettings() { return mRenderSettings; }
     const RenderSettings& getRenderSettings() const { return mRenderSettings; }
-    void setRenderSettings(const RenderSettings& settings) { mRenderSettings = settings; }
+    void setRenderSettings(const RenderSettings& settings);
     OutputSettings& getOutputSettings() { return mOutputSettings; }
     const OutputSettings& getOutputSettings() const { return mOutputSettings; }
-    void setOutputSettings(const OutputSettings& settings) { mOutputSettings = settings; }
+    void setOutputSettings(const OutputSettings& settings);
 
     OutputSettingsProfile* getOutputSettingsProfile() const { return mProfile.data(); }
     // null only unbinds; the output settings stay
@@ -70,6 +71,9 @@ signals:
     void renderFrameChanged(int frame);
     // also when a project's job finds its scene once the whole file is read
     void targetCanvasChanged(Canvas* scene);
+    // what the job saves changed through a setter or its profile: scene, destination,
+    // settings or profile; not its state nor what follows the scene's size and rate
+    void settingsChanged();
 
 private:
     void followScene(Canvas* scene);

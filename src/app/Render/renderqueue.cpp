@@ -13,6 +13,9 @@ constexpr int kLeastJobRecord = 4 + 4 + 4 + 64 + 42 + 4 + 4 + 4 + 1;
 
 } // namespace
 
+const char* const RenderQueue::sNoSceneText =
+    "No scene to render: choose one in the job's render settings";
+
 RenderQueue::RenderQueue(RenderHandler* const handler, QObject* const parent)
     : QObject(parent), mHandler(handler)
 {
@@ -93,9 +96,11 @@ RenderInstanceSettings* RenderQueue::addJob(std::unique_ptr<RenderInstanceSettin
     connect(added, &RenderInstanceSettings::stateChanged, this,
             [this, added](const RenderState state) {
                 if (state == RenderState::finished)
-                    setChecked(added, false);
+                    check(indexOf(added), false);
             });
+    connect(added, &RenderInstanceSettings::settingsChanged, this, &RenderQueue::edited);
     emit jobAdded(added);
+    emit edited();
     return added;
 }
 
@@ -103,6 +108,7 @@ void RenderQueue::removeJobs(const QList<RenderInstanceSettings*>& jobs)
 {
     if (mCurrentJob && jobs.contains(mCurrentJob.data()))
         stopRendering();
+    bool removed = false;
     for (int i = jobs.count() - 1; i >= 0; i--) {
         RenderInstanceSettings* const job = jobs.at(i);
         const int index = indexOf(job);
@@ -113,8 +119,11 @@ void RenderQueue::removeJobs(const QList<RenderInstanceSettings*>& jobs)
         // job's end finds it there
         const std::unique_ptr<RenderInstanceSettings> gone = std::move(mJobs[index].job);
         mJobs.erase(mJobs.begin() + index);
+        removed = true;
     }
     mAwaiting.removeAll(nullptr);
+    if (removed)
+        emit edited();
 }
 
 void RenderQueue::clearRenderQueue()
@@ -138,8 +147,16 @@ void RenderQueue::setChecked(RenderInstanceSettings* const job, const bool check
     const int index = indexOf(job);
     if (index < 0 || mJobs[index].checked == checked)
         return;
+    check(index, checked);
+    emit edited();
+}
+
+void RenderQueue::check(const int index, const bool checked)
+{
+    if (index < 0 || mJobs[index].checked == checked)
+        return;
     mJobs[index].checked = checked;
-    emit checkedChanged(job, checked);
+    emit checkedChanged(mJobs[index].job.get(), checked);
 }
 
 void RenderQueue::setRunState(const RunState state)
@@ -163,24 +180,40 @@ RenderInstanceSettings* RenderQueue::currentJob() const
     return mCurrentJob.data();
 }
 
-void RenderQueue::render()
+bool RenderQueue::render()
 {
+    bool any = false;
     for (const Entry& e : mJobs) {
         if (!e.checked)
             continue;
+        any = true;
+        if (!e.job->getTargetCanvas()) {
+            e.job->setCurrentState(RenderState::error, sNoSceneText);
+            continue;
+        }
         mAwaiting << e.job.get();
         e.job->setCurrentState(RenderState::waiting);
     }
     if (!mOwnRender)
         renderNextInstance();
+    return any;
 }
 
 void RenderQueue::renderNextInstance()
 {
     while (!mAwaiting.isEmpty() && mHandler) {
         RenderInstanceSettings* const job = mAwaiting.takeFirst();
-        if (!job || !isChecked(job) || !job->getTargetCanvas())
+        if (!job)
             continue;
+        // checked off, or its scene deleted, while it waited: it says so rather than wait on
+        if (!isChecked(job)) {
+            job->setCurrentState(RenderState::none);
+            continue;
+        }
+        if (!job->getTargetCanvas()) {
+            job->setCurrentState(RenderState::error, sNoSceneText);
+            continue;
+        }
         setRunState(RunState::starting);
         setCurrentJob(job);
         mOwnRender = true;

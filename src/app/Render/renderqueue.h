@@ -16,7 +16,8 @@ class kWriteStream;
 
 // The project's render jobs in their order, each checked or not, and the run that renders
 // the checked ones one after another through the render handler. Owns the jobs; the panel
-// and its entries are views over it. A finished job is unchecked, so the next run skips it.
+// and its entries are views over it. A finished job is unchecked, so the next run skips it;
+// a checked job without a scene fails at once, saying so.
 // Threading: GUI thread only. The end of each job arrives as the file render's signal, on
 // the GUI thread, after the render has put the scene back.
 class RenderQueue : public QObject
@@ -54,8 +55,9 @@ public:
     bool isChecked(const RenderInstanceSettings* job) const;
     void setChecked(RenderInstanceSettings* job, bool checked);
 
-    // Every checked job becomes waiting and joins the run, which renders them in order.
-    void render();
+    // Every checked job becomes waiting and joins the run, which renders them in order; one
+    // without a scene fails instead. False when no job is checked.
+    bool render();
     // Ends the run: the waiting jobs go back to none and the running one is interrupted.
     void stopRendering();
     void clearAwaitingRender();
@@ -90,7 +92,13 @@ public:
         bool mCommitted = false;
     };
 
+    // what a job without a scene fails with
+    static const char* const sNoSceneText;
+
 signals:
+    // Jobs added, removed or checked, or a job's settings changed: what a project saves.
+    // A run's own changes (states, a finished job's check) are not edits.
+    void edited();
     void jobAdded(RenderInstanceSettings* job);
     // before the job is deleted
     void jobRemoved(RenderInstanceSettings* job);
@@ -109,6 +117,8 @@ private:
     int indexOf(const RenderInstanceSettings* job) const;
     void renderNextInstance();
     void setRunState(RunState state);
+    // the check without counting as an edit
+    void check(int index, bool checked);
     void setCurrentJob(RenderInstanceSettings* job);
     void connectHandler();
 

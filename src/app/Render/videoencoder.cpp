@@ -169,6 +169,7 @@ void VideoEncoder::openOutput(RenderInstanceSettings* const job)
     const SoundComposition* const sound = scene->getSoundComposition();
     const bool audio = EncoderOutput::sAudioWanted(mOutputSettings, destination) && sound &&
                        !sound->sounds().isEmpty();
+    EncoderOutput::sCheckPlaysBack(mOutputSettings, destination, audio);
     if (audio) {
         // every scene mixes in the output's format while the job runs, so that the mixed
         // seconds go to the encoder as they are

@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "exceptions.h"
+#include "undoredostack.h"
 #include "zipfileloader.h"
 
 #include <QDomDocument>
@@ -330,6 +331,12 @@ void ProjectOpenGuard::commit()
     for (const auto& scene : qAsConst(mScenes))
         mDocument.removeScene(scene);
     mScenes.clear();
+    // What the read's closing steps recorded (a link resolving its target once the whole
+    // file is read) is no step of the user's: the project opens with no history, unchanged.
+    for (const auto& scene : mDocument.getScenes()) {
+        scene->newUndoRedoSet();
+        scene->getUndoRedoStack()->clear();
+    }
     if (FilesHandler::sInstance) {
         for (const auto& file : qAsConst(oldFiles))
             FilesHandler::sInstance->removeFileHandler(file);

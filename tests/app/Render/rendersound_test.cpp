@@ -115,20 +115,6 @@ protected:
         EXPECT_TRUE(kSoundSettings::sData() == mFormatBefore);
     }
 
-    // A 2 s stereo tone of the file at 44.1 kHz, heard from the scene's frame on.
-    void addTone(Canvas* s, int frame)
-    {
-        // made once for the program
-        static QTemporaryDir dir;
-        const QString file = dir.filePath("tone.wav");
-        if (!QFile::exists(file))
-            kelotest::makeSound(file, kelotest::SoundSignal::sine, 44100, 2, 2);
-        const auto sound = SelfRef::sCreate<kIndependentSound>();
-        sound->setFilePath(file);
-        s->addContained(sound);
-        sound->getDurationRectangle()->changeFramePosBy(frame);
-    }
-
 private:
     kSoundSettingsData mFormatBefore;
 };
@@ -359,6 +345,15 @@ TEST_F(RenderSoundTest, SoundSettingsAreCheckedBeforeAnythingIsSwitchedOrWritten
         {"no channels", [](OutputSettings& s) { s.audioChannelsLayout = 0; },
          "Audio channel layout Unrecognized has no channels"},
         // an encoder that lists no rates still gets no more than the mixer takes
+        // a muxer may take a codec and write what no reader plays: AAC in WAV decodes for
+        // one frame
+        {"a container that does not play the codec back",
+         [](OutputSettings& s) {
+             s.outputFormat = av_guess_format("wav", nullptr, nullptr);
+             s.videoEnabled = false;
+         },
+         "WAV / WAVE (Waveform Audio) cannot hold AAC (Advanced Audio Coding) so that it "
+         "plays back"},
         {"rate beyond the mixer",
          [](OutputSettings& s) {
              s.audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);

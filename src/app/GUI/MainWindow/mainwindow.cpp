@@ -81,12 +81,19 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
     connect(&mDocument, &Document::klFilePathChanged, this, &MainWindow::updateTitle);
     connect(&mDocument, &Document::documentChanged, this,
             [this] { setFileChangedSinceSaving(true); });
-    // bookmarks are saved with the project: closing must not lose them without asking
+    // Bookmarks and scenes are saved with the project: closing must not lose them without
+    // asking. A scene's changes reach the document only while a view shows it; its name is
+    // followed whether shown or not.
     const auto changed = [this] { setFileChangedSinceSaving(true); };
     connect(&mDocument, &Document::bookmarkColorAdded, this, changed);
     connect(&mDocument, &Document::bookmarkColorRemoved, this, changed);
     connect(&mDocument, &Document::bookmarkBrushAdded, this, changed);
     connect(&mDocument, &Document::bookmarkBrushRemoved, this, changed);
+    connect(&mDocument, &Document::sceneCreated, this, [this, changed](Canvas* const scene) {
+        connect(scene, &Property::prp_nameChanged, this, changed);
+        changed();
+    });
+    connect(&mDocument, qOverload<Canvas*>(&Document::sceneRemoved), this, changed);
     connect(&mDocument, &Document::activeSceneSet, this, &MainWindow::onActiveSceneSet);
     connect(&mDocument, &Document::currentBoxChanged, this, &MainWindow::onCurrentBoxChanged);
     connect(&mDocument, &Document::canvasModeSet, this, &MainWindow::onCanvasModeSet);
@@ -99,6 +106,8 @@ MainWindow::MainWindow(Document& document, Actions& actions, QWidget* const pare
 
     BoxSingleWidget::loadStaticPixmaps();
     mRenderQueue = std::make_unique<RenderQueue>(RenderHandler::sInstance);
+    // the jobs are saved with the project too
+    connect(mRenderQueue.get(), &RenderQueue::edited, this, changed);
     BrushSelectionWidget::sPaintContext = BrushSelectionWidget::sCreateNewContext();
     BrushSelectionWidget::sOutlineContext = BrushSelectionWidget::sCreateNewContext();
     setupDocks();
@@ -253,10 +262,11 @@ void MainWindow::clearAll()
     // a render of the project stops before its scenes go
     mTimelineDockWidget->clearAll();
     TaskScheduler::sClearTasks();
-    setFileChangedSinceSaving(false);
     mSelectedObjectsList->setMainTarget(nullptr);
     mRecoveredFrom.clear();
     mDocument.clear();
+    // the jobs and scenes just dropped are no change of a project
+    setFileChangedSinceSaving(false);
     updateTitle();
     mFillStrokeSettings->clearAll();
     mLayoutHandler->clear();

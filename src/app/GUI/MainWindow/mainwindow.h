@@ -92,6 +92,11 @@ public:
     // true when the caller may go on: nothing unsaved, "Close without saving", or "Save"
     // and the project was written
     bool askForSaving();
+    // true when no render of the project runs or the user chose to stop it; the caller
+    // stops it
+    bool askToStopRender();
+    // both questions, before the project is closed or replaced
+    bool askToDropProject();
     bool closeProject();
     void addRecentFile(const QString& path);
     void updateRecentMenu();
@@ -170,6 +175,8 @@ private:
     QString dialogDirectory() const;
     // what the title and the save question call the project
     QString projectName() const;
+    // the file Revert reads again; empty for a project never saved
+    QString revertPath() const;
     void readInPlaceOfProject(const QString& path);
     // true when the project was written
     bool saveProject();
@@ -219,6 +226,7 @@ private:
     QMenuBar* mMenuBar = nullptr;
     QMenu* mFileMenu = nullptr;
     QMenu* mRecentMenu = nullptr;
+    QAction* mRevertEntry = nullptr;
     QMenu* mEditMenu = nullptr;
     QMenu* mObjectMenu = nullptr;
     QMenu* mPathMenu = nullptr;

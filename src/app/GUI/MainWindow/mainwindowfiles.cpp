@@ -140,12 +140,21 @@ QString MainWindow::projectName() const
 {
     if (!mRecoveredFrom.isEmpty())
         return tr("%1 (recovered)").arg(documentName(mRecoveredFrom));
-    return documentName(mDocument.getPath());
+    const QString& path = mDocument.getPath();
+    return path.isEmpty() ? tr("Untitled") : documentName(path);
+}
+
+QString MainWindow::revertPath() const
+{
+    return mRecoveredFrom.isEmpty() ? mDocument.getPath() : mRecoveredFrom;
 }
 
 void MainWindow::openFile(const QString& path)
 {
-    gReported([&]() { readInPlaceOfProject(path); });
+    // a failed open leaves the project as it was, its changed mark too
+    const bool changed = mChangedSinceSaving;
+    if (!gReported([&]() { readInPlaceOfProject(path); }))
+        setFileChangedSinceSaving(changed);
     mDocument.actionFinished();
 }
 
@@ -181,7 +190,7 @@ void MainWindow::readInPlaceOfProject(const QString& path)
 
 void MainWindow::openFileDialog()
 {
-    if (!askForSaving())
+    if (!askToDropProject())
         return;
     showDimOverlay();
     const QString path =
@@ -194,7 +203,11 @@ void MainWindow::openFileDialog()
 
 void MainWindow::revert()
 {
-    openFile(mRecoveredFrom.isEmpty() ? mDocument.getPath() : mRecoveredFrom);
+    // a project never saved has no file to go back to
+    const QString path = revertPath();
+    if (path.isEmpty() || !askToStopRender())
+        return;
+    openFile(path);
 }
 
 void MainWindow::save()
@@ -294,9 +307,29 @@ bool MainWindow::askForSaving()
     return true;
 }
 
+bool MainWindow::askToStopRender()
+{
+    if (mRenderQueue->runState() == RenderQueue::RunState::idle)
+        return true;
+    const int answer = ModalHooks::sQuestion(
+        this, tr("Render", "AskStopRenderDialog_Title"),
+        tr("\"%1\" is being rendered. Stop the render?", "AskStopRenderDialog_Question")
+            .arg(projectName()),
+        {tr("Stop Render", "AskStopRenderDialog_Button"),
+         tr("Cancel", "AskStopRenderDialog_Button")},
+        1);
+    return answer == 0;
+}
+
+bool MainWindow::askToDropProject()
+{
+    // the render stops only once both answers let the caller go on: clearAll stops it
+    return askToStopRender() && askForSaving();
+}
+
 bool MainWindow::closeProject()
 {
-    if (!askForSaving())
+    if (!askToDropProject())
         return false;
     clearAll();
     return true;
@@ -328,7 +361,7 @@ void MainWindow::updateRecentMenu()
         const QString text = path.startsWith(home) ? "~" + path.mid(home.size()) : path;
         // opening a recent project asks for saving as "Open..." does
         mRecentMenu->addAction(text, this, [this, path] {
-            if (askForSaving())
+            if (askToDropProject())
                 openFile(path);
         });
     }
@@ -337,6 +370,9 @@ void MainWindow::updateRecentMenu()
 void MainWindow::updateTitle()
 {
     setWindowTitle(projectName() + (mChangedSinceSaving ? "*" : "") + " - kelo");
+    // the title follows every change of the path: so does what Revert goes back to
+    if (mRevertEntry)
+        mRevertEntry->setEnabled(!revertPath().isEmpty());
 }
 
 void MainWindow::loadKLFile(const QString& path)

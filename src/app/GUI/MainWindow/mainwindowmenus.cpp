@@ -165,22 +165,24 @@ static constexpr int kCtrl = Qt::CTRL;
 static constexpr int kShift = Qt::SHIFT;
 static constexpr int kKeypad = Qt::KeypadModifier;
 
-static void addFileMenu(MainWindow& w, QMenu* const menu, QMenu*& recentMenu)
+static void addFileMenu(MainWindow& w, QMenu* const menu, QMenu*& recentMenu, QAction*& revertEntry)
 {
     const char* const context = "MenuBar_File";
     addRows(w, menu, context,
             {command("New...", kCtrl + Qt::Key_N, &MainWindow::newProject),
              command("Open...", kCtrl + Qt::Key_O, &MainWindow::openFileDialog)});
     recentMenu = menu->addMenu(translated("Open Recent", context));
-    addRows(w, menu, context,
-            {separator(), command("Link...", kCtrl + Qt::Key_L, &MainWindow::linkFile),
-             command("Import File...", kCtrl + Qt::Key_I, &MainWindow::importFile),
-             command("Import Image Sequence...", 0, &MainWindow::importImageSequence), separator(),
-             command("Revert", 0, &MainWindow::revert), separator(),
-             command("Save", kCtrl + Qt::Key_S, &MainWindow::save),
-             command("Save As...", kCtrl + kShift + Qt::Key_S,
-                     [](MainWindow& m) { m.saveFileAs(true); }),
-             command("Save Backup", 0, &MainWindow::saveBackup)});
+    const auto entries =
+        addRows(w, menu, context,
+                {separator(), command("Link...", kCtrl + Qt::Key_L, &MainWindow::linkFile),
+                 command("Import File...", kCtrl + Qt::Key_I, &MainWindow::importFile),
+                 command("Import Image Sequence...", 0, &MainWindow::importImageSequence),
+                 separator(), command("Revert", 0, &MainWindow::revert), separator(),
+                 command("Save", kCtrl + Qt::Key_S, &MainWindow::save),
+                 command("Save As...", kCtrl + kShift + Qt::Key_S,
+                         [](MainWindow& m) { m.saveFileAs(true); }),
+                 command("Save Backup", 0, &MainWindow::saveBackup)});
+    revertEntry = entries.at(3);
     QMenu* const exportMenu = menu->addMenu(translated("Export", context));
     addRows(w, exportMenu, context, {command("Export SVG...", 0, &MainWindow::exportSvg)});
     addRows(w, menu, context,
@@ -278,7 +280,8 @@ void MainWindow::setupMenuBar()
         return mMenuBar->addMenu(translated(title, "MenuBar"));
     };
     mFileMenu = menu("File");
-    addFileMenu(*this, mFileMenu, mRecentMenu);
+    addFileMenu(*this, mFileMenu, mRecentMenu, mRevertEntry);
+    updateTitle();
     mEditMenu = menu("Edit");
     addEditMenu(*this, mEditMenu);
     mObjectMenu = menu("Object");
@@ -434,7 +437,7 @@ void MainWindow::setupDocksMenu()
 
 void MainWindow::newProject()
 {
-    if (!askForSaving())
+    if (!askToDropProject())
         return;
     clearAll();
     SceneSettingsDialog::sNewSceneDialog(mDocument, this);

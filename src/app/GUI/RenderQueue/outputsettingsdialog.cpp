@@ -3,6 +3,7 @@
 #include "GUI/Dialogs/resetcancelok.h"
 #include "GUI/outermostwidget.h"
 #include "GUI/twocolumnlayout.h"
+#include "Render/outputreadback.h"
 #include "sizesetter.h"
 
 #include <QCheckBox>
@@ -94,6 +95,10 @@ QList<FormatCodecs> supportedFormats()
     const QList<AVCodecID> pcm = {
         AV_CODEC_ID_PCM_S16LE, AV_CODEC_ID_PCM_U8,    AV_CODEC_ID_PCM_S24LE, AV_CODEC_ID_PCM_S32LE,
         AV_CODEC_ID_PCM_S64LE, AV_CODEC_ID_PCM_F32LE, AV_CODEC_ID_PCM_F64LE};
+    // AIFF holds big-endian PCM and none of the compressed codecs
+    const QList<AVCodecID> bigEndianPcm = {AV_CODEC_ID_PCM_S16BE, AV_CODEC_ID_PCM_S24BE,
+                                           AV_CODEC_ID_PCM_S32BE, AV_CODEC_ID_PCM_F32BE,
+                                           AV_CODEC_ID_PCM_F64BE};
     const QList<AVCodecID> movieCodecs = {AV_CODEC_ID_H264, AV_CODEC_ID_MPEG4,
                                           AV_CODEC_ID_MPEG2VIDEO, AV_CODEC_ID_HEVC};
     return {
@@ -110,7 +115,7 @@ QList<FormatCodecs> supportedFormats()
         {noCodecs, {AV_CODEC_ID_FLAC}, "*.flac"},
         {noCodecs, pcm + soundCodecs, "*.wav"},
         {noCodecs, oggSound, "*.ogg"},
-        {noCodecs, soundCodecs, "*.aiff"},
+        {noCodecs, bigEndianPcm + soundCodecs, "*.aiff"},
     };
 }
 
@@ -250,6 +255,7 @@ void OutputSettingsDialog::updateAvailableCodecs()
 {
     updateAvailableAudioCodecs();
     updateAvailableVideoCodecs();
+    mCodecsFormat = currentFormat();
 }
 
 void OutputSettingsDialog::followCodecs(QGroupBox* const group, const QComboBox* const codecs)
@@ -261,14 +267,20 @@ void OutputSettingsDialog::followCodecs(QGroupBox* const group, const QComboBox*
 
 void OutputSettingsDialog::refillCodecs(const CodecKind& kind)
 {
-    const QString current = kind.box->currentText();
+    const AVOutputFormat* const format = currentFormat();
+    // another container starts from its own first encoder, as a new job of it does
+    const QString current = format == mCodecsFormat ? kind.box->currentText() : QString();
     kind.box->clear();
     kind.list.clear();
-    const AVOutputFormat* const format = currentFormat();
     if (!format)
         return;
-    const auto offer = [&kind, format](const AVCodec* const codec) {
-        if (!kind.usable(codec) || !muxerTakes(format, codec->id))
+    // A muxer may take a codec it writes no playable file of: the short lists offer only
+    // what plays back. The whole list is FFmpeg's, too long to try each codec at a
+    // container's choice; a job of it that would not play back fails at its start.
+    const bool tried = !mShowAll;
+    const auto offer = [&kind, format, tried](const AVCodec* const codec) {
+        if (!kind.usable(codec) || !muxerTakes(format, codec->id) ||
+            (tried && !OutputReadBack::sPlaysBack(format, codec)))
             return;
         kind.list << codec;
         kind.box->addItem(textOf(codec->long_name));

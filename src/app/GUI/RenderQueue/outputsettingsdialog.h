@@ -96,6 +96,8 @@ private:
     QComboBox* mAudioChannelLayoutsComboBox;
     QCheckBox* mShowAllFormatsAndCodecsCheckBox;
     QMetaObject::Connection mFormatConnection;
+    // the container the codec lists were last filled for
+    const AVOutputFormat* mCodecsFormat = nullptr;
 };
 
 #endif // OUTPUTSETTINGSDIALOG_H

@@ -196,21 +196,6 @@ QString RenderInstanceWidget::nameText() const
     return mNameLabel->text();
 }
 
-QStringList RenderInstanceWidget::sExtensionsFor(const AVOutputFormat* const format,
-                                                 const AVCodec* const videoCodec)
-{
-    const QStringList all = QString(format->extensions).split(',', Qt::SkipEmptyParts);
-    if (!videoCodec || QString(format->name) != "image2")
-        return all;
-    QStringList own;
-    for (const QString& extension : all) {
-        const QByteArray name = ("frame." + extension).toUtf8();
-        if (av_guess_codec(format, nullptr, name, nullptr, AVMEDIA_TYPE_VIDEO) == videoCodec->id)
-            own << extension;
-    }
-    return own.isEmpty() ? all : own;
-}
-
 QString RenderInstanceWidget::sDestinationForFormat(const QString& destination,
                                                     const AVOutputFormat* const format,
                                                     const AVCodec* const videoCodec,
@@ -219,7 +204,7 @@ QString RenderInstanceWidget::sDestinationForFormat(const QString& destination,
     if (!format)
         return destination;
     QString d = destination.isEmpty() ? projectDir + "/untitled" : destination;
-    const QStringList extensions = sExtensionsFor(format, videoCodec);
+    const QStringList extensions = OutputSettings::sExtensionsFor(format, videoCodec);
     const QStringList dotParts = d.split('/').last().split('.');
     const bool hasSuffix = dotParts.count() >= 2 && !dotParts.at(dotParts.count() - 2).isEmpty();
     const QString suffix = hasSuffix ? dotParts.last() : QString();
@@ -282,9 +267,9 @@ void RenderInstanceWidget::outputSettingsProfileSelected(OutputSettingsProfile* 
 void RenderInstanceWidget::openOutputDestinationDialog()
 {
     const OutputSettings& output = mSettings->getOutputSettings();
-    const QStringList extensions = output.outputFormat
-                                       ? sExtensionsFor(output.outputFormat, output.videoCodec)
-                                       : QStringList();
+    const QStringList extensions =
+        output.outputFormat ? OutputSettings::sExtensionsFor(output.outputFormat, output.videoCodec)
+                            : QStringList();
     QString filter = "Output File (*." + extensions.join(" *.") + ")";
     QString firstSuffix;
     if (!extensions.isEmpty())

@@ -35,8 +35,6 @@ public:
     // frame number pattern for an image sequence; an empty one starts in projectDir.
     static QString sDestinationForFormat(const QString& destination, const AVOutputFormat* format,
                                          const AVCodec* videoCodec, const QString& projectDir);
-    // the format's file name extensions; an image sequence's are those of its image encoder
-    static QStringList sExtensionsFor(const AVOutputFormat* format, const AVCodec* videoCodec);
 
     QString nameText() const;
     QPushButton* renderSettingsButton() const { return mRenderSettingsButton; }

@@ -3,6 +3,7 @@
 #include "GUI/scrollarea.h"
 #include "Render/renderhandler.h"
 #include "Render/renderqueue.h"
+#include "dialogsinterface.h"
 #include "renderinstancewidget.h"
 #include "sizesetter.h"
 
@@ -12,6 +13,8 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+const char* const RenderWidget::sNothingCheckedText = "No job is checked: check the jobs to render";
 
 RenderWidget::RenderWidget(QWidget* const parent, RenderQueue* const queue)
     : QWidget(parent), mRenderProgressBar(new QProgressBar(this)),
@@ -199,7 +202,10 @@ void RenderWidget::followJob(RenderInstanceSettings* const job)
 
 void RenderWidget::render()
 {
-    mQueue->render();
+    if (mQueue->render())
+        return;
+    if (const auto dialogs = DialogsInterface::instance())
+        dialogs->displayMessageToUser(sNothingCheckedText);
 }
 
 void RenderWidget::stopRendering()

@@ -32,6 +32,7 @@ public:
     // hands the entry's job to the queue and shows it there
     void addRenderInstanceWidget(RenderInstanceWidget* widget);
 
+    // Renders the checked jobs; with none checked it tells the user so.
     void render();
     void stopRendering();
     void clearAwaitingRender();
@@ -50,6 +51,9 @@ public:
     QPushButton* stopButton() const { return mStopRenderButton; }
     QProgressBar* progressBar() const { return mRenderProgressBar; }
     RenderInstanceSettings* currentJob() const;
+
+    // what Render says when no job is checked
+    static const char* const sNothingCheckedText;
 
 private:
     void connectQueue();

@@ -27,7 +27,7 @@ using kelotest::MainWindowTest;
 TEST_F(MainWindowTest, StartsUntitledWithFourOfItsSixDocksShown)
 {
     EXPECT_EQ(MainWindow::sGetInstance(), &window());
-    EXPECT_EQ(window().windowTitle(), " - kelo");
+    EXPECT_EQ(window().windowTitle(), "Untitled - kelo");
     EXPECT_FALSE(window().fileChangedSinceSaving());
     QStringList shown;
     for (const auto dock : window().docks())

@@ -12,6 +12,8 @@
 #include "GUI/MainWindow/canvaswrappernode.h"
 #include "GUI/MainWindow/layouthandler.h"
 #include "GUI/MainWindow/widgetstacknode.h"
+#include "GUI/RenderQueue/renderinstancewidget.h"
+#include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/centralwidget.h"
 #include "GUI/closesignalingdockwidget.h"
 #include "GUI/editablecombobox.h"
@@ -23,6 +25,7 @@
 #include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
+#include "Render/renderqueue.h"
 #include "Sound/ksound.h"
 #include "Sound/soundcomposition.h"
 #include "canvas.h"
@@ -33,6 +36,8 @@
 #include "modalhooks.h"
 #include "support/damagedproject.h"
 #include "support/kelotest.h"
+#include "support/menuentry.h"
+#include "support/qtprinters.h"
 #include "support/regressioninputs.h"
 #include "support/soundfiles.h"
 #include "support/soundmix.h"
@@ -40,6 +45,7 @@
 
 #include <QApplication>
 #include <QBuffer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QDomDocument>
@@ -188,7 +194,7 @@ TEST_F(WindowFiles, ReopensBothFormatsWithScenesAndLayouts)
         const QStringList layouts = layoutNames();
         ASSERT_TRUE(window().closeProject());
         EXPECT_TRUE(document().getScenes().isEmpty());
-        EXPECT_EQ(window().windowTitle(), " - kelo");
+        EXPECT_EQ(window().windowTitle(), "Untitled - kelo");
 
         window().openFile(window().recentFiles().first());
         EXPECT_EQ(lastMessage(), QString());
@@ -595,9 +601,10 @@ TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
                 recent->trigger();
                 scenesAfter = QStringList{"Other"};
             }
-            EXPECT_EQ(questions,
-                      QStringList{"Save changes to document \"" +
-                                  c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1) + "\"?"});
+            const QString name = c.projectPath.isEmpty()
+                                     ? QString("Untitled")
+                                     : c.projectPath.mid(c.projectPath.lastIndexOf('/') + 1);
+            EXPECT_EQ(questions, QStringList{"Save changes to document \"" + name + "\"?"});
             QStringList scenes;
             for (const auto& scene : document().getScenes())
                 scenes << scene->prp_getName();
@@ -621,6 +628,162 @@ TEST_F(WindowFiles, TheSaveQuestionLetsGoOnlyWhenNothingIsLost)
     questions.clear();
     EXPECT_TRUE(window().closeProject());
     EXPECT_TRUE(questions.isEmpty()) << "nothing unsaved, nothing asked";
+}
+
+namespace {
+
+// the scene settings window the last command showed, null when none is up
+SceneSettingsDialog* shownSceneDialog()
+{
+    for (QWidget* const widget : QApplication::topLevelWidgets()) {
+        if (const auto dialog = qobject_cast<SceneSettingsDialog*>(widget);
+            dialog && dialog->isVisible())
+            return dialog;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// Scenes and render jobs are saved with the project: each change of them through the window
+// marks the project changed, and "Close" asks before it drops the change.
+TEST_F(WindowFiles, EveryChangeOfScenesAndJobsMarksTheProjectAndCloseAsks)
+{
+    Canvas* const first = document().createNewScene();
+    first->prp_setName("First");
+    document().createNewScene()->prp_setName("Second");
+    document().setActiveScene(first);
+    window().renderQueue().createJob(first);
+    window().saveFile(path("film.kl"));
+    ASSERT_TRUE(window().closeProject());
+    RenderWidget* const panel = window().renderWidget();
+    const auto firstJob = [panel] { return panel->instanceWidgets().first(); };
+    // the active scene's deletion, confirmed
+    const auto deleteActive = [this] {
+        answer = 1;
+        QAction* const entry =
+            menuEntry({"Scene", "Delete " + document().getActiveScene()->prp_getName()});
+        ASSERT_TRUE(entry);
+        entry->trigger();
+        EXPECT_EQ(document().getScenes().count(), 1);
+    };
+    const auto okSceneDialog = [](const QString& name) {
+        SceneSettingsDialog* const dialog = shownSceneDialog();
+        ASSERT_TRUE(dialog);
+        dialog->nameEdit()->setText(name);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> change;
+    } cases[] = {
+        {"Scene > Delete Scene", deleteActive},
+        {"Scene > New Scene...",
+         [&] {
+             menuEntry({"Scene", "New Scene..."})->trigger();
+             okSceneDialog("Third");
+         }},
+        {"Scene > Settings..., renamed",
+         [&] {
+             menuEntry({"Scene", "Settings..."})->trigger();
+             okSceneDialog("Renamed");
+         }},
+        {"Scene > Add to Render Queue",
+         [this] {
+             menuEntry({"Scene", "Add to Render Queue"})->trigger();
+         }},
+        {"a job checked off", [&] { firstJob()->checkBox()->click(); }},
+        {"a job's output settings",
+         [&] {
+             ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
+             firstJob()->outputSettingsButton()->click();
+             ModalHooks::sSetDialogHook({});
+         }},
+        {"a job deleted",
+         [&] {
+             const auto old = ModalHooks::sSetMenuHook(
+                 [](QMenu* menu, const QPoint&) { return kelotest::menuEntry(menu, {"Delete"}); });
+             QTest::mousePress(firstJob(), Qt::RightButton);
+             ModalHooks::sSetMenuHook(old);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        chosen = path("film.kl");
+        menuEntry({"File", "Open..."})->trigger();
+        settle();
+        ASSERT_EQ(document().getScenes().count(), 2);
+        ASSERT_TRUE(document().getActiveScene());
+        ASSERT_EQ(panel->instanceWidgets().count(), 1);
+        EXPECT_EQ(window().windowTitle(), "film.kl - kelo");
+        c.change();
+        settle();
+        EXPECT_EQ(window().windowTitle(), "film.kl* - kelo");
+        answer = 0;
+        questions.clear();
+        EXPECT_TRUE(window().closeProject());
+        EXPECT_EQ(questions, QStringList{"Save changes to document \"film.kl\"?"});
+    }
+}
+
+// Reading a link once named its target again after the whole file was read, as an undo
+// step of the scene: the project opened changed, with an Undo. What a read does is no
+// edit: a project just opened, reverted or saved is unchanged until the user edits it.
+TEST_F(WindowFiles, AProjectJustOpenedRevertedOrSavedIsUnchangedUntilEdited)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_TRUE(scene);
+    scene->prp_setName("Linked");
+    const auto rectangle = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(rectangle);
+    const auto link = rectangle->createLink(false);
+    scene->addContained(link);
+    link->prp_setName("MyLink");
+    window().saveFile(path("small.kl"));
+    ASSERT_TRUE(window().closeProject());
+    QAction* const undo = menuEntry({"Edit", "Undo"});
+    // a key that changes the tool and nothing else, so that an action ends with the scene shown
+    const auto expectUnchanged = [&](const char* after) {
+        SCOPED_TRACE(after);
+        settle();
+        ASSERT_EQ(document().getScenes().count(), 1);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !document().getVisibleScenes().empty(); }));
+        QTest::keyClick(&window(), Qt::Key_F2);
+        EXPECT_EQ(window().windowTitle(), "small.kl - kelo");
+        EXPECT_FALSE(undo->isEnabled()) << undo->text().toStdString();
+        questions.clear();
+    };
+    chosen = path("small.kl");
+    menuEntry({"File", "Open..."})->trigger();
+    expectUnchanged("opened");
+    menuEntry({"File", "Revert"})->trigger();
+    expectUnchanged("reverted");
+    edit();
+    EXPECT_EQ(window().windowTitle(), "small.kl* - kelo");
+    window().save();
+    EXPECT_EQ(window().windowTitle(), "small.kl - kelo");
+    EXPECT_TRUE(window().closeProject());
+    EXPECT_TRUE(questions.isEmpty());
+}
+
+// A project never saved has no file to go back to: "Revert" is off, and reverting anyway
+// (as a shortcut would) keeps the project and tells of no failure.
+TEST_F(WindowFiles, RevertNeedsAFileToGoBackTo)
+{
+    QAction* const revert = menuEntry({"File", "Revert"});
+    EXPECT_FALSE(revert->isEnabled());
+    makeProject();
+    edit();
+    EXPECT_FALSE(revert->isEnabled());
+    window().revert();
+    EXPECT_EQ(document().getScenes().count(), 2);
+    EXPECT_TRUE(window().fileChangedSinceSaving());
+    EXPECT_EQ(lastMessage(), QString());
+    window().saveFile(path("film.kl"));
+    EXPECT_TRUE(revert->isEnabled());
+    ASSERT_TRUE(window().closeProject());
+    EXPECT_FALSE(revert->isEnabled());
 }
 
 TEST_F(WindowFiles, SaveAsCompletesTheSuffixAndPicksTheFormat)
@@ -775,8 +938,9 @@ TEST_F(WindowFiles, TitlesShowTheNameAndTheChangedMark)
     } cases[] = {
         {"/p/film.kl", true, "film.kl* - kelo"},
         {"/p/film.kl", false, "film.kl - kelo"},
-        {"", false, " - kelo"},
-        {"", true, "* - kelo"},
+        // a project never saved is named as its question names it
+        {"", false, "Untitled - kelo"},
+        {"", true, "Untitled* - kelo"},
     };
     for (const auto& c : cases) {
         document().setPath(c.path);
@@ -838,7 +1002,8 @@ TEST_F(WindowFiles, AProjectImportedIntoAnOpenOneAddsItsScenes)
     window().loadXklFile(path("a.xkl"));
     EXPECT_EQ(document().getScenes().count(), 5);
     EXPECT_EQ(document().getPath(), "");
-    EXPECT_FALSE(window().fileChangedSinceSaving());
+    // the scenes it added are the open project's now: closing asks before they go
+    EXPECT_TRUE(window().fileChangedSinceSaving());
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include "Animators/qrealkey.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/RenderQueue/outputprofileslistbutton.h"
+#include "GUI/RenderQueue/outputsettingsdialog.h"
 #include "GUI/RenderQueue/renderinstancewidget.h"
 #include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/Timeline/timelinedockwidget.h"
@@ -14,16 +15,24 @@
 
 #include "Private/Tasks/taskscheduler.h"
 #include "Render/renderqueue.h"
+#include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
+#include "support/questionanswer.h"
+#include "support/soundfiles.h"
 #include "support/videoclips.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLabel>
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
@@ -32,6 +41,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <future>
+#include <vector>
 
 namespace {
 
@@ -88,20 +100,43 @@ protected:
     RenderWidget panel;
 };
 
-TEST_F(RenderWidgetTest, RenderWithNothingCheckedChangesNothing)
+// the texts of the passing messages shown now
+QStringList shownNotes()
+{
+    QStringList texts;
+    for (QWidget* const widget : QApplication::allWidgets()) {
+        const auto label = qobject_cast<QLabel*>(widget);
+        if (label && label->objectName() == "messageLabel" && label->isVisible())
+            texts << label->text();
+    }
+    return texts;
+}
+
+TEST_F(RenderWidgetTest, RenderWithNothingCheckedSaysSoAndChangesNothing)
 {
     RenderInstanceWidget* const widget = addJob(scene, "a.mov");
     widget->setChecked(false);
+    ASSERT_EQ(shownNotes(), QStringList());
     QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+    EXPECT_EQ(shownNotes(), QStringList{RenderWidget::sNothingCheckedText});
     EXPECT_TRUE(idle());
     EXPECT_EQ(widget->getSettings().getCurrentState(), RenderState::none);
     EXPECT_FALSE(QFile::exists(path("a.mov")));
 }
 
-TEST_F(RenderWidgetTest, JobWithoutSceneWaitsAndTheNextRendersWithTheBarFollowing)
+// A job whose scene the user deleted stayed checked as "-none-": Render turned it to
+// "waiting", and it waited for good. It says why it cannot start, and the next one renders.
+TEST_F(RenderWidgetTest, AJobWhoseSceneWasDeletedSaysWhyAndTheNextRenders)
 {
-    panel.addRenderInstanceWidget(new RenderInstanceWidget(nullptr, &panel));
-    RenderInstanceWidget* const sceneless = panel.instanceWidgets().first();
+    Canvas* const deleted = newScene({{0, 0.}});
+    RenderInstanceWidget* const sceneless = addJob(deleted, "gone.mov");
+    document().setActiveScene(deleted);
+    {
+        const kelotest::QuestionAnswer confirmed("Delete");
+        Actions::sInstance->deleteSceneAction->execute();
+    }
+    ASSERT_FALSE(sceneless->getSettings().getTargetCanvas());
+    EXPECT_TRUE(sceneless->nameText().contains("-none-"));
     RenderInstanceWidget* const job = addJob(scene, "b.mov");
     QList<int> values;
     QObject::connect(panel.progressBar(), &QProgressBar::valueChanged,
@@ -110,8 +145,9 @@ TEST_F(RenderWidgetTest, JobWithoutSceneWaitsAndTheNextRendersWithTheBarFollowin
     QObject::connect(&job->getSettings(), &RenderInstanceSettings::renderFrameChanged,
                      [&] { disabledWhileRendering = !job->isEnabled(); });
     renderAll();
-    EXPECT_EQ(sceneless->getSettings().getCurrentState(), RenderState::waiting);
-    EXPECT_TRUE(sceneless->nameText().endsWith("waiting"));
+    const QString why = "<font color='red'>" + QString(RenderQueue::sNoSceneText) + "</font>";
+    EXPECT_EQ(sceneless->getSettings().getCurrentState(), RenderState::error);
+    EXPECT_TRUE(sceneless->nameText().endsWith(why)) << sceneless->nameText().toStdString();
     EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::finished);
     EXPECT_TRUE(job->nameText().contains("<font color='green'>finished</font>"));
     EXPECT_FALSE(job->isChecked());
@@ -121,6 +157,123 @@ TEST_F(RenderWidgetTest, JobWithoutSceneWaitsAndTheNextRendersWithTheBarFollowin
     ASSERT_GE(values.count(), 3);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end()));
     EXPECT_EQ(values.last(), kLastFrame);
+    // and again, at once, at the next Render
+    QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+    EXPECT_TRUE(idle());
+    EXPECT_TRUE(sceneless->nameText().endsWith(why));
+    EXPECT_FALSE(QFile::exists(path("gone.mov")));
+}
+
+// Switching a job from MP4 to WAV kept its AAC, which the WAV list offered with Vorbis: the
+// render "finished" with a file that decodes for 0.023 s. The list offers what the
+// container plays back, and a switched job gets PCM as a new one does.
+TEST_F(RenderWidgetTest, AJobSwitchedToWavGetsSoundThatPlaysBack)
+{
+    addTone(scene, 0);
+    RenderInstanceWidget* const job = addJob(scene, "tone.mp4");
+    QStringList offered;
+    // the job's output settings, the container chosen in the dialog and accepted
+    const auto choose = [&](const char* muxer) {
+        ModalHooks::sSetDialogHook([&offered, muxer](QDialog* shown) {
+            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->formatsBox()->setCurrentText(
+                av_guess_format(muxer, nullptr, nullptr)->long_name);
+            offered.clear();
+            for (int i = 0; i < dialog->audioCodecsBox()->count(); i++)
+                offered << dialog->audioCodecsBox()->itemText(i);
+            return int(QDialog::Accepted);
+        });
+        job->outputSettingsButton()->click();
+        ModalHooks::sSetDialogHook({});
+        return job->getSettings().getOutputSettings();
+    };
+    const auto longName = [](const char* encoder) {
+        return QString(avcodec_find_encoder_by_name(encoder)->long_name);
+    };
+    ASSERT_EQ(choose("mp4").audioCodec, avcodec_find_encoder_by_name("aac"));
+    const OutputSettings wav = choose("wav");
+    EXPECT_FALSE(offered.contains(longName("aac")));
+    EXPECT_FALSE(offered.contains(longName("libvorbis")));
+    ASSERT_TRUE(wav.audioCodec);
+    EXPECT_EQ(wav.audioCodec->id, AV_CODEC_ID_PCM_S16LE);
+    EXPECT_TRUE(wav.audioEnabled);
+    const QString file = job->getSettings().getOutputDestination();
+    EXPECT_EQ(file, path("tone.wav"));
+    renderAll();
+    EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::finished);
+    // the scene's 48 frames at 24 fps
+    EXPECT_NEAR(kelotest::decodedSeconds(file), 2.0, 0.01);
+}
+
+// Each sound encoder the short lists offer, chosen in a job's output settings, renders a file
+// that the tool plays back whole. The WAV list offered AAC and Vorbis, which decode for a
+// frame or not at all, MP4's FLAC, which its muxer refuses, and MP3's and Ogg's codecs
+// their muxers do not take.
+TEST_F(RenderWidgetTest, EverySoundEncoderTheShortListsOfferRendersAFileThatPlaysBack)
+{
+    constexpr int kFrames = 12;
+    scene->setFrameRange({0, kFrames - 1});
+    addTone(scene, 0);
+    RenderInstanceWidget* const job = addJob(scene, "list.mov");
+    // the dialog's boxes as a user sets them, pictures off; how many encoders it offered
+    const auto choose = [job](const int format, const int audio) {
+        int offered = 0;
+        ModalHooks::sSetDialogHook([&](QDialog* shown) {
+            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->formatsBox()->setCurrentIndex(format);
+            dialog->videoGroup()->setChecked(false);
+            dialog->audioCodecsBox()->setCurrentIndex(audio);
+            offered = dialog->audioCodecsBox()->count();
+            return int(QDialog::Accepted);
+        });
+        job->outputSettingsButton()->click();
+        ModalHooks::sSetDialogHook({});
+        return offered;
+    };
+    // each file under a name of its own, with the container and encoder it holds
+    QList<QPair<QString, std::string>> files;
+    const int formats = OutputSettingsDialog(OutputSettings()).formatsBox()->count();
+    for (int format = 0; format < formats; format++) {
+        const int encoders = choose(format, 0);
+        for (int audio = 0; audio < encoders; audio++) {
+            choose(format, audio);
+            const RenderInstanceSettings& settings = job->getSettings();
+            const OutputSettings& output = settings.getOutputSettings();
+            ASSERT_TRUE(output.audioEnabled && output.audioCodec);
+            const std::string name =
+                std::string(output.outputFormat->name) + ", " + output.audioCodec->name;
+            job->setChecked(true);
+            renderAll();
+            ASSERT_EQ(settings.getCurrentState(), RenderState::finished)
+                << name << ": " << settings.getRenderError().toStdString();
+            const QString file = path(QString::number(files.count()) + "-" +
+                                      QFileInfo(settings.getOutputDestination()).fileName());
+            ASSERT_TRUE(QFile::rename(settings.getOutputDestination(), file)) << name;
+            files.append({file, name});
+        }
+    }
+    // the containers with sound each offer some
+    EXPECT_GE(files.count(), 10);
+    // the tool's start takes longer than its decoding: a few at once
+    constexpr int kAtOnce = 8;
+    for (int first = 0; first < files.count(); first += kAtOnce) {
+        std::vector<std::future<double>> decoded;
+        for (int i = first; i < qMin(first + kAtOnce, files.count()); i++) {
+            decoded.push_back(std::async(std::launch::async, [file = files.at(i).first] {
+                return kelotest::decodedSeconds(file);
+            }));
+        }
+        for (int i = first; i < qMin(first + kAtOnce, files.count()); i++) {
+            SCOPED_TRACE(files.at(i).second);
+            const double seconds = decoded.at(size_t(i - first)).get();
+            EXPECT_GE(seconds, 0.9 * kFrames / 24);
+            EXPECT_LE(seconds, 1.3 * kFrames / 24);
+        }
+    }
 }
 
 TEST_F(RenderWidgetTest, FailedJobShowsItsErrorAndTheQueueGoesOn)
@@ -311,16 +464,17 @@ TEST_F(WindowRenderQueue, JobsTravelThroughTheProjectFile)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList({"queue.kl"}));
 }
 
-// "New...", "Open...", "Revert" and "Close", chosen while a job of the project renders, stop
-// the render before the project's scenes go: nothing is left in its folder, nothing waits,
-// and a job of the project that follows renders.
-TEST_F(WindowRenderQueue, ReplacingTheProjectWhileItRendersStopsTheRender)
+// "New...", "Open...", "Revert" and "Close", chosen while a job of the project renders, dropped
+// the render without a word. They ask first. Stopping stops the render before the project's
+// scenes go: nothing is left in its folder, nothing waits, and a job of the project that
+// follows renders. Kept, the render ends whole and the project stays.
+TEST_F(WindowRenderQueue, ReplacingTheProjectWhileItRendersAsksFirst)
 {
     const struct
     {
         const char* name;
         QStringList entry;
-    } cases[] = {
+    } commands[] = {
         {"New", {"File", "New..."}},
         {"Open", {"File", "Open..."}},
         {"Revert", {"File", "Revert"}},
@@ -333,6 +487,13 @@ TEST_F(WindowRenderQueue, ReplacingTheProjectWhileItRendersStopsTheRender)
         dialog.selectFile(other);
         return int(QDialog::Accepted);
     });
+    QStringList asked;
+    QString renderAnswer;
+    ModalHooks::sSetQuestionHook(
+        [&](QWidget*, const QString& title, const QString&, const QStringList& buttons, int) {
+            asked << title;
+            return title == "Render" ? int(buttons.indexOf(renderAnswer)) : 0;
+        });
     const auto restore = qScopeGuard([] { ModalHooks::sSetFileDialogHook(nullptr); });
     const auto rendered = [this](Canvas* const scene, const QString& file) {
         RenderInstanceSettings* const job = window().renderQueue().createJob(scene);
@@ -340,57 +501,72 @@ TEST_F(WindowRenderQueue, ReplacingTheProjectWhileItRendersStopsTheRender)
         job->setOutputDestination(file);
         return job;
     };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        window().closeProject();
-        kelotest::clearShownMessages();
-        Canvas* const scene = document().createNewScene();
-        scene->setCanvasSize(64, 36);
-        scene->setFrameRange({0, 47});
-        scene->addContained(SelfRef::sCreate<RectangleBox>());
-        document().setActiveScene(scene);
-        window().saveToFile(other);
-        window().saveFile(dir.filePath("project.kl"), true);
-        RenderInstanceSettings* const job = rendered(scene, dir.filePath("out/render.mov"));
-        bool chosen = false;
-        QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, &window(),
-                         [&, entry = c.entry](int frame) {
-                             if (frame < 2 || std::exchange(chosen, true))
-                                 return;
-                             QTimer::singleShot(0, &window(), [this, entry] {
-                                 kelotest::menuEntry(window().menuBar(), entry)->trigger();
+    for (const auto& c : commands) {
+        for (const QString answer : {"Stop Render", "Cancel"}) {
+            SCOPED_TRACE(std::string(c.name) + ", " + answer.toStdString());
+            renderAnswer = answer;
+            window().closeProject();
+            kelotest::clearShownMessages();
+            Canvas* const scene = document().createNewScene();
+            scene->setCanvasSize(64, 36);
+            scene->setFrameRange({0, 47});
+            scene->addContained(SelfRef::sCreate<RectangleBox>());
+            document().setActiveScene(scene);
+            window().saveToFile(other);
+            window().saveFile(dir.filePath("project.kl"), true);
+            RenderInstanceSettings* const job = rendered(scene, dir.filePath("out/render.mov"));
+            bool chosen = false;
+            QObject::connect(job, &RenderInstanceSettings::renderFrameChanged, &window(),
+                             [&, entry = c.entry](int frame) {
+                                 if (frame < 2 || std::exchange(chosen, true))
+                                     return;
+                                 QTimer::singleShot(0, &window(), [this, entry] {
+                                     kelotest::menuEntry(window().menuBar(), entry)->trigger();
+                                 });
                              });
-                         });
-        RenderWidget* const panel = window().renderWidget();
-        QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
-        EXPECT_TRUE(kelotest::waitUntil(
-            [&] {
-                return chosen && !RenderHandler::sInstance->outputRendering() &&
-                       !VideoEncoder::sEncoding();
-            },
-            20000));
-        TaskScheduler::sInstance->waitTillFinished();
-        EXPECT_TRUE(chosen);
-        EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden), QStringList());
-        EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
-        EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
-        // a stop the user asked for is no failure
-        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
-        // the project there now renders
-        settle();
-        Canvas* next = document().getScenes().isEmpty() ? document().createNewScene()
-                                                        : document().getScenes().first().get();
-        next->setCanvasSize(64, 36);
-        next->setFrameRange({0, 11});
-        rendered(next, dir.filePath("out/next.mov"));
-        QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
-        EXPECT_TRUE(kelotest::waitUntil(
-            [&] {
-                return QFile::exists(dir.filePath("out/next.mov")) && !VideoEncoder::sEncoding();
-            },
-            20000));
-        TaskScheduler::sInstance->waitTillFinished();
-        QFile::remove(dir.filePath("out/next.mov"));
+            asked.clear();
+            RenderWidget* const panel = window().renderWidget();
+            QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+            EXPECT_TRUE(kelotest::waitUntil(
+                [&] {
+                    return chosen && !RenderHandler::sInstance->outputRendering() &&
+                           !VideoEncoder::sEncoding();
+                },
+                20000));
+            TaskScheduler::sInstance->waitTillFinished();
+            EXPECT_TRUE(chosen);
+            EXPECT_EQ(asked.value(0), "Render");
+            const QStringList out = QDir(dir.filePath("out")).entryList(QDir::Files | QDir::Hidden);
+            EXPECT_FALSE(TaskScheduler::sInstance->alwaysQue());
+            EXPECT_FALSE(TaskScheduler::sInstance->hasCallbacks());
+            // a stop the user asked for is no failure
+            EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+            if (answer == "Cancel") {
+                EXPECT_EQ(out, QStringList{"render.mov"});
+                ASSERT_EQ(document().getScenes().count(), 1);
+                EXPECT_EQ(document().getScenes().first(), scene);
+                EXPECT_EQ(job->getCurrentState(), RenderState::finished);
+                QFile::remove(dir.filePath("out/render.mov"));
+                continue;
+            }
+            EXPECT_EQ(out, QStringList());
+            // the project there now renders
+            settle();
+            Canvas* next = document().getScenes().isEmpty() ? document().createNewScene()
+                                                            : document().getScenes().first().get();
+            next->setCanvasSize(64, 36);
+            next->setFrameRange({0, 11});
+            rendered(next, dir.filePath("out/next.mov"));
+            QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+            EXPECT_TRUE(kelotest::waitUntil(
+                [&] {
+                    return QFile::exists(dir.filePath("out/next.mov")) &&
+                           !VideoEncoder::sEncoding();
+                },
+                20000));
+            TaskScheduler::sInstance->waitTillFinished();
+            QFile::remove(dir.filePath("out/next.mov"));
+        }
     }
 }
 
