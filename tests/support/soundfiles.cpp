@@ -2,6 +2,7 @@
 
 #include "support/videoclips.h"
 
+#include <cmath>
 #include <cstring>
 
 void kelotest::makeSound(const QString& path, const SoundSignal signal, const int sampleRate,
@@ -25,4 +26,13 @@ QVector<float> kelotest::referenceDecode(const QString& path, const int sampleRa
     QVector<float> samples(raw.size() / int(sizeof(float)));
     std::memcpy(samples.data(), raw.constData(), size_t(samples.size()) * sizeof(float));
     return samples;
+}
+
+qint64 kelotest::onset(const QVector<float>& stereo, const qint64 from, const double threshold)
+{
+    for (qint64 i = from; i < stereo.count() / 2; i++) {
+        if (std::abs(stereo.at(int(i * 2))) >= threshold)
+            return i;
+    }
+    return -1;
 }

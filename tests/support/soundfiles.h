@@ -24,6 +24,10 @@ void makeSound(const QString& path, SoundSignal signal, int sampleRate, int chan
 // The whole file decoded by the tool to interleaved float at the rate with the channels.
 QVector<float> referenceDecode(const QString& path, int sampleRate = 44100, int channels = 2);
 
+// The first sample of the left channel of interleaved stereo, from the one given on, whose
+// level reaches the threshold; -1 for none.
+qint64 onset(const QVector<float>& stereo, qint64 from, double threshold);
+
 } // namespace kelotest
 
 #endif // KELOTEST_SOUNDFILES_H
