@@ -10,6 +10,7 @@
 #include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/simpletask.h"
+#include "Sound/ksound.h"
 #include "Sound/soundcomposition.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
@@ -330,76 +331,89 @@ void Canvas::removeFromSelectedProps(Property* prop)
     mSelectedPropsConns.removeAt(id);
 }
 
+QList<kBoxOrSound*> Canvas::getSelectedBoxesAndSounds() const
+{
+    QList<kBoxOrSound*> objects;
+    for (const auto box : mSelectedBoxes)
+        objects << box;
+    // a sound is selected among the properties
+    for (const auto prop : mSelectedProps) {
+        if (const auto sound = prop->tokSound())
+            objects << sound;
+    }
+    return objects;
+}
+
 void Canvas::startDurationRectPosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->startDurationRectPosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->startDurationRectPosTransform();
 }
 
 void Canvas::finishDurationRectPosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->finishDurationRectPosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->finishDurationRectPosTransform();
 }
 
 void Canvas::cancelDurationRectPosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->cancelDurationRectPosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->cancelDurationRectPosTransform();
 }
 
 void Canvas::startMinFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->startMinFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->startMinFramePosTransform();
 }
 
 void Canvas::finishMinFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->finishMinFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->finishMinFramePosTransform();
 }
 
 void Canvas::cancelMinFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->cancelMinFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->cancelMinFramePosTransform();
 }
 
 void Canvas::startMaxFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->startMaxFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->startMaxFramePosTransform();
 }
 
 void Canvas::finishMaxFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->finishMaxFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->finishMaxFramePosTransform();
 }
 
 void Canvas::cancelMaxFramePosTransformForAllSelected()
 {
-    for (const auto box : getSelectedBoxes())
-        box->cancelMaxFramePosTransform();
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->cancelMaxFramePosTransform();
 }
 
 void Canvas::moveDurationRectForAllSelected(int by)
 {
-    for (const auto box : getSelectedBoxes())
-        box->moveDurationRect(by);
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->moveDurationRect(by);
 }
 
 void Canvas::moveMinFrameForAllSelected(int by)
 {
-    for (const auto box : getSelectedBoxes())
-        box->moveMinFrame(by);
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->moveMinFrame(by);
 }
 
 void Canvas::moveMaxFrameForAllSelected(int by)
 {
-    for (const auto box : getSelectedBoxes())
-        box->moveMaxFrame(by);
+    for (const auto object : getSelectedBoxesAndSounds())
+        object->moveMaxFrame(by);
 }
 
 bool Canvas::getPivotLocal() const

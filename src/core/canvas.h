@@ -260,6 +260,8 @@ public:
 
     // topmost first: by each box's index in its own parent
     const QList<BoundingBox*>& getSelectedBoxes() const { return mSelectedBoxes; }
+    // the selected boxes, then the selected sounds: what the range drags move
+    QList<kBoxOrSound*> getSelectedBoxesAndSounds() const;
     // each selected box's pivot to the centre of its bounds, as one undo set
     void centerPivotForSelected();
     void clearBoxesSelection();

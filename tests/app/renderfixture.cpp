@@ -47,6 +47,19 @@ OutputSettings qtrleOutput()
     return s;
 }
 
+OutputSettings wavOutput()
+{
+    OutputSettings s;
+    s.outputFormat = av_guess_format("wav", nullptr, nullptr);
+    s.audioEnabled = true;
+    s.audioCodec = avcodec_find_encoder_by_name("pcm_s16le");
+    s.audioSampleFormat = AV_SAMPLE_FMT_S16;
+    s.audioSampleRate = 44100;
+    s.audioChannelsLayout = AV_CH_LAYOUT_STEREO;
+    s.audioBitrate = 128000;
+    return s;
+}
+
 Document& RenderFixture::document()
 {
     return kelotest::processObjects().document();

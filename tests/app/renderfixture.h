@@ -19,6 +19,8 @@ class Document;
 
 // QuickTime run-length ARGB: lossless and quick at the tests' sizes.
 OutputSettings qtrleOutput();
+// 16-bit stereo WAV at 44.1 kHz, sound only.
+OutputSettings wavOutput();
 
 // The process's encoder and render handler, and a small scene of one
 // circle moving across a transparent background, frames 0 to 47 at 24 fps.

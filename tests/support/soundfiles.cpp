@@ -2,6 +2,7 @@
 
 #include "support/videoclips.h"
 
+#include <cmath>
 #include <cstring>
 
 void kelotest::makeSound(const QString& path, const SoundSignal signal, const int sampleRate,
@@ -31,4 +32,13 @@ double kelotest::decodedSeconds(const QString& path)
 {
     constexpr int kRate = 44100;
     return double(referenceDecode(path, kRate, 1).size()) / kRate;
+}
+
+qint64 kelotest::onset(const QVector<float>& stereo, const qint64 from, const double threshold)
+{
+    for (qint64 i = from; i < stereo.count() / 2; i++) {
+        if (std::abs(stereo.at(int(i * 2))) >= threshold)
+            return i;
+    }
+    return -1;
 }

@@ -26,6 +26,10 @@ QVector<float> referenceDecode(const QString& path, int sampleRate = 44100, int 
 // How much of the file the tool decodes, in seconds.
 double decodedSeconds(const QString& path);
 
+// The first sample of the left channel of interleaved stereo, from the one given on, whose
+// level reaches the threshold; -1 for none.
+qint64 onset(const QVector<float>& stereo, qint64 from, double threshold);
+
 } // namespace kelotest
 
 #endif // KELOTEST_SOUNDFILES_H

@@ -36,8 +36,11 @@ kelotest::MixFromStart kelotest::mixFromStart(SoundComposition& composition, con
     for (int i = 0; i < bytes.size() / 4; i++) {
         float got;
         std::memcpy(&got, bytes.constData() + i * 4, 4);
-        const bool in = heard.inRange(i / 2) && i < reference.size();
-        result.worst = qMax(result.worst, double(std::abs(got - (in ? reference[i] : 0.f))));
+        // the file's first sample plays at the first position heard
+        const qint64 from = i - 2 * qint64(heard.min);
+        const bool in = heard.inRange(i / 2) && from < reference.size();
+        const float expected = in ? reference[int(from)] : 0.f;
+        result.worst = qMax(result.worst, double(std::abs(got - expected)));
         result.loudest = qMax(result.loudest, double(std::abs(got)));
     }
     return result;

@@ -10,8 +10,8 @@ class SoundComposition;
 namespace kelotest {
 
 // How the first seconds of a scene's mix, read from frame 0 as the audio output reads them,
-// compare with one file as the tool decodes it, heard over the sample positions given and
-// silent elsewhere. The global format must be 44.1 kHz stereo float.
+// compare with one file as the tool decodes it, heard from its start over the sample positions
+// given and silent elsewhere. The global format must be 44.1 kHz stereo float.
 struct MixFromStart
 {
     // false when the seconds were not mixed in time

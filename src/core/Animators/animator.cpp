@@ -235,6 +235,11 @@ void Animator::anim_updateAfterChangedKey(Key* key)
 void Animator::anim_appendKeyAction(const std::shared_ptr<Key>& key)
 {
     anim_appendKey(key);
+    anim_recordKeyAdded(key);
+}
+
+void Animator::anim_recordKeyAdded(const std::shared_ptr<Key>& key)
+{
     prp_pushUndoRedoName("Add Key");
     UndoRedo ur;
     ur.fUndo = [this, key]() { anim_removeKey(key); };

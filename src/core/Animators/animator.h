@@ -101,6 +101,8 @@ public:
 
     // undoable
     void anim_appendKeyAction(const std::shared_ptr<Key>& key);
+    // the step anim_appendKeyAction records, for a key added earlier without undo
+    void anim_recordKeyAdded(const std::shared_ptr<Key>& key);
     void anim_removeKeyAction(std::shared_ptr<Key> key);
     void anim_deleteCurrentKeyAction();
     void anim_removeKeys(const iValueRange& relRange, bool action);

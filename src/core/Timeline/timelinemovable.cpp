@@ -74,9 +74,12 @@ void TimelineMovable::finishPosTransform()
     if (!mTransformed)
         return;
     mTransformed = false;
-    const QPointer<TimelineMovable> guard(this);
     const int oldValue = mSavedValue;
     const int newValue = mValue;
+    // a drag that ends where it began is no step
+    if (newValue == oldValue)
+        return;
+    const QPointer<TimelineMovable> guard(this);
     UndoRedo ur;
     ur.fUndo = [guard, oldValue]() {
         if (guard)

@@ -22,6 +22,7 @@
 
 namespace {
 
+using kelotest::onset;
 using kelotest::probedStreams;
 
 // 440 Hz at 1/8 of full scale, spread by the tool over two channels at -3 dB: the level of
@@ -75,16 +76,6 @@ double rms(const QVector<float>& stereo, qint64 first, qint64 last)
     for (qint64 i = first; i < last; i++)
         sum += double(stereo.at(int(i * 2))) * stereo.at(int(i * 2));
     return std::sqrt(sum / double(last - first));
-}
-
-// The first sample of the left channel from which on the level reaches the threshold.
-qint64 onset(const QVector<float>& stereo, qint64 from, double threshold)
-{
-    for (qint64 i = from; i < stereo.count() / 2; i++) {
-        if (std::abs(stereo.at(int(i * 2))) >= threshold)
-            return i;
-    }
-    return -1;
 }
 
 // The first sample of a 16-bit render that differs from the source by more than a step (past
@@ -221,8 +212,7 @@ TEST_F(RenderSoundTest, JobStartingWithinASecondCutsTheSoundAtItsFirstFrame)
         s->setFps(c.fps);
         addTone(s, c.toneFrame);
         scene = s;
-        RenderInstanceSettings* const job = newJob(
-            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("cut.wav"));
+        RenderInstanceSettings* const job = newJob(wavOutput(), path("cut.wav"));
         job->getRenderSettings().minFrame = c.firstFrame;
         job->getRenderSettings().maxFrame = c.lastFrame;
         ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
@@ -272,8 +262,7 @@ TEST_F(RenderSoundTest, SoundIsHeardThroughItsWholeLastFrame)
         sound->setFilePath(tone);
         s->addContained(sound);
         scene = s;
-        RenderInstanceSettings* const job = newJob(
-            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("all.wav"));
+        RenderInstanceSettings* const job = newJob(wavOutput(), path("all.wav"));
         job->getRenderSettings().maxFrame = c.lastFrame;
         ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
         const QVector<float> source = kelotest::referenceDecode(tone, 44100, 2);
@@ -299,8 +288,7 @@ TEST_F(RenderSoundTest, ImportedCompressedSoundsRenderAsTheToolDecodesThem)
         kBoxOrSound* const sound = kelotest::processObjects().actions().importFile(input);
         ASSERT_TRUE(sound);
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());
-        RenderInstanceSettings* const job = newJob(
-            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, 44100}), path("out.wav"));
+        RenderInstanceSettings* const job = newJob(wavOutput(), path("out.wav"));
         job->getRenderSettings().maxFrame = kLastFrame;
         ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
         const QVector<float> source = kelotest::referenceDecode(input, 44100, 2);

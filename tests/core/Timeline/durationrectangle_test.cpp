@@ -93,7 +93,7 @@ TEST_F(RangeFixture, DragsAreOneUndoStepOrCancelled)
     const Case cases[] = {
         {"shift finished", body, {3, 2}, true, 5}, {"shift cancelled", body, {3, 2}, false, 0},
         {"start finished", start, {-4}, true, -4}, {"end finished", end, {6, -1}, true, 15},
-        {"end cancelled", end, {6}, false, 10},
+        {"end cancelled", end, {6}, false, 10},    {"shift dragged back", body, {3, -3}, true, 0},
     };
     for (const auto& c : cases) {
         rect->setValues({0, 0, 10});
@@ -110,8 +110,10 @@ TEST_F(RangeFixture, DragsAreOneUndoStepOrCancelled)
         else
             movable->cancelPosTransform();
         EXPECT_EQ(movable->getValue(), c.expected) << c.what;
-        EXPECT_EQ(scene->newUndoRedoSet(), c.finish) << c.what;
-        if (!c.finish)
+        // a drag that moved nothing is no step
+        const bool recorded = c.finish && c.expected != before;
+        EXPECT_EQ(scene->newUndoRedoSet(), recorded) << c.what;
+        if (!recorded)
             continue;
         EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo box Change") << c.what;
         scene->undo();

@@ -183,29 +183,48 @@ void DopesheetMode::release(const Qt::MouseButton button, const bool shift)
         } else if (mGesture.movingKeys) {
             // read through the weak reference: a Delete during the press may have freed it
             Key* const key = lastPressedKey();
-            if (mGesture.firstMove && key && !shift) {
+            // a click on a key leaves it alone selected; one that confirms G or S pressed none
+            if (mGesture.firstMove && key && !shift && !mGesture.keyboard) {
                 mView.clearKeySelection();
                 mView.addKeyToSelection(key);
             }
-            // A click started no transform, and a drag that ends where it began changed
-            // nothing: neither is an undo step, nor may it take Redo away.
-            if (mGesture.firstMove)
-                return;
-            if (mMoveDFrame == 0 && !mGesture.scalingKeys)
-                cancelKeysTransform();
-            else
-                finishKeysTransform();
+            mView.endKeysTransform(true);
         } else if (mMovingRange && movable) {
             if (mGesture.firstMove)
                 movable->selectionChangeTriggered(shift);
-            else if (scene)
-                RangeDrag(*scene, *movable).finish();
+            else
+                endDrag(true);
         }
     } else if (button == Qt::RightButton && mMovingRange && !mGesture.firstMove && movable &&
                scene) {
         RangeDrag(*scene, *movable).cancel();
         mLastPressedMovable = nullptr;
     }
+}
+
+void DopesheetMode::endDrag(const bool keep)
+{
+    TimelineMovable* const movable = mLastPressedMovable;
+    Canvas* const scene = mView.currentScene();
+    if (!mMovingRange || mGesture.firstMove || !movable || !scene)
+        return;
+    mMovingRange = false;
+    RangeDrag drag(*scene, *movable);
+    if (keep)
+        drag.finish();
+    else
+        drag.cancel();
+}
+
+bool DopesheetMode::keysTransformChanged() const
+{
+    for (Animator* const animator : mView.selectedKeysAnimators()) {
+        for (Key* const key : animator->anim_getSelectedKeys()) {
+            if (key->getRelFrame() != key->getSavedRelFrame())
+                return true;
+        }
+    }
+    return false;
 }
 
 void DopesheetMode::finishKeysTransform()

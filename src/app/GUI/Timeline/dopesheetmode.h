@@ -28,8 +28,10 @@ public:
     void clearHover() override;
     void wheel(QWheelEvent* event) override;
     bool keyPress(QKeyEvent* event) override;
+    bool keysTransformChanged() const override;
     void finishKeysTransform() override;
     void cancelKeysTransform() override;
+    void endDrag(bool keep) override;
     void endPress() override;
     void paintUnderGrid(QPainter& p) const override;
     void paint(QPainter& p) override;

@@ -315,6 +315,8 @@ void GraphMode::moveKeysOrPoint(qreal frames, const QPoint& pos)
         dv = (mGesture.pressPos.y() - pos.y()) / mPixelsPerValUnit;
     if (axis == 1)
         frames = 0;
+    // every step counts from the press: one that comes back there leaves all as it was
+    mTransformChanged = frames != 0 || dv != 0;
     QrealPoint* const point = pressedPoint();
     if (point && !point->isKeyPoint()) {
         if (mGesture.firstMove)
@@ -347,6 +349,7 @@ void GraphMode::drag(const QPoint& pos, qreal frames)
                 animator->graph_startSelectedKeysTransform();
         }
         scaleKeys(pos, animatorList());
+        mTransformChanged = keysOffTheirFrames();
     } else if (mGesture.selecting) {
         qreal value;
         qreal frame;
@@ -366,8 +369,8 @@ bool GraphMode::releasePoint(const bool shift)
         GraphKey* const key = point->getParentKey();
         mView.clearKeySelection();
         mView.addKeyToSelection(key);
-    } else if (!mGesture.firstMove) {
-        finishKeysTransform();
+    } else {
+        mView.endKeysTransform(true);
     }
     point->setSelected(false);
     mPressedPoint.reset();
@@ -396,8 +399,24 @@ void GraphMode::release(const Qt::MouseButton button, const bool shift)
         return;
     if (mGesture.selecting)
         selectInRect(shift);
-    else if (mGesture.movingKeys && !mGesture.firstMove)
-        finishKeysTransform();
+    else if (mGesture.movingKeys)
+        mView.endKeysTransform(true);
+}
+
+bool GraphMode::keysOffTheirFrames() const
+{
+    for (GraphAnimator* const animator : mAnimators) {
+        for (Key* const key : animator->anim_getSelectedKeys()) {
+            if (key->getRelFrame() != key->getSavedRelFrame())
+                return true;
+        }
+    }
+    return false;
+}
+
+bool GraphMode::keysTransformChanged() const
+{
+    return mTransformChanged;
 }
 
 void GraphMode::finishKeysTransform()
@@ -407,8 +426,11 @@ void GraphMode::finishKeysTransform()
         point->finishTransform();
         return;
     }
-    for (GraphAnimator* const animator : mAnimators)
+    for (GraphAnimator* const animator : mAnimators) {
         animator->graph_finishSelectedKeysTransform();
+        // a key moved onto another's frame takes its place
+        animator->anim_mergeKeysIfNeeded();
+    }
 }
 
 void GraphMode::cancelKeysTransform()

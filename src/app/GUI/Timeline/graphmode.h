@@ -35,6 +35,7 @@ public:
     void clearHover() override;
     void wheel(QWheelEvent* event) override;
     bool keyPress(QKeyEvent* event) override;
+    bool keysTransformChanged() const override;
     void finishKeysTransform() override;
     void cancelKeysTransform() override;
     void abandonPress() override;
@@ -79,6 +80,8 @@ private:
     QrealPoint* hoveredPoint() const;
     void setHoveredPoint(QrealPoint* point);
     void moveKeysOrPoint(qreal frames, const QPoint& pos);
+    // a selected key stands elsewhere than when the transform started
+    bool keysOffTheirFrames() const;
     // a release with a pressed point; false when none is pressed
     bool releasePoint(bool shift);
     void selectInRect(bool shift);
@@ -106,6 +109,8 @@ private:
     qreal mMaxMoveVal = 0;
     qreal mMiddlePressY = 0;
     qreal mSavedMinShownValue = 0;
+    // the last drag step left a key or control elsewhere than the press found it
+    bool mTransformChanged = false;
 };
 
 #endif // GRAPHMODE_H

@@ -14,6 +14,8 @@ struct KeysGesture
     bool firstMove = false;
     // the left press, in view coordinates
     QPoint pressPos;
+    // G, S or Shift+D started the transform: no key was pressed
+    bool keyboard = false;
     bool movingKeys = false;
     bool scalingKeys = false;
     bool selecting = false;

@@ -12,6 +12,7 @@
 #include "dopesheetmode.h"
 #include "exceptions.h"
 #include "graphmode.h"
+#include "keysviewduplicate.h"
 #include "sizesetter.h"
 #include "swt_abstraction.h"
 
@@ -37,6 +38,9 @@ KeysView::KeysView(Document& document, BoxScrollWidget* const rows, QWidget* con
 
 KeysView::~KeysView()
 {
+    // copies still on their way leave with the view
+    if (mDuplicate)
+        mDuplicate->drop();
     mDopesheet->clearHover();
     mGraph->clearHover();
     clearKeySelection();
@@ -50,6 +54,8 @@ void KeysView::guarded(const std::function<void()>& fn)
     ungrab();
     mGesture.pressed = false;
     mGesture.movingKeys = mGesture.scalingKeys = mGesture.selecting = false;
+    mGesture.keyboard = false;
+    mDuplicate.reset();
     mDopesheet->abandonPress();
     mGraph->abandonPress();
     finishAction();

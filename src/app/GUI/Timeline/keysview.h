@@ -24,6 +24,7 @@ class GraphMode;
 class Key;
 class QrealPoint;
 class KeysClipboard;
+class KeysViewDuplicate;
 class KeysViewMode;
 class TimelineHighlightWidget;
 class TimelineMovable;
@@ -70,8 +71,12 @@ public:
     void clearKeySelectionList();
     void deleteSelectedKeys();
     const QList<Animator*>& selectedKeysAnimators() const { return mSelectedKeysAnimators; }
+    // end the press under way, keeping or undoing what it did
     void cancelTransform();
     void finishTransform();
+    // Ends a key transform under way: kept (recorded, keys sharing a frame merged) only when
+    // it changed something, otherwise undone, so that it records nothing.
+    void endKeysTransform(bool keep);
     void handleMouseMove(const QPoint& pos, Qt::MouseButtons buttons);
     // ends the document's action after an edit
     void finishAction();
@@ -152,6 +157,9 @@ private:
     // a copy of the selected keys, as the clipboard would hold it
     std::shared_ptr<KeysClipboard> copySelectedKeys() const;
     void pasteSelecting(const KeysClipboard& clipboard, int frame, bool merge);
+    void startDuplicate();
+    // the selected keys one frame on, as one step
+    void nudgeSelectedKeys(int frames);
     bool handleKeyCommand(QKeyEvent* event);
     void paintGrid(QPainter& p) const;
 
@@ -174,6 +182,8 @@ private:
     int mSavedMinViewedFrame = 0;
     int mSavedMaxViewedFrame = 0;
 
+    // the copies of a Shift+D until its move ends
+    std::unique_ptr<KeysViewDuplicate> mDuplicate;
     const std::unique_ptr<DopesheetMode> mDopesheet;
     const std::unique_ptr<GraphMode> mGraph;
     KeysViewMode* mMode;

@@ -8,6 +8,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "keysclipboard.h"
+#include "keysviewduplicate.h"
 #include "keysviewmode.h"
 #include "sizesetter.h"
 
@@ -114,21 +115,43 @@ void KeysView::release(QMouseEvent* const event)
 void KeysView::endPress()
 {
     mGesture.movingKeys = mGesture.scalingKeys = mGesture.selecting = mGesture.pressed = false;
+    mGesture.keyboard = false;
     mMode->endPress();
     ungrab();
 }
 
+void KeysView::endKeysTransform(const bool keep)
+{
+    // a press that never dragged started no transform
+    const bool started = mGesture.movingKeys && !mGesture.firstMove;
+    if (keep && started && mMode->keysTransformChanged()) {
+        // the copies' adding goes first: undone last, after the moves
+        if (mDuplicate)
+            mDuplicate->commit();
+        mMode->finishKeysTransform();
+    } else if (started) {
+        mMode->cancelKeysTransform();
+    }
+    mGesture.movingKeys = mGesture.scalingKeys = false;
+    if (const auto duplicate = std::move(mDuplicate))
+        duplicate->drop();
+}
+
 void KeysView::cancelTransform()
 {
-    if (!mGesture.firstMove)
-        mMode->cancelKeysTransform();
+    if (mGesture.movingKeys)
+        endKeysTransform(false);
+    else
+        mMode->endDrag(false);
     endPress();
 }
 
 void KeysView::finishTransform()
 {
-    if (!mGesture.firstMove)
-        mMode->finishKeysTransform();
+    if (mGesture.movingKeys)
+        endKeysTransform(true);
+    else
+        mMode->endDrag(true);
     endPress();
 }
 
@@ -224,8 +247,30 @@ void KeysView::pasteSelecting(const KeysClipboard& clipboard, const int frame, c
     clipboard.paste(frame, merge, [this](Key* const key) { addKeyToSelection(key); });
 }
 
+void KeysView::startDuplicate()
+{
+    const auto copy = copySelectedKeys();
+    int lowest = INT_MAX;
+    for (Animator* const animator : mSelectedKeysAnimators)
+        lowest = qMin(lowest, animator->anim_getLowestAbsFrameForSelectedKey());
+    mDuplicate = std::make_unique<KeysViewDuplicate>(*this, *mCurrentScene, *copy, lowest);
+    startKeyboardTransform(TransformMode::move);
+}
+
+void KeysView::nudgeSelectedKeys(const int frames)
+{
+    // a drag of one step: recorded, and merged with a key it lands on
+    for (Animator* const animator : mSelectedKeysAnimators)
+        animator->anim_startSelectedKeysTransform();
+    for (Animator* const animator : mSelectedKeysAnimators)
+        animator->anim_incSelectedKeysFrame(frames);
+    for (Animator* const animator : mSelectedKeysAnimators)
+        animator->anim_finishSelectedKeysTransform();
+}
+
 void KeysView::startKeyboardTransform(const TransformMode mode)
 {
+    mGesture.keyboard = true;
     mGesture.valueInput.mode = mode;
     mGesture.valueInput.shownX = mGesture.valueInput.shownY = mode == TransformMode::scale ? 1 : 0;
     mGesture.movingKeys = true;
@@ -276,6 +321,20 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
             applyMove(mapFromGlobal(QCursor::pos()));
         return true;
     }
+    // keys are not pasted, duplicated or nudged under keys being moved: the move would end
+    // on keys it never started with
+    const bool edit = (ctrl && (key == Qt::Key_V || key == Qt::Key_D || key == Qt::Key_Right ||
+                                key == Qt::Key_Left)) ||
+                      (key == Qt::Key_D && (mods & Qt::ShiftModifier));
+    if (edit && mGesture.movingKeys)
+        return true;
+    if (key == Qt::Key_Delete && mGesture.movingKeys && (mDuplicate || !mGesture.firstMove)) {
+        // the keys go from where they were; copies not yet placed just go
+        const bool duplicate = bool(mDuplicate);
+        cancelTransform();
+        if (duplicate)
+            return true;
+    }
     if (key == Qt::Key_V && ctrl) {
         const auto clipboard = mDocument.getKeysClipboard();
         // pasting needs the scene's frame
@@ -302,14 +361,9 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if (key == Qt::Key_D && (mods & Qt::ShiftModifier) && !ctrl) {
-        if (!geometry || mGesture.movingKeys)
-            return true;
-        const auto copy = copySelectedKeys();
-        int lowest = INT_MAX;
-        for (Animator* const animator : mSelectedKeysAnimators)
-            lowest = qMin(lowest, animator->anim_getLowestAbsFrameForSelectedKey());
-        pasteSelecting(*copy, lowest, false);
-        startKeyboardTransform(TransformMode::move);
+        // the copies are recorded on the scene's undo stack
+        if (geometry && mCurrentScene)
+            startDuplicate();
         return true;
     }
     if (key == Qt::Key_D && ctrl) {
@@ -320,11 +374,8 @@ bool KeysView::handleKeyCommand(QKeyEvent* const event)
         return true;
     }
     if ((key == Qt::Key_Right || key == Qt::Key_Left) && ctrl) {
-        if (!geometry)
-            return true;
-        const int inc = key == Qt::Key_Right ? 1 : -1;
-        for (Animator* const animator : mSelectedKeysAnimators)
-            animator->anim_incSelectedKeysFrame(inc);
+        if (geometry)
+            nudgeSelectedKeys(key == Qt::Key_Right ? 1 : -1);
         return true;
     }
     return mMode->keyPress(event);

@@ -16,6 +16,8 @@ void KeysViewMode::middlePress(const QPointF&) {}
 
 void KeysViewMode::middleMove(const QPointF&) {}
 
+void KeysViewMode::endDrag(bool) {}
+
 void KeysViewMode::endPress() {}
 
 void KeysViewMode::abandonPress()

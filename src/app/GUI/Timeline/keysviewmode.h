@@ -52,9 +52,13 @@ public:
     virtual void wheel(QWheelEvent* event) = 0;
     // a key the view's shared commands left, with keys selected; true when used
     virtual bool keyPress(QKeyEvent* event) = 0;
-    // the key transform a drag or a key started
+    // the key transform a drag or a key started: whether it left anything other than it
+    // found it, and its end
+    virtual bool keysTransformChanged() const = 0;
     virtual void finishKeysTransform() = 0;
     virtual void cancelKeysTransform() = 0;
+    // Return or Escape during a press that moves no keys
+    virtual void endDrag(bool keep);
     // the press ended; a failure abandons it
     virtual void endPress();
     virtual void abandonPress();

@@ -1,6 +1,7 @@
 #include "app/GUI/boxlistfixture.h"
 #include "app/GUI/mousedriver.h"
 #include "support/golden.h"
+#include "support/keystext.h"
 
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qrealanimator.h"
@@ -266,6 +267,31 @@ TEST_F(GraphViewTest, DraggedKeyMovesInFramesAndValueAsOneUndoStep)
     mouse.release(start + by);
     ASSERT_NE(keyAt(10), nullptr);
     EXPECT_DOUBLE_EQ(keyAt(10)->getValue(), 50);
+}
+
+// A key dragged away and back, in frames and value, records nothing; one dragged onto
+// another's frame takes its place, as one step.
+TEST_F(GraphViewTest, AKeyDraggedBackRecordsNothingAndOneDraggedOntoAnotherTakesItsPlace)
+{
+    const auto keys = [this]() { return kelotest::keysText(*opacity); };
+    scene->newUndoRedoSet();
+    const int sets = undoSets();
+    MouseDriver mouse(view.get());
+    const QPoint start = at(10, 50);
+    mouse.press(start);
+    mouse.move(start + QPoint(30, -30));
+    mouse.move(start);
+    mouse.release(start);
+    EXPECT_EQ(keys(), "10:50 20:80");
+    EXPECT_EQ(undoSets(), sets);
+
+    mouse.press(start);
+    mouse.move(start + QPoint(100, 0));
+    mouse.release(start + QPoint(100, 0));
+    EXPECT_EQ(keys(), "20:50");
+    EXPECT_EQ(undoSets(), sets + 1);
+    scene->undo();
+    EXPECT_EQ(keys(), "10:50 20:80");
 }
 
 TEST_F(GraphViewTest, ControlPointStopsAtItsConstraints)

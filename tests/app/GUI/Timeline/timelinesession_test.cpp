@@ -1,5 +1,7 @@
 #include "Animators/boxtransformanimator.h"
 #include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
+#include "Animators/qrealkey.h"
 #include "Boxes/rectanglebox.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/MainWindow/basewrappernode.h"
@@ -8,25 +10,44 @@
 #include "GUI/MainWindow/timelinewrappernode.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
 #include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/RenderQueue/renderinstancewidget.h"
+#include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/Timeline/framescrollbar.h"
 #include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinewidget.h"
+#include "Render/videoencoder.h"
+#include "Sound/ksound.h"
+#include "Sound/soundcomposition.h"
+#include "Timeline/durationrectangle.h"
 #include "app/GUI/mainwindowfixture.h"
 #include "app/GUI/mousedriver.h"
+#include "app/renderfixture.h"
 #include "canvas.h"
 #include "document.h"
+#include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
+#include "support/kelotest.h"
+#include "support/keystext.h"
+#include "support/menuentry.h"
+#include "support/soundfiles.h"
+#include "support/soundmix.h"
 #include "swt_abstraction.h"
+#include "undoredostack.h"
 
+#include <QFileDialog>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using kelotest::MouseDriver;
 using TimelineSession = kelotest::MainWindowTest;
 
 TimelineWidget* currentPane(LayoutHandler& layouts)
@@ -213,6 +234,362 @@ TEST_F(TimelineSession, ARectangleAnimatedFromTheTimelineAndScrubbed)
             ASSERT_TRUE(abs);
             EXPECT_TRUE(abs->contentVisible());
         }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The window's keys view over a shown scene, frames 0 to 50, and a rectangle whose rotation
+// has keys at 10, 11 and 20 (values 50, 60 and 80), its rows open.
+class WindowKeysView : public TimelineSession
+{
+protected:
+    void SetUp() override
+    {
+        TimelineSession::SetUp();
+        scene = newShownScene();
+        ASSERT_TRUE(scene);
+        pane = currentPane(*window().layoutHandler());
+        ASSERT_TRUE(pane);
+        keys = pane->keysView();
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        scene->addContained(box);
+        rotation = box->getBoxTransformAnimator()->getRotAnimator();
+        resetKeys();
+        settle();
+        for (const SingleWidgetTarget* const target :
+             {static_cast<const SingleWidgetTarget*>(box.get()),
+              static_cast<const SingleWidgetTarget*>(box->getBoxTransformAnimator())}) {
+            BoxSingleWidget* const row = rowOf(*pane, target);
+            ASSERT_TRUE(row);
+            QTest::mouseClick(row->contentButton(), Qt::LeftButton);
+            settle();
+        }
+        pane->setViewedFrameRange({0, 50});
+        settle();
+        ASSERT_TRUE(rowOf(*pane, rotation));
+    }
+    // keys at 10, 11 and 20 alone, none recorded
+    void resetKeys()
+    {
+        const auto block = scene->blockUndoRedo();
+        // every key, those sharing a frame too
+        QList<std::shared_ptr<Key>> all;
+        for (const auto& group : rotation->anim_getKeys().groups()) {
+            for (int i = 0; i < group.keyCount(); i++)
+                all << group.keyAt(i);
+        }
+        for (const auto& key : all)
+            rotation->anim_removeKey(key);
+        for (const auto& [frame, value] : {std::pair(10, 50.), {11, 60.}, {20, 80.}})
+            rotation->anim_appendKey(StdSelfRef::sCreate<QrealKey>(value, frame, rotation));
+    }
+    // the widget point over the frame's middle on the target's row
+    QPoint at(const SingleWidgetTarget* const target, const qreal frame) const
+    {
+        const int h = kSizesUI::widget.get();
+        return QPoint(qRound(h / 2 + keys->frameToX(frame)), rowOf(*pane, target)->y() + h / 2);
+    }
+    std::string keysText() const { return kelotest::keysText(*rotation); }
+    QList<int> selectedFrames() const
+    {
+        QList<int> frames;
+        for (const Key* const key : rotation->anim_getSelectedKeys())
+            frames << key->getRelFrame();
+        std::sort(frames.begin(), frames.end());
+        return frames;
+    }
+    void key(const int k, const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(&window(), Qt::Key(k), modifiers);
+    }
+
+    Canvas* scene = nullptr;
+    TimelineWidget* pane = nullptr;
+    KeysView* keys = nullptr;
+    QrealAnimator* rotation = nullptr;
+};
+
+// What a hand does in a keys-view gesture: keys pressed, the pointer moved to some frames
+// from where the gesture began (the key pressed, or the pointer when a key started it).
+struct Step
+{
+    enum Kind
+    {
+        pressKey,
+        move,
+        click,
+        release,
+        type
+    } kind;
+    qreal frames = 0;
+    int key = 0;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+};
+
+Step pressOnKey(const qreal frame)
+{
+    return {Step::pressKey, frame};
+}
+Step moveTo(const qreal frames)
+{
+    return {Step::move, frames};
+}
+Step type(const int key, const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    return {Step::type, 0, key, modifiers};
+}
+const Step kClick{Step::click};
+const Step kRelease{Step::release};
+
+struct GestureCase
+{
+    const char* what;
+    QList<Step> steps;
+    // frame:value of every key afterwards, and the selected keys' frames
+    std::string keys;
+    QList<int> selected;
+    // one undo step, undone to the keys at 10, 11 and 20; else nothing recorded
+    bool recorded;
+};
+
+// However a gesture ends (a click, Return, Escape; after G, S, Shift+D or a drag; moved, moved
+// and back, or not at all), no two keys share a frame, and one that changed nothing records
+// nothing and leaves Redo as it was.
+TEST_F(WindowKeysView, EveryGestureEndsWithOneKeyAFrameAndRecordsOnlyAChange)
+{
+    const int shiftD = Qt::Key_D;
+    const auto shift = Qt::ShiftModifier;
+    const auto ctrl = Qt::ControlModifier;
+    const std::string start = "10:50 11:60 20:80";
+    // S scales about frame 0, twice at 150 pixels
+    const qreal scaleBy2 = 150 / keys->getPixelsPerFrame();
+    const GestureCase cases[] = {
+        {"G, Return", {type(Qt::Key_G), type(Qt::Key_Return)}, start, {10}, false},
+        {"G, a move and back, Return",
+         {type(Qt::Key_G), moveTo(3), moveTo(0), type(Qt::Key_Return)},
+         start,
+         {10},
+         false},
+        {"G, a move, Return",
+         {type(Qt::Key_G), moveTo(3), type(Qt::Key_Return)},
+         "11:60 13:50 20:80",
+         {13},
+         true},
+        {"G, a move, Escape",
+         {type(Qt::Key_G), moveTo(3), type(Qt::Key_Escape)},
+         start,
+         {10},
+         false},
+        {"G, a move onto a key, a click",
+         {type(Qt::Key_G), moveTo(1), kClick},
+         "11:50 20:80",
+         {11},
+         true},
+        {"G, a click", {type(Qt::Key_G), kClick}, start, {10}, false},
+        {"S, scaled and back, Return",
+         {type(Qt::Key_S), moveTo(scaleBy2), moveTo(0), type(Qt::Key_Return)},
+         start,
+         {10},
+         false},
+        {"S, scaled onto a key, a click",
+         {type(Qt::Key_S), moveTo(scaleBy2), kClick},
+         "11:60 20:50",
+         {20},
+         true},
+        {"Shift+D, Return", {type(shiftD, shift), type(Qt::Key_Return)}, start, {10}, false},
+        {"Shift+D, a click", {type(shiftD, shift), kClick}, start, {10}, false},
+        {"Shift+D, less than half a frame, a click",
+         {type(shiftD, shift), moveTo(0.3), kClick},
+         start,
+         {10},
+         false},
+        {"Shift+D, a move, a click",
+         {type(shiftD, shift), moveTo(3), kClick},
+         "10:50 11:60 13:50 20:80",
+         {13},
+         true},
+        {"Shift+D, a move onto a key, Return",
+         {type(shiftD, shift), moveTo(10), type(Qt::Key_Return)},
+         "10:50 11:60 20:50",
+         {20},
+         true},
+        {"Shift+D, a move, Escape",
+         {type(shiftD, shift), moveTo(3), type(Qt::Key_Escape)},
+         start,
+         {10},
+         false},
+        {"Shift+D, a move and back, Return",
+         {type(shiftD, shift), moveTo(3), moveTo(0), type(Qt::Key_Return)},
+         start,
+         {10},
+         false},
+        {"Shift+D, a move, Delete",
+         {type(shiftD, shift), moveTo(3), type(Qt::Key_Delete)},
+         start,
+         {10},
+         false},
+        {"a drag onto a key", {pressOnKey(10), moveTo(1), kRelease}, "11:50 20:80", {11}, true},
+        {"a drag, Escape, the release",
+         {pressOnKey(10), moveTo(3), type(Qt::Key_Escape), kRelease},
+         start,
+         {10},
+         false},
+        {"Ctrl+Right onto a key", {type(Qt::Key_Right, ctrl)}, "11:50 20:80", {11}, true},
+        {"Ctrl+Left", {type(Qt::Key_Left, ctrl)}, "9:50 11:60 20:80", {9}, true},
+    };
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    MouseDriver mouse(keys);
+    for (const GestureCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetKeys();
+        stack->clear();
+        // a drag of the key at 20, undone, for Redo to offer
+        mouse.press(at(rotation, 20));
+        mouse.move(at(rotation, 22));
+        mouse.release(at(rotation, 22));
+        key(Qt::Key_Z, ctrl);
+        ASSERT_EQ(keysText(), start);
+        ASSERT_EQ(stack->redoText().toStdString(), "Redo KeyFrame Change");
+        // the key at 10 clicked alone into the selection
+        mouse.click(at(rotation, 10));
+        ASSERT_EQ(selectedFrames(), QList<int>{10});
+        const int sets = stack->undoSetCount();
+
+        QPoint origin = at(rotation, 30);
+        QCursor::setPos(keys->mapToGlobal(origin));
+        origin = keys->mapFromGlobal(QCursor::pos());
+        QPoint pointer = origin;
+        for (const Step& step : c.steps) {
+            switch (step.kind) {
+            case Step::pressKey:
+                origin = pointer = at(rotation, step.frames);
+                mouse.press(pointer);
+                break;
+            case Step::move:
+                pointer = origin + QPoint(qRound(step.frames * keys->getPixelsPerFrame()), 0);
+                mouse.move(pointer);
+                break;
+            case Step::click:
+                mouse.click(pointer);
+                break;
+            case Step::release:
+                mouse.release(pointer);
+                break;
+            case Step::type:
+                key(step.key, step.modifiers);
+                break;
+            }
+        }
+        EXPECT_FALSE(keys->isPressed());
+        EXPECT_EQ(keysText(), c.keys);
+        EXPECT_EQ(selectedFrames(), c.selected);
+        if (!c.recorded) {
+            EXPECT_EQ(stack->undoSetCount(), sets);
+            EXPECT_EQ(stack->redoText().toStdString(), "Redo KeyFrame Change");
+            continue;
+        }
+        EXPECT_EQ(stack->undoSetCount(), sets + 1);
+        key(Qt::Key_Z, ctrl);
+        EXPECT_EQ(keysText(), start);
+        key(Qt::Key_Z, ctrl | shift);
+        EXPECT_EQ(keysText(), c.keys);
+    }
+}
+
+// A tone imported as File > Import imports it, moved in time by a drag of its bar in the keys
+// view: the preview's mix and a render from the render queue play it from its new first frame.
+// Its ends stay within the file; each drag that changes the bar is one undo step.
+TEST_F(WindowKeysView, AnImportedSoundMovesByItsBarAndPlaysFromWhereItNowStarts)
+{
+    const QString tone = kelotest::homeDir() + "/tone.wav";
+    kelotest::makeSound(tone, kelotest::SoundSignal::sine, 44100, 2, 1);
+    const auto oldDialog = ModalHooks::sSetFileDialogHook([&tone](QFileDialog& dialog) {
+        dialog.selectFile(tone);
+        return int(QDialog::Accepted);
+    });
+    window().importFile();
+    ModalHooks::sSetFileDialogHook(oldDialog);
+    settle();
+    SoundComposition* const composition = scene->getSoundComposition();
+    ASSERT_EQ(composition->sounds().count(), 1);
+    kSound* const sound = composition->sounds().first().get();
+    DurationRectangle* const bar = sound->getDurationRectangle();
+    ASSERT_TRUE(bar);
+    ASSERT_TRUE(rowOf(*pane, sound));
+    // a second at 24 fps
+    ASSERT_EQ(bar->getAbsFrameRange(), iValueRange({0, 23}));
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    MouseDriver mouse(keys);
+    const auto drag = [&](const qreal from, const qreal by) {
+        const QPoint start = at(sound, from);
+        const QPoint end = start + QPoint(qRound(by * keys->getPixelsPerFrame()), 0);
+        mouse.press(start);
+        mouse.move((start + end) / 2);
+        mouse.move(end);
+        mouse.release(end);
+    };
+
+    drag(12, 12);
+    EXPECT_EQ(bar->getAbsFrameRange(), iValueRange({12, 35}));
+    EXPECT_EQ(sound->absSampleRange().min, 22050);
+    const auto mix = kelotest::mixFromStart(*composition, tone, sound->absSampleRange(), 2);
+    ASSERT_TRUE(mix.mixed);
+    EXPECT_LT(mix.worst, 1e-5);
+    EXPECT_GT(mix.loudest, 0.05);
+
+    QAction* const add = kelotest::menuEntry(window().menuBar(), {"Scene", "Add to Render Queue"});
+    ASSERT_TRUE(add);
+    add->trigger();
+    RenderWidget* const panel = window().renderWidget();
+    ASSERT_FALSE(panel->instanceWidgets().isEmpty());
+    RenderInstanceSettings& job = panel->instanceWidgets().last()->getSettings();
+    const QString rendered = kelotest::homeDir() + "/moved.wav";
+    job.setOutputSettings(wavOutput());
+    job.setOutputDestination(rendered);
+    job.getRenderSettings().maxFrame = 47;
+    QTest::mouseClick(panel->renderButton(), Qt::LeftButton);
+    ASSERT_TRUE(kelotest::waitUntil(
+        [&] {
+            return job.getCurrentState() == RenderState::finished && !VideoEncoder::sEncoding();
+        },
+        60000));
+    const QVector<float> decoded = kelotest::referenceDecode(rendered);
+    // the sine's first sample is 0
+    EXPECT_NEAR(double(kelotest::onset(decoded, 0, 0.005)), 22050. + 1, 1);
+
+    struct EdgeCase
+    {
+        const char* what;
+        qreal from;
+        qreal by;
+        iValueRange after;
+        bool recorded;
+    };
+    // the edges lie between frames: the start before the bar's first, the end after its last
+    const EdgeCase edges[] = {
+        {"the start before the file's", 11.5, -4, {12, 35}, false},
+        {"the start into the file", 11.5, 4, {16, 35}, true},
+        {"the end past the file's", 35.5, 4, {16, 35}, false},
+        {"the end into the file", 35.5, -4, {16, 31}, true},
+    };
+    for (const EdgeCase& c : edges) {
+        SCOPED_TRACE(c.what);
+        const int sets = stack->undoSetCount();
+        drag(c.from, c.by);
+        EXPECT_EQ(bar->getAbsFrameRange(), c.after);
+        EXPECT_EQ(stack->undoSetCount(), sets + (c.recorded ? 1 : 0));
+    }
+    for (const iValueRange& range : {iValueRange{16, 35}, {12, 35}, {0, 23}}) {
+        key(Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(bar->getAbsFrameRange(), range);
+    }
+    EXPECT_EQ(sound->absSampleRange().min, 0);
+    for (const iValueRange& range : {iValueRange{12, 35}, {16, 35}, {16, 31}}) {
+        key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(bar->getAbsFrameRange(), range);
     }
 }
 
