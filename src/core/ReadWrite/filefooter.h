@@ -11,7 +11,7 @@ class FileFooter
 {
 public:
     // The format version this program writes.
-    static constexpr int sCurrentVersion = 25;
+    static constexpr int sCurrentVersion = 26;
 
     // Writes the footer and flushes the stream.
     static void sWrite(kWriteStream& dst);
