@@ -128,6 +128,7 @@ void SvgLinkBox::writeBoundingBox(kWriteStream& dst) const
 {
     BoundingBox::writeBoundingBox(dst);
     dst.writeFilePath(getFilePath());
+    dst.requireVersion(sLayerStateVersion);
     dst << isLayer();
 }
 

@@ -12,6 +12,7 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "RasterEffects/blureffect.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "ReadWrite/filefooter.h"
 #include "ReadWrite/runtimeidtowriteid.h"
 #include "Timeline/fixedlenanimationrect.h"
 #include "XML/xklexporter.h"
@@ -135,8 +136,14 @@ TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
             static_cast<SvgLinkBox*>(box.get())->assignPath(each.path);
         EXPECT_EQ(box->prp_getName(), each.name) << "assigning a path does not rename";
 
-        const QByteArray bytes =
-            kelotest::written([&](kWriteStream& dst) { box->writeBoundingBox(dst); });
+        int version = 0;
+        const QByteArray bytes = kelotest::written([&](kWriteStream& dst) {
+            box->writeBoundingBox(dst);
+            version = dst.version();
+        });
+        // only the newer record makes its file newer
+        EXPECT_EQ(version, each.type == kBoxType::svgLink ? SvgLinkBox::sLayerStateVersion
+                                                          : FileFooter::sBaseVersion);
         const QByteArray expected =
             kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); }) +
             kelotest::written([&](kWriteStream& dst) {
