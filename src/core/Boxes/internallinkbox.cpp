@@ -6,6 +6,7 @@
 #include "Sound/ksoundlink.h"
 #include "Sound/kvideosound.h"
 #include "exceptions.h"
+#include "namefixer.h"
 #include "videobox.h"
 
 #include <QSet>
@@ -64,6 +65,18 @@ void gReportLinkLoop(const QString& linkName)
                         "them: \"" +
                         names + "\".");
     });
+}
+
+bool gNamedAfterTarget(const QString& name)
+{
+    static const QString sWord = "Link";
+    if (name == sWord)
+        return true;
+    QString base;
+    qint64 number;
+    if (!NameFixer::splitNumbered(name, &base, &number))
+        return false;
+    return base == sWord || base.endsWith(' ' + sWord);
 }
 
 qsptr<BoundingBox> BoundingBox::createLink(const bool innerLink)

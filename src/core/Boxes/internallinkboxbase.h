@@ -22,6 +22,9 @@ template <class L, class B> qsptr<BoundingBox> gCreatePlacedLink(B* const box, c
 }
 // The links of one loop meet it in the same walk: they are named in one message.
 void gReportLinkLoop(const QString& linkName);
+// Whether an outer link's name is one its targets gave it ("Link", "Star Link 0", "Empty
+// Link 1"), which follows the target; any other name is the user's and stays.
+bool gNamedAfterTarget(const QString& name);
 
 // A box that shows another box of the project, its link target. An outer link
 // is one the user or a file makes; an inner link mirrors one object of a linked
@@ -272,8 +275,10 @@ protected:
         mLinkTarget = target;
         mTargetConns.clear();
         mLoopReported = false;
+        // files hold no mark of a name the user gave, so the name itself tells
+        const bool renamed = !mInnerLink && gNamedAfterTarget(this->prp_getName());
         if (!target) {
-            if (!mInnerLink)
+            if (renamed)
                 this->rename("Empty Link 0");
             return mTargetConns;
         }
@@ -281,7 +286,7 @@ protected:
             this->setVisible(target->isVisible());
             mTargetConns << QObject::connect(target, &kBoxOrSound::visibilityChanged, this,
                                              [this](bool visible) { this->setVisible(visible); });
-        } else {
+        } else if (renamed) {
             this->rename(target->prp_getName() + " Link 0");
         }
         mTargetConns << QObject::connect(target, &Property::prp_absFrameRangeChanged, this,

@@ -11,13 +11,19 @@
 #include "svgimporter.h"
 #include "typemenu.h"
 
+#include <QFileInfo>
+
 #include <optional>
 
 namespace {
+const char* const sLayerAttribute = "layer";
+
+// named after its file, as imported media are
 qsptr<kBoxOrSound> createSvgLinkBoxForPath(const QString& path)
 {
     const auto box = SelfRef::sCreate<SvgLinkBox>();
     box->assignPath(path);
+    box->rename(QFileInfo(path).completeBaseName());
     return box;
 }
 
@@ -108,22 +114,43 @@ void SvgLinkBox::setupCanvasMenu(TypeMenu<Property>* const menu)
     ContainerBox::setupCanvasMenu(menu);
 }
 
+void SvgLinkBox::restoreLayer(const bool layer)
+{
+    if (!layer)
+        return;
+    // the stored name is the one to keep, whatever it says
+    const QString name = prp_getName();
+    promoteToLayer();
+    prp_setName(name);
+}
+
 void SvgLinkBox::writeBoundingBox(kWriteStream& dst) const
 {
     BoundingBox::writeBoundingBox(dst);
     dst.writeFilePath(getFilePath());
+    dst.requireVersion(sLayerStateVersion);
+    dst << isLayer();
 }
 
 void SvgLinkBox::readBoundingBox(kReadStream& src)
 {
     BoundingBox::readBoundingBox(src);
     assignPath(src.readFilePath());
+    // older files kept no layer state: their links open as groups
+    if (src.klFileVersion() < sLayerStateVersion)
+        return;
+    bool layer;
+    src >> layer;
+    restoreLayer(layer);
 }
 
 QDomElement SvgLinkBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
 {
     QDomElement ele = BoundingBox::prp_writePropertyXKL_impl(exp);
     XklExportHelpers::setAbsAndRelFileSrc(getFilePath(), ele, exp);
+    // only a layer says so, so a group's element stays as older files have it
+    if (isLayer())
+        ele.setAttribute(sLayerAttribute, "true");
     return ele;
 }
 
@@ -131,6 +158,7 @@ void SvgLinkBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImpor
 {
     BoundingBox::prp_readPropertyXKL_impl(ele, imp);
     assignPath(XklExportHelpers::getAbsAndRelFileSrc(ele, imp));
+    restoreLayer(ele.attribute(sLayerAttribute) == "true");
 }
 
 void SvgLinkBox::writeBoxOrSoundXKL(const std::shared_ptr<XklZipFileSaver>& fileSaver,

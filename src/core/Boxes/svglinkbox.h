@@ -9,11 +9,15 @@ class Gradient;
 
 // A container that shows what an SVG file imports as and follows the file: it is rebuilt
 // whenever the file is assigned, reloaded or given a new path. The project stores only
-// the box and the path, never the imported boxes, so a rebuild records no undo step.
+// the box, the path and whether it is a layer, never the imported boxes, so a rebuild
+// records no undo step.
 class SvgLinkBox : public ContainerBox
 {
     Q_OBJECT
 public:
+    // the first file version whose record says whether the box is a layer
+    static constexpr int sLayerStateVersion = 26;
+
     SvgLinkBox();
     ~SvgLinkBox() override;
 
@@ -41,6 +45,8 @@ public:
     void updateContent();
 
 private:
+    // a layer's state as a file gives it, its stored name kept
+    void restoreLayer(bool layer);
     void fileHandlerConnector(ConnContext& conns, SvgFileCacheHandler* handler);
 
     QList<QSharedPointer<Gradient>> mGradients;

@@ -36,9 +36,9 @@ void DefaultRecord::read(kReadStream& src, const Property* const part,
 
 bool DefaultRecord::skip(kReadStream& src) const
 {
-    // an older layout may hold the same bytes with another meaning; going back
-    // needs a device that can seek
-    if (src.klFileVersion() != FileFooter::sCurrentVersion || src.device()->isSequential())
+    // an older layout may hold the same bytes with another meaning (the base version's
+    // properties are laid out as the current one's); going back needs a device that can seek
+    if (src.klFileVersion() < FileFooter::sBaseVersion || src.device()->isSequential())
         return false;
     const qint64 size = mBytes.size();
     if (src.bytesLeft() < size)

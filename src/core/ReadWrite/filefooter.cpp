@@ -17,7 +17,7 @@ static void gWriteField(kWriteStream& dst, const char* text, const int size)
 
 void FileFooter::sWrite(kWriteStream& dst)
 {
-    dst << sCurrentVersion;
+    dst << dst.version();
     gWriteField(dst, sKLFormat, sFieldSize);
     gWriteField(dst, sAppName, sFieldSize);
     gWriteField(dst, sAppVersion, sFieldSize);

@@ -10,10 +10,14 @@ class kWriteStream;
 class FileFooter
 {
 public:
-    // The format version this program writes.
-    static constexpr int sCurrentVersion = 25;
+    // The newest format version: this program reads every version up to it, and its own
+    // bytes (clipboard, undo records) are in it.
+    static constexpr int sCurrentVersion = 26;
+    // The version of a file none of whose records needs a newer layout, so that it still
+    // opens where no newer one does. A record that needs more raises its stream's.
+    static constexpr int sBaseVersion = 25;
 
-    // Writes the footer and flushes the stream.
+    // Writes the footer with the stream's version and flushes the stream.
     static void sWrite(kWriteStream& dst);
     static int sSize(const int version) { return version < 2 ? 45 : 49; }
     // The format version of a project file, 0 when the device holds none.

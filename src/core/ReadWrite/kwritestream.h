@@ -2,6 +2,7 @@
 #define KWRITESTREAM_H
 
 #include "exceptions.h"
+#include "filefooter.h"
 #include "framerange.h"
 #include "kwritefuturetable.h"
 #include "runtimeidtowriteid.h"
@@ -15,6 +16,7 @@
 #include <QRectF>
 #include <QString>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -125,6 +127,11 @@ public:
     RuntimeIdToWriteId& widgetIds() { return mWidgetIds; }
     const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
 
+    // The oldest format version whose layouts the records written so far follow; a
+    // record laid out as a newer version first says so.
+    int version() const { return mVersion; }
+    void requireVersion(const int version) { mVersion = std::max(mVersion, version); }
+
 private:
     // A stream starts small, for the many short records kept in memory, and
     // grows each time it fills up: a device takes large blocks for less per
@@ -163,6 +170,7 @@ private:
     QDir mDir;
     kWriteFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;
+    int mVersion = FileFooter::sBaseVersion;
     // Kept between compressed blocks: setting up a compressor for each block
     // costs more than compressing a small one.
     std::unique_ptr<z_stream_s> mDeflater;

@@ -1,5 +1,9 @@
 #include "mainwindowfixture.h"
 
+#include "GUI/MainWindow/basewrappernode.h"
+#include "GUI/MainWindow/canvaswrappernode.h"
+#include "GUI/MainWindow/layouthandler.h"
+#include "GUI/MainWindow/timelinewrappernode.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "document.h"
 #include "modalhooks.h"
@@ -73,4 +77,20 @@ Canvas* kelotest::MainWindowTest::newShownScene()
         return visible.find(scene) != visible.end();
     });
     return shown ? scene : nullptr;
+}
+
+CanvasWindow* kelotest::MainWindowTest::shownView() const
+{
+    const LayoutHandler& layouts = *mWindow->layoutHandler();
+    const auto node =
+        dynamic_cast<CanvasWrapperNode*>(layouts.layoutAt(layouts.currentIndex()).fCanvas->child());
+    return node ? node->canvasWindow() : nullptr;
+}
+
+TimelineWidget* kelotest::MainWindowTest::shownPane() const
+{
+    const LayoutHandler& layouts = *mWindow->layoutHandler();
+    const auto node = dynamic_cast<TimelineWrapperNode*>(
+        layouts.layoutAt(layouts.currentIndex()).fTimeline->child());
+    return node ? node->timelineWidget() : nullptr;
 }

@@ -9,6 +9,8 @@
 #include <memory>
 
 class Canvas;
+class CanvasWindow;
+class TimelineWidget;
 
 namespace kelotest {
 
@@ -30,6 +32,9 @@ protected:
     // A new scene, made active and shown by the window's canvas, null when no view came to
     // show it: from then on each action closes an undo set of its own, as the user's do.
     Canvas* newShownScene();
+    // the canvas view and the timeline pane of the current layout, null when it has none
+    CanvasWindow* shownView() const;
+    TimelineWidget* shownPane() const;
 
 private:
     // the import dispatcher start-up makes, with the importers of this window only

@@ -88,6 +88,14 @@ TEST_F(LinkFixture, OuterLinksAreNamedAfterTheirTargetAndInnerLinksKeepTheirName
     const auto outer = static_cast<InternalLinkBox*>(first.get());
     outer->getBoxTargetProperty()->setTargetAction(nullptr);
     EXPECT_EQ(outer->prp_getName(), "Empty Link 0");
+    // a name the user gave stays through every change of target
+    const auto named = static_cast<InternalLinkBox*>(second.get());
+    named->rename("Mine");
+    for (BoundingBox* const target :
+         {static_cast<BoundingBox*>(nullptr), static_cast<BoundingBox*>(star.get())}) {
+        named->getBoxTargetProperty()->setTargetAction(target);
+        EXPECT_EQ(named->prp_getName(), "Mine");
+    }
 
     const auto inner = add(scene.get(), link(star.get(), true));
     const QString innerName = inner->prp_getName();
@@ -260,21 +268,40 @@ TEST_F(LinkFixture, ALoopReadFromAFileIsCutAndReportedOnce)
     EXPECT_TRUE(deferredReports().count() == 1);
 }
 
+// A name the user gave comes back as stored; a name a target gave follows the target as it
+// is now, renamed since or not.
 TEST_F(LinkFixture, FileRecordIsThePlainBoxAndTheTargetComesBackByName)
 {
-    const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
-    // a kind the factory builds back
-    const auto star = add(root.get(), SelfRef::sCreate<NullObject>());
-    star->prp_setName("Star");
-    const auto saved = add(root.get(), link(root->getContainedBoxes().first()));
-    saved->rename("renamed by hand");
-    const auto read = binaryRoundTrip(*root);
-    ASSERT_EQ(read->getContainedBoxesCount(), 2);
-    const auto readLink = dynamic_cast<InternalLinkBox*>(read->getContainedBoxes().last());
-    ASSERT_TRUE(readLink);
-    EXPECT_FALSE(readLink->isInnerLink());
-    EXPECT_EQ(readLink->getLinkTarget(), read->getContainedBoxes().first());
-    EXPECT_EQ(readLink->prp_getName(), "Star Link 0");
+    const struct
+    {
+        const char* stored;
+        const char* read;
+    } cases[] = {
+        {"renamed by hand", "renamed by hand"},
+        {"MyLink", "MyLink"},
+        {"MyLink 2", "MyLink 2"},
+        {"Star Link 0", "Star Link 0"},
+        {"Old Star Link 0", "Star Link 0"},
+        {"Old Star Link 3", "Star Link 0"},
+        {"Empty Link 0", "Star Link 0"},
+        {"Link", "Star Link 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+        // a kind the factory builds back
+        const auto star = add(root.get(), SelfRef::sCreate<NullObject>());
+        star->prp_setName("Star");
+        const auto saved = add(root.get(), link(root->getContainedBoxes().first()));
+        saved->prp_setName(c.stored);
+        const auto read = binaryRoundTrip(*root);
+        ASSERT_EQ(read->getContainedBoxesCount(), 2);
+        const auto readLink = dynamic_cast<InternalLinkBox*>(read->getContainedBoxes().last());
+        ASSERT_TRUE(readLink);
+        EXPECT_FALSE(readLink->isInnerLink());
+        EXPECT_EQ(readLink->getLinkTarget(), read->getContainedBoxes().first());
+        EXPECT_EQ(readLink->prp_getName(), c.read);
+    }
     EXPECT_EQ(createBoxOfNonCustomType(kBoxType::internalLink)->getBoxType(),
               kBoxType::internalLink);
 }

@@ -10,6 +10,9 @@
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "RasterEffects/blureffect.h"
+#include "RasterEffects/rastereffectcollection.h"
+#include "ReadWrite/filefooter.h"
 #include "ReadWrite/runtimeidtowriteid.h"
 #include "Timeline/fixedlenanimationrect.h"
 #include "XML/xklexporter.h"
@@ -27,6 +30,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -102,7 +107,7 @@ QString mediaPath(BoundingBox* box)
     return "?";
 }
 
-TEST_F(MediaBoxes, RecordsAddOnlyThePathToThePlainBox)
+TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
 {
     const QString image = writeImage("media/a.png", Qt::red);
     writeImage("media/frames/f0.png", Qt::red);
@@ -131,11 +136,22 @@ TEST_F(MediaBoxes, RecordsAddOnlyThePathToThePlainBox)
             static_cast<SvgLinkBox*>(box.get())->assignPath(each.path);
         EXPECT_EQ(box->prp_getName(), each.name) << "assigning a path does not rename";
 
-        const QByteArray bytes =
-            kelotest::written([&](kWriteStream& dst) { box->writeBoundingBox(dst); });
+        int version = 0;
+        const QByteArray bytes = kelotest::written([&](kWriteStream& dst) {
+            box->writeBoundingBox(dst);
+            version = dst.version();
+        });
+        // only the newer record makes its file newer
+        EXPECT_EQ(version, each.type == kBoxType::svgLink ? SvgLinkBox::sLayerStateVersion
+                                                          : FileFooter::sBaseVersion);
         const QByteArray expected =
             kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); }) +
-            kelotest::written([&](kWriteStream& dst) { dst.writeFilePath(each.path); });
+            kelotest::written([&](kWriteStream& dst) {
+                dst.writeFilePath(each.path);
+                // a linked file says whether it is a layer
+                if (each.type == kBoxType::svgLink)
+                    dst << false;
+            });
         EXPECT_EQ(bytes, expected);
         const auto read = createBoxOfNonCustomType(each.type);
         kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
@@ -151,6 +167,33 @@ TEST_F(MediaBoxes, RecordsAddOnlyThePathToThePlainBox)
         EXPECT_EQ(element.attribute("absSrc"), each.path);
         EXPECT_EQ(element.attribute("relSrc"), QDir(dir.path()).relativeFilePath(each.path));
     }
+}
+
+// The record files held before links kept their layer state: the box and its path. It opens
+// as a group, its name and effects as stored.
+TEST_F(MediaBoxes, AnSvgLinkRecordWithoutLayerStateOpensAsAGroup)
+{
+    const QString svg = write("link.svg", gOneShape);
+    const auto stored = SelfRef::sCreate<SvgLinkBox>();
+    stored->assignPath(svg);
+    stored->promoteToLayer();
+    stored->addRasterEffect(SelfRef::sCreate<BlurEffect>());
+    stored->prp_setName("Group of one");
+    const QByteArray older = kWriteStream::sWriteTabled([&](kWriteStream& dst) {
+        stored->BoundingBox::writeBoundingBox(dst);
+        dst.writeFilePath(svg);
+        dst.writeCheckpoint();
+    });
+    const auto read = SelfRef::sCreate<SvgLinkBox>();
+    kReadStream::sReadTabled(SvgLinkBox::sLayerStateVersion - 1, older, [&](kReadStream& src) {
+        read->readBoundingBox(src);
+        src.readCheckpoint("the record ends where it did");
+    });
+    EXPECT_FALSE(read->isLayer());
+    EXPECT_EQ(read->prp_getName(), "Group of one");
+    EXPECT_EQ(read->getFilePath(), svg);
+    EXPECT_EQ(read->getRasterEffectCollection()->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(read->getContainedBoxesCount(), 1);
 }
 
 class MediaProjects : public MediaBoxes, public ::testing::WithParamInterface<const char*>
@@ -250,6 +293,44 @@ TEST_P(MediaProjects, MissingOrUnreadableMediaOpenEmptyReportedOnceKeepingTheirP
     EXPECT_EQ(paths(reread), expected);
 }
 
+// A link made a layer opens as one with its effects, whatever its name says; one left a group
+// stays a group.
+TEST_P(MediaProjects, SvgLinksKeepTheirLayerStateAndTheirNames)
+{
+    const QString svg = write("shapes.svg", gTwoShapes);
+    const struct
+    {
+        const char* name;
+        bool layer;
+    } cases[] = {{"Group of shapes", true}, {"Layer of shapes", false}};
+    for (const auto& c : cases) {
+        const auto link = SelfRef::sCreate<SvgLinkBox>();
+        link->assignPath(svg);
+        scene->addContained(link);
+        if (c.layer)
+            link->promoteToLayer();
+        link->addRasterEffect(SelfRef::sCreate<BlurEffect>());
+        link->prp_setName(c.name);
+    }
+    save(document, dir.filePath(projectName()));
+    Document opened(scheduler);
+    load(opened, dir.filePath(projectName()));
+    const auto boxes = opened.getScenes().at(0)->getContainedBoxes();
+    ASSERT_EQ(boxes.count(), int(std::size(cases)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto found = std::find_if(boxes.begin(), boxes.end(), [&](BoundingBox* box) {
+            return box->prp_getName() == c.name;
+        });
+        ASSERT_NE(found, boxes.end());
+        const auto link = qobject_cast<SvgLinkBox*>(*found);
+        ASSERT_TRUE(link);
+        EXPECT_EQ(link->isLayer(), c.layer);
+        EXPECT_EQ(link->getRasterEffectCollection()->ca_getNumberOfChildren(), 1);
+        EXPECT_EQ(link->getContainedBoxesCount(), 1);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, MediaProjects, ::testing::Values("kl", "xkl"),
                          [](const auto& info) { return std::string(info.param); });
 
@@ -264,10 +345,11 @@ TEST_F(MediaBoxes, SvgLinksHoldWhatTheFileImportsAs)
     int n = 0;
     for (const auto& each : cases) {
         SCOPED_TRACE(each.text);
-        const auto made = createSvgLinkBox(write(QString("link%1.svg").arg(n++), each.text));
+        const QString name = QString("link%1").arg(n++);
+        const auto made = createSvgLinkBox(write(name + ".svg", each.text));
         const auto link = qobject_cast<SvgLinkBox*>(made.get());
         ASSERT_TRUE(link);
-        EXPECT_EQ(link->prp_getName(), "Empty Link");
+        EXPECT_EQ(link->prp_getName(), name);
         ASSERT_EQ(link->getContainedBoxesCount(), each.children);
         if (each.children) {
             EXPECT_EQ(link->getContainedBoxes().at(0)->isGroup(), each.group);

@@ -26,10 +26,17 @@ QByteArray versioned(const qint32 version, const char* appVersion)
 
 } // namespace
 
+// The version is the stream's: the base one, unless a record it holds needed a newer one.
 TEST(FileFooter, WritesFortyNineBytes)
 {
     const QByteArray footer = written([](kWriteStream& s) { FileFooter::sWrite(s); });
-    EXPECT_EQ(footer.toHex(' '), versioned(FileFooter::sCurrentVersion, "0.0.0c").toHex(' '));
+    EXPECT_EQ(footer.toHex(' '), versioned(FileFooter::sBaseVersion, "0.0.0c").toHex(' '));
+    const QByteArray raised = written([](kWriteStream& s) {
+        s.requireVersion(FileFooter::sCurrentVersion);
+        s.requireVersion(FileFooter::sBaseVersion);
+        FileFooter::sWrite(s);
+    });
+    EXPECT_EQ(raised.toHex(' '), versioned(FileFooter::sCurrentVersion, "0.0.0c").toHex(' '));
     EXPECT_EQ(FileFooter::sSize(1), 45);
     EXPECT_EQ(FileFooter::sSize(2), 49);
     EXPECT_EQ(FileFooter::sSize(FileFooter::sCurrentVersion), 49);
