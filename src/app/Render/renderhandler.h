@@ -25,8 +25,7 @@ public:
 
     static RenderHandler* sInstance;
     // shown in the status bar when a preview's sound fell behind its pictures
-    static constexpr char sFellBehindText[] = "The preview's sound fell behind its pictures: the "
-                                              "sound was not ready or the machine was busy";
+    static constexpr char sFellBehindText[] = "The preview's sound fell behind its pictures";
 
     // The job must have a scene; a start that fails leaves the scene as it was. False when
     // the job was not taken: it has no scene, or a render runs.

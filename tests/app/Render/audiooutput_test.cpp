@@ -766,14 +766,15 @@ struct BusyPreview
 constexpr int sLowLatencyMs = 40;
 
 // The child's side of PreviewSoundOnBusyCores: previews of a fresh process, the first and a
-// few after it, each recorded, at the latency the sound library gives a stream by itself.
+// few after it, each recorded, at the latency the sound library gives a stream by itself and
+// at a low one.
 using PreviewSoundRun = PreviewSoundTest;
 
 TEST_F(PreviewSoundRun, PreviewsOfAFreshProcess)
 {
     if (qEnvironmentVariableIsEmpty(kBusyPreviewChild))
         GTEST_SKIP() << "PreviewSoundOnBusyCores runs it in a child of its own";
-    const kelotest::Watchdog watchdog(100, std::string(kPreviewLine) + " watchdog");
+    const kelotest::Watchdog watchdog(50, std::string(kPreviewLine) + " watchdog");
     const BusyPreview cases[] = {
         {"first, at the library's own latency", 0, 0},
         {"from 23", 23, 0},
@@ -820,12 +821,13 @@ TEST_F(PreviewSoundRun, PreviewsOfAFreshProcess)
 }
 
 // A preview on a machine whose cores are busy with other work is heard whole: from its first
-// frame to its last frame's end, without a silence or a skip inside.
+// frame to its last frame's end, without a silence or a skip inside, also on a device that
+// holds less than two of its output's periods.
 TEST(PreviewSoundOnBusyCores, EveryPreviewOfAFreshProcessIsHeardWhole)
 {
     const kelotest::SmallMachine machine{"2 cores with two busy loops", 2, 2, 2};
     for (const kelotest::ChildRun& run :
-         kelotest::childRuns(machine, kBusyPreviewChild, "PreviewSoundRun.*", 120000)) {
+         kelotest::childRuns(machine, kBusyPreviewChild, "PreviewSoundRun.*")) {
         for (const QString& line : QString::fromStdString(run.output).split('\n')) {
             if (line.startsWith(kPreviewLine))
                 std::printf("%s\n", qPrintable(line));
