@@ -51,6 +51,8 @@ AudioHandler::AudioHandler()
     sEnsureDeviceQueries();
     mPlayOutLimit.setSingleShot(true);
     connect(&mPlayOutLimit, &QTimer::timeout, this, &AudioHandler::stopAudio);
+    mFeedTimer.setTimerType(Qt::PreciseTimer);
+    connect(&mFeedTimer, &QTimer::timeout, this, &AudioHandler::feedStep);
 }
 
 AudioHandler::~AudioHandler()
@@ -167,9 +169,9 @@ void AudioHandler::initializeAudio(kSoundSettings& settings, const DeviceChoice&
     mFormat = format;
     mOutput = new QAudioOutput(mDevice, mFormat, this);
     mOutput->setNotifyInterval(128);
-    // queued: a write in a play-out step may change the state
-    connect(mOutput, &QAudioOutput::notify, this, &AudioHandler::playOutStep, Qt::QueuedConnection);
-    connect(mOutput, &QAudioOutput::stateChanged, this, &AudioHandler::playOutStep,
+    // queued: a write in a feeding step may change the state
+    connect(mOutput, &QAudioOutput::notify, this, &AudioHandler::feedStep, Qt::QueuedConnection);
+    connect(mOutput, &QAudioOutput::stateChanged, this, &AudioHandler::stateChanged,
             Qt::QueuedConnection);
 }
 
@@ -177,25 +179,39 @@ void AudioHandler::startAudio()
 {
     if (mPlayingOut)
         stopAudio();
-    if (mOutput)
-        mPushDevice = mOutput->start();
+    if (!mOutput)
+        return;
+    mPending.clear();
+    mPlayed = false;
+    // asked at each start: the output otherwise keeps what the last stream was given
+    mOutput->setBufferSize(mFormat.bytesForDuration(qint64(sBufferMs) * 1000));
+    mPushDevice = mOutput->start();
+    const qint64 bufferUs = mFormat.durationForBytes(mOutput->bufferSize());
+    mFeedTimer.start(qBound(sMinFeedMs, int(bufferUs / 4000), sMaxFeedMs));
 }
 
 void AudioHandler::pauseAudio()
 {
-    if (mOutput)
-        mOutput->suspend();
+    if (!mOutput)
+        return;
+    mFeedTimer.stop();
+    mOutput->suspend();
 }
 
 void AudioHandler::resumeAudio()
 {
-    if (mOutput)
-        mOutput->resume();
+    if (!mOutput)
+        return;
+    mOutput->resume();
+    if (mPushDevice)
+        mFeedTimer.start();
 }
 
 void AudioHandler::stopAudio()
 {
     endPlayOut();
+    mFeedTimer.stop();
+    mPending.clear();
     // a push after the stop writes nothing
     mPushDevice = nullptr;
     if (!mOutput)
@@ -207,8 +223,60 @@ void AudioHandler::stopAudio()
 void AudioHandler::endPlayOut()
 {
     mPlayingOut = false;
-    mTail.clear();
     mPlayOutLimit.stop();
+}
+
+void AudioHandler::feedStep()
+{
+    if (mPlayingOut)
+        playOutStep();
+    else if (mPushDevice)
+        emit wantsSound();
+}
+
+void AudioHandler::stateChanged(const QAudio::State state)
+{
+    if (mPlayingOut)
+        return playOutStep();
+    // Told late, when the device may be playing again: the state it had is what counts. A
+    // started output is idle until its first write.
+    if (state == QAudio::ActiveState)
+        mPlayed = true;
+    else if (state == QAudio::IdleState && mPlayed && mPushDevice)
+        emit ranDry();
+}
+
+bool AudioHandler::writePending()
+{
+    while (!mPending.isEmpty() && mPushDevice) {
+        const qint64 room = qMin(qint64(mOutput->bytesFree()), qint64(mPending.size()));
+        const qint64 written = room > 0 ? mPushDevice->write(mPending.constData(), room) : 0;
+        if (written <= 0)
+            return false;
+        mPending.remove(0, int(written));
+    }
+    return mPending.isEmpty() && mPushDevice;
+}
+
+void AudioHandler::push(const Source& source)
+{
+    if (!mOutput || !writePending())
+        return;
+    const int frame = qMax(1, mFormat.bytesPerFrame());
+    while (mPushDevice && mOutput->state() != QAudio::StoppedState) {
+        int room = qMin(mOutput->bytesFree(), mBuffer.size());
+        room -= room % frame;
+        if (room <= 0)
+            return;
+        const qint64 read = source(mBuffer.data(), room);
+        if (read <= 0)
+            return;
+        const qint64 written = qMax(qint64(0), mPushDevice->write(mBuffer.constData(), read));
+        if (written < read) {
+            mPending = mBuffer.mid(int(written), int(read - written));
+            return;
+        }
+    }
 }
 
 void AudioHandler::playOutAudio(const QByteArray& tail)
@@ -219,9 +287,9 @@ void AudioHandler::playOutAudio(const QByteArray& tail)
     // The device runs dry once the tail has left its buffer, but may still be playing it:
     // a buffer of silence after the tail is what the stop drops.
     const char silence = mFormat.sampleType() == QAudioFormat::UnSignedInt ? char(0x80) : 0;
-    mTail = tail + QByteArray(mOutput->bufferSize(), silence);
+    mPending += tail + QByteArray(mOutput->bufferSize(), silence);
     // what it holds and the tail, and a second for a device slow to start
-    const qint64 bytes = qint64(mOutput->bufferSize()) + mTail.size();
+    const qint64 bytes = qint64(mOutput->bufferSize()) + mPending.size();
     mPlayOutLimit.start(
         int(mFormat.durationForBytes(qint32(qMin(bytes, qint64(INT_MAX)))) / 1000 + 1000));
     playOutStep();
@@ -229,17 +297,8 @@ void AudioHandler::playOutAudio(const QByteArray& tail)
 
 void AudioHandler::playOutStep()
 {
-    if (!mPlayingOut)
-        return;
-    while (!mTail.isEmpty() && mPushDevice) {
-        const qint64 room = qMin(qint64(mOutput->bytesFree()), qint64(mTail.size()));
-        const qint64 written = room > 0 ? mPushDevice->write(mTail.constData(), room) : 0;
-        if (written <= 0)
-            return;
-        mTail.remove(0, int(written));
-    }
     // the device empties once everything written has played
-    if (mTail.isEmpty() && mOutput->state() != QAudio::ActiveState)
+    if (mPlayingOut && writePending() && mOutput->state() != QAudio::ActiveState)
         stopAudio();
 }
 

@@ -1,6 +1,7 @@
 #ifndef AUDIOHANDLER_H
 #define AUDIOHANDLER_H
 
+#include <QAudio>
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
@@ -19,9 +20,11 @@ class kSoundSettings;
 struct kSoundSettingsData;
 
 // The application's one sound output: the default device, opened in push mode for the
-// global audio format. The preview starts, pauses and stops it and writes the mixed sound
-// into it; a preview that reaches its end lets it play out instead. GUI thread only; the
-// device plays on Qt Multimedia's own thread.
+// global audio format. The preview starts, pauses and stops it and pushes the mixed sound
+// into it when it asks for sound; a preview that reaches its end lets it play out instead.
+// GUI thread only; the device plays on Qt Multimedia's own thread, so what it holds must
+// outlast the GUI thread's longest pause: the output is fed whatever room it has, as often as
+// a quarter of its buffer takes to play.
 class AudioHandler : public QObject
 {
     Q_OBJECT
@@ -64,6 +67,15 @@ public:
     // settings' is made again.
     void initializeAudio(kSoundSettings& settings, const DeviceChoice& choice);
 
+    // the sound the device holds ahead when the sound library leaves it to the program
+    static constexpr int sBufferMs = 250;
+    // how often a running output asks for sound, at least and at most
+    static constexpr int sMinFeedMs = 5;
+    static constexpr int sMaxFeedMs = 40;
+
+    // Up to maxSize bytes of sound into data; what was given, none when there is no more yet.
+    using Source = std::function<qint64(char* data, qint64 maxSize)>;
+
     // A start or a stop ends a play-out still running, at once.
     void startAudio();
     void pauseAudio();
@@ -73,13 +85,15 @@ public:
     // stops. Ends by itself when the device does not play it out in its time.
     void playOutAudio(const QByteArray& tail);
     bool playingOut() const { return mPlayingOut; }
+    // Writes what the source gives into the room the device has, in whole sample frames,
+    // until either has no more; what the device refuses is written first next time.
+    void push(const Source& source);
     void setVolume(int percent);
 
     // null without a working output
     QAudioOutput* output() const { return mOutput; }
     // where pushed sound goes; null while stopped
     QIODevice* pushDevice() const { return mPushDevice; }
-    QByteArray& buffer() { return mBuffer; }
     const QAudioFormat& format() const { return mFormat; }
 
     // The output's format for the mixing format: interleaved, of the same samples.
@@ -93,19 +107,32 @@ public:
     // by sample type and size: a 16-bit device is S16, never S32
     static AVSampleFormat toAVAudioFormat(QAudioFormat::SampleType type, int sampleSize);
 
+signals:
+    // a running output has room for sound: push some
+    void wantsSound();
+    // the device played everything it was given while it was being fed
+    void ranDry();
+
 private:
+    void feedStep();
+    void stateChanged(QAudio::State state);
     void playOutStep();
     void endPlayOut();
+    // false while bytes wait that the device has no room for
+    bool writePending();
 
     QAudioDeviceInfo mDevice;
     QAudioOutput* mOutput = nullptr;
     QIODevice* mPushDevice = nullptr;
     QAudioFormat mFormat;
     QByteArray mBuffer;
-    // what a play-out has still to write
-    QByteArray mTail;
+    // what was pushed or left to play out that the device has not taken yet
+    QByteArray mPending;
     bool mPlayingOut = false;
+    // the output played since it started
+    bool mPlayed = false;
     QTimer mPlayOutLimit;
+    QTimer mFeedTimer;
 };
 
 #endif // AUDIOHANDLER_H

@@ -1,5 +1,6 @@
 #include "renderhandler.h"
 
+#include "dialogsinterface.h"
 #include "memoryhandler.h"
 
 RenderHandler* RenderHandler::sInstance = nullptr;
@@ -15,6 +16,11 @@ RenderHandler::RenderHandler(Document& document, VideoEncoder& encoder, MemoryHa
     connect(&mPreview, &ScenePreview::previewPaused, this, &RenderHandler::previewPaused);
     connect(&mPreview, &ScenePreview::previewBeingPlayed, this, &RenderHandler::previewBeingPlayed);
     connect(&mPreview, &ScenePreview::previewFinished, this, &RenderHandler::previewFinished);
+    connect(&mPreview, &ScenePreview::previewFellBehind, this, [this] {
+        if (const auto dialogs = DialogsInterface::instance())
+            dialogs->showStatusMessage(sFellBehindText);
+        emit previewFellBehind();
+    });
     connect(&mFileRender, &FileRender::runningChanged, this,
             &RenderHandler::outputRenderingChanged);
 }

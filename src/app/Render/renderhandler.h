@@ -24,6 +24,8 @@ public:
     ~RenderHandler() override;
 
     static RenderHandler* sInstance;
+    // shown in the status bar when a preview's sound fell behind its pictures
+    static constexpr char sFellBehindText[] = "The preview's sound fell behind its pictures";
 
     // The job must have a scene; a start that fails leaves the scene as it was. False when
     // the job was not taken: it has no scene, or a render runs.
@@ -53,6 +55,8 @@ signals:
     void previewPaused();
     void previewBeingPlayed();
     void previewFinished();
+    // the playing preview's sound ran out before its last frame's end; said in the status bar
+    void previewFellBehind();
     // a job's render to its file began or ended
     void outputRenderingChanged(bool rendering);
 

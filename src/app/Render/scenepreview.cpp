@@ -6,7 +6,6 @@
 #include "canvas.h"
 #include "document.h"
 
-#include <QAudioOutput>
 #include <QTimer>
 
 ScenePreview::ScenePreview(Document& document, QObject* const parent)
@@ -31,15 +30,27 @@ bool ScenePreview::stopIfSceneLost()
 
 void ScenePreview::setAudioHandler(AudioHandler* const audio)
 {
-    disconnect(mAudioNotify);
+    if (mAudioHandler)
+        disconnect(mAudioHandler, nullptr, this, nullptr);
     mAudioHandler = audio;
-    if (audio && audio->output())
-        mAudioNotify =
-            connect(audio->output(), &QAudioOutput::notify, this, &ScenePreview::pushToAudioOutput);
+    if (!audio)
+        return;
+    connect(audio, &AudioHandler::wantsSound, this, &ScenePreview::pushToAudioOutput);
+    connect(audio, &AudioHandler::ranDry, this, &ScenePreview::soundRanDry);
+}
+
+void ScenePreview::soundRanDry()
+{
+    // the end of what was pushed, before the last frame's end
+    if (mPreviewState != PreviewState::playing || mFellBehind || soundLeft() <= 0)
+        return;
+    mFellBehind = true;
+    emit previewFellBehind();
 }
 
 void ScenePreview::startAudio()
 {
+    mFellBehind = false;
     if (mAudioHandler)
         mAudioHandler->startAudio();
     if (SoundComposition* const sound = mStepper.sound())
@@ -84,21 +95,10 @@ void ScenePreview::pushToAudioOutput()
     // a preview that ended plays out through the handler alone
     if (!sound || !mAudioHandler || mPreviewState != PreviewState::playing)
         return;
-    QAudioOutput* const output = mAudioHandler->output();
-    QByteArray& buffer = mAudioHandler->buffer();
-    while (output && output->state() != QAudio::StoppedState) {
-        const int period = qMin(output->periodSize(), buffer.size());
-        if (period <= 0 || output->bytesFree() < period)
-            return;
-        const qint64 read = sound->read(buffer.data(), qMin(qint64(period), soundLeft()));
-        // a second not mixed yet: the next tick tries again
-        if (read <= 0)
-            return;
-        QIODevice* const device = mAudioHandler->pushDevice();
-        if (!device)
-            return;
-        device->write(buffer.constData(), read);
-    }
+    // a second not mixed yet gives nothing: the next call tries again
+    mAudioHandler->push([this, sound](char* const data, const qint64 maxSize) {
+        return sound->read(data, qMin(maxSize, soundLeft()));
+    });
 }
 
 void ScenePreview::stopPreview()

@@ -11,12 +11,13 @@ class Document;
 class QTimer;
 
 // The preview of the active scene: its frames rendered into the scene's cache, then played
-// on a timer at the scene's rate with its mixed sound pushed to the audio output.
-// Threading: GUI thread only. The frames render on the scheduler's threads and reach this
-// object through the scheduler's callbacks; the audio device plays what was pushed on
-// Qt Multimedia's own thread. A preview that reaches its last frame leaves the sound up to
-// that frame's end to play out; a stop by the user, a new preview or a render cuts it. A
-// preview whose scene the document lets go of stops.
+// on a timer at the scene's rate with its mixed sound pushed to the audio output whenever
+// the output asks for it. Threading: GUI thread only. The frames render on the scheduler's
+// threads and reach this object through the scheduler's callbacks; the audio device plays
+// what was pushed on Qt Multimedia's own thread. A preview that reaches its last frame leaves
+// the sound up to that frame's end to play out; a stop by the user, a new preview or a render
+// cuts it. A preview whose scene the document lets go of stops. A device that runs dry before
+// the last frame's end makes the preview say it fell behind; the sound goes on where it was.
 class ScenePreview : public QObject
 {
     Q_OBJECT
@@ -52,6 +53,8 @@ signals:
     void previewPaused();
     void previewBeingPlayed();
     void previewFinished();
+    // the sound ran out before the last frame's end: it is heard late; once per playback
+    void previewFellBehind();
 
 private:
     void setPreviewState(PreviewState state);
@@ -73,18 +76,18 @@ private:
     void playOutAudio();
     // the sound of the preview before ends now
     void cutPlayOut();
-    // Fills the output's room with whole periods of the mixed sound, up to the last frame's
-    // end.
+    // Fills the output's room with the mixed sound, up to the last frame's end.
     void pushToAudioOutput();
+    void soundRanDry();
     // what is left of the mix up to the last frame's end, in bytes
     qint64 soundLeft() const;
 
     Document& mDocument;
     FrameStepper mStepper;
     QPointer<AudioHandler> mAudioHandler;
-    QMetaObject::Connection mAudioNotify;
     QTimer* mPreviewTimer;
     bool mLoop = false;
+    bool mFellBehind = false;
     PreviewState mPreviewState = PreviewState::stopped;
     int mCurrentPreviewFrame = 0;
     int mMaxPreviewFrame = 0;

@@ -7,12 +7,14 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
+#include <libavutil/intreadwrite.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
 }
 
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -35,6 +37,11 @@ void frameLayout(const AVFrame& frame, AVChannelLayout& layout)
         return;
     av_channel_layout_default(&layout, frame.ch_layout.nb_channels);
 }
+
+// how far before the container's end the decoded end is looked for, and how many packets of
+// any stream that may take at the most
+constexpr int kTailSeconds = 2;
+constexpr int kTailPackets = 4096;
 
 void checkLimits(const int rate, const int channels)
 {
@@ -146,7 +153,81 @@ void AudioStreamsData::open(AVFormatContext* const context)
     });
     buildResampler(kSoundSettings::sData());
     gAllocPacketAndFrame(packet, decodedFrame);
+    // A container that declares its encoder's delay counts it, and the padding after the
+    // sound, in its duration: the sound lasts what the decoder gives of it.
+    if (startTimestamp() > 0 || par->initial_padding > 0) {
+        const double decoded = decodedSeconds();
+        if (decoded > 0 && decoded < durationSec)
+            durationSec = decoded;
+    }
     opened = true;
+}
+
+int64_t AudioStreamsData::startTimestamp() const
+{
+    const int64_t start = audioStream->start_time;
+    return start == AV_NOPTS_VALUE ? 0 : start;
+}
+
+int AudioStreamsData::sPaddingOf(const AVFrame& frame)
+{
+    const AVFrameSideData* const side = av_frame_get_side_data(&frame, AV_FRAME_DATA_SKIP_SAMPLES);
+    if (!side || side->size < 10)
+        return 0;
+    const int64_t padding = AV_RL32(side->data + 4);
+    return padding > 0 && padding <= frame.nb_samples ? int(padding) : 0;
+}
+
+double AudioStreamsData::decodedSeconds()
+{
+    const AVRational tb = audioStream->time_base;
+    const int64_t start = startTimestamp();
+    // a start a damaged file claims must not carry the positions below past their range
+    if (tb.num <= 0 || tb.den <= 0)
+        return 0;
+    const double startSeconds = double(start) * tb.num / tb.den;
+    if (!(startSeconds >= 0 && startSeconds < durationSec))
+        return 0;
+    const auto at = [&](const double seconds) {
+        return start + av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, tb);
+    };
+    const int64_t from = at(std::max(0., durationSec - kTailSeconds));
+    // A seek that lands far before the tail would read the whole file; a frame after the
+    // container's end makes the sound no shorter.
+    const int64_t earliest = from - av_rescale_q(kTailSeconds, {1, 1}, tb);
+    const int64_t latest = at(durationSec);
+    const auto flush = qScopeGuard([this]() { avcodec_flush_buffers(codecContext); });
+    if (avformat_seek_file(formatContext, audioStreamIndex, INT64_MIN, from, from, 0) < 0)
+        return 0;
+    avcodec_flush_buffers(codecContext);
+    int64_t end = AV_NOPTS_VALUE;
+    for (int packets = 0; packets < kTailPackets; packets++) {
+        const bool more = av_read_frame(formatContext, packet) >= 0;
+        if (more && packet->stream_index != audioStreamIndex) {
+            av_packet_unref(packet);
+            continue;
+        }
+        const int sent = avcodec_send_packet(codecContext, more ? packet : nullptr);
+        av_packet_unref(packet);
+        if (sent < 0 && sent != AVERROR_INVALIDDATA)
+            return 0;
+        while (avcodec_receive_frame(codecContext, decodedFrame) >= 0) {
+            const AVFrame& frame = *decodedFrame;
+            const int64_t pts = frame.best_effort_timestamp;
+            const int count = frame.nb_samples - sPaddingOf(frame);
+            const bool placed = pts != AV_NOPTS_VALUE && pts >= earliest && pts <= latest &&
+                                frame.sample_rate >= sMinSampleRate &&
+                                frame.sample_rate <= sMaxSampleRate;
+            if (placed)
+                end = std::max(end, pts + av_rescale_q(count, {1, frame.sample_rate}, tb));
+            av_frame_unref(decodedFrame);
+            if (!placed)
+                return 0;
+        }
+        if (!more)
+            return end == AV_NOPTS_VALUE ? 0 : double(end - start) * tb.num / tb.den;
+    }
+    return 0;
 }
 
 void AudioStreamsData::updateSwrContext()

@@ -5,6 +5,8 @@
 
 #include <QObject>
 
+#include <cstdint>
+
 #include <memory>
 #include <vector>
 
@@ -57,6 +59,11 @@ public:
     // and what waits in carry stay. Throws on a frame beyond the limits or when the
     // resampler cannot be made.
     void refitResampler(const AVFrame& frame);
+    // The stream's time 0 in its time base, where its sound begins: an encoder's delay that
+    // the container declares lies before it.
+    int64_t startTimestamp() const;
+    // the samples at the frame's end that the encoder added as padding
+    static int sPaddingOf(const AVFrame& frame);
 
     QString path;
     bool opened = false;
@@ -87,6 +94,9 @@ public:
     std::weak_ptr<kTask> lastReader;
 
 private:
+    // How long the sound the decoder gives lasts, less the delay and padding of its encoder;
+    // 0 when its end cannot be read. Reads the stream's last seconds: the first read seeks.
+    double decodedSeconds();
     void buildResampler(const kSoundSettingsData& settings);
     void makeResampler(const kSoundSettingsData& settings, AVChannelLayout& in, int inFormat,
                        int inRate);

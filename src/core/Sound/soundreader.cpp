@@ -7,7 +7,6 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
-#include <libavutil/intreadwrite.h>
 #include <libswresample/swresample.h>
 }
 
@@ -150,9 +149,9 @@ private:
         mSeekTarget = target;
         AVFormatContext* const fc = mStream.formatContext;
         const AVStream* const st = mStream.audioStream;
-        const int64_t ts = target == 0
-                               ? firstTimestamp()
-                               : startTimestamp() + av_rescale_q(target, {1, 1}, st->time_base);
+        const int64_t ts =
+            target == 0 ? firstTimestamp()
+                        : mStream.startTimestamp() + av_rescale_q(target, {1, 1}, st->time_base);
         if (avformat_seek_file(fc, mStream.audioStreamIndex, INT64_MIN, ts, ts, 0) < 0) {
             qDebug() << "Failed to seek to " << mSecond;
             avformat_seek_file(fc, mStream.audioStreamIndex, INT64_MIN, 0, INT64_MAX, 0);
@@ -162,19 +161,16 @@ private:
         mAnchoring = true;
     }
 
-    int64_t startTimestamp() const
-    {
-        const int64_t start = mStream.audioStream->start_time;
-        return start == AV_NOPTS_VALUE ? 0 : start;
-    }
-
-    // An MP4's edit list places the encoder's priming before the start: the decoder needs
-    // that packet for the first samples, which a seek to the start would step over.
+    // Where the stream's first packet lies: the decoder needs what comes before the start for
+    // the first samples, which a seek to the start would step over. An MP4's edit list places
+    // the encoder's priming there; an MP3 starts after a frame or two (more than one at the
+    // low rates, whose frames are half as long) that the decoder warms up on and whose bytes
+    // the next frames' data begins in.
     int64_t firstTimestamp() const
     {
-        const int64_t start = startTimestamp();
         const AVIndexEntry* const first = avformat_index_get_entry(mStream.audioStream, 0);
-        return first && first->timestamp < start ? first->timestamp : start;
+        const int64_t start = qMin(mStream.startTimestamp(), int64_t(0));
+        return first ? qMin(first->timestamp, start) : start;
     }
 
     void decodeNext()
@@ -227,15 +223,7 @@ private:
     // false when the frame made the read seek again
     bool useFrame(const AVFrame* const frame)
     {
-        int count = frame->nb_samples;
-        // padding the encoder added at the end
-        if (const auto side = av_frame_get_side_data(frame, AV_FRAME_DATA_SKIP_SAMPLES)) {
-            if (side->size >= 10) {
-                const int padding = int(AV_RL32(side->data + 4));
-                if (padding > 0 && padding <= count)
-                    count -= padding;
-            }
-        }
+        const int count = frame->nb_samples - AudioStreamsData::sPaddingOf(*frame);
         if (!mStream.resamplerTakes(*frame)) {
             // what the old resampler holds comes out before it goes
             if (!mAnchoring)
@@ -251,7 +239,7 @@ private:
             const qint64 stamped =
                 pts == AV_NOPTS_VALUE
                     ? mSeekTarget * srcRate
-                    : av_rescale_q(pts - startTimestamp(), mStream.audioStream->time_base,
+                    : av_rescale_q(pts - mStream.startTimestamp(), mStream.audioStream->time_base,
                                    {1, int(srcRate)});
             // Read from its start, a stream begins with the first frame decoded: nothing
             // lies before it, and a short Ogg stream stamps that frame a codec block late

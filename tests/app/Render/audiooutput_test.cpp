@@ -9,7 +9,9 @@
 #include "canvas.h"
 #include "document.h"
 #include "support/kelotest.h"
+#include "support/smallmachine.h"
 #include "support/soundfiles.h"
+#include "support/watchdog.h"
 
 #include <QAudioOutput>
 #include <QElapsedTimer>
@@ -20,6 +22,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
 
 #include <cmath>
 #include <cstring>
@@ -541,6 +544,73 @@ TEST_F(PreviewSoundTest, IsHeardToItsLastFramesEndUnlessStopped)
     }
 }
 
+// How whole one preview was heard, in samples.
+struct Wholeness
+{
+    // the mix before the first sample heard, past the preview's start
+    qint64 lateStart = 0;
+    // the mix skipped between the first and the last sample heard
+    qint64 skipped = 0;
+    // silence heard between the first and the last sample of the mix
+    qint64 silent = 0;
+    // the mix not heard before the last frame's end
+    qint64 shortEnd = 0;
+};
+
+Wholeness wholenessOf(const QList<MixRun>& runs, const qint64 startSample)
+{
+    Wholeness w;
+    if (runs.isEmpty()) {
+        w.shortEnd = sSceneEnd - startSample;
+        return w;
+    }
+    w.lateStart = runs.first().mixAt - startSample;
+    for (int i = 1; i < runs.count(); i++) {
+        const MixRun& before = runs.at(i - 1);
+        const MixRun& run = runs.at(i);
+        const qint64 mixGap = run.mixAt - (before.mixAt + before.length);
+        const qint64 recordedGap = run.recordedAt - (before.recordedAt + before.length);
+        w.skipped += qMax(qint64(0), mixGap);
+        w.silent += qMax(qint64(0), recordedGap - qMax(qint64(0), mixGap));
+    }
+    w.shortEnd = qMax(qint64(0), sSceneEnd - (runs.last().mixAt + runs.last().length));
+    return w;
+}
+
+double ms(const qint64 samples)
+{
+    return samples * 1000. / 44100;
+}
+
+// A GUI thread held for longer than the device's buffer plays, as a long redraw holds it: the
+// device runs dry, the preview says once that it fell behind, and its sound goes on where it
+// was, heard late but whole to the last frame's end.
+TEST_F(PreviewSoundTest, ASoundThatRunsDryIsToldAndGoesOnWhereItWas)
+{
+    scene->anim_setAbsFrame(0);
+    QSignalSpy fellBehind(handler, &RenderHandler::previewFellBehind);
+    Recording recording(*sSink, path("dry.raw"));
+    handler->renderPreview();
+    ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+    QTest::qWait(500);
+    EXPECT_EQ(fellBehind.count(), 0);
+    constexpr int kHeldMs = 3 * AudioHandler::sBufferMs;
+    QThread::msleep(kHeldMs);
+    ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+    EXPECT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
+    const QVector<float> recorded = recording.stop();
+    EXPECT_EQ(fellBehind.count(), 1);
+    qint64 unmatched = 0;
+    const Wholeness w = wholenessOf(runsOfTheMix(recorded, mix(), unmatched), 0);
+    EXPECT_LE(w.lateStart, sMonitorSlack);
+    EXPECT_LE(w.skipped, sEndSlack);
+    EXPECT_LE(w.shortEnd, sEndSlack);
+    // silent for the time the device had nothing, no longer
+    EXPECT_GE(w.silent, (kHeldMs - 2 * AudioHandler::sBufferMs) * 441 / 10);
+    EXPECT_LE(w.silent, kHeldMs * 441 / 10);
+    EXPECT_LT(unmatched, 1024);
+}
+
 // What a preview leaves playing out ends at once when a new preview or a render starts: the
 // new preview is heard whole from its start, the render runs to its end.
 TEST_F(PreviewSoundTest, APlayOutGivesWayToANewPreviewOrARender)
@@ -677,6 +747,93 @@ TEST_F(PreviewSoundTest, LoopStartsTheSoundAgainAtTheRangesStart)
     EXPECT_GT(position, 0);
     EXPECT_LT(position, 44100);
     handler->interruptPreview();
+}
+
+// set in the children that the busy-cores test starts
+constexpr char kBusyPreviewChild[] = "KELO_TEST_BUSY_PREVIEW_CHILD";
+// what a child says of each preview, for the parent to show
+constexpr char kPreviewLine[] = "preview heard:";
+
+struct BusyPreview
+{
+    const char* name;
+    int start;
+    // 0: the sound library's own
+    int latencyMs;
+};
+
+// A stream latency some desktops give: less than two of the output's periods.
+constexpr int sLowLatencyMs = 40;
+
+// The child's side of PreviewSoundOnBusyCores: previews of a fresh process, the first and a
+// few after it, each recorded, at the latency the sound library gives a stream by itself and
+// at a low one.
+using PreviewSoundRun = PreviewSoundTest;
+
+TEST_F(PreviewSoundRun, PreviewsOfAFreshProcess)
+{
+    if (qEnvironmentVariableIsEmpty(kBusyPreviewChild))
+        GTEST_SKIP() << "PreviewSoundOnBusyCores runs it in a child of its own";
+    const kelotest::Watchdog watchdog(50, std::string(kPreviewLine) + " watchdog");
+    const BusyPreview cases[] = {
+        {"first, at the library's own latency", 0, 0},
+        {"from 23", 23, 0},
+        {"at a low latency", 0, sLowLatencyMs},
+        {"from 23 at a low latency", 23, sLowLatencyMs},
+        {"from 0 after them", 0, 0},
+    };
+    QList<QVector<float>> recordings;
+    QList<int> toldBehind;
+    QSignalSpy fellBehind(handler, &RenderHandler::previewFellBehind);
+    for (const BusyPreview& c : cases) {
+        std::unique_ptr<StreamLatency> latency;
+        if (c.latencyMs)
+            latency = std::make_unique<StreamLatency>(c.latencyMs);
+        scene->anim_setAbsFrame(c.start);
+        Recording recording(*sSink, path(QString("busy%1.raw").arg(recordings.count())));
+        handler->renderPreview();
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+        EXPECT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
+        recordings << recording.stop();
+        toldBehind << fellBehind.count();
+        fellBehind.clear();
+    }
+    const QVector<float> expected = mix();
+    for (int i = 0; i < recordings.count(); i++) {
+        const BusyPreview& c = cases[i];
+        const qint64 startSample = c.start * 44100 / 24;
+        qint64 unmatched = 0;
+        const Wholeness w =
+            wholenessOf(runsOfTheMix(recordings.at(i), expected, unmatched), startSample);
+        std::printf("%s %s: late start %.1f ms, skipped %.1f ms, silent %.1f ms, short end "
+                    "%.1f ms%s\n",
+                    kPreviewLine, c.name, ms(w.lateStart), ms(w.skipped), ms(w.silent),
+                    ms(w.shortEnd), toldBehind.at(i) ? ", told it fell behind" : "");
+        std::fflush(stdout);
+        SCOPED_TRACE(c.name);
+        EXPECT_LE(w.lateStart, sMonitorSlack);
+        EXPECT_LE(w.skipped, sEndSlack);
+        EXPECT_LE(w.silent, sEndSlack);
+        EXPECT_LE(w.shortEnd, sEndSlack);
+        EXPECT_LT(unmatched, 1024);
+    }
+}
+
+// A preview on a machine whose cores are busy with other work is heard whole: from its first
+// frame to its last frame's end, without a silence or a skip inside, also on a device that
+// holds less than two of its output's periods.
+TEST(PreviewSoundOnBusyCores, EveryPreviewOfAFreshProcessIsHeardWhole)
+{
+    const kelotest::SmallMachine machine{"2 cores with two busy loops", 2, 2, 2};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kBusyPreviewChild, "PreviewSoundRun.*")) {
+        for (const QString& line : QString::fromStdString(run.output).split('\n')) {
+            if (line.startsWith(kPreviewLine))
+                std::printf("%s\n", qPrintable(line));
+        }
+        EXPECT_TRUE(run.passed) << run.output;
+    }
 }
 
 // A sound server that cannot be reached, for its tests only.

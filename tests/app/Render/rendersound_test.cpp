@@ -1,6 +1,7 @@
 #include "app/renderfixture.h"
 
 #include "Sound/kindependentsound.h"
+#include "Sound/ksoundobjectbase.h"
 #include "Sound/ksoundsettings.h"
 #include "Timeline/durationrectangle.h"
 #include "actions.h"
@@ -9,6 +10,7 @@
 #include "processobjects.h"
 #include "support/apptestmain.h"
 #include "support/kelotest.h"
+#include "support/mp3chirps.h"
 #include "support/regressioninputs.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
@@ -296,6 +298,35 @@ TEST_F(RenderSoundTest, ImportedCompressedSoundsRenderAsTheToolDecodesThem)
         ASSERT_EQ(decoded.count(), 2 * 44100 * 2);
         ASSERT_GE(source.count(), decoded.count());
         EXPECT_EQ(firstDifference(decoded, source), -1);
+        QFile::remove(path("out.wav"));
+    }
+}
+
+// An MP3 of any rate imported as File > Import does and rendered from the start at its own
+// rate: sample for sample the tool's decoding from the first sample on, in a clip as long as
+// its sound.
+TEST_F(RenderSoundTest, ImportedMp3sOfEveryRateRenderAsTheToolDecodesThemFromTheirStart)
+{
+    for (const int rate : kelotest::kMp3Rates) {
+        SCOPED_TRACE(rate);
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        document().setActiveScene(scene);
+        const QString input = kelotest::mp3Chirp(rate);
+        const QVector<float> source = kelotest::referenceDecode(input, rate, 2);
+        ASSERT_EQ(source.count(), 2 * 2 * rate);
+        kBoxOrSound* const sound = kelotest::processObjects().actions().importFile(input);
+        ASSERT_TRUE(sound);
+        // two seconds at 24 fps
+        EXPECT_EQ(sound->getDurationRectangle()->getFrameDuration(), kLastFrame + 1);
+        EXPECT_EQ(static_cast<kSoundObjectBase*>(sound)->durationSeconds(),
+                  kelotest::kMp3ChirpSeconds);
+        RenderInstanceSettings* const job = newJob(
+            outputFor({"wav", nullptr, "pcm_s16le", AV_SAMPLE_FMT_S16, rate}), path("out.wav"));
+        job->getRenderSettings().maxFrame = kLastFrame;
+        ASSERT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+        const QVector<float> rendered = kelotest::referenceDecode(path("out.wav"), rate, 2);
+        ASSERT_EQ(rendered.count(), source.count());
+        EXPECT_EQ(firstDifference(rendered, source), -1);
         QFile::remove(path("out.wav"));
     }
 }

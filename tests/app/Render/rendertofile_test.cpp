@@ -11,7 +11,7 @@
 #include "exceptions.h"
 #include "support/filesizelimit.h"
 #include "support/kelotest.h"
-#include "support/narrowedaffinity.h"
+#include "support/smallmachine.h"
 #include "support/videoclips.h"
 #include "support/watchdog.h"
 
@@ -20,23 +20,24 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QProcess>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTimer>
 
-#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
 namespace {
 
+using kelotest::ChildRun;
+using kelotest::childRuns;
 using kelotest::decodedFrames;
 using kelotest::probedStreams;
+using kelotest::says;
+using kelotest::SmallMachine;
 
 OutputSettings videoOutput(const char* muxer, const char* encoder, AVPixelFormat format,
                            int bitrate = 0)
@@ -985,86 +986,6 @@ TEST_F(RenderSceneDeletedRun, QtrleRenderWhoseSceneIsDeletedMidway)
         newJob(videoOutput("mov", "qtrle", AV_PIX_FMT_ARGB), path("next.mov"));
     EXPECT_EQ(render(*next), RenderState::finished);
     EXPECT_EQ(entries(), QStringList({"next.mov"}));
-}
-
-// A small machine: each render in a fresh copy of this program on as many CPU threads as it
-// has cores, pinned to them, some with busy loops on the same cores.
-struct SmallMachine
-{
-    const char* name;
-    int cores;
-    int busyLoops;
-    int runs;
-};
-
-// Spins on the calling thread's CPUs until it goes.
-class BusyLoops
-{
-public:
-    explicit BusyLoops(const int count)
-    {
-        for (int i = 0; i < count; i++)
-            mThreads.emplace_back([this] {
-                while (!mStop.load(std::memory_order_relaxed)) {
-                }
-            });
-    }
-    ~BusyLoops()
-    {
-        mStop = true;
-        for (auto& thread : mThreads)
-            thread.join();
-    }
-    Q_DISABLE_COPY(BusyLoops)
-
-private:
-    std::atomic<bool> mStop{false};
-    std::vector<std::thread> mThreads;
-};
-
-// What a child said, and whether it ended well.
-struct ChildRun
-{
-    std::string output;
-    bool passed;
-};
-
-// Runs the child entry of the filter the machine's runs times, the variable set in each.
-// Bounded: a child has its own watchdog, and is killed if it still does not end.
-std::vector<ChildRun> childRuns(const SmallMachine& machine, const char* variable,
-                                const QString& filter)
-{
-    // the children and the busy loops keep the narrowed set
-    const kelotest::NarrowedAffinity pinned(machine.cores);
-    EXPECT_TRUE(pinned.narrowed());
-    const BusyLoops busy(machine.busyLoops);
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(variable, "1");
-    environment.insert("KELO_TEST_CPU_THREADS", QString::number(pinned.cpus()));
-    std::vector<ChildRun> runs;
-    for (int run = 0; run < machine.runs; run++) {
-        QProcess child;
-        child.setProcessEnvironment(environment);
-        child.setProcessChannelMode(QProcess::MergedChannels);
-        child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=" + filter});
-        EXPECT_TRUE(child.waitForStarted());
-        const bool ended = child.waitForFinished(70000);
-        if (!ended) {
-            child.kill();
-            child.waitForFinished();
-        }
-        const std::string output = child.readAll().toStdString();
-        EXPECT_TRUE(ended) << "the child outlived its own watchdog\n" << output;
-        runs.push_back({output, ended && child.exitStatus() == QProcess::NormalExit &&
-                                    child.exitCode() == 0 &&
-                                    output.find("[  PASSED  ] 1 test") != std::string::npos});
-    }
-    return runs;
-}
-
-bool says(const ChildRun& run, const std::string& line)
-{
-    return run.output.find(line) != std::string::npos;
 }
 
 TEST(RenderStall, FreshProcessesStartedWhileTheSceneDrawsNeverStall)

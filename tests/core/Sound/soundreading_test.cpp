@@ -5,10 +5,12 @@
 #include "soundfilefixture.h"
 #include "soundtestsupport.h"
 #include "support/kelotest.h"
+#include "support/mp3chirps.h"
 #include "support/regressioninputs.h"
 #include "support/videoclips.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -140,6 +142,39 @@ TEST(SoundReading, ASecondPastTheEndIsEmpty)
     EXPECT_EQ(readSecond(stream, 1)->sampleCount(), sRate);
 }
 
+// A stream lasts as long as the sound its encoder was given: the delay and padding an encoder
+// adds, which a container may count in its duration, are not part of it. Each tone lasts 2 s.
+TEST(SoundReading, AStreamLastsAsLongAsTheSoundItsEncoderWasGiven)
+{
+    QStringList files;
+    for (const int rate : kelotest::kMp3Rates)
+        files << kelotest::mp3Chirp(rate);
+    const struct
+    {
+        const char* name;
+        QStringList encodeArgs;
+    } made[] = {
+        // its pre-skip counts in the container's duration
+        {"tone.opus.oga", {"-c:a", "libopus"}},
+        {"tone.ogg", {"-c:a", "libvorbis"}},
+        {"tone.m4a", {"-c:a", "aac"}},
+        {"tone.flac", {}},
+        {"tone.wav", {}},
+    };
+    // as long as the chirps
+    const double seconds = kelotest::kMp3ChirpSeconds;
+    QTemporaryDir dir;
+    for (const auto& file : made) {
+        files << dir.filePath(file.name);
+        kelotest::makeSound(files.last(), kelotest::SoundSignal::sine, 48000, 1, seconds,
+                            file.encodeArgs);
+    }
+    for (const QString& file : files) {
+        SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
+        EXPECT_EQ(AudioStreamsData::sOpen(file)->durationSec, seconds);
+    }
+}
+
 TEST(SoundReading, AVideoFirstFileOpensItsAudio)
 {
     const QString path = SoundFiles::path("pink44s.wav") + ".mp4";
@@ -237,33 +272,37 @@ TEST(SoundReading, AShortFileIsHeardFromItsFirstSampleFromAnyPosition)
 // reaches them: the samples are those the tool decodes from the file.
 TEST(SoundReading, PlainTonesReadPastTheirFirstSecondAsTheToolDecodesThem)
 {
-    const struct
+    struct File
     {
-        const char* name;
+        QString path;
         qint64 rate;
         // the source samples a decoder may add at the end (the encoder's padding)
         qint64 padding;
         double tolerance;
-    } files[] = {
-        {"sound-mp3-44k-2s.mp3", 44100, 1152, 1e-6},
-        {"sound-m4a-8k-2s.m4a", 8000, 1024, 1e-6},
-        {"sound-ogg-vorbis-1.2s.ogg", 8000, kVorbisBlock, 1e-6},
+    };
+    QList<File> files{
+        {kelotest::regressionInput("sound-mp3-44k-2s.mp3"), 44100, 1152, 1e-6},
+        {kelotest::regressionInput("sound-m4a-8k-2s.m4a"), 8000, 1024, 1e-6},
+        {kelotest::regressionInput("sound-ogg-vorbis-1.2s.ogg"), 8000, kVorbisBlock, 1e-6},
         // nothing trims the encoder's priming of a bare AAC stream, and the decoder decodes
         // that first frame a little otherwise after a seek than when fresh
-        {"sound-aac-adts-8k-1s.aac", 8000, 1024, 1e-3},
+        {kelotest::regressionInput("sound-aac-adts-8k-1s.aac"), 8000, 1024, 1e-3},
     };
+    // from their start too: the low rates' first frames hold more than the encoder's delay
+    for (const int rate : kelotest::kMp3Rates)
+        files.append({kelotest::mp3Chirp(rate), rate, 1152, 1e-6});
     const QList<QList<int>> orders{{0, 1}, {1}, {1, 0}, {1, 1}, {2, 1, 0}, {0, 1, 2, 1}};
-    for (const auto& file : files) {
-        const QString path = kelotest::regressionInput(file.name);
+    for (const File& file : files) {
+        const QString& path = file.path;
+        const std::string name = QFileInfo(path).fileName().toStdString();
         const QVector<float> expected = kelotest::referenceDecode(path, sRate, 2);
         const qint64 total = expected.count() / 2;
-        ASSERT_GT(total, sRate * 9 / 10) << file.name;
+        ASSERT_GT(total, sRate * 9 / 10) << name;
         for (const QList<int>& order : orders) {
             const auto stream = AudioStreamsData::sOpen(path);
             for (const int s : order) {
-                SCOPED_TRACE(std::string(file.name) + ", second " + std::to_string(s) +
-                             " of the order " + std::to_string(order.first()) + "..." +
-                             std::to_string(order.count()));
+                SCOPED_TRACE(name + ", second " + std::to_string(s) + " of the order " +
+                             std::to_string(order.first()) + "..." + std::to_string(order.count()));
                 const auto block = readSecond(stream, s);
                 ASSERT_TRUE(block);
                 const qint64 first = qint64(s) * sRate;
