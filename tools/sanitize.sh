@@ -30,7 +30,7 @@ PARTS=(
     SvgImportAttributes SvgImporterTest ZipFileLoaderTest
     kelo_test_app: Krita LayeredImporters OutputSettings OutputSettingsProfileTest RenderJobTest
     RenderQueueReadGuard RenderQueueTest RenderSoundTest SvgImporter
-    kelo_test_app_GUI: BrushCollectionLoader BrushFileCheck ImportDialogs WindowFiles
+    kelo_test_app_GUI: BrushCollectionLoader BrushFileCheck HostileProjects ImportDialogs WindowFiles
 )
 
 programs=("${WHOLE[@]}")

@@ -1,6 +1,9 @@
 #include "brushsettingsanimator.h"
 
 #include "Paint/brushcollectiondata.h"
+#include "Paint/brushcost.h"
+#include "Paint/brushreach.h"
+#include "Paint/brushstroke.h"
 #include "Paint/simplebrushwrapper.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -13,9 +16,13 @@
 
 namespace {
 
-qsptr<qCubicSegment1DAnimator> constantCurve(const QString& name)
+// Each curve holds what the brush check holds a brush to, or the library takes: a dab's radius
+// (the width, times the outline's) of its own range, a tablet's pressure, the dabs per radius
+// of a brush's spacing and a step's seconds. Past them, a stroke may never end.
+qsptr<qCubicSegment1DAnimator> constantCurve(const QString& name, const double highest)
 {
     const auto curve = SelfRef::sCreate<qCubicSegment1DAnimator>(name);
+    curve->setValueRange(0, highest);
     curve->setCurrentValue(qCubicSegment1D(1, 1, 1, 1));
     return curve;
 }
@@ -33,10 +40,12 @@ std::function<void()> brushSetter(BrushSettingsAnimator* settings, SimpleBrushWr
 
 BrushSettingsAnimator::BrushSettingsAnimator()
     : StaticComplexAnimator(QStringLiteral("brush settings")),
-      mWidthCurve(constantCurve(QStringLiteral("width"))),
-      mPressureCurve(constantCurve(QStringLiteral("pressure"))),
-      mSpacingCurve(constantCurve(QStringLiteral("spacing"))),
-      mTimeCurve(constantCurve(QStringLiteral("time")))
+      mWidthCurve(constantCurve(QStringLiteral("width"), BrushReach::sMaxDabRadius)),
+      mPressureCurve(constantCurve(QStringLiteral("pressure"), BrushCost::sPressureTop)),
+      mSpacingCurve(
+          constantCurve(QStringLiteral("spacing"),
+                        BrushCost::sSettingLimit(MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS))),
+      mTimeCurve(constantCurve(QStringLiteral("time"), BrushStroke::sMaxStepSeconds))
 {
     ca_addChild(mWidthCurve);
     ca_addChild(mPressureCurve);

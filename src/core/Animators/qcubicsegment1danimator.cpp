@@ -12,6 +12,35 @@ void qCubicSegment1DAnimator::afterValueChanged()
     emit currentValueChanged(getCurrentValue());
 }
 
+void qCubicSegment1DAnimator::setValueRange(const double lowest, const double highest)
+{
+    mLowest = lowest;
+    mHighest = highest;
+}
+
+void qCubicSegment1DAnimator::checkValue(const qCubicSegment1D& value) const
+{
+    // the curve lies within its four values
+    for (const double v : {value.p0(), value.c1(), value.c2(), value.p1()}) {
+        if (!(v >= mLowest && v <= mHighest))
+            RuntimeThrow("Invalid " + prp_getName() + " curve " + sToText(value) + ": outside " +
+                         QString::number(mLowest) + " to " + QString::number(mHighest));
+    }
+}
+
+void qCubicSegment1DAnimator::checkValues() const
+{
+    for (const auto key : anim_getKeys())
+        checkValue(static_cast<const InterpolationKeyT<qCubicSegment1D>*>(key)->getValue());
+    checkValue(getCurrentValue());
+}
+
+void qCubicSegment1DAnimator::prp_readProperty_impl(kReadStream& src)
+{
+    InterpolationAnimatorT::prp_readProperty_impl(src);
+    checkValues();
+}
+
 QString qCubicSegment1DAnimator::sToText(const qCubicSegment1D& seg)
 {
     return QString("%1 %2 %3 %4")
@@ -43,4 +72,5 @@ void qCubicSegment1DAnimator::prp_readPropertyXKL_impl(const QDomElement& ele,
 {
     Q_UNUSED(imp)
     readValuesXKL(ele, &sFromText);
+    checkValues();
 }
