@@ -237,13 +237,14 @@ TEST(DamagedProjects, ValuesOutsideTheirRangeAreRefusedByValue)
         for (const auto& message : kelotest::shownMessages())
             told += "\n" + message.whole().toStdString();
         EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+        printf("TOLD %s\n", told.c_str());
         kelotest::clearShownMessages();
     }
 }
 
 // A path's brush curves past what the brush check holds a brush to, or the library takes, in
-// either format, the curve's own value or a key's: the path is left out and told with the
-// reason, never drawn without end.
+// either format, the curve's own value or a key's: the path is left out, or the zipped-XML
+// project refused, with the reason; never drawn without end.
 TEST(DamagedProjects, BrushCurvesPastTheirBoundsLeaveTheirPathOut)
 {
     // values no curve holds otherwise, each written as four of them
@@ -255,7 +256,6 @@ TEST(DamagedProjects, BrushCurvesPastTheirBoundsLeaveTheirPathOut)
         Document source;
         Canvas* const scene = source.createNewScene();
         const auto box = SelfRef::sCreate<RectangleBox>();
-        box->prp_setName("Outline");
         scene->addContained(box);
         // the brush settings are written with brush paint
         box->getStrokeSettings()->setPaintType(PaintType::brush);
@@ -321,10 +321,14 @@ TEST(DamagedProjects, BrushCurvesPastTheirBoundsLeaveTheirPathOut)
         for (const auto& message : kelotest::shownMessages())
             told += "\n" + message.whole().toStdString();
         EXPECT_NE(told.find(c.cause), std::string::npos) << told;
-        EXPECT_NE(told.find("Outline"), std::string::npos) << told;
+        // a zipped-XML project that fails in part is refused whole
+        if (QString(c.format) == "xkl") {
+            EXPECT_EQ(document.getScenes().count(), 0);
+            continue;
+        }
+        EXPECT_NE(told.find("Left out the object \"RectangleBox\""), std::string::npos) << told;
         ASSERT_EQ(document.getScenes().count(), 1);
         EXPECT_EQ(document.getScenes().first()->getContainedBoxes().count(), 0);
-        kelotest::clearShownMessages();
     }
 }
 

@@ -63,8 +63,9 @@ protected:
     long megabytes = 0;
 };
 
-// A paint box whose tile grid lies, or whose frame a pivot puts, far past any surface drawn is
-// left out with the reason; the rest of the project opens.
+// A paint box whose tile grid lies, or whose frame a pivot puts, far past the largest surface
+// drawn is left out with the reason, the rest of a binary project kept; a zipped-XML project
+// that fails in part is refused whole.
 TEST_F(HostileProjects, PaintGridsPastTheLargestSurfaceAreLeftOut)
 {
     const struct
@@ -73,10 +74,17 @@ TEST_F(HostileProjects, PaintGridsPastTheLargestSurfaceAreLeftOut)
         QStringList kept;
         const char* told;
     } cases[] = {
-        {"kl-tile-grid-zero-row-2e9.kl", {}, "tile (0, -2000000000)"},
-        {"kl-fuzz-oom-tile-grid-min.kl", {}, "Invalid tile grid"},
-        {"kl-fuzz-timeout-tile-grid-min.kl", {}, "Invalid tile grid"},
-        {"xkl-paint-pivot-64e6.xkl", {}, "tile (0, -1000000)"},
+        {"kl-tile-grid-zero-row-2e9.kl",
+         {"keyed"},
+         "Invalid tile grid of 1 x 1 tiles at tile (0, -2000000000): a grid lies within 256 tiles "
+         "of tile (0, 0)"},
+        {"kl-fuzz-oom-tile-grid-min.kl",
+         {},
+         "Invalid tile grid of 0 x 0 tiles at tile (-1079574528, 0)"},
+        {"kl-fuzz-timeout-tile-grid-min.kl",
+         {},
+         "Invalid tile grid of 0 x 538312704 tiles at tile (0, 0)"},
+        {"xkl-paint-pivot-64e6.xkl", {}, "Invalid tile grid of 1 x 1 tiles at tile (0, -1000000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
