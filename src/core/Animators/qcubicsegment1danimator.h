@@ -21,8 +21,9 @@ public:
     void prp_readProperty_impl(kReadStream& src) override;
 
     void afterValueChanged() override;
-    // The values the curve may hold, none past them set or read; open at first.
-    void setValueRange(double lowest, double highest);
+    // The finite values the curve may hold, none past them set or read, and why, as a refusal
+    // says it; any finite value at first.
+    void setValueRange(double lowest, double highest, const QString& why);
     void checkValue(const qCubicSegment1D& value) const override;
 
     // "p0 c1 c2 p1", six significant digits each
@@ -36,6 +37,7 @@ private:
 
     double mLowest = -std::numeric_limits<double>::infinity();
     double mHighest = std::numeric_limits<double>::infinity();
+    QString mWhy;
 };
 
 #endif // QCUBICSEGMENT1DANIMATOR_H

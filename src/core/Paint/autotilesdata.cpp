@@ -496,8 +496,8 @@ void AutoTilesData::sCheckTiles(const qint64 left, const qint64 top, const qint6
         return;
     const auto n = [](const qint64 v) { return std::to_string(v); };
     RuntimeThrow("Invalid tile grid of " + n(columns) + " x " + n(rows) + " tiles at tile (" +
-                 n(left) + ", " + n(top) + "): a grid lies within " + n(sMaxTiles) +
-                 " tiles of tile (0, 0)");
+                 n(left) + ", " + n(top) + "): a painted surface lies within " + n(sMaxTiles) +
+                 " tiles (" + n(sMaxTiles * S) + " pixels) of its origin");
 }
 
 void AutoTilesData::sCheckPlaced(const qint64 x, const qint64 y, const QSize& size)

@@ -34,9 +34,6 @@ public:
 
     // The library asserts that both coordinates lie strictly between minus and plus this.
     static constexpr double sMaxPosition = 1e8;
-    // It takes a step of more seconds than this for a new stroke, and complains on its standard
-    // output of a step back in time.
-    static constexpr double sMaxStepSeconds = 5;
     // What execute keeps: the library's range, with room to spare for the float it takes.
     static QRectF sLibraryRange();
 

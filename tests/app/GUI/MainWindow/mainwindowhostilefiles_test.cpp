@@ -76,8 +76,8 @@ TEST_F(HostileProjects, PaintGridsPastTheLargestSurfaceAreLeftOut)
     } cases[] = {
         {"kl-tile-grid-zero-row-2e9.kl",
          {"keyed"},
-         "Invalid tile grid of 1 x 1 tiles at tile (0, -2000000000): a grid lies within 256 tiles "
-         "of tile (0, 0)"},
+         "Invalid tile grid of 1 x 1 tiles at tile (0, -2000000000): a painted surface lies "
+         "within 256 tiles (16384 pixels) of its origin"},
         {"kl-fuzz-oom-tile-grid-min.kl",
          {},
          "Invalid tile grid of 0 x 0 tiles at tile (-1079574528, 0)"},
