@@ -24,13 +24,13 @@ WHOLE=(
 PARTS=(
     kelo_test_core_Boxes: AnimationBoxes FlipBookRecord MediaBoxes MediaProjects RecordsFixture
     VideoBoxes VideoProjects
-    kelo_test_core_Paint: BrushCost BrushReach BrushSettingRanges BrushStroke BrushStrokeSet
-    BrushesContextTest SimpleBrushWrapper
+    kelo_test_core_Paint: AutoTilesData BrushCost BrushReach BrushSettingRanges BrushStroke
+    BrushStrokeSet BrushesContextTest DrawableAutoTiledSurface SimpleBrushWrapper
     kelo_test_core: ImportFiles ImportHandler KritaMergedImage RegisteredImporters
     SvgImportAttributes SvgImporterTest ZipFileLoaderTest
     kelo_test_app: Krita LayeredImporters OutputSettings OutputSettingsProfileTest RenderJobTest
     RenderQueueReadGuard RenderQueueTest RenderSoundTest SvgImporter
-    kelo_test_app_GUI: BrushCollectionLoader BrushFileCheck ImportDialogs WindowFiles
+    kelo_test_app_GUI: BrushCollectionLoader BrushFileCheck HostileProjects ImportDialogs WindowFiles
 )
 
 programs=("${WHOLE[@]}")

@@ -13,6 +13,9 @@ namespace ImageLimits {
 
 constexpr int sMaxSide = 16384;
 constexpr qint64 sMaxPixels = qint64(1) << 30;
+// The largest side of a picture the program draws of its own: a box with its effects, a
+// painted frame (an image loaded into it and painted around).
+constexpr int sMaxDrawnSide = 32768;
 
 // True for a non-empty size within both bounds.
 bool fits(const QSize& size);

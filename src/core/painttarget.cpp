@@ -270,10 +270,13 @@ void PaintTarget::moveMove(const QPointF& pos)
 void PaintTarget::moveRelease(const QPointF& pos)
 {
     moveMove(pos);
-    const int dx = sRound(mMoveOffset.x());
-    const int dy = sRound(mMoveOffset.y());
     mChanged = true;
     if (const auto surface = currentSurface()) {
+        // a picture moved past the largest surface would not open again
+        const QPoint by =
+            surface->tilesData().boundedMove(sRound(mMoveOffset.x()), sRound(mMoveOffset.y()));
+        const int dx = by.x();
+        const int dy = by.y();
         surface->move(dx, dy);
         if (const auto animated = mAnimatedSurface.data()) {
             const StdPointer<DrawableAutoTiledSurface> target(surface);

@@ -1,5 +1,6 @@
 #include "inputfixture.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Boxes/paintbox.h"
 #include "CacheHandlers/memorydatahandler.h"
 #include "Graphics/kcanvas.h"
@@ -9,6 +10,7 @@
 #include "core/Paint/painttestsupport.h"
 #include "support/golden.h"
 #include "support/kelotest.h"
+#include "support/streams.h"
 
 namespace {
 
@@ -189,6 +191,36 @@ TEST_F(PaintSession, MovesByTheRoundedDragAndBack)
         EXPECT_EQ(painttest::shown(current()->tilesData()), expected) << c.drag.x();
         scene->undo();
     }
+}
+
+// A picture moved past the largest surface a project reads back would not open again: the move
+// stops where the surface ends, and undo takes back what it moved.
+TEST_F(PaintSession, AMoveStopsWhereTheLargestSurfaceEnds)
+{
+    constexpr int kEdge = AutoTilesData::sMaxTiles * Tile::sSize;
+    PaintBox* const box = addPaintBox();
+    box->getSurface()->loadPixmap(painttest::pattern(64, 64));
+    // a pixel of the scene is a thousand of the box's
+    box->getBoxTransformAnimator()->setScale(0.001, 0.001);
+    scene->newUndoRedoSet();
+    select(box);
+    document.setPaintMode(PaintMode::move);
+    const QRect before = current()->tilesData().pixelBoundingRect();
+    input.drag({10, 10}, {30, 10});
+    scene->newUndoRedoSet();
+    EXPECT_EQ(current()->tilesData().pixelBoundingRect(),
+              before.translated(kEdge - 1 - before.right(), 0));
+    const QByteArray bytes =
+        kelotest::written([this](kWriteStream& dst) { current()->write(dst); });
+    AutoTilesData reread(
+        Tile::Creator([](const size_t& count) { return std::make_shared<Tile>(count); }));
+    EXPECT_EQ(kelotest::failureOf([&] {
+                  kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
+                                     [&reread](kReadStream& src) { reread.read(src); });
+              }),
+              "");
+    scene->undo();
+    EXPECT_EQ(current()->tilesData().pixelBoundingRect(), before);
 }
 
 TEST_F(PaintSession, SwitchingBoxesReportsTheFirstBoxsFramesOnlyAndOnce)

@@ -21,6 +21,8 @@ public:
     virtual T getValueAtRelFrameK(qreal frame, const K* prevKey, const K* nextKey) const = 0;
     // runs after the current value may have changed
     virtual void afterValueChanged() {}
+    // Throws, naming why, for a value the animator may not take; setCurrentValue asks first.
+    virtual void checkValue(const T& value) const { Q_UNUSED(value) }
 
     void prp_readProperty_impl(kReadStream& src) override
     {
@@ -145,6 +147,7 @@ public:
     // with a key on the current frame the key takes the value
     void setCurrentValue(const T& value)
     {
+        checkValue(value);
         mCurrentValue = value;
         if (const auto key = this->template anim_getKeyOnCurrentFrame<K>())
             key->setValue(value);

@@ -1,6 +1,8 @@
 #include "brushsettingsanimator.h"
 
 #include "Paint/brushcollectiondata.h"
+#include "Paint/brushcost.h"
+#include "Paint/brushreach.h"
 #include "Paint/simplebrushwrapper.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
@@ -11,11 +13,15 @@
 
 #include <QDomElement>
 
+#include <limits>
+
 namespace {
 
-qsptr<qCubicSegment1DAnimator> constantCurve(const QString& name)
+qsptr<qCubicSegment1DAnimator> constantCurve(const QString& name, const double highest,
+                                             const QString& why)
 {
     const auto curve = SelfRef::sCreate<qCubicSegment1DAnimator>(name);
+    curve->setValueRange(0, highest, why);
     curve->setCurrentValue(qCubicSegment1D(1, 1, 1, 1));
     return curve;
 }
@@ -33,10 +39,18 @@ std::function<void()> brushSetter(BrushSettingsAnimator* settings, SimpleBrushWr
 
 BrushSettingsAnimator::BrushSettingsAnimator()
     : StaticComplexAnimator(QStringLiteral("brush settings")),
-      mWidthCurve(constantCurve(QStringLiteral("width"))),
-      mPressureCurve(constantCurve(QStringLiteral("pressure"))),
-      mSpacingCurve(constantCurve(QStringLiteral("spacing"))),
-      mTimeCurve(constantCurve(QStringLiteral("time")))
+      // What the brush check holds a brush to, or the library takes: past them a stroke may
+      // never end, and the library complains of a step back in time.
+      mWidthCurve(constantCurve(QStringLiteral("width"), BrushReach::sMaxDabRadius,
+                                "no dab is larger, even on an outline one pixel wide")),
+      mPressureCurve(constantCurve(QStringLiteral("pressure"), BrushCost::sPressureTop,
+                                   "the pressure the brush check reads a brush over")),
+      mSpacingCurve(
+          constantCurve(QStringLiteral("spacing"),
+                        BrushCost::sSettingLimit(MYPAINT_BRUSH_SETTING_DABS_PER_ACTUAL_RADIUS),
+                        "the most dabs a radius the brush check lets a brush make")),
+      mTimeCurve(constantCurve(QStringLiteral("time"), std::numeric_limits<double>::infinity(),
+                               "the seconds a segment of the outline takes"))
 {
     ca_addChild(mWidthCurve);
     ca_addChild(mPressureCurve);

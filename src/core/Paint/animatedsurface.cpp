@@ -65,11 +65,13 @@ QImage readFrameImage(const XklImporter& imp, const QString& name)
     return image;
 }
 
-// An empty frame is written as one transparent pixel and read back empty.
+// An empty frame is written as one transparent pixel and read back empty. A picture the pivot
+// puts past the largest drawn is refused before it is loaded.
 void loadFrame(DrawableAutoTiledSurface& surface, const QImage& image, const QPoint& pivot)
 {
     if (fullyTransparent(image))
         return;
+    AutoTilesData::sCheckPlaced(-qint64(pivot.x()), -qint64(pivot.y()), image.size());
     surface.loadPixmap(image);
     surface.move(-pivot.x(), -pivot.y());
 }

@@ -20,6 +20,10 @@ uint16_t* pixel(uint16_t* data, int x, int y)
 // The smallest tile record: value count and the has-data byte.
 constexpr qint64 sMinTileRecord = 8 + 1;
 
+// What the program makes of its own stays within what a grid from a file may be.
+static_assert(ImageLimits::sMaxSide <= AutoTilesData::sMaxTiles * S, "a loaded image past it");
+static_assert(AutoTilesData::sDefaultClamp < AutoTilesData::sMaxTiles, "painting past it");
+
 } // namespace
 
 AutoTilesData::AutoTilesData(const Tile::Creator& creator) : mCreator(creator) {}
@@ -482,6 +486,40 @@ void AutoTilesData::crop(const QRect& rect)
     autoCrop();
 }
 
+void AutoTilesData::sCheckTiles(const qint64 left, const qint64 top, const qint64 columns,
+                                const qint64 rows)
+{
+    const auto within = [](const qint64 first, const qint64 count) {
+        return count >= 0 && first >= -sMaxTiles && first + count <= sMaxTiles;
+    };
+    if (within(left, columns) && within(top, rows))
+        return;
+    const auto n = [](const qint64 v) { return std::to_string(v); };
+    RuntimeThrow("Invalid tile grid of " + n(columns) + " x " + n(rows) + " tiles at tile (" +
+                 n(left) + ", " + n(top) + "): a painted surface lies within " + n(sMaxTiles) +
+                 " tiles (" + n(sMaxTiles * S) + " pixels) of its origin");
+}
+
+void AutoTilesData::sCheckPlaced(const qint64 x, const qint64 y, const QSize& size)
+{
+    // the tile of a pixel, rounded down also below zero
+    const auto tileOf = [](const qint64 v) { return v >= 0 ? v / S : -((-v + S - 1) / S); };
+    const auto span = [&tileOf](const qint64 first, const int pixels) {
+        return pixels > 0 ? tileOf(first + pixels - 1) - tileOf(first) + 1 : 0;
+    };
+    sCheckTiles(tileOf(x), tileOf(y), span(x, size.width()), span(y, size.height()));
+}
+
+QPoint AutoTilesData::boundedMove(const int dx, const int dy) const
+{
+    if (mColumns.isEmpty())
+        return QPoint();
+    const QRect pixels = pixelBoundingRect();
+    const int reach = sMaxTiles * S;
+    return {qBound(-reach - pixels.left(), dx, reach - 1 - pixels.right()),
+            qBound(-reach - pixels.top(), dy, reach - 1 - pixels.bottom())};
+}
+
 void AutoTilesData::write(kWriteStream& dst) const
 {
     const int storedRows = mColumns.isEmpty() ? 0 : mColumns.first().count();
@@ -503,6 +541,8 @@ void AutoTilesData::read(kReadStream& src)
         columnCount < 0 || rowCount < 0)
         RuntimeThrow("Invalid tile grid of " + std::to_string(columnCount) + " x " +
                      std::to_string(rowCount) + " tiles");
+    // with no columns nothing stored bounds the rows; the zero tile is any number
+    sCheckTiles(-qint64(zeroCol), -qint64(zeroRow), columnCount, rowCount);
     src.checkAvailable(qint64(storedColumns) * storedRows, sMinTileRecord, "tiles");
     QList<QList<std::shared_ptr<Tile>>> columns;
     for (int c = 0; c < storedColumns; c++) {

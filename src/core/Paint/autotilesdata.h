@@ -1,6 +1,7 @@
 #ifndef AUTOTILESDATA_H
 #define AUTOTILESDATA_H
 
+#include "imagelimits.h"
 #include "tile.h"
 
 #include <QMargins>
@@ -129,10 +130,23 @@ public:
     bool drawOnPixmap(QImage& pixmap, int x, int y) const;
 
     void write(kWriteStream& dst) const;
-    // Refuses counts that disagree with what is stored or cannot lie in the stream.
+    // Refuses counts that disagree with what is stored or cannot lie in the stream, and a
+    // grid past sMaxTiles, before anything is made.
     void read(kReadStream& src);
 
     static constexpr int sDefaultClamp = 100;
+    // A grid from a file lies within sMaxTiles of tile (0, 0) each way, its zero tile too: a
+    // surface of the largest side drawn around pixel (0, 0), which the largest image loaded at
+    // (0, 0) and painting within the default clamp never leave.
+    static constexpr int sMaxTiles = ImageLimits::sMaxDrawnSide / 2 / Tile::sSize;
+    // Throws naming the grid when the tiles from (left, top), columns wide and rows high, lie
+    // past sMaxTiles; with no columns (left, top) is where the zero tile puts tile (0, 0).
+    static void sCheckTiles(qint64 left, qint64 top, qint64 columns, qint64 rows);
+    // The same for the tiles that hold a picture of that size placed at surface pixel (x, y).
+    static void sCheckPlaced(qint64 x, qint64 y, const QSize& size);
+    // As much of a move by (dx, dy) as keeps the pixels within sMaxTiles of tile (0, 0); none
+    // for an empty grid, which has nothing to move.
+    QPoint boundedMove(int dx, int dy) const;
 
 private:
     template <class T, class Convert>

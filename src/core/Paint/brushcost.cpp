@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <limits>
 
 namespace {
 
@@ -136,8 +137,7 @@ double samplingOf(const BrushSettingRanges& ranges)
 
 CostSettings costSettingsOf(MyPaintBrush* const brush, const double speed)
 {
-    // a tablet's pressure
-    const BrushSettingRanges ranges(brush, 1, speed);
+    const BrushSettingRanges ranges(brush, BrushCost::sPressureTop, speed);
     const auto hi = [&ranges](const MyPaintBrushSetting setting) {
         return std::max(0., ranges.of(setting).hi);
     };
@@ -253,7 +253,7 @@ QString theyMake(const QStringList& names)
 
 QString settingBeyondItsLimit(MyPaintBrush* const brush)
 {
-    const BrushSettingRanges ranges(brush, 1, BrushCost::sSettingSpeed);
+    const BrushSettingRanges ranges(brush, BrushCost::sPressureTop, BrushCost::sSettingSpeed);
     const auto beyond = [](const MyPaintBrushSetting setting, const QString& what,
                            const double value, const double limit) {
         return "Setting " + QString(mypaint_brush_setting_info(setting)->cname) + what +
@@ -292,6 +292,15 @@ BrushCost::Estimate BrushCost::sAt(MyPaintBrush* const brush, const double speed
         takeWorst(worst, s, log);
     worst.settings = s.names;
     return worst;
+}
+
+double BrushCost::sSettingLimit(const MyPaintBrushSetting setting)
+{
+    for (const SettingLimit& limit : sSettingLimits) {
+        if (limit.setting == setting)
+            return limit.highest;
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 QString BrushCost::sTooMuch(MyPaintBrush* const brush)

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <mypaint-brush-settings.h>
+
 struct MyPaintBrush;
 
 // What painting with a brush costs the painting library, against a plain round brush (two dabs
@@ -59,6 +61,10 @@ public:
     // Each setting that decides the cost is held on its own as well, its base value and curves
     // over strokes up to a fast hand's speed: the reason then names the one setting to mend.
     static constexpr double sSettingSpeed = 1000;
+    // The most such a setting may reach; infinity for a setting not held on its own.
+    static double sSettingLimit(MyPaintBrushSetting setting);
+    // A brush's curves are read over a tablet's pressure, from 0 to this.
+    static constexpr double sPressureTop = 1;
 
     // Why painting with the brush would take too long, naming the settings, or an empty text.
     static QString sTooMuch(MyPaintBrush* brush);

@@ -210,6 +210,15 @@ void DrawableAutoTiledSurface::updateTileDimensions()
     const QRect r = tilesData().tileBoundingRect();
     const int L = r.left();
     const int T = r.top();
+    if (!r.intersects(tileBoundingRect())) {
+        // no bitmap stays: the grid is made where the tiles are, however far from where it was
+        mTileBitmaps.clear();
+        mTileBitmaps.zeroColumn = -L;
+        mTileBitmaps.zeroRow = -T;
+        appendBitmapRows(r.height());
+        appendBitmapColumns(r.width());
+        return;
+    }
     const int R = L + r.width() - 1;
     const int B = T + r.height() - 1;
     const int zc = mTileBitmaps.zeroColumn;
@@ -258,114 +267,153 @@ void DrawableAutoTiledSurface::stretchBitmapsToTile(int tx, int ty)
 
 void DrawableAutoTiledSurface::appendBitmapColumn()
 {
-    QList<QImage> column;
-    for (int i = 0; i < mTileBitmaps.rowCount; i++)
-        column << QImage();
-    mTileBitmaps.columns.append(column);
-    mTileBitmaps.columnCount++;
+    appendBitmapColumns(1);
 }
 
 void DrawableAutoTiledSurface::prependBitmapColumn()
 {
-    QList<QImage> column;
-    for (int i = 0; i < mTileBitmaps.rowCount; i++)
-        column << QImage();
-    mTileBitmaps.columns.prepend(column);
-    mTileBitmaps.columnCount++;
-    mTileBitmaps.zeroColumn++;
+    prependBitmapColumns(1);
 }
 
 void DrawableAutoTiledSurface::appendBitmapRow()
 {
-    for (auto& column : mTileBitmaps.columns)
-        column.append(QImage());
-    mTileBitmaps.rowCount++;
+    appendBitmapRows(1);
 }
 
 void DrawableAutoTiledSurface::prependBitmapRow()
 {
-    for (auto& column : mTileBitmaps.columns)
-        column.prepend(QImage());
-    mTileBitmaps.rowCount++;
-    mTileBitmaps.zeroRow++;
+    prependBitmapRows(1);
 }
 
 void DrawableAutoTiledSurface::removeLastColumn()
 {
-    mTileBitmaps.columns.removeLast();
-    mTileBitmaps.columnCount--;
+    removeLastColumns(1);
 }
 
 void DrawableAutoTiledSurface::removeFirstColumn()
 {
-    mTileBitmaps.columns.removeFirst();
-    mTileBitmaps.columnCount--;
-    mTileBitmaps.zeroColumn--;
+    removeFirstColumns(1);
 }
 
 void DrawableAutoTiledSurface::removeLastRow()
 {
-    for (auto& column : mTileBitmaps.columns)
-        column.removeLast();
-    mTileBitmaps.rowCount--;
+    removeLastRows(1);
 }
 
 void DrawableAutoTiledSurface::removeFirstRow()
 {
-    for (auto& column : mTileBitmaps.columns)
-        column.removeFirst();
-    mTileBitmaps.rowCount--;
-    mTileBitmaps.zeroRow--;
+    removeFirstRows(1);
 }
 
+// Each grows or shrinks the grid by n in one step: the counts change once and every list
+// is rebuilt or cut once, so the cost is that of the bitmaps made, whatever n is.
 namespace {
 
-template <class Step> void repeat(int n, const Step& step)
+// n bitmaps without pixels before (front) or after the list's own
+void addEmpty(QList<QImage>& list, const int n, const bool front)
 {
+    QList<QImage> grown;
+    grown.reserve(list.count() + n);
+    if (!front)
+        grown.append(list);
     for (int i = 0; i < n; i++)
-        step();
+        grown.append(QImage());
+    if (front)
+        grown.append(list);
+    list.swap(grown);
+}
+
+template <class List> void cut(List& list, const int n, const bool front)
+{
+    if (front)
+        list.erase(list.begin(), list.begin() + n);
+    else
+        list.erase(list.end() - n, list.end());
 }
 
 } // namespace
 
-void DrawableAutoTiledSurface::appendBitmapColumns(int n)
+void DrawableAutoTiledSurface::appendBitmapColumns(const int n)
 {
-    repeat(n, [this] { appendBitmapColumn(); });
+    if (n <= 0)
+        return;
+    QList<QImage> column;
+    addEmpty(column, mTileBitmaps.rowCount, false);
+    mTileBitmaps.columns.reserve(mTileBitmaps.columns.count() + n);
+    for (int i = 0; i < n; i++)
+        mTileBitmaps.columns.append(column);
+    mTileBitmaps.columnCount += n;
 }
 
-void DrawableAutoTiledSurface::prependBitmapColumns(int n)
+void DrawableAutoTiledSurface::prependBitmapColumns(const int n)
 {
-    repeat(n, [this] { prependBitmapColumn(); });
+    if (n <= 0)
+        return;
+    QList<QImage> column;
+    addEmpty(column, mTileBitmaps.rowCount, false);
+    QList<QList<QImage>> grown;
+    grown.reserve(mTileBitmaps.columns.count() + n);
+    for (int i = 0; i < n; i++)
+        grown.append(column);
+    grown.append(mTileBitmaps.columns);
+    mTileBitmaps.columns.swap(grown);
+    mTileBitmaps.columnCount += n;
+    mTileBitmaps.zeroColumn += n;
 }
 
-void DrawableAutoTiledSurface::appendBitmapRows(int n)
+void DrawableAutoTiledSurface::appendBitmapRows(const int n)
 {
-    repeat(n, [this] { appendBitmapRow(); });
+    if (n <= 0)
+        return;
+    for (auto& column : mTileBitmaps.columns)
+        addEmpty(column, n, false);
+    mTileBitmaps.rowCount += n;
 }
 
-void DrawableAutoTiledSurface::prependBitmapRows(int n)
+void DrawableAutoTiledSurface::prependBitmapRows(const int n)
 {
-    repeat(n, [this] { prependBitmapRow(); });
+    if (n <= 0)
+        return;
+    for (auto& column : mTileBitmaps.columns)
+        addEmpty(column, n, true);
+    mTileBitmaps.rowCount += n;
+    mTileBitmaps.zeroRow += n;
 }
 
-void DrawableAutoTiledSurface::removeLastColumns(int n)
+void DrawableAutoTiledSurface::removeLastColumns(const int n)
 {
-    repeat(n, [this] { removeLastColumn(); });
+    if (n <= 0)
+        return;
+    cut(mTileBitmaps.columns, n, false);
+    mTileBitmaps.columnCount -= n;
 }
 
-void DrawableAutoTiledSurface::removeFirstColumns(int n)
+void DrawableAutoTiledSurface::removeFirstColumns(const int n)
 {
-    repeat(n, [this] { removeFirstColumn(); });
+    if (n <= 0)
+        return;
+    cut(mTileBitmaps.columns, n, true);
+    mTileBitmaps.columnCount -= n;
+    mTileBitmaps.zeroColumn -= n;
 }
 
-void DrawableAutoTiledSurface::removeLastRows(int n)
+void DrawableAutoTiledSurface::removeLastRows(const int n)
 {
-    repeat(n, [this] { removeLastRow(); });
+    if (n <= 0)
+        return;
+    for (auto& column : mTileBitmaps.columns)
+        cut(column, n, false);
+    mTileBitmaps.rowCount -= n;
 }
 
-void DrawableAutoTiledSurface::removeFirstRows(int n)
+void DrawableAutoTiledSurface::removeFirstRows(const int n)
 {
-    repeat(n, [this] { removeFirstRow(); });
+    if (n <= 0)
+        return;
+    for (auto& column : mTileBitmaps.columns)
+        cut(column, n, true);
+    mTileBitmaps.rowCount -= n;
+    mTileBitmaps.zeroRow -= n;
 }
 
 QRect DrawableAutoTiledSurface::tileBoundingRect() const

@@ -398,6 +398,13 @@ void ExternalPaintAppHandler::tryReload()
         return gPrintException("Could not find the image layer");
     if (!pivotFound)
         gPrintException("Could not find the pivot layer");
+    // a picture the layers put past the largest surface would not open again
+    try {
+        if (pivotFound)
+            AutoTilesData::sCheckPlaced(position.x(), position.y(), image.size());
+    } catch (const std::exception& e) {
+        return gPrintExceptionCritical(e);
+    }
     DrawableAutoTiledSurface* const surface = mEditSurface.get();
     whenInMemory(surface, this,
                  [this, image, position, pivotFound]() { apply(image, position, pivotFound); });

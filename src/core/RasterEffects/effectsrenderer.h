@@ -3,6 +3,7 @@
 
 #include "Graphics/krect.h"
 #include "Private/Tasks/hardwaresupport.h"
+#include "imagelimits.h"
 
 #include <QList>
 
@@ -32,7 +33,7 @@ public:
     // image of a side past sMaxImageSide.
     void setBaseGlobalRect(kIRect& rect, const kIRect& maxBounds) const;
 
-    static constexpr int sMaxImageSide = 32768;
+    static constexpr int sMaxImageSide = ImageLimits::sMaxDrawnSide;
 
     // GPU thread: runs the consecutive effects that may run on the GPU and leaves
     // the result in the data's image, in main memory.

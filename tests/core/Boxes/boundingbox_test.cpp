@@ -23,6 +23,7 @@
 
 #include "canvas.h"
 #include "support/boxrecords.h"
+#include "support/kelotest.h"
 #include "svgexporter.h"
 #include "typemenu.h"
 
@@ -459,6 +460,57 @@ TEST(BoundingBox, BrushCurveActionsEditTheirOwnCurve)
         EXPECT_EQ(curves(), after);
         scene->undo();
         EXPECT_EQ(curves(), before);
+    }
+}
+
+// A curve set past what the brush check holds a brush to, or the library takes, is refused by
+// name and the curve keeps its value: the stroke would never end, or the library complain.
+TEST(BoundingBox, BrushCurveActionsPastTheCurvesBoundsAreRefused)
+{
+    using Apply = void (BoundingBox::*)(const BoundingBox::SegAction&);
+    using Curve = qCubicSegment1DAnimator* (BrushSettingsAnimator::*)() const;
+    const struct
+    {
+        Apply apply;
+        Curve curve;
+        qCubicSegment1D value;
+        const char* refusal;
+    } cases[] = {
+        {&BoundingBox::applyStrokeBrushSpacingAction,
+         &BrushSettingsAnimator::getSpacingAnimator,
+         {2, 2, 2, 1e9},
+         "Invalid spacing curve 2 2 2 1e+09: outside 0 to 100"},
+        {&BoundingBox::applyStrokeBrushPressureAction,
+         &BrushSettingsAnimator::getPressureAnimator,
+         {0.5, 1.5, 0.5, 0.5},
+         "Invalid pressure curve 0.5 1.5 0.5 0.5: outside 0 to 1"},
+        {&BoundingBox::applyStrokeBrushTimeAction,
+         &BrushSettingsAnimator::getTimeAnimator,
+         {1, 1, -1, 1},
+         "Invalid time curve 1 1 -1 1: not a finite number from 0 up"},
+        {&BoundingBox::applyStrokeBrushTimeAction,
+         &BrushSettingsAnimator::getTimeAnimator,
+         {1, 1, 1, qInf()},
+         "Invalid time curve 1 1 1 inf: not a finite number from 0 up"},
+        {&BoundingBox::applyStrokeBrushWidthAction,
+         &BrushSettingsAnimator::getWidthAnimator,
+         {qQNaN(), 1, 1, 1},
+         "Invalid width curve nan 1 1 1: outside 0 to 1000"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refusal);
+        const auto scene = SelfRef::sCreate<Canvas>();
+        const auto box = SelfRef::sCreate<PaintedBox>();
+        scene->addContained(box);
+        box->stroke->setPaintType(PaintType::brush);
+        qCubicSegment1DAnimator* const curve = (box->stroke->getBrushSettings()->*c.curve)();
+        const QString before = qCubicSegment1DAnimator::sToText(curve->getCurrentValue());
+        (box.get()->*c.apply)(BoundingBox::SegAction::sMakeStart());
+        const std::string failure = kelotest::failureOf(
+            [&] { (box.get()->*c.apply)(BoundingBox::SegAction::sMakeSet(c.value)); });
+        EXPECT_NE(failure.find(c.refusal), std::string::npos) << failure;
+        (box.get()->*c.apply)(BoundingBox::SegAction::sMakeFinish());
+        EXPECT_EQ(qCubicSegment1DAnimator::sToText(curve->getCurrentValue()), before);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 
+#include "support/kelotest.h"
 #include "support/streams.h"
 
 #include <gtest/gtest.h>
@@ -216,4 +217,57 @@ TEST(AutoTilesData, RecordsRoundTripAndDamagedOnesAreRefused)
     for (int field : {2, 3, 4, 5})
         huge[field * 4 + 3] = 0x10; // counts of hundreds of millions, no tiles behind them
     EXPECT_THROW(readInto(bad.data, huge), std::exception);
+}
+
+// Nothing stored bounds where a grid lies, nor its rows when it has no columns: a grid is read
+// only within the largest surface drawn around pixel (0, 0), and refused before anything is
+// made otherwise.
+TEST(AutoTilesData, RecordsPastTheLargestSurfaceAreRefusedBeforeAnyTileIsMade)
+{
+    constexpr int M = AutoTilesData::sMaxTiles;
+    const struct
+    {
+        const char* name;
+        bool oneTile;
+        // zero tile column and row, and the rows of a grid without columns
+        int zeroColumn;
+        int zeroRow;
+        int rows;
+        bool read;
+    } cases[] = {
+        {"tile at the top left", true, M, M, 0, true},
+        {"tile at the bottom right", true, 1 - M, 1 - M, 0, true},
+        {"tile one row further down", true, 1 - M, -M, 0, false},
+        {"tile one column further left", true, M + 1, 0, 0, false},
+        {"zero tile at row 2e9", true, 0, 2000000000, 0, false},
+        {"zero tile at row -2e9", true, 0, -2000000000, 0, false},
+        {"no columns, the rows of the largest surface", false, 0, M, 2 * M, true},
+        {"no columns, one row more", false, 0, M, 2 * M + 1, false},
+        {"no columns, 3e8 rows", false, 0, 0, 300000000, false},
+        {"no columns, zero tile at column 2e9", false, 2000000000, 0, 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Grid source;
+        if (c.oneTile)
+            source.data.requestTile(0, 0);
+        QByteArray bytes = written(source.data);
+        const auto put = [&bytes](int field, qint32 value) {
+            memcpy(bytes.data() + 4 * field, &value, 4);
+        };
+        put(0, c.zeroColumn);
+        put(1, c.zeroRow);
+        if (!c.oneTile)
+            put(3, c.rows);
+        Grid read;
+        const std::string failure = kelotest::failureOf([&] { readInto(read.data, bytes); });
+        if (c.read) {
+            EXPECT_EQ(failure, "");
+            EXPECT_EQ(read.data.zeroTile(), QPoint(c.zeroColumn, c.zeroRow));
+            continue;
+        }
+        EXPECT_NE(failure.find("Invalid tile grid"), std::string::npos) << failure;
+        EXPECT_EQ(read.created, 0);
+        EXPECT_EQ(read.data.tileBoundingRect(), QRect());
+    }
 }

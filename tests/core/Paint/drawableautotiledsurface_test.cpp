@@ -3,6 +3,7 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "painttestsupport.h"
+#include "support/resourcewatch.h"
 #include "support/streams.h"
 
 #include <QBuffer>
@@ -191,4 +192,25 @@ TEST(DrawableAutoTiledSurface, DrawingSkipsTilesOutsideTheAskedPixels)
     EXPECT_EQ(qAlpha(part.pixel(0, 0)), 255);
     EXPECT_EQ(qAlpha(part.pixel(192, 0)), 0);
     EXPECT_EQ(qAlpha(drawn(*surface, {0, 0}, nullptr).pixel(192, 0)), 255);
+}
+
+// A move by whole tiles only renumbers the tiles; the bitmaps follow where the tiles went in one
+// step, however far, with or without bitmaps left where they were, rather than row by row.
+TEST(DrawableAutoTiledSurface, BitmapsFollowTilesMovedFarInOneStep)
+{
+    constexpr int kFar = 20000000; // tiles
+    const kelotest::ResourceWatch watch(30, 1000, "bitmaps following far tiles");
+    const auto surface = newSurface();
+    markTile(*surface, 0, 0);
+    markTile(*surface, 1, 0);
+    surface->updateTileBitmaps();
+    surface->move(0, Tile::sSize * kFar);
+    expectInStep(*surface, "moved far down");
+    EXPECT_EQ(surface->tileBoundingRect(), QRect(0, kFar, 2, 1));
+    // and as far up and left of there
+    surface->move(-Tile::sSize * kFar, -Tile::sSize * (kFar + 1));
+    expectInStep(*surface, "moved far up and left");
+    EXPECT_EQ(surface->tileBoundingRect(), QRect(-kFar, -1, 2, 1));
+    EXPECT_LT(watch.seconds(), 1.);
+    EXPECT_LT(watch.peakMegabytes(), 50);
 }

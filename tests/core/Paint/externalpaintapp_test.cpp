@@ -239,6 +239,21 @@ TEST_F(ExternalApps, WithoutTheImageLayerNothingChanges)
     delete handler;
 }
 
+// A picture the program's layers put past the largest surface a project reads back is not
+// taken: the project would not open again.
+TEST_F(ExternalApps, APictureMovedPastTheLargestSurfaceIsNotTaken)
+{
+    qputenv("KELO_STANDIN_EDIT", "move:40000,0");
+    const QRect before = paintedRect(*surface());
+    const auto handler = edit();
+    ASSERT_TRUE(kelotest::waitUntil([&]() { return !kelotest::shownMessages().isEmpty(); }, 15000));
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("tiles at tile (625, 0)"))
+        << kelotest::shownMessages().first().text.toStdString();
+    EXPECT_EQ(centreColour(*surface()), QColor(Qt::red));
+    EXPECT_EQ(paintedRect(*surface()), before);
+    delete handler;
+}
+
 TEST_F(ExternalApps, ASecondEditOfTheSurfaceReplacesTheFirst)
 {
     qputenv("KELO_STANDIN_EDIT", "");

@@ -1,18 +1,25 @@
 #include "Animators/boxtargetproperty.h"
+#include "Animators/brushsettingsanimator.h"
+#include "Animators/outlinesettingsanimator.h"
+#include "Animators/qcubicsegment1danimator.h"
 #include "Boxes/circle.h"
 #include "Boxes/nullobject.h"
+#include "Boxes/rectanglebox.h"
 #include "TransformEffects/followobjecteffect.h"
 #include "TransformEffects/targettransformeffect.h"
 #include "TransformEffects/transformeffectcollection.h"
 #include "canvas.h"
 #include "document.h"
 
+#include "support/damagedproject.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
 #include "support/regressioninputs.h"
 
 #include <QBuffer>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 // Project files that once crashed or misbehaved when opened (tests/data/regression-inputs):
@@ -230,7 +237,98 @@ TEST(DamagedProjects, ValuesOutsideTheirRangeAreRefusedByValue)
         for (const auto& message : kelotest::shownMessages())
             told += "\n" + message.whole().toStdString();
         EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+        printf("TOLD %s\n", told.c_str());
         kelotest::clearShownMessages();
+    }
+}
+
+// A path's brush curves past what the brush check holds a brush to, or the library takes, in
+// either format, the curve's own value or a key's: the path is left out, or the zipped-XML
+// project refused, with the reason; never drawn without end.
+TEST(DamagedProjects, BrushCurvesPastTheirBoundsLeaveTheirPathOut)
+{
+    // values no curve holds otherwise, each written as four of them
+    constexpr double kSpacing = 37.25;
+    constexpr double kPressure = 0.3125;
+    const auto four = [](double v) { return qCubicSegment1D(v, v, v, v); };
+    QTemporaryDir dir;
+    {
+        Document source;
+        Canvas* const scene = source.createNewScene();
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        scene->addContained(box);
+        // the brush settings are written with brush paint
+        box->getStrokeSettings()->setPaintType(PaintType::brush);
+        BrushSettingsAnimator* const brush = box->getStrokeSettings()->getBrushSettings();
+        brush->getSpacingAnimator()->setCurrentValue(four(kSpacing));
+        // the damaged key is not the one shown, whose value is written as the curve's own too
+        qCubicSegment1DAnimator* const pressure = brush->getPressureAnimator();
+        for (const auto& [frame, value] : {std::pair{3, kPressure}, {10, 0.5}}) {
+            pressure->anim_appendKey(StdSelfRef::sCreate<InterpolationKeyT<qCubicSegment1D>>(
+                four(value), frame, pressure));
+        }
+        scene->anim_setAbsFrame(10);
+        kelotest::saveKl(source, dir.filePath("whole.kl"));
+        kelotest::saveXkl(source, dir.filePath("whole.xkl"));
+    }
+    const QString xklEntry = "scenes/0/objects/0/properties.xml";
+    const auto damaged = [&](const char* format, double value, double to) {
+        const QString path = dir.filePath(QString("damaged.") + format);
+        QFile::remove(path);
+        if (QString(format) == "xkl") {
+            QByteArray xml = kelotest::archiveEntry(dir.filePath("whole.xkl"), xklEntry);
+            const auto text = [](double v) {
+                return qCubicSegment1DAnimator::sToText(qCubicSegment1D(v, v, v, v)).toUtf8();
+            };
+            EXPECT_EQ(xml.count(text(value)), 1);
+            kelotest::copyArchiveReplacing(dir.filePath("whole.xkl"), path, xklEntry,
+                                           xml.replace(text(value), text(to)));
+            return path;
+        }
+        QFile whole(dir.filePath("whole.kl"));
+        whole.open(QIODevice::ReadOnly);
+        QByteArray bytes = whole.readAll();
+        const auto doubles = [](double v) {
+            const double values[] = {v, v, v, v};
+            return QByteArray(reinterpret_cast<const char*>(values), sizeof(values));
+        };
+        EXPECT_EQ(bytes.count(doubles(value)), 1);
+        bytes.replace(doubles(value), doubles(to));
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        file.write(bytes);
+        return path;
+    };
+    const struct
+    {
+        const char* format;
+        double value;
+        double to;
+        const char* cause;
+    } cases[] = {
+        {"kl", kSpacing, 1e9, "Invalid spacing curve 1e+09 1e+09 1e+09 1e+09: outside 0 to 100"},
+        {"xkl", kSpacing, 1e9, "Invalid spacing curve 1e+09 1e+09 1e+09 1e+09: outside 0 to 100"},
+        {"kl", kPressure, 5, "Invalid pressure curve 5 5 5 5: outside 0 to 1"},
+        {"xkl", kPressure, -0.5, "Invalid pressure curve -0.5 -0.5 -0.5 -0.5: outside 0 to 1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + c.cause);
+        Document document;
+        kelotest::clearShownMessages();
+        const QString path = damaged(c.format, c.value, c.to);
+        std::string told =
+            kelotest::failureChainOf([&]() { kelotest::loadProject(document, path); });
+        for (const auto& message : kelotest::shownMessages())
+            told += "\n" + message.whole().toStdString();
+        EXPECT_NE(told.find(c.cause), std::string::npos) << told;
+        // a zipped-XML project that fails in part is refused whole
+        if (QString(c.format) == "xkl") {
+            EXPECT_EQ(document.getScenes().count(), 0);
+            continue;
+        }
+        EXPECT_NE(told.find("Left out the object \"RectangleBox\""), std::string::npos) << told;
+        ASSERT_EQ(document.getScenes().count(), 1);
+        EXPECT_EQ(document.getScenes().first()->getContainedBoxes().count(), 0);
     }
 }
 
