@@ -222,7 +222,9 @@ void Canvas::showContextMenu(const kMouseEvent& e)
             addBoxToSelection(box);
         }
         QMenu qMenu(e.widget);
-        TypeMenu<Property> menu(&qMenu, this, e.widget);
+        TypeMenu<Property> menu(&qMenu, this, e.widget, box);
+        // the box under the click adds its entries first: those about one box are its own
+        box->setupCanvasMenu(&menu);
         const auto boxes = getSelectedBoxes();
         for (const auto selected : boxes)
             selected->setupCanvasMenu(&menu);

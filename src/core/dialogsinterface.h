@@ -26,7 +26,8 @@ public:
                      const QList<std::shared_ptr<ShaderEffectCreator>>& options) const = 0;
     virtual void showExpressionDialog(QrealAnimator* target) const = 0;
     virtual void showApplyExpressionDialog(QrealAnimator* target) const = 0;
-    virtual void showDurationSettingsDialog(DurationRectangle* target) const = 0;
+    // shows the first range's values; what it sets goes to them all, as one step
+    virtual void showDurationSettingsDialog(const QList<DurationRectangle*>& targets) const = 0;
     virtual bool execAnimationToPaint(const AnimationBox* src, int& firstAbsFrame,
                                       int& lastAbsFrame, int& increment) const = 0;
     virtual void showSceneSettingsDialog(Canvas* scene) const = 0;

@@ -14,7 +14,7 @@ struct NoDialogs : DialogsInterface
     }
     void showExpressionDialog(QrealAnimator*) const override {}
     void showApplyExpressionDialog(QrealAnimator*) const override {}
-    void showDurationSettingsDialog(DurationRectangle*) const override {}
+    void showDurationSettingsDialog(const QList<DurationRectangle*>&) const override {}
     bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
     {
         return false;

@@ -10,7 +10,6 @@
 #include "animationboxrenderdata.h"
 #include "containerbox.h"
 #include "dialogsinterface.h"
-#include "modalhooks.h"
 #include "simplemath.h"
 #include "svgexporter.h"
 #include "typemenu.h"
@@ -148,16 +147,6 @@ void AnimationBox::disableFrameRemappingAction()
     mFrameRemapping->disableAction();
 }
 
-bool AnimationBox::askStretch(QWidget* const parent, qreal& stretch) const
-{
-    int percent = Key::sRoundHalfUp(mStretch * 100);
-    if (!ModalHooks::sGetInt(parent, "Stretch " + prp_getName(), "Stretch:", percent, -1000, 1000,
-                             1))
-        return false;
-    stretch = percent * 0.01;
-    return true;
-}
-
 void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
 {
     if (menu->hasActionsForType<AnimationBox>())
@@ -165,8 +154,8 @@ void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
     menu->addedActionsForType<AnimationBox>();
     menu->connectAction<AnimationBox>(this, menu->addAction("Reload"),
                                       [](AnimationBox* box) { box->reload(); });
-    menu->connectAction<AnimationBox>(this, menu->addAction("Set Source File..."),
-                                      [](AnimationBox* box) { box->changeSourceFile(); });
+    menu->addActionForOpenedOn<AnimationBox>(this, "Set Source File...",
+                                             [](AnimationBox* box) { box->changeSourceFile(); });
     menu->addCheckableAction<AnimationBox>("Frame Remapping", mFrameRemapping->enabled(),
                                            [](AnimationBox* box, bool enable) {
                                                if (enable)
@@ -175,21 +164,24 @@ void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
                                                    box->disableFrameRemappingAction();
                                            });
     QWidget* const parent = menu->getParentWidget();
-    menu->connectAction<AnimationBox>(this, menu->addAction("Stretch..."),
-                                      [parent](AnimationBox* box) {
-                                          qreal stretch;
-                                          if (box->askStretch(parent, stretch))
-                                              box->setStretch(stretch);
-                                      });
+    menu->connectListAction<AnimationBox>(
+        this, menu->addAction("Stretch..."), [this, parent](const QList<AnimationBox*>& boxes) {
+            qreal stretch;
+            if (!askStretch(parent, mStretch, boxes.count(), stretch))
+                return;
+            for (AnimationBox* const box : boxes)
+                box->setStretch(stretch);
+        });
     menu->addSeparator();
-    menu->connectAction<AnimationBox>(
-        this, menu->addAction("Create Paint Object..."), [](AnimationBox* box) {
+    // one question for all, offered from the range of the box the menu was built for
+    menu->connectListAction<AnimationBox>(
+        this, menu->addAction("Create Paint Object..."), [this](const QList<AnimationBox*>& boxes) {
             int first = 0;
             int last = 0;
             int increment = 1;
             const auto dialogs = DialogsInterface::instance();
-            if (dialogs && dialogs->execAnimationToPaint(box, first, last, increment))
-                box->createPaintObject(first, last, increment);
+            if (dialogs && dialogs->execAnimationToPaint(this, first, last, increment))
+                sCreatePaintObjects(boxes, first, last, increment);
         });
     BoundingBox::setupCanvasMenu(menu);
 }

@@ -47,17 +47,17 @@ public:
     void reload();
     void enableFrameRemappingAction();
     void disableFrameRemappingAction();
-    // A paint box with a key per copied scene frame, from the first up to, not including,
-    // the last, every increment frames; it joins this box's container when all are copied.
-    void createPaintObject(int firstFrame, int lastFrame, int increment);
+    // For each box, a paint box with a key per copied scene frame, from the first up to, not
+    // including, the last, every increment frames. Each joins its box's container once all of
+    // them are copied, together, as one step; a box whose copy is cancelled gives none.
+    static void sCreatePaintObjects(const QList<AnimationBox*>& boxes, int firstFrame,
+                                    int lastFrame, int increment);
 
 protected:
     qreal mStretch = 1;
 
 private:
     int sourceFrameCount() const;
-    // asks for the stretch in percent; false when cancelled
-    bool askStretch(QWidget* parent, qreal& stretch) const;
 
     QSharedPointer<AnimationFrameHandler> mSource;
     const qsptr<FixedLenAnimationRect> mDurationRect;

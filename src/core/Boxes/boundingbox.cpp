@@ -566,9 +566,9 @@ void BoundingBox::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
     if (menu->hasActionsForType<BoundingBox>())
         return;
     menu->addedActionsForType<BoundingBox>();
-    const auto rename = menu->addAction("Rename");
     QWidget* const parentWidget = menu->getParentWidget();
-    menu->connectAction<BoundingBox>(this, rename, [parentWidget](BoundingBox* box) {
+    // names are unique in a scene: one name fits one box
+    menu->addActionForOpenedOn<BoundingBox>(this, "Rename", [parentWidget](BoundingBox* box) {
         PropertyNameDialog::sRenameBox(box, parentWidget);
     });
     menu->addSeparator();
@@ -591,9 +591,18 @@ void BoundingBox::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
     range->setEnabled(!durationRectangleLocked());
     const auto settings = menu->addAction("Visibility Range Settings...");
     settings->setEnabled(hasDurationRectangle());
-    menu->connectAction<BoundingBox>(this, settings, [](BoundingBox* box) {
-        if (const auto rect = box->getDurationRectangle())
-            DialogsInterface::instance()->showDurationSettingsDialog(rect);
+    // the dialog shows this box's range; what it sets goes to every selected box with one
+    menu->connectListAction<BoundingBox>(this, settings, [this](const QList<BoundingBox*>& boxes) {
+        DurationRectangle* const shown = getDurationRectangle();
+        if (!shown)
+            return;
+        QList<DurationRectangle*> ranges{shown};
+        for (BoundingBox* const box : boxes) {
+            DurationRectangle* const range = box->getDurationRectangle();
+            if (range && !ranges.contains(range))
+                ranges << range;
+        }
+        DialogsInterface::instance()->showDurationSettingsDialog(ranges);
     });
     menu->addSeparator();
     setupCanvasMenu(menu->addMenu("Actions"));

@@ -113,8 +113,8 @@ void ImageBox::setupCanvasMenu(TypeMenu<Property>* const menu)
     menu->addedActionsForType<ImageBox>();
     menu->connectAction<ImageBox>(this, menu->addAction("Reload"),
                                   [](ImageBox* box) { box->reload(); });
-    menu->connectAction<ImageBox>(this, menu->addAction("Set Source File..."),
-                                  [](ImageBox* box) { box->changeSourceFile(); });
+    menu->addActionForOpenedOn<ImageBox>(this, "Set Source File...",
+                                         [](ImageBox* box) { box->changeSourceFile(); });
     menu->addSeparator();
     menu->connectAction<ImageBox>(this, menu->addAction("Create Paint Object"),
                                   [](ImageBox* box) { box->createPaintObject(); });

@@ -1,5 +1,6 @@
 #include "kboxorsound.h"
 
+#include "Animators/key.h"
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "Timeline/durationrectangle.h"
@@ -10,6 +11,7 @@
 #include "canvas.h"
 #include "containerbox.h"
 #include "kmimedata.h"
+#include "modalhooks.h"
 #include "zipfileloader.h"
 
 #include <QDomDocument>
@@ -499,4 +501,15 @@ int kBoxOrSound::getContainedId() const
     if (mParentGroup)
         mParentGroup->updateStaleContainedIds();
     return mContainedId;
+}
+
+bool kBoxOrSound::askStretch(QWidget* const parent, const qreal current, const int count,
+                             qreal& stretch) const
+{
+    const QString what = count == 1 ? prp_getName() : QString("%1 Selected").arg(count);
+    int percent = Key::sRoundHalfUp(current * 100);
+    if (!ModalHooks::sGetInt(parent, "Stretch " + what, "Stretch:", percent, -1000, 1000, 1))
+        return false;
+    stretch = percent * 0.01;
+    return true;
 }

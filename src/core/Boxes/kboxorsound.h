@@ -140,6 +140,9 @@ signals:
 
 protected:
     void notifySelectionOwner(SelectionNotice notice);
+    // Asks once, in percent starting at the given stretch, for the stretch of the count
+    // selected objects this one's menu acts on; false when cancelled.
+    bool askStretch(QWidget* parent, qreal current, int count, qreal& stretch) const;
     // Set only where the selection is kept, so that flag and list stay in step: a box's
     // by its scene's box selection, a sound's by its scene's property selection.
     void setSelected(bool selected);

@@ -109,8 +109,8 @@ void SvgLinkBox::setupCanvasMenu(TypeMenu<Property>* const menu)
         if (const auto handler = box->getFileHandler())
             handler->reloadAction();
     });
-    menu->connectAction<SvgLinkBox>(this, menu->addAction("Set Source File..."),
-                                    [](SvgLinkBox* box) { box->changeSourceFile(); });
+    menu->addActionForOpenedOn<SvgLinkBox>(this, "Set Source File...",
+                                           [](SvgLinkBox* box) { box->changeSourceFile(); });
     ContainerBox::setupCanvasMenu(menu);
 }
 

@@ -6,7 +6,6 @@
 #include "Timeline/fixedlenanimationrect.h"
 #include "XML/xklexporthelpers.h"
 #include "mediafactories.h"
-#include "modalhooks.h"
 #include "sounddatahandler.h"
 #include "swt_rulescollection.h"
 #include "typemenu.h"
@@ -138,17 +137,6 @@ void kIndependentSound::prp_readPropertyXKL_impl(const QDomElement& ele, const X
         setFilePathNoRename(path);
 }
 
-bool kIndependentSound::askStretch(QWidget* const parent, const int initialPercent,
-                                   double& stretch) const
-{
-    int percent = initialPercent;
-    if (!ModalHooks::sGetInt(parent, "Stretch " + prp_getName(), "Stretch:", percent, -1000, 1000,
-                             1))
-        return false;
-    stretch = percent * 0.01;
-    return true;
-}
-
 void kIndependentSound::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
 {
     if (menu->hasActionsForType<kIndependentSound>())
@@ -156,13 +144,15 @@ void kIndependentSound::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
     menu->addedActionsForType<kIndependentSound>();
     kSoundObjectBase::prp_setupTreeViewMenu(menu);
     QWidget* const parent = menu->getParentWidget();
-    const int percent = int(std::floor(getStretch() * 100 + 0.5));
-    menu->connectAction<kIndependentSound>(this, menu->addAction("Stretch..."),
-                                           [parent, percent](kIndependentSound* sound) {
-                                               double stretch;
-                                               if (sound->askStretch(parent, percent, stretch))
-                                                   sound->setStretch(stretch);
-                                           });
+    menu->connectListAction<kIndependentSound>(
+        this, menu->addAction("Stretch..."),
+        [this, parent](const QList<kIndependentSound*>& sounds) {
+            qreal stretch;
+            if (!askStretch(parent, getStretch(), sounds.count(), stretch))
+                return;
+            for (kIndependentSound* const sound : sounds)
+                sound->setStretch(stretch);
+        });
     menu->connectAction(this, menu->addAction("Delete"), [this]() { removeFromParent_k(); });
 }
 

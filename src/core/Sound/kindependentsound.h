@@ -34,7 +34,6 @@ public:
 private:
     void fileHandlerConnector(ConnContext& conns, SoundFileHandler* handler);
     void fileHandlerAfterAssigned(SoundFileHandler* handler);
-    bool askStretch(QWidget* parent, int initialPercent, double& stretch) const;
 
     FileHandlerObjRef<SoundFileHandler> mFileHandler;
 };

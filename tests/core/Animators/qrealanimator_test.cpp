@@ -935,7 +935,7 @@ TEST_F(MenuFixture, KeyEntriesActOnEverySelectedAnimatorOnce)
             {
                 asked << "apply " + t->prp_getName();
             }
-            void showDurationSettingsDialog(DurationRectangle*) const override {}
+            void showDurationSettingsDialog(const QList<DurationRectangle*>&) const override {}
             bool execAnimationToPaint(const AnimationBox*, int&, int&, int&) const override
             {
                 return false;

@@ -71,7 +71,7 @@ protected:
         dialogs.fLast = last;
         dialogs.fIncrement = increment;
         QMenu qMenu;
-        TypeMenu<Property> menu(&qMenu, scene, nullptr);
+        TypeMenu<Property> menu(&qMenu, scene, nullptr, box.get());
         box->setupCanvasMenu(&menu);
         for (const auto action : qMenu.actions()) {
             if (action->text() == "Create Paint Object...")

@@ -335,7 +335,7 @@ TEST(BoundingBox, MenusAddTheirEntriesOncePerMenu)
     // a locked range can be neither removed nor replaced from the menu
     second->setDurationRectangle(SelfRef::sCreate<DurationRectangle>(*second), true);
     QMenu treeMenu;
-    TypeMenu<Property> treeTypeMenu(&treeMenu, scene.get(), nullptr);
+    TypeMenu<Property> treeTypeMenu(&treeMenu, scene.get(), nullptr, second.get());
     second->prp_setupTreeViewMenu(&treeTypeMenu);
     first->prp_setupTreeViewMenu(&treeTypeMenu);
     EXPECT_EQ(entries(treeMenu),

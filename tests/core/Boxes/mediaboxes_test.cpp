@@ -22,6 +22,7 @@
 #include "mediafactories.h"
 #include "support/imagebytes.h"
 #include "support/kelotest.h"
+#include "support/mediasource.h"
 #include "support/projectfile.h"
 #include "support/streams.h"
 
@@ -95,18 +96,6 @@ protected:
     QTemporaryDir dir;
 };
 
-// the path of a media box, whatever its kind
-QString mediaPath(BoundingBox* box)
-{
-    if (const auto image = qobject_cast<ImageBox*>(box))
-        return image->getFilePath();
-    if (const auto sequence = qobject_cast<ImageSequenceBox*>(box))
-        return sequence->getFolderPath();
-    if (const auto link = qobject_cast<SvgLinkBox*>(box))
-        return link->getFilePath();
-    return "?";
-}
-
 TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
 {
     const QString image = writeImage("media/a.png", Qt::red);
@@ -156,7 +145,7 @@ TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
         const auto read = createBoxOfNonCustomType(each.type);
         kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
                            [&](kReadStream& src) { read->readBoundingBox(src); });
-        EXPECT_EQ(mediaPath(read.get()), each.path);
+        EXPECT_EQ(kelotest::mediaSourceOf(read.get()), each.path);
 
         const auto saver = std::make_shared<XklZipFileSaver>();
         saver->setPath(dir.filePath("project.xkl"));
@@ -217,7 +206,7 @@ protected:
     {
         QStringList result;
         for (const auto box : doc.getScenes().at(0)->getContainedBoxes())
-            result << mediaPath(box);
+            result << kelotest::mediaSourceOf(box);
         return result;
     }
 };

@@ -232,12 +232,10 @@ TEST_F(SoundObjectsTest, MenuEntriesActOnEverySelectedSound)
     EXPECT_EQ(qMenu.actions().count(), 3);
     findAction(qMenu, "Stretch...")->trigger();
     ModalHooks::sSetIntHook(old);
-    ASSERT_EQ(asked.count(), 3);
-    for (int i = 0; i < 3; i++) {
-        EXPECT_EQ(asked[i],
-                  QString("Stretch %1|Stretch:|150|-1000|1000|1").arg(sounds[i]->prp_getName()));
-        EXPECT_EQ(sounds[i]->getStretch(), -0.5);
-    }
+    // once for them all, from the stretch of the sound the menu was built for
+    EXPECT_EQ(asked, QStringList{"Stretch 3 Selected|Stretch:|150|-1000|1000|1"});
+    for (const auto& sound : sounds)
+        EXPECT_EQ(sound->getStretch(), -0.5);
     // built from an enabled sound: every selected one goes off
     findAction(qMenu, "Enabled")->trigger();
     for (const auto& sound : sounds)

@@ -57,9 +57,12 @@ void DialogsInterfaceImpl::showApplyExpressionDialog(QrealAnimator* const target
     showModeless(new ApplyExpressionDialog(target, mMainWindow));
 }
 
-void DialogsInterfaceImpl::showDurationSettingsDialog(DurationRectangle* const target) const
+void DialogsInterfaceImpl::showDurationSettingsDialog(
+    const QList<DurationRectangle*>& targets) const
 {
-    showModeless(endingOn(mDocument, new DurationRectSettingsDialog(target, mMainWindow)));
+    if (targets.isEmpty())
+        return;
+    showModeless(endingOn(mDocument, new DurationRectSettingsDialog(targets, mMainWindow)));
 }
 
 bool DialogsInterfaceImpl::execAnimationToPaint(const AnimationBox* const src, int& firstAbsFrame,

@@ -28,7 +28,7 @@ public:
                      const QList<std::shared_ptr<ShaderEffectCreator>>& options) const override;
     void showExpressionDialog(QrealAnimator* target) const override;
     void showApplyExpressionDialog(QrealAnimator* target) const override;
-    void showDurationSettingsDialog(DurationRectangle* target) const override;
+    void showDurationSettingsDialog(const QList<DurationRectangle*>& targets) const override;
     bool execAnimationToPaint(const AnimationBox* src, int& firstAbsFrame, int& lastAbsFrame,
                               int& increment) const override;
     // modeless; accepting applies the values to the scene as one undoable step

@@ -9,12 +9,16 @@
 #include <QSpinBox>
 #include <QVBoxLayout>
 
-DurationRectSettingsDialog::DurationRectSettingsDialog(DurationRectangle* const target,
+DurationRectSettingsDialog::DurationRectSettingsDialog(const QList<DurationRectangle*>& targets,
                                                        QWidget* const parent)
-    : QDialog(parent), mTarget(target), mShift(new QSpinBox(this)), mMinFrame(new QSpinBox(this)),
+    : QDialog(parent), mShift(new QSpinBox(this)), mMinFrame(new QSpinBox(this)),
       mMaxFrame(new QSpinBox(this))
 {
-    const RangeRectValues values = target->getValues();
+    Q_ASSERT(!targets.isEmpty());
+    for (DurationRectangle* const target : targets)
+        mTargets << target;
+    DurationRectangle* const shown = targets.first();
+    const RangeRectValues values = shown->getValues();
     mShift->setRange(-99999, 99999);
     mShift->setValue(values.fShift);
     mMinFrame->setRange(-99999, values.fMax);
@@ -37,7 +41,7 @@ DurationRectSettingsDialog::DurationRectSettingsDialog(DurationRectangle* const 
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(target, &QObject::destroyed, this, &QDialog::reject);
+    connect(shown, &QObject::destroyed, this, &QDialog::reject);
 }
 
 int DurationRectSettingsDialog::getShift() const
@@ -57,19 +61,30 @@ int DurationRectSettingsDialog::getMaxFrame() const
 
 void DurationRectSettingsDialog::apply()
 {
-    if (!mTarget)
-        return;
-    const RangeRectValues oldValues = mTarget->getValues();
     const RangeRectValues newValues{getShift(), getMinFrame(), getMaxFrame()};
+    bool changed = false;
+    for (const QPointer<DurationRectangle>& target : qAsConst(mTargets)) {
+        if (target && setValues(target, newValues))
+            changed = true;
+    }
+    // one step for all: the opener ends the action once
+    if (changed)
+        emit editFinished();
+}
+
+bool DurationRectSettingsDialog::setValues(DurationRectangle* const target,
+                                           const RangeRectValues& newValues)
+{
+    const RangeRectValues oldValues = target->getValues();
     if (newValues == oldValues)
-        return;
-    mTarget->setValues(newValues);
+        return false;
+    target->setValues(newValues);
     // an edit the project must count as a change, and the user can take back
-    const QPointer<DurationRectangle> target = mTarget;
-    mTarget->getOwner().prp_addValueUndoRedo("Set Visibility Range", oldValues, newValues,
-                                             [target](const RangeRectValues& values) {
-                                                 if (target)
-                                                     target->setValues(values);
-                                             });
-    emit editFinished();
+    const QPointer<DurationRectangle> guarded = target;
+    target->getOwner().prp_addValueUndoRedo("Set Visibility Range", oldValues, newValues,
+                                            [guarded](const RangeRectValues& values) {
+                                                if (guarded)
+                                                    guarded->setValues(values);
+                                            });
+    return true;
 }

@@ -8,13 +8,18 @@
 
 class QSpinBox;
 
-// The frame shift and first and last frame of a visibility range. Accepting changed
-// values is one undoable step; the dialog rejects itself when its range goes.
+// The frame shift and first and last frame of visibility ranges, as the first of them has
+// them. Accepting sets the values on every range they change, as one undoable step; the
+// dialog rejects itself when its first range goes.
 class DurationRectSettingsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    DurationRectSettingsDialog(DurationRectangle* target, QWidget* parent = nullptr);
+    DurationRectSettingsDialog(const QList<DurationRectangle*>& targets, QWidget* parent = nullptr);
+    DurationRectSettingsDialog(DurationRectangle* target, QWidget* parent = nullptr)
+        : DurationRectSettingsDialog(QList<DurationRectangle*>{target}, parent)
+    {
+    }
 
     int getShift() const;
     int getMinFrame() const;
@@ -24,7 +29,7 @@ public:
     QSpinBox* minFrameSpin() const { return mMinFrame; }
     QSpinBox* maxFrameSpin() const { return mMaxFrame; }
 
-    // applies the fields to the range, as Ok does
+    // applies the fields to the ranges, as Ok does
     void apply();
 
 signals:
@@ -32,7 +37,10 @@ signals:
     void editFinished();
 
 private:
-    QPointer<DurationRectangle> mTarget;
+    // sets the values on the range with its undo; false when it had them
+    static bool setValues(DurationRectangle* target, const RangeRectValues& newValues);
+
+    QList<QPointer<DurationRectangle>> mTargets;
     QSpinBox* mShift;
     QSpinBox* mMinFrame;
     QSpinBox* mMaxFrame;

@@ -127,7 +127,8 @@ void BoxSingleWidget::openContextMenu(const QPoint& globalPos, const bool shift)
     QMenu menu(this);
     if (Property* const property = getTarget()->toProperty()) {
         selectUnlessSelected(property, shift);
-        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), gOutermostWidget(this));
+        TypeMenu<Property> typeMenu(&menu, mParent->getCurrentScene(), gOutermostWidget(this),
+                                    property);
         property->prp_setupTreeViewMenu(&typeMenu);
     }
     ModalHooks::sExecMenu(&menu, globalPos);

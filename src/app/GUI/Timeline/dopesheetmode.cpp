@@ -109,7 +109,7 @@ void DopesheetMode::showRangeMenu(TimelineMovable* const movable, const QPoint& 
     const QPointer<DurationRectangle> guardedRange = range;
     QAction* const chosen = ModalHooks::sExecMenu(&menu, globalPos);
     if (chosen && chosen->text() == "Settings..." && guardedRange && DialogsInterface::instance())
-        DialogsInterface::instance()->showDurationSettingsDialog(guardedRange);
+        DialogsInterface::instance()->showDurationSettingsDialog({guardedRange});
 }
 
 void DopesheetMode::otherPress(const QPoint& pos, const QPoint& globalPos)

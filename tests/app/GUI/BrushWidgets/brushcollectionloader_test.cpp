@@ -21,7 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
+#include <memory>
 
 namespace {
 
@@ -206,37 +206,103 @@ TEST(BrushCollectionLoader, BrushesTheLibraryCannotTakeAreRefusedByNameAndTheOth
         << shown[0].text.toStdString();
 }
 
-// The thread's own CPU time: other programs on the machine do not count.
-double threadSeconds()
+// The work a brush makes the painting library do: its dabs and its samples of the colour under
+// them, each with the pixels of the mask it covers (the square around its radius and fringe).
+struct Work
 {
-    timespec now;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+    double dabs = 0;
+    double drawnPixels = 0;
+    double samples = 0;
+    double sampledPixels = 0;
+
+    // In mask pixels: on one core a mask pixel takes about 4 ns, a dab's own work about 0.6 us
+    // and a sample's about 2 us, whatever their size.
+    double total() const { return 150 * dabs + drawnPixels + 450 * samples + sampledPixels; }
+};
+
+double maskPixels(const double radius)
+{
+    const double side = 2 * radius + 2;
+    return side * side;
 }
 
-// A stroke of 40 points 10 pixels and 10 ms apart, at full pressure, on a fresh surface: the
-// painting library on the calling thread alone, so that its CPU time is the whole cost. Stops
-// early once over the budget, so that a brush that stalls fails in seconds.
-double secondsToPaint(MyPaintBrush* brush, const double budget)
+// A surface that counts what the library asks of it on the way to a real one.
+struct CountingSurface
 {
+    // first: the library hands the record back to the functions
+    MyPaintSurface record;
+    MyPaintSurface* target;
+    double budget;
+    Work work;
+
+    CountingSurface(MyPaintSurface* const surface, const double budget)
+        : record(), target(surface), budget(budget)
+    {
+        record.draw_dab = [](MyPaintSurface* self, float x, float y, float radius, float r, float g,
+                             float b, float opaque, float hardness, float eraser, float aspect,
+                             float angle, float lockAlpha, float colorize) {
+            CountingSurface& surface = of(self);
+            surface.work.dabs++;
+            // past the budget the dabs are counted, not painted
+            if (surface.overBudget())
+                return 0;
+            const int drawn =
+                mypaint_surface_draw_dab(surface.target, x, y, radius, r, g, b, opaque, hardness,
+                                         eraser, aspect, angle, lockAlpha, colorize);
+            // the library leaves out a dab that would not show
+            if (drawn)
+                surface.work.drawnPixels += maskPixels(radius);
+            return drawn;
+        };
+        record.get_color = [](MyPaintSurface* self, float x, float y, float radius, float* r,
+                              float* g, float* b, float* a) {
+            CountingSurface& surface = of(self);
+            surface.work.samples++;
+            // it samples over a radius of a pixel at least
+            surface.work.sampledPixels += maskPixels(std::max(1.f, radius));
+            if (surface.overBudget())
+                *r = *g = *b = *a = 0;
+            else
+                mypaint_surface_get_color(surface.target, x, y, radius, r, g, b, a);
+        };
+        record.begin_atomic = [](MyPaintSurface* self) {
+            mypaint_surface_begin_atomic(of(self).target);
+        };
+        record.end_atomic = [](MyPaintSurface* self, MyPaintRectangle* roi) {
+            mypaint_surface_end_atomic(of(self).target, roi);
+        };
+    }
+
+    bool overBudget() const { return work.total() > budget; }
+
+    static CountingSurface& of(MyPaintSurface* const self)
+    {
+        return *reinterpret_cast<CountingSurface*>(self);
+    }
+};
+
+// A stroke of 40 points 10 pixels and 10 ms apart, at full pressure, on a fresh surface, and
+// the work it took: counted, so that what else the machine runs does not count. Stops painting
+// once over the budget, so that a brush that stalls fails in seconds.
+Work workToPaint(MyPaintBrush* brush, const double budget)
+{
+    // on the calling thread alone: the count needs no more, and idle helpers would spin
     const int threads = omp_get_max_threads();
     omp_set_num_threads(1);
     const auto restore = qScopeGuard([threads]() { omp_set_num_threads(threads); });
     AutoTiledSurface surface;
-    MyPaintSurface* const target = surface.getMyPaintSurface();
-    const double start = threadSeconds();
+    CountingSurface counting(surface.getMyPaintSurface(), budget);
+    MyPaintSurface* const target = &counting.record;
     mypaint_brush_reset(brush);
     mypaint_brush_new_stroke(brush);
-    for (int i = 0; i < 40; i++) {
+    for (int i = 0; i < 40 && !counting.overBudget(); i++) {
         mypaint_surface_begin_atomic(target);
         mypaint_brush_stroke_to(brush, target, 10.f * float(i), float(i % 7), 1, 0, 0,
                                 i ? 0.01 : 1.0);
         MyPaintRectangle roi;
         mypaint_surface_end_atomic(target, &roi);
-        if (threadSeconds() - start > budget)
-            break;
     }
-    return threadSeconds() - start;
+    return counting.work;
 }
 
 // Made-up brushes that combine settings each within what installed brushes use, grown by a
@@ -311,7 +377,7 @@ QByteArray atTheBound(const Combination& combination)
 double dearestRadius(MyPaintBrush* const brush)
 {
     double dearest = 0;
-    double radius = 0;
+    double radius = 0.2;
     for (double r = 0.2; r < 20; r *= 1.25) {
         const double times = BrushCost::sAt(brush, 1000, r).timesPlain;
         if (times > dearest) {
@@ -322,17 +388,32 @@ double dearestRadius(MyPaintBrush* const brush)
     return radius;
 }
 
-// Whatever a brush file holds, a brush that loads paints in a few times what the dearest
-// installed brush takes for the same strokes at the same radius: of the built-in collection an
-// acrylic that smudges with dabs a fifth of a pixel wide is dearest at the smallest radii, a
+// The work of the brush at the radius where the check finds it dearest, in times the work of
+// the dearest of the installed brushes there; past the bound the count stops.
+double timesInstalled(MyPaintBrush* const brush, const QList<MyPaintBrush*>& installed,
+                      const double bound)
+{
+    const float radius = float(std::log(dearestRadius(brush)));
+    double reference = 0;
+    for (MyPaintBrush* const each : installed) {
+        mypaint_brush_set_base_value(each, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
+        reference = qMax(reference, workToPaint(each, qInf()).total());
+    }
+    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
+    return workToPaint(brush, bound * reference).total() / reference;
+}
+
+// Whatever a brush file holds, a brush that loads paints with a few times the work of the
+// dearest installed brush for the same strokes at the same radius: of the built-in collection
+// an acrylic that smudges with dabs a fifth of a pixel wide is dearest at the smallest radii, a
 // watercolour that smudges at small ones, a fur that grows its dabs with speed at larger ones
-// (each timed against all 373 installed brushes at the radii the made-up brushes take). The
-// hostile files that load, and made-up brushes at the bound of the check, each
-// at the radius where the check finds it dearest. Each is timed twice beside them and its best
-// taken.
+// (each against all 373 installed brushes at the radii the made-up brushes take). The hostile
+// files that load, and made-up brushes at the bound of the check, each at the radius where the
+// check finds it dearest. The work is counted, not timed, so that the machine's load does not
+// count; the same brushes at their most, which the check refuses, go past the bound.
 TEST(BrushCollectionLoader, AnyHostileBrushThatLoadsPaintsInAFewTimesAnInstalledBrushsTime)
 {
-    constexpr double kTimes = 8;
+    constexpr double kTimes = 4;
     BrushTree tree;
     writeHostileBrushes(tree, "set");
     for (const auto& combination : kCombinations)
@@ -349,24 +430,28 @@ TEST(BrushCollectionLoader, AnyHostileBrushThatLoadsPaintsInAFewTimesAnInstalled
     ASSERT_EQ(names(loaded), QStringList({"installed", "set"}));
     ASSERT_EQ(loaded[0].fBrushes.count(), installed.count());
     EXPECT_GE(loaded[1].fBrushes.count(), int(std::size(kCombinations)));
+    QList<MyPaintBrush*> references;
+    for (const auto& reference : loaded[0].fBrushes)
+        references << reference.fWrapper->getBrush();
     for (const auto& brush : loaded[1].fBrushes) {
         MyPaintBrush* const hostile = brush.fWrapper->getBrush();
         ASSERT_NE(hostile, nullptr);
-        const float radius = float(std::log(dearestRadius(hostile)));
-        mypaint_brush_set_base_value(hostile, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
-        // CPU time only grows on a busy machine: one try of each installed brush is enough, and
-        // a second of the brush when the first is over
-        double referenceTime = 0;
-        for (const auto& reference : loaded[0].fBrushes) {
-            MyPaintBrush* const b = reference.fWrapper->getBrush();
-            mypaint_brush_set_base_value(b, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, radius);
-            referenceTime = qMax(referenceTime, secondsToPaint(b, 60));
-        }
-        double brushTime = secondsToPaint(hostile, kTimes * referenceTime);
-        if (brushTime > kTimes * referenceTime)
-            brushTime = qMin(brushTime, secondsToPaint(hostile, kTimes * referenceTime));
-        EXPECT_LE(brushTime, kTimes * referenceTime)
-            << brush.fName.toStdString() << ": " << brushTime << " s against " << referenceTime;
+        const double times = timesInstalled(hostile, references, kTimes);
+        EXPECT_LE(times, kTimes) << brush.fName.toStdString();
+    }
+    // the measure tells a slow brush: made-up brushes at their most, which the check refuses,
+    // go past the bound
+    for (const char* const slow : {"large_radius_and_many_dabs", "all_at_once"}) {
+        const auto combination =
+            std::find_if(std::begin(kCombinations), std::end(kCombinations),
+                         [slow](const Combination& each) { return QByteArray(each.name) == slow; });
+        ASSERT_NE(combination, std::end(kCombinations));
+        const QByteArray most = kelotest::madeUpBrushFile(combination->settings(1));
+        EXPECT_FALSE(takes(most)) << slow;
+        const std::unique_ptr<MyPaintBrush, void (*)(MyPaintBrush*)> brush(mypaint_brush_new(),
+                                                                           mypaint_brush_unref);
+        ASSERT_TRUE(mypaint_brush_from_string(brush.get(), most.constData()));
+        EXPECT_GT(timesInstalled(brush.get(), references, kTimes), kTimes) << slow;
     }
 }
 

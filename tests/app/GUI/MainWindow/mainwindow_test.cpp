@@ -141,7 +141,7 @@ TEST_F(MainWindowTest, ADialogOpenedForTheCoreEndsItsEditOnTheDocument)
     document().actionFinished();
     UndoRedoStack* const stack = scene->getUndoRedoStack();
     const int sets = stack->undoSetCount();
-    DialogsInterface::instance()->showDurationSettingsDialog(box->getDurationRectangle());
+    DialogsInterface::instance()->showDurationSettingsDialog({box->getDurationRectangle()});
     const QPointer<DurationRectSettingsDialog> dialog =
         window().findChild<DurationRectSettingsDialog*>();
     ASSERT_FALSE(dialog.isNull());

@@ -21,6 +21,7 @@
 #include "FileCacheHandlers/imagefilehandler.h"
 #include "FileCacheHandlers/svgfilecachehandler.h"
 #include "FileCacheHandlers/videofilehandler.h"
+#include "GUI/Dialogs/dialogsinterfaceimpl.h"
 #include "GUI/Dialogs/durationrectsettingsdialog.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
@@ -33,17 +34,23 @@
 #include "document.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
+#include "support/mediasource.h"
 #include "support/menuentry.h"
 #include "support/qtprinters.h"
 #include "support/videoclips.h"
+#include "undoredostack.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMainWindow>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -146,6 +153,9 @@ public:
 
     // the path every file question answers
     QString chosenFile;
+    // the questions asked, and whether they are answered or cancelled
+    int asked = 0;
+    bool answering = true;
 
 protected:
     void SetUp() override
@@ -154,6 +164,9 @@ protected:
         kelotest::clearShownMessages();
         files = std::make_unique<FilesHandler>();
         document().setCanvasMode(CanvasMode::boxTransform);
+        // as the main window does: a dialog's edit ends the action on the document
+        if (const auto dialogs = dynamic_cast<DialogsInterfaceImpl*>(DialogsInterface::instance()))
+            dialogs->setMainWindow(nullptr, document());
         view = newWindow(scene, 1000, 600);
         showAndWait(view);
         oldKrita = kSettings::sInstance->krita;
@@ -169,19 +182,25 @@ protected:
             return entry;
         });
         oldFile = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
+            asked++;
             dialog.selectFile(chosenFile);
-            return int(QDialog::Accepted);
+            return int(answering ? QDialog::Accepted : QDialog::Rejected);
         });
-        oldName = ModalHooks::sSetNameHook([](QString& name, QWidget*) {
+        oldName = ModalHooks::sSetNameHook([this](QString& name, QWidget*) {
+            asked++;
             name = "Renamed";
-            return true;
+            return answering;
         });
         oldInt = ModalHooks::sSetIntHook(
-            [](QWidget*, const QString&, const QString&, int& value, int, int, int) {
+            [this](QWidget*, const QString&, const QString&, int& value, int, int, int) {
+                asked++;
                 value = 200;
-                return true;
+                return answering;
             });
-        oldDialog = ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
+        oldDialog = ModalHooks::sSetDialogHook([this](QDialog*) {
+            asked++;
+            return int(answering ? QDialog::Accepted : QDialog::Rejected);
+        });
         oldText = ModalHooks::sSetTextEditorHook([](QString& text, const QString&, QWidget*) {
             text = "Changed";
             return true;
@@ -204,11 +223,11 @@ protected:
     }
 
     // the box of the kind at the top of the scene, drawn
-    BoundingBox* add(const Kind kind)
+    BoundingBox* add(const Kind kind, const QPointF& at = kAt)
     {
         const auto box = make(kind);
         if (kind != Kind::sceneLink)
-            box->moveByRel(kAt);
+            box->moveByRel(at);
         scene->addContained(box);
         document().actionFinished();
         settle();
@@ -301,6 +320,18 @@ protected:
         MouseDriver(row).press(nameCenter(row), Qt::RightButton, modifiers);
     }
 
+    // a click on the first, Shift+clicks on the others: on the canvas or on their rows
+    void selectByClicks(const QList<BoundingBox*>& boxes, const bool onCanvas)
+    {
+        for (BoundingBox* const box : boxes) {
+            const auto modifiers = box == boxes.first() ? Qt::NoModifier : Qt::ShiftModifier;
+            if (onCanvas)
+                MouseDriver(view).click(kelotest::pointOn(view, box), Qt::LeftButton, modifiers);
+            else
+                MouseDriver(rowFor(box)).click(nameCenter(rowFor(box)), Qt::LeftButton, modifiers);
+        }
+    }
+
     void clearScene()
     {
         for (QWidget* const widget : QApplication::topLevelWidgets()) {
@@ -362,17 +393,7 @@ Arm showsSource(const QString& name)
         test.chosenFile = Media::get().path(name);
         const QString wanted = test.chosenFile;
         const QPointer<BoundingBox> alive = box;
-        return [alive, wanted]() {
-            if (const auto image = dynamic_cast<ImageBox*>(alive.data()))
-                return image->getFilePath() == wanted;
-            if (const auto sequence = dynamic_cast<ImageSequenceBox*>(alive.data()))
-                return sequence->getFolderPath() == wanted;
-            if (const auto video = dynamic_cast<VideoBox*>(alive.data()))
-                return video->getFilePath() == wanted;
-            if (const auto svg = dynamic_cast<SvgLinkBox*>(alive.data()))
-                return svg->getFilePath() == wanted;
-            return false;
-        };
+        return [alive, wanted]() { return alive && kelotest::mediaSourceOf(alive) == wanted; };
     };
 }
 
@@ -597,6 +618,209 @@ TEST_F(BoxMenusTest, TheEntriesActOnTheSelectionTheRightClickLeaves)
         sources << QFileInfo(image->getFilePath()).fileName();
     EXPECT_EQ(sources, QStringList({"red.png", "red.png", "blue.png"}));
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// What an entry's question is about: every selected box of its kind, or the box under the
+// click alone.
+enum class Answered
+{
+    all,
+    clicked
+};
+
+struct QuestionCase
+{
+    Kind kind;
+    QString entry;
+    Menus menus;
+    Answered answered;
+    // the box's state the question bears on, and that state once answered
+    QString (*state)(BoundingBox* box);
+    QString answer;
+    bool undoable;
+    // gives the box of three its own state first
+    void (*prepare)(BoundingBox* box, int index);
+};
+
+QString nameOf(BoundingBox* const box)
+{
+    return box->prp_getName();
+}
+
+QString stretchOf(BoundingBox* const box)
+{
+    return QString::number(as<AnimationBox>(box)->getStretch());
+}
+
+QString sourceNameOf(BoundingBox* const box)
+{
+    return QFileInfo(kelotest::mediaSourceOf(box)).fileName();
+}
+
+// the paint objects made of the box: those lying where it lies
+QString paintObjectsOf(BoundingBox* const box)
+{
+    int count = 0;
+    for (const auto each : box->getParentGroup()->getContainedBoxes()) {
+        if (each->toPaintBox() &&
+            each->getRelativeTransformAtCurrentFrame() == box->getRelativeTransformAtCurrentFrame())
+            count++;
+    }
+    return QString::number(count);
+}
+
+QString rangeOf(BoundingBox* const box)
+{
+    const RangeRectValues values = box->getDurationRectangle()->getValues();
+    return QString("%1 %2 %3").arg(values.fShift).arg(values.fMin).arg(values.fMax);
+}
+
+void rangeOfItsOwn(BoundingBox* const box, const int index)
+{
+    box->createDurationRectangle();
+    box->getDurationRectangle()->setValues({3 * index, 0, 10 + 10 * index});
+}
+
+const QuestionCase kQuestions[] = {
+    // a name is unique in the scene, and a source file is the box's own
+    {Kind::circle, "Rename", Menus::row, Answered::clicked, nameOf, "Renamed", true, nullptr},
+    {Kind::image, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
+     "blue.png", false, nullptr},
+    {Kind::sequence, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
+     "other frames", false, nullptr},
+    {Kind::svg, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
+     "other shape.svg", false, nullptr},
+    // a stretch, frames to copy and a visibility range fit every box
+    {Kind::sequence, "Create Paint Object...", Menus::canvasAndRow, Answered::all, paintObjectsOf,
+     "1", true, nullptr},
+    {Kind::video, "Stretch...", Menus::canvasAndRow, Answered::all, stretchOf, "2", false, nullptr},
+    {Kind::circle, "Visibility Range Settings...", Menus::row, Answered::all, rangeOf, "5 2 30",
+     true, rangeOfItsOwn},
+};
+
+// The visibility range dialogs shown, each answered with the case's values or cancelled with
+// its buttons.
+int answerRangeDialogs(const bool answering)
+{
+    QList<DurationRectSettingsDialog*> shown;
+    for (QWidget* const widget : QApplication::topLevelWidgets()) {
+        if (const auto dialog = dynamic_cast<DurationRectSettingsDialog*>(widget)) {
+            if (dialog->isVisible())
+                shown << dialog;
+        }
+    }
+    for (DurationRectSettingsDialog* const dialog : shown) {
+        dialog->maxFrameSpin()->setValue(30);
+        dialog->minFrameSpin()->setValue(2);
+        dialog->shiftSpin()->setValue(5);
+        const auto buttons = dialog->findChild<QDialogButtonBox*>();
+        buttons->button(answering ? QDialogButtonBox::Ok : QDialogButtonBox::Cancel)->click();
+    }
+    return shown.count();
+}
+
+// Three boxes selected as clicks select them, a plain right click on the middle one keeps
+// them; the entry asks once, answered or cancelled. Its answer goes to every box it fits,
+// else to the box under the click alone, as one undo step; Cancel changes nothing.
+TEST_F(BoxMenusTest, AnEntryAsksOnceForTheSelection)
+{
+    const QPointF places[] = {{150, 300}, {400, 300}, {650, 300}};
+    for (const QuestionCase& each : kQuestions) {
+        for (const bool onCanvas : {true, false}) {
+            if (onCanvas && each.menus == Menus::row)
+                continue;
+            for (const bool answer : {false, true}) {
+                SCOPED_TRACE((each.entry + (onCanvas ? " on the canvas" : " on the row") +
+                              (answer ? ", answered" : ", cancelled"))
+                                 .toStdString());
+                QList<QPointer<BoundingBox>> boxes;
+                for (int i = 0; i < 3; i++) {
+                    boxes << add(each.kind, places[i]);
+                    if (each.prepare)
+                        each.prepare(boxes.last(), i);
+                }
+                selectByClicks({boxes.begin(), boxes.end()}, onCanvas);
+                ASSERT_EQ(scene->getSelectedBoxes().count(), 3);
+                const auto states = [&]() {
+                    QStringList result;
+                    for (const auto& box : boxes)
+                        result << (box ? each.state(box) : QString("gone"));
+                    return result;
+                };
+                const QStringList before = states();
+                QStringList expected = before;
+                for (int i = 0; i < 3; i++) {
+                    if (answer && (each.answered == Answered::all || i == 1))
+                        expected[i] = each.answer;
+                }
+                chosenFile = Media::get().path(each.answer);
+                chosen = QStringList{each.entry};
+                if (!onCanvas && each.menus == Menus::canvasAndRow)
+                    chosen.prepend("Actions");
+                asked = 0;
+                answering = answer;
+                offered = false;
+                // the history holds a bounded count of steps
+                UndoRedoStack* const stack = scene->getUndoRedoStack();
+                stack->clear();
+                if (onCanvas)
+                    rightClickOnCanvas(boxes[1]);
+                else
+                    rightClickOnRow(boxes[1]);
+                ASSERT_TRUE(offered) << "no enabled entry";
+                asked += answerRangeDialogs(answer);
+                EXPECT_EQ(asked, 1);
+                EXPECT_TRUE(kelotest::waitUntil([&]() { return states() == expected; }))
+                    << states().join(", ").toStdString();
+                EXPECT_EQ(scene->getSelectedBoxes().count(), 3);
+                if (each.undoable) {
+                    EXPECT_EQ(stack->undoSetCount(), answer ? 1 : 0);
+                    if (answer) {
+                        scene->undo();
+                        EXPECT_EQ(states(), before);
+                    }
+                }
+                EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+                clearScene();
+            }
+        }
+    }
+}
+
+// Entries about one box come from the box under the click alone, whatever else is selected:
+// one "Set Source File..." in each menu, and it sets the source of that box only.
+TEST_F(BoxMenusTest, EntriesAboutOneBoxComeFromTheBoxUnderTheClick)
+{
+    const QList<BoundingBox*> boxes = {add(Kind::image, {150, 300}),
+                                       add(Kind::sequence, {400, 300}), add(Kind::svg, {650, 300})};
+    selectByClicks(boxes, true);
+    QStringList entries;
+    const auto old = ModalHooks::sSetMenuHook([&](QMenu* menu, const QPoint&) -> QAction* {
+        entries.clear();
+        for (QAction* const entry : menu->actions()) {
+            if (!entry->isSeparator())
+                entries << entry->text();
+        }
+        return nullptr;
+    });
+    for (BoundingBox* const box : boxes) {
+        SCOPED_TRACE(box->prp_getName().toStdString());
+        rightClickOnCanvas(box);
+        EXPECT_EQ(entries.count("Set Source File..."), 1);
+        // about every selected box of its kind, from whichever is clicked
+        EXPECT_EQ(entries.count("Create Paint Object..."), 1);
+    }
+    ModalHooks::sSetMenuHook(old);
+
+    chosen = QStringList{"Set Source File..."};
+    chosenFile = Media::get().path("blue.png");
+    rightClickOnCanvas(boxes[0]);
+    EXPECT_EQ(scene->getSelectedBoxes().count(), 3);
+    QStringList sources;
+    for (BoundingBox* const box : boxes)
+        sources << QFileInfo(kelotest::mediaSourceOf(box)).fileName();
+    EXPECT_EQ(sources, QStringList({"blue.png", "frames", "shape.svg"}));
+    EXPECT_EQ(asked, 1);
 }
 
 } // namespace

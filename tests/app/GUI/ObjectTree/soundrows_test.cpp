@@ -99,7 +99,8 @@ TEST_F(SoundRowsTest, ARowsMenuActsOnEverySelectedSound)
     };
     chosen = "Stretch...";
     rightPress(2, Qt::ShiftModifier);
-    EXPECT_EQ(asked, 3);
+    // once for them all
+    EXPECT_EQ(asked, 1);
     // a right click on a selected row keeps the others
     chosen = "Enabled";
     rightPress(0, Qt::NoModifier);
