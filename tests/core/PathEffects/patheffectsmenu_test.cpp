@@ -146,8 +146,9 @@ TEST(PathEffectsMenu, TreeViewSwitchesFollowTheMenusBoxAndReachEverySelectedBox)
     shown->selectionChangeTriggered(false);
     hidden->selectionChangeTriggered(true);
 
+    // opened on the row of the hidden box, as a right click on it opens it
     QMenu qMenu;
-    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr);
+    TypeMenu<Property> menu(&qMenu, scene.get(), nullptr, hidden.get());
     hidden->prp_setupTreeViewMenu(&menu);
     shown->prp_setupTreeViewMenu(&menu);
     const QStringList all = texts(&qMenu);
