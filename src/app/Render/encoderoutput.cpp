@@ -1,6 +1,7 @@
 #include "encoderoutput.h"
 
 #include "CacheHandlers/samples.h"
+#include "averrortext.h"
 #include "exceptions.h"
 #include "outputreadback.h"
 
@@ -30,19 +31,12 @@ extern "C" {
 
 namespace {
 
-std::string avErrorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
-
 // The message with FFmpeg's text for the code on the line below, which the user reads
 // as its cause: "Could not open x: Permission denied".
 void check(int code, const QString& message)
 {
     if (code < 0)
-        RuntimeThrow(message + "\n" + avErrorText(code));
+        RuntimeThrow(message + "\n" + gAvErrorText(code));
 }
 
 QString pixelFormatName(AVPixelFormat format)

@@ -1,5 +1,6 @@
 #include "outputreadback.h"
 
+#include "averrortext.h"
 #include "exceptions.h"
 #include "outputsettings.h"
 
@@ -30,17 +31,10 @@ constexpr int kAudioSamples = 8192;
 constexpr int kAudioRate = 44100;
 constexpr int kAudioBitrate = 128000;
 
-std::string avErrorText(const int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {0};
-    av_strerror(code, text, sizeof(text));
-    return text;
-}
-
 void check(const int code, const QString& what)
 {
     if (code < 0)
-        RuntimeThrow(what + ": " + QString::fromStdString(avErrorText(code)));
+        RuntimeThrow(what + ": " + QString::fromStdString(gAvErrorText(code)));
 }
 
 struct CodecContextFree

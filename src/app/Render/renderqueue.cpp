@@ -144,19 +144,17 @@ bool RenderQueue::isChecked(const RenderInstanceSettings* const job) const
 
 void RenderQueue::setChecked(RenderInstanceSettings* const job, const bool checked)
 {
-    const int index = indexOf(job);
-    if (index < 0 || mJobs[index].checked == checked)
-        return;
-    check(index, checked);
-    emit edited();
+    if (check(indexOf(job), checked))
+        emit edited();
 }
 
-void RenderQueue::check(const int index, const bool checked)
+bool RenderQueue::check(const int index, const bool checked)
 {
     if (index < 0 || mJobs[index].checked == checked)
-        return;
+        return false;
     mJobs[index].checked = checked;
     emit checkedChanged(mJobs[index].job.get(), checked);
+    return true;
 }
 
 void RenderQueue::setRunState(const RunState state)

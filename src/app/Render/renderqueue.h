@@ -117,8 +117,8 @@ private:
     int indexOf(const RenderInstanceSettings* job) const;
     void renderNextInstance();
     void setRunState(RunState state);
-    // the check without counting as an edit
-    void check(int index, bool checked);
+    // the check without counting as an edit; false when it was so already
+    bool check(int index, bool checked);
     void setCurrentJob(RenderInstanceSettings* job);
     void connectHandler();
 

@@ -14,6 +14,7 @@
 
 #include <QDomDocument>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -371,6 +372,13 @@ int Animator::anim_getLowestAbsFrameForSelectedKey() const
     for (const auto key : mSelectedKeys)
         lowest = qMin(lowest, key->getAbsFrame());
     return lowest;
+}
+
+bool Animator::anim_selectedKeysMoved() const
+{
+    return std::any_of(mSelectedKeys.begin(), mSelectedKeys.end(), [](const Key* const key) {
+        return key->getRelFrame() != key->getSavedRelFrame();
+    });
 }
 
 void Animator::anim_startSelectedKeysTransform()

@@ -118,6 +118,8 @@ public:
     void anim_selectAllKeys();
     void anim_deselectAllKeys();
     int anim_getLowestAbsFrameForSelectedKey() const;
+    // a selected key stands elsewhere than when its transform started
+    bool anim_selectedKeysMoved() const;
     void anim_startSelectedKeysTransform();
     void anim_incSelectedKeysFrame(int inc);
     void anim_scaleSelectedKeysFrame(int pivotAbsFrame, qreal ratio);

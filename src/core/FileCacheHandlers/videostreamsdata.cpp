@@ -1,6 +1,7 @@
 #include "videostreamsdata.h"
 
 #include "Private/allowedcpus.h"
+#include "averrortext.h"
 #include "exceptions.h"
 #include "framerange.h"
 #include "imagelimits.h"
@@ -229,9 +230,7 @@ AVFormatContext* gOpenFormatContext(const char* const path)
     const int opened = avformat_open_input(&context, path, nullptr, nullptr);
     if (opened != 0) {
         // the innermost message is what a user reads: it names the file and why
-        char reason[AV_ERROR_MAX_STRING_SIZE] = {};
-        av_strerror(opened, reason, sizeof(reason));
-        RuntimeThrow("Could not open file " + std::string(path) + "\n" + reason);
+        RuntimeThrow("Could not open file " + std::string(path) + "\n" + gAvErrorText(opened));
     }
     if (avformat_find_stream_info(context, nullptr) < 0) {
         avformat_close_input(&context);

@@ -309,18 +309,26 @@ void DrawableAutoTiledSurface::removeFirstRow()
 // is rebuilt or cut once, so the cost is that of the bitmaps made, whatever n is.
 namespace {
 
-// n bitmaps without pixels before (front) or after the list's own
-void addEmpty(QList<QImage>& list, const int n, const bool front)
+// n copies of the value before (front) or after the list's own items
+template <class T> void addCopies(QList<T>& list, const int n, const T& value, const bool front)
 {
-    QList<QImage> grown;
+    QList<T> grown;
     grown.reserve(list.count() + n);
     if (!front)
         grown.append(list);
     for (int i = 0; i < n; i++)
-        grown.append(QImage());
+        grown.append(value);
     if (front)
         grown.append(list);
     list.swap(grown);
+}
+
+// a column of bitmaps without pixels
+QList<QImage> emptyColumn(const int rows)
+{
+    QList<QImage> column;
+    addCopies(column, rows, QImage(), false);
+    return column;
 }
 
 template <class List> void cut(List& list, const int n, const bool front)
@@ -337,11 +345,7 @@ void DrawableAutoTiledSurface::appendBitmapColumns(const int n)
 {
     if (n <= 0)
         return;
-    QList<QImage> column;
-    addEmpty(column, mTileBitmaps.rowCount, false);
-    mTileBitmaps.columns.reserve(mTileBitmaps.columns.count() + n);
-    for (int i = 0; i < n; i++)
-        mTileBitmaps.columns.append(column);
+    addCopies(mTileBitmaps.columns, n, emptyColumn(mTileBitmaps.rowCount), false);
     mTileBitmaps.columnCount += n;
 }
 
@@ -349,14 +353,7 @@ void DrawableAutoTiledSurface::prependBitmapColumns(const int n)
 {
     if (n <= 0)
         return;
-    QList<QImage> column;
-    addEmpty(column, mTileBitmaps.rowCount, false);
-    QList<QList<QImage>> grown;
-    grown.reserve(mTileBitmaps.columns.count() + n);
-    for (int i = 0; i < n; i++)
-        grown.append(column);
-    grown.append(mTileBitmaps.columns);
-    mTileBitmaps.columns.swap(grown);
+    addCopies(mTileBitmaps.columns, n, emptyColumn(mTileBitmaps.rowCount), true);
     mTileBitmaps.columnCount += n;
     mTileBitmaps.zeroColumn += n;
 }
@@ -366,7 +363,7 @@ void DrawableAutoTiledSurface::appendBitmapRows(const int n)
     if (n <= 0)
         return;
     for (auto& column : mTileBitmaps.columns)
-        addEmpty(column, n, false);
+        addCopies(column, n, QImage(), false);
     mTileBitmaps.rowCount += n;
 }
 
@@ -375,7 +372,7 @@ void DrawableAutoTiledSurface::prependBitmapRows(const int n)
     if (n <= 0)
         return;
     for (auto& column : mTileBitmaps.columns)
-        addEmpty(column, n, true);
+        addCopies(column, n, QImage(), true);
     mTileBitmaps.rowCount += n;
     mTileBitmaps.zeroRow += n;
 }

@@ -19,6 +19,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 Key* DopesheetMode::lastPressedKey() const
@@ -218,13 +219,10 @@ void DopesheetMode::endDrag(const bool keep)
 
 bool DopesheetMode::keysTransformChanged() const
 {
-    for (Animator* const animator : mView.selectedKeysAnimators()) {
-        for (Key* const key : animator->anim_getSelectedKeys()) {
-            if (key->getRelFrame() != key->getSavedRelFrame())
-                return true;
-        }
-    }
-    return false;
+    const auto& animators = mView.selectedKeysAnimators();
+    return std::any_of(animators.begin(), animators.end(), [](const Animator* const animator) {
+        return animator->anim_selectedKeysMoved();
+    });
 }
 
 void DopesheetMode::finishKeysTransform()

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include <algorithm>
 #include <cmath>
 
 GraphMode::GraphMode(KeysView& view, KeysGesture& gesture) : KeysViewMode(view, gesture) {}
@@ -349,7 +350,9 @@ void GraphMode::drag(const QPoint& pos, qreal frames)
                 animator->graph_startSelectedKeysTransform();
         }
         scaleKeys(pos, animatorList());
-        mTransformChanged = keysOffTheirFrames();
+        mTransformChanged =
+            std::any_of(mAnimators.begin(), mAnimators.end(),
+                        [](const GraphAnimator* const a) { return a->anim_selectedKeysMoved(); });
     } else if (mGesture.selecting) {
         qreal value;
         qreal frame;
@@ -401,17 +404,6 @@ void GraphMode::release(const Qt::MouseButton button, const bool shift)
         selectInRect(shift);
     else if (mGesture.movingKeys)
         mView.endKeysTransform(true);
-}
-
-bool GraphMode::keysOffTheirFrames() const
-{
-    for (GraphAnimator* const animator : mAnimators) {
-        for (Key* const key : animator->anim_getSelectedKeys()) {
-            if (key->getRelFrame() != key->getSavedRelFrame())
-                return true;
-        }
-    }
-    return false;
 }
 
 bool GraphMode::keysTransformChanged() const

@@ -80,8 +80,6 @@ private:
     QrealPoint* hoveredPoint() const;
     void setHoveredPoint(QrealPoint* point);
     void moveKeysOrPoint(qreal frames, const QPoint& pos);
-    // a selected key stands elsewhere than when the transform started
-    bool keysOffTheirFrames() const;
     // a release with a pressed point; false when none is pressed
     bool releasePoint(bool shift);
     void selectInRect(bool shift);
