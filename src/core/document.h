@@ -135,6 +135,8 @@ public:
 
     // the binary document section: bookmarks, then each scene's record
     void writeScenes(kWriteStream& dst) const;
+    // the oldest file version whose records hold the scenes
+    int klVersionNeeded() const;
     void writeBookmarked(kWriteStream& dst) const;
     // A failed read leaves the document as it was.
     void readScenes(kReadStream& src);

@@ -15,14 +15,16 @@
 // given bytes at a given format version.
 namespace kelotest {
 
+// At a version other than the newest the records are laid out as a project file's.
 inline QByteArray written(const std::function<void(kWriteStream&)>& writer,
-                          const QList<int>& widgetIds = {})
+                          const QList<int>& widgetIds = {},
+                          const int version = FileFooter::sCurrentVersion)
 {
     QByteArray data;
     QBuffer buffer(&data);
     buffer.open(QIODevice::WriteOnly);
     {
-        kWriteStream stream(&buffer);
+        kWriteStream stream(&buffer, version);
         for (const int id : widgetIds)
             stream.widgetIds().assign(id);
         writer(stream);

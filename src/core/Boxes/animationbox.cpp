@@ -6,6 +6,8 @@
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/ktask.h"
 #include "RasterEffects/rastereffectcollection.h"
+#include "ReadWrite/kreadstream.h"
+#include "ReadWrite/kwritestream.h"
 #include "Timeline/fixedlenanimationrect.h"
 #include "animationboxrenderdata.h"
 #include "containerbox.h"
@@ -13,6 +15,8 @@
 #include "simplemath.h"
 #include "svgexporter.h"
 #include "typemenu.h"
+
+#include <QDomElement>
 
 AnimationBox::AnimationBox(const QString& name, const kBoxType type)
     : BoundingBox(name, type), mDurationRect(SelfRef::sCreate<FixedLenAnimationRect>(*this, false)),
@@ -63,7 +67,45 @@ void AnimationBox::setStretch(const qreal stretch)
 {
     mStretch = stretch;
     prp_afterWholeInfluenceRangeChanged();
-    updateAnimationRange();
+    // without a source the range waits for one: a box being read keeps the range it stored
+    if (mSource)
+        updateAnimationRange();
+}
+
+void AnimationBox::setStretchAction(const qreal stretch)
+{
+    stretchAction(mStretch, stretch, [this](const qreal value) { setStretch(value); });
+}
+
+int AnimationBox::klVersionNeeded() const
+{
+    return qMax(BoundingBox::klVersionNeeded(), sStretchVersionNeeded(mStretch));
+}
+
+void AnimationBox::writeBoundingBox(kWriteStream& dst) const
+{
+    BoundingBox::writeBoundingBox(dst);
+    sWriteStretch(dst, mStretch);
+}
+
+void AnimationBox::readBoundingBox(kReadStream& src)
+{
+    BoundingBox::readBoundingBox(src);
+    // before the source comes, which sizes the range for it
+    setStretch(sReadStretch(src));
+}
+
+QDomElement AnimationBox::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    QDomElement ele = BoundingBox::prp_writePropertyXKL_impl(exp);
+    sWriteStretchXKL(ele, mStretch);
+    return ele;
+}
+
+void AnimationBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    BoundingBox::prp_readPropertyXKL_impl(ele, imp);
+    setStretch(sReadStretchXKL(ele));
 }
 
 int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
@@ -170,7 +212,7 @@ void AnimationBox::setupCanvasMenu(TypeMenu<Property>* const menu)
             if (!askStretch(parent, mStretch, boxes.count(), stretch))
                 return;
             for (AnimationBox* const box : boxes)
-                box->setStretch(stretch);
+                box->setStretchAction(stretch);
         });
     menu->addSeparator();
     // one question for all, offered from the range of the box the menu was built for

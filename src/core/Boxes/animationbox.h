@@ -10,7 +10,7 @@ class IntFrameRemapping;
 // The base of boxes that show one frame of a sequence per scene frame (a video, a folder
 // of images). The source plays over round(|stretch| x frame count) frames, backwards for
 // a negative stretch, its last frame throughout for a stretch of 0; or, with frame
-// remapping on, the animated "frame" picks the source frame. The stretch is not saved.
+// remapping on, the animated "frame" picks the source frame.
 class AnimationBox : public BoundingBox
 {
     Q_OBJECT
@@ -21,7 +21,14 @@ public:
     // lets the user choose another source
     virtual void changeSourceFile() = 0;
     virtual void setStretch(qreal stretch);
+    // the user's edit: one undo step
+    void setStretchAction(qreal stretch);
 
+    int klVersionNeeded() const override;
+    void writeBoundingBox(kWriteStream& dst) const override;
+    void readBoundingBox(kReadStream& src) override;
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
     void anim_setAbsFrame(int absFrame) override;
     std::shared_ptr<BoxRenderData> createRenderData() override;

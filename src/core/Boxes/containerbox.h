@@ -153,6 +153,7 @@ public:
 
     // records: the binary one lists the entries from the bottom of the stack up,
     // the zipped-XML stack list from the top down
+    int klVersionNeeded() const override;
     void writeBoundingBox(kWriteStream& dst) const override;
     void readBoundingBox(kReadStream& src) override;
     void writeAllContained(kWriteStream& dst) const;

@@ -45,6 +45,14 @@ QList<kBoxOrSound*> ContainerBox::storedContained() const
     return stored;
 }
 
+int ContainerBox::klVersionNeeded() const
+{
+    int version = BoxWithPathEffects::klVersionNeeded();
+    for (kBoxOrSound* const obj : storedContained())
+        version = qMax(version, obj->klVersionNeeded());
+    return version;
+}
+
 void ContainerBox::writeBoundingBox(kWriteStream& dst) const
 {
     BoxWithPathEffects::writeBoundingBox(dst);

@@ -7,6 +7,7 @@
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
+#include "XML/xmlexporthelpers.h"
 #include "boundingbox.h"
 #include "canvas.h"
 #include "containerbox.h"
@@ -15,6 +16,7 @@
 #include "zipfileloader.h"
 
 #include <QDomDocument>
+#include <QLocale>
 #include <QTextStream>
 
 #include <QPainter>
@@ -512,4 +514,61 @@ bool kBoxOrSound::askStretch(QWidget* const parent, const qreal current, const i
         return false;
     stretch = percent * 0.01;
     return true;
+}
+
+namespace {
+
+// the range the stretch question offers; a record past it is not the program's
+constexpr qreal kMaxStretch = 10;
+
+qreal checkedStretch(const qreal stretch)
+{
+    if (!std::isfinite(stretch) || std::abs(stretch) > kMaxStretch)
+        RuntimeThrow(QString("Invalid stretch %1").arg(stretch));
+    return stretch;
+}
+
+} // namespace
+
+int kBoxOrSound::sStretchVersionNeeded(const qreal stretch)
+{
+    return stretch == 1 ? 0 : sStretchVersion;
+}
+
+void kBoxOrSound::sWriteStretch(kWriteStream& dst, const qreal stretch)
+{
+    dst.requireVersion(sStretchVersionNeeded(stretch));
+    if (dst.version() >= sStretchVersion)
+        dst << stretch;
+}
+
+qreal kBoxOrSound::sReadStretch(kReadStream& src)
+{
+    if (src.klFileVersion() < sStretchVersion)
+        return 1;
+    qreal stretch;
+    src >> stretch;
+    return checkedStretch(stretch);
+}
+
+void kBoxOrSound::sWriteStretchXKL(QDomElement& ele, const qreal stretch)
+{
+    if (stretch != 1)
+        ele.setAttribute("stretch", QString::number(stretch, 'g', QLocale::FloatingPointShortest));
+}
+
+qreal kBoxOrSound::sReadStretchXKL(const QDomElement& ele)
+{
+    if (!ele.hasAttribute("stretch"))
+        return 1;
+    return checkedStretch(XmlExportHelpers::stringToDouble(ele.attribute("stretch")));
+}
+
+void kBoxOrSound::stretchAction(const qreal current, const qreal stretch,
+                                const std::function<void(qreal)>& set)
+{
+    if (current == stretch)
+        return;
+    set(stretch);
+    prp_addValueUndoRedo("Set Stretch", current, stretch, set);
 }

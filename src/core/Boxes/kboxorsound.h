@@ -40,6 +40,22 @@ public:
     virtual void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
                                    const QString& path, const RuntimeIdToWriteId& objectListIdConv);
 
+    // The stretch in the records of a media object. A binary record holds it from this
+    // version on; a file keeps that version only while a stretch other than 1 needs it, so
+    // a project without one opens where an older version is the newest. An element holds
+    // it only when it is not 1. Older records read 1; a stored stretch outside -10 to 10,
+    // what the question offers, is refused.
+    static constexpr int sStretchVersion = 27;
+    static int sStretchVersionNeeded(qreal stretch);
+    static void sWriteStretch(kWriteStream& dst, qreal stretch);
+    static qreal sReadStretch(kReadStream& src);
+    static void sWriteStretchXKL(QDomElement& ele, qreal stretch);
+    static qreal sReadStretchXKL(const QDomElement& ele);
+    // The oldest project file version whose binary records hold the object and what it
+    // holds. A record may be laid out by its file's version, so a project file is given
+    // the version before any record is written.
+    virtual int klVersionNeeded() const { return 0; }
+
     QMimeData* SWT_createMimeData() override;
     kBoxOrSound* tokBoxOrSound() override { return this; }
     void prp_writeProperty_impl(kWriteStream& dst) const override;
@@ -143,6 +159,8 @@ protected:
     // Asks once, in percent starting at the given stretch, for the stretch of the count
     // selected objects this one's menu acts on; false when cancelled.
     bool askStretch(QWidget* parent, qreal current, int count, qreal& stretch) const;
+    // The user's edit of the stretch, which set gives the object: one undo step.
+    void stretchAction(qreal current, qreal stretch, const std::function<void(qreal)>& set);
     // Set only where the selection is kept, so that flag and list stay in step: a box's
     // by its scene's box selection, a sound's by its scene's property selection.
     void setSelected(bool selected);

@@ -84,6 +84,14 @@ void Document::writeScenes(kWriteStream& dst) const
     }
 }
 
+int Document::klVersionNeeded() const
+{
+    int version = 0;
+    for (const auto& scene : mScenes)
+        version = qMax(version, scene->klVersionNeeded());
+    return version;
+}
+
 void Document::readBookmarked(kReadStream& src)
 {
     const int colors = src.readCount(sizeof(QColor), "colour bookmark");

@@ -159,7 +159,10 @@ void ProjectFileIO::writeKl(const Document& document, QIODevice* const device,
 {
     // write ids of this save, failed or not, must not reach the next one
     const auto clearIds = qScopeGuard([] { BoundingBox::sClearWriteBoxes(); });
-    kWriteStream dst(device);
+    // as old a version as the records allow, so that older programs open it; told before
+    // the first record, as a record may be laid out by it
+    kWriteStream dst(device, FileFooter::sBaseVersion);
+    dst.requireVersion(document.klVersionNeeded());
     if (const auto file = qobject_cast<QFileDevice*>(device))
         dst.setPath(file->fileName());
     writeBody(document, dst, hooks);

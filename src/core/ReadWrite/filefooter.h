@@ -12,7 +12,7 @@ class FileFooter
 public:
     // The newest format version: this program reads every version up to it, and its own
     // bytes (clipboard, undo records) are in it.
-    static constexpr int sCurrentVersion = 26;
+    static constexpr int sCurrentVersion = 27;
     // The version of a file none of whose records needs a newer layout, so that it still
     // opens where no newer one does. A record that needs more raises its stream's.
     static constexpr int sBaseVersion = 25;

@@ -14,10 +14,10 @@ static_assert(sizeof(int) == 4 && sizeof(unsigned long) == 8 && sizeof(double) =
               "the file format needs 32-bit int and 64-bit long and double");
 static_assert(sizeof(QColor) == 16, "a colour is stored as the 16-byte image of QColor");
 
-kWriteStream::kWriteStream(QIODevice* device)
+kWriteStream::kWriteStream(QIODevice* device, const int version)
     : mDevice(device), mDeviceGuard(device), mSequential(device && device->isSequential()),
       mBuffer(new char[sFirstBufferSize]), mBufferStart(mBuffer.get()), mCur(mBufferStart),
-      mLimit(mBufferStart)
+      mLimit(mBufferStart), mVersion(version)
 {
     if (!mDevice)
         RuntimeThrow("No device to write to");

@@ -41,7 +41,10 @@ class kWriteStream
 public:
     using FuturePosId = int;
 
-    explicit kWriteStream(QIODevice* device);
+    // Records are laid out as the version given: this program's own bytes (the clipboard,
+    // undo records) as the newest, which their reader takes; a project file as the oldest
+    // version its records need (FileFooter).
+    explicit kWriteStream(QIODevice* device, int version = FileFooter::sCurrentVersion);
     kWriteStream(const kWriteStream&) = delete;
     kWriteStream& operator=(const kWriteStream&) = delete;
     ~kWriteStream();
@@ -128,7 +131,8 @@ public:
     const RuntimeIdToWriteId& widgetIds() const { return mWidgetIds; }
 
     // The oldest format version whose layouts the records written so far follow; a
-    // record laid out as a newer version first says so.
+    // record laid out as a newer version first says so. A record whose layout depends on
+    // the version (a field only newer files hold) is given it before the first is written.
     int version() const { return mVersion; }
     void requireVersion(const int version) { mVersion = std::max(mVersion, version); }
 
@@ -170,7 +174,7 @@ private:
     QDir mDir;
     kWriteFutureTable mFutureTable;
     RuntimeIdToWriteId mWidgetIds;
-    int mVersion = FileFooter::sBaseVersion;
+    int mVersion;
     // Kept between compressed blocks: setting up a compressor for each block
     // costs more than compressing a small one.
     std::unique_ptr<z_stream_s> mDeflater;

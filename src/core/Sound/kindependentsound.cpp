@@ -108,15 +108,22 @@ bool kIndependentSound::SWT_shouldBeVisible(const SWT_RulesCollection& rules,
     return parentSatisfies;
 }
 
+int kIndependentSound::klVersionNeeded() const
+{
+    return qMax(kSoundObjectBase::klVersionNeeded(), sStretchVersionNeeded(getStretch()));
+}
+
 void kIndependentSound::prp_writeProperty_impl(kWriteStream& dst) const
 {
     kSoundObjectBase::prp_writeProperty_impl(dst);
+    sWriteStretch(dst, getStretch());
     dst.writeFilePath(getFilePath());
 }
 
 void kIndependentSound::prp_readProperty_impl(kReadStream& src)
 {
     kSoundObjectBase::prp_readProperty_impl(src);
+    setStretch(sReadStretch(src));
     const QString path = src.readFilePath();
     if (!path.isEmpty())
         setFilePathNoRename(path);
@@ -126,12 +133,14 @@ QDomElement kIndependentSound::prp_writePropertyXKL_impl(const XklExporter& exp)
 {
     QDomElement ele = kSoundObjectBase::prp_writePropertyXKL_impl(exp);
     XklExportHelpers::setAbsAndRelFileSrc(getFilePath(), ele, exp);
+    sWriteStretchXKL(ele, getStretch());
     return ele;
 }
 
 void kIndependentSound::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
 {
     kSoundObjectBase::prp_readPropertyXKL_impl(ele, imp);
+    setStretch(sReadStretchXKL(ele));
     const QString path = XklExportHelpers::getAbsAndRelFileSrc(ele, imp);
     if (!path.isEmpty())
         setFilePathNoRename(path);
@@ -151,7 +160,7 @@ void kIndependentSound::prp_setupTreeViewMenu(TypeMenu<Property>* const menu)
             if (!askStretch(parent, getStretch(), sounds.count(), stretch))
                 return;
             for (kIndependentSound* const sound : sounds)
-                sound->setStretch(stretch);
+                sound->setStretchAction(stretch);
         });
     menu->connectAction(this, menu->addAction("Delete"), [this]() { removeFromParent_k(); });
 }

@@ -6,7 +6,7 @@
 #include "soundfilehandler.h"
 
 // A sound made from an audio file: what importing one makes and what projects restore. Its
-// rectangle follows the file's duration and the stretch, which projects do not keep.
+// rectangle follows the file's duration and the stretch.
 class kIndependentSound : public kSoundObjectBase
 {
     Q_OBJECT
@@ -17,6 +17,7 @@ public:
     bool SWT_shouldBeVisible(const SWT_RulesCollection& rules, bool parentSatisfies,
                              bool parentMainTarget) const override;
     kIndependentSound* tokIndependentSound() override { return this; }
+    int klVersionNeeded() const override;
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
     void prp_readProperty_impl(kReadStream& src) override;

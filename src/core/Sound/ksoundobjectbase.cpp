@@ -83,6 +83,11 @@ void kSoundObjectBase::setStretch(const double stretch)
     prp_afterWholeInfluenceRangeChanged();
 }
 
+void kSoundObjectBase::setStretchAction(const double stretch)
+{
+    stretchAction(mStretch, stretch, [this](const double value) { setStretch(value); });
+}
+
 HddCachableCacheHandler* kSoundObjectBase::getCacheHandler() const
 {
     return mSoundHandler ? mSoundHandler->getCacheHandler() : nullptr;

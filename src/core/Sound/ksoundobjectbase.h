@@ -31,6 +31,8 @@ public:
     // null takes the data away; a file that cannot be opened throws and changes nothing
     void setSoundDataHandler(SoundDataHandler* dataHandler);
     void setStretch(double stretch);
+    // the user's edit: one undo step
+    void setStretchAction(double stretch);
     HddCachableCacheHandler* getCacheHandler() const;
     QrealAnimator* getVolumeAnimator() const { return mVolumeAnimator.get(); }
     SoundHandler* getSoundHandler() const { return mSoundHandler.get(); }

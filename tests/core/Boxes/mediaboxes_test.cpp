@@ -29,10 +29,12 @@
 #include <QDir>
 #include <QDomDocument>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -125,16 +127,20 @@ TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
             static_cast<SvgLinkBox*>(box.get())->assignPath(each.path);
         EXPECT_EQ(box->prp_getName(), each.name) << "assigning a path does not rename";
 
+        // as a project file lays them out
         int version = 0;
-        const QByteArray bytes = kelotest::written([&](kWriteStream& dst) {
-            box->writeBoundingBox(dst);
-            version = dst.version();
-        });
+        const QByteArray bytes = kelotest::written(
+            [&](kWriteStream& dst) {
+                box->writeBoundingBox(dst);
+                version = dst.version();
+            },
+            {}, FileFooter::sBaseVersion);
         // only the newer record makes its file newer
         EXPECT_EQ(version, each.type == kBoxType::svgLink ? SvgLinkBox::sLayerStateVersion
                                                           : FileFooter::sBaseVersion);
         const QByteArray expected =
-            kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); }) +
+            kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); },
+                              {}, FileFooter::sBaseVersion) +
             kelotest::written([&](kWriteStream& dst) {
                 dst.writeFilePath(each.path);
                 // a linked file says whether it is a layer
@@ -143,8 +149,8 @@ TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
             });
         EXPECT_EQ(bytes, expected);
         const auto read = createBoxOfNonCustomType(each.type);
-        kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
-                           [&](kReadStream& src) { read->readBoundingBox(src); });
+        // at the version its file would have
+        kelotest::readFrom(bytes, version, [&](kReadStream& src) { read->readBoundingBox(src); });
         EXPECT_EQ(kelotest::mediaSourceOf(read.get()), each.path);
 
         const auto saver = std::make_shared<XklZipFileSaver>();
@@ -155,6 +161,51 @@ TEST_F(MediaBoxes, RecordsAddThePathToThePlainBox)
         const QDomElement element = box->prp_writePropertyXKL_impl(exporter);
         EXPECT_EQ(element.attribute("absSrc"), each.path);
         EXPECT_EQ(element.attribute("relSrc"), QDir(dir.path()).relativeFilePath(each.path));
+    }
+}
+
+// A stretch in a record outside what the program sets (the question offers -1000 % to
+// 1000 %) is refused in both formats, and the box left out; one inside it is taken.
+TEST_F(MediaBoxes, AStoredStretchOutsideItsRangeIsRefused)
+{
+    const QString frames = QFileInfo(writeImage("media/frames/f0.png", Qt::red)).path();
+    const struct
+    {
+        double stored;
+        QString text;
+        bool taken;
+    } cases[] = {
+        {2, "2", true},
+        {-10, "-10", true},
+        {0, "0", true},
+        {10.5, "10.5", false},
+        {-1e300, "-1e300", false},
+        {std::numeric_limits<double>::quiet_NaN(), "nan", false},
+        {std::numeric_limits<double>::infinity(), "inf", false},
+    };
+    const auto plain = SelfRef::sCreate<ImageSequenceBox>();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const QByteArray bytes = kelotest::written([&](kWriteStream& dst) {
+            plain->BoundingBox::writeBoundingBox(dst);
+            dst << c.stored;
+            dst.writeFilePath(frames);
+        });
+        const auto read = SelfRef::sCreate<ImageSequenceBox>();
+        const std::string failure = kelotest::failureOf([&]() {
+            kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
+                               [&](kReadStream& src) { read->readBoundingBox(src); });
+        });
+        EXPECT_EQ(failure.empty(), c.taken) << failure;
+        if (c.taken) {
+            EXPECT_EQ(read->getStretch(), c.stored);
+        }
+
+        QDomDocument doc;
+        QDomElement element = doc.createElement("Object");
+        element.setAttribute("stretch", c.text);
+        EXPECT_EQ(kelotest::failureOf([&]() { kBoxOrSound::sReadStretchXKL(element); }).empty(),
+                  c.taken);
     }
 }
 

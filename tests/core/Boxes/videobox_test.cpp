@@ -96,7 +96,9 @@ TEST_F(VideoBoxes, FactoryMakesAnEmptyVideoBox)
     EXPECT_FALSE(video->shouldScheduleUpdate());
 }
 
-TEST_F(VideoBoxes, RecordsAddOnlyThePath)
+// The base's record, the stretch and the path; a stretch of 1 is left out of a project file
+// and of an element, so that an older program reads them.
+TEST_F(VideoBoxes, RecordsAddTheStretchAndThePath)
 {
     const QString path = makeClip("clip.final.mp4");
     const auto box = SelfRef::sCreate<VideoBox>();
@@ -111,14 +113,15 @@ TEST_F(VideoBoxes, RecordsAddOnlyThePath)
         kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); });
     const QByteArray pathRecord =
         kelotest::written([&](kWriteStream& dst) { dst.writeFilePath(path); });
-    EXPECT_EQ(bytes, boxRecord + pathRecord);
+    const QByteArray stretchRecord = kelotest::written([&](kWriteStream& dst) { dst << 2.0; });
+    EXPECT_EQ(bytes, boxRecord + stretchRecord + pathRecord);
 
     const auto read = SelfRef::sCreate<VideoBox>();
     kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
                        [&](kReadStream& src) { read->readBoundingBox(src); });
     EXPECT_EQ(read->getFilePath(), path);
     EXPECT_EQ(read->prp_getName(), "clipfinal") << "the path does not rename";
-    EXPECT_EQ(read->getStretch(), 1) << "the stretch is not stored";
+    EXPECT_EQ(read->getStretch(), 2);
     EXPECT_EQ(read->getFileHandler(), box->getFileHandler()) << "one handler per path";
 
     const auto saver = std::make_shared<XklZipFileSaver>();
@@ -129,6 +132,16 @@ TEST_F(VideoBoxes, RecordsAddOnlyThePath)
     const QDomElement element = box->prp_writePropertyXKL_impl(exporter);
     EXPECT_EQ(element.attribute("absSrc"), path);
     EXPECT_EQ(element.attribute("relSrc"), "clip.final.mp4");
+    EXPECT_EQ(element.attribute("stretch"), "2");
+
+    box->setStretch(1);
+    const QByteArray unstretched = kelotest::written(
+        [&](kWriteStream& dst) { box->writeBoundingBox(dst); }, {}, FileFooter::sBaseVersion);
+    EXPECT_EQ(unstretched,
+              kelotest::written([&](kWriteStream& dst) { box->BoundingBox::writeBoundingBox(dst); },
+                                {}, FileFooter::sBaseVersion) +
+                  pathRecord);
+    EXPECT_FALSE(box->prp_writePropertyXKL_impl(exporter).hasAttribute("stretch"));
 }
 
 class VideoProjects : public VideoBoxes, public ::testing::WithParamInterface<const char*>

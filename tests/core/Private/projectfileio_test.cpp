@@ -6,11 +6,13 @@
 #include "Animators/qrealkey.h"
 #include "Animators/sceneboundgradient.h"
 #include "Boxes/circle.h"
+#include "Boxes/imagesequencebox.h"
 #include "Boxes/rectanglebox.h"
 #include "Private/projectfileio.h"
 #include "ReadWrite/filefooter.h"
 #include "ReadWrite/kwritestream.h"
 #include "Sound/kindependentsound.h"
+#include "Timeline/durationrectangle.h"
 #include "XML/xklzipfilesaver.h"
 #include "canvas.h"
 #include "document.h"
@@ -30,6 +32,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -366,6 +370,62 @@ TEST_P(ProjectFile, ObjectsReadBackUnselectedAndSelectAsNewOnes)
     EXPECT_TRUE(filled->isSelected());
 }
 
+// Media objects of one scene, some stretched, some not, in the folder given: image sequences
+// of four frames and sounds of 44.4 frames at 24 fps.
+void addMediaObjects(Canvas& scene, const QString& folder, const QList<qreal>& sequenceStretches,
+                     const QList<qreal>& soundStretches)
+{
+    QDir().mkpath(folder + "/frames");
+    for (int i = 0; i < 4; i++) {
+        QImage frame(8, 6, QImage::Format_ARGB32);
+        frame.fill(Qt::red);
+        frame.save(QString("%1/frames/%2.png").arg(folder).arg(i));
+    }
+    kelotest::makeSound(folder + "/tone.wav", kelotest::SoundSignal::sine, 8000, 1, 1.85);
+    for (const qreal stretch : sequenceStretches) {
+        const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+        sequence->setFolderPath(folder + "/frames");
+        sequence->setStretch(stretch);
+        scene.addContained(sequence);
+    }
+    for (const qreal stretch : soundStretches) {
+        const auto sound = SelfRef::sCreate<kIndependentSound>();
+        sound->setFilePathNoRename(folder + "/tone.wav");
+        scene.addContained(sound);
+        sound->setStretch(stretch);
+    }
+}
+
+// each object's stretch and visibility range
+QStringList stretchesAndRanges(const Document& document)
+{
+    QStringList states;
+    for (const auto& object : document.getScenes().first()->getContained()) {
+        const auto sequence = dynamic_cast<ImageSequenceBox*>(object.get());
+        const auto sound = dynamic_cast<kIndependentSound*>(object.get());
+        const qreal stretch = sequence ? sequence->getStretch() : sound->getStretch();
+        const RangeRectValues range = object->getDurationRectangle()->getValues();
+        states << QString("%1 %2..%3").arg(stretch).arg(range.fMin).arg(range.fMax);
+    }
+    return states;
+}
+
+// A stretch comes back in both formats, with the range it gives, whatever stands before or
+// after it in the file.
+TEST_P(ProjectFile, StretchesComeBackWithTheirRanges)
+{
+    Document written;
+    Canvas* const scene = written.createNewScene();
+    addMediaObjects(*scene, QFileInfo(path()).dir().filePath("media"), {1, 2, 1}, {1, 0.75, -1});
+    const QStringList stored = stretchesAndRanges(written);
+    ASSERT_EQ(stored,
+              QStringList({"-1 0..44", "0.75 0..33", "1 0..44", "1 0..3", "2 0..7", "1 0..3"}));
+    save(written);
+    Document read;
+    ASSERT_EQ(kelotest::failureChainOf([&]() { load(read); }), "");
+    EXPECT_EQ(stretchesAndRanges(read), stored);
+}
+
 // The binary format is read by older releases too: a faster writer must leave
 // exactly the bytes it always did.
 TEST(ProjectFileBytes, BinaryFileKeepsItsBytes)
@@ -394,6 +454,40 @@ TEST(ProjectFileBytes, BinaryFileKeepsItsBytes)
     EXPECT_EQ(hash, pinnedHash);
     // nothing of one save leaks into the next
     EXPECT_EQ(bytesOf(), bytes);
+}
+
+// A project keeps the version older programs read while nothing in it is stretched; a
+// stretch raises it to the version that holds stretches, and an older file reads as
+// unstretched.
+TEST(ProjectFileBytes, OnlyAStretchRaisesTheFileVersion)
+{
+    QTemporaryDir dir;
+    const auto bytesOf = [](const Document& document) {
+        QBuffer buffer;
+        buffer.open(QIODevice::WriteOnly);
+        kelotest::writeKl(document, &buffer);
+        return buffer.data();
+    };
+    const auto versionOf = [](QByteArray bytes) {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::ReadOnly);
+        return FileFooter::sReadKlFileVersion(&buffer);
+    };
+    Document plain;
+    addMediaObjects(*plain.createNewScene(), dir.filePath("media"), {1}, {1});
+    const QByteArray plainBytes = bytesOf(plain);
+    EXPECT_EQ(versionOf(plainBytes), FileFooter::sBaseVersion);
+
+    Document stretched;
+    addMediaObjects(*stretched.createNewScene(), dir.filePath("media"), {1, 2}, {1});
+    EXPECT_EQ(versionOf(bytesOf(stretched)), kBoxOrSound::sStretchVersion);
+
+    Document read;
+    QBuffer older;
+    older.setData(plainBytes);
+    older.open(QIODevice::ReadOnly);
+    kelotest::readKl(read, &older);
+    EXPECT_EQ(stretchesAndRanges(read), QStringList({"1 0..44", "1 0..3"}));
 }
 
 // Projects under version control diff cleanly only when saving the same document

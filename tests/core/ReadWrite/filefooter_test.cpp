@@ -26,17 +26,23 @@ QByteArray versioned(const qint32 version, const char* appVersion)
 
 } // namespace
 
-// The version is the stream's: the base one, unless a record it holds needed a newer one.
+// The version is the stream's: a project file's the base one, unless a record it holds needed
+// a newer one; this program's own bytes the newest.
 TEST(FileFooter, WritesFortyNineBytes)
 {
-    const QByteArray footer = written([](kWriteStream& s) { FileFooter::sWrite(s); });
+    const auto writeFooter = [](kWriteStream& s) { FileFooter::sWrite(s); };
+    const QByteArray footer = written(writeFooter, {}, FileFooter::sBaseVersion);
     EXPECT_EQ(footer.toHex(' '), versioned(FileFooter::sBaseVersion, "0.0.0c").toHex(' '));
-    const QByteArray raised = written([](kWriteStream& s) {
-        s.requireVersion(FileFooter::sCurrentVersion);
-        s.requireVersion(FileFooter::sBaseVersion);
-        FileFooter::sWrite(s);
-    });
+    const QByteArray raised = written(
+        [](kWriteStream& s) {
+            s.requireVersion(FileFooter::sCurrentVersion);
+            s.requireVersion(FileFooter::sBaseVersion);
+            FileFooter::sWrite(s);
+        },
+        {}, FileFooter::sBaseVersion);
     EXPECT_EQ(raised.toHex(' '), versioned(FileFooter::sCurrentVersion, "0.0.0c").toHex(' '));
+    EXPECT_EQ(written(writeFooter).toHex(' '),
+              versioned(FileFooter::sCurrentVersion, "0.0.0c").toHex(' '));
     EXPECT_EQ(FileFooter::sSize(1), 45);
     EXPECT_EQ(FileFooter::sSize(2), 49);
     EXPECT_EQ(FileFooter::sSize(FileFooter::sCurrentVersion), 49);

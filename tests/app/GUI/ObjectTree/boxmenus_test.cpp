@@ -693,7 +693,7 @@ const QuestionCase kQuestions[] = {
     // a stretch, frames to copy and a visibility range fit every box
     {Kind::sequence, "Create Paint Object...", Menus::canvasAndRow, Answered::all, paintObjectsOf,
      "1", true, nullptr},
-    {Kind::video, "Stretch...", Menus::canvasAndRow, Answered::all, stretchOf, "2", false, nullptr},
+    {Kind::video, "Stretch...", Menus::canvasAndRow, Answered::all, stretchOf, "2", true, nullptr},
     {Kind::circle, "Visibility Range Settings...", Menus::row, Answered::all, rangeOf, "5 2 30",
      true, rangeOfItsOwn},
 };

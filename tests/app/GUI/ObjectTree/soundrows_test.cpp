@@ -14,6 +14,7 @@
 #include "support/kelotest.h"
 #include "support/soundfiles.h"
 #include "support/soundmix.h"
+#include "undoredostack.h"
 
 #include <QDrag>
 #include <QMenu>
@@ -97,10 +98,13 @@ TEST_F(SoundRowsTest, ARowsMenuActsOnEverySelectedSound)
         MouseDriver(rowOf(i)).press(nameCenter(rowOf(i)), Qt::RightButton, modifiers);
         settle();
     };
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    const int steps = stack->undoSetCount();
     chosen = "Stretch...";
     rightPress(2, Qt::ShiftModifier);
-    // once for them all
+    // once for them all, as one step
     EXPECT_EQ(asked, 1);
+    EXPECT_EQ(stack->undoSetCount(), steps + 1);
     // a right click on a selected row keeps the others
     chosen = "Enabled";
     rightPress(0, Qt::NoModifier);
@@ -110,6 +114,13 @@ TEST_F(SoundRowsTest, ARowsMenuActsOnEverySelectedSound)
         EXPECT_TRUE(sounds[i]->isSelected()) << i;
         EXPECT_EQ(sounds[i]->getStretch(), 2) << i;
         EXPECT_FALSE(sounds[i]->isVisible()) << i;
+    }
+    // one Undo each: the stretches come back together
+    scene->undo();
+    scene->undo();
+    for (int i = 0; i < 3; i++) {
+        EXPECT_EQ(sounds[i]->getStretch(), 1) << i;
+        EXPECT_TRUE(sounds[i]->isVisible()) << i;
     }
     // a plain click leaves one selected
     MouseDriver(rowOf(1)).click(nameCenter(rowOf(1)));

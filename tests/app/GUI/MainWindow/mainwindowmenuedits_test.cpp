@@ -1,0 +1,428 @@
+#include "app/GUI/canvaswindowfixture.h"
+#include "app/GUI/commandsfixture.h"
+#include "app/GUI/mousedriver.h"
+
+#include "Animators/boxtransformanimator.h"
+#include "Animators/customproperties.h"
+#include "Animators/fillsettingsanimator.h"
+#include "Animators/frameremapping.h"
+#include "Boxes/boxwithpatheffects.h"
+#include "Boxes/circle.h"
+#include "Boxes/containerbox.h"
+#include "Boxes/flipbookproperty.h"
+#include "Boxes/imagebox.h"
+#include "Boxes/imagesequencebox.h"
+#include "Boxes/internallinkcanvas.h"
+#include "Boxes/paintbox.h"
+#include "Boxes/smartvectorpath.h"
+#include "Boxes/svglinkbox.h"
+#include "Boxes/textbox.h"
+#include "Boxes/videobox.h"
+#include "FileCacheHandlers/fileshandler.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/Dialogs/durationrectsettingsdialog.h"
+#include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/ObjectTree/boxscrollwidget.h"
+#include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/Timeline/timelinewidget.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
+#include "PathEffects/patheffectcollection.h"
+#include "RasterEffects/rastereffectcollection.h"
+#include "Sound/kindependentsound.h"
+#include "TextEffects/texteffectcollection.h"
+#include "Timeline/durationrectangle.h"
+#include "canvas.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "support/kelotest.h"
+#include "support/mediasource.h"
+#include "support/menuentry.h"
+#include "support/soundfiles.h"
+#include "support/videoclips.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QImage>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMap>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTemporaryDir>
+
+#include <iostream>
+
+namespace {
+
+// set in the child that reopens a project: the project's path
+constexpr char kReopenChild[] = "KELO_TEST_REOPEN_PROJECT";
+// what the child says of each object it finds
+constexpr char kReopenedLine[] = "reopened: ";
+
+// What a project keeps of an object: its name, stretch and visibility range.
+QString describe(kBoxOrSound* const object)
+{
+    QString text = object->prp_getName();
+    if (const auto animation = dynamic_cast<AnimationBox*>(object))
+        text += QString(" stretch %1").arg(animation->getStretch());
+    else if (const auto sound = dynamic_cast<kIndependentSound*>(object))
+        text += QString(" stretch %1").arg(sound->getStretch());
+    if (const DurationRectangle* const range = object->getDurationRectangle()) {
+        const RangeRectValues values = range->getValues();
+        text +=
+            QString(" range %1 %2 shift %3").arg(values.fMin).arg(values.fMax).arg(values.fShift);
+    }
+    return text;
+}
+
+QStringList describeScene(const Canvas* const scene)
+{
+    QStringList lines;
+    for (const auto& object : scene->getContained())
+        lines << describe(object.get());
+    return lines;
+}
+
+QString flag(const char* name, const bool on)
+{
+    return on ? QString(" ") + name : QString();
+}
+
+// All a project keeps of a box that the menus' entries change, and of what it holds.
+void describeDeep(kBoxOrSound* const object, const QString& indent, QStringList& lines)
+{
+    QString text = indent + object->metaObject()->className() + " " + describe(object) +
+                   flag("hidden", !object->isVisible());
+    BoundingBox* const box = object->toBoundingBox();
+    if (box) {
+        const QMatrix transform = box->getRelativeTransformAtCurrentFrame();
+        const QPointF pivot = box->getPivotRelPos(0);
+        text += QString(" transform %1 %2 %3 %4 %5 %6 pivot %7 %8 raster %9")
+                    .arg(transform.m11(), 0, 'f', 2)
+                    .arg(transform.m12(), 0, 'f', 2)
+                    .arg(transform.m21(), 0, 'f', 2)
+                    .arg(transform.m22(), 0, 'f', 2)
+                    .arg(transform.dx(), 0, 'f', 1)
+                    .arg(transform.dy(), 0, 'f', 1)
+                    .arg(pivot.x(), 0, 'f', 1)
+                    .arg(pivot.y(), 0, 'f', 1)
+                    .arg(box->getRasterEffectCollection()->ca_getNumberOfChildren());
+        text += flag("blend-effects", box->blendEffectsEnabled()) +
+                flag("custom-properties", box->getCustomProperties()->SWT_isVisible());
+        const QString source = kelotest::mediaSourceOf(box);
+        if (!source.isEmpty())
+            text += " source " + QFileInfo(source).fileName();
+    }
+    if (const auto effects = dynamic_cast<BoxWithPathEffects*>(object)) {
+        text += QString(" path-effects %1")
+                    .arg(effects->getPathEffectsAnimators()->ca_getNumberOfChildren()) +
+                flag("path-row", effects->getPathEffectsVisible()) +
+                flag("fill-row", effects->getFillEffectsVisible()) +
+                flag("outline-base-row", effects->getOutlineBaseEffectsVisible()) +
+                flag("outline-row", effects->getOutlineEffectsVisible());
+    }
+    if (const auto animation = dynamic_cast<AnimationBox*>(object))
+        text += flag("remapped", animation->getFrameRemapping()->enabled());
+    if (const auto link = dynamic_cast<InternalLinkCanvas*>(object))
+        text += flag("remapped", link->getFrameRemapping()->enabled());
+    if (const auto textBox = dynamic_cast<TextBox*>(object)) {
+        text +=
+            " text " + textBox->getCurrentValue() +
+            QString(" text-effects %1").arg(textBox->getTextEffects()->ca_getNumberOfChildren());
+    }
+    if (const auto paint = dynamic_cast<PaintBox*>(object)) {
+        DrawableAutoTiledSurface* const surface = paint->getSurface()->getCurrentSurface();
+        const QImage image = surface->toImage(false);
+        text += " paint " + image.pixelColor(surface->zeroTilePos() + QPoint(40, 30)).name();
+    }
+    const auto group = object->toContainerBox();
+    if (group) {
+        text += flag("layer", group->isLayer()) +
+                flag("flip-book-row", group->getFlipBookProperty()->SWT_isVisible());
+    }
+    lines << text;
+    if (group && !dynamic_cast<SvgLinkBox*>(object) && !dynamic_cast<InternalLinkCanvas*>(object)) {
+        for (const auto& each : group->getContained())
+            describeDeep(each.get(), indent + "  ", lines);
+    }
+}
+
+// every scene with its settings and objects
+QStringList describeDocument(const Document& document)
+{
+    QStringList lines;
+    for (const auto& scene : document.getScenes()) {
+        const iValueRange range = scene->getFrameRange();
+        lines << QString("scene %1 %2x%3 fps %4 frames %5 %6")
+                     .arg(scene->prp_getName())
+                     .arg(scene->getCanvasWidth())
+                     .arg(scene->getCanvasHeight())
+                     .arg(scene->getFps())
+                     .arg(range.min)
+                     .arg(range.max);
+        for (const auto& object : scene->getContained())
+            describeDeep(object.get(), "  ", lines);
+    }
+    return lines;
+}
+
+// Edits made through the window's menus on a project just saved, each answered through the
+// hooks: the file questions choose the case's file, a number question gives the case's
+// number, the save question answers as the case sets it and a menu picks the case's entry.
+class MenuEdits : public kelotest::CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        kelotest::clearShownMessages();
+        mOldFile = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
+            dialog.selectFile(chosenFile);
+            return int(QDialog::Accepted);
+        });
+        mOldInt = ModalHooks::sSetIntHook(
+            [this](QWidget*, const QString&, const QString&, int& value, int, int, int) {
+                asked++;
+                value = number;
+                return true;
+            });
+        mOldMenu = ModalHooks::sSetMenuHook([this](QMenu* menu, const QPoint&) -> QAction* {
+            QAction* const entry = kelotest::menuEntry(menu, menuPath);
+            offered = entry && entry->isEnabled();
+            if (!offered)
+                return nullptr;
+            entry->trigger();
+            return entry;
+        });
+        ModalHooks::sSetQuestionHook(
+            [this](QWidget*, const QString&, const QString& text, const QStringList&, int) {
+                questions << text;
+                return answer;
+            });
+    }
+    void TearDown() override
+    {
+        ModalHooks::sSetFileDialogHook(mOldFile);
+        ModalHooks::sSetIntHook(mOldInt);
+        ModalHooks::sSetMenuHook(mOldMenu);
+        CommandsTest::TearDown();
+        FilesHandler::sInstance->clear();
+    }
+
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    // the menu-bar entry, with the file question answering path
+    void fileCommand(const QStringList& entry, const QString& file = QString())
+    {
+        chosenFile = file;
+        QAction* const action = menuEntry(entry);
+        ASSERT_TRUE(action);
+        action->trigger();
+        settle();
+    }
+
+    // Edit > Undo or Redo, whose texts name the step they take
+    void editCommand(const QString& command)
+    {
+        QAction* found = nullptr;
+        for (QAction* const entry : menuEntry({"Edit"})->menu()->actions()) {
+            if (entry->text().startsWith(command))
+                found = entry;
+        }
+        ASSERT_TRUE(found && found->isEnabled()) << command.toStdString();
+        found->trigger();
+        settle();
+    }
+
+    // the object list's row showing the object
+    BoxSingleWidget* rowOf(const kBoxOrSound* const object) const
+    {
+        TimelineWidget* const pane = shownPane();
+        if (!pane)
+            return nullptr;
+        for (QWidget* const widget : pane->boxesList()->rowWidgets()) {
+            const auto row = static_cast<BoxSingleWidget*>(widget);
+            if (row->isVisible() && row->getTarget() == object)
+                return row;
+        }
+        return nullptr;
+    }
+    // the entry chosen in the menu a right click on the object's row opens
+    void rowMenu(const kBoxOrSound* const object, const QStringList& entry)
+    {
+        BoxSingleWidget* const row = rowOf(object);
+        ASSERT_TRUE(row) << object->prp_getName().toStdString();
+        row->layout()->activate();
+        menuPath = entry;
+        offered = false;
+        // the release goes to the open menu, not to the row
+        kelotest::MouseDriver(row).press(row->nameArea()->geometry().center(), Qt::RightButton);
+        settle();
+        ASSERT_TRUE(offered) << "no enabled entry " << entry.join(" > ").toStdString();
+    }
+
+    // What a fresh process finds in each project when it opens it with File > Open: no file,
+    // frame or sound of this one's is in its memory.
+    static QMap<QString, QStringList> reopenedInAFreshProcess(const QStringList& projects)
+    {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(kReopenChild, projects.join('\n'));
+        QProcess child;
+        child.setProcessEnvironment(environment);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(),
+                    {"--gtest_filter=MenuEdits.ReopensInAFreshProcess"});
+        EXPECT_TRUE(child.waitForStarted());
+        const bool ended = child.waitForFinished(100000);
+        if (!ended) {
+            child.kill();
+            child.waitForFinished();
+        }
+        const QString output = QString::fromUtf8(child.readAll());
+        EXPECT_TRUE(ended && child.exitCode() == 0 && output.contains("[  PASSED  ] 1 test"))
+            << output.toStdString();
+        QMap<QString, QStringList> found;
+        for (const QString& line : output.split('\n')) {
+            if (!line.startsWith(kReopenedLine))
+                continue;
+            const QString said = line.mid(int(strlen(kReopenedLine)));
+            const int bar = said.indexOf('|');
+            found[said.left(bar)] << said.mid(bar + 1);
+        }
+        return found;
+    }
+
+    // the file a file question chooses, and the entry a menu chooses by the texts leading to it
+    QString chosenFile;
+    QStringList menuPath;
+    int asked = 0;
+    int number = 0;
+    bool offered = false;
+    int answer = 0;
+    QStringList questions;
+
+private:
+    QTemporaryDir mDir;
+    ModalHooks::FileDialogHook mOldFile;
+    ModalHooks::IntHook mOldInt;
+    ModalHooks::MenuHook mOldMenu;
+};
+
+// The child's side of the reopening: File > Open on each project, then what it holds.
+TEST_F(MenuEdits, ReopensInAFreshProcess)
+{
+    const QString projects = qEnvironmentVariable(kReopenChild);
+    if (projects.isEmpty())
+        GTEST_SKIP() << "the tests that save a project run it in a child of its own";
+    for (const QString& project : projects.split('\n')) {
+        fileCommand({"File", "Open..."}, project);
+        for (const QString& line : describeDocument(document()))
+            std::cout << kReopenedLine << (project + "|" + line).toStdString() << std::endl;
+        fileCommand({"File", "Close"});
+    }
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// A video at 150 %, an image sequence at 200 % and a sound at 75 %, each stretched through its
+// row's menu in a project just saved: the title shows the change, Close asks, one Undo gives
+// back the object's frames and range, and both formats keep the stretch and the range when
+// a fresh process opens them.
+TEST_F(MenuEdits, AStretchIsOneStepThatMarksTheProjectAndIsSaved)
+{
+    const QString media = path("my media");
+    QDir().mkpath(media + "/frames");
+    // 48 frames at 24 fps; four pictures; 44.4 frames of sound at 24 fps
+    kelotest::makeClip(media + "/clip.mp4", {80, 60}, 24, 2.0,
+                       {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+    for (int i = 0; i < 4; i++) {
+        QImage frame(80, 60, QImage::Format_ARGB32);
+        frame.fill(QColor(60 * i, 0, 0));
+        frame.save(QString("%1/frames/%2.png").arg(media).arg(i));
+    }
+    kelotest::makeSound(media + "/tone.wav", kelotest::SoundSignal::sine, 44100, 2, 1.85);
+
+    Canvas* const scene = newShownScene();
+    ASSERT_TRUE(scene);
+    const auto video = SelfRef::sCreate<VideoBox>();
+    video->setFilePath(media + "/clip.mp4");
+    scene->addContained(video);
+    const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+    sequence->setFolderPath(media + "/frames");
+    scene->addContained(sequence);
+    const auto sound = SelfRef::sCreate<kIndependentSound>();
+    sound->setFilePath(media + "/tone.wav");
+    scene->addContained(sound);
+    document().actionFinished();
+    settle();
+    fileCommand({"File", "Save As..."}, path("film.kl"));
+    ASSERT_EQ(window().windowTitle(), "film.kl - kelo");
+
+    const struct
+    {
+        kBoxOrSound* object;
+        QStringList entry;
+        int percent;
+        QString before;
+        QString after;
+    } cases[] = {
+        {video.get(),
+         {"Actions", "Stretch..."},
+         150,
+         "clip stretch 1 range 0 47 shift 0",
+         "clip stretch 1.5 range 0 71 shift 0"},
+        {sequence.get(),
+         {"Actions", "Stretch..."},
+         200,
+         "Image Sequence stretch 1 range 0 3 shift 0",
+         "Image Sequence stretch 2 range 0 7 shift 0"},
+        {sound.get(),
+         {"Stretch..."},
+         75,
+         "tone stretch 1 range 0 44 shift 0",
+         "tone stretch 0.75 range 0 33 shift 0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.before.toStdString());
+        ASSERT_EQ(describe(c.object), c.before);
+        const QStringList projectBefore = describeScene(scene);
+        asked = 0;
+        number = c.percent;
+        rowMenu(c.object, c.entry);
+        EXPECT_EQ(asked, 1);
+        EXPECT_EQ(describe(c.object), c.after);
+        EXPECT_EQ(window().windowTitle(), "film.kl* - kelo");
+
+        // "Cancel" keeps the project
+        questions.clear();
+        answer = 1;
+        EXPECT_FALSE(window().closeProject());
+        EXPECT_EQ(questions, QStringList{"Save changes to document \"film.kl\"?"});
+        answer = 0;
+
+        editCommand("Undo");
+        EXPECT_EQ(describeScene(scene), projectBefore);
+        editCommand("Redo");
+        EXPECT_EQ(describe(c.object), c.after);
+        fileCommand({"File", "Save"});
+        EXPECT_EQ(window().windowTitle(), "film.kl - kelo");
+    }
+
+    const QStringList stretched = describeDocument(document());
+    QStringList projects;
+    for (const QString name : {"stretched.kl", "stretched.xkl"}) {
+        fileCommand({"File", "Save As..."}, path(name));
+        projects << path(name);
+    }
+    const auto reopened = reopenedInAFreshProcess(projects);
+    for (const QString& project : projects)
+        EXPECT_EQ(reopened.value(project), stretched) << project.toStdString();
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+} // namespace
