@@ -2,6 +2,7 @@
 
 #include "FileCacheHandlers/videostreamsdata.h"
 #include "exceptions.h"
+#include "mp3infotag.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -16,6 +17,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -41,7 +43,9 @@ void frameLayout(const AVFrame& frame, AVChannelLayout& layout)
 // how far before the container's end the decoded end is looked for, and how many packets of
 // any stream that may take at the most
 constexpr int kTailSeconds = 2;
-constexpr int kTailPackets = 4096;
+constexpr int kTailPackets = 1024;
+// ID3v2 tags looked past for an MP3's first frame
+constexpr int kMaxId3Tags = 16;
 
 void checkLimits(const int rate, const int channels)
 {
@@ -154,8 +158,11 @@ void AudioStreamsData::open(AVFormatContext* const context)
     buildResampler(kSoundSettings::sData());
     gAllocPacketAndFrame(packet, decodedFrame);
     // A container that declares its encoder's delay counts it, and the padding after the
-    // sound, in its duration: the sound lasts what the decoder gives of it.
-    if (startTimestamp() > 0 || par->initial_padding > 0) {
+    // sound, in its duration: the sound lasts what the decoder gives of it. An MP3 says so
+    // in its first frame; its demuxer would read all of it to seek to its end.
+    if (const double tagged = infoTagSeconds(); tagged > 0) {
+        durationSec = tagged;
+    } else if (startTimestamp() > 0 || par->initial_padding > 0) {
         const double decoded = decodedSeconds();
         if (decoded > 0 && decoded < durationSec)
             durationSec = decoded;
@@ -178,6 +185,48 @@ int AudioStreamsData::sPaddingOf(const AVFrame& frame)
     return padding > 0 && padding <= frame.nb_samples ? int(padding) : 0;
 }
 
+double AudioStreamsData::infoTagSeconds() const
+{
+    const AVInputFormat* const format = formatContext->iformat;
+    AVIOContext* const io = formatContext->pb;
+    if (!format || std::strcmp(format->name, "mp3") != 0 || !io ||
+        !(io->seekable & AVIO_SEEKABLE_NORMAL))
+        return 0;
+    // read through the demuxer's own input, which goes on where it was
+    const int64_t was = avio_tell(io);
+    const auto back = qScopeGuard([io, was]() { avio_seek(io, was, SEEK_SET); });
+    uint8_t head[Mp3InfoTag::sHeadBytes];
+    int64_t at = 0;
+    size_t got = 0;
+    // the demuxer reads the info frame right after the ID3v2 tags
+    for (int tags = 0;; tags++) {
+        if (tags > kMaxId3Tags || avio_seek(io, at, SEEK_SET) < 0)
+            return 0;
+        const int read = avio_read(io, head, int(sizeof(head)));
+        if (read <= 0)
+            return 0;
+        got = size_t(read);
+        const int64_t id3 = Mp3InfoTag::sId3v2Length(head, got);
+        if (id3 == 0)
+            break;
+        at += id3;
+    }
+    const auto tag = Mp3InfoTag::sRead(head, got);
+    const int rate = audioStream->codecpar->sample_rate;
+    if (!tag || tag->sampleRate != rate)
+        return 0;
+    // The demuxer read the same frame when its duration and start are those of the tag's
+    // frames and delay; a file cut short holds fewer bytes than the tag counts.
+    const AVRational tb = audioStream->time_base;
+    const int64_t start = av_rescale_q(tag->delay + Mp3InfoTag::sDecoderDelay, {1, rate}, tb);
+    if (audioStream->duration != av_rescale_q(tag->frames, {tag->samplesPerFrame, rate}, tb) ||
+        audioStream->start_time != start)
+        return 0;
+    if (tag->bytes >= 0 && avio_size(io) < at + tag->bytes)
+        return 0;
+    return double(tag->samples()) / rate;
+}
+
 double AudioStreamsData::decodedSeconds()
 {
     const AVRational tb = audioStream->time_base;
@@ -191,10 +240,10 @@ double AudioStreamsData::decodedSeconds()
     const auto at = [&](const double seconds) {
         return start + av_rescale_q(int64_t(seconds * AV_TIME_BASE), AV_TIME_BASE_Q, tb);
     };
+    // A stream's duration may be its end's time: looked for after the start, the tail lies
+    // past the last packet, where the seek finds the last it can. Frames before the tail are
+    // read through; a frame after the container's end makes the sound no shorter.
     const int64_t from = at(std::max(0., durationSec - kTailSeconds));
-    // A seek that lands far before the tail would read the whole file; a frame after the
-    // container's end makes the sound no shorter.
-    const int64_t earliest = from - av_rescale_q(kTailSeconds, {1, 1}, tb);
     const int64_t latest = at(durationSec);
     const auto flush = qScopeGuard([this]() { avcodec_flush_buffers(codecContext); });
     if (avformat_seek_file(formatContext, audioStreamIndex, INT64_MIN, from, from, 0) < 0)
@@ -215,7 +264,7 @@ double AudioStreamsData::decodedSeconds()
             const AVFrame& frame = *decodedFrame;
             const int64_t pts = frame.best_effort_timestamp;
             const int count = frame.nb_samples - sPaddingOf(frame);
-            const bool placed = pts != AV_NOPTS_VALUE && pts >= earliest && pts <= latest &&
+            const bool placed = pts != AV_NOPTS_VALUE && pts <= latest &&
                                 frame.sample_rate >= sMinSampleRate &&
                                 frame.sample_rate <= sMaxSampleRate;
             if (placed)

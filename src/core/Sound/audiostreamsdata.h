@@ -94,6 +94,9 @@ public:
     std::weak_ptr<kTask> lastReader;
 
 private:
+    // How long an MP3's sound lasts by its info frame and LAME tag, read at the file's start;
+    // 0 for another file or one whose tag the demuxer did not read alike.
+    double infoTagSeconds() const;
     // How long the sound the decoder gives lasts, less the delay and padding of its encoder;
     // 0 when its end cannot be read. Reads the stream's last seconds: the first read seeks.
     double decodedSeconds();

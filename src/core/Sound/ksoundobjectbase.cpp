@@ -65,7 +65,9 @@ void kSoundObjectBase::setSoundDataHandler(SoundDataHandler* const dataHandler)
 {
     if (dataHandler) {
         // opened first: a file that cannot be read leaves the sound as it was
-        const auto stream = AudioStreamsData::sOpen(dataHandler->getFilePath());
+        auto stream = dataHandler->takeSpareStream();
+        if (!stream)
+            stream = AudioStreamsData::sOpen(dataHandler->getFilePath());
         mSoundHandler = StdSelfRef::sCreate<SoundHandler>(dataHandler, stream);
     } else {
         mSoundHandler.reset();

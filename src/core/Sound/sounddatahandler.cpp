@@ -29,6 +29,13 @@ SoundDataHandler::~SoundDataHandler()
     mSecondsCache.clearContainers();
 }
 
+std::shared_ptr<AudioStreamsData> SoundDataHandler::takeSpareStream()
+{
+    auto stream = std::move(mSpareStream);
+    mSpareStream.reset();
+    return stream;
+}
+
 void SoundDataHandler::clearCache()
 {
     mUsedRange.clearRange();

@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class AudioStreamsData;
 class Samples;
 class SoundReader;
 class SoundReaderForMerger;
@@ -44,11 +45,17 @@ public:
 
     const QList<int>& secondsBeingRead() const { return mSecondsBeingRead; }
 
+    // A stream opened while the file was checked, for the first sound to take instead of
+    // opening its own.
+    void setSpareStream(const std::shared_ptr<AudioStreamsData>& stream) { mSpareStream = stream; }
+    std::shared_ptr<AudioStreamsData> takeSpareStream();
+
 private:
     QList<int> mSecondsBeingRead;
     QList<std::shared_ptr<SoundReaderForMerger>> mSecondReaders;
     HddCachableCacheHandler mSecondsCache;
     UsedRange mUsedRange{&mSecondsCache};
+    std::shared_ptr<AudioStreamsData> mSpareStream;
 };
 
 #endif // SOUNDDATAHANDLER_H

@@ -17,12 +17,14 @@ void SoundFileHandler::reload()
     try {
         if (fileMissing())
             RuntimeThrow("The sound file '" + path() + "' is missing");
-        // opened here so that a file that is no audio leaves no data behind
-        AudioStreamsData::sOpen(path());
+        // opened here so that a file that is no audio leaves no data behind; the first sound
+        // to play it takes this stream
+        const auto stream = AudioStreamsData::sOpen(path());
         auto data = FileDataCacheHandler::sGetOrCreateDataHandler<SoundDataHandler>(path());
         if (!data)
             RuntimeThrow("Could not keep the sound of '" + path() + "'");
         data->setFilePath(path());
+        data->setSpareStream(stream);
         mDataHandler = data;
     } catch (...) {
         mLoadError.set(std::current_exception());

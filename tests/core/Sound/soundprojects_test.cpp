@@ -15,8 +15,10 @@
 #include "canvas.h"
 #include "document.h"
 #include "soundfilefixture.h"
+#include "support/filereads.h"
 #include "support/kelotest.h"
 #include "support/projectfile.h"
+#include "support/regressioninputs.h"
 #include "support/videoclips.h"
 
 #include <QDir>
@@ -215,6 +217,57 @@ TEST_F(SoundProjects, ImportingASoundStartsAtItsFrameAndUndoesInOneStep)
     scene->undo();
     EXPECT_TRUE(scene->getContained().isEmpty());
     EXPECT_TRUE(scene->getSoundComposition()->sounds().isEmpty());
+}
+
+// A long MP3 imports as File > Import does, and opens with its project, without the window's
+// thread reading it through: its file is opened once and little of it is read.
+TEST_F(SoundProjects, ALongMp3ImportsAndOpensWithItsProjectReadingLittleOfIt)
+{
+    // 20 minutes, 9.7 MB: a tone of 10 s copied after itself, with an info frame for all
+    const QString tone = dir.path() + "/tone.mp3";
+    kelotest::makeSound(tone, kelotest::SoundSignal::sine, 8000, 1, 10, {"-b:a", "64k"});
+    const QString path = dir.path() + "/long.mp3";
+    kelotest::runFfmpeg({"-stream_loop", "119", "-i", tone, "-c", "copy", path});
+    const qint64 bytes = QFileInfo(path).size();
+    ASSERT_GT(bytes, 9000000);
+    // what a project's first read reads besides (fonts), and the start of the file
+    const qint64 little = bytes / 4;
+    constexpr double kSeconds = 20 * 60;
+    const auto durationOf = [](kBoxOrSound* const obj) {
+        return obj->tokIndependentSound()->durationSeconds();
+    };
+    kBoxOrSound* imported = nullptr;
+    {
+        kelotest::FileReads reads(path);
+        ASSERT_TRUE(reads.counting());
+        imported = actions.importFile(path, scene, 0, QPointF(), 0);
+        ASSERT_TRUE(imported && imported->tokIndependentSound());
+        EXPECT_EQ(reads.opens(), 1);
+        EXPECT_LT(reads.threadBytes(), little);
+        EXPECT_GE(durationOf(imported), kSeconds);
+    }
+    const QString project = dir.path() + "/long.kl";
+    kelotest::saveKl(document, project);
+    FilesHandler::sInstance->clear();
+    Document read(scheduler);
+    kelotest::FileReads reads(path);
+    kelotest::loadKl(read, project);
+    EXPECT_EQ(reads.opens(), 1);
+    EXPECT_LT(reads.threadBytes(), little);
+    const auto& contained = read.getScenes().first()->getContained();
+    ASSERT_EQ(contained.count(), 1);
+    EXPECT_EQ(durationOf(contained.first().get()), durationOf(imported));
+}
+
+// An Ogg stream whose first granule lies 10 s in spans the frames of the second its decoder
+// gives, not those up to its end's time.
+TEST_F(SoundProjects, AnImportedOggStreamThatStartsLateSpansWhatItHolds)
+{
+    const QString path = kelotest::regressionInput("sound-opus-oga-start-10s.oga");
+    kBoxOrSound* const imported = actions.importFile(path, scene, 0, QPointF(), 0);
+    ASSERT_TRUE(imported && imported->tokIndependentSound());
+    // one second at 24 fps
+    EXPECT_EQ(imported->getDurationRectangle()->getFrameDuration(), 24);
 }
 
 TEST_F(SoundProjects, ImportingAFileThatIsNoAudioFailsAndImportsNothing)

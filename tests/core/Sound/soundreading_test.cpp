@@ -1,5 +1,6 @@
 #include "Private/Tasks/taskscheduler.h"
 #include "Sound/audiostreamsdata.h"
+#include "Sound/mp3infotag.h"
 #include "Sound/sounddatahandler.h"
 #include "Sound/soundhandler.h"
 #include "soundfilefixture.h"
@@ -173,6 +174,74 @@ TEST(SoundReading, AStreamLastsAsLongAsTheSoundItsEncoderWasGiven)
         SCOPED_TRACE(QFileInfo(file).fileName().toStdString());
         EXPECT_EQ(AudioStreamsData::sOpen(file)->durationSec, seconds);
     }
+}
+
+// An MP3's info frame says how long its sound is, the encoder's delay and padding left out; a
+// file cut short after the frame was written lasts what its frames hold.
+TEST(SoundReading, AnMp3LastsWhatTheDecoderGivesOfIt)
+{
+    constexpr int kRate = 44100;
+    constexpr double kSeconds = 4;
+    QTemporaryDir dir;
+    const QString whole = dir.filePath("whole.mp3");
+    kelotest::makeSound(whole, kelotest::SoundSignal::sine, kRate, 2, kSeconds);
+    const QString cut = dir.filePath("cut.mp3");
+    {
+        QFile in(whole);
+        ASSERT_TRUE(in.open(QIODevice::ReadOnly));
+        const QByteArray bytes = in.readAll();
+        QFile out(cut);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(bytes.left(bytes.size() / 2));
+    }
+    const double cutSeconds = kelotest::decodedSeconds(cut);
+    ASSERT_LT(cutSeconds, kSeconds * 3 / 4);
+    EXPECT_EQ(AudioStreamsData::sOpen(whole)->durationSec, kSeconds);
+    // within the last frame, which the tool and the reader may each take or leave
+    EXPECT_NEAR(AudioStreamsData::sOpen(cut)->durationSec, cutSeconds, 1152. / kRate);
+}
+
+// The info frame is read from untrusted bytes: cut anywhere, it gives no length and reads
+// nothing past the cut (each cut in a buffer of its own size, for the sanitizers to see).
+TEST(SoundReading, AnInfoFrameCutAnywhereReadsNothingPastTheCut)
+{
+    QFile file(kelotest::mp3Chirp(44100));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray start = file.read(4096);
+    const auto bytes = reinterpret_cast<const uint8_t*>(start.constData());
+    const int64_t id3 = Mp3InfoTag::sId3v2Length(bytes, size_t(start.size()));
+    ASSERT_LT(id3 + int64_t(Mp3InfoTag::sHeadBytes), start.size());
+    const QByteArray head = start.mid(int(id3), int(Mp3InfoTag::sHeadBytes));
+    const auto whole =
+        Mp3InfoTag::sRead(reinterpret_cast<const uint8_t*>(head.constData()), size_t(head.size()));
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->samples(), qRound64(kelotest::kMp3ChirpSeconds * 44100));
+    for (int size = 0; size < head.size(); size++) {
+        const std::unique_ptr<uint8_t[]> cut(new uint8_t[size_t(qMax(size, 1))]);
+        std::memcpy(cut.get(), head.constData(), size_t(size));
+        // a cut past the tag's last field leaves it whole
+        const auto tag = Mp3InfoTag::sRead(cut.get(), size_t(size));
+        if (tag) {
+            EXPECT_EQ(tag->samples(), whole->samples()) << size;
+        }
+    }
+}
+
+// An Ogg stream whose first granule lies well after its time 0 lasts what the decoder gives
+// of it, heard from its first sample.
+TEST(SoundReading, AnOggStreamThatStartsLateLastsWhatTheDecoderGives)
+{
+    const QString path = kelotest::regressionInput("sound-opus-oga-start-10s.oga");
+    const QVector<float> expected = kelotest::referenceDecode(path, sRate, 2);
+    ASSERT_EQ(expected.count(), 2 * sRate);
+    const auto stream = AudioStreamsData::sOpen(path);
+    EXPECT_EQ(stream->durationSec, 1.0);
+    const auto block = readSecond(stream, 0);
+    ASSERT_TRUE(block);
+    ASSERT_EQ(block->sampleRange(), (iValueRange{0, sRate - 1}));
+    const Difference difference = differenceFrom(*block, expected, 0, sRate);
+    EXPECT_LT(difference.worst, 1e-6) << "at sample " << difference.at;
+    EXPECT_EQ(readSecond(stream, 1)->sampleCount(), 0);
 }
 
 TEST(SoundReading, AVideoFirstFileOpensItsAudio)
