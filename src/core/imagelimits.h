@@ -17,13 +17,14 @@ constexpr qint64 sMaxPixels = qint64(1) << 30;
 // painted frame (an image loaded into it and painted around).
 constexpr int sMaxDrawnSide = 32768;
 
-// True for a non-empty size within both bounds.
-bool fits(const QSize& size);
+// True for a non-empty size within both bounds; maxSide for a picture the program makes a
+// painted frame of, which may be as large as it draws.
+bool fits(const QSize& size, int maxSide = sMaxSide);
 // Throws naming what and its size when size is empty or past a bound.
-void check(const QSize& size, const QString& what);
+void check(const QSize& size, const QString& what, int maxSide = sMaxSide);
 // The size the reader's header declares; throws naming what when the header cannot be
 // read or the size is past a bound. Leaves the reader ready to decode.
-QSize checkHeader(QImageReader& reader, const QString& what);
+QSize checkHeader(QImageReader& reader, const QString& what, int maxSide = sMaxSide);
 
 } // namespace ImageLimits
 

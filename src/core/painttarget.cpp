@@ -6,6 +6,7 @@
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Paint/simplebrushwrapper.h"
+#include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "cpuvectorstate.h"
 #include "document.h"
@@ -159,8 +160,34 @@ void PaintTarget::startTransform()
 
 void PaintTarget::newEmptyFrame()
 {
-    if (const auto animated = mAnimatedSurface.data())
-        animated->newEmptyFrame();
+    const auto animated = mAnimatedSurface.data();
+    if (!animated)
+        return;
+    if (animated->anim_hasKeys())
+        return animated->newEmptyFrame();
+    // The picture shown without keys is kept as a key at the box's first frame. On that frame
+    // the drawing keeps it and the empty one is the next, which the scene goes to: the next
+    // drawing of a frame-by-frame animation.
+    const int here = animated->anim_getCurrentRelFrame();
+    const int first = firstRelFrame();
+    if (here > first)
+        return animated->newEmptyFrame(here, first);
+    animated->newEmptyFrame(here + 1, here);
+    if (!mScene)
+        return;
+    Document* const document = mScene->getDocument();
+    if (document && document->getActiveScene() == mScene)
+        document->incActiveSceneFrame();
+    else
+        mScene->anim_setAbsFrame(mScene->anim_getCurrentAbsFrame() + 1);
+}
+
+int PaintTarget::firstRelFrame() const
+{
+    int first = mScene ? mScene->getFrameRange().min : 0;
+    if (mPaintBox && mPaintBox->hasDurationRectangle())
+        first = mPaintBox->getDurationRectangle()->getMinAbsFrame();
+    return mAnimatedSurface->prp_absFrameToRelFrame(first);
 }
 
 QSharedPointer<BoundingBox> PaintTarget::createPaintBox()
@@ -272,9 +299,9 @@ void PaintTarget::moveRelease(const QPointF& pos)
     moveMove(pos);
     mChanged = true;
     if (const auto surface = currentSurface()) {
-        // a picture moved past the largest surface would not open again
-        const QPoint by =
-            surface->tilesData().boundedMove(sRound(mMoveOffset.x()), sRound(mMoveOffset.y()));
+        // a picture moved where its surface would hold more tiles than a project reads back
+        // would not open again
+        const QPoint by = surface->tilesData().boundedMove(mMoveOffset);
         const int dx = by.x();
         const int dy = by.y();
         surface->move(dx, dy);

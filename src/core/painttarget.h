@@ -101,6 +101,8 @@ private:
     StdPointer<DrawableAutoTiledSurface> mCurrentSurface;
     bool mChanged = false;
     QPointer<Canvas> mScene;
+    // the paint box's first frame, in its surface's frames
+    int firstRelFrame() const;
     // tells the onion skin's pending loads whether this target still exists
     const std::shared_ptr<char> mLife;
 };

@@ -193,34 +193,52 @@ TEST_F(PaintSession, MovesByTheRoundedDragAndBack)
     }
 }
 
-// A picture moved past the largest surface a project reads back would not open again: the move
-// stops where the surface ends, and undo takes back what it moved.
-TEST_F(PaintSession, AMoveStopsWhereTheLargestSurfaceEnds)
+// A move goes its whole way, however far a box scaled down takes it, and what it made reads
+// back: it stops only where pixel coordinates would run out, and a surface as wide as a surface
+// holds moves by whole tiles, which need no column more. Undo takes back what it moved.
+TEST_F(PaintSession, AMoveGoesItsWayAndReadsBack)
 {
-    constexpr int kEdge = AutoTilesData::sMaxTiles * Tile::sSize;
-    PaintBox* const box = addPaintBox();
-    box->getSurface()->loadPixmap(painttest::pattern(64, 64));
-    // a pixel of the scene is a thousand of the box's
-    box->getBoxTransformAnimator()->setScale(0.001, 0.001);
-    scene->newUndoRedoSet();
-    select(box);
-    document.setPaintMode(PaintMode::move);
-    const QRect before = current()->tilesData().pixelBoundingRect();
-    input.drag({10, 10}, {30, 10});
-    scene->newUndoRedoSet();
-    EXPECT_EQ(current()->tilesData().pixelBoundingRect(),
-              before.translated(kEdge - 1 - before.right(), 0));
-    const QByteArray bytes =
-        kelotest::written([this](kWriteStream& dst) { current()->write(dst); });
-    AutoTilesData reread(
-        Tile::Creator([](const size_t& count) { return std::make_shared<Tile>(count); }));
-    EXPECT_EQ(kelotest::failureOf([&] {
-                  kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
-                                     [&reread](kReadStream& src) { reread.read(src); });
-              }),
-              "");
-    scene->undo();
-    EXPECT_EQ(current()->tilesData().pixelBoundingRect(), before);
+    constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
+    constexpr int kFarthest = AutoTilesData::sFarthestTile * Tile::sSize;
+    const struct
+    {
+        const char* name;
+        int width;
+        // the box's scale; the drag is 20 scene pixels to the right
+        qreal scale;
+        int moved;
+    } cases[] = {
+        {"far, as earlier builds moved", 64, 0.001, 20000},
+        {"to where pixels run out", 64, 1e-8, kFarthest - 64},
+        {"the widest surface, by whole tiles", kWidest, 0.1, 192},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaintBox* const box = addPaintBox();
+        box->getSurface()->loadPixmap(painttest::pattern(c.width, 64));
+        box->getBoxTransformAnimator()->setScale(c.scale, c.scale);
+        scene->newUndoRedoSet();
+        select(box);
+        document.setPaintMode(PaintMode::move);
+        const QRect before(0, 0, c.width, 64);
+        const QImage picture = painttest::shown(current()->tilesData(), before);
+        input.drag({10, 10}, {30, 10});
+        scene->newUndoRedoSet();
+        EXPECT_EQ(painttest::shown(current()->tilesData(), before.translated(c.moved, 0)), picture);
+        const QByteArray bytes =
+            kelotest::written([this](kWriteStream& dst) { current()->write(dst); });
+        AutoTilesData reread(
+            Tile::Creator([](const size_t& count) { return std::make_shared<Tile>(count); }));
+        EXPECT_EQ(kelotest::failureOf([&] {
+                      kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
+                                         [&reread](kReadStream& src) { reread.read(src); });
+                  }),
+                  "");
+        EXPECT_EQ(painttest::shown(reread, before.translated(c.moved, 0)), picture);
+        scene->undo();
+        EXPECT_EQ(painttest::shown(current()->tilesData(), before), picture);
+        scene->removeContained(box->ref<kBoxOrSound>());
+    }
 }
 
 TEST_F(PaintSession, SwitchingBoxesReportsTheFirstBoxsFramesOnlyAndOnce)

@@ -6,12 +6,15 @@
 #include "Private/Tasks/domeletask.h"
 #include "Private/Tasks/ktask.h"
 #include "Private/ksettings.h"
+#include "exceptions.h"
 #include "fileextensions.h"
+#include "imagelimits.h"
 #include "kdialogs.h"
 #include "paintboxrenderdata.h"
 #include "typemenu.h"
 
 #include <QDir>
+#include <QImageReader>
 
 #include <cmath>
 
@@ -39,15 +42,29 @@ void PaintBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransf
     paintData->fFrameSurface = mSurface->getSurface(frame)->ref<DrawableAutoTiledSurface>();
 }
 
+namespace {
+
+// A picture larger than a painted surface holds is refused here, from its header: it would
+// not open again once saved.
+QImage readPicture(const QString& path)
+{
+    QImageReader reader(path);
+    ImageLimits::checkHeader(reader, "The image file '" + path + "'", ImageLimits::sMaxDrawnSide);
+    QImage image;
+    if (!reader.read(&image))
+        RuntimeThrow("Could not read the image file '" + path + "': " + reader.errorString());
+    return image;
+}
+
+} // namespace
+
 void PaintBox::loadFromImage()
 {
     const QString filter = "Image Files (" + FileExtensions::imageFilters() + ")";
     const QString path = kDialogs::openFile("Load From Image", QDir::homePath(), filter);
     if (path.isEmpty())
         return;
-    const QImage image(path);
-    if (!image.isNull())
-        mSurface->loadPixmap(image);
+    mSurface->loadPixmap(readPicture(path));
 }
 
 void PaintBox::editInApp(const int app)

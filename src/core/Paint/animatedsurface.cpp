@@ -51,14 +51,14 @@ bool fullyTransparent(const QImage& image)
     return true;
 }
 
-// The picture of one frame: refused from its header when past the image limits,
-// before anything is decoded.
+// The picture of one frame, a whole surface: refused from its header when past the largest
+// surface, before anything is decoded.
 QImage readFrameImage(const XklImporter& imp, const QString& name)
 {
     QImage image;
     imp.processAsset(name, [&image, &name](QIODevice* device) {
         QImageReader reader(device, "PNG");
-        ImageLimits::checkHeader(reader, name);
+        ImageLimits::checkHeader(reader, name, ImageLimits::sMaxDrawnSide);
         if (!reader.read(&image))
             RuntimeThrow("Failed to load " + name + ": " + reader.errorString());
     });
@@ -66,7 +66,7 @@ QImage readFrameImage(const XklImporter& imp, const QString& name)
 }
 
 // An empty frame is written as one transparent pixel and read back empty. A picture the pivot
-// puts past the largest drawn is refused before it is loaded.
+// puts on more tiles than a surface holds is refused before it is loaded.
 void loadFrame(DrawableAutoTiledSurface& surface, const QImage& image, const QPoint& pivot)
 {
     if (fullyTransparent(image))
@@ -184,6 +184,14 @@ void AnimatedSurface::anim_addKeyAtRelFrame(const int relFrame)
     const auto around = shownKeyAround(relFrame);
     const DrawableAutoTiledSurface& source = around ? around->dSurface() : *mBaseSurface;
     anim_appendKeyAction(StdSelfRef::sCreate<ASKey>(source, relFrame, this));
+}
+
+void AnimatedSurface::newEmptyFrame(const int relFrame, const int keepFrame)
+{
+    prp_pushUndoRedoName("New Empty Frame");
+    if (!anim_hasKeys())
+        anim_appendKeyAction(StdSelfRef::sCreate<ASKey>(*mBaseSurface, keepFrame, this));
+    newEmptyFrame(relFrame);
 }
 
 void AnimatedSurface::newEmptyFrame(const int relFrame)

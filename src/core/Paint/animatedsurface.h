@@ -66,6 +66,9 @@ public:
     // undoable; a key it replaces comes back on undo
     void newEmptyFrame(int relFrame);
     void newEmptyFrame() { newEmptyFrame(anim_getCurrentRelFrame()); }
+    // The same in one undo step with, on a surface without keys, a key at keepFrame holding the
+    // picture it shows, so that the frames before the empty one still show it.
+    void newEmptyFrame(int relFrame, int keepFrame);
 
     void loadPixmap(const QImage& image);
     // Replaces a surface's tiles through change (the current one or any key's) as one

@@ -4,8 +4,10 @@
 #include "ReadWrite/kwritestream.h"
 #include "exceptions.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -20,9 +22,19 @@ uint16_t* pixel(uint16_t* data, int x, int y)
 // The smallest tile record: value count and the has-data byte.
 constexpr qint64 sMinTileRecord = 8 + 1;
 
-// What the program makes of its own stays within what a grid from a file may be.
+// What the program makes of its own stays within what a grid from a file may be, and the pixel
+// coordinates of any grid within int, with half as much again to spare.
 static_assert(ImageLimits::sMaxSide <= AutoTilesData::sMaxTiles * S, "a loaded image past it");
-static_assert(AutoTilesData::sDefaultClamp < AutoTilesData::sMaxTiles, "painting past it");
+static_assert(2 * AutoTilesData::sDefaultClamp + 1 <= AutoTilesData::sMaxTiles, "painting");
+static_assert((qint64(AutoTilesData::sFarthestTile) + AutoTilesData::sMaxTiles) * S * 3 / 2 <
+                  std::numeric_limits<int>::max(),
+              "pixels past int");
+
+// The count a grid's count of columns (rows) grows to for index at, which may lie before it.
+int grownCount(const int at, const int count)
+{
+    return at < 0 ? count - at : std::max(count, at + 1);
+}
 
 } // namespace
 
@@ -141,6 +153,9 @@ bool AutoTilesData::stretchToTile(int tx, int ty)
     if (tx < mMinTileX || tx > mMaxTileX || ty < mMinTileY || ty > mMaxTileY)
         return false;
     if (mColumns.isEmpty()) {
+        // the rows a trim of every column left count again only where they fit
+        if (mRowCount + 1 > sMaxTiles)
+            mRowCount = 0;
         mZeroTileCol = -tx;
         mZeroTileRow = -ty;
         appendRows(1);
@@ -148,11 +163,13 @@ bool AutoTilesData::stretchToTile(int tx, int ty)
         return true;
     }
     const int r = ty + mZeroTileRow;
+    const int c = tx + mZeroTileCol;
+    if (grownCount(r, mRowCount) > sMaxTiles || grownCount(c, mColumnCount) > sMaxTiles)
+        return false;
     if (r < 0)
         prependRows(-r);
     else if (r >= mRowCount)
         appendRows(r - mRowCount + 1);
-    const int c = tx + mZeroTileCol;
     if (c < 0)
         prependColumns(-c);
     else if (c >= mColumnCount)
@@ -490,14 +507,16 @@ void AutoTilesData::sCheckTiles(const qint64 left, const qint64 top, const qint6
                                 const qint64 rows)
 {
     const auto within = [](const qint64 first, const qint64 count) {
-        return count >= 0 && first >= -sMaxTiles && first + count <= sMaxTiles;
+        return count >= 0 && count <= sMaxTiles && first >= -sFarthestTile &&
+               first + count <= sFarthestTile;
     };
     if (within(left, columns) && within(top, rows))
         return;
     const auto n = [](const qint64 v) { return std::to_string(v); };
     RuntimeThrow("Invalid tile grid of " + n(columns) + " x " + n(rows) + " tiles at tile (" +
-                 n(left) + ", " + n(top) + "): a painted surface lies within " + n(sMaxTiles) +
-                 " tiles (" + n(sMaxTiles * S) + " pixels) of its origin");
+                 n(left) + ", " + n(top) + "): a painted surface is at most " + n(sMaxTiles) +
+                 " tiles (" + n(sMaxTiles * S) + " pixels) a side, within " + n(sFarthestTile) +
+                 " tiles of its origin");
 }
 
 void AutoTilesData::sCheckPlaced(const qint64 x, const qint64 y, const QSize& size)
@@ -510,14 +529,27 @@ void AutoTilesData::sCheckPlaced(const qint64 x, const qint64 y, const QSize& si
     sCheckTiles(tileOf(x), tileOf(y), span(x, size.width()), span(y, size.height()));
 }
 
-QPoint AutoTilesData::boundedMove(const int dx, const int dy) const
+QPoint AutoTilesData::boundedMove(const QPointF& by) const
 {
     if (mColumns.isEmpty())
         return QPoint();
     const QRect pixels = pixelBoundingRect();
-    const int reach = sMaxTiles * S;
-    return {qBound(-reach - pixels.left(), dx, reach - 1 - pixels.right()),
-            qBound(-reach - pixels.top(), dy, reach - 1 - pixels.bottom())};
+    // Both bounds are whole tiles away, as the grid's edges are: the nearest whole tile to a
+    // move within them is within them.
+    const auto bounded = [](const qreal by, const int first, const int last, const int tiles) {
+        if (!std::isfinite(by))
+            return 0;
+        const int reach = sFarthestTile * S;
+        // halves round up, as the drag's pixels do
+        const int pixel = int(std::floor(qBound(-2. * reach, by, 2. * reach) + 0.5));
+        const int within = qBound(-reach - first, pixel, reach - 1 - last);
+        // a part of a tile takes one column (row) more
+        if (within % S == 0 || tiles + 1 <= sMaxTiles)
+            return within;
+        return int(std::lround(within / double(S))) * S;
+    };
+    return {bounded(by.x(), pixels.left(), pixels.right(), mColumnCount),
+            bounded(by.y(), pixels.top(), pixels.bottom(), mRowCount)};
 }
 
 void AutoTilesData::write(kWriteStream& dst) const

@@ -6,6 +6,7 @@
 
 #include <QMargins>
 #include <QPoint>
+#include <QPointF>
 #include <QRect>
 
 // The growable grid of tiles behind a painted surface. Tile (tx, ty) covers the surface
@@ -71,7 +72,8 @@ public:
 
     std::shared_ptr<Tile> getTileByIndex(int column, int row) const;
     std::shared_ptr<Tile> getTile(int tx, int ty) const;
-    // False, and nothing changes, for a tile outside the clamp.
+    // False, and nothing changes, for a tile outside the clamp or one that would take the
+    // grid past sMaxTiles a side.
     bool stretchToTile(int tx, int ty);
     std::shared_ptr<Tile> requestTile(int tx, int ty);
     // Copies into the grid's own tile, which keeps its identity.
@@ -131,22 +133,28 @@ public:
 
     void write(kWriteStream& dst) const;
     // Refuses counts that disagree with what is stored or cannot lie in the stream, and a
-    // grid past sMaxTiles, before anything is made.
+    // grid sCheckTiles refuses, before anything is made.
     void read(kReadStream& src);
 
     static constexpr int sDefaultClamp = 100;
-    // A grid from a file lies within sMaxTiles of tile (0, 0) each way, its zero tile too: a
-    // surface of the largest side drawn around pixel (0, 0), which the largest image loaded at
-    // (0, 0) and painting within the default clamp never leave.
-    static constexpr int sMaxTiles = ImageLimits::sMaxDrawnSide / 2 / Tile::sSize;
-    // Throws naming the grid when the tiles from (left, top), columns wide and rows high, lie
-    // past sMaxTiles; with no columns (left, top) is where the zero tile puts tile (0, 0).
+    // The most tiles a grid holds a side: the largest picture the program draws. Painting
+    // grows a grid no further, a move keeps to it, and a grid from a file past it is refused.
+    // What a grid costs rests on this, wherever it lies.
+    static constexpr int sMaxTiles = ImageLimits::sMaxDrawnSide / Tile::sSize;
+    // How far from tile (0, 0) any tile may lie, so that pixel coordinates, and a pivot
+    // written in pixels, keep well inside int; far beyond any surface a user moves.
+    static constexpr int sFarthestTile = 1 << 24;
+    // Throws naming the grid when the tiles from (left, top), columns wide and rows high, are
+    // more than sMaxTiles a side or lie past sFarthestTile; with no columns (left, top) is
+    // where the zero tile puts tile (0, 0).
     static void sCheckTiles(qint64 left, qint64 top, qint64 columns, qint64 rows);
     // The same for the tiles that hold a picture of that size placed at surface pixel (x, y).
     static void sCheckPlaced(qint64 x, qint64 y, const QSize& size);
-    // As much of a move by (dx, dy) as keeps the pixels within sMaxTiles of tile (0, 0); none
-    // for an empty grid, which has nothing to move.
-    QPoint boundedMove(int dx, int dy) const;
+    // As much of a move by whole pixels nearest to by as keeps the pixels within sFarthestTile
+    // of tile (0, 0), by whole tiles where a part of a tile would need a column or row past
+    // sMaxTiles; none for an empty grid, which has nothing to move, nor along a side by is not
+    // a number on.
+    QPoint boundedMove(const QPointF& by) const;
 
 private:
     template <class T, class Convert>

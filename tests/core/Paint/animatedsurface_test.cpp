@@ -653,6 +653,11 @@ TEST_F(AnimatedSurfaceTest, ZippedRecordsKeepPivotsAndEmptyAndSwappedFrames)
 TEST_F(AnimatedSurfaceTest, ZippedRecordsRefuseBadFramesPivotsAndPictures)
 {
     const QImage picture = painttest::pattern(4, 4);
+    const auto opaque = [](const int width) {
+        QImage row(width, 1, QImage::Format_ARGB32);
+        row.fill(Qt::red);
+        return row;
+    };
     const struct
     {
         const char* frames;
@@ -669,13 +674,22 @@ TEST_F(AnimatedSurfaceTest, ZippedRecordsRefuseBadFramesPivotsAndPictures)
         {nullptr, nullptr, "0  0", {{"value.png", picture}}, ""},
         {"0", "0 x", nullptr, {{"0.png", picture}}, "Invalid value x"},
         {"0", "0 0", nullptr, {}, "No 0/assets/0.png found in %1"},
+        // a frame is a whole surface: as wide as a surface holds, not more, nor on more tiles
+        {"0", "0 0", nullptr, {{"0.png", opaque(ImageLimits::sMaxSide + 1)}}, ""},
+        {"0", "64 0", nullptr, {{"0.png", opaque(ImageLimits::sMaxDrawnSide)}}, ""},
         {"0",
          "0 0",
          nullptr,
-         {{"0.png", QImage(16385, 1, QImage::Format_ARGB32)}},
-         "0.png is 16385 x 1 pixels; at most " + QString::number(ImageLimits::sMaxSide) +
+         {{"0.png", opaque(ImageLimits::sMaxDrawnSide + 1)}},
+         "0.png is 32769 x 1 pixels; at most " + QString::number(ImageLimits::sMaxDrawnSide) +
              " pixels a side and " + QString::number(ImageLimits::sMaxPixels) +
              " pixels in all can be read"},
+        {"0",
+         "32 0",
+         nullptr,
+         {{"0.png", opaque(ImageLimits::sMaxDrawnSide)}},
+         "Invalid tile grid of 513 x 1 tiles at tile (-1, 0): a painted surface is at most 512 "
+         "tiles (32768 pixels) a side, within 16777216 tiles of its origin"},
     };
     for (const auto& c : cases) {
         PaintArchive archive;

@@ -121,6 +121,37 @@ TEST(AutoTilesData, GrowsRowsThenColumnsWithinTheClamp)
         EXPECT_EQ(clamped.data.stretchToTile(c.tx, c.ty), c.inside) << c.tx << "," << c.ty;
 }
 
+// Painting grows a grid no further than a surface holds a side, whatever its clamp, and a grid
+// whose columns were all trimmed away grows again from one tile where its old rows would not fit.
+TEST(AutoTilesData, GrowthStopsAtTheTilesASurfaceHolds)
+{
+    constexpr int M = AutoTilesData::sMaxTiles;
+    Grid g;
+    g.data.setPixelClamp(QRect(-4 * M * S, -4 * M * S, 8 * M * S, 8 * M * S));
+    ASSERT_TRUE(g.data.requestTile(0, 0));
+    EXPECT_TRUE(g.data.stretchToTile(M - 1, M - 1));
+    const QRect whole(0, 0, M, M);
+    EXPECT_EQ(g.data.tileBoundingRect(), whole);
+    const struct
+    {
+        int tx, ty;
+        bool grows;
+    } cases[] = {{M, 0, false}, {0, M, false}, {-1, 0, false}, {0, -1, false}, {M - 1, 0, true}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(g.data.stretchToTile(c.tx, c.ty), c.grows) << c.tx << "," << c.ty;
+        EXPECT_EQ(g.data.tileBoundingRect(), whole) << c.tx << "," << c.ty;
+    }
+
+    Grid trimmed;
+    trimmed.data.requestTile(0, 0);
+    trimmed.data.appendRows(M - 1);
+    trimmed.data.autoCrop();
+    ASSERT_EQ(trimmed.data.columnCount(), 0);
+    ASSERT_EQ(trimmed.data.rowCount(), M);
+    EXPECT_TRUE(trimmed.data.stretchToTile(3, 4));
+    EXPECT_EQ(trimmed.data.tileBoundingRect(), QRect(3, 4, 1, 1));
+}
+
 TEST(AutoTilesData, MovesByWholeTilesOnlyRenumber)
 {
     Grid g;
@@ -219,51 +250,61 @@ TEST(AutoTilesData, RecordsRoundTripAndDamagedOnesAreRefused)
     EXPECT_THROW(readInto(bad.data, huge), std::exception);
 }
 
-// Nothing stored bounds where a grid lies, nor its rows when it has no columns: a grid is read
-// only within the largest surface drawn around pixel (0, 0), and refused before anything is
-// made otherwise.
-TEST(AutoTilesData, RecordsPastTheLargestSurfaceAreRefusedBeforeAnyTileIsMade)
+// A grid is read back when its tiles are no more than a surface holds a side, wherever it lies
+// (a surface moved far from pixel (0, 0) is its user's work); a grid of more tiles, or one so
+// far that its pixels leave int, is refused before anything is made. Nothing else stored bounds
+// where a grid lies, nor its rows when it has no columns.
+TEST(AutoTilesData, RecordsOfMoreTilesThanASurfaceHoldsAreRefusedBeforeAnyTileIsMade)
 {
     constexpr int M = AutoTilesData::sMaxTiles;
+    constexpr int F = AutoTilesData::sFarthestTile;
     const struct
     {
         const char* name;
-        bool oneTile;
+        // the columns of one row the grid holds, 0 for a grid without columns
+        int columns;
         // zero tile column and row, and the rows of a grid without columns
         int zeroColumn;
         int zeroRow;
         int rows;
         bool read;
     } cases[] = {
-        {"tile at the top left", true, M, M, 0, true},
-        {"tile at the bottom right", true, 1 - M, 1 - M, 0, true},
-        {"tile one row further down", true, 1 - M, -M, 0, false},
-        {"tile one column further left", true, M + 1, 0, 0, false},
-        {"zero tile at row 2e9", true, 0, 2000000000, 0, false},
-        {"zero tile at row -2e9", true, 0, -2000000000, 0, false},
-        {"no columns, the rows of the largest surface", false, 0, M, 2 * M, true},
-        {"no columns, one row more", false, 0, M, 2 * M + 1, false},
-        {"no columns, 3e8 rows", false, 0, 0, 300000000, false},
-        {"no columns, zero tile at column 2e9", false, 2000000000, 0, 0, false},
+        {"tile moved 20,000 pixels right", 1, -313, 0, 0, true},
+        {"tile moved 64e6 pixels up", 1, 0, 1000000, 0, true},
+        {"tile at the farthest top left", 1, F, F, 0, true},
+        {"tile at the farthest bottom right", 1, 1 - F, 1 - F, 0, true},
+        {"tile one row further down", 1, 1 - F, -F, 0, false},
+        {"tile one column further left", 1, F + 1, 0, 0, false},
+        {"zero tile at row 2e9", 1, 0, 2000000000, 0, false},
+        {"zero tile at row -2e9", 1, 0, -2000000000, 0, false},
+        {"the columns of the largest surface, far away", M, -20000, 0, 0, true},
+        {"one column more", M + 1, 0, 0, 0, false},
+        {"no columns, the rows of the largest surface", 0, 0, 20000, M, true},
+        {"no columns, one row more", 0, 0, 0, M + 1, false},
+        {"no columns, 3e8 rows", 0, 0, 0, 300000000, false},
+        {"no columns, zero tile at column 2e9", 0, 2000000000, 0, 0, false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Grid source;
-        if (c.oneTile)
+        if (c.columns > 0) {
             source.data.requestTile(0, 0);
+            source.data.appendColumns(c.columns - 1);
+        }
         QByteArray bytes = written(source.data);
         const auto put = [&bytes](int field, qint32 value) {
             memcpy(bytes.data() + 4 * field, &value, 4);
         };
         put(0, c.zeroColumn);
         put(1, c.zeroRow);
-        if (!c.oneTile)
+        if (c.columns == 0)
             put(3, c.rows);
         Grid read;
         const std::string failure = kelotest::failureOf([&] { readInto(read.data, bytes); });
         if (c.read) {
             EXPECT_EQ(failure, "");
             EXPECT_EQ(read.data.zeroTile(), QPoint(c.zeroColumn, c.zeroRow));
+            EXPECT_EQ(read.data.columnCount(), c.columns);
             continue;
         }
         EXPECT_NE(failure.find("Invalid tile grid"), std::string::npos) << failure;

@@ -1,6 +1,8 @@
 #include "app/GUI/mainwindowfixture.h"
 
-#include "Boxes/boundingbox.h"
+#include "Boxes/paintbox.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/drawableautotiledsurface.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/brushes.h"
@@ -63,10 +65,9 @@ protected:
     long megabytes = 0;
 };
 
-// A paint box whose tile grid lies, or whose frame a pivot puts, far past the largest surface
-// drawn is left out with the reason, the rest of a binary project kept; a zipped-XML project
-// that fails in part is refused whole.
-TEST_F(HostileProjects, PaintGridsPastTheLargestSurfaceAreLeftOut)
+// A paint box whose tile grid holds more tiles than a surface holds, or lies so far that its
+// pixels leave int, is left out with the reason, the rest of a binary project kept.
+TEST_F(HostileProjects, PaintGridsOfMoreTilesThanASurfaceHoldsAreLeftOut)
 {
     const struct
     {
@@ -76,21 +77,57 @@ TEST_F(HostileProjects, PaintGridsPastTheLargestSurfaceAreLeftOut)
     } cases[] = {
         {"kl-tile-grid-zero-row-2e9.kl",
          {"keyed"},
-         "Invalid tile grid of 1 x 1 tiles at tile (0, -2000000000): a painted surface lies "
-         "within 256 tiles (16384 pixels) of its origin"},
+         "Invalid tile grid of 1 x 1 tiles at tile (0, -2000000000): a painted surface is at "
+         "most 512 tiles (32768 pixels) a side, within 16777216 tiles of its origin"},
         {"kl-fuzz-oom-tile-grid-min.kl",
          {},
          "Invalid tile grid of 0 x 0 tiles at tile (-1079574528, 0)"},
         {"kl-fuzz-timeout-tile-grid-min.kl",
          {},
          "Invalid tile grid of 0 x 538312704 tiles at tile (0, 0)"},
-        {"xkl-paint-pivot-64e6.xkl", {}, "Invalid tile grid of 1 x 1 tiles at tile (0, -1000000)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         const QString told = openAndDraw(c.file);
         EXPECT_TRUE(told.contains(c.told)) << told.toStdString();
         EXPECT_EQ(boxNames(), c.kept);
+        ASSERT_TRUE(window().closeProject());
+    }
+}
+
+// Paint far from its origin, as earlier builds' move tool left it or a frame pivot puts it, and
+// a frame picture wider than other pictures a project holds, as kelo writes it for a picture and
+// a stroke beside it: each opens with its paint where it was, in seconds.
+TEST_F(HostileProjects, PaintFarFromItsOriginOrWideOpensWithItsPaint)
+{
+    const struct
+    {
+        const char* file;
+        // the pixels of the tile grid of a paint object it holds
+        QRect tiles;
+    } cases[] = {
+        {"kl-paint-moved-20000-unbounded.kl", QRect(19968, 0, 128, 64)},
+        {"xkl-paint-moved-20000-unbounded.xkl", QRect(19968, 0, 128, 64)},
+        {"xkl-paint-surface-22400px.xkl", QRect(-6016, 0, 22400, 64)},
+        {"xkl-paint-pivot-64e6.xkl", QRect(0, -64000000, 64, 64)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString told = openAndDraw(c.file);
+        EXPECT_EQ(told, "");
+        // the pixels of each paint object's tile grid, each holding paint
+        QList<QRect> grids;
+        for (const auto& scene : document().getScenes()) {
+            for (const auto box : scene->getContainedBoxes()) {
+                if (const auto paint = box->toPaintBox()) {
+                    const AutoTilesData& tiles =
+                        paint->getSurface()->getCurrentSurface()->tilesData();
+                    EXPECT_FALSE(tiles.toBitmap(QMargins()).isNull());
+                    grids << tiles.pixelBoundingRect();
+                }
+            }
+        }
+        EXPECT_TRUE(grids.contains(c.tiles));
         ASSERT_TRUE(window().closeProject());
     }
 }

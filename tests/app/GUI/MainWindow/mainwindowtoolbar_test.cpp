@@ -206,7 +206,9 @@ TEST_F(MainWindowToolBarTest, UndoingANewEmptyFrameOverAStrokeShowsTheStrokeAgai
     QWidget* const button = toolBar->widgetForAction(window().newEmptyFrameEntry());
     ASSERT_NE(button, nullptr);
     QTest::mouseClick(button, Qt::LeftButton);
-    ASSERT_EQ(surface->anim_getKeyCount(), 1);
+    // the stroke keeps the first frame, the empty one is the next, where the scene goes
+    ASSERT_EQ(surface->anim_getKeyCount(), 2);
+    ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 1);
     EXPECT_TRUE(canvasShows(view, blank)) << "the new frame is empty";
 
     QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
@@ -215,8 +217,9 @@ TEST_F(MainWindowToolBarTest, UndoingANewEmptyFrameOverAStrokeShowsTheStrokeAgai
     EXPECT_EQ(scene->getUndoRedoStack()->redoText(), "Redo New Empty Frame");
     EXPECT_TRUE(canvasShows(view, painted));
     QTest::keyClick(&window(), Qt::Key_Right);
-    ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 1);
+    ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 2);
     EXPECT_TRUE(canvasShows(view, painted));
+    QTest::keyClick(&window(), Qt::Key_Left);
     QTest::keyClick(&window(), Qt::Key_Left);
     ASSERT_EQ(scene->anim_getCurrentAbsFrame(), 0);
     EXPECT_TRUE(canvasShows(view, painted));

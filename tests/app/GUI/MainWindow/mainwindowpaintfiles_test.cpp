@@ -1,0 +1,402 @@
+#include "app/GUI/canvaswindowfixture.h"
+#include "app/GUI/commandsfixture.h"
+#include "app/GUI/mousedriver.h"
+
+#include "Animators/boxtransformanimator.h"
+#include "Boxes/paintbox.h"
+#include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/ObjectTree/boxscrollwidget.h"
+#include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/Timeline/keysview.h"
+#include "GUI/Timeline/timelinewidget.h"
+#include "Paint/animatedsurface.h"
+#include "Paint/autotilesdata.h"
+#include "Paint/drawableautotiledsurface.h"
+#include "Private/Tasks/taskscheduler.h"
+#include "canvas.h"
+#include "document.h"
+#include "modalhooks.h"
+#include "pixmapactionbutton.h"
+#include "sizesetter.h"
+#include "support/kelotest.h"
+#include "support/menuentry.h"
+#include "undoredostack.h"
+
+#include <QFileDialog>
+#include <QMenu>
+#include <QPainter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Paint objects through the window: pictures loaded with "Load From Image", strokes and moves
+// made with the mouse, the project saved with File > Save As and opened with File > Open;
+// file dialogs and the canvas menu answer as a case sets them.
+class PaintFiles : public kelotest::CommandsTest
+{
+protected:
+    void SetUp() override
+    {
+        CommandsTest::SetUp();
+        kelotest::clearShownMessages();
+        mOldFileHook = ModalHooks::sSetFileDialogHook([this](QFileDialog& dialog) {
+            if (chosen.isEmpty())
+                return int(QDialog::Rejected);
+            dialog.selectFile(chosen);
+            return int(QDialog::Accepted);
+        });
+        mOldMenuHook = ModalHooks::sSetMenuHook([this](QMenu* menu, const QPoint&) {
+            QAction* const entry = kelotest::menuEntry(menu, menuChoice);
+            if (entry)
+                entry->trigger();
+            return entry;
+        });
+    }
+    void TearDown() override
+    {
+        ModalHooks::sSetFileDialogHook(mOldFileHook);
+        ModalHooks::sSetMenuHook(mOldMenuHook);
+        CommandsTest::TearDown();
+    }
+
+    QString path(const QString& name) const { return mDir.filePath(name); }
+
+    // A paint object of the scene, holding a small picture so that a click finds it.
+    PaintBox* addPaintBox(Canvas* scene, const QPointF& at)
+    {
+        const auto box = SelfRef::sCreate<PaintBox>();
+        QImage grey(64, 64, QImage::Format_ARGB32_Premultiplied);
+        grey.fill(Qt::gray);
+        box->getSurface()->loadPixmap(grey);
+        box->moveByRel(at);
+        scene->addContained(box);
+        document().actionFinished();
+        settle();
+        return box.get();
+    }
+    // A right click on the box, "Load From Image", the picture chosen in the file dialog.
+    void loadFromImage(CanvasWindow* view, PaintBox* box, const QString& picture)
+    {
+        document().setCanvasMode(CanvasMode::boxTransform);
+        chosen = picture;
+        menuChoice = QStringList{"Load From Image"};
+        const QPoint at = kelotest::pointOn(view, box);
+        kelotest::MouseDriver mouse(view);
+        mouse.move(at);
+        mouse.click(at, Qt::RightButton);
+        chosen.clear();
+    }
+    // A picture file of that size with varied colour and coverage.
+    QString pictureFile(const int width, const int height)
+    {
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int y = 0; y < height; y++) {
+            QRgb* const line = reinterpret_cast<QRgb*>(image.scanLine(y));
+            for (int x = 0; x < width; x++)
+                line[x] = qRgba(x & 255, (x >> 8) & 255, y * 4, 60 + (x * 7 + y) % 196);
+        }
+        const QString file = path(QString("picture %1.png").arg(width));
+        EXPECT_TRUE(image.save(file));
+        return file;
+    }
+    // The widget point of a surface pixel of the box.
+    static QPoint viewPointOf(CanvasWindow* view, PaintBox* box, const QPointF& pixel)
+    {
+        return view->getViewTransform().map(box->getTotalTransform().map(pixel)).toPoint();
+    }
+    // A drag of the mouse in paint mode with the box as the one painted on.
+    void dragInPaintMode(CanvasWindow* view, PaintBox* box, const PaintMode mode,
+                         const QPoint& from, const QPoint& to)
+    {
+        document().setCanvasMode(CanvasMode::boxTransform);
+        Canvas* const scene = view->getCurrentCanvas();
+        scene->clearBoxesSelection();
+        scene->addBoxToSelection(box);
+        QTest::keyClick(&window(), Qt::Key_F5);
+        ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+        document().setPaintMode(mode);
+        kelotest::MouseDriver mouse(view);
+        mouse.move(from);
+        mouse.press(from);
+        for (int step = 1; step <= 10; step++)
+            mouse.move(from + (to - from) * step / 10);
+        mouse.release(to);
+        settle();
+        document().setCanvasMode(CanvasMode::boxTransform);
+    }
+
+    QString chosen;
+    QStringList menuChoice;
+
+private:
+    QTemporaryDir mDir;
+    ModalHooks::FileDialogHook mOldFileHook;
+    ModalHooks::MenuHook mOldMenuHook;
+};
+
+// What the surface shows within frame (surface pixels), whatever tiles hold it.
+QImage shown(const DrawableAutoTiledSurface& surface, const QRect& frame)
+{
+    QImage image(frame.size(), QImage::Format_RGBA8888_Premultiplied);
+    image.fill(Qt::transparent);
+    const AutoTilesData& tiles = surface.tilesData();
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    painter.drawImage(tiles.pixelBoundingRect().topLeft() - frame.topLeft(),
+                      tiles.toBitmap(QMargins()));
+    return image;
+}
+
+// The largest difference of a channel between two pictures of one size, and where.
+std::pair<int, QPoint> largestDifference(const QImage& a, const QImage& b)
+{
+    std::pair<int, QPoint> largest{a.size() == b.size() ? 0 : 256, QPoint()};
+    for (int y = 0; y < qMin(a.height(), b.height()); y++) {
+        const uchar* const p = a.constScanLine(y);
+        const uchar* const q = b.constScanLine(y);
+        for (int x = 0; x < 4 * qMin(a.width(), b.width()); x++) {
+            if (std::abs(p[x] - q[x]) > largest.first)
+                largest = {std::abs(p[x] - q[x]), QPoint(x / 4, y)};
+        }
+    }
+    return largest;
+}
+
+// Every way of putting pixels into a paint object taken to its limit - pictures as wide as
+// the largest a frame file took and wider, the widest a surface holds, a stroke beside a
+// picture, a move as far as earlier builds made - saves in both formats and opens again with
+// the same pixels where they were.
+TEST_F(PaintFiles, PaintAtItsLimitsSavesAndOpensAgainInBothFormats)
+{
+    constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
+    const struct
+    {
+        const char* name;
+        int width;
+        // the box's scale while the stroke or the move is made
+        qreal scale;
+        bool stroke;
+        // the drag of the move tool in scene pixels, none without a move
+        qreal move;
+        // how far right of pixel 0 the picture lies at least
+        int movedPast;
+    } cases[] = {
+        {"a picture of 16,384 px", 16384, 1, false, 0, 0},
+        {"a picture of 16,448 px", 16448, 1, false, 0, 0},
+        {"the widest picture", kWidest, 1, false, 0, 0},
+        {"a picture of 16,384 px and a stroke 3,000 px left of it", 16384, 0.05, true, 0, 0},
+        {"a picture of 16,448 px moved 20,000 px", 16448, 0.01, false, 200, 15000},
+        {"a picture moved a million pixels", 64, 1e-4, false, 100, 500000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        Canvas* const scene = newShownScene();
+        ASSERT_NE(scene, nullptr);
+        CanvasWindow* const view = shownView();
+        ASSERT_NE(view, nullptr);
+        PaintBox* box = addPaintBox(scene, {300, 300});
+        const QString picture = pictureFile(c.width, 64);
+        loadFromImage(view, box, picture);
+        ASSERT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(),
+                  QRect(0, 0, (c.width + 63) / 64 * 64, 64));
+        box->getBoxTransformAnimator()->setScale(c.scale, c.scale);
+        document().actionFinished();
+        settle();
+        if (c.stroke) {
+            dragInPaintMode(view, box, PaintMode::normal, viewPointOf(view, box, {-3000, 32}),
+                            viewPointOf(view, box, {-2000, 32}));
+        }
+        if (c.move > 0) {
+            const QPoint from = viewPointOf(view, box, {32, 32});
+            const QMatrix toView = view->getViewTransform();
+            const QPoint by = (toView.map(QPointF(c.move, 0)) - toView.map(QPointF())).toPoint();
+            dragInPaintMode(view, box, PaintMode::move, from, from + by);
+        }
+        const DrawableAutoTiledSurface& painted = *box->getSurface()->getCurrentSurface();
+        const QRect frame = painted.tilesData().pixelBoundingRect();
+        if (c.move > 0) {
+            EXPECT_GE(frame.left(), c.movedPast) << "not moved";
+        }
+        if (c.stroke) {
+            EXPECT_LT(frame.left(), -2000) << "no stroke";
+        }
+        const QImage before = shown(painted, frame);
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+
+        for (const QString name : {"paint.kl", "paint.xkl"}) {
+            SCOPED_TRACE(name.toStdString());
+            chosen = path(name);
+            window().saveFileAs();
+            ASSERT_EQ(document().getPath(), path(name));
+            ASSERT_TRUE(window().closeProject());
+            window().openFileDialog();
+            chosen.clear();
+            EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+            ASSERT_EQ(document().getScenes().count(), 1);
+            Canvas* const read = document().getScenes().first().get();
+            ASSERT_EQ(read->getContainedBoxesCount(), 1) << "the paint object is left out";
+            PaintBox* const readBox = read->getContainedBoxes().first()->toPaintBox();
+            ASSERT_NE(readBox, nullptr);
+            const auto difference = largestDifference(
+                shown(*readBox->getSurface()->getCurrentSurface(), frame), before);
+            // the zipped form keeps pixels unpremultiplied in 16 bits, a rounding apart in 8
+            EXPECT_LE(difference.first, name.endsWith(".xkl") ? 1 : 0)
+                << difference.second.x() << ", " << difference.second.y();
+        }
+        ASSERT_TRUE(window().closeProject());
+    }
+}
+
+// A picture wider than a surface holds is refused when it is chosen, with the reason; the
+// paint object keeps what it had.
+TEST_F(PaintFiles, APictureWiderThanASurfaceHoldsIsRefusedWhenChosen)
+{
+    constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    CanvasWindow* const view = shownView();
+    ASSERT_NE(view, nullptr);
+    PaintBox* const box = addPaintBox(scene, {300, 300});
+    const QRect before = box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect();
+    loadFromImage(view, box, pictureFile(kWidest + 1, 64));
+    const auto& messages = kelotest::shownMessages();
+    ASSERT_EQ(messages.count(), 1);
+    EXPECT_TRUE(messages.first().whole().contains("at most 32768 pixels a side"))
+        << messages.first().whole().toStdString();
+    EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
+}
+
+// The row of the pane showing the target, null when none does.
+BoxSingleWidget* rowOf(TimelineWidget& pane, const SingleWidgetTarget* const target)
+{
+    for (QWidget* const widget : pane.boxesList()->rowWidgets()) {
+        const auto row = static_cast<BoxSingleWidget*>(widget);
+        if (row->isVisible() && row->getTarget() == target)
+            return row;
+    }
+    return nullptr;
+}
+
+// "New Empty Frame" on a paint object painted without keys, from the toolbar's "+" on a later
+// frame or with N on the first: the drawing stays on the frames before the new one, as one
+// undo step with it; deleting the new key in the keys view shows the drawing there again, and
+// the project saved in either format opens with it.
+TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
+{
+    const struct
+    {
+        const char* name;
+        int frame;
+        bool button;
+        // where the empty frame goes, and the scene with it
+        int emptyAt;
+    } cases[] = {
+        {"the toolbar's + on frame 5", 5, true, 5},
+        {"N on the first frame", 0, false, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        Canvas* const scene = newShownScene();
+        ASSERT_NE(scene, nullptr);
+        CanvasWindow* const view = shownView();
+        TimelineWidget* const pane = shownPane();
+        ASSERT_TRUE(view && pane);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        QTest::keyClick(&window(), Qt::Key_F5);
+        ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+        document().setPaintMode(PaintMode::normal);
+        document().setBrushColor(Qt::black);
+        kelotest::MouseDriver mouse(view);
+        const QPoint start = view->rect().center() - QPoint(100, 0);
+        for (const int row : {-20, 20}) {
+            mouse.move(start + QPoint(0, row));
+            mouse.press(start + QPoint(0, row));
+            for (int step = 1; step <= 20; step++)
+                mouse.move(start + QPoint(10 * step, row + (step % 2 ? 8 : -8)));
+            mouse.release(start + QPoint(200, row));
+        }
+        settle();
+        ASSERT_EQ(scene->getContainedBoxesCount(), 1);
+        PaintBox* const box = scene->getContainedBoxes().first()->toPaintBox();
+        ASSERT_NE(box, nullptr);
+        AnimatedSurface* const surface = box->getSurface();
+        ASSERT_FALSE(surface->anim_hasKeys());
+        const QImage drawing = surface->getSurface(0)->toImage(false);
+        ASSERT_FALSE(drawing.isNull());
+
+        for (int frame = 0; frame < c.frame; frame++)
+            QTest::keyClick(&window(), Qt::Key_Right);
+        ASSERT_EQ(scene->anim_getCurrentAbsFrame(), c.frame);
+        if (c.button) {
+            QToolBar* const toolBar = window().findChild<QToolBar*>();
+            ASSERT_NE(toolBar, nullptr);
+            QWidget* const button = toolBar->widgetForAction(window().newEmptyFrameEntry());
+            ASSERT_NE(button, nullptr);
+            QTest::mouseClick(button, Qt::LeftButton);
+        } else {
+            QTest::keyClick(&window(), Qt::Key_N);
+        }
+        settle();
+        const auto frames = [surface]() {
+            QList<int> result;
+            for (const auto key : surface->anim_getKeys())
+                result << key->getRelFrame();
+            return result;
+        };
+        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+        EXPECT_EQ(scene->anim_getCurrentAbsFrame(), c.emptyAt);
+        EXPECT_TRUE(surface->getSurface(c.emptyAt)->toImage(false).isNull());
+        EXPECT_EQ(surface->getSurface(0)->toImage(false), drawing);
+        EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo New Empty Frame");
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_FALSE(surface->anim_hasKeys()) << "one undo step";
+        EXPECT_EQ(surface->getSurface(c.emptyAt)->toImage(false), drawing);
+        QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+
+        // the paint object's row opened, the new key clicked in the keys view and deleted
+        BoxSingleWidget* const boxRow = rowOf(*pane, box);
+        ASSERT_NE(boxRow, nullptr);
+        QTest::mouseClick(boxRow->contentButton(), Qt::LeftButton);
+        settle();
+        pane->setViewedFrameRange({0, 50});
+        settle();
+        BoxSingleWidget* const keysRow = rowOf(*pane, surface);
+        ASSERT_NE(keysRow, nullptr);
+        KeysView* const keys = pane->keysView();
+        const int h = kSizesUI::widget.get();
+        const QPoint onKey(qRound(h / 2 + keys->frameToX(c.emptyAt)), keysRow->y() + h / 2);
+        kelotest::MouseDriver(keys).click(onKey);
+        ASSERT_EQ(surface->anim_getSelectedKeys().count(), 1);
+        QTest::keyClick(&window(), Qt::Key_Delete);
+        ASSERT_EQ(frames(), QList<int>({0}));
+        for (const int frame : {0, c.emptyAt})
+            EXPECT_EQ(surface->getSurface(frame)->toImage(false), drawing) << frame;
+
+        for (const QString name : {"kept.kl", "kept.xkl"}) {
+            SCOPED_TRACE(name.toStdString());
+            chosen = path(name);
+            window().saveFileAs();
+            ASSERT_TRUE(window().closeProject());
+            window().openFileDialog();
+            chosen.clear();
+            ASSERT_EQ(document().getScenes().count(), 1);
+            Canvas* const read = document().getScenes().first().get();
+            ASSERT_EQ(read->getContainedBoxesCount(), 1);
+            AnimatedSurface* const readSurface =
+                read->getContainedBoxes().first()->toPaintBox()->getSurface();
+            for (const int frame : {0, c.emptyAt})
+                EXPECT_EQ(readSurface->getSurface(frame)->toImage(false), drawing) << frame;
+        }
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        ASSERT_TRUE(window().closeProject());
+    }
+}
+
+} // namespace
