@@ -158,10 +158,19 @@ kWriteStream& kWriteStream::operator<<(const QMatrix& val)
 
 kWriteStream& kWriteStream::operator<<(const QString& val)
 {
-    const quint32 count = quint32(val.size());
+    // The reader takes a leading U+FEFF or U+FFFE for a byte-order mark: a string that starts
+    // with one goes behind a mark of its own, which the reader drops, so that it comes back
+    // whole.
+    const QChar first = val.isEmpty() ? QChar() : val.at(0);
+    const bool marked = first == QChar::ByteOrderMark || first == QChar::ByteOrderSwapped;
+    const quint32 count = quint32(val.size()) + (marked ? 1 : 0);
     write(&count, sizeof(count));
-    if (count > 0)
-        write(val.utf16(), qint64(count) * 2);
+    if (marked) {
+        const ushort mark = QChar::ByteOrderMark;
+        write(&mark, sizeof(mark));
+    }
+    if (!val.isEmpty())
+        write(val.utf16(), qint64(val.size()) * 2);
     return *this;
 }
 

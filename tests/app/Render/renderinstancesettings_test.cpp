@@ -11,6 +11,9 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <functional>
+#include <limits>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -242,6 +245,126 @@ TEST_F(RenderJobTest, DamagedRecordsFailNamingTheValue)
         const std::string chain = kelotest::failureChainOf(
             [&]() { readFrom(bytes.mid(2), version, [&](kReadStream& s) { read.read(s); }); });
         EXPECT_NE(chain.find(c.failure), std::string::npos) << c.input << chain;
+    }
+}
+
+// A record read in, written, read back and written again: the two writes agree, and what
+// the second read gives is what the first gave.
+void expectSavesBackTheSame(const QByteArray& record, const int version, const std::string& name)
+{
+    RenderInstanceSettings first;
+    readFrom(record, version, [&](kReadStream& s) { first.read(s); });
+    const QByteArray once = jobRecord(first);
+    RenderInstanceSettings second;
+    readFrom(once, FileFooter::sCurrentVersion, [&](kReadStream& s) { second.read(s); });
+    EXPECT_EQ(jobRecord(second).toHex().toStdString(), once.toHex().toStdString()) << name;
+    EXPECT_EQ(second.getOutputDestination(), first.getOutputDestination()) << name;
+    EXPECT_EQ(second.getRenderError(), first.getRenderError()) << name;
+}
+
+// A fuzzed job record whose destination starts with U+FFFE lost a unit at each save.
+TEST_F(RenderJobTest, FuzzedRecordSavesBackTheSame)
+{
+    QFile file(kelotest::regressionInput("output-job-second-write-differs-177.bin"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    ASSERT_GT(bytes.size(), 2);
+    const int version = 1 + quint8(bytes.at(1)) % FileFooter::sCurrentVersion;
+    expectSavesBackTheSame(bytes.mid(2), version, "fuzzed record");
+}
+
+// Every field of a job the program writes, each at its edges, saves back as it was.
+TEST_F(RenderJobTest, EveryFieldAtItsEdgesSavesBackTheSame)
+{
+    const auto units = [](std::initializer_list<ushort> codes) {
+        QString text;
+        for (const ushort code : codes)
+            text += QChar(code);
+        return text;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const int least = std::numeric_limits<int>::min();
+    const int most = std::numeric_limits<int>::max();
+    const struct
+    {
+        const char* name;
+        std::function<void(RenderInstanceSettings&, RenderSettings&, OutputSettings&)> set;
+    } cases[] = {
+        {"default", [](auto&, auto&, auto&) {}},
+        {"destination behind a byte-order mark",
+         [&](auto& j, auto&, auto&) {
+             j.setOutputDestination(units({0xfeff, '/', 'a'}));
+         }},
+        {"destination behind a swapped mark",
+         [&](auto& j, auto&, auto&) {
+             j.setOutputDestination(units({0xfffe, 0x2f00, 'a'}));
+         }},
+        {"destination of a mark alone",
+         [&](auto& j, auto&, auto&) { j.setOutputDestination(units({0xfffe})); }},
+        {"destination of lone surrogates",
+         [&](auto& j, auto&, auto&) {
+             j.setOutputDestination(units({0xdc00, 0xd800, 0}));
+         }},
+        {"error behind a mark",
+         [&](auto& j, auto&, auto&) {
+             j.setCurrentState(RenderState::error, units({0xfeff, 0xfffe, 'x'}));
+         }},
+        {"finished", [](auto& j, auto&, auto&) { j.setCurrentState(RenderState::finished); }},
+        {"doubles at their ends",
+         [&](auto&, RenderSettings& r, auto&) {
+             r.resolution = -0.0;
+             r.baseFps = inf;
+             r.videoFps = nan;
+             r.timeStretch = std::numeric_limits<double>::denorm_min();
+         }},
+        {"integers at their ends",
+         [&](auto&, RenderSettings& r, auto&) {
+             r.timeBase = {least, 0};
+             r.videoWidth = most;
+             r.videoHeight = least;
+             r.baseWidth = -1;
+             r.baseHeight = 0;
+             r.minFrame = least;
+             r.maxFrame = most;
+         }},
+        {"every stream",
+         [](auto&, auto&, OutputSettings& o) {
+             o.outputFormat = av_guess_format("matroska", nullptr, nullptr);
+             o.videoEnabled = true;
+             o.videoCodec = avcodec_find_encoder_by_name("mpeg4");
+             o.videoPixelFormat = AVPixelFormat(AV_PIX_FMT_NB - 1);
+             o.videoBitrate = std::numeric_limits<int>::max();
+             o.audioEnabled = true;
+             o.audioCodec = avcodec_find_encoder_by_name("flac");
+             o.audioSampleFormat = AVSampleFormat(AV_SAMPLE_FMT_NB - 1);
+             o.audioChannelsLayout = std::numeric_limits<uint64_t>::max();
+             o.audioSampleRate = OutputSettings::sMaxSampleRate;
+             o.audioBitrate = std::numeric_limits<int>::min();
+         }},
+        // read back as FFmpeg's preferred encoder of the id, which writes the same id
+        {"an encoder FFmpeg does not prefer",
+         [](auto&, auto&, OutputSettings& o) {
+             o.videoCodec = avcodec_find_encoder_by_name("libopenh264");
+             if (!o.videoCodec)
+                 o.videoCodec = avcodec_find_encoder_by_name("h264_v4l2m2m");
+         }},
+        {"formats none and numbers zero",
+         [](auto&, auto&, OutputSettings& o) {
+             o.videoPixelFormat = AV_PIX_FMT_NONE;
+             o.audioSampleFormat = AV_SAMPLE_FMT_NONE;
+             o.audioChannelsLayout = 0;
+             o.audioSampleRate = 0;
+         }},
+    };
+    for (const auto& c : cases) {
+        RenderInstanceSettings job(scene);
+        RenderSettings render = job.getRenderSettings();
+        OutputSettings output;
+        c.set(job, render, output);
+        job.setRenderSettings(render);
+        job.setOutputSettings(output);
+        expectSavesBackTheSame(jobRecord(job), FileFooter::sCurrentVersion, c.name);
     }
 }
 

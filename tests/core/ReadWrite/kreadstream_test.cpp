@@ -45,10 +45,10 @@ bool contains(const std::string& text, const char* part)
 
 } // namespace
 
-TEST(kReadStream, StringsMatchTheUtf16Decoding)
+TEST(kReadStream, StringsMatchTheUtf16DecodingAndReadBackAsWritten)
 {
-    // Whatever the units (lone surrogates, byte-order marks anywhere), the
-    // stream reads a string as QString::fromUtf16 decodes its units.
+    // Whatever the units (lone surrogates, byte-order marks anywhere), the stream reads the
+    // units of a string as QString::fromUtf16 decodes them, and a string it wrote as it was.
     std::mt19937 random(7);
     const ushort specials[] = {0xfeff, 0xfffe, 0xd800, 0xdc00, 0xdbff, 0x0000, 0xffff};
     for (int i = 0; i < 500; i++) {
@@ -58,10 +58,17 @@ TEST(kReadStream, StringsMatchTheUtf16Decoding)
         }
         const QString original =
             QString::fromRawData(reinterpret_cast<const QChar*>(units.data()), units.size());
-        Reading reading(written([&](kWriteStream& s) { s << original; }));
+        Reading stored(written([&](kWriteStream& s) {
+            const quint32 count = quint32(units.size());
+            s.write(&count, sizeof(count));
+            s.write(units.data(), qint64(units.size()) * 2);
+        }));
         QString read;
-        *reading.stream >> read;
+        *stored.stream >> read;
         EXPECT_EQ(read, QString::fromUtf16(units.data(), units.size())) << i;
+        Reading reading(written([&](kWriteStream& s) { s << original; }));
+        *reading.stream >> read;
+        EXPECT_EQ(read, original) << i;
     }
 }
 

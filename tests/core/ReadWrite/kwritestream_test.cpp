@@ -88,11 +88,13 @@ std::vector<GoldenCase> goldenCases()
                    QString::fromUtf8("\xc3\xa9")),
         stringCase("surrogate pair", QString::fromUcs4(U"\U0001F600"), "02000000 3dd8 00de",
                    QString::fromUcs4(U"\U0001F600")),
-        // A leading byte-order mark is dropped on reading; a swapped one makes
-        // the reader swap the units that follow.
-        stringCase("leading BOM", units({0xfeff, 'x'}), "02000000 fffe 7800", "x"),
-        stringCase("leading swapped BOM", units({0xfffe, 0x4100}), "02000000 feff 0041", "A"),
-        stringCase("BOM alone", units({0xfeff}), "01000000 fffe", ""),
+        // The reader drops a leading byte-order mark, and swaps the units after a swapped
+        // one: a string that starts with either goes behind a mark of its own.
+        stringCase("leading BOM", units({0xfeff, 'x'}), "03000000 fffe fffe 7800",
+                   units({0xfeff, 'x'})),
+        stringCase("leading swapped BOM", units({0xfffe, 0x4100}), "03000000 fffe feff 0041",
+                   units({0xfffe, 0x4100})),
+        stringCase("BOM alone", units({0xfeff}), "02000000 fffe fffe", units({0xfeff})),
         stringCase("BOM not leading", units({'x', 0xfeff}), "02000000 7800 fffe",
                    units({'x', 0xfeff})),
         value("empty byte array", QByteArray(), "00000000"),
