@@ -7,6 +7,7 @@
 #include "boundingbox.h"
 
 #include <QDomElement>
+#include <QFileInfo>
 
 template <class Base>
 QDomElement FileSourceBox<Base>::prp_writePropertyXKL_impl(const XklExporter& exp) const
@@ -33,6 +34,20 @@ template <class Base> void FileSourceBox<Base>::readBoundingBox(kReadStream& src
 {
     Base::readBoundingBox(src);
     setSourcePathNoRename(src.readFilePath());
+}
+
+template <class Base>
+void FileSourceBox<Base>::changeSourceAction(const QString& path, const bool renamed)
+{
+    const QString old = sourcePath();
+    setSourcePathNoRename(path);
+    // a rename is a step of its own in the same set
+    if (renamed)
+        Base::rename(QFileInfo(path).completeBaseName());
+    if (old == path)
+        return;
+    Base::prp_addValueUndoRedo("Set Source File", old, path,
+                               [this](const QString& value) { setSourcePathNoRename(value); });
 }
 
 // the bases of the boxes that show files

@@ -25,6 +25,9 @@ public:
 protected:
     virtual QString sourcePath() const = 0;
     virtual void setSourcePathNoRename(const QString& path) = 0;
+    // The user's choice of another source, with the name it gives when renamed: one undo
+    // step.
+    void changeSourceAction(const QString& path, bool renamed);
 };
 
 #endif // FILESOURCEBOX_H

@@ -84,7 +84,7 @@ void ImageBox::changeSourceFile()
     const QString filter = "Image Files (" + FileExtensions::imageFilters() + " *.ora)";
     const QString chosen = kDialogs::openFile("Change Source", getFilePath(), filter);
     if (!chosen.isEmpty())
-        setFilePath(chosen);
+        changeSourceAction(chosen, true);
 }
 
 std::shared_ptr<BoxRenderData> ImageBox::createRenderData()

@@ -59,5 +59,5 @@ void ImageSequenceBox::changeSourceFile()
 {
     const QString chosen = kDialogs::openDir("Import Image Sequence", getFolderPath());
     if (!chosen.isEmpty())
-        setFolderPath(chosen);
+        changeSourceAction(chosen, false);
 }

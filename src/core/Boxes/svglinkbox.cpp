@@ -96,8 +96,12 @@ void SvgLinkBox::updateContent()
 void SvgLinkBox::changeSourceFile()
 {
     const QString chosen = kDialogs::openFile("Change Source", getFilePath(), "SVG Files (*.svg)");
-    if (!chosen.isEmpty())
-        assignPath(chosen);
+    const QString old = getFilePath();
+    if (chosen.isEmpty() || chosen == old)
+        return;
+    assignPath(chosen);
+    prp_addValueUndoRedo("Set Source File", old, chosen,
+                         [this](const QString& path) { assignPath(path); });
 }
 
 void SvgLinkBox::setupCanvasMenu(TypeMenu<Property>* const menu)

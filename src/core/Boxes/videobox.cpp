@@ -117,7 +117,7 @@ void VideoBox::changeSourceFile()
     const QString filter = "Video Files (" + FileExtensions::videoFilters() + ")";
     const QString chosen = kDialogs::openFile("Change Source", getFilePath(), filter);
     if (!chosen.isEmpty())
-        setFilePath(chosen);
+        changeSourceAction(chosen, true);
 }
 
 qsptr<kBoxOrSound> createVideoBoxForPath(const QString& path)

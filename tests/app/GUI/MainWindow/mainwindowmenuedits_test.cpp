@@ -426,3 +426,338 @@ TEST_F(MenuEdits, AStretchIsOneStepThatMarksTheProjectAndIsSaved)
 }
 
 } // namespace
+
+namespace {
+
+// what a case's project holds besides its scene: the object the entry acts on
+enum class Kind
+{
+    circle,
+    path,
+    text,
+    group,
+    layer,
+    image,
+    sequence,
+    video,
+    paint,
+    svg,
+    sound
+};
+
+// where the entry is: the menu of a right click on the object in the canvas, on its row, or
+// on the canvas beside it
+enum class Where
+{
+    canvas,
+    row,
+    besideTheObject
+};
+
+// what of the edit the project keeps
+enum class Kept
+{
+    everywhere,
+    // the scene list is no scene's step: its change marks the project but has no Undo
+    noUndo,
+    // the element of an archive does not hold it
+    binaryOnly
+};
+
+struct MenuCase
+{
+    Kind kind;
+    Where where;
+    QStringList entry;
+    // the file a file question chooses, in the media folder
+    QString chosen;
+    Kept kept = Kept::everywhere;
+};
+
+// Every entry of the box, sound and canvas menus that edits the project, with the dialogs
+// they open.
+const MenuCase kMenuCases[] = {
+    // every box's row
+    {Kind::circle, Where::row, {"Rename"}, {}},
+    {Kind::image, Where::row, {"Custom Properties"}, {}, Kept::binaryOnly},
+    {Kind::text, Where::row, {"Blend Effects"}, {}, Kept::binaryOnly},
+    {Kind::circle, Where::row, {"Visibility Range"}, {}},
+    {Kind::video, Where::row, {"Visibility Range Settings..."}, {}},
+    // the canvas menu of a box, which the row's "Actions" holds too
+    {Kind::circle, Where::canvas, {"Create Link"}, {}},
+    {Kind::image, Where::canvas, {"Center Pivot"}, {}},
+    {Kind::svg, Where::row, {"Actions", "Raster Effects", "Blur"}, {}},
+    {Kind::path, Where::canvas, {"Path Effects", "Sum"}, {}},
+    {Kind::group, Where::canvas, {"Promote to Layer"}, {}},
+    {Kind::layer, Where::canvas, {"Demote to Group"}, {}},
+    {Kind::group, Where::canvas, {"Ungroup"}, {}},
+    {Kind::layer, Where::canvas, {"Ungroup (Keep Transform)"}, {}},
+    {Kind::image, Where::canvas, {"Set Source File..."}, "blue.png"},
+    {Kind::image, Where::canvas, {"Create Paint Object"}, {}},
+    {Kind::sequence, Where::canvas, {"Set Source File..."}, "other frames"},
+    {Kind::sequence, Where::canvas, {"Frame Remapping"}, {}},
+    {Kind::sequence, Where::row, {"Actions", "Stretch..."}, {}},
+    {Kind::sequence, Where::canvas, {"Create Paint Object..."}, {}},
+    {Kind::video, Where::canvas, {"Set Source File..."}, "other clip.mp4"},
+    {Kind::video, Where::canvas, {"Stretch..."}, {}},
+    {Kind::paint, Where::canvas, {"Load From Image"}, "blue.png"},
+    {Kind::path, Where::canvas, {"Apply Transformation"}, {}},
+    {Kind::text, Where::canvas, {"Add Text Effect"}, {}},
+    {Kind::text, Where::canvas, {"Set Text..."}, {}},
+    {Kind::svg, Where::canvas, {"Set Source File..."}, "other shape.svg"},
+    // a sound's row
+    {Kind::sound, Where::row, {"Enabled"}, {}},
+    {Kind::sound, Where::row, {"Stretch..."}, {}},
+    {Kind::sound, Where::row, {"Delete"}, {}},
+    // the canvas menu beside the objects
+    {Kind::circle, Where::besideTheObject, {"Settings..."}, {}},
+    {Kind::circle, Where::besideTheObject, {"Duplicate Scene"}, {}, Kept::noUndo},
+};
+
+class MenuEntries : public MenuEdits
+{
+protected:
+    void SetUp() override
+    {
+        MenuEdits::SetUp();
+        mOldName = ModalHooks::sSetNameHook([](QString& name, QWidget*) {
+            name = "Renamed";
+            return true;
+        });
+        mOldText = ModalHooks::sSetTextEditorHook([](QString& text, const QString&, QWidget*) {
+            text = "Changed";
+            return true;
+        });
+        mOldDouble = ModalHooks::sSetDoubleHook(
+            [](QWidget*, const QString&, const QString&, double& value, double, double, int) {
+                value = 30;
+                return true;
+            });
+        mOldDialog = ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
+        makeMedia();
+    }
+    void TearDown() override
+    {
+        ModalHooks::sSetNameHook(mOldName);
+        ModalHooks::sSetTextEditorHook(mOldText);
+        ModalHooks::sSetDoubleHook(mOldDouble);
+        ModalHooks::sSetDialogHook(mOldDialog);
+        MenuEdits::TearDown();
+    }
+
+    QString media(const QString& name) const { return path("my media/" + name); }
+
+    // the case's object in the scene, drawn
+    kBoxOrSound* add(Canvas* const scene, const Kind kind)
+    {
+        const auto object = make(kind);
+        if (const auto box = object->toBoundingBox())
+            box->moveByRel(QPointF(400, 300));
+        scene->addContained(object);
+        document().actionFinished();
+        settle();
+        return object.get();
+    }
+
+    // the entry chosen in the menu a right click opens on the object in the canvas, or beside
+    // it
+    void canvasMenu(BoundingBox* const box, const bool beside, const QStringList& entry)
+    {
+        CanvasWindow* const view = shownView();
+        ASSERT_TRUE(view);
+        const QPoint at = beside ? QPoint(5, 5) : kelotest::pointOn(view, box);
+        menuPath = entry;
+        offered = false;
+        kelotest::MouseDriver mouse(view);
+        // with mouse tracking the pointer's moves come before its press
+        mouse.move(at);
+        mouse.click(at, Qt::RightButton);
+        settle();
+        ASSERT_TRUE(offered) << "no enabled entry " << entry.join(" > ").toStdString();
+    }
+
+    // the window a case's entry left up answered with its OK
+    static void answerShownDialogs()
+    {
+        for (QWidget* const widget : QApplication::topLevelWidgets()) {
+            if (!widget->isVisible())
+                continue;
+            if (const auto range = dynamic_cast<DurationRectSettingsDialog*>(widget)) {
+                range->maxFrameSpin()->setValue(30);
+                range->minFrameSpin()->setValue(2);
+                range->shiftSpin()->setValue(5);
+                range->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+            } else if (const auto scene = qobject_cast<SceneSettingsDialog*>(widget)) {
+                scene->nameEdit()->setText("Set");
+                scene->okButton()->click();
+            }
+        }
+    }
+
+private:
+    qsptr<kBoxOrSound> make(const Kind kind)
+    {
+        switch (kind) {
+        case Kind::circle:
+            return circle();
+        case Kind::path: {
+            const auto path = SelfRef::sCreate<SmartVectorPath>();
+            kPath square;
+            square.moveTo(0, 0);
+            square.lineTo(40, 0);
+            square.lineTo(40, 30);
+            square.lineTo(0, 30);
+            square.close();
+            path->loadSkPath(square);
+            path->getFillSettings()->setPaintType(PaintType::flat);
+            path->getBoxTransformAnimator()->setScale(2, 2);
+            return path;
+        }
+        case Kind::text: {
+            const auto text = SelfRef::sCreate<TextBox>();
+            text->setFontSize(60);
+            text->setCurrentValue("MW");
+            return text;
+        }
+        case Kind::group:
+        case Kind::layer: {
+            const auto group = kind == Kind::group
+                                   ? SelfRef::sCreate<ContainerBox>("Group", kBoxType::group)
+                                   : SelfRef::sCreate<ContainerBox>("Layer", kBoxType::layer);
+            group->addContained(circle());
+            return group;
+        }
+        case Kind::image:
+            return SelfRef::sCreate<ImageBox>(media("red.png"));
+        case Kind::sequence: {
+            const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
+            sequence->setFolderPath(media("frames"));
+            return sequence;
+        }
+        case Kind::video: {
+            const auto video = SelfRef::sCreate<VideoBox>();
+            video->setFilePath(media("clip.mp4"));
+            return video;
+        }
+        case Kind::paint: {
+            const auto paint = SelfRef::sCreate<PaintBox>();
+            QImage red(80, 60, QImage::Format_ARGB32_Premultiplied);
+            red.fill(Qt::red);
+            paint->getSurface()->loadPixmap(red);
+            return paint;
+        }
+        case Kind::svg: {
+            const auto svg = SelfRef::sCreate<SvgLinkBox>();
+            svg->assignPath(media("shape.svg"));
+            return svg;
+        }
+        case Kind::sound: {
+            const auto sound = SelfRef::sCreate<kIndependentSound>();
+            sound->setFilePath(media("tone.wav"));
+            return sound;
+        }
+        }
+        return nullptr;
+    }
+    static qsptr<Circle> circle()
+    {
+        const auto circle = SelfRef::sCreate<Circle>();
+        circle->setRadius(30);
+        circle->getFillSettings()->setPaintType(PaintType::flat);
+        return circle;
+    }
+    void makeMedia() const
+    {
+        QDir().mkpath(media("frames"));
+        QDir().mkpath(media("other frames"));
+        const auto picture = [](const QString& file, const QColor& color) {
+            QImage image(80, 60, QImage::Format_ARGB32);
+            image.fill(color);
+            image.save(file);
+        };
+        picture(media("red.png"), Qt::red);
+        picture(media("blue.png"), Qt::blue);
+        for (int i = 0; i < 2; i++) {
+            picture(media(QString("frames/%1.png").arg(i)), Qt::green);
+            picture(media(QString("other frames/%1.png").arg(i)), Qt::yellow);
+        }
+        for (const char* const clip : {"clip.mp4", "other clip.mp4"}) {
+            kelotest::makeClip(media(clip), {80, 60}, 24, 0.5,
+                               {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
+        }
+        for (const char* const svg : {"shape.svg", "other shape.svg"}) {
+            QFile file(media(svg));
+            file.open(QIODevice::WriteOnly);
+            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\">"
+                       "<rect width=\"80\" height=\"60\" fill=\"#ff0000\"/></svg>");
+        }
+        kelotest::makeSound(media("tone.wav"), kelotest::SoundSignal::sine, 44100, 2, 1.0);
+    }
+
+    ModalHooks::NameHook mOldName;
+    ModalHooks::TextEditorHook mOldText;
+    ModalHooks::DoubleHook mOldDouble;
+    ModalHooks::DialogHook mOldDialog;
+};
+
+// Each entry, chosen through its menu in a project just saved, and the dialog it opens
+// answered: the title shows the change, Close asks before it drops it, one Undo gives back
+// the project as it was and Redo the edit, and a fresh process opens the edit from both
+// formats.
+TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
+{
+    QMap<QString, QStringList> saved;
+    int index = 0;
+    for (const MenuCase& c : kMenuCases) {
+        const QString name = QString("case%1").arg(index++);
+        SCOPED_TRACE((name + " " + c.entry.join(" > ")).toStdString());
+        Canvas* const scene = newShownScene();
+        ASSERT_TRUE(scene);
+        scene->prp_setName("Main");
+        document().setCanvasMode(CanvasMode::boxTransform);
+        kBoxOrSound* const object = add(scene, c.kind);
+        fileCommand({"File", "Save As..."}, path(name + ".kl"));
+        ASSERT_EQ(window().windowTitle(), name + ".kl - kelo");
+        const QStringList before = describeDocument(document());
+
+        chosenFile = c.chosen.isEmpty() ? QString() : media(c.chosen);
+        number = 200;
+        if (c.where == Where::row)
+            rowMenu(object, c.entry);
+        else
+            canvasMenu(object->toBoundingBox(), c.where == Where::besideTheObject, c.entry);
+        answerShownDialogs();
+        settle();
+        const QStringList after = describeDocument(document());
+        EXPECT_NE(after, before) << "the entry changed nothing";
+        EXPECT_EQ(window().windowTitle(), name + ".kl* - kelo");
+
+        questions.clear();
+        answer = 1;
+        EXPECT_FALSE(window().closeProject());
+        EXPECT_EQ(questions, QStringList{"Save changes to document \"" + name + ".kl\"?"});
+        answer = 0;
+
+        if (c.kept != Kept::noUndo) {
+            editCommand("Undo");
+            EXPECT_EQ(describeDocument(document()), before) << "Undo";
+            editCommand("Redo");
+            EXPECT_EQ(describeDocument(document()), after) << "Redo";
+        }
+        fileCommand({"File", "Save"});
+        saved[path(name + ".kl")] = after;
+        if (c.kept != Kept::binaryOnly) {
+            fileCommand({"File", "Save As..."}, path(name + ".xkl"));
+            saved[path(name + ".xkl")] = after;
+        }
+        fileCommand({"File", "Close"});
+        ASSERT_TRUE(document().getScenes().isEmpty());
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        kelotest::clearShownMessages();
+    }
+    const auto reopened = reopenedInAFreshProcess(saved.keys());
+    for (auto it = saved.cbegin(); it != saved.cend(); ++it)
+        EXPECT_EQ(reopened.value(it.key()), it.value()) << it.key().toStdString();
+}
+
+} // namespace

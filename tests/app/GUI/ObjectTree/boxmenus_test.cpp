@@ -685,11 +685,11 @@ const QuestionCase kQuestions[] = {
     // a name is unique in the scene, and a source file is the box's own
     {Kind::circle, "Rename", Menus::row, Answered::clicked, nameOf, "Renamed", true, nullptr},
     {Kind::image, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
-     "blue.png", false, nullptr},
+     "blue.png", true, nullptr},
     {Kind::sequence, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
-     "other frames", false, nullptr},
+     "other frames", true, nullptr},
     {Kind::svg, "Set Source File...", Menus::canvasAndRow, Answered::clicked, sourceNameOf,
-     "other shape.svg", false, nullptr},
+     "other shape.svg", true, nullptr},
     // a stretch, frames to copy and a visibility range fit every box
     {Kind::sequence, "Create Paint Object...", Menus::canvasAndRow, Answered::all, paintObjectsOf,
      "1", true, nullptr},
