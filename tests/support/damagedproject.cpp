@@ -59,6 +59,20 @@ QByteArray kelotest::archiveEntry(const QString& archive, const QString& name)
     return entry.readAll();
 }
 
+QByteArray kelotest::archiveText(const QString& archive)
+{
+    QByteArray text;
+    QuaZip source(archive);
+    if (!source.open(QuaZip::mdUnzip))
+        return text;
+    for (bool more = source.goToFirstFile(); more; more = source.goToNextFile()) {
+        QuaZipFile entry(&source);
+        if (entry.open(QIODevice::ReadOnly))
+            text += entry.readAll();
+    }
+    return text;
+}
+
 namespace {
 
 // Copies the archive's entries, each through edit, which may drop it by returning false.
@@ -104,4 +118,16 @@ void kelotest::copyArchiveReplacing(const QString& from, const QString& to, cons
             data = bytes;
         return true;
     });
+}
+
+int kelotest::copyArchiveReplacingText(const QString& from, const QString& to,
+                                       const QByteArray& before, const QByteArray& after)
+{
+    int replaced = 0;
+    copyArchiveEdited(from, to, [&](const QString&, QByteArray& data) {
+        replaced += data.count(before);
+        data.replace(before, after);
+        return true;
+    });
+    return replaced;
 }

@@ -21,6 +21,8 @@ int klVersionAt(const QByteArray& bytes);
 
 // An entry of an archive; empty when it has none.
 QByteArray archiveEntry(const QString& archive, const QString& name);
+// Every entry of an archive, one after another.
+QByteArray archiveText(const QString& archive);
 // A copy of the archive without the left-out entry and with "UI/layouts.xml" replaced,
 // unless layouts is null.
 void copyArchive(const QString& from, const QString& to, const QString& leftOut,
@@ -28,6 +30,10 @@ void copyArchive(const QString& from, const QString& to, const QString& leftOut,
 // A copy of the archive with the named entry's bytes replaced.
 void copyArchiveReplacing(const QString& from, const QString& to, const QString& name,
                           const QByteArray& bytes);
+// A copy of the archive with every before in its entries replaced by after; the count of
+// places replaced.
+int copyArchiveReplacingText(const QString& from, const QString& to, const QByteArray& before,
+                             const QByteArray& after);
 
 } // namespace kelotest
 

@@ -98,7 +98,7 @@ void BoxTargetProperty::prp_readProperty_impl(kReadStream& src)
     // a document id names a box of the process that wrote it: of use only when that
     // is this one (clipboard, duplicate), never for a file
     const bool byDocumentId = gReadsFromThisProcess(src) && documentId != -1;
-    src.addReadStreamDoneTask([guard, writeId, documentId, byDocumentId](kReadStream& stream) {
+    const auto resolve = [guard, writeId, documentId, byDocumentId](kReadStream& stream) {
         if (!guard)
             return;
         BoundingBox* box = nullptr;
@@ -106,8 +106,39 @@ void BoxTargetProperty::prp_readProperty_impl(kReadStream& src)
             box = stream.getBoxByReadId(writeId);
         if (!box && byDocumentId)
             box = BoundingBox::sGetBoxByDocumentId(documentId);
-        guard->setTarget(box);
-    });
+        guard->setReadTarget(box, [&stream](const QString& what, std::exception_ptr why) {
+            stream.addLeftOut(what, why);
+        });
+    };
+    // a task added by a done task runs after all those added before
+    if (mReadAfterOthers)
+        src.addReadStreamDoneTask(
+            [resolve](kReadStream& stream) { stream.addReadStreamDoneTask(resolve); });
+    else
+        src.addReadStreamDoneTask(resolve);
+}
+
+void BoxTargetProperty::setReadTarget(
+    BoundingBox* const box, const std::function<void(const QString&, std::exception_ptr)>& leftOut)
+{
+    if (!box || acceptsTarget(box)) {
+        setTarget(box);
+        return;
+    }
+    // a file may name what the window refuses: a clip box holding its own clip, a box
+    // following one that follows it. Such a loop passes each change round it for ever.
+    const auto owner = firstBoxAbove();
+    const auto parent = getParent();
+    const QString holder = parent && parent != owner ? parent->prp_getName() : prp_getName();
+    QString what = "the target \"" + box->prp_getName() + "\" of " + holder;
+    if (owner)
+        what += " in \"" + owner->prp_getName() + "\"";
+    try {
+        RuntimeThrow("Invalid target: a box the " + holder +
+                     " cannot take, as it would lead back to the box or is of the wrong kind");
+    } catch (...) {
+        leftOut(what, std::current_exception());
+    }
 }
 
 QDomElement BoxTargetProperty::prp_writePropertyXKL_impl(const XklExporter& exp) const
@@ -124,11 +155,19 @@ void BoxTargetProperty::prp_readPropertyXKL_impl(const QDomElement& ele, const X
     if (targetId == -1)
         return;
     const QPointer<BoxTargetProperty> guard(this);
-    imp.getXklHandler().addXklImporterDoneTask(
-        [guard, targetId](const XklReadBoxesHandler& handler) {
-            if (!guard)
-                return;
-            if (const auto box = handler.getBoxByReadId(targetId))
-                guard->setTarget(box);
-        });
+    const auto resolve = [guard, targetId](XklReadBoxesHandler& handler) {
+        if (!guard)
+            return;
+        if (const auto box = handler.getBoxByReadId(targetId)) {
+            guard->setReadTarget(box, [&handler](const QString& what, std::exception_ptr why) {
+                handler.addLeftOut(what, why);
+            });
+        }
+    };
+    // a task added by a done task runs after all those added before
+    if (mReadAfterOthers)
+        imp.getXklHandler().addXklImporterDoneTask(
+            [resolve](XklReadBoxesHandler& handler) { handler.addXklImporterDoneTask(resolve); });
+    else
+        imp.getXklHandler().addXklImporterDoneTask(resolve);
 }

@@ -3,6 +3,7 @@
 
 #include "property.h"
 
+#include <exception>
 #include <functional>
 
 // A link to another box of the scene. It survives saving in both formats, is
@@ -38,6 +39,9 @@ public:
     {
         mValidator = validator;
     }
+    // A read sets this target after every other target it holds: a link copies what its
+    // target holds, targets of effects included, when it is set.
+    void setReadAfterOtherTargets() { mReadAfterOthers = true; }
 signals:
     void targetSet(BoundingBox* target);
     void setActionStarted(BoundingBox* oldTarget, BoundingBox* newTarget);
@@ -46,10 +50,15 @@ signals:
 private:
     template <class T> static bool sIsA(BoundingBox* box);
     void checkTargetStillInScene();
+    // The target a file names, once every box is read: one the user could not choose here
+    // (a loop, the wrong kind) is left out, and leftOut is called with what and why.
+    void setReadTarget(BoundingBox* box,
+                       const std::function<void(const QString&, std::exception_ptr)>& leftOut);
 
     std::function<bool(BoundingBox*)> mValidator;
     ConnContext mTargetConn;
     QPointer<BoundingBox> mTarget;
+    bool mReadAfterOthers = false;
 };
 
 template <class T> bool BoxTargetProperty::sIsA(BoundingBox* box)

@@ -264,8 +264,8 @@ Property* ComplexAnimator::ca_findPropertyWithPath(int id, const QStringList& pa
     const bool last = id == path.count() - 1;
     Property* result = nullptr;
     for (const auto& child : qAsConst(mChildren)) {
-        if (!child->SWT_isVisible())
-            continue;
+        // a row the user hid still holds its values: a binding to it must not depend on
+        // whether it is shown, only the completions offer what the tree shows
         if (child->prp_getName() == name) {
             if (last)
                 return child.get();
@@ -276,7 +276,7 @@ Property* ComplexAnimator::ca_findPropertyWithPath(int id, const QStringList& pa
                 if (result && !completions)
                     return result;
             }
-        } else if (last && completions) {
+        } else if (last && completions && child->SWT_isVisible()) {
             completions->append(child->prp_getName());
         }
     }

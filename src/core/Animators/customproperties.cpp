@@ -101,6 +101,26 @@ void CustomProperties::prp_readProperty_impl(kReadStream& src)
     SWT_setVisible(visible);
 }
 
+// The shown flag is an attribute older readers pass over; a hidden group, as every box's starts,
+// writes none, so its element stays as it was. Bindings find the group either way.
+QDomElement CustomProperties::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    auto ele = DynamicComplexAnimator::prp_writePropertyXKL_impl(exp);
+    if (!SWT_isVisible())
+        return ele;
+    // a shown group keeps its element even while empty
+    if (ele.isNull())
+        ele = exp.createElement(prp_tagNameXKL());
+    ele.setAttribute("shown", "true");
+    return ele;
+}
+
+void CustomProperties::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    DynamicComplexAnimator::prp_readPropertyXKL_impl(ele, imp);
+    SWT_setVisible(ele.attribute("shown") == "true");
+}
+
 void CustomProperties::addProperty(const qsptr<Animator>& property)
 {
     property->prp_setName(makeNameUnique(property->prp_getName(), property.get()));

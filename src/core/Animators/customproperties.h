@@ -31,6 +31,8 @@ public:
     void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void prp_writeProperty_impl(kWriteStream& dst) const override;
     void prp_readProperty_impl(kReadStream& src) override;
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
     // gives the property a name no other child bears and appends it
     void addProperty(const qsptr<Animator>& property);

@@ -15,6 +15,7 @@
 
 #include <QDomElement>
 #include <QMetaMethod>
+#include <QScopeGuard>
 
 #include <QJSEngine>
 #include <QRegularExpression>
@@ -22,6 +23,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <vector>
 
 namespace {
 
@@ -165,8 +167,23 @@ void Property::forEachOfSeveralOwners(const std::function<void(ComplexAnimator*)
     }
 }
 
+namespace {
+
+// The properties passing a range change on, innermost last: as deep as the tree and the
+// targets a change goes through, a few dozen at most.
+thread_local std::vector<const Property*> tPassingRange;
+
+} // namespace
+
 void Property::prp_emitAbsFrameRangeChanged(const iValueRange& range, const bool clip)
 {
+    // Back here while passing it on, the change went round a loop (targets that lead back,
+    // as a damaged file can make): all it reaches has had it once, and a second round would
+    // be followed by another for ever.
+    if (std::find(tPassingRange.begin(), tPassingRange.end(), this) != tPassingRange.end())
+        return;
+    tPassingRange.push_back(this);
+    const auto passed = qScopeGuard([] { tPassingRange.pop_back(); });
     prp_forEachOwner([this, &range, clip](ComplexAnimator* owner) {
         if (owner->reportsChildRange(this))
             owner->prp_afterChangedAbsRange(range, clip);

@@ -152,6 +152,19 @@ void writeThumbnail(ZipFileSaver& zip, const QImage& image)
         false);
 }
 
+// What a read that succeeded left out of the file, told once through the hooks.
+void tellLeftOut(const QList<kLeftOut>& leftOut, const QString& source,
+                 const ProjectFileHooks& hooks)
+{
+    if (leftOut.isEmpty())
+        return;
+    const QString text = gLeftOutText(source, leftOut);
+    if (hooks.partsLeftOut)
+        hooks.partsLeftOut(text, gLeftOutDetails(leftOut));
+    else
+        gPrintException(false, text, gLeftOutDetails(leftOut));
+}
+
 } // namespace
 
 void ProjectFileIO::writeKl(const Document& document, QIODevice* const device,
@@ -188,14 +201,9 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
     src.seek(start);
     readBody(document, src, hooks);
     guard.commit();
-    const auto leftOut = src.takeLeftOut();
-    if (leftOut.isEmpty())
-        return;
-    const QString text = gLeftOutText(file ? file->fileName() : QString(), leftOut);
-    if (hooks.partsLeftOut)
-        hooks.partsLeftOut(text, gLeftOutDetails(leftOut));
-    else
-        gPrintException(false, text, gLeftOutDetails(leftOut));
+    // the links between boxes, whose refused targets are told with the rest
+    src.runDoneTasks();
+    tellLeftOut(src.takeLeftOut(), file ? file->fileName() : QString(), hooks);
 }
 
 void ProjectFileIO::saveKl(const Document& document, const QString& path,
@@ -256,6 +264,7 @@ void ProjectFileIO::saveXkl(const Document& document, const QString& path,
 
 void ProjectFileIO::loadXkl(Document& document, const QString& path, const ProjectFileHooks& hooks)
 {
+    QList<kLeftOut> leftOut;
     try {
         ZipFileLoader loader;
         loader.setZipPath(path);
@@ -275,9 +284,13 @@ void ProjectFileIO::loadXkl(Document& document, const QString& path, const Proje
         // the boxes find their gradients before the read ids are reset
         SimpleTask::sProcessAll();
         guard.commit();
+        // the links between boxes, whose refused targets are told with the rest
+        handler.runDoneTasks();
+        leftOut = handler.takeLeftOut();
     } catch (...) {
         RuntimeThrow("Error while reading from file " + path);
     }
+    tellLeftOut(leftOut, path, hooks);
 }
 
 ProjectOpenGuard::ProjectOpenGuard(Document& document, const ProjectFileHooks& hooks)

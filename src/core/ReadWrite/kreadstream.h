@@ -5,6 +5,7 @@
 #include "framerange.h"
 #include "kfuturepos.h"
 #include "kreadfuturetable.h"
+#include "leftout.h"
 #include "runtimeidtowriteid.h"
 
 #include <QColor>
@@ -27,18 +28,6 @@
 class BoundingBox;
 class QIODevice;
 class SimpleBrushWrapper;
-
-// An entry a reader skipped because its record failed: what it was, and why.
-struct kLeftOut
-{
-    QString fWhat;
-    std::exception_ptr fWhy;
-};
-
-// The message about entries a read of source (a file's name, or empty) left out: the text
-// names each with its cause in the user's words, the details hold each one's whole trail.
-QString gLeftOutText(const QString& source, const QList<kLeftOut>& parts);
-QString gLeftOutDetails(const QList<kLeftOut>& parts);
 
 // Reads back what kWriteStream wrote, for data of a given format version.
 //
@@ -147,6 +136,9 @@ public:
     void addReadStreamDoneTask(const std::function<void(kReadStream&)>& task);
     // a failed read must not finish what it left half built
     void clearDoneTasks() { mDoneTasks.clear(); }
+    // Runs the done tasks now, so that what they leave out is told with the rest of the
+    // read; the stream's end runs those added later.
+    void runDoneTasks();
 
     // Fails when the reader is not where the writer was; `message` says what
     // was being read.
@@ -195,7 +187,6 @@ private:
     // Drops the buffer when the caller moved the device since our last read.
     void followDevice();
     [[noreturn]] void throwEndOfData(const qint64 size, const qint64 got) const;
-    void runDoneTasks();
     void reportLeftOut();
 
     QIODevice* const mDevice;

@@ -5,6 +5,16 @@
 
 XklReadBoxesHandler::~XklReadBoxesHandler()
 {
+    runDoneTasks();
+    mReadBoxes.clear();
+    const auto leftOut = takeLeftOut();
+    // what no reader took is told here, as a stream tells its own
+    if (!leftOut.isEmpty())
+        gPrintException(false, gLeftOutText(QString(), leftOut), gLeftOutDetails(leftOut));
+}
+
+void XklReadBoxesHandler::runDoneTasks()
+{
     // Tasks may add tasks of their own; those run too, after the earlier ones.
     for (int i = 0; i < mDoneTasks.count(); i++) {
         const DoneTask task = mDoneTasks.at(i);
@@ -17,7 +27,6 @@ XklReadBoxesHandler::~XklReadBoxesHandler()
         }
     }
     mDoneTasks.clear();
-    mReadBoxes.clear();
 }
 
 void XklReadBoxesHandler::addReadBox(const int writeId, BoundingBox* const box)

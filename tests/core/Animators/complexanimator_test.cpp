@@ -341,7 +341,8 @@ TEST(ComplexAnimator, FindByPath)
     root->ca_addChild(transform);
     root->ca_addChild(opacity);
     EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "y"}, nullptr), y.get());
-    EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "hidden"}, nullptr), nullptr);
+    // a hidden row still binds; it is only not offered
+    EXPECT_EQ(root->ca_findPropertyWithPath(0, {"transform", "hidden"}, nullptr), hidden.get());
     // from inside the transform, siblings of the ancestors are found too
     EXPECT_EQ(x->getParent()->ca_findPropertyWithPathRec(0, {"opacity"}, nullptr), opacity.get());
     QStringList completions;

@@ -320,22 +320,32 @@ TEST_F(Loops, EndAndAreReportedOnce)
     }
 }
 
-TEST_F(Loops, FromAFileEnd)
+// A target a file names that would close a loop is left out and named, as the window refuses
+// it: the loop never forms.
+TEST_F(Loops, FromAFileTheTargetClosingOneIsLeftOut)
 {
     const auto a = addBox("a", {QPointF(1, 2), 10});
     const auto b = addBox("b", {QPointF(3, 4), 20});
-    addEffect<FollowObjectEffect>(a.get())->targetProperty()->setTarget(b.get());
-    addEffect<ParentEffect>(b.get())->targetProperty()->setTarget(a.get());
+    const auto follow = addEffect<FollowObjectEffect>(a.get());
+    follow->targetProperty()->setTarget(b.get());
+    const auto parent = addEffect<ParentEffect>(b.get());
+    parent->targetProperty()->setTarget(a.get());
     const auto data = tabled::write([&](kWriteStream& dst) {
         a->writeBoundingBox(dst);
         b->writeBoundingBox(dst);
     });
     BoundingBox::sClearWriteBoxes();
+    // the written loop is the file's alone
+    follow->targetProperty()->setTarget(nullptr);
+    parent->targetProperty()->setTarget(nullptr);
     scene->removeAllContained();
     scene->newUndoRedoSet();
+    // what the written loop reported goes before the read
+    kelotest::waitUntil([]() { return !kelotest::shownMessages().isEmpty(); }, 200);
 
     const auto readA = addBox("read a");
     const auto readB = addBox("read b");
+    kelotest::clearShownMessages();
     tabled::read(data, [&](kReadStream& src) {
         readA->readBoundingBox(src);
         readB->readBoundingBox(src);
@@ -343,9 +353,13 @@ TEST_F(Loops, FromAFileEnd)
     const auto readEffect =
         readA->getTransformEffectCollection()->ca_getChildAt<FollowObjectEffect>(0);
     ASSERT_EQ(readEffect->targetProperty()->getTarget(), readB.get());
-    const QStringList texts = messagesAfterUse(readB.get());
-    ASSERT_EQ(texts.count(), 1);
-    EXPECT_TRUE(texts.first().contains("'a'") || texts.first().contains("'b'"));
+    const auto readParent = readB->getTransformEffectCollection()->ca_getChildAt<ParentEffect>(0);
+    EXPECT_EQ(readParent->targetProperty()->getTarget(), nullptr);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
+        "the target \"a\" of parent in \"b\": Invalid target"))
+        << kelotest::shownMessages().first().text.toStdString();
+    EXPECT_EQ(messagesAfterUse(readB.get()), QStringList());
 }
 
 } // namespace

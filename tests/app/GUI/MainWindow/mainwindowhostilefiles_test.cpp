@@ -1,20 +1,32 @@
 #include "app/GUI/mainwindowfixture.h"
 
+#include "Animators/boxtargetproperty.h"
+#include "BlendEffects/blendeffect.h"
+#include "BlendEffects/blendeffectcollection.h"
+#include "Boxes/containerbox.h"
 #include "Boxes/paintbox.h"
+#include "Boxes/rectanglebox.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
+#include "TransformEffects/targettransformeffect.h"
+#include "TransformEffects/transformeffectcollection.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/brushes.h"
+#include "support/damagedproject.h"
+#include "support/imagebytes.h"
 #include "support/kelotest.h"
 #include "support/regressioninputs.h"
 #include "support/resourcewatch.h"
 
 #include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
 
+#include <cstring>
+
 // Small hostile projects (tests/data/regression-inputs) opened as File > Open opens them: each
-// opens and its first frame draws, with what is damaged left out and told, or is refused with
+// opens and the frame it shows draws, with what is damaged left out and told, or is refused with
 // the reason, in a few seconds and a bounded amount of memory. On the faulty readers they took
 // minutes and gigabytes; the watch ends such a run early.
 namespace {
@@ -28,17 +40,25 @@ constexpr long kWatchMegabytes = 1500;
 class HostileProjects : public kelotest::MainWindowTest
 {
 protected:
-    // Opens the input, waits for its first frame, and says what the user was told.
+    // Opens the input, waits for the frame it shows, and says what the user was told.
     QString openAndDraw(const char* name)
+    {
+        return openAndDraw(kelotest::regressionInput(name), name);
+    }
+    QString openAndDraw(const QString& path, const char* name)
     {
         kelotest::clearShownMessages();
         const kelotest::ResourceWatch watch(kWatchSeconds, kWatchMegabytes, name);
-        window().openFile(kelotest::regressionInput(name));
+        window().openFile(path);
         if (Canvas* const scene = document().getActiveScene()) {
+            // the frame the project was saved at
+            const int shown = scene->anim_getCurrentRelFrame();
             EXPECT_TRUE(QTest::qWaitFor(
-                [scene] { return scene->getSceneFramesHandler().getContainerAtFrame(0); },
+                [scene, shown] {
+                    return scene->getSceneFramesHandler().getContainerAtFrame(shown);
+                },
                 int(kWatchSeconds * 1000)))
-                << "the first frame of " << name << " was not drawn";
+                << "the shown frame of " << name << " was not drawn";
         }
         seconds = watch.seconds();
         megabytes = watch.peakMegabytes();
@@ -49,6 +69,27 @@ protected:
         for (const auto& message : kelotest::shownMessages())
             told += message.whole() + "\n";
         return told;
+    }
+
+    // a box of the open project by name, at any depth
+    BoundingBox* boxNamed(const QString& name) const
+    {
+        for (const auto& scene : document().getScenes()) {
+            if (const auto box = boxNamedIn(scene.get(), name))
+                return box;
+        }
+        return nullptr;
+    }
+    static BoundingBox* boxNamedIn(const ContainerBox* const container, const QString& name)
+    {
+        for (const auto box : container->getContainedBoxes()) {
+            if (box->prp_getName() == name)
+                return box;
+            const auto inner = box->toContainerBox();
+            if (const auto found = inner ? boxNamedIn(inner, name) : nullptr)
+                return found;
+        }
+        return nullptr;
     }
 
     QStringList boxNames() const
@@ -144,6 +185,172 @@ TEST_F(HostileProjects, BrushedOutlinesPastTheBrushChecksBoundsAreLeftOut)
         << told.toStdString();
     EXPECT_EQ(boxNames(), QStringList());
     ASSERT_TRUE(window().closeProject());
+}
+
+// A blend effect's clip box read from a file as the layer that holds the effect's box, which
+// the window's target check refuses: a range change followed it round for ever and the open
+// crashed. The target is left out and named; the rest opens and draws.
+TEST_F(HostileProjects, ATargetLeadingBackToItsBoxIsLeftOut)
+{
+    const QString told = openAndDraw("kl-fuzz-stack-overflow-4-bytes.kl");
+    EXPECT_TRUE(told.contains("the target \"First\" of move in \"keyed\": Invalid target"))
+        << told.toStdString();
+    const auto keyed = boxNamed("keyed");
+    ASSERT_TRUE(keyed);
+    const auto effects = keyed->getBlendEffectCollection();
+    ASSERT_EQ(effects->ca_getNumberOfChildren(), 1);
+    EXPECT_EQ(effects->ca_getChildAt<BlendEffect>(0)->getClipPathProperty()->getTarget(), nullptr);
+    // the scene the target named keeps its place among the others
+    QStringList scenes;
+    for (const auto& scene : document().getScenes())
+        scenes << scene->prp_getName();
+    EXPECT_TRUE(scenes.contains("First")) << scenes.join(", ").toStdString();
+    ASSERT_TRUE(window().closeProject());
+}
+
+BoxTargetProperty* addTransformEffect(BoundingBox* const box, const TransformEffectType type)
+{
+    const auto effect = createTransformEffectForType(type).objectCast<TargetTransformEffect>();
+    box->getTransformEffectCollection()->addChild(effect);
+    return effect->targetProperty();
+}
+
+BoxTargetProperty* addClip(BoundingBox* const box)
+{
+    const auto effect = createBlendEffectForType(BlendEffectType::move);
+    box->getBlendEffectCollection()->addChild(effect);
+    return effect->getClipPathProperty();
+}
+
+std::vector<qsptr<RectangleBox>> boxesApart()
+{
+    std::vector<qsptr<RectangleBox>> boxes(1000);
+    for (auto& box : boxes)
+        box = SelfRef::sCreate<RectangleBox>();
+    return boxes;
+}
+
+// what a project file holds for a target: its write id, then its document id
+QByteArray targetRecord(BoundingBox* const box, const int writeId)
+{
+    const qint32 ids[2] = {writeId, box->getDocumentId()};
+    QByteArray bytes(sizeof(ids), 0);
+    std::memcpy(bytes.data(), ids, sizeof(ids));
+    return bytes;
+}
+
+// Targets that lead back to their box, written by hand into a saved project as a damaged file
+// may hold them, for each kind of target: the box itself, the group holding it, two boxes
+// naming each other. What the window's target check refuses is left out and named, the rest
+// kept; two boxes clipping each other, which the check takes, open and draw too.
+TEST_F(HostileProjects, TargetLoopsWrittenIntoAProjectOpen)
+{
+    const struct
+    {
+        const char* kind;
+        std::function<BoxTargetProperty*(BoundingBox*)> add;
+        // left out for the box itself, its group, each other
+        int leftOut[3];
+    } kinds[] = {
+        {"track",
+         [](BoundingBox* b) { return addTransformEffect(b, TransformEffectType::track); },
+         {1, 0, 1}},
+        {"follow object",
+         [](BoundingBox* b) { return addTransformEffect(b, TransformEffectType::followObject); },
+         {1, 0, 1}},
+        {"follow object relative",
+         [](BoundingBox* b) {
+             return addTransformEffect(b, TransformEffectType::followObjectRelative);
+         },
+         {1, 0, 1}},
+        {"parent",
+         [](BoundingBox* b) { return addTransformEffect(b, TransformEffectType::parent); },
+         {1, 0, 1}},
+        {"clip", &addClip, {1, 1, 0}},
+    };
+    const QTemporaryDir dir;
+    for (const auto& kind : kinds) {
+        SCOPED_TRACE(kind.kind);
+        // "a" and "b" in group "g" name "p" and "q" beside it
+        boxesApart();
+        Canvas* const scene = newShownScene();
+        ASSERT_TRUE(scene);
+        const auto group = SelfRef::sCreate<ContainerBox>("g", kBoxType::group);
+        scene->addContained(group);
+        QMap<QString, BoundingBox*> boxes{{"g", group.get()}};
+        for (const char* const name : {"p", "q", "a", "b"}) {
+            const auto box = SelfRef::sCreate<RectangleBox>();
+            box->prp_setName(name);
+            box->setBottomRightPos(QPointF(40, 30));
+            (QByteArray(name) < "p" ? group.get() : static_cast<ContainerBox*>(scene))
+                ->addContained(box);
+            boxes[name] = box.get();
+        }
+        kind.add(boxes["a"])->setTargetAction(boxes["p"]);
+        kind.add(boxes["b"])->setTargetAction(boxes["q"]);
+        // The ids a save gives the boxes, taken first so that the test knows them, and past
+        // those of boxes apart from the project, as their document ids are past those of the
+        // boxes made before them: no other pair of numbers in the file is taken for a target.
+        QMap<QString, int> ids;
+        const auto fixIds = [&] {
+            const auto apart = boxesApart();
+            for (const auto& box : apart)
+                box->getWriteId();
+            for (const QString name : {"g", "a", "b", "p", "q"})
+                ids[name] = boxes[name]->getWriteId();
+        };
+        fixIds();
+        window().saveFile(dir.filePath("saved.kl"), false);
+        const auto klIds = ids;
+        fixIds();
+        window().saveFile(dir.filePath("saved.xkl"), false);
+        const auto xklIds = ids;
+        QFile saved(dir.filePath("saved.kl"));
+        ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+        const QByteArray kl = saved.readAll();
+        const auto record = [&](const QString& name) {
+            return targetRecord(boxes[name], klIds[name]);
+        };
+        const auto attribute = [&](const QString& name) {
+            return "targetId=\"" + QByteArray::number(xklIds[name]) + "\"";
+        };
+
+        const QList<QPair<QString, QString>> loops[] = {
+            {{"p", "a"}}, {{"p", "g"}}, {{"p", "b"}, {"q", "a"}}};
+        const char* const loopNames[] = {"itself", "its group", "each other"};
+        QStringList files;
+        for (int i = 0; i < 3; i++) {
+            QByteArray looped = kl;
+            const QString xkl = dir.filePath(QString("%1.xkl").arg(i));
+            QString from = dir.filePath("saved.xkl");
+            for (const auto& named : loops[i]) {
+                ASSERT_EQ(looped.count(record(named.first)), 1) << loopNames[i];
+                looped.replace(record(named.first), record(named.second));
+                const QString to = xkl + (from == xkl ? ".next" : "");
+                ASSERT_EQ(kelotest::copyArchiveReplacingText(from, to, attribute(named.first),
+                                                             attribute(named.second)),
+                          1);
+                if (to != xkl)
+                    ASSERT_TRUE(QFile::remove(xkl) && QFile::rename(to, xkl));
+                from = xkl;
+            }
+            kelotest::writeFile(dir.filePath(QString("%1.kl").arg(i)), looped);
+            files << dir.filePath(QString("%1.kl").arg(i)) << xkl;
+        }
+        ASSERT_TRUE(window().closeProject());
+
+        for (int i = 0; i < files.count(); i++) {
+            const char* const loop = loopNames[i / 2];
+            SCOPED_TRACE(files.at(i).toStdString() + ": " + loop);
+            const QString told = openAndDraw(files.at(i), loop);
+            // each part left out on a line of its own
+            EXPECT_EQ(told.count("\nthe target \""), kind.leftOut[i / 2]) << told.toStdString();
+            EXPECT_EQ(told.isEmpty(), kind.leftOut[i / 2] == 0) << told.toStdString();
+            ASSERT_TRUE(document().getActiveScene());
+            EXPECT_TRUE(boxNamed("a") && boxNamed("b") && boxNamed("g"));
+            ASSERT_TRUE(window().closeProject());
+        }
+    }
 }
 
 } // namespace
