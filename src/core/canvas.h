@@ -36,6 +36,7 @@ class PaintTarget;
 class PathPivot;
 class QMenu;
 class QTabletEvent;
+class TimelineMovable;
 class SmartNodePoint;
 class ColorAnimator;
 class Document;
@@ -394,8 +395,9 @@ public:
     void schedulePivotUpdate();
     bool isPivotUpdateNeeded() const { return mPivotUpdateNeeded; }
 
-    // drags in the timeline of the visibility ranges of every selected box: the
-    // whole range, its first frame or its last frame
+    // drags in the timeline of the visibility ranges of every selected box and sound: the
+    // whole range, its first frame or its last frame; a range shared by several selected
+    // objects (a video's and its sound's) moves once
     void startDurationRectPosTransformForAllSelected();
     void finishDurationRectPosTransformForAllSelected();
     void cancelDurationRectPosTransformForAllSelected();
@@ -408,6 +410,8 @@ public:
     void finishMaxFramePosTransformForAllSelected();
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
+    // whether those drags move the movable: a selected range or one of its ends
+    bool selectedRangesHold(const TimelineMovable* movable) const;
 
     std::shared_ptr<BoxRenderData> createRenderData() override;
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
@@ -497,6 +501,8 @@ private:
     void followCurrentGroupAncestors();
     void currentGroupAncestorMoved();
     SceneFrameContainer* getSceneFrameAt(int relFrame) const;
+    // the selected boxes and sounds, one per visibility range
+    QList<kBoxOrSound*> selectedRangeHolders() const;
 
     QList<NullObject*> mNullObjects;
     // tool mode and input state
