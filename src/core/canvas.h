@@ -265,7 +265,9 @@ public:
     QList<kBoxOrSound*> getSelectedBoxesAndSounds() const;
     // each selected box's pivot to the centre of its bounds, as one undo set
     void centerPivotForSelected();
+    // also the sounds: what clears the selection or selects boxes alone leaves none picked
     void clearBoxesSelection();
+    void clearSoundsSelection();
     // empties the lists, leaving the boxes' selected flags alone
     void clearBoxesSelectionList();
     void deselectAllBoxes();
