@@ -12,6 +12,7 @@
 #include "Private/Tasks/simpletask.h"
 #include "Sound/ksound.h"
 #include "Sound/soundcomposition.h"
+#include "Timeline/durationrectangle.h"
 #include "XML/xklexporter.h"
 #include "XML/xklimporter.h"
 #include "XML/xklzipfilesaver.h"
@@ -344,75 +345,101 @@ QList<kBoxOrSound*> Canvas::getSelectedBoxesAndSounds() const
     return objects;
 }
 
+QList<kBoxOrSound*> Canvas::selectedRangeHolders() const
+{
+    // a video's sound shares the video's range: moved once per holder, it would move twice
+    QList<kBoxOrSound*> holders;
+    QList<const DurationRectangle*> ranges;
+    for (const auto object : getSelectedBoxesAndSounds()) {
+        const DurationRectangle* const range = object->getDurationRectangle();
+        if (!range || ranges.contains(range))
+            continue;
+        ranges << range;
+        holders << object;
+    }
+    return holders;
+}
+
+bool Canvas::selectedRangesHold(const TimelineMovable* const movable) const
+{
+    for (const auto object : selectedRangeHolders()) {
+        DurationRectangle* const range = object->getDurationRectangle();
+        if (movable == range || movable == &range->getMinFrame() ||
+            movable == &range->getMaxFrame())
+            return true;
+    }
+    return false;
+}
+
 void Canvas::startDurationRectPosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->startDurationRectPosTransform();
 }
 
 void Canvas::finishDurationRectPosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->finishDurationRectPosTransform();
 }
 
 void Canvas::cancelDurationRectPosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->cancelDurationRectPosTransform();
 }
 
 void Canvas::startMinFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->startMinFramePosTransform();
 }
 
 void Canvas::finishMinFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->finishMinFramePosTransform();
 }
 
 void Canvas::cancelMinFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->cancelMinFramePosTransform();
 }
 
 void Canvas::startMaxFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->startMaxFramePosTransform();
 }
 
 void Canvas::finishMaxFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->finishMaxFramePosTransform();
 }
 
 void Canvas::cancelMaxFramePosTransformForAllSelected()
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->cancelMaxFramePosTransform();
 }
 
 void Canvas::moveDurationRectForAllSelected(int by)
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->moveDurationRect(by);
 }
 
 void Canvas::moveMinFrameForAllSelected(int by)
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->moveMinFrame(by);
 }
 
 void Canvas::moveMaxFrameForAllSelected(int by)
 {
-    for (const auto object : getSelectedBoxesAndSounds())
+    for (const auto object : selectedRangeHolders())
         object->moveMaxFrame(by);
 }
 

@@ -36,6 +36,7 @@ class PaintTarget;
 class PathPivot;
 class QMenu;
 class QTabletEvent;
+class TimelineMovable;
 class SmartNodePoint;
 class ColorAnimator;
 class Document;
@@ -264,7 +265,9 @@ public:
     QList<kBoxOrSound*> getSelectedBoxesAndSounds() const;
     // each selected box's pivot to the centre of its bounds, as one undo set
     void centerPivotForSelected();
+    // also the sounds: what clears the selection or selects boxes alone leaves none picked
     void clearBoxesSelection();
+    void clearSoundsSelection();
     // empties the lists, leaving the boxes' selected flags alone
     void clearBoxesSelectionList();
     void deselectAllBoxes();
@@ -394,8 +397,9 @@ public:
     void schedulePivotUpdate();
     bool isPivotUpdateNeeded() const { return mPivotUpdateNeeded; }
 
-    // drags in the timeline of the visibility ranges of every selected box: the
-    // whole range, its first frame or its last frame
+    // drags in the timeline of the visibility ranges of every selected box and sound: the
+    // whole range, its first frame or its last frame; a range shared by several selected
+    // objects (a video's and its sound's) moves once
     void startDurationRectPosTransformForAllSelected();
     void finishDurationRectPosTransformForAllSelected();
     void cancelDurationRectPosTransformForAllSelected();
@@ -408,6 +412,8 @@ public:
     void finishMaxFramePosTransformForAllSelected();
     void cancelMaxFramePosTransformForAllSelected();
     void moveMaxFrameForAllSelected(int by);
+    // whether those drags move the movable: a selected range or one of its ends
+    bool selectedRangesHold(const TimelineMovable* movable) const;
 
     std::shared_ptr<BoxRenderData> createRenderData() override;
     void setupRenderData(qreal relFrame, const QMatrix& parentTransform, BoxRenderData* data,
@@ -497,6 +503,8 @@ private:
     void followCurrentGroupAncestors();
     void currentGroupAncestorMoved();
     SceneFrameContainer* getSceneFrameAt(int relFrame) const;
+    // the selected boxes and sounds, one per visibility range
+    QList<kBoxOrSound*> selectedRangeHolders() const;
 
     QList<NullObject*> mNullObjects;
     // tool mode and input state

@@ -155,6 +155,7 @@ void Canvas::selectAllBoxesAction()
 void Canvas::deselectAllBoxesAction()
 {
     mCurrentContainer->deselectAllBoxesFromBoxesGroup();
+    clearSoundsSelection();
 }
 
 void Canvas::selectAllPointsAction()

@@ -45,6 +45,19 @@ void Canvas::clearBoxesSelection()
     clearBoxesSelectionList();
     schedulePivotUpdate();
     setCurrentBox(nullptr);
+    clearSoundsSelection();
+}
+
+void Canvas::clearSoundsSelection()
+{
+    // a sound is selected among the properties; the other properties stay
+    const auto props = mSelectedProps;
+    for (const auto prop : props) {
+        if (!prop->tokSound())
+            continue;
+        removeFromSelectedProps(prop);
+        prop->prp_setSelected(false);
+    }
 }
 
 void Canvas::clearBoxesSelectionList()
@@ -65,6 +78,7 @@ void Canvas::deselectAllBoxes()
         for (const auto box : boxes)
             removeBoxFromSelection(box);
     });
+    clearSoundsSelection();
 }
 
 void Canvas::announceBoxSelection()

@@ -44,27 +44,27 @@ RangeDrag::RangeDrag(Canvas& scene, TimelineMovable& pressed)
 void RangeDrag::start()
 {
     (mScene.*mSteps.start)();
-    if (!mPressed.isSelected())
+    if (!mScene.selectedRangesHold(&mPressed))
         mPressed.startPosTransform();
 }
 
 void RangeDrag::moveBy(const int frames)
 {
     (mScene.*mSteps.moveBy)(frames);
-    if (!mPressed.isSelected())
+    if (!mScene.selectedRangesHold(&mPressed))
         mPressed.changeFramePosBy(frames);
 }
 
 void RangeDrag::finish()
 {
     (mScene.*mSteps.finish)();
-    if (!mPressed.isSelected())
+    if (!mScene.selectedRangesHold(&mPressed))
         mPressed.finishPosTransform();
 }
 
 void RangeDrag::cancel()
 {
     (mScene.*mSteps.cancel)();
-    if (!mPressed.isSelected())
+    if (!mScene.selectedRangesHold(&mPressed))
         mPressed.cancelPosTransform();
 }

@@ -7,7 +7,8 @@ class Canvas;
 class TimelineMovable;
 
 // A drag of a range's start, end or whole along the frame axis: the scene's selected ranges
-// follow the pressed one, which moves on its own when it is not among them. Made for each
+// follow the pressed one, which moves on its own when it is not among them. A range moves
+// once, whichever of the objects that share it are selected. Made for each
 // step; the scene and the range outlive it. GUI thread.
 class RangeDrag
 {

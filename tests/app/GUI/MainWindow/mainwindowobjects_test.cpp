@@ -1,18 +1,25 @@
 #include "Animators/paintsettingsanimator.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/rectanglebox.h"
+#include "FileCacheHandlers/fileshandler.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/ObjectTree/boxscrollwidget.h"
+#include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/Timeline/timelinewidget.h"
 #include "MovablePoints/pathpivot.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Sound/kindependentsound.h"
 #include "app/GUI/canvaswindowfixture.h"
 #include "app/GUI/commandsfixture.h"
 #include "app/GUI/mousedriver.h"
 #include "canvas.h"
 #include "document.h"
 #include "support/kelotest.h"
+#include "support/soundfiles.h"
 
 #include <QAction>
 #include <QImage>
+#include <QLayout>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -30,6 +37,38 @@ protected:
         TaskScheduler::sInstance->waitTillFinished();
         settle();
         return view->grabFramebuffer();
+    }
+    // a rectangle filled flat cyan over the scene's rectangle at
+    static RectangleBox* addRectangle(Canvas* const scene, const QRectF& at)
+    {
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        box->setTopLeftPos(at.topLeft());
+        box->setBottomRightPos(at.bottomRight());
+        box->getFillSettings()->setPaintType(PaintType::flat);
+        box->getFillSettings()->setCurrentColor(Qt::darkCyan);
+        scene->addContained(box);
+        return box.get();
+    }
+    // the object list's row showing the target, null when none does
+    BoxSingleWidget* rowOf(const SingleWidgetTarget* const target) const
+    {
+        TimelineWidget* const pane = shownPane();
+        if (!pane)
+            return nullptr;
+        for (QWidget* const widget : pane->boxesList()->rowWidgets()) {
+            const auto row = static_cast<BoxSingleWidget*>(widget);
+            if (row->isVisible() && row->getTarget() == target) {
+                row->layout()->activate();
+                return row;
+            }
+        }
+        return nullptr;
+    }
+    static void clickName(BoxSingleWidget* const row,
+                          const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        kelotest::MouseDriver(row).click(row->nameArea()->geometry().center(), Qt::LeftButton,
+                                         modifiers);
     }
 };
 
@@ -72,15 +111,8 @@ TEST_F(MainWindowObjectsTest, AnUngroupLeavesNoPivotMarkWhereTheGroupWas)
         ASSERT_NE(view, nullptr);
         ASSERT_EQ(view->getCurrentCanvas(), scene);
         QList<RectangleBox*> boxes;
-        for (const QRectF& at : {QRectF(200, 300, 300, 300), QRectF(1000, 300, 300, 300)}) {
-            const auto box = SelfRef::sCreate<RectangleBox>();
-            box->setTopLeftPos(at.topLeft());
-            box->setBottomRightPos(at.bottomRight());
-            box->getFillSettings()->setPaintType(PaintType::flat);
-            box->getFillSettings()->setCurrentColor(Qt::darkCyan);
-            scene->addContained(box);
-            boxes << box.get();
-        }
+        for (const QRectF& at : {QRectF(200, 300, 300, 300), QRectF(1000, 300, 300, 300)})
+            boxes << addRectangle(scene, at);
         document().actionFinished();
         kelotest::MouseDriver mouse(view);
         const QPoint left = kelotest::pointOn(view, boxes.at(0));
@@ -113,6 +145,80 @@ TEST_F(MainWindowObjectsTest, AnUngroupLeavesNoPivotMarkWhereTheGroupWas)
         document().clear();
         document().actionFinished();
         settle();
+    }
+}
+
+// A sound picked by a click on its row leaves the selection as the boxes do: a click on
+// empty canvas, Edit > Clear Selection, Alt+A and a click that picks a box alone leave no
+// sound picked, so that range drags and the canvas menu no longer act on it; a Shift click
+// on its row takes it out alone.
+TEST_F(MainWindowObjectsTest, ASoundPickedOnItsRowLeavesTheSelectionWithTheBoxes)
+{
+    const QString tone = kelotest::homeDir() + "/tone.wav";
+    kelotest::makeSound(tone, kelotest::SoundSignal::sine, 44100, 2, 1.5);
+    CanvasWindow* view = nullptr;
+    RectangleBox* picked = nullptr;
+    RectangleBox* other = nullptr;
+    kIndependentSound* sound = nullptr;
+    struct Case
+    {
+        const char* what;
+        std::function<void()> act;
+        // what stays selected
+        std::function<QList<kBoxOrSound*>()> left;
+    };
+    const Case cases[] = {
+        {"a click on empty canvas",
+         [&] { kelotest::MouseDriver(view).click(QPoint(view->width() - 10, 10)); },
+         [] { return QList<kBoxOrSound*>{}; }},
+        {"Edit > Clear Selection",
+         [&] {
+             menuEntry({"Edit", "Clear Selection"})->trigger();
+         },
+         [] { return QList<kBoxOrSound*>{}; }},
+        {"Alt+A", [&] { QTest::keyClick(&window(), Qt::Key_A, Qt::AltModifier); },
+         [] { return QList<kBoxOrSound*>{}; }},
+        {"a click on another box",
+         [&] { kelotest::MouseDriver(view).click(kelotest::pointOn(view, other)); },
+         [&] { return QList<kBoxOrSound*>{other}; }},
+        {"a click on the picked box",
+         [&] { kelotest::MouseDriver(view).click(kelotest::pointOn(view, picked)); },
+         [&] { return QList<kBoxOrSound*>{picked}; }},
+        {"a click on another box's row", [&] { clickName(rowOf(other)); },
+         [&] { return QList<kBoxOrSound*>{other}; }},
+        {"a Shift click on the sound's row", [&] { clickName(rowOf(sound), Qt::ShiftModifier); },
+         [&] { return QList<kBoxOrSound*>{picked}; }},
+    };
+    document().setCanvasMode(CanvasMode::boxTransform);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Canvas* const scene = newShownScene();
+        ASSERT_NE(scene, nullptr);
+        view = shownView();
+        ASSERT_NE(view, nullptr);
+        picked = addRectangle(scene, QRectF(200, 300, 300, 300));
+        other = addRectangle(scene, QRectF(1000, 300, 300, 300));
+        const auto made = SelfRef::sCreate<kIndependentSound>();
+        made->setFilePath(tone);
+        scene->addContained(made);
+        sound = made.get();
+        document().actionFinished();
+        settle();
+        ASSERT_NE(rowOf(sound), nullptr);
+
+        kelotest::MouseDriver(view).click(kelotest::pointOn(view, picked));
+        clickName(rowOf(sound));
+        ASSERT_TRUE(sound->isSelected());
+        ASSERT_EQ(scene->getSelectedBoxesAndSounds(), (QList<kBoxOrSound*>{picked, sound}));
+
+        c.act();
+        settle();
+        EXPECT_FALSE(sound->isSelected());
+        EXPECT_EQ(scene->getSelectedBoxesAndSounds(), c.left());
+        document().clear();
+        document().actionFinished();
+        settle();
+        FilesHandler::sInstance->clear();
     }
 }
 

@@ -5,9 +5,12 @@
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
 #include "Boxes/paintbox.h"
+#include "Boxes/videobox.h"
+#include "FileCacheHandlers/fileshandler.h"
 #include "GUI/Timeline/keysview.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
+#include "Sound/kvideosound.h"
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
@@ -15,6 +18,8 @@
 #include "modalhooks.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
+#include "support/kelotest.h"
+#include "support/videoclips.h"
 #include "undoredostack.h"
 
 #include <QKeyEvent>
@@ -590,6 +595,109 @@ TEST_F(KeysViewTest, WithoutAnAxisInputIsIgnoredAndOnlyTheBackgroundShows)
         for (const QPoint p : {QPoint(5, 5), QPoint(w / 2, row->y() + h / 2), QPoint(w - 5, 200)})
             EXPECT_EQ(image.pixelColor(p), QColor(60, 60, 60));
         view->clearKeySelection();
+    }
+}
+
+// A video with sound beside a keys view of the frames 0 to 50 at 10 px a frame, expanded so
+// that its sound's row shows too: the sound's row shows the video's own range.
+class VideoRangeDragTest : public BoxListTest
+{
+protected:
+    void SetUp() override
+    {
+        BoxListTest::SetUp();
+        files = std::make_unique<FilesHandler>();
+        const QString clip = kelotest::homeDir() + "/talking clip.mp4";
+        kelotest::runFfmpeg({"-v", "error", "-f", "lavfi", "-i",
+                             "testsrc2=size=64x48:rate=24:duration=2", "-f", "lavfi", "-i",
+                             "sine=sample_rate=8000:duration=2", "-c:v", "mpeg4", "-c:a", "aac",
+                             "-y", clip});
+        scene->setFps(24);
+        const auto made = SelfRef::sCreate<VideoBox>();
+        made->setFilePath(clip);
+        scene->addContained(made);
+        video = made.get();
+        settle();
+        expand(video);
+        view = std::make_unique<KeysView>(document(), list);
+        view->setCurrentScene(scene);
+        showExposed(view.get(), {2 * h + 51 * 10, 300});
+        view->setFramesRange({0, 50});
+    }
+    void TearDown() override
+    {
+        view.reset();
+        // the video lets go of its file before the registry goes
+        scene->removeAllContained();
+        settle();
+        files.reset();
+        BoxListTest::TearDown();
+    }
+
+    const int h = 20;
+    std::unique_ptr<FilesHandler> files;
+    VideoBox* video = nullptr;
+    std::unique_ptr<KeysView> view;
+};
+
+// The video and its sound picked together, as a click and a Shift click on their rows pick
+// them: a drag of their range's middle, start or end, on either row, moves it by the frames
+// dragged, not once for each of the two, and one Undo puts it back.
+TEST_F(VideoRangeDragTest, ARangeSharedByAVideoAndItsSoundMovesOnceAndUndoesInOneStep)
+{
+    kVideoSound* const sound = video->getSound();
+    ASSERT_TRUE(sound->SWT_isVisible());
+    DurationRectangle* const range = video->getDurationRectangle();
+    ASSERT_EQ(sound->getDurationRectangle(), range);
+    const iValueRange before = range->getAbsFrameRange();
+    ASSERT_GE(before.max - before.min, 30);
+    BoxSingleWidget* const videoRow = rowFor(video);
+    BoxSingleWidget* const soundRow = rowFor(sound);
+    ASSERT_NE(videoRow, nullptr);
+    ASSERT_NE(soundRow, nullptr);
+    MouseDriver(videoRow).click(nameCenter(videoRow));
+    MouseDriver(soundRow).click(nameCenter(soundRow), Qt::LeftButton, Qt::ShiftModifier);
+    ASSERT_TRUE(video->isSelected());
+    ASSERT_TRUE(sound->isSelected());
+
+    const qreal middle = (before.min + before.max + 1) / 2.;
+    struct Case
+    {
+        const char* what;
+        qreal frame;
+        int frames;
+        bool onSoundRow;
+        iValueRange after;
+    };
+    const Case cases[] = {
+        {"the middle", middle, 10, false, {before.min + 10, before.max + 10}},
+        {"the middle on the sound's row", middle, 10, true, {before.min + 10, before.max + 10}},
+        {"the start", qreal(before.min), 10, false, {before.min + 10, before.max}},
+        {"the start on the sound's row",
+         qreal(before.min),
+         10,
+         true,
+         {before.min + 10, before.max}},
+        {"the end", before.max + 1., -10, false, {before.min, before.max - 10}},
+        {"the end on the sound's row", before.max + 1., -10, true, {before.min, before.max - 10}},
+    };
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int sets = stack->undoSetCount();
+        BoxSingleWidget* const row = c.onSoundRow ? soundRow : videoRow;
+        const QPoint from(qRound(h / 2 + c.frame * 10), row->y() + h / 2);
+        const QPoint to = from + QPoint(c.frames * 10, 0);
+        MouseDriver mouse(view.get());
+        mouse.press(from);
+        mouse.move(to);
+        mouse.release(to);
+        EXPECT_EQ(range->getAbsFrameRange(), c.after);
+        EXPECT_EQ(stack->undoSetCount(), sets + 1);
+        EXPECT_TRUE(video->isSelected());
+        EXPECT_TRUE(sound->isSelected());
+        scene->undo();
+        EXPECT_EQ(range->getAbsFrameRange(), before);
     }
 }
 
