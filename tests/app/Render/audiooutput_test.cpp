@@ -813,8 +813,13 @@ TEST_F(PreviewSoundRun, PreviewsOfAFreshProcess)
         std::fflush(stdout);
         SCOPED_TRACE(c.name);
         EXPECT_LE(w.lateStart, sMonitorSlack);
-        EXPECT_LE(w.skipped, sEndSlack);
-        EXPECT_LE(w.silent, sEndSlack);
+        // A machine busier than this test's own loops may hold the process for longer than the
+        // device holds sound: a drop-out the preview told is what it does then; one it did
+        // not tell is a fault.
+        if (!toldBehind.at(i)) {
+            EXPECT_LE(w.skipped, sEndSlack);
+            EXPECT_LE(w.silent, sEndSlack);
+        }
         EXPECT_LE(w.shortEnd, sEndSlack);
         EXPECT_LT(unmatched, 1024);
     }

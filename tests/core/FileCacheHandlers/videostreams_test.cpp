@@ -2,11 +2,13 @@
 #include "FileCacheHandlers/fileshandler.h"
 #include "FileCacheHandlers/videofilehandler.h"
 #include "FileCacheHandlers/videoframeloader.h"
+#include "core/Private/Tasks/tasktestutils.h"
 #include "core/signalcounter.h"
 #include "support/regressioninputs.h"
 #include "videotestsupport.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <random>
 #include <set>
@@ -153,7 +155,9 @@ TEST_F(VideoPlayback, JumpAfterPlaybackStillReadsTheRightFrames)
 }
 
 // Reading ahead ends when the box or the file goes: nothing is left running or holding
-// the input, and nothing read lands after the file was reloaded.
+// the input, and nothing read lands after the file was reloaded. The disk thread is held
+// meanwhile, as other reading holds it, so that what is read ahead still waits when the box
+// or the file goes.
 TEST_F(VideoPlayback, ReadingAheadStopsWhenTheBoxOrTheFileGoes)
 {
     const struct
@@ -165,15 +169,23 @@ TEST_F(VideoPlayback, ReadingAheadStopsWhenTheBoxOrTheFileGoes)
         data->clearCache();
         frames = SelfRef::sCreate<VideoFrameHandler>(data);
         const std::weak_ptr<VideoStreamsData> input = frames->getStreams();
-        ASSERT_FALSE(load(0).isNull());
-        ASSERT_FALSE(load(1).isNull());
-        EXPECT_GT(data->loaderCount(), 0) << c.what << ": reading ahead";
+        ASSERT_FALSE(load(0).isNull()) << c.what;
+        // the task keeps its gate; a failing check leaves no thread waiting on it
+        const auto gate = std::make_shared<taskstest::Gate>();
+        const auto release = qScopeGuard([gate]() { gate->open(); });
+        const auto hold = StdSelfRef::sCreate<taskstest::HddTask>([gate]() { gate->pass(); });
+        hold->queTask();
+        ASSERT_TRUE(kelotest::waitUntil([&]() { return hold->processed() > 0; })) << c.what;
+        // frame 1 asked for, and those after it read ahead
+        ASSERT_TRUE(frames->scheduleFrameLoad(1)) << c.what;
+        EXPECT_EQ(data->loaderCount(), 1 + VideoFrameHandler::sAheadFrames) << c.what;
         const int cachedBefore = data->getCacheHandler().count();
         if (c.boxGoes)
             frames.reset();
         else
             data->clearCache();
         EXPECT_EQ(data->loaderCount(), 0) << c.what;
+        gate->open();
         ASSERT_TRUE(waitIdle()) << c.what;
         EXPECT_EQ(data->getCacheHandler().count(), c.boxGoes ? cachedBefore : 0) << c.what;
         if (c.boxGoes) {
