@@ -474,8 +474,8 @@ struct MenuCase
     Kept kept = Kept::everywhere;
 };
 
-// Every entry of the box, sound and canvas menus that edits the project, with the dialogs
-// they open.
+// The entries of the box, sound and canvas menus that edit what a project keeps, with the
+// dialogs they open.
 const MenuCase kMenuCases[] = {
     // every box's row
     {Kind::circle, Where::row, {"Rename"}, {}},
