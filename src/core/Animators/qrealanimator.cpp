@@ -1,5 +1,6 @@
 #include "qrealanimator.h"
 
+#include "Boxes/internallinkboxbase.h"
 #include "Expressions/expression.h"
 #include "Private/Tasks/simpletask.h"
 #include "ReadWrite/kreadstream.h"
@@ -692,6 +693,17 @@ void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& 
         setExpression(nullptr);
     mUnbuiltExpression =
         std::make_unique<ExpressionTexts>(ExpressionTexts{bindings, definitions, script});
+    scheduleExpressionBuild();
+}
+
+void QrealAnimator::buildWaitingExpression()
+{
+    if (mUnbuiltExpression && mUnbuiltExpression->fWaitsForLink)
+        scheduleExpressionBuild();
+}
+
+void QrealAnimator::scheduleExpressionBuild()
+{
     // built once the whole tree is read, so that binding paths resolve
     const auto texts = mUnbuiltExpression.get();
     SimpleTask::sScheduleContexted(this, [this, texts]() {
@@ -702,7 +714,11 @@ void QrealAnimator::readExpressionTexts(const QString& bindings, const QString& 
             setExpression(Expression::sCreate(texts->fBindings, texts->fDefinitions, texts->fScript,
                                               this, Expression::sQrealAnimatorTester));
         } catch (...) {
-            RuntimeThrow("Could not build the expression of " + prp_getName());
+            // a link's copy binds through the box the link shows, which a read sets after
+            // the boxes: it waits for one
+            texts->fWaitsForLink = gInLinkShowingNothing(this);
+            if (!texts->fWaitsForLink)
+                RuntimeThrow("Could not build the expression of " + prp_getName());
         }
     });
 }

@@ -123,6 +123,8 @@ public:
     QString getExpressionDefinitionsString() const;
     QString getExpressionScriptString() const;
     bool hasUnbuiltExpressionTexts() const { return mUnbuiltExpression != nullptr; }
+    // builds texts that waited for their link to show a box, now that it shows one
+    void buildWaitingExpression();
 
     void setExpression(const QSharedPointer<Expression>& expression);
     void setExpressionAction(const QSharedPointer<Expression>& expression);
@@ -148,6 +150,7 @@ private:
     void readExpressionTexts(const QString& bindings, const QString& definitions,
                              const QString& script);
     void writeExpressionTexts(kWriteStream& dst) const;
+    void scheduleExpressionBuild();
     QVector<QPointF> sampleExpression(const iValueRange& relRange, int sampleInc) const;
     void fitExpressionSamples(const iValueRange& relRange, QVector<QPointF> points, bool action,
                               qreal accuracy);
@@ -157,6 +160,8 @@ private:
         QString fBindings;
         QString fDefinitions;
         QString fScript;
+        // a link's copy resolves through the box the link shows: it waits for one
+        bool fWaitsForLink = false;
     };
 
     // read at every value read: first, beside the frame the animator keeps

@@ -2,14 +2,18 @@
 
 #include "Animators/boxtargetproperty.h"
 #include "Animators/boxtransformanimator.h"
+#include "Animators/qrealanimator.h"
 #include "Private/Tasks/simpletask.h"
 #include "Sound/ksoundlink.h"
 #include "Sound/kvideosound.h"
 #include "exceptions.h"
+#include "internallinkgroupbox.h"
 #include "namefixer.h"
 #include "videobox.h"
 
 #include <QSet>
+
+#include <typeinfo>
 
 static bool linkLeadsTo(BoundingBox* const from, const BoundingBox* const box,
                         QSet<const BoundingBox*>& walked)
@@ -67,6 +71,58 @@ void gReportLinkLoop(const QString& linkName)
     });
 }
 
+// the links that show a box of the project, whose properties copy that box's
+static BoundingBox* sProjectLink(BoundingBox* const box)
+{
+    if (dynamic_cast<InternalLinkBox*>(box) || dynamic_cast<InternalLinkGroupBox*>(box))
+        return box;
+    return nullptr;
+}
+
+Property* gLinkCounterpart(const Property* const property)
+{
+    BoundingBox* const link = sProjectLink(property->firstBoxAbove());
+    if (!link)
+        return nullptr;
+    Property* found = gFinalLinkTarget(link);
+    if (!found)
+        return nullptr;
+    // names, not places: a link holds its target property among the box's own
+    QStringList path;
+    for (const Property* step = property; step != link; step = step->getParent())
+        path.prepend(step->prp_getName());
+    for (const QString& name : qAsConst(path)) {
+        const auto complex = found->toComplexAnimator();
+        if (!complex)
+            return nullptr;
+        Property* child = nullptr;
+        for (const auto& candidate : complex->ca_getChildren()) {
+            if (candidate->prp_getName() == name) {
+                child = candidate.get();
+                break;
+            }
+        }
+        if (!child)
+            return nullptr;
+        found = child;
+    }
+    return typeid(*found) == typeid(*property) ? found : nullptr;
+}
+
+bool gInLinkShowingNothing(const Property* const property)
+{
+    BoundingBox* const link = sProjectLink(property->firstBoxAbove());
+    return link && !gFinalLinkTarget(link);
+}
+
+void gBuildWaitingExpressions(BoundingBox* const link)
+{
+    link->ca_execOnDescendants([](Property* const property) {
+        if (const auto number = qobject_cast<QrealAnimator*>(property))
+            number->buildWaitingExpression();
+    });
+}
+
 bool gNamedAfterTarget(const QString& name)
 {
     static const QString sWord = "Link";
@@ -90,6 +146,7 @@ InternalLinkBox::InternalLinkBox(BoundingBox* const target, const bool innerLink
 {
     // any box, as long as showing it here would not draw the link inside itself
     mBoxTarget->setValidator([this](BoundingBox* box) { return !gLinkLeadsTo(box, this); });
+    mBoxTarget->setReadAfterOtherTargets();
     ca_prependChild(getBoxTransformAnimator(), mBoxTarget);
     connect(mBoxTarget.get(), &BoxTargetProperty::targetSet, this, &InternalLinkBox::setLinkTarget);
     mBoxTarget->setTarget(target);

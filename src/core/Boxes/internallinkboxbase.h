@@ -22,6 +22,14 @@ template <class L, class B> qsptr<BoundingBox> gCreatePlacedLink(B* const box, c
 }
 // The links of one loop meet it in the same walk: they are named in one message.
 void gReportLinkLoop(const QString& linkName);
+// A link's properties are copies of its target's: the property at the same place in the box
+// the link of property (its nearest box) finally shows. Null outside a link or without one.
+Property* gLinkCounterpart(const Property* property);
+// Whether property lies in a link that shows no box yet, as every link does while its file
+// is read.
+bool gInLinkShowingNothing(const Property* property);
+// A link shows a box now: the expressions of its copies that waited for one are built.
+void gBuildWaitingExpressions(BoundingBox* link);
 // Whether an outer link's name is one its targets gave it ("Link", "Star Link 0", "Empty
 // Link 1"), which follows the target; any other name is the user's and stays.
 bool gNamedAfterTarget(const QString& name);
@@ -289,6 +297,7 @@ protected:
         } else if (renamed) {
             this->rename(target->prp_getName() + " Link 0");
         }
+        gBuildWaitingExpressions(this);
         mTargetConns << QObject::connect(target, &Property::prp_absFrameRangeChanged, this,
                                          [this, target](const iValueRange& range) {
                                              // a loop would echo the change around it for ever

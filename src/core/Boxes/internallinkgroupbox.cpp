@@ -17,6 +17,7 @@ InternalLinkGroupBox::InternalLinkGroupBox(ContainerBox* const target, const boo
 {
     mBoxTarget->setValidator(
         [this](BoundingBox* box) { return box->toContainerBox() && !gLinkLeadsTo(box, this); });
+    mBoxTarget->setReadAfterOtherTargets();
     ca_prependChild(getBoxTransformAnimator(), mBoxTarget);
     connect(mBoxTarget.get(), &BoxTargetProperty::targetSet, this,
             [this](BoundingBox* box) { setLinkTarget(box ? box->toContainerBox() : nullptr); });

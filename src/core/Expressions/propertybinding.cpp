@@ -3,6 +3,7 @@
 #include "Animators/complexanimator.h"
 #include "Animators/qpointfanimator.h"
 #include "Animators/qrealanimator.h"
+#include "Boxes/internallinkboxbase.h"
 
 PropertyBinding::PropertyBinding(const Validator& validator, const Property* context)
     : PropertyBindingBase(context), mPathUpdater([this]() { refreshPath(); }), mValidator(validator)
@@ -47,7 +48,16 @@ Property* PropertyBinding::sFindPropertyToBind(const QString& path, const Valida
     if (!parent)
         return nullptr;
     const QStringList names = path.split('.');
-    Property* const found = parent->ca_findPropertyWithPathRec(0, names, nullptr);
+    Property* found = parent->ca_findPropertyWithPathRec(0, names, nullptr);
+    // a link's copy of an expression binds what its target's binds
+    if (!found) {
+        if (const auto counterpart = gLinkCounterpart(context)) {
+            if (const auto counterpartParent = counterpart->getParent())
+                found = counterpartParent->ca_findPropertyWithPathRec(0, names, nullptr);
+            if (found == counterpart)
+                return nullptr;
+        }
+    }
     if (!found || found == context)
         return nullptr;
     // a property that already follows the context would close a cycle
@@ -150,19 +160,31 @@ void PropertyBinding::setBindPathValid(bool valid)
     emit relRangeChanged(iValueRange::EMINMAX);
 }
 
-void PropertyBinding::updateBindPath()
+// the path of bound as seen from context: the names below where their full paths part
+static QString sRelativePath(const Property* const context, const Property* const bound)
 {
-    if (!mBoundProperty || !mContext)
-        return;
     QStringList boundPath;
-    mBoundProperty->prp_getFullPath(boundPath);
+    bound->prp_getFullPath(boundPath);
     QStringList contextPath;
-    mContext->prp_getFullPath(contextPath);
+    context->prp_getFullPath(contextPath);
     const int common = qMin(boundPath.count(), contextPath.count());
     int dropped = 0;
     while (dropped < common && boundPath.at(dropped) == contextPath.at(dropped))
         dropped++;
-    mBindPath = boundPath.mid(dropped).join('.');
+    return boundPath.mid(dropped).join('.');
+}
+
+void PropertyBinding::updateBindPath()
+{
+    if (!mBoundProperty || !mContext)
+        return;
+    mBindPath = sRelativePath(mContext, mBoundProperty);
+    // a link's copy keeps the path its target's expression has, while it still leads there
+    if (const auto counterpart = gLinkCounterpart(mContext)) {
+        const QString throughTarget = sRelativePath(counterpart, mBoundProperty);
+        if (sFindPropertyToBind(throughTarget, mValidator, mContext) == mBoundProperty)
+            mBindPath = throughTarget;
+    }
 }
 
 void PropertyBinding::refreshPath()
