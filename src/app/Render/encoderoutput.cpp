@@ -2,8 +2,8 @@
 
 #include "CacheHandlers/samples.h"
 #include "averrortext.h"
+#include "encoderend.h"
 #include "exceptions.h"
-#include "outputreadback.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -229,21 +229,45 @@ void EncoderOutput::sCheckSettings(const OutputSettings& output, const RenderSet
         RuntimeThrow("Frame rate " + QString::number(render.videoFps) + " is not above 0");
 }
 
-void EncoderOutput::sCheckPlaysBack(const OutputSettings& output, const QString& destination,
+QList<EncoderOutput::PlaybackCheck>
+EncoderOutput::sStartPlaybackChecks(const OutputSettings& output, const QString& destination,
                                     const bool audio)
 {
     const AVOutputFormat* const muxer = sMuxerFor(output, destination);
-    const auto checkStream = [muxer](const AVCodec* const codec) {
-        const QString problem = OutputReadBack::sProblem(muxer, codec);
-        if (!problem.isEmpty())
-            RuntimeThrow(QString(muxer->long_name) + " cannot hold " + codec->long_name +
-                         " so that it plays back (" + problem +
-                         "): choose another codec in the job's output settings");
-    };
+    QList<PlaybackCheck> checks;
     if (output.videoEnabled && output.videoCodec)
-        checkStream(output.videoCodec);
+        checks.append({output.videoCodec, output.videoPixelFormat,
+                       OutputReadBack::sStart(muxer, output.videoCodec, output.videoPixelFormat)});
     if (audio)
-        checkStream(output.audioCodec);
+        checks.append(
+            {output.audioCodec, AV_PIX_FMT_NONE, OutputReadBack::sStart(muxer, output.audioCodec)});
+    return checks;
+}
+
+void EncoderOutput::sCheckPlaysBack(const QList<PlaybackCheck>& checks,
+                                    const OutputSettings& output, const QString& destination)
+{
+    const AVOutputFormat* const muxer = sMuxerFor(output, destination);
+    for (const PlaybackCheck& c : checks) {
+        // the codec and its pixel format as the output settings show them
+        QString stream = c.codec->long_name;
+        if (c.format != AV_PIX_FMT_NONE)
+            stream += " in pixel format " + pixelFormatName(c.format);
+        const QString choose = c.format != AV_PIX_FMT_NONE ? "choose another codec or pixel format"
+                                                           : "choose another codec";
+        if (!c.check->done())
+            RuntimeThrow("Whether " + QString(muxer->long_name) + " can hold " + stream +
+                         " so that it plays back is not known: " + OutputReadBack::sTimedOutText() +
+                         "; " + choose + " in the job's output settings");
+        const QString problem = c.check->problem();
+        if (!problem.isEmpty() && c.check->machineFailed())
+            RuntimeThrow("Could not check that " + QString(muxer->long_name) + " holds " + stream +
+                         " so that it plays back: " + problem);
+        if (!problem.isEmpty())
+            RuntimeThrow(QString(muxer->long_name) + " cannot hold " + stream +
+                         " so that it plays back (" + problem + "): " + choose +
+                         " in the job's output settings");
+    }
 }
 
 bool EncoderOutput::sAudioWanted(const OutputSettings& output, const QString& destination)
@@ -777,8 +801,8 @@ void EncoderOutput::removeUnfinished()
 
 void EncoderOutput::release()
 {
-    avcodec_free_context(&mVideoCodec);
-    avcodec_free_context(&mAudioCodec);
+    gEndEncoder(mVideoCodec, mNextPts > 0);
+    gEndEncoder(mAudioCodec, mAudioPts > 0);
     av_frame_free(&mAudioFrame);
     if (mFifo)
         av_audio_fifo_free(mFifo);

@@ -1,10 +1,12 @@
 #ifndef ENCODEROUTPUT_H
 #define ENCODEROUTPUT_H
 
+#include "outputreadback.h"
 #include "outputsettings.h"
 #include "rendersettings.h"
 
 #include <QImage>
+#include <QList>
 #include <QMutex>
 #include <QString>
 
@@ -112,10 +114,20 @@ public:
     static const AVOutputFormat* sMuxerFor(const OutputSettings& output,
                                            const QString& destination);
 
-    // Throws, saying why, when a stream the file gets would not play back from it: a muxer
-    // may take a codec it writes no readable file of.
-    static void sCheckPlaysBack(const OutputSettings& output, const QString& destination,
-                                bool audio);
+    // The checks that each stream the file gets plays back from it, begun or done: a muxer may
+    // take a codec it writes no readable file of.
+    struct PlaybackCheck
+    {
+        const AVCodec* codec;
+        AVPixelFormat format;
+        std::shared_ptr<const OutputReadBack::Check> check;
+    };
+    static QList<PlaybackCheck> sStartPlaybackChecks(const OutputSettings& output,
+                                                     const QString& destination, bool audio);
+    // Throws, saying why, for a check that found its stream would not play back, and for one
+    // still running.
+    static void sCheckPlaysBack(const QList<PlaybackCheck>& checks, const OutputSettings& output,
+                                const QString& destination);
 
     // Whether the muxer takes the sound the settings ask for.
     static bool sAudioWanted(const OutputSettings& output, const QString& destination);

@@ -14,6 +14,7 @@
 #include <cmath>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace {
 
@@ -86,6 +87,7 @@ FileRender::FileRender(Document& document, VideoEncoder& encoder, QObject* const
     : QObject(parent), mDocument(document), mEncoder(encoder), mStepper(document)
 {
     VideoEncoderEmitter* const emitter = encoder.getEmitter();
+    connect(emitter, &VideoEncoderEmitter::encodingStarted, this, [this] { encodingStarted(); });
     connect(emitter, &VideoEncoderEmitter::encodingFinished, this,
             [this] { encodingStopped(End::finished); });
     connect(emitter, &VideoEncoderEmitter::encodingInterrupted, this,
@@ -128,17 +130,28 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
         endRun(End::failed, sceneDeletedText());
         return true;
     }
+    // the encoder's start, now or once its checks answered, goes on in encodingStarted
+    mAwaitingStart = true;
     if (!mEncoder.startNewEncoding(job)) {
+        mAwaitingStart = false;
         // A failure was reported and has ended this render (a next one may run already);
         // an encoding of another caller reports nothing, so it ends here.
         if (mRunning && mCurrentJob == job)
             encodingStopped(End::failed);
-        return true;
     }
+    return true;
+}
+
+void FileRender::encodingStarted()
+{
+    if (!std::exchange(mAwaitingStart, false) || !mRunning)
+        return;
     emit started();
     // whoever heard of the start may have stopped the render, or deleted what it renders
-    if (mCurrentJob != job || failIfGone())
-        return true;
+    RenderInstanceSettings* const job = mCurrentJob.data();
+    if (!job || failIfGone())
+        return;
+    Canvas* const scene = mStepper.scene();
     const RenderSettings& settings = job->getRenderSettings();
     mNextEncodeFrame = settings.minFrame;
     // Whole seconds of sound, up to the one holding the end of the last frame: sound past
@@ -154,7 +167,6 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
         sound->scheduleFrameRange({settings.minFrame, settings.minFrame});
     mStepper.renderFrom(settings.minFrame, settings.maxFrame);
     nextSaveOutputFrame();
-    return true;
 }
 
 RenderInstanceSettings* FileRender::currentJob() const
@@ -308,6 +320,7 @@ void FileRender::encodingStopped(const End end)
 
 void FileRender::endRun(const End end, const QString& why)
 {
+    mAwaitingStart = false;
     RenderInstanceSettings* const job = mCurrentJob.data();
     mCurrentJob = nullptr;
     disconnect(mJobGone);

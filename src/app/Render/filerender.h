@@ -41,7 +41,8 @@ public:
 
     // The job must have a scene; a start that fails leaves the scene as it was. False, with
     // nothing changed, for a job without a scene or while a render runs; ended follows any
-    // job taken, a failed start's at once.
+    // job taken, a failed start's at once. The frames are asked for once the encoder has
+    // started, which may wait for its checks; started says so.
     bool renderFromSettings(RenderInstanceSettings* job);
     // The encoder stops at once or after its running step; ended follows, interrupted
     // whatever goes away meanwhile.
@@ -60,6 +61,8 @@ signals:
 private:
     class Run;
 
+    // the encoder opened the job's file: the frames are asked for
+    void encodingStarted();
     void nextSaveOutputFrame();
     void handOverFrames();
     void handOverSound();
@@ -89,6 +92,8 @@ private:
     QString mSceneName;
     QMetaObject::Connection mJobGone;
     bool mRunning = false;
+    // the render waits for its encoder's start
+    bool mAwaitingStart = false;
     int mNextEncodeFrame = 0;
     int mNextSoundSecond = 0;
     int mLastSoundSecond = -1;

@@ -1,19 +1,27 @@
 #include "outputreadback.h"
 
 #include "averrortext.h"
+#include "encoderend.h"
+#include "encoderoutput.h"
 #include "exceptions.h"
 #include "outputsettings.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
-#include <QHash>
-#include <QPair>
+#include <QImage>
+#include <QMutex>
 #include <QTemporaryDir>
 
+#include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <memory>
+#include <thread>
+#include <tuple>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -31,10 +39,38 @@ constexpr int kAudioSamples = 8192;
 constexpr int kAudioRate = 44100;
 constexpr int kAudioBitrate = 128000;
 
+// Set on a check's thread when what failed was the machine, not the codec: such an answer
+// is not kept.
+thread_local bool tMachineFailed = false;
+
+bool machineCode(const int code)
+{
+    for (const int error : {ENOMEM, ENOSPC, EIO, EACCES, EPERM, EROFS, EDQUOT, EMFILE, ENFILE}) {
+        if (code == AVERROR(error))
+            return true;
+    }
+    return false;
+}
+
 void check(const int code, const QString& what)
 {
-    if (code < 0)
-        RuntimeThrow(what + ": " + QString::fromStdString(gAvErrorText(code)));
+    if (code >= 0)
+        return;
+    tMachineFailed = tMachineFailed || machineCode(code);
+    RuntimeThrow(what + ": " + QString::fromStdString(gAvErrorText(code)));
+}
+
+[[noreturn]] void machineFails(const QString& what)
+{
+    tMachineFailed = true;
+    RuntimeThrow(what);
+}
+
+// a write of the file that fails in its own writer, whatever the code, is the disk's
+void checkWrite(const int code, const QString& what, const AVFormatContext& file)
+{
+    tMachineFailed = tMachineFailed || (code < 0 && file.pb && file.pb->error < 0);
+    check(code, what);
 }
 
 struct CodecContextFree
@@ -67,6 +103,17 @@ using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
 using Frame = std::unique_ptr<AVFrame, FrameFree>;
 using Packet = std::unique_ptr<AVPacket, PacketFree>;
 
+// an encoder of the probe, ended as it must be however the probe ends
+struct Encoder
+{
+    Encoder() = default;
+    ~Encoder() { gEndEncoder(c, sent); }
+    Q_DISABLE_COPY(Encoder)
+
+    AVCodecContext* c = nullptr;
+    bool sent = false;
+};
+
 bool isAudio(const AVCodec* encoder)
 {
     return encoder->type == AVMEDIA_TYPE_AUDIO;
@@ -96,11 +143,12 @@ void setAudioLayout(AVCodecContext& c, const AVCodec* encoder)
 }
 
 // the encoder set up for the probe's stream, opened
-CodecContext openEncoder(const AVCodec* encoder, const AVOutputFormat* muxer)
+void openEncoder(Encoder& e, const AVCodec* encoder, const AVOutputFormat* muxer,
+                 const AVPixelFormat format)
 {
-    CodecContext c(avcodec_alloc_context3(encoder));
+    AVCodecContext* const c = e.c = avcodec_alloc_context3(encoder);
     if (!c)
-        RuntimeThrow("no encoding context");
+        machineFails("no encoding context");
     if (isAudio(encoder)) {
         c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
         c->sample_rate = audioRate(encoder);
@@ -109,35 +157,28 @@ CodecContext openEncoder(const AVCodec* encoder, const AVOutputFormat* muxer)
         c->time_base = {1, c->sample_rate};
     } else {
         c->width = c->height = kVideoSide;
-        c->pix_fmt = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+        c->pix_fmt = format;
         c->time_base = {1, 24};
         c->framerate = {24, 1};
         c->gop_size = 12;
     }
     if (muxer->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-    check(avcodec_open2(c.get(), encoder, nullptr), "the encoder does not open");
-    return c;
+    check(avcodec_open2(c, encoder, nullptr), "the encoder does not open");
 }
 
-// a frame of the encoder's format, its content left to fill
-Frame newFrame(const AVCodecContext& c)
+// a frame of the sound encoder's format, its content left to fill
+Frame newSoundFrame(const AVCodecContext& c)
 {
     Frame frame(av_frame_alloc());
     if (!frame)
-        RuntimeThrow("no frame");
-    if (c.codec_type == AVMEDIA_TYPE_AUDIO) {
-        frame->format = c.sample_fmt;
-        check(av_channel_layout_copy(&frame->ch_layout, &c.ch_layout), "no channel layout");
-        frame->sample_rate = c.sample_rate;
-        const bool anySize =
-            (c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c.frame_size <= 0;
-        frame->nb_samples = anySize ? 1024 : c.frame_size;
-    } else {
-        frame->format = c.pix_fmt;
-        frame->width = c.width;
-        frame->height = c.height;
-    }
+        machineFails("no frame");
+    frame->format = c.sample_fmt;
+    check(av_channel_layout_copy(&frame->ch_layout, &c.ch_layout), "no channel layout");
+    frame->sample_rate = c.sample_rate;
+    const bool anySize =
+        (c.codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c.frame_size <= 0;
+    frame->nb_samples = anySize ? 1024 : c.frame_size;
     check(av_frame_get_buffer(frame.get(), 0), "no frame buffer");
     return frame;
 }
@@ -189,15 +230,21 @@ void fillSound(AVFrame& frame, const qint64 first)
     }
 }
 
-// bytes that differ from frame to frame and along each line, so that no picture repeats
-void fillPicture(AVFrame& frame, const qint64 index)
+// Colours that differ from frame to frame and along each line, so that no picture repeats;
+// opaque, as premultiplied colour must be.
+QImage probePicture(const qint64 index)
 {
-    for (AVBufferRef* const buffer : frame.buf) {
-        if (!buffer)
-            continue;
-        for (size_t i = 0; i < buffer->size; i++)
-            buffer->data[i] = uint8_t((i * 7 + size_t(index) * 13) ^ (i >> 6));
+    QImage image(kVideoSide, kVideoSide, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        machineFails("no picture");
+    for (int y = 0; y < image.height(); y++) {
+        auto line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); x++) {
+            const uint i = uint(y * image.width() + x);
+            line[x] = 0xff000000 | ((i * 7 + uint(index) * 13) ^ (i >> 6)) * 0x010305u;
+        }
     }
+    return image;
 }
 
 void writePackets(AVCodecContext& c, AVFormatContext& file, AVStream& stream, AVPacket& packet)
@@ -209,50 +256,75 @@ void writePackets(AVCodecContext& c, AVFormatContext& file, AVStream& stream, AV
         check(received, "the encoder fails");
         av_packet_rescale_ts(&packet, c.time_base, stream.time_base);
         packet.stream_index = stream.index;
-        check(av_interleaved_write_frame(&file, &packet), "the muxer does not write it");
+        checkWrite(av_interleaved_write_frame(&file, &packet), "the muxer does not write it", file);
     }
 }
 
-// Writes the probe's stream to the path; the frames or samples written.
-qint64 writeProbe(const AVOutputFormat* muxer, const AVCodec* encoder, const QByteArray& path)
+// Sends the probe's pictures or sound through the encoder and the muxer; how many frames or
+// samples.
+qint64 encodeProbe(Encoder& e, AVFormatContext& file, AVStream& stream, AVPacket& packet)
 {
-    const CodecContext c = openEncoder(encoder, muxer);
+    AVCodecContext& c = *e.c;
+    qint64 written = 0;
+    if (c.codec_type == AVMEDIA_TYPE_AUDIO) {
+        const Frame frame = newSoundFrame(c);
+        const int count =
+            qMax(kLeastAudioFrames, (kAudioSamples + frame->nb_samples - 1) / frame->nb_samples);
+        for (int i = 0; i < count; i++) {
+            // the encoder may still hold the last frame's buffers
+            check(av_frame_make_writable(frame.get()), "no frame buffer");
+            fillSound(*frame, written);
+            frame->pts = written;
+            e.sent = true;
+            check(avcodec_send_frame(&c, frame.get()), "the encoder fails");
+            writePackets(c, file, stream, packet);
+            written += frame->nb_samples;
+        }
+        return written;
+    }
+    // the pictures go the way a render's go, so that a format no picture converts to fails
+    FrameConverter converter(c.pix_fmt, c.width, c.height, std::make_shared<ScalerPool>());
+    for (; written < kVideoFrames; written++) {
+        const std::shared_ptr<AVFrame> frame = converter.convert(probePicture(written), 0);
+        frame->pts = written;
+        e.sent = true;
+        check(avcodec_send_frame(&c, frame.get()), "the encoder fails");
+        writePackets(c, file, stream, packet);
+    }
+    return written;
+}
+
+// Writes the probe's stream to the path; the frames or samples written.
+qint64 writeProbe(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixelFormat format,
+                  const QByteArray& path)
+{
+    // a muxer that has no tag for the codec is asked before any encoder opens
+    if (avformat_query_codec(muxer, encoder->id, FF_COMPLIANCE_NORMAL) == 0)
+        RuntimeThrow("the container does not take the codec");
+    Encoder e;
+    openEncoder(e, encoder, muxer, format);
     AVFormatContext* made = nullptr;
     check(avformat_alloc_output_context2(&made, muxer, nullptr, path.constData()),
           "the muxer does not open");
     const std::unique_ptr<AVFormatContext, OutputFree> file(made);
     AVStream* const stream = avformat_new_stream(file.get(), nullptr);
     if (!stream)
-        RuntimeThrow("no stream");
-    stream->time_base = c->time_base;
-    check(avcodec_parameters_from_context(stream->codecpar, c.get()), "no stream parameters");
-    if (!(muxer->flags & AVFMT_NOFILE))
-        check(avio_open(&file->pb, path.constData(), AVIO_FLAG_WRITE), "no file");
-    check(avformat_write_header(file.get(), nullptr), "the muxer refuses it");
-    const Packet packet(av_packet_alloc());
-    const Frame frame = newFrame(*c);
-    if (!packet)
-        RuntimeThrow("no packet");
-    const bool audio = isAudio(encoder);
-    const int count =
-        audio ? qMax(kLeastAudioFrames, (kAudioSamples + frame->nb_samples - 1) / frame->nb_samples)
-              : kVideoFrames;
-    qint64 written = 0;
-    for (int i = 0; i < count; i++) {
-        // the encoder may still hold the last frame's buffers
-        check(av_frame_make_writable(frame.get()), "no frame buffer");
-        if (audio)
-            fillSound(*frame, written);
-        else
-            fillPicture(*frame, written);
-        frame->pts = written;
-        check(avcodec_send_frame(c.get(), frame.get()), "the encoder fails");
-        writePackets(*c, *file, *stream, *packet);
-        written += audio ? frame->nb_samples : 1;
+        machineFails("no stream");
+    stream->time_base = e.c->time_base;
+    check(avcodec_parameters_from_context(stream->codecpar, e.c), "no stream parameters");
+    if (!(muxer->flags & AVFMT_NOFILE)) {
+        const int opened = avio_open(&file->pb, path.constData(), AVIO_FLAG_WRITE);
+        tMachineFailed = tMachineFailed || opened < 0;
+        check(opened, "no file");
     }
-    check(avcodec_send_frame(c.get(), nullptr), "the encoder fails");
-    writePackets(*c, *file, *stream, *packet);
-    check(av_write_trailer(file.get()), "the muxer does not end the file");
+    checkWrite(avformat_write_header(file.get(), nullptr), "the muxer refuses it", *file);
+    const Packet packet(av_packet_alloc());
+    if (!packet)
+        machineFails("no packet");
+    const qint64 written = encodeProbe(e, *file, *stream, *packet);
+    check(avcodec_send_frame(e.c, nullptr), "the encoder fails");
+    writePackets(*e.c, *file, *stream, *packet);
+    checkWrite(av_write_trailer(file.get()), "the muxer does not end the file", *file);
     return written;
 }
 
@@ -308,13 +380,17 @@ QString probeName(const AVOutputFormat* muxer, const AVCodec* encoder)
     return (muxer->flags & AVFMT_NOFILE) ? "probe%05d" + suffix : "probe" + suffix;
 }
 
-QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder)
+QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixelFormat format)
 {
-    const QTemporaryDir dir(QDir::tempPath() + "/kelo-readback-XXXXXX");
+    // a temporary folder that does not exist gives no path, whose files would go to the root
+    const QString temp = QDir::tempPath();
+    if (temp.isEmpty())
+        machineFails("no temporary folder");
+    const QTemporaryDir dir(temp + "/kelo-readback-XXXXXX");
     if (!dir.isValid())
-        RuntimeThrow("no temporary folder");
+        machineFails("no temporary folder");
     const QByteArray path = QFile::encodeName(dir.filePath(probeName(muxer, encoder)));
-    const qint64 written = writeProbe(muxer, encoder, path);
+    const qint64 written = writeProbe(muxer, encoder, format, path);
     const qint64 decoded = readProbe(encoder, path);
     if (2 * decoded >= written)
         return QString();
@@ -322,24 +398,157 @@ QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder)
     return QString("%1 of %2 %3 decode").arg(decoded).arg(written).arg(unit);
 }
 
+// Checks held by the seam wait here until released.
+struct Hold
+{
+    std::mutex mutex;
+    std::condition_variable released;
+    bool held = false;
+};
+
+Hold& hold()
+{
+    // left for the threads of checks that never end, which may outlive any static
+    static Hold* const sHold = new Hold;
+    return *sHold;
+}
+
+using Key = std::tuple<const void*, const void*, int>;
+
+// The checks begun and not forgotten, done or running. Callers on any thread, and the
+// checks' own threads, take the mutex for each look or change.
+struct Checks
+{
+    QMutex mutex;
+    std::map<Key, std::shared_ptr<OutputReadBack::Check>> byStream;
+};
+
+Checks& checks()
+{
+    static Checks* const sChecks = new Checks;
+    return *sChecks;
+}
+
 } // namespace
 
-QString OutputReadBack::sProblem(const AVOutputFormat* const muxer, const AVCodec* const encoder)
+bool OutputReadBack::Check::done() const
 {
-    if (!muxer || !encoder)
-        return "nothing to write";
-    static QHash<QPair<const void*, const void*>, QString> sAnswers;
-    const QPair<const void*, const void*> key(muxer, encoder);
-    const auto known = sAnswers.constFind(key);
-    if (known != sAnswers.constEnd())
-        return *known;
-    QString problem;
-    try {
-        problem = whyNot(muxer, encoder);
-    } catch (const std::exception& e) {
-        // the step that failed, as a user reads it
-        problem = gInnermostMessage(e);
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mDone;
+}
+
+bool OutputReadBack::Check::waitFor(const int ms) const
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mDone; });
+}
+
+QString OutputReadBack::Check::problem() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mProblem;
+}
+
+bool OutputReadBack::Check::machineFailed() const
+{
+    const std::lock_guard<std::mutex> lock(mMutex);
+    return mMachine;
+}
+
+void OutputReadBack::Check::finish(const QString& problem, const bool machine)
+{
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mProblem = problem;
+        mMachine = machine;
+        mDone = true;
     }
-    sAnswers.insert(key, problem);
-    return problem;
+    mEnded.notify_all();
+}
+
+std::shared_ptr<const OutputReadBack::Check>
+OutputReadBack::sStart(const AVOutputFormat* const muxer, const AVCodec* const encoder,
+                       AVPixelFormat format)
+{
+    const auto check = std::make_shared<Check>();
+    if (!muxer || !encoder) {
+        check->finish("nothing to write", false);
+        return check;
+    }
+    if (encoder->type == AVMEDIA_TYPE_AUDIO)
+        format = AV_PIX_FMT_NONE;
+    else if (format == AV_PIX_FMT_NONE)
+        format = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    const Key key(muxer, encoder, int(format));
+    {
+        QMutexLocker lock(&checks().mutex);
+        const auto known = checks().byStream.find(key);
+        if (known != checks().byStream.end())
+            return known->second;
+        checks().byStream[key] = check;
+    }
+    // A thread of its own, left to end when it does: a check caught inside an encoder's
+    // library holds nothing else.
+    std::thread([check, key, muxer, encoder, format] {
+        {
+            std::unique_lock<std::mutex> lock(hold().mutex);
+            hold().released.wait(lock, [] { return !hold().held; });
+        }
+        tMachineFailed = false;
+        QString problem;
+        try {
+            problem = whyNot(muxer, encoder, format);
+        } catch (const std::exception& e) {
+            // the step that failed, as a user reads it
+            problem = gInnermostMessage(e);
+        }
+        if (tMachineFailed) {
+            // the next caller asks again
+            QMutexLocker lock(&checks().mutex);
+            checks().byStream.erase(key);
+        }
+        check->finish(problem, tMachineFailed);
+    }).detach();
+    return check;
+}
+
+QString OutputReadBack::sProblem(const AVOutputFormat* const muxer, const AVCodec* const encoder,
+                                 const AVPixelFormat format)
+{
+    const std::shared_ptr<const Check> check = sStart(muxer, encoder, format);
+    if (!check->waitFor(sTimeoutMs))
+        return sTimedOutText();
+    return check->problem();
+}
+
+QList<AVPixelFormat> OutputReadBack::sFormatsPlayingBack(const AVOutputFormat* const muxer,
+                                                         const AVCodec* const encoder,
+                                                         const QList<AVPixelFormat>& formats)
+{
+    QElapsedTimer waited;
+    waited.start();
+    QList<std::shared_ptr<const Check>> started;
+    for (const AVPixelFormat format : formats)
+        started << sStart(muxer, encoder, format);
+    QList<AVPixelFormat> playing;
+    for (int i = 0; i < formats.count(); i++) {
+        const int left = int(qMax(qint64(0), sTimeoutMs - waited.elapsed()));
+        if (started.at(i)->waitFor(left) && started.at(i)->problem().isEmpty())
+            playing << formats.at(i);
+    }
+    return playing;
+}
+
+QString OutputReadBack::sTimedOutText()
+{
+    return QString("the check did not end within %1 s").arg(sTimeoutMs / 1000);
+}
+
+void OutputReadBack::sHoldChecks(const bool held)
+{
+    {
+        const std::lock_guard<std::mutex> lock(hold().mutex);
+        hold().held = held;
+    }
+    hold().released.notify_all();
 }

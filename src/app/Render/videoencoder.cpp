@@ -8,6 +8,9 @@
 #include "exceptions.h"
 #include "renderinstancesettings.h"
 
+#include <algorithm>
+#include <utility>
+
 VideoEncoder* VideoEncoder::sInstance = nullptr;
 
 namespace {
@@ -25,6 +28,9 @@ VideoEncoder::VideoEncoder()
 {
     Q_ASSERT(!sInstance);
     sInstance = this;
+    // a check answers within a few milliseconds when it answers at all
+    mCheckTimer.setInterval(10);
+    QObject::connect(&mCheckTimer, &QTimer::timeout, &mEmitter, [this] { continueStart(); });
 }
 
 VideoEncoder::~VideoEncoder()
@@ -143,22 +149,18 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     mRenderedNs = 0;
     mStarted.start();
     try {
-        openOutput(job);
-    } catch (const std::exception& e) {
-        restoreSoundFormat();
-        job->setCurrentState(RenderState::error, gInnermostMessage(e));
-        emit mEmitter.encodingStartFailed();
-        // the box comes once those told of the end have put back what the render changed
-        gPrintExceptionCriticalLater(std::current_exception());
+        checkOutput(job);
+    } catch (const std::exception&) {
+        failStart(std::current_exception());
         return false;
     }
-    mEncoding = true;
-    job->setCurrentState(RenderState::rendering);
-    emit mEmitter.encodingStarted();
-    return true;
+    mEncoding = mStarting = true;
+    mCheckWait.start();
+    continueStart();
+    return mEncoding;
 }
 
-void VideoEncoder::openOutput(RenderInstanceSettings* const job)
+void VideoEncoder::checkOutput(RenderInstanceSettings* const job)
 {
     Canvas* const scene = job->getTargetCanvas();
     if (!scene)
@@ -167,9 +169,56 @@ void VideoEncoder::openOutput(RenderInstanceSettings* const job)
     // every value is checked before a file is made or the sound format switched
     EncoderOutput::sCheckSettings(mOutputSettings, mRenderSettings, destination);
     const SoundComposition* const sound = scene->getSoundComposition();
-    const bool audio = EncoderOutput::sAudioWanted(mOutputSettings, destination) && sound &&
-                       !sound->sounds().isEmpty();
-    EncoderOutput::sCheckPlaysBack(mOutputSettings, destination, audio);
+    mAudioWanted = EncoderOutput::sAudioWanted(mOutputSettings, destination) && sound &&
+                   !sound->sounds().isEmpty();
+    mChecks = EncoderOutput::sStartPlaybackChecks(mOutputSettings, destination, mAudioWanted);
+}
+
+void VideoEncoder::continueStart()
+{
+    if (!mStarting)
+        return mCheckTimer.stop();
+    const bool answered = std::all_of(mChecks.cbegin(), mChecks.cend(),
+                                      [](const auto& c) { return c.check->done(); });
+    if (!answered && !mCheckWait.hasExpired(OutputReadBack::sTimeoutMs)) {
+        mCheckTimer.start();
+        return;
+    }
+    mCheckTimer.stop();
+    mStarting = false;
+    const QList<EncoderOutput::PlaybackCheck> checks = std::exchange(mChecks, {});
+    RenderInstanceSettings* const job = mJob.data();
+    try {
+        if (!job)
+            RuntimeThrow("The render job was deleted before it started");
+        EncoderOutput::sCheckPlaysBack(checks, mOutputSettings, job->getOutputDestination());
+        openOutput(job);
+    } catch (const std::exception&) {
+        mEncoding = false;
+        failStart(std::current_exception());
+        return;
+    }
+    job->setCurrentState(RenderState::rendering);
+    emit mEmitter.encodingStarted();
+}
+
+void VideoEncoder::failStart(const std::exception_ptr& failure)
+{
+    restoreSoundFormat();
+    if (mJob)
+        mJob->setCurrentState(RenderState::error, gInnermostMessage(failure));
+    emit mEmitter.encodingStartFailed();
+    // the box comes once those told of the end have put back what the render changed
+    gPrintExceptionCriticalLater(failure);
+}
+
+void VideoEncoder::openOutput(RenderInstanceSettings* const job)
+{
+    Canvas* const scene = job->getTargetCanvas();
+    if (!scene)
+        RuntimeThrow("The job has no scene to render");
+    const QString destination = job->getOutputDestination();
+    const bool audio = mAudioWanted;
     if (audio) {
         // every scene mixes in the output's format while the job runs, so that the mixed
         // seconds go to the encoder as they are
@@ -425,6 +474,10 @@ void VideoEncoder::interruptEncodingNow()
 
 void VideoEncoder::closeEncoding()
 {
+    // a start still waiting drops its checks, which end on their own threads
+    mStarting = false;
+    mCheckTimer.stop();
+    mChecks.clear();
     mOutput.abort();
     restoreSoundFormat();
     mPendingSamples.clear();

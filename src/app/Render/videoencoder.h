@@ -8,6 +8,7 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QTimer>
 
 #include <atomic>
 #include <exception>
@@ -33,6 +34,9 @@ signals:
 // Writes one render job at a time to its file. Rendered frames come in on the GUI thread;
 // each step converts and encodes them on the disk thread, and the last step drains the
 // encoders and puts the file in place. One per process, reached through the static calls.
+// A start whose streams' read-back checks (OutputReadBack) have not answered yet waits for
+// them on their own threads, looked at from the GUI thread's event loop, for at most
+// OutputReadBack::sTimeoutMs: it then starts, or fails saying why, or is stopped.
 class VideoEncoder : public kHddTask
 {
 public:
@@ -42,7 +46,9 @@ public:
     static VideoEncoder* sInstance;
 
     // False, with the job in the error state and the failure reported, when no encoding
-    // could be opened; false without a change while one is open.
+    // could be opened; false without a change while one is open. True once started, or
+    // while it waits for its checks (starting), encodingStarted or encodingStartFailed
+    // following.
     static bool sStartEncoding(RenderInstanceSettings* job);
     static void sAddContainer(const std::shared_ptr<SceneFrameContainer>& container);
     // Sound in the stream's format, from the block's sample first (counted from its start) on.
@@ -64,6 +70,8 @@ public:
     void interruptEncoding();
     bool encodeAudio() const;
     bool encoding() const { return mEncoding; }
+    // encoding, and waiting for the checks of its start
+    bool starting() const { return mStarting; }
 
     VideoEncoderEmitter* getEmitter() { return &mEmitter; }
     // the job being written; null once it is gone
@@ -102,6 +110,11 @@ private:
         qint64 first;
     };
 
+    // checks what can be checked at once and begins the read-back checks; throws
+    void checkOutput(RenderInstanceSettings* job);
+    // opens the file once the checks answered, or fails the start
+    void continueStart();
+    void failStart(const std::exception_ptr& failure);
     void openOutput(RenderInstanceSettings* job);
     void queConversion(const QImage& image, const std::shared_ptr<Conversion>& conversion);
     void conversionDone();
@@ -130,6 +143,12 @@ private:
     RenderSettings mRenderSettings;
     OutputSettings mOutputSettings;
     bool mEncoding = false;
+    // the start waits for mChecks, looked at by mCheckTimer since mCheckWait began
+    bool mStarting = false;
+    bool mAudioWanted = false;
+    QList<EncoderOutput::PlaybackCheck> mChecks;
+    QTimer mCheckTimer;
+    QElapsedTimer mCheckWait;
     bool mFinishRequested = false;
     // read by the disk step between frames, so that a stop need not wait for the step
     std::atomic<bool> mInterruptRequested{false};

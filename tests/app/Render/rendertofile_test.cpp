@@ -865,6 +865,33 @@ protected:
     }
 };
 
+// A check of the read-back that could not run for want of a temporary folder was kept for
+// the run as the codec's answer: the job failed again, with a folder, until the program was
+// started anew.
+TEST_F(RenderToFileTest, AReadBackCheckTheMachineFailedIsAskedAgain)
+{
+    const QByteArray tmp = qgetenv("TMPDIR");
+    const auto restore = qScopeGuard([&tmp] {
+        if (tmp.isNull())
+            qunsetenv("TMPDIR");
+        else
+            qputenv("TMPDIR", tmp);
+    });
+    qputenv("TMPDIR", QFile::encodeName(path("missing")));
+    RenderInstanceSettings* const job =
+        newJob(videoOutput("matroska", "ffv1", AV_PIX_FMT_YUV444P), path("again.mkv"));
+    ASSERT_EQ(render(*job), RenderState::error);
+    EXPECT_TRUE(job->getRenderError().contains("no temporary folder"))
+        << job->getRenderError().toStdString();
+    EXPECT_TRUE(job->getRenderError().startsWith("Could not check that"))
+        << job->getRenderError().toStdString();
+    // a folder again
+    qputenv("TMPDIR", QFile::encodeName(path(".")));
+    EXPECT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+    EXPECT_EQ(kelotest::probedStreams(path("again.mkv")).value("0.nb_read_frames"),
+              QString::number(kLastFrame + 1));
+}
+
 // A render started while its scene is still drawing another frame.
 constexpr int kStallFrames = 24;
 // where the scene stands, still drawing, when its job starts

@@ -13,6 +13,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -27,6 +28,22 @@ namespace {
 const int kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 22050, 11025, 8000};
 const int kAudioBitratesKbps[] = {24, 32, 48, 64, 128, 160, 192, 320, 384};
 constexpr int kLosslessBitrate = 384000;
+const char kLosslessText[] = "Loseless";
+
+// Whether the encoder writes the bitrate as asked. An MP3 frame holds only the bitrates of
+// its MPEG version, which the sample rate decides: LAME writes the nearest one instead,
+// and the file's header then tells another length than its frames.
+bool takesBitrate(const AVCodec* codec, const int sampleRate, const int kbps)
+{
+    // Vorbis refuses to open below its least bitrate
+    if (codec->id == AV_CODEC_ID_VORBIS)
+        return kbps >= 48;
+    if (codec->id != AV_CODEC_ID_MP3)
+        return true;
+    if (sampleRate >= 32000)
+        return kbps >= 32 && kbps <= 320;
+    return kbps <= (sampleRate >= 16000 ? 160 : 64);
+}
 
 bool muxerTakes(const AVOutputFormat* format, AVCodecID id)
 {
@@ -202,6 +219,9 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
         updateAvailableAudioBitrates();
         updateAvailableAudioChannelLayouts();
     });
+    // the bitrates an encoder writes may depend on the rate
+    connect(mSampleRateComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &OutputSettingsDialog::updateAvailableAudioBitrates);
     updateAvailableOutputFormats();
     restoreInitialSettings();
 }
@@ -325,10 +345,15 @@ void OutputSettingsDialog::updateAvailablePixelFormats()
     const AVCodec* const codec = currentVideoCodec();
     if (!codec || !codec->pix_fmts)
         return;
-    for (auto format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; format++) {
+    for (auto format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; format++)
         mPixelFormatsList << *format;
-        mPixelFormatsComboBox->addItem(textOf(av_get_pix_fmt_name(*format)));
-    }
+    // as the short lists' codecs, their pixel formats are those that play back; a choice
+    // carried over from another codec stays only where this one takes it
+    if (!mShowAll)
+        mPixelFormatsList =
+            OutputReadBack::sFormatsPlayingBack(currentFormat(), codec, mPixelFormatsList);
+    for (const AVPixelFormat format : qAsConst(mPixelFormatsList))
+        mPixelFormatsComboBox->addItem(textOf(av_get_pix_fmt_name(format)));
     selectText(mPixelFormatsComboBox, current);
 }
 
@@ -350,6 +375,8 @@ void OutputSettingsDialog::updateAvailableSampleFormats()
 
 void OutputSettingsDialog::updateAvailableSampleRates()
 {
+    // the bitrates follow the rate once it is chosen, not each step of the refill
+    const QSignalBlocker quiet(mSampleRateComboBox);
     const QVariant current = mSampleRateComboBox->currentData();
     mSampleRateComboBox->clear();
     const AVCodec* const codec = currentAudioCodec();
@@ -373,16 +400,22 @@ void OutputSettingsDialog::updateAvailableSampleRates()
 
 void OutputSettingsDialog::updateAvailableAudioBitrates()
 {
-    const QVariant current = mAudioBitrateComboBox->currentData();
+    // the lossless entry is no bitrate a user chose: a lossy encoder starts from its default
+    const QVariant current = mAudioBitrateComboBox->currentText() == kLosslessText
+                                 ? QVariant()
+                                 : mAudioBitrateComboBox->currentData();
     mAudioBitrateComboBox->clear();
     const AVCodec* const codec = currentAudioCodec();
     if (!codec)
         return;
     if (lossless(codec)) {
-        mAudioBitrateComboBox->addItem("Loseless", kLosslessBitrate);
+        mAudioBitrateComboBox->addItem(kLosslessText, kLosslessBitrate);
     } else {
-        for (const int kbps : kAudioBitratesKbps)
-            mAudioBitrateComboBox->addItem(QString::number(kbps) + " kbps", kbps * 1000);
+        const int rate = mSampleRateComboBox->currentData().toInt();
+        for (const int kbps : kAudioBitratesKbps) {
+            if (takesBitrate(codec, rate, kbps))
+                mAudioBitrateComboBox->addItem(QString::number(kbps) + " kbps", kbps * 1000);
+        }
     }
     if (!(current.isValid() && selectData(mAudioBitrateComboBox, current.toInt())))
         selectData(mAudioBitrateComboBox, 192000);

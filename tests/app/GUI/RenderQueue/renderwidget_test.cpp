@@ -21,13 +21,17 @@
 #include "modalhooks.h"
 #include "support/kelotest.h"
 #include "support/questionanswer.h"
+#include "support/smallmachine.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
+#include "support/watchdog.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -37,13 +41,19 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
+#include <cstdio>
 #include <future>
 #include <vector>
+
+extern "C" {
+#include <libavutil/pixdesc.h>
+}
 
 namespace {
 
@@ -274,6 +284,125 @@ TEST_F(RenderWidgetTest, EverySoundEncoderTheShortListsOfferRendersAFileThatPlay
             EXPECT_LE(seconds, 1.3 * kFrames / 24);
         }
     }
+}
+
+// Each sound codec of the short lists at each bitrate offered for it, in the first container
+// that offers it, and a codec switched to from a lossless one, renders a file whose length,
+// as its header tells and as it decodes, is the job's. MP3 was offered 384 kbps, above what
+// its frames hold, and took WAV's lossless 384000: the header told 0.87 s of 1.05 s.
+TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
+{
+    constexpr int kFrames = 12;
+    constexpr double kSeconds = kFrames / 24.0;
+    scene->setFrameRange({0, kFrames - 1});
+    addTone(scene, 0);
+    RenderInstanceWidget* const job = addJob(scene, "rates.wav");
+    // the container, pictures off, then the codec and the bitrate where given; the codecs
+    // and the bitrates then offered
+    struct Offered
+    {
+        int codecs = 0;
+        QStringList bitrates;
+    };
+    const auto choose = [job](const char* muxer, const int codec, const int bitrate) {
+        Offered offered;
+        ModalHooks::sSetDialogHook([&](QDialog* shown) {
+            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->formatsBox()->setCurrentText(
+                av_guess_format(muxer, nullptr, nullptr)->long_name);
+            dialog->videoGroup()->setChecked(false);
+            offered.codecs = dialog->audioCodecsBox()->count();
+            if (codec >= 0)
+                dialog->audioCodecsBox()->setCurrentIndex(codec);
+            for (int i = 0; i < dialog->audioBitratesBox()->count(); i++)
+                offered.bitrates << dialog->audioBitratesBox()->itemText(i);
+            if (bitrate >= 0)
+                dialog->audioBitratesBox()->setCurrentIndex(bitrate);
+            return int(QDialog::Accepted);
+        });
+        job->outputSettingsButton()->click();
+        ModalHooks::sSetDialogHook({});
+        return offered;
+    };
+    const auto expectLength = [&](const std::string& name) {
+        const RenderInstanceSettings& settings = job->getSettings();
+        job->setChecked(true);
+        renderAll();
+        ASSERT_EQ(settings.getCurrentState(), RenderState::finished)
+            << name << ": " << settings.getRenderError().toStdString();
+        const QString file = settings.getOutputDestination();
+        EXPECT_NEAR(kelotest::probedStreams(file).value("duration").toDouble(), kSeconds, 0.06)
+            << name;
+        EXPECT_NEAR(kelotest::decodedSeconds(file), kSeconds, 0.06) << name;
+        QFile::remove(file);
+    };
+    // in WAV, lossless PCM first, then MP3: the codec chosen after it starts from its own
+    // default
+    const QString mp3 = avcodec_find_encoder(AV_CODEC_ID_MP3)->long_name;
+    ModalHooks::sSetDialogHook([&mp3](QDialog* shown) {
+        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->formatsBox()->setCurrentText(av_guess_format("wav", nullptr, nullptr)->long_name);
+        dialog->audioCodecsBox()->setCurrentIndex(0);
+        dialog->audioCodecsBox()->setCurrentText(mp3);
+        return int(QDialog::Accepted);
+    });
+    job->outputSettingsButton()->click();
+    ModalHooks::sSetDialogHook({});
+    const OutputSettings carried = job->getSettings().getOutputSettings();
+    ASSERT_EQ(carried.audioCodec->id, AV_CODEC_ID_MP3);
+    EXPECT_EQ(carried.audioBitrate, 192000);
+    expectLength("mp3 after pcm in wav");
+    // WAV first: its header tells the length from the bitrate
+    QSet<QString> done;
+    for (const char* const muxer : {"wav", "mp3", "ogg", "webm", "mp4"}) {
+        const int codecs = choose(muxer, -1, -1).codecs;
+        for (int codec = 0; codec < codecs; codec++) {
+            const QStringList bitrates = choose(muxer, codec, -1).bitrates;
+            const OutputSettings& output = job->getSettings().getOutputSettings();
+            ASSERT_TRUE(output.audioCodec) << muxer;
+            if (done.contains(output.audioCodec->name))
+                continue;
+            done << output.audioCodec->name;
+            for (int bitrate = 0; bitrate < bitrates.count(); bitrate++) {
+                choose(muxer, codec, bitrate);
+                expectLength(std::string(muxer) + ", " + output.audioCodec->name + ", " +
+                             bitrates.at(bitrate).toStdString());
+            }
+        }
+    }
+    EXPECT_GE(done.count(), 5);
+}
+
+// With "Show all formats and codecs" pixel formats are offered untried: one the codec refuses
+// fails the job at its start naming the codec and the pixel format as the dialog shows
+// them. It said no more than "Could not open codec: Invalid argument".
+TEST_F(RenderWidgetTest, APixelFormatTheCodecRefusesFailsTheStartNamingBoth)
+{
+    RenderInstanceWidget* const job = addJob(scene, "refused.avi");
+    const QString codec = avcodec_find_encoder_by_name("mjpeg")->long_name;
+    ModalHooks::sSetDialogHook([&codec](QDialog* shown) {
+        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->showAllBox()->click();
+        dialog->formatsBox()->setCurrentText(av_guess_format("avi", nullptr, nullptr)->long_name);
+        dialog->videoCodecsBox()->setCurrentText(codec);
+        dialog->pixelFormatsBox()->setCurrentText("yuv420p");
+        return int(QDialog::Accepted);
+    });
+    job->outputSettingsButton()->click();
+    ModalHooks::sSetDialogHook({});
+    ASSERT_EQ(job->getSettings().getOutputSettings().videoPixelFormat, AV_PIX_FMT_YUV420P);
+    renderAll();
+    const QString error = job->getSettings().getRenderError();
+    EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::error);
+    EXPECT_TRUE(error.contains(codec + " in pixel format yuv420p")) << error.toStdString();
+    EXPECT_TRUE(error.contains("choose another codec or pixel format")) << error.toStdString();
+    EXPECT_EQ(entries(), QStringList());
 }
 
 TEST_F(RenderWidgetTest, FailedJobShowsItsErrorAndTheQueueGoesOn)
@@ -634,6 +763,163 @@ TEST_F(WindowPreviewAndRender, NeverRunTogether)
     EXPECT_TRUE(dock->playButton()->isEnabled());
     EXPECT_EQ(kelotest::probedStreams(dir.filePath("whole.mov")).value("0.nb_read_frames"),
               QString::number(kLast + 1));
+}
+
+// The dialog's own choices for a job as a user makes them, accepted: the container, sound
+// off, then the video codec and the pixel format where given (-1 leaves what the dialog
+// chose). How many codecs and pixel formats it offered.
+struct PictureChoice
+{
+    int codecs = 0;
+    int pixelFormats = 0;
+};
+
+PictureChoice choosePictures(RenderInstanceWidget& job, const int format, const int codec,
+                             const int pixelFormat)
+{
+    PictureChoice offered;
+    ModalHooks::sSetDialogHook([&](QDialog* shown) {
+        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->formatsBox()->setCurrentIndex(format);
+        dialog->audioGroup()->setChecked(false);
+        offered.codecs = dialog->videoCodecsBox()->count();
+        if (codec >= 0)
+            dialog->videoCodecsBox()->setCurrentIndex(codec);
+        offered.pixelFormats = dialog->pixelFormatsBox()->count();
+        if (pixelFormat >= 0)
+            dialog->pixelFormatsBox()->setCurrentIndex(pixelFormat);
+        return int(QDialog::Accepted);
+    });
+    job.outputSettingsButton()->click();
+    ModalHooks::sSetDialogHook({});
+    return offered;
+}
+
+// Every codec and pixel format the short lists offer renders a file that plays back whole.
+// MJPEG and lossless JPEG were offered in yuv420p, yuv422p and yuv444p, which they refuse,
+// libx264 in nv16 and nv20le, PNG and TIFF in pal8, which no picture converts to, and VP8 in
+// yuva420p; AVI's first codec left its yuv420p to lossless JPEG. Each codec is rendered
+// first with the pixel format the dialog left it, then in each one it offers.
+TEST_F(RenderWidgetTest, EveryPictureChoiceTheShortListsOfferRendersAFileThatPlaysBack)
+{
+    constexpr int kFrames = 3;
+    scene->setFrameRange({0, kFrames - 1});
+    RenderInstanceWidget* const job = addJob(scene, "pictures.mov");
+    const int formats = OutputSettingsDialog(OutputSettings()).formatsBox()->count();
+    int rendered = 0;
+    for (int format = 0; format < formats; format++) {
+        const int codecs = choosePictures(*job, format, -1, -1).codecs;
+        for (int codec = 0; codec < codecs; codec++) {
+            const int pixelFormats = choosePictures(*job, format, codec, -1).pixelFormats;
+            for (int pixel = -1; pixel < pixelFormats; pixel++) {
+                choosePictures(*job, format, codec, pixel);
+                const RenderInstanceSettings& settings = job->getSettings();
+                const OutputSettings& output = settings.getOutputSettings();
+                ASSERT_TRUE(output.videoEnabled && output.videoCodec);
+                const std::string name = std::string(output.outputFormat->name) + ", " +
+                                         output.videoCodec->name + ", " +
+                                         av_get_pix_fmt_name(output.videoPixelFormat);
+                job->setChecked(true);
+                renderAll();
+                ASSERT_EQ(settings.getCurrentState(), RenderState::finished)
+                    << name << ": " << settings.getRenderError().toStdString();
+                const auto probed = kelotest::probedStreams(settings.getOutputDestination());
+                EXPECT_EQ(probed.value("0.nb_read_frames"), QString::number(kFrames)) << name;
+                EXPECT_EQ(probed.value("0.width"), QString::number(kWidth)) << name;
+                EXPECT_EQ(probed.value("0.height"), QString::number(kHeight)) << name;
+                for (const QString& entry : entries())
+                    QFile::remove(path(entry));
+                rendered++;
+            }
+        }
+    }
+    std::printf("%d choices rendered\n", rendered);
+    EXPECT_GE(rendered, 100);
+}
+
+// A job whose encoder never returns from its close: SVT-AV1 waits for ever when it is freed
+// before it had a picture. QuickTime refuses the stream its read-back check opened the
+// encoder for, and a folder that takes no file fails the job once the encoder is open; each
+// held the window at Render for good.
+constexpr char kStartChild[] = "KELO_TEST_START_CHILD";
+constexpr char kStartEnd[] = "start end:";
+
+using RenderStartRun = RenderWidgetTest;
+
+TEST_F(RenderStartRun, SvtAv1JobsThatCannotBeWrittenFailAndTheWindowGoesOn)
+{
+    if (qEnvironmentVariableIsEmpty(kStartChild))
+        GTEST_SKIP() << "RenderStart runs it in a child of its own";
+    const kelotest::Watchdog watchdog(50, std::string(kStartEnd) + " watchdog");
+    const AVCodec* const svt = avcodec_find_encoder_by_name("libsvtav1");
+    if (!svt)
+        GTEST_SKIP() << "this FFmpeg has no SVT-AV1 encoder";
+    const struct
+    {
+        const char* muxer;
+        const char* file;
+        const char* why;
+    } cases[] = {
+        {"mov", "clip.mov", "so that it plays back (the muxer refuses it"},
+        {"mp4", "missing/clip.mp4", "No such file or directory"},
+    };
+    // the least height SVT-AV1 takes
+    scene->setCanvasSize(160, 96);
+    QList<RenderInstanceWidget*> jobs;
+    for (const auto& c : cases) {
+        RenderInstanceWidget* const job = addJob(scene, c.file);
+        // "Show all formats and codecs", the container, then the encoder, accepted
+        ModalHooks::sSetDialogHook([&c, svt](QDialog* shown) {
+            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+            if (!dialog)
+                return int(QDialog::Rejected);
+            dialog->showAllBox()->click();
+            dialog->formatsBox()->setCurrentText(
+                av_guess_format(c.muxer, nullptr, nullptr)->long_name);
+            dialog->videoCodecsBox()->setCurrentText(svt->long_name);
+            return int(QDialog::Accepted);
+        });
+        job->outputSettingsButton()->click();
+        ModalHooks::sSetDialogHook({});
+        ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt) << c.muxer;
+        jobs << job;
+    }
+    // the window's event loop: the longest it went without turning
+    QElapsedTimer sinceTurn;
+    qint64 longestHold = 0;
+    QTimer turns;
+    turns.setInterval(20);
+    QObject::connect(&turns, &QTimer::timeout,
+                     [&] { longestHold = qMax(longestHold, sinceTurn.restart()); });
+    sinceTurn.start();
+    turns.start();
+    QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
+    const bool ended =
+        kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 40000);
+    std::printf("%s %s, the window held for %lld ms at most\n", kStartEnd,
+                ended ? "ended" : "waited", qint64(longestHold));
+    std::fflush(stdout);
+    ASSERT_TRUE(ended);
+    for (int i = 0; i < jobs.count(); i++) {
+        const RenderInstanceSettings& job = jobs.at(i)->getSettings();
+        EXPECT_EQ(job.getCurrentState(), RenderState::error) << cases[i].muxer;
+        EXPECT_TRUE(job.getRenderError().contains(cases[i].why))
+            << job.getRenderError().toStdString();
+    }
+}
+
+// Render of those jobs in a fresh process on a small, busy machine ends them, and the window
+// keeps turning meanwhile.
+TEST(RenderStart, FreshProcessesOnBusyCoresEndJobsWhoseEncoderWouldNotClose)
+{
+    const kelotest::SmallMachine machine{"2 cores with two busy loops", 2, 2, 2};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kStartChild, "RenderStartRun.*")) {
+        EXPECT_TRUE(kelotest::says(run, std::string(kStartEnd) + " ended")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
 }
 
 } // namespace
