@@ -3,7 +3,8 @@
 
 #include <QComboBox>
 
-// An editable combo box whose line edit the style sheet addresses as "comboEdit".
+// An editable combo box whose line edit the style sheet addresses as "comboEdit". It takes
+// the keyboard only from a click into it.
 class EditableComboBox : public QComboBox
 {
     Q_OBJECT

@@ -17,6 +17,7 @@
 #include "uiglobals.h"
 #include "uihelpers.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -393,12 +394,22 @@ void TimelineDockWidget::clearAll()
     mRenderWidget->clearRenderQueue();
 }
 
+// Hidden while it holds the keyboard focus, a panel hands it to the next widget that takes
+// Tab focus, which may be a field; the keys go back to the window and the document instead.
+static void hideKeepingKeys(QWidget* const panel)
+{
+    QWidget* const focus = QApplication::focusWidget();
+    if (focus && panel->isAncestorOf(focus))
+        focus->clearFocus();
+    panel->hide();
+}
+
 void TimelineDockWidget::showTimeline()
 {
     mTimelineAction->setDisabled(true);
     mRenderAction->setEnabled(mRenderHandler);
     mRenderAction->setChecked(false);
-    mRenderWidget->hide();
+    hideKeepingKeys(mRenderWidget);
     mTimelineLayout->show();
 }
 
@@ -407,7 +418,7 @@ void TimelineDockWidget::showRenderQueue()
     mTimelineAction->setDisabled(false);
     mTimelineAction->setChecked(false);
     mRenderAction->setDisabled(true);
-    mTimelineLayout->hide();
+    hideKeepingKeys(mTimelineLayout);
     mRenderWidget->show();
 }
 

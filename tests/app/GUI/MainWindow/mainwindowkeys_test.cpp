@@ -1,6 +1,13 @@
+#include "Boxes/rectanglebox.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/MainWindow/layouthandler.h"
 #include "GUI/MainWindow/mainwindow.h"
+#include "GUI/RenderQueue/renderwidget.h"
+#include "GUI/Timeline/keysview.h"
+#include "GUI/Timeline/timelinedockwidget.h"
+#include "GUI/Timeline/timelinewidget.h"
 #include "GUI/centralwidget.h"
+#include "GUI/editablecombobox.h"
 #include "GUI/switchbutton.h"
 #include "GUI/welcomedialog.h"
 #include "app/GUI/commandsfixture.h"
@@ -8,14 +15,18 @@
 #include "document.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -207,6 +218,61 @@ TEST_F(MainWindowKeysTest, TheWelcomePageGivesWayToTheFirstSceneAfterItsAction)
     EXPECT_NE(window().welcomeDialog(), nullptr);
     EXPECT_EQ(window().centralWidget(), window().welcomeDialog());
     EXPECT_TRUE(document().getScenes().isEmpty());
+}
+
+// A click on the dock's "Render" or "Timeline" hides the panel the user last clicked into, and
+// leaves the keys with the document: Ctrl+Z then undoes the last edit. A user who clicks into
+// the layout's name field and types there has Ctrl+Z go to the field.
+TEST_F(MainWindowKeysTest, CtrlZAfterAClickOnTheDocksSwitchUndoesTheLastEdit)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    TimelineDockWidget* const dock = window().timelineDockWidget();
+    // as the window system sends keys: to the focused widget, else to the window
+    const auto ctrlZ = [this] {
+        QWidget* const focus = QApplication::focusWidget();
+        QTest::keyClick(focus ? focus : &window(), Qt::Key_Z, Qt::ControlModifier);
+    };
+    struct Case
+    {
+        QAction* tab;
+        // a click into the panel the tab hides
+        std::function<QWidget*()> clickedInto;
+    };
+    const Case cases[] = {
+        {dock->renderAction(), [this] { return static_cast<QWidget*>(shownPane()->keysView()); }},
+        {dock->timelineAction(),
+         [dock] { return static_cast<QWidget*>(dock->getRenderWidget()->renderButton()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tab->text().toStdString());
+        const auto box = SelfRef::sCreate<RectangleBox>();
+        scene->addContained(box);
+        document().actionFinished();
+        ASSERT_EQ(scene->getContainedBoxesCount(), 1);
+        QWidget* const into = c.clickedInto();
+        QTest::mouseClick(into, Qt::LeftButton, Qt::NoModifier, QPoint(5, into->height() / 2));
+        QTest::mouseClick(dock->toolBar()->widgetForAction(c.tab), Qt::LeftButton);
+        settle();
+        ctrlZ();
+        settle();
+        EXPECT_EQ(scene->getContainedBoxesCount(), 0);
+    }
+
+    const auto box = SelfRef::sCreate<RectangleBox>();
+    scene->addContained(box);
+    document().actionFinished();
+    QLineEdit* const nameField = window().layoutHandler()->comboBox()->lineEdit();
+    const QString name = nameField->text();
+    QTest::mouseClick(nameField, Qt::LeftButton);
+    ASSERT_TRUE(nameField->hasFocus());
+    nameField->end(false);
+    QTest::keyClicks(nameField, "x");
+    ASSERT_EQ(nameField->text(), name + "x");
+    // the keys stay with the field the user types in
+    ctrlZ();
+    EXPECT_TRUE(nameField->hasFocus());
+    EXPECT_EQ(scene->getContainedBoxesCount(), 1);
 }
 
 } // namespace
