@@ -182,7 +182,11 @@ void AudioHandler::startAudio()
     if (!mOutput)
         return;
     mPending.clear();
+    mPendingSound = 0;
     mPlayed = false;
+    mRunsOutAtNs = -1;
+    mWroteLate = false;
+    mClock.start();
     // asked at each start: the output otherwise keeps what the last stream was given
     mOutput->setBufferSize(mFormat.bytesForDuration(qint64(sBufferMs) * 1000));
     mPushDevice = mOutput->start();
@@ -203,6 +207,9 @@ void AudioHandler::resumeAudio()
     if (!mOutput)
         return;
     mOutput->resume();
+    // what it holds plays from now on
+    if (mRunsOutAtNs >= 0)
+        noteWritten(0);
     if (mPushDevice)
         mFeedTimer.start();
 }
@@ -212,6 +219,7 @@ void AudioHandler::stopAudio()
     endPlayOut();
     mFeedTimer.stop();
     mPending.clear();
+    mPendingSound = 0;
     // a push after the stop writes nothing
     mPushDevice = nullptr;
     if (!mOutput)
@@ -236,14 +244,24 @@ void AudioHandler::feedStep()
 
 void AudioHandler::stateChanged(const QAudio::State state)
 {
-    if (mPlayingOut)
-        return playOutStep();
     // Told late, when the device may be playing again: the state it had is what counts. A
-    // started output is idle until its first write.
+    // started output is idle until its first write. A play-out too may run dry before its
+    // tail's end.
     if (state == QAudio::ActiveState)
         mPlayed = true;
     else if (state == QAudio::IdleState && mPlayed && mPushDevice)
         emit ranDry();
+    if (mPlayingOut)
+        playOutStep();
+}
+
+void AudioHandler::noteWritten(const qint64 soundBytes)
+{
+    const qint64 now = mClock.nsecsElapsed();
+    if (soundBytes > 0 && mRunsOutAtNs >= 0 && now > mRunsOutAtNs)
+        mWroteLate = true;
+    const qint64 held = qMax(0, mOutput->bufferSize() - mOutput->bytesFree());
+    mRunsOutAtNs = now + mFormat.durationForBytes(qint32(held)) * 1000;
 }
 
 bool AudioHandler::writePending()
@@ -254,6 +272,9 @@ bool AudioHandler::writePending()
         if (written <= 0)
             return false;
         mPending.remove(0, int(written));
+        const qint64 sound = qMin(written, mPendingSound);
+        mPendingSound -= sound;
+        noteWritten(sound);
     }
     return mPending.isEmpty() && mPushDevice;
 }
@@ -272,8 +293,10 @@ void AudioHandler::push(const Source& source)
         if (read <= 0)
             return;
         const qint64 written = qMax(qint64(0), mPushDevice->write(mBuffer.constData(), read));
+        noteWritten(written);
         if (written < read) {
             mPending = mBuffer.mid(int(written), int(read - written));
+            mPendingSound = mPending.size();
             return;
         }
     }
@@ -287,7 +310,9 @@ void AudioHandler::playOutAudio(const QByteArray& tail)
     // The device runs dry once the tail has left its buffer, but may still be playing it:
     // a buffer of silence after the tail is what the stop drops.
     const char silence = mFormat.sampleType() == QAudioFormat::UnSignedInt ? char(0x80) : 0;
-    mPending += tail + QByteArray(mOutput->bufferSize(), silence);
+    mPending += tail;
+    mPendingSound = mPending.size();
+    mPending += QByteArray(mOutput->bufferSize(), silence);
     // what it holds and the tail, and a second for a device slow to start
     const qint64 bytes = qint64(mOutput->bufferSize()) + mPending.size();
     mPlayOutLimit.start(

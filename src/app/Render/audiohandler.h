@@ -5,6 +5,7 @@
 #include <QAudioDeviceInfo>
 #include <QAudioFormat>
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -85,6 +86,13 @@ public:
     // stops. Ends by itself when the device does not play it out in its time.
     void playOutAudio(const QByteArray& tail);
     bool playingOut() const { return mPlayingOut; }
+    // bytes of the stream's sound, pushed or in the tail, that the device has not taken yet
+    qint64 soundPending() const { return mPendingSound; }
+    // Whether sound was written after the device had played all it held before, since the
+    // start: it is heard late. Judged on this thread's clock by what the device held at each
+    // write, which the sound library counts from the writes it has not heard played yet, so
+    // never less than the device holds: a write in time is never taken for a late one.
+    bool wroteLate() const { return mWroteLate; }
     // Writes what the source gives into the room the device has, in whole sample frames,
     // until either has no more; what the device refuses is written first next time.
     void push(const Source& source);
@@ -110,7 +118,7 @@ public:
 signals:
     // a running output has room for sound: push some
     void wantsSound();
-    // the device played everything it was given while it was being fed
+    // the device played everything it was given while it was being fed or played out
     void ranDry();
 
 private:
@@ -120,14 +128,22 @@ private:
     void endPlayOut();
     // false while bytes wait that the device has no room for
     bool writePending();
+    // bytes written to the device, of which soundBytes of the stream's sound
+    void noteWritten(qint64 soundBytes);
 
     QAudioDeviceInfo mDevice;
     QAudioOutput* mOutput = nullptr;
     QIODevice* mPushDevice = nullptr;
     QAudioFormat mFormat;
     QByteArray mBuffer;
-    // what was pushed or left to play out that the device has not taken yet
+    // what was pushed or left to play out that the device has not taken yet; the sound comes
+    // first, then the silence a play-out ends with
     QByteArray mPending;
+    qint64 mPendingSound = 0;
+    // when the device will have played what it holds, on mClock; -1 before the first write
+    QElapsedTimer mClock;
+    qint64 mRunsOutAtNs = -1;
+    bool mWroteLate = false;
     bool mPlayingOut = false;
     // the output played since it started
     bool mPlayed = false;

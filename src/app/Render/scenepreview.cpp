@@ -41,8 +41,14 @@ void ScenePreview::setAudioHandler(AudioHandler* const audio)
 
 void ScenePreview::soundRanDry()
 {
-    // the end of what was pushed, before the last frame's end
-    if (mPreviewState != PreviewState::playing || mFellBehind || soundLeft() <= 0)
+    // this preview's sound, played or played out
+    const bool playing = mPreviewState == PreviewState::playing;
+    if (mFellBehind || !mAudioHandler || !(playing || mAudioHandler->playingOut()))
+        return;
+    // Told late, once more may have been written: the device ran dry before the last frame's
+    // end when sound is still to come, or when some came after it had played all it held.
+    const bool toCome = (playing && soundLeft() > 0) || mAudioHandler->soundPending() > 0;
+    if (!toCome && !mAudioHandler->wroteLate())
         return;
     mFellBehind = true;
     emit previewFellBehind();

@@ -17,7 +17,8 @@ class QTimer;
 // what was pushed on Qt Multimedia's own thread. A preview that reaches its last frame leaves
 // the sound up to that frame's end to play out; a stop by the user, a new preview or a render
 // cuts it. A preview whose scene the document lets go of stops. A device that runs dry before
-// the last frame's end makes the preview say it fell behind; the sound goes on where it was.
+// the last frame's end, while the preview plays or plays out, makes the preview say it fell
+// behind; the sound goes on where it was.
 class ScenePreview : public QObject
 {
     Q_OBJECT

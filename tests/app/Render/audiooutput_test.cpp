@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -609,6 +610,44 @@ TEST_F(PreviewSoundTest, ASoundThatRunsDryIsToldAndGoesOnWhereItWas)
     EXPECT_GE(w.silent, (kHeldMs - 2 * AudioHandler::sBufferMs) * 441 / 10);
     EXPECT_LE(w.silent, kHeldMs * 441 / 10);
     EXPECT_LT(unmatched, 1024);
+}
+
+// A frame near the preview's end shown late, as a long redraw of it holds the GUI thread, whose
+// sound is written right after the redraw: the device ran dry before the last frame's end,
+// and the preview says so, once; a preview heard whole says nothing.
+TEST_F(PreviewSoundTest, ADropOutNearTheEndIsTold)
+{
+    constexpr int kHeldMs = 3 * AudioHandler::sBufferMs;
+    // in the last 0.35 s, while the device does not yet hold the sound up to the end
+    constexpr int kHeldFrame = 40;
+    for (const bool held : {true, false}) {
+        SCOPED_TRACE(held ? "held" : "not held");
+        scene->anim_setAbsFrame(0);
+        QSignalSpy fellBehind(handler, &RenderHandler::previewFellBehind);
+        const auto redraw = QObject::connect(scene, &Canvas::currentFrameChanged, [&](int frame) {
+            if (held && frame == kHeldFrame &&
+                handler->previewState() == RenderHandler::PreviewState::playing)
+                QThread::msleep(kHeldMs);
+        });
+        const auto disconnect = qScopeGuard([redraw]() { QObject::disconnect(redraw); });
+        Recording recording(*sSink, path(QString("endheld%1.raw").arg(held)));
+        handler->renderPreview();
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::playing));
+        ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
+        EXPECT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
+        const QVector<float> recorded = recording.stop();
+        qint64 unmatched = 0;
+        const Wholeness w = wholenessOf(runsOfTheMix(recorded, mix(), unmatched), 0);
+        EXPECT_LE(w.shortEnd, sEndSlack);
+        EXPECT_LT(unmatched, 1024);
+        if (held) {
+            EXPECT_EQ(fellBehind.count(), 1);
+            EXPECT_GE(w.silent, (kHeldMs - 2 * AudioHandler::sBufferMs) * 441 / 10);
+        } else if (fellBehind.isEmpty()) {
+            // (a loaded machine may hold the process itself: then it is told)
+            EXPECT_LE(w.silent + w.skipped, sEndSlack);
+        }
+    }
 }
 
 // What a preview leaves playing out ends at once when a new preview or a render starts: the
