@@ -191,6 +191,8 @@ TEST_F(ExternalApps, SavedChangesComeBackWhereThePivotSaysAsOneUndoStep)
         const char* message;
     } cases[] = {
         {"move:10,-5", "", {10, -5}, nullptr},
+        // far from the origin, as a surface may be
+        {"move:40000,0", "", {40000, 0}, nullptr},
         {"grow:30", "rename", {0, 0}, nullptr},
         {"move:3,4", "twostep", {3, 4}, nullptr},
         {"move:2,1", "attrib", {2, 1}, nullptr},
@@ -239,15 +241,16 @@ TEST_F(ExternalApps, WithoutTheImageLayerNothingChanges)
     delete handler;
 }
 
-// A picture the program's layers put past the largest surface a project reads back is not
-// taken: the project would not open again.
-TEST_F(ExternalApps, APictureMovedPastTheLargestSurfaceIsNotTaken)
+// A picture the program's layers put where a project could not read it back, so far that its
+// pixels would leave int, is not taken: the project would not open again.
+TEST_F(ExternalApps, APictureMovedWhereNoSurfaceLiesIsNotTaken)
 {
-    qputenv("KELO_STANDIN_EDIT", "move:40000,0");
+    qputenv("KELO_STANDIN_EDIT", "move:2000000000,0");
     const QRect before = paintedRect(*surface());
     const auto handler = edit();
     ASSERT_TRUE(kelotest::waitUntil([&]() { return !kelotest::shownMessages().isEmpty(); }, 15000));
-    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("tiles at tile (625, 0)"))
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains(
+        "tiles at tile (31250000, 0): a painted surface is at most 512 tiles"))
         << kelotest::shownMessages().first().text.toStdString();
     EXPECT_EQ(centreColour(*surface()), QColor(Qt::red));
     EXPECT_EQ(paintedRect(*surface()), before);
