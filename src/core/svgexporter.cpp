@@ -69,6 +69,14 @@ void SvgExporter::addNextTask(const stdsptr<kTask>& task)
     mTasks.append(task);
 }
 
+QString SvgExporter::defId(const QString& kind, const void* const object, const int part)
+{
+    QString& id = mDefIds[{kind, object, part}];
+    if (id.isEmpty())
+        id = kind + QString::number(++mDefCounts[kind]);
+    return id;
+}
+
 void SvgExporter::reportOnce(const QString& message)
 {
     if (mReported.contains(message))

@@ -7,10 +7,13 @@
 
 #include <QDomDocument>
 #include <QDomElement>
+#include <QHash>
 #include <QList>
 #include <QSet>
 
+#include <map>
 #include <memory>
+#include <tuple>
 
 class QSaveFile;
 
@@ -48,6 +51,10 @@ public:
     void setFixedSize(bool fixedSize) { mFixedSize = fixedSize; }
 
     QDomElement createElement(const QString& tagName) { return mDoc.createElement(tagName); }
+    // The id of an object's definition (a part of it, where it defines several): the kind and
+    // its count so far, "filter2". The same object gets the same id throughout the export, and
+    // exporting the same scene again gives the same ids, which addresses would not.
+    QString defId(const QString& kind, const void* object, int part = 0);
 
     // Shows the message to the user the first time a writer reports it in this export.
     void reportOnce(const QString& message);
@@ -80,6 +87,8 @@ private:
     QDomElement mDefs;
     QList<stdsptr<kTask>> mTasks;
     QSet<QString> mReported;
+    std::map<std::tuple<QString, const void*, int>, QString> mDefIds;
+    QHash<QString, int> mDefCounts;
 };
 
 #endif // SVGEXPORTER_H

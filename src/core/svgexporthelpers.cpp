@@ -9,11 +9,6 @@
 #include <QBuffer>
 #include <QImage>
 
-QString SvgExportHelpers::ptrToStr(const void* ptr)
-{
-    return "0x" + QString::number(reinterpret_cast<quintptr>(ptr), 16).rightJustified(16, '0');
-}
-
 void SvgExportHelpers::assignLoop(QDomElement& animation, const bool loop)
 {
     if (loop)

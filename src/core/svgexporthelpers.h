@@ -16,8 +16,6 @@ struct iValueRange;
 // Small operations every SVG writer shares.
 namespace SvgExportHelpers {
 
-// An element id made from an object's address: "0x" and 16 lower-case hex digits.
-QString ptrToStr(const void* ptr);
 // Repeats the animation forever, or makes it keep its last value.
 void assignLoop(QDomElement& animation, bool loop);
 // Shows the element only over the given scene frames of the export; nothing when

@@ -31,6 +31,8 @@ protected:
     // whether what the pictures come from still exists
     virtual bool sourceAlive() const = 0;
 
+    // alive while visitNext() runs
+    SvgExporter& exporter() const { return *mExporter; }
     void setFrame(int frame) { mFrame = frame; }
     int frame() const { return mFrame; }
     const iValueRange& visibleRange() const { return mVisibleRange; }

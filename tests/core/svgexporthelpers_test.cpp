@@ -9,14 +9,20 @@
 
 namespace {
 
-TEST(SvgExportHelpers, AddressIdsAndLoopAttributes)
+// Ids are counted per kind in the order asked, whatever the objects' addresses: a valid XML
+// name, and the same again in the next export.
+TEST(SvgExportHelpers, DefinitionIdsAndLoopAttributes)
 {
-    EXPECT_EQ(SvgExportHelpers::ptrToStr(reinterpret_cast<const void*>(0xabc)),
-              "0x0000000000000abc");
-    const int object = 0;
-    const QString id = SvgExportHelpers::ptrToStr(&object);
-    EXPECT_EQ(id.length(), 18);
-    EXPECT_EQ(id, SvgExportHelpers::ptrToStr(&object));
+    const int objects[2] = {};
+    SvgExporter exp({0, 0});
+    EXPECT_EQ(exp.defId("filter", &objects[1]), "filter1");
+    EXPECT_EQ(exp.defId("gradient", &objects[1]), "gradient1");
+    EXPECT_EQ(exp.defId("filter", &objects[0]), "filter2");
+    EXPECT_EQ(exp.defId("filter", &objects[1]), "filter1");
+    EXPECT_EQ(exp.defId("frame", &objects[0], 7), "frame1");
+    EXPECT_EQ(exp.defId("frame", &objects[0], 3), "frame2");
+    SvgExporter next({0, 0});
+    EXPECT_EQ(next.defId("filter", &objects[0]), "filter1");
 
     QDomDocument doc;
     auto looping = doc.createElement("animate");

@@ -2,7 +2,6 @@
 
 #include "exceptions.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 
 Gradient::Gradient() : DynamicComplexAnimator("gradient")
 {
@@ -119,6 +118,6 @@ void Gradient::saveSVG(SvgExporter& exp) const
         stopAt(i)->saveColorSVG(exp, stop, exp.absRange(), "stop-color");
         gradient.appendChild(stop);
     }
-    gradient.setAttribute("id", SvgExportHelpers::ptrToStr(this));
+    gradient.setAttribute("id", exp.defId("gradient", this));
     exp.defs().appendChild(gradient);
 }

@@ -17,7 +17,6 @@
 #include "qrealanimator.h"
 #include "sceneboundgradient.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 #include "updatepaintsettings.h"
 
 #include <QDomElement>
@@ -453,8 +452,8 @@ void PaintSettingsAnimator::saveSVG(SvgExporter& exp, QDomElement& parent, const
 void PaintSettingsAnimator::saveGradientSVG(SvgExporter& exp, QDomElement& parent,
                                             const iValueRange& range, const QString& attrName) const
 {
-    const QString gradientId = SvgExportHelpers::ptrToStr(mGradient.data());
-    const QString id = SvgExportHelpers::ptrToStr(this);
+    const QString gradientId = exp.defId("gradient", mGradient.data());
+    const QString id = exp.defId("paint", this);
     const auto start = getGradientPoints()->startAnimator();
     const auto end = getGradientPoints()->endAnimator();
     QDomElement ele;

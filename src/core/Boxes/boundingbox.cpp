@@ -205,18 +205,21 @@ std::shared_ptr<DomEleTask> BoundingBox::saveSVGWithTransform(SvgExporter& exp, 
     const QPointer<SvgExporter> exporter(&exp);
     DomEleTask* const eleTask = task.get();
     // the element handle, not the caller's variable: the task may finish later
-    task->addDependent({[self, eleTask, range, exporter, parent]() mutable {
-                            if (!self || !exporter)
-                                return;
-                            QDomElement& ele = eleTask->element();
-                            SvgExportHelpers::assignVisibility(*exporter, ele, range);
-                            const auto transformed =
-                                self->mTransformAnimator->saveSVG(*exporter, range, ele);
-                            const auto withEffects = self->mRasterEffectCollection->saveEffectsSVG(
-                                *exporter, range, transformed);
-                            parent.appendChild(withEffects);
-                        },
-                        nullptr});
+    task->addDependent(
+        {[self, eleTask, range, exporter, parent]() mutable {
+             if (!self || !exporter)
+                 return;
+             QDomElement& ele = eleTask->element();
+             SvgExportHelpers::assignVisibility(*exporter, ele, range);
+             const auto transformed = self->mTransformAnimator->saveSVG(*exporter, range, ele);
+             // what the view leaves out, renders and the export leave out too
+             const Canvas* const scene = self->getParentScene();
+             const bool effects = !scene || scene->getRasterEffectsVisible();
+             parent.appendChild(effects ? self->mRasterEffectCollection->saveEffectsSVG(
+                                              *exporter, range, transformed)
+                                        : transformed);
+         },
+         nullptr});
     saveSVG(exp, eleTask);
     task->queTask();
     return task;

@@ -8,6 +8,7 @@
 #include "kdialogs.h"
 #include "mediafactories.h"
 #include "paintbox.h"
+#include "svgexporter.h"
 #include "svgexporthelpers.h"
 #include "typemenu.h"
 
@@ -169,7 +170,7 @@ void ImageBox::saveSVG(SvgExporter& exp, DomEleTask* const eleTask) const
     const auto dataHandler = getDataHandler();
     if (!dataHandler)
         return;
-    const QString id = SvgExportHelpers::ptrToStr(handler);
+    const QString id = exp.defId("image", handler);
     if (dataHandler->hasImage())
         return useImage(exp, eleTask, dataHandler->getImage(), id);
     const auto load = dataHandler->scheduleLoad();

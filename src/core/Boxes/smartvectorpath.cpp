@@ -144,6 +144,16 @@ void savePathsSVG(const SmartPathCollection* paths, SvgExporter& exp, QDomElemen
     paths->saveSVG(exp, ele, range, "d", valueAt, "discrete", influencers);
 }
 
+bool hasShownEffects(const PathEffectCollection* const list)
+{
+    const int count = list->ca_getNumberOfChildren();
+    for (int i = 0; i < count; i++) {
+        if (list->ca_getChildAt<PathEffect>(i)->isVisible())
+            return true;
+    }
+    return false;
+}
+
 QString fillRule(const SmartPathCollection* paths)
 {
     return paths->getFillType() == kPath::FillType::evenOdd ? "evenodd" : "nonzero";
@@ -154,10 +164,16 @@ QString fillRule(const SmartPathCollection* paths)
 void SmartVectorPath::saveSVG(SvgExporter& exp, DomEleTask* const task) const
 {
     const auto& range = task->range();
-    const bool base = getPathEffectsAnimators()->hasEffects();
-    const bool fill = getFillPathEffectsAnimators()->hasEffects();
-    const bool outlineBase = getOutlineBasePathEffectsAnimators()->hasEffects();
-    const bool outline = getOutlinePathEffectsAnimators()->hasEffects();
+    // what the view leaves out, renders and the export leave out too
+    const Canvas* const scene = getParentScene();
+    const bool shown = !scene || scene->getPathEffectsVisible();
+    const auto exported = [this, shown](const PathEffectRole role) {
+        return shown && hasShownEffects(getEffects(role));
+    };
+    const bool base = exported(PathEffectRole::base);
+    const bool fill = exported(PathEffectRole::fill);
+    const bool outlineBase = exported(PathEffectRole::outlineBase);
+    const bool outline = exported(PathEffectRole::outline);
     // the hook applies the listed chains in order, the lists are what the path depends on
     const auto chain = [this](const QList<PathEffectRole>& roles) {
         if (roles.isEmpty())

@@ -2,6 +2,7 @@
 
 #include "CacheHandlers/imagecachecontainer.h"
 #include "animationframehandler.h"
+#include "svgexporter.h"
 #include "svgexporthelpers.h"
 
 AnimationSaverSVG::AnimationSaverSVG(AnimationFrameHandler* const source, SvgExporter& exporter,
@@ -29,7 +30,7 @@ bool AnimationSaverSVG::visitNext()
             return QImage();
         return container->getImage();
     };
-    const QString id = SvgExportHelpers::ptrToStr(mSource.data()) + QString::number(index);
+    const QString id = exporter().defId("frame", mSource.data(), index);
     record(mSource->scheduleFrameLoad(index), take, frame(), id);
     return true;
 }

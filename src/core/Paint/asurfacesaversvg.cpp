@@ -36,7 +36,7 @@ bool ASurfaceSaverSVG::visitNext()
     setFrame(at);
     if (!surface)
         surface = mSurface->getSurface(at);
-    const QString id = SvgExportHelpers::ptrToStr(surface);
+    const QString id = exporter().defId("surface", surface);
     // a picture that went on showing
     if (id == mLastId)
         return false;

@@ -7,7 +7,6 @@
 #include "rastereffectcollection.h"
 #include "simplemath.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 
 #include <QDomElement>
 
@@ -136,7 +135,7 @@ qreal RasterEffect::svgLengthScale() const
 QDomElement RasterEffect::wrapInFilterSVG(SvgExporter& exporter, const QDomElement& primitive,
                                           const QDomElement& child) const
 {
-    const QString id = SvgExportHelpers::ptrToStr(this);
+    const QString id = exporter.defId("filter", this);
     auto filter = exporter.createElement("filter");
     filter.setAttribute("id", id);
     filter.setAttribute("filterUnits", "userSpaceOnUse");

@@ -141,6 +141,9 @@ QDomElement RasterEffectCollection::saveEffectsSVG(SvgExporter& exporter, const 
     QDomElement result = element;
     for (const auto& child : ca_getChildren()) {
         const auto effect = static_cast<RasterEffect*>(child.get());
+        // a switched-off effect is not drawn: the export holds what is
+        if (!effect->isVisible())
+            continue;
         // the other kinds have no SVG form and are left out of the export
         switch (effect->getType()) {
         case RasterEffectType::BLUR:

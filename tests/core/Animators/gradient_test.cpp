@@ -158,7 +158,7 @@ TEST_F(GradientFixture, EmptyGradientWritesCountZeroNoElementAndABlackSvgStop)
     EXPECT_EQ(stop.attribute("offset"), "0");
     EXPECT_EQ(stop.attribute("stop-color"), "black");
     EXPECT_TRUE(stop.nextSiblingElement().isNull());
-    EXPECT_TRUE(svg.attribute("id").startsWith("0x"));
+    EXPECT_EQ(svg.attribute("id"), "gradient1");
 }
 
 TEST_F(GradientFixture, RecordsRoundTripInBothFormats)

@@ -23,7 +23,6 @@
 #include "document.h"
 #include "propertyclipboard.h"
 #include "svgexporter.h"
-#include "svgexporthelpers.h"
 
 #include <gtest/gtest.h>
 
@@ -390,7 +389,7 @@ TEST_F(PaintFixture, RadialSvgRadiusIsTheDistanceOfThePoints)
     EXPECT_EQ(radial.attribute("cx"), "0");
     EXPECT_EQ(radial.attribute("gradientUnits"), "userSpaceOnUse");
     EXPECT_EQ(path.attribute("fill"), "url(#" + radial.attribute("id") + ")");
-    EXPECT_EQ(radial.attribute("xlink:href").mid(1), SvgExportHelpers::ptrToStr(gradients[0]));
+    EXPECT_EQ(radial.attribute("xlink:href").mid(1), exp.defId("gradient", gradients[0]));
 
     fill.setGradient(nullptr);
     fill.saveSVG(exp, path, {0, 0}, "fill");
