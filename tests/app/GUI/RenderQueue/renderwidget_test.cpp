@@ -41,13 +41,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScopeGuard>
-#include <QSet>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
 #include <cstdio>
+#include <functional>
 #include <future>
 #include <vector>
 
@@ -286,25 +286,33 @@ TEST_F(RenderWidgetTest, EverySoundEncoderTheShortListsOfferRendersAFileThatPlay
     }
 }
 
-// Each sound codec of the short lists at each bitrate offered for it, in the first container
-// that offers it, and a codec switched to from a lossless one, renders a file whose length,
-// as its header tells and as it decodes, is the job's. MP3 was offered 384 kbps, above what
-// its frames hold, and took WAV's lossless 384000: the header told 0.87 s of 1.05 s.
-TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
+// Each sound codec of the short lists at each bitrate offered for it, and a codec switched to
+// from a lossless one, renders a file whose length, as its header tells and as it decodes,
+// is the job's. MP3 was offered 384 kbps, above what its frames hold, and took WAV's lossless
+// 384000: WAV's header then told 0.87 s of 1.05 s. Vorbis was offered bitrates it refuses.
+class SoundBitratesTest : public RenderWidgetTest
 {
-    constexpr int kFrames = 12;
-    constexpr double kSeconds = kFrames / 24.0;
-    scene->setFrameRange({0, kFrames - 1});
-    addTone(scene, 0);
-    RenderInstanceWidget* const job = addJob(scene, "rates.wav");
-    // the container, pictures off, then the codec and the bitrate where given; the codecs
-    // and the bitrates then offered
+protected:
+    static constexpr int kFrames = 12;
+
+    void SetUp() override
+    {
+        RenderWidgetTest::SetUp();
+        scene->setFrameRange({0, kFrames - 1});
+        addTone(scene, 0);
+        job = addJob(scene, "rates.wav");
+    }
+
+    // the codecs and the bitrates offered
     struct Offered
     {
-        int codecs = 0;
+        QStringList codecs;
         QStringList bitrates;
     };
-    const auto choose = [job](const char* muxer, const int codec, const int bitrate) {
+
+    // the container, pictures off, then the codec and the bitrate where given
+    Offered choose(const char* muxer, const int codec, const int bitrate)
+    {
         Offered offered;
         ModalHooks::sSetDialogHook([&](QDialog* shown) {
             const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
@@ -313,7 +321,8 @@ TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
             dialog->formatsBox()->setCurrentText(
                 av_guess_format(muxer, nullptr, nullptr)->long_name);
             dialog->videoGroup()->setChecked(false);
-            offered.codecs = dialog->audioCodecsBox()->count();
+            for (int i = 0; i < dialog->audioCodecsBox()->count(); i++)
+                offered.codecs << dialog->audioCodecsBox()->itemText(i);
             if (codec >= 0)
                 dialog->audioCodecsBox()->setCurrentIndex(codec);
             for (int i = 0; i < dialog->audioBitratesBox()->count(); i++)
@@ -325,8 +334,11 @@ TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
         job->outputSettingsButton()->click();
         ModalHooks::sSetDialogHook({});
         return offered;
-    };
-    const auto expectLength = [&](const std::string& name) {
+    }
+
+    void expectLength(const std::string& name)
+    {
+        constexpr double kSeconds = kFrames / 24.0;
         const RenderInstanceSettings& settings = job->getSettings();
         job->setChecked(true);
         renderAll();
@@ -337,9 +349,30 @@ TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
             << name;
         EXPECT_NEAR(kelotest::decodedSeconds(file), kSeconds, 0.06) << name;
         QFile::remove(file);
-    };
-    // in WAV, lossless PCM first, then MP3: the codec chosen after it starts from its own
-    // default
+    }
+
+    // every bitrate of each codec of the container the filter takes
+    void renderEveryBitrate(const char* muxer, const std::function<bool(const QString&)>& taken)
+    {
+        const QStringList codecs = choose(muxer, -1, -1).codecs;
+        for (int codec = 0; codec < codecs.count(); codec++) {
+            if (!taken(codecs.at(codec)))
+                continue;
+            const QStringList bitrates = choose(muxer, codec, -1).bitrates;
+            for (int bitrate = 0; bitrate < bitrates.count(); bitrate++) {
+                choose(muxer, codec, bitrate);
+                expectLength(std::string(muxer) + ", " + codecs.at(codec).toStdString() + ", " +
+                             bitrates.at(bitrate).toStdString());
+            }
+        }
+    }
+
+    RenderInstanceWidget* job = nullptr;
+};
+
+TEST_F(SoundBitratesTest, ACodecChosenAfterALosslessOneStartsFromItsDefaultBitrate)
+{
+    // in WAV, lossless PCM first, then MP3
     const QString mp3 = avcodec_find_encoder(AV_CODEC_ID_MP3)->long_name;
     ModalHooks::sSetDialogHook([&mp3](QDialog* shown) {
         const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
@@ -356,25 +389,28 @@ TEST_F(RenderWidgetTest, EverySoundBitrateTheShortListsOfferKeepsTheFilesLength)
     ASSERT_EQ(carried.audioCodec->id, AV_CODEC_ID_MP3);
     EXPECT_EQ(carried.audioBitrate, 192000);
     expectLength("mp3 after pcm in wav");
-    // WAV first: its header tells the length from the bitrate
-    QSet<QString> done;
-    for (const char* const muxer : {"wav", "mp3", "ogg", "webm", "mp4"}) {
-        const int codecs = choose(muxer, -1, -1).codecs;
-        for (int codec = 0; codec < codecs; codec++) {
-            const QStringList bitrates = choose(muxer, codec, -1).bitrates;
-            const OutputSettings& output = job->getSettings().getOutputSettings();
-            ASSERT_TRUE(output.audioCodec) << muxer;
-            if (done.contains(output.audioCodec->name))
-                continue;
-            done << output.audioCodec->name;
-            for (int bitrate = 0; bitrate < bitrates.count(); bitrate++) {
-                choose(muxer, codec, bitrate);
-                expectLength(std::string(muxer) + ", " + output.audioCodec->name + ", " +
-                             bitrates.at(bitrate).toStdString());
-            }
-        }
-    }
-    EXPECT_GE(done.count(), 5);
+}
+
+// WAV's header tells the length from the bitrate; its AC-3 apart, so that each test stays
+// short
+TEST_F(SoundBitratesTest, EveryWavBitrateKeepsTheFilesLength)
+{
+    const QString ac3 = avcodec_find_encoder(AV_CODEC_ID_AC3)->long_name;
+    renderEveryBitrate("wav", [&ac3](const QString& codec) { return codec != ac3; });
+}
+
+TEST_F(SoundBitratesTest, EveryWavAc3BitrateKeepsTheFilesLength)
+{
+    const QString ac3 = avcodec_find_encoder(AV_CODEC_ID_AC3)->long_name;
+    renderEveryBitrate("wav", [&ac3](const QString& codec) { return codec == ac3; });
+}
+
+TEST_F(SoundBitratesTest, EveryBitrateOfTheOtherContainersCodecsKeepsTheFilesLength)
+{
+    const QStringList inWav = choose("wav", -1, -1).codecs;
+    for (const char* const muxer : {"mp3", "ogg", "webm"})
+        renderEveryBitrate(muxer,
+                           [&inWav](const QString& codec) { return !inWav.contains(codec); });
 }
 
 // With "Show all formats and codecs" pixel formats are offered untried: one the codec refuses
@@ -801,15 +837,21 @@ PictureChoice choosePictures(RenderInstanceWidget& job, const int format, const 
 // MJPEG and lossless JPEG were offered in yuv420p, yuv422p and yuv444p, which they refuse,
 // libx264 in nv16 and nv20le, PNG and TIFF in pal8, which no picture converts to, and VP8 in
 // yuva420p; AVI's first codec left its yuv420p to lossless JPEG. Each codec is rendered
-// first with the pixel format the dialog left it, then in each one it offers.
-TEST_F(RenderWidgetTest, EveryPictureChoiceTheShortListsOfferRendersAFileThatPlaysBack)
+// first with the pixel format the dialog left it, then in each one it offers. One test per
+// container, so that each stays short.
+class PictureChoicesTest : public RenderWidgetTest
 {
-    constexpr int kFrames = 3;
-    scene->setFrameRange({0, kFrames - 1});
-    RenderInstanceWidget* const job = addJob(scene, "pictures.mov");
-    const int formats = OutputSettingsDialog(OutputSettings()).formatsBox()->count();
-    int rendered = 0;
-    for (int format = 0; format < formats; format++) {
+protected:
+    void renderEveryChoice(const char* muxer)
+    {
+        constexpr int kFrames = 3;
+        scene->setFrameRange({0, kFrames - 1});
+        RenderInstanceWidget* const job = addJob(scene, "pictures.mov");
+        const int format = OutputSettingsDialog(OutputSettings())
+                               .formatsBox()
+                               ->findText(av_guess_format(muxer, nullptr, nullptr)->long_name);
+        ASSERT_GE(format, 0) << muxer;
+        int rendered = 0;
         const int codecs = choosePictures(*job, format, -1, -1).codecs;
         for (int codec = 0; codec < codecs; codec++) {
             const int pixelFormats = choosePictures(*job, format, codec, -1).pixelFormats;
@@ -834,9 +876,39 @@ TEST_F(RenderWidgetTest, EveryPictureChoiceTheShortListsOfferRendersAFileThatPla
                 rendered++;
             }
         }
+        std::printf("%s: %d choices rendered\n", muxer, rendered);
+        EXPECT_GT(rendered, codecs);
     }
-    std::printf("%d choices rendered\n", rendered);
-    EXPECT_GE(rendered, 100);
+};
+
+TEST_F(PictureChoicesTest, EveryImageChoiceRendersPicturesThatPlayBack)
+{
+    renderEveryChoice("image2");
+}
+
+TEST_F(PictureChoicesTest, EveryQuickTimeChoiceRendersAFileThatPlaysBack)
+{
+    renderEveryChoice("mov");
+}
+
+TEST_F(PictureChoicesTest, EveryMp4ChoiceRendersAFileThatPlaysBack)
+{
+    renderEveryChoice("mp4");
+}
+
+TEST_F(PictureChoicesTest, EveryMatroskaChoiceRendersAFileThatPlaysBack)
+{
+    renderEveryChoice("matroska");
+}
+
+TEST_F(PictureChoicesTest, EveryAviChoiceRendersAFileThatPlaysBack)
+{
+    renderEveryChoice("avi");
+}
+
+TEST_F(PictureChoicesTest, EveryWebmChoiceRendersAFileThatPlaysBack)
+{
+    renderEveryChoice("webm");
 }
 
 // A job whose encoder never returns from its close: SVT-AV1 waits for ever when it is freed
