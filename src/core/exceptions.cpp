@@ -1,7 +1,13 @@
 #include "exceptions.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QMessageBox>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
+#include <QWidget>
+
+#include <utility>
 
 std::string operator+(const std::string& s, const QString& q)
 {
@@ -65,9 +71,70 @@ MessageBoxHook gSetMessageBoxHook(const MessageBoxHook& hook)
     return old;
 }
 
+namespace {
+
+// Boxes reported while a widget holds the mouse: a drag on the canvas or a slider, a keyboard
+// transform. A box then gets none of the clicks, which go to the holder, and would break into
+// the drag; so the boxes wait, each said once, until the mouse is let go, and the drag goes on.
+// Nothing tells when a grab ends: a timer looks while boxes wait. GUI thread only.
+class HeldReports : public QObject
+{
+public:
+    explicit HeldReports(QObject* const parent) : QObject(parent)
+    {
+        mCheck.setInterval(50);
+        connect(&mCheck, &QTimer::timeout, this, [this] { showWhenFree(); });
+    }
+
+    // false when nothing holds the mouse: the box may show now
+    static bool sHold(const QString& title, const QString& text, const QString& details)
+    {
+        const auto app = qobject_cast<QApplication*>(QCoreApplication::instance());
+        if (!app || QThread::currentThread() != app->thread() || !QWidget::mouseGrabber())
+            return false;
+        static QPointer<HeldReports> sHeld;
+        if (!sHeld)
+            sHeld = new HeldReports(app);
+        const Report report{title, text, details};
+        if (!sHeld->mReports.contains(report))
+            sHeld->mReports << report;
+        sHeld->mCheck.start();
+        return true;
+    }
+
+private:
+    struct Report
+    {
+        QString title;
+        QString text;
+        QString details;
+        bool operator==(const Report& other) const
+        {
+            return title == other.title && text == other.text && details == other.details;
+        }
+    };
+
+    void showWhenFree()
+    {
+        if (QWidget::mouseGrabber())
+            return;
+        mCheck.stop();
+        for (const Report& report : std::exchange(mReports, {}))
+            gMessageBoxHook()(false, report.title, report.text, report.details);
+    }
+
+    QTimer mCheck;
+    QList<Report> mReports;
+};
+
+} // namespace
+
 void gPrintException(const bool fatal, const QString& text, const QString& details)
 {
     const QString title = QString(fatal ? "Fatal" : "Critical") + " Error";
+    // a fatal failure ends the program: it is told at once
+    if (!fatal && HeldReports::sHold(title, text, details))
+        return;
     gMessageBoxHook()(fatal, title, text, details);
 }
 

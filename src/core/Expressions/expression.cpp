@@ -9,12 +9,17 @@ static QString timeoutText()
     return QString("Script timed out after %1 ms").arg(ScriptWatchdog::sTimeLimit());
 }
 
+QString scriptErrorText(const QJSValue& error, const QString& name)
+{
+    const QJSValue line = error.property("lineNumber");
+    const QString where = line.isNumber() ? " at line " + line.toString() : QString();
+    return "Uncaught exception in " + name + where + ":\n" + error.toString();
+}
+
 void throwIfError(const QJSValue& value, const QString& name)
 {
-    if (!value.isError())
-        return;
-    const QString line = value.property("lineNumber").toString();
-    PlainThrow("Uncaught exception in " + name + " at line " + line + ":\n" + value.toString());
+    if (value.isError())
+        PlainThrow(scriptErrorText(value, name));
 }
 
 const Expression::ResultTester Expression::sQrealAnimatorTester = [](const QJSValue& value) {

@@ -78,6 +78,9 @@ private:
     bool mTimedOut = false;
 };
 
+// "Uncaught exception in <name> at line <n>:\n<error>"; without the line where the engine
+// gives none, as for a script body that does not parse
+QString scriptErrorText(const QJSValue& error, const QString& name);
 // throws the script error of a text ("Definitions" or "Script") when value is one
 void throwIfError(const QJSValue& value, const QString& name);
 

@@ -1,5 +1,6 @@
 #include "shadereffectjs.h"
 
+#include "Expressions/expression.h"
 #include "exceptions.h"
 
 #include <QCoreApplication>
@@ -26,10 +27,8 @@ QString glValueGetterName(const QString& name)
 
 void throwIfIsError(const QJSValue& value, const QString& name)
 {
-    if (!value.isError())
-        return;
-    RuntimeThrow("Uncaught exception in " + name + " at line " +
-                 value.property("lineNumber").toString() + ":\n" + value.toString());
+    if (value.isError())
+        RuntimeThrow(scriptErrorText(value, name));
 }
 
 std::shared_ptr<ShaderEffectJS::Blueprint>

@@ -17,7 +17,7 @@
 // variables keep their values from one evaluation to the next.
 QStringList extractExternFromScript(QString& script);
 QString glValueGetterName(const QString& name);
-// Throws "Uncaught exception in <name> at line <n>:\n<error>" for an error value.
+// Throws scriptErrorText() for an error value.
 void throwIfIsError(const QJSValue& value, const QString& name);
 
 // One script engine holding an instance of a shader effect's generated script class.

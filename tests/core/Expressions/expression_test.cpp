@@ -32,11 +32,12 @@ TEST_F(ExpressionTest, ScriptsToValuesAndErrors)
         {"px = pos.x", "", "return px;", 3., ""},
         // the script is a function body: a comment or a brace cannot reach outside it
         {"", "", "return 1; // done", 1., ""},
-        {"", "", "return 1;}\n2;{", QVariant(), "Uncaught exception in Script at line "},
+        // the engine gives no line for a body that does not parse: none is said
+        {"", "", "return 1;}\n2;{", QVariant(), "Uncaught exception in Script:\nSyntaxError"},
         {"", "", "return 1;}\nwhile(true){}\n{", QVariant(),
-         "Uncaught exception in Script at line "},
+         "Uncaught exception in Script:\nSyntaxError"},
         {"a = x", "", "return a;}) + (function(a){ return 2;", QVariant(),
-         "Uncaught exception in Script at line "},
+         "Uncaught exception in Script:\nSyntaxError"},
         {"", "", "return;", QVariant(), "Invalid return type"},
         {"", "", "return '5';", QVariant(), "Invalid return type"},
         {"", "", "return q;", QVariant(), "Script test error:\nReferenceError: q is not defined"},

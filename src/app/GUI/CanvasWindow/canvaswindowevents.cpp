@@ -41,15 +41,17 @@ void CanvasWindow::releaseMouse()
 
 bool CanvasWindow::guarded(const std::function<void()>& work, const bool endsAction)
 {
+    std::exception_ptr failure;
     try {
         work();
         return true;
-    } catch (const std::exception& e) {
-        gPrintExceptionCritical(e);
+    } catch (const std::exception&) {
+        failure = std::current_exception();
     }
-    // what failed must not keep the mouse, nor leave the action open
+    // what failed must not keep the mouse, nor leave the action open; the box takes the mouse
     if (mMouseGrabbing)
         releaseMouse();
+    gPrintExceptionCritical(failure);
     if (!endsAction)
         return false;
     try {

@@ -1,12 +1,19 @@
 #include "app/GUI/canvaswindowfixture.h"
 #include "app/GUI/mousedriver.h"
 
+#include "Animators/boxtransformanimator.h"
 #include "Animators/paintsettingsanimator.h"
+#include "Animators/qpointfanimator.h"
+#include "Animators/qrealanimator.h"
 #include "Boxes/circle.h"
+#include "Boxes/rectanglebox.h"
 #include "Boxes/smartvectorpath.h"
+#include "Expressions/expression.h"
+#include "Expressions/scriptwatchdog.h"
 #include "boxesclipboard.h"
 #include "canvas.h"
 #include "document.h"
+#include "exceptions.h"
 #include "importhandler.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
@@ -15,9 +22,15 @@
 #include <QCursor>
 #include <QFile>
 #include <QFileInfo>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPixmap>
+#include <QPointer>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
+#include <QTextEdit>
+#include <QTimer>
 #include <QUrl>
 
 namespace {
@@ -388,6 +401,146 @@ TEST_F(CanvasWindowInputTest, FailureInAHandlerIsReportedOnceAndEndsThere)
     ASSERT_EQ(kelotest::shownMessages().count(), 1);
     EXPECT_TRUE(kelotest::shownMessages().first().text.contains("menu failed"));
     EXPECT_FALSE(mWindow->isMouseGrabbing());
+}
+
+// A circle whose x follows the rectangle A's position through a script that never ends once
+// A is past 200, dragged there with the select tool through the window, as the pointer does.
+class ScriptDuringADragTest : public CanvasWindowInputTest
+{
+protected:
+    void SetUp() override
+    {
+        CanvasWindowInputTest::SetUp();
+        mOldLimit = ScriptWatchdog::sTimeLimit();
+        ScriptWatchdog::sSetTimeLimit(50);
+        mRectangle = SelfRef::sCreate<RectangleBox>();
+        mRectangle->prp_setName("A");
+        mRectangle->setTopLeftPos({400, 400});
+        mRectangle->setBottomRightPos({600, 560});
+        mScene->addContained(mRectangle);
+        Circle* const circle = addCircle(mScene, {1200, 700}, 60, Qt::red);
+        QrealAnimator* const x =
+            circle->getBoxTransformAnimator()->getPosAnimator()->getXAnimator();
+        x->setExpression(
+            Expression::sCreate("p = A.transform.translation", "",
+                                "if (p[0] > 200) { while (true) {} } return p[0] + 300;", x,
+                                Expression::sQrealAnimatorTester));
+        ASSERT_TRUE(x->hasValidExpression());
+        document().actionFinished();
+        mWindow->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(mWindow));
+        kelotest::clearShownMessages();
+    }
+    void TearDown() override
+    {
+        ScriptWatchdog::sSetTimeLimit(mOldLimit);
+        CanvasWindowInputTest::TearDown();
+    }
+
+    QWindow* handle() const { return mWindow->windowHandle(); }
+    // presses on A and moves it right by the scene distance, in steps
+    void pressAndMove(const qreal by)
+    {
+        mStart = mRectangle->getAbsolutePos();
+        mFrom = kelotest::pointOn(mWindow, mRectangle.get());
+        mTo = mFrom + QPoint(qRound(by * mWindow->getViewTransform().m11()), 0);
+        QTest::mousePress(handle(), Qt::LeftButton, Qt::NoModifier, mFrom);
+        for (int step = 1; step <= 10; step++)
+            QTest::mouseMove(handle(), mFrom + (mTo - mFrom) * step / 10);
+    }
+    void release() { QTest::mouseRelease(handle(), Qt::LeftButton, Qt::NoModifier, mTo); }
+
+    qsptr<RectangleBox> mRectangle;
+    QPointF mStart;
+    QPoint mFrom;
+    QPoint mTo;
+    int mOldLimit = 0;
+};
+
+// The script's failure neither stops the drag nor breaks into it: it is told once, when the
+// rectangle is let go where the pointer left it.
+TEST_F(ScriptDuringADragTest, ATimeoutIsToldOnceWhenTheDragEnds)
+{
+    pressAndMove(300);
+    EXPECT_TRUE(mWindow->isMouseGrabbing());
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+    // more of the drag after the failure
+    QTest::mouseMove(handle(), mTo + QPoint(10, 0));
+    QTest::mouseMove(handle(), mTo);
+    release();
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+    EXPECT_FALSE(mScene->isTransformRunning());
+    const QPointF moved = mWindow->mapToCanvasCoord(mTo) - mWindow->mapToCanvasCoord(mFrom);
+    EXPECT_NEAR(mRectangle->getAbsolutePos().x(), mStart.x() + moved.x(), 1e-6);
+    EXPECT_NEAR(mRectangle->getAbsolutePos().y(), mStart.y(), 1e-6);
+
+    ASSERT_TRUE(kelotest::waitUntil([] { return !kelotest::shownMessages().isEmpty(); }));
+    QTest::qWait(200);
+    ASSERT_EQ(kelotest::shownMessages().count(), 1);
+    EXPECT_TRUE(kelotest::shownMessages().first().text.contains("Script timed out after 50 ms"))
+        << kelotest::shownMessages().first().text.toStdString();
+}
+
+// The real box: its "Show Details..." and its OK take clicks of the pointer.
+TEST_F(ScriptDuringADragTest, TheBoxTakesTheClicks)
+{
+    const MessageBoxHook recording = gSetMessageBoxHook(nullptr);
+    const auto restore = qScopeGuard([&] { gSetMessageBoxHook(recording); });
+    int boxes = 0;
+    bool detailsShown = false;
+    bool closedByClick = false;
+    QPointer<QMessageBox> open;
+    int clicks = 0;
+    // as the window system delivers a click: while a widget holds the pointer, to its window
+    const auto click = [](QWidget* const button) {
+        QWidget* const grabber = QWidget::mouseGrabber();
+        QWidget* const target = grabber ? grabber->window() : button->window();
+        const QPoint global = button->mapToGlobal(button->rect().center());
+        QTest::mouseClick(target->windowHandle(), Qt::LeftButton, Qt::NoModifier,
+                          target->mapFromGlobal(global));
+    };
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        const auto box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible())
+            return;
+        if (box != open) {
+            open = box;
+            boxes++;
+            clicks = 0;
+        }
+        QAbstractButton* details = nullptr;
+        for (QAbstractButton* const button : box->buttons()) {
+            if (box->buttonRole(button) == QMessageBox::ActionRole)
+                details = button;
+        }
+        QTextEdit* const text = box->findChild<QTextEdit*>();
+        if (details && text && !text->isVisible() && clicks < 3) {
+            clicks++;
+            click(details);
+            detailsShown = text->isVisible();
+            return;
+        }
+        if (clicks < 6) {
+            clicks++;
+            click(box->button(QMessageBox::Ok));
+            closedByClick = !box->isVisible();
+            return;
+        }
+        // the clicks went elsewhere: the box goes as Return would close it
+        box->done(QMessageBox::Ok);
+    });
+    watch.start(20);
+
+    pressAndMove(300);
+    release();
+    ASSERT_TRUE(kelotest::waitUntil([&] { return boxes > 0 && !open; }));
+    QTest::qWait(200);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_TRUE(detailsShown);
+    EXPECT_TRUE(closedByClick);
+    EXPECT_FALSE(mWindow->isMouseGrabbing());
+    EXPECT_FALSE(mScene->isTransformRunning());
 }
 
 } // namespace
