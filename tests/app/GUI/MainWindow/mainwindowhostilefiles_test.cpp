@@ -330,8 +330,9 @@ TEST_F(HostileProjects, TargetLoopsWrittenIntoAProjectOpen)
                 ASSERT_EQ(kelotest::copyArchiveReplacingText(from, to, attribute(named.first),
                                                              attribute(named.second)),
                           1);
-                if (to != xkl)
+                if (to != xkl) {
                     ASSERT_TRUE(QFile::remove(xkl) && QFile::rename(to, xkl));
+                }
                 from = xkl;
             }
             kelotest::writeFile(dir.filePath(QString("%1.kl").arg(i)), looped);
