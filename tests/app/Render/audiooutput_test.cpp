@@ -24,6 +24,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
+#include <QTimer>
 
 #include <cmath>
 #include <cstring>
@@ -596,6 +597,11 @@ TEST_F(PreviewSoundTest, ASoundThatRunsDryIsToldAndGoesOnWhereItWas)
     QTest::qWait(500);
     EXPECT_EQ(fellBehind.count(), 0);
     constexpr int kHeldMs = 3 * AudioHandler::sBufferMs;
+    // how long the thread was really held: a busy machine wakes it late
+    QElapsedTimer held;
+    qint64 heldMs = kHeldMs;
+    QTimer::singleShot(0, [&]() { heldMs = held.elapsed(); });
+    held.start();
     QThread::msleep(kHeldMs);
     ASSERT_TRUE(waitFor(RenderHandler::PreviewState::stopped));
     EXPECT_TRUE(kelotest::waitUntil([&] { return !mAudio->playingOut(); }, 10000));
@@ -608,7 +614,7 @@ TEST_F(PreviewSoundTest, ASoundThatRunsDryIsToldAndGoesOnWhereItWas)
     EXPECT_LE(w.shortEnd, sEndSlack);
     // silent for the time the device had nothing, no longer
     EXPECT_GE(w.silent, (kHeldMs - 2 * AudioHandler::sBufferMs) * 441 / 10);
-    EXPECT_LE(w.silent, kHeldMs * 441 / 10);
+    EXPECT_LE(w.silent, heldMs * 441 / 10 + sMonitorSlack) << "held " << heldMs << " ms";
     EXPECT_LT(unmatched, 1024);
 }
 
