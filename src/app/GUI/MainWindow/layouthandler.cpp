@@ -67,6 +67,9 @@ LayoutHandler::LayoutHandler(Document& document, QWidget* const parent)
     mComboBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Enter would otherwise add the edited text as an item of its own
     mComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // a name being typed is not another layout's: completing it to one would show a name the
+    // layout does not get and set the field's text anew, dropping its editing history
+    mComboBox->setCompleter(nullptr);
     layout->addWidget(mComboBox);
     layout->addWidget(mAddButton);
     layout->addWidget(mRemoveButton);

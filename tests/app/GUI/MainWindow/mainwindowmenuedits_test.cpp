@@ -474,15 +474,16 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
     const UndoRedoStack* const history = scene->getUndoRedoStack();
     const int stepsBefore = history->undoSetCount();
 
+    // a name that starts as the custom layout's does: the field offers no other layout's
     ASSERT_TRUE(clickIntoField());
     key(Qt::Key_A, Qt::ControlModifier);
-    type("Forest");
-    EXPECT_EQ(names(), "Forest | Forest");
+    type("Lakeside");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
     EXPECT_EQ(window().windowTitle(), "film.kl* - kelo");
     key(Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(names(), "Main | Main");
     key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-    EXPECT_EQ(names(), "Forest | Forest");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
     EXPECT_EQ(history->undoSetCount(), stepsBefore);
     key(Qt::Key_Return, Qt::NoModifier);
     settle();
@@ -491,7 +492,7 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
     editCommand("Undo");
     EXPECT_EQ(names(), "Main | Main");
     editCommand("Redo");
-    EXPECT_EQ(names(), "Forest | Forest");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
 
     const struct
     {
@@ -525,13 +526,13 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
         settle();
         EXPECT_EQ(history->undoSetCount(), steps + 1);
         editCommand("Undo");
-        EXPECT_EQ(scene->prp_getName().toStdString(), "Forest");
+        EXPECT_EQ(scene->prp_getName().toStdString(), "Lakeside");
         editCommand("Redo");
-        EXPECT_EQ(scene->prp_getName().toStdString(), "Forest Hill");
+        EXPECT_EQ(scene->prp_getName().toStdString(), "Lakeside Hill");
         showSceneLayout();
-        EXPECT_EQ(field->text().toStdString(), "Forest Hill");
+        EXPECT_EQ(field->text().toStdString(), "Lakeside Hill");
         editCommand("Undo");
-        EXPECT_EQ(field->text().toStdString(), "Forest");
+        EXPECT_EQ(field->text().toStdString(), "Lakeside");
     }
 
     fileCommand({"File", "Save"});
@@ -540,9 +541,9 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
     ASSERT_TRUE(document().getScenes().isEmpty());
     fileCommand({"File", "Open..."}, path("film.kl"));
     ASSERT_EQ(document().getScenes().count(), 1);
-    EXPECT_EQ(document().getScenes().first()->prp_getName().toStdString(), "Forest");
+    EXPECT_EQ(document().getScenes().first()->prp_getName().toStdString(), "Lakeside");
     // the scene's layout was the current one
-    EXPECT_EQ(field->text().toStdString(), "Forest");
+    EXPECT_EQ(field->text().toStdString(), "Lakeside");
     EXPECT_EQ(window().windowTitle(), "film.kl - kelo");
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
