@@ -494,6 +494,16 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
     editCommand("Redo");
     EXPECT_EQ(names(), "Lakeside | Lakeside");
 
+    // another layout's name entered is this one's new name, and this one stays shown
+    ASSERT_TRUE(clickIntoField());
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("Layout 0");
+    key(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(names(), "Layout 0 | Layout 0");
+    EXPECT_EQ(layouts->layoutAt(layouts->currentIndex()).fScene, scene);
+    editCommand("Undo");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
+
     const struct
     {
         const char* what;
