@@ -67,12 +67,19 @@ LayoutHandler::LayoutHandler(Document& document, QWidget* const parent)
     mComboBox->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     // Enter would otherwise add the edited text as an item of its own
     mComboBox->setInsertPolicy(QComboBox::NoInsert);
+    // a name being typed is not another layout's: completing it to one would show a name the
+    // layout does not get and set the field's text anew, dropping its editing history
+    mComboBox->setCompleter(nullptr);
     layout->addWidget(mComboBox);
     layout->addWidget(mAddButton);
     layout->addWidget(mRemoveButton);
 
     connect(mComboBox, qOverload<int>(&QComboBox::activated), this, &LayoutHandler::setCurrent);
-    connect(mComboBox->lineEdit(), &QLineEdit::textEdited, this, &LayoutHandler::renameCurrent);
+    connect(mComboBox->lineEdit(), &QLineEdit::textEdited, this, &LayoutHandler::editName);
+    // before the combo box's own end of editing, which would show a layout the typed name
+    // matches while the entry still has the old one
+    connect(mComboBox->lineEdit(), &QLineEdit::returnPressed, this, &LayoutHandler::finishNameEdit);
+    mComboBox->installEventFilter(this);
     connect(mAddButton, &QPushButton::pressed, this, &LayoutHandler::newEmpty);
     connect(mRemoveButton, &QPushButton::pressed, this, &LayoutHandler::removeCurrent);
     connect(&document, &Document::sceneCreated, this, &LayoutHandler::newForScene);
@@ -82,6 +89,8 @@ LayoutHandler::LayoutHandler(Document& document, QWidget* const parent)
 
 LayoutHandler::~LayoutHandler()
 {
+    // the field's focus leaving as it goes has no edit to end
+    mNameEdited.reset();
     // what nobody took in is still ours
     const std::initializer_list<QWidget*> widgets{mCanvasStack, mTimelineStack, mComboWidget};
     for (QWidget* const widget : widgets)
@@ -118,8 +127,17 @@ std::shared_ptr<LayoutData> LayoutHandler::insertCustom(const QString& name)
     return layout;
 }
 
+bool LayoutHandler::eventFilter(QObject* const watched, QEvent* const event)
+{
+    // the field holds the focus through its combo box; seen here before the field hears of it
+    if (watched == mComboBox && event->type() == QEvent::FocusOut)
+        finishNameEdit();
+    return QObject::eventFilter(watched, event);
+}
+
 void LayoutHandler::setCurrent(const int index)
 {
+    finishNameEdit();
     if (index == mCurrentIndex)
         return;
     mCurrentIndex = index;
@@ -135,12 +153,42 @@ void LayoutHandler::showCurrent()
 
 void LayoutHandler::renameCurrent(const QString& name)
 {
+    editName(name);
+    finishNameEdit();
+}
+
+void LayoutHandler::editName(const QString& name)
+{
     if (mCurrentIndex == -1)
         return;
-    rename(mCurrentIndex, name);
-    // a scene's rename is a step of its own in the undo history
-    if (mLayouts.at(mCurrentIndex)->fScene)
-        mDocument.actionFinished();
+    const std::shared_ptr<LayoutData> layout = mLayouts.at(mCurrentIndex);
+    if (layout != mNameEdited) {
+        finishNameEdit();
+        mNameEdited = layout;
+        mNameBeforeEdit = layout->fName;
+    }
+    // the scene's views follow as the user types; its step is recorded when the edit ends
+    if (layout->fScene)
+        layout->fScene->prp_setName(name);
+    setName(mCurrentIndex, name);
+}
+
+void LayoutHandler::finishNameEdit()
+{
+    if (!mNameEdited)
+        return;
+    const auto layout = std::move(mNameEdited);
+    mNameEdited.reset();
+    const int index = mLayouts.indexOf(layout);
+    if (index == -1)
+        return;
+    mComboBox->setItemText(index, layout->fName);
+    Canvas* const scene = layout->fScene;
+    if (!scene || layout->fName == mNameBeforeEdit)
+        return;
+    scene->prp_addValueUndoRedo(QString("Rename"), mNameBeforeEdit, layout->fName,
+                                [scene](const QString& name) { scene->prp_setName(name); });
+    mDocument.actionFinished();
 }
 
 void LayoutHandler::rename(const int index, const QString& name)
@@ -152,7 +200,12 @@ void LayoutHandler::rename(const int index, const QString& name)
 
 void LayoutHandler::setName(const int index, const QString& name)
 {
-    mLayouts.at(index)->fName = name;
+    const auto& layout = mLayouts.at(index);
+    layout->fName = name;
+    // Setting the current entry's text sets the field's, which drops its editing history: the
+    // entry takes the name the user types when the edit ends.
+    if (layout == mNameEdited && mComboBox->lineEdit()->text() == name)
+        return;
     mComboBox->setItemText(index, name);
 }
 
@@ -208,6 +261,8 @@ void LayoutHandler::remove(const int index)
     if (index < mCustomCount)
         mCustomCount--;
     const auto layout = mLayouts.takeAt(index);
+    if (layout == mNameEdited)
+        mNameEdited.reset();
     mComboBox->removeItem(index);
     mCanvasStack->removeWidget(layout->fCanvas);
     mTimelineStack->removeWidget(layout->fTimeline);
@@ -232,6 +287,7 @@ void LayoutHandler::clear()
 
 void LayoutHandler::clearCurrent()
 {
+    finishNameEdit();
     if (mCurrentIndex == -1)
         return;
     mCurrentIndex = -1;

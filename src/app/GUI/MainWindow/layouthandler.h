@@ -62,6 +62,7 @@ public:
     const LayoutData& layoutAt(int index) const { return *mLayouts.at(index); }
 
     void setCurrent(int index);
+    // a rename made at once: an edit in the name field begun and ended
     void renameCurrent(const QString& name);
     // a scene layout renames its scene too, as an undoable step
     void rename(int index, const QString& name);
@@ -91,8 +92,18 @@ public:
     // active scene. While the layouts were read they were shown without their scenes.
     void focusCurrentCanvas();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     friend class LayoutReadGuard;
+
+    // The name field's edit: the current layout takes each text the user types, a scene
+    // layout's scene too, and the field keeps its own editing history. The edit ends with
+    // Enter, the keys leaving the field or another layout shown; a scene's new name is then
+    // one undo step. Removing the layout drops the edit.
+    void editName(const QString& name);
+    void finishNameEdit();
 
     std::shared_ptr<LayoutData> makeLayout(const QString& name, Canvas* scene) const;
     void insertLayout(int index, const std::shared_ptr<LayoutData>& layout);
@@ -119,6 +130,9 @@ private:
     QPointer<QStackedWidget> mCanvasStack;
     QPointer<QStackedWidget> mTimelineStack;
     const LayoutReadGuard* mProjectRead = nullptr;
+    // the layout whose name the field is editing, and its name before the edit
+    std::shared_ptr<LayoutData> mNameEdited;
+    QString mNameBeforeEdit;
 };
 
 // Spans a read of layouts into an open project: unless committed, its end removes the

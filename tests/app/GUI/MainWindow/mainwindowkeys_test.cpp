@@ -269,10 +269,12 @@ TEST_F(MainWindowKeysTest, CtrlZAfterAClickOnTheDocksSwitchUndoesTheLastEdit)
     nameField->end(false);
     QTest::keyClicks(nameField, "x");
     ASSERT_EQ(nameField->text(), name + "x");
-    // the keys stay with the field the user types in
+    // the keys stay with the field the user types in, which undoes the typing
     ctrlZ();
     EXPECT_TRUE(nameField->hasFocus());
     EXPECT_EQ(scene->getContainedBoxesCount(), 1);
+    EXPECT_EQ(nameField->text().toStdString(), name.toStdString());
+    EXPECT_EQ(scene->prp_getName().toStdString(), name.toStdString());
 }
 
 } // namespace

@@ -22,9 +22,12 @@
 #include "GUI/CanvasWindow/canvaswindow.h"
 #include "GUI/Dialogs/durationrectsettingsdialog.h"
 #include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/MainWindow/layouthandler.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
 #include "GUI/ObjectTree/boxsinglewidget.h"
+#include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinewidget.h"
+#include "GUI/editablecombobox.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "PathEffects/patheffectcollection.h"
@@ -40,6 +43,7 @@
 #include "support/menuentry.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
+#include "undoredostack.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -55,6 +59,7 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <iostream>
 
@@ -422,6 +427,134 @@ TEST_F(MenuEdits, AStretchIsOneStepThatMarksTheProjectAndIsSaved)
     const auto reopened = reopenedInAFreshProcess(projects);
     for (const QString& project : projects)
         EXPECT_EQ(reopened.value(project), stretched) << project.toStdString();
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// The scene's name typed into the layout field of a project just saved. The scene takes
+// each text as it is typed and the field undoes and redoes its typing; Enter, a click away
+// or another layout ends the edit as one step that Undo gives back whole, and an edit that
+// ends with the name it began with is none. The project opened again has the typed name.
+TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAndIsSaved)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_TRUE(scene);
+    scene->prp_setName("Main");
+    document().actionFinished();
+    LayoutHandler* const layouts = window().layoutHandler();
+    QLineEdit* const field = layouts->comboBox()->lineEdit();
+    // as the window system sends keys: to the focused widget
+    const auto key = [](const Qt::Key key, const Qt::KeyboardModifiers modifiers) {
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+    };
+    const auto type = [](const QString& text) {
+        QTest::keyClicks(QApplication::focusWidget(), text);
+    };
+    const auto clickIntoField = [field] {
+        QTest::mouseClick(field, Qt::LeftButton);
+        return field->hasFocus();
+    };
+    const auto names = [field, scene] {
+        return (field->text() + " | " + scene->prp_getName()).toStdString();
+    };
+    // a custom layout before the scene's, then the scene's again, chosen with the arrow keys
+    const auto showSceneLayout = [&] {
+        if (layouts->layoutAt(layouts->currentIndex()).fScene)
+            return;
+        ASSERT_TRUE(clickIntoField());
+        key(Qt::Key_Down, Qt::NoModifier);
+        ASSERT_EQ(layouts->layoutAt(layouts->currentIndex()).fScene, scene);
+    };
+    QTest::mouseClick(layouts->comboWidget()->findChild<QPushButton*>("addCanvasButton"),
+                      Qt::LeftButton);
+    showSceneLayout();
+    settle();
+    fileCommand({"File", "Save As..."}, path("film.kl"));
+    ASSERT_EQ(window().windowTitle(), "film.kl - kelo");
+    ASSERT_EQ(field->text().toStdString(), "Main");
+    const UndoRedoStack* const history = scene->getUndoRedoStack();
+    const int stepsBefore = history->undoSetCount();
+
+    // a name that starts as the custom layout's does: the field offers no other layout's
+    ASSERT_TRUE(clickIntoField());
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("Lakeside");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
+    EXPECT_EQ(window().windowTitle(), "film.kl* - kelo");
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(names(), "Main | Main");
+    key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
+    EXPECT_EQ(history->undoSetCount(), stepsBefore);
+    key(Qt::Key_Return, Qt::NoModifier);
+    settle();
+    EXPECT_EQ(history->undoSetCount(), stepsBefore + 1);
+    EXPECT_EQ(history->undoText(), "Undo Rename");
+    editCommand("Undo");
+    EXPECT_EQ(names(), "Main | Main");
+    editCommand("Redo");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
+
+    // another layout's name entered is this one's new name, and this one stays shown
+    ASSERT_TRUE(clickIntoField());
+    key(Qt::Key_A, Qt::ControlModifier);
+    type("Layout 0");
+    key(Qt::Key_Return, Qt::NoModifier);
+    EXPECT_EQ(names(), "Layout 0 | Layout 0");
+    EXPECT_EQ(layouts->layoutAt(layouts->currentIndex()).fScene, scene);
+    editCommand("Undo");
+    EXPECT_EQ(names(), "Lakeside | Lakeside");
+
+    const struct
+    {
+        const char* what;
+        std::function<void()> end;
+    } endings[] = {
+        {"Enter", [&] { key(Qt::Key_Return, Qt::NoModifier); }},
+        {"a click into the timeline",
+         [this] {
+             QWidget* const keys = shownPane()->keysView();
+             QTest::mouseClick(keys, Qt::LeftButton, Qt::NoModifier, QPoint(5, keys->height() / 2));
+         }},
+        {"the layout before", [&] { key(Qt::Key_Up, Qt::NoModifier); }},
+    };
+    for (const auto& ending : endings) {
+        SCOPED_TRACE(ending.what);
+        const int steps = history->undoSetCount();
+        ASSERT_TRUE(clickIntoField());
+        key(Qt::Key_End, Qt::NoModifier);
+        type("x");
+        key(Qt::Key_Backspace, Qt::NoModifier);
+        ending.end();
+        settle();
+        EXPECT_EQ(history->undoSetCount(), steps) << "an edit back to the name it began with";
+        showSceneLayout();
+
+        ASSERT_TRUE(clickIntoField());
+        key(Qt::Key_End, Qt::NoModifier);
+        type(" Hill");
+        ending.end();
+        settle();
+        EXPECT_EQ(history->undoSetCount(), steps + 1);
+        editCommand("Undo");
+        EXPECT_EQ(scene->prp_getName().toStdString(), "Lakeside");
+        editCommand("Redo");
+        EXPECT_EQ(scene->prp_getName().toStdString(), "Lakeside Hill");
+        showSceneLayout();
+        EXPECT_EQ(field->text().toStdString(), "Lakeside Hill");
+        editCommand("Undo");
+        EXPECT_EQ(field->text().toStdString(), "Lakeside");
+    }
+
+    fileCommand({"File", "Save"});
+    EXPECT_EQ(window().windowTitle(), "film.kl - kelo");
+    fileCommand({"File", "Close"});
+    ASSERT_TRUE(document().getScenes().isEmpty());
+    fileCommand({"File", "Open..."}, path("film.kl"));
+    ASSERT_EQ(document().getScenes().count(), 1);
+    EXPECT_EQ(document().getScenes().first()->prp_getName().toStdString(), "Lakeside");
+    // the scene's layout was the current one
+    EXPECT_EQ(field->text().toStdString(), "Lakeside");
+    EXPECT_EQ(window().windowTitle(), "film.kl - kelo");
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 
