@@ -174,21 +174,16 @@ TEST_F(SceneMenu, MapsToTheRateAsTypedAndLeavesOneLeftAsShown)
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 
-// Each key of the animators as its value, frame and handle frames, in the order of the values.
-QStringList keysOf(const QList<QrealAnimator*>& animators)
+// Each key as its frame and handle frames.
+QStringList describeKeys(const QList<std::shared_ptr<QrealKey>>& keys)
 {
     QStringList lines;
-    for (QrealAnimator* const animator : animators) {
-        for (Key* const key : animator->anim_getKeys()) {
-            const auto qrealKey = static_cast<QrealKey*>(key);
-            lines << QString("%1 at %2 handles %3 %4")
-                         .arg(qrealKey->getValue())
-                         .arg(key->getAbsFrame())
-                         .arg(qrealKey->getC0AbsFrame())
-                         .arg(qrealKey->getC1AbsFrame());
-        }
+    for (const auto& key : keys) {
+        lines << QString("%1 handles %2 %3")
+                     .arg(key->getAbsFrame())
+                     .arg(key->getC0AbsFrame())
+                     .arg(key->getC1AbsFrame());
     }
-    lines.sort();
     return lines;
 }
 
@@ -217,10 +212,13 @@ TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
         keys << StdSelfRef::sCreate<QrealKey>(c.value, c.frame, c.animator);
         c.animator->anim_appendKey(keys.last());
     }
+    // a key on the pivot frame stays, its handle comes nearer
+    keys.first()->setC1Enabled(true);
+    keys.first()->setC1Frame(0.8);
     document.addVisibleScene(scene);
     scene->newUndoRedoSet();
     scene->getUndoRedoStack()->clear();
-    const QStringList before = keysOf({opacity, volume});
+    const QStringList before = describeKeys(keys);
     const auto old = ModalHooks::sSetDoubleHook(
         [](QWidget*, const QString&, const QString&, double& value, double, double, int) {
             value = 12;
@@ -230,7 +228,7 @@ TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
     QObject::connect(&document, &Document::documentChanged, [&changed]() { changed++; });
     choose("Map to Different Fps...");
     ModalHooks::sSetDoubleHook(old);
-    const QStringList mapped = keysOf({opacity, volume});
+    const QStringList mapped = describeKeys(keys);
     for (int i = 0; i < keys.count(); i++)
         EXPECT_EQ(keys.at(i)->getAbsFrame(), cases[i].mappedFrame) << cases[i].value;
     EXPECT_EQ(scene->getFps(), 12);
@@ -243,11 +241,11 @@ TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
     EXPECT_EQ(stack->undoText(), "Undo Map to Different Fps");
 
     scene->undo();
-    EXPECT_EQ(keysOf({opacity, volume}), before);
+    EXPECT_EQ(describeKeys(keys), before);
     EXPECT_EQ(scene->getFps(), 24);
     EXPECT_EQ(scene->getFrameRange(), (iValueRange{3, 25}));
     scene->redo();
-    EXPECT_EQ(keysOf({opacity, volume}), mapped);
+    EXPECT_EQ(describeKeys(keys), mapped);
     EXPECT_EQ(scene->getFps(), 12);
     EXPECT_EQ(scene->getFrameRange(), (iValueRange{2, 13}));
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
