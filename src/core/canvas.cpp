@@ -20,6 +20,7 @@
 #include "canvasrenderdata.h"
 #include "document.h"
 #include "painttarget.h"
+#include "sceneactions.h"
 #include "skia/skqtconversions.h"
 #include "svgexporter.h"
 #include "zipfileloader.h"
@@ -157,7 +158,7 @@ void Canvas::anim_scaleTime(int pivotAbsFrame, qreal scale)
     const auto scaled = [pivotAbsFrame, scale](int frame) {
         return int(std::floor((frame - pivotAbsFrame) * scale + 0.5));
     };
-    setFrameRange({scaled(mRange.min), scaled(mRange.max)});
+    SceneActions::setFrameRange(*this, {scaled(mRange.min), scaled(mRange.max)});
 }
 
 void Canvas::setCurrentBoxesGroup(ContainerBox* group)

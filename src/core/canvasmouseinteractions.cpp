@@ -9,6 +9,7 @@
 #include "kevent.h"
 #include "modalhooks.h"
 #include "painttarget.h"
+#include "sceneactions.h"
 #include "typemenu.h"
 
 #include <QMenu>
@@ -278,11 +279,45 @@ void Canvas::addActionsToMenu(QMenu* const menu)
     });
 }
 
+// The copy's undo runs inside the copy's own history, which must outlive it: the copy leaves
+// the document once control is back in the event loop. The record holds the copy weakly (no
+// cycle through its own history); Redo only calls off a removal still to come, it never
+// brings back a scene that has left the document.
+static void recordDuplication(Canvas* const copy, Document* const owner)
+{
+    const qwptr<Canvas> weakCopy = copy->ref<Canvas>();
+    const QPointer<Document> document = owner;
+    const auto removalWanted = std::make_shared<bool>(false);
+    const auto undo = [weakCopy, document, removalWanted]() {
+        if (!document)
+            return;
+        *removalWanted = true;
+        const auto remove = [weakCopy, document, removalWanted]() {
+            if (!*removalWanted)
+                return;
+            *removalWanted = false;
+            if (const auto scene = weakCopy.toStrongRef())
+                document->removeScene(scene);
+        };
+        QMetaObject::invokeMethod(document, remove, Qt::QueuedConnection);
+    };
+    const auto redo = [removalWanted]() { *removalWanted = false; };
+    copy->pushUndoRedoName("Duplicate Scene");
+    copy->addUndoRedo("Duplicate Scene", undo, redo);
+    // a step of the copy's own, whichever scene a view shows
+    if (copy->newUndoRedoSet())
+        emit owner->documentChanged();
+}
+
 void Canvas::duplicateScene()
 {
     if (!mDocument)
         return;
     const auto copy = mDocument->createNewScene();
+    // the copy's first step takes it out again, however far the copying below gets; the
+    // copying makes no steps of its own
+    recordDuplication(copy, mDocument);
+    const auto block = copy->blockUndoRedo();
     if (copy->getCanvasWidth() != mWidth || copy->getCanvasHeight() != mHeight)
         copy->setCanvasSize(mWidth, mHeight);
     copy->setFps(mFps);
@@ -303,8 +338,9 @@ void Canvas::mapToDifferentFps(QWidget* const parent)
     const double shown = qBound(min, QString::number(mFps, 'f', sFpsDecimals).toDouble(), max);
     if (fps == shown)
         return;
+    pushUndoRedoName("Map to Different Fps");
     anim_scaleTime(0, fps / mFps);
-    setFps(fps);
+    SceneActions::setFps(*this, fps);
 }
 
 void Canvas::updateTransformation(const kKeyEvent& e)

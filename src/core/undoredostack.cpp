@@ -45,7 +45,8 @@ void UndoRedoStack::addToSet(const std::shared_ptr<UndoRedo_priv>& entry)
 
 void UndoRedoStack::pushName(const QString& name)
 {
-    if (!mPendingName.isEmpty())
+    // what a blocked stack records nothing of must not name the next step either
+    if (mBlockCount > 0 || !mPendingName.isEmpty())
         return;
     mPendingName = name;
 }

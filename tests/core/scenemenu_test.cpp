@@ -4,6 +4,8 @@
 #include "Animators/qrealanimator.h"
 #include "Animators/qrealkey.h"
 #include "Boxes/internallinkcanvas.h"
+#include "Boxes/rectanglebox.h"
+#include "Sound/kindependentsound.h"
 #include "core/Boxes/testbox.h"
 #include "exceptions.h"
 #include "support/kelotest.h"
@@ -169,6 +171,125 @@ TEST_F(SceneMenu, MapsToTheRateAsTypedAndLeavesOneLeftAsShown)
         EXPECT_EQ(key->getAbsFrame(), c.keyFrame);
         opacity->anim_removeAllKeys();
     }
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// Each key as its frame and handle frames.
+QStringList describeKeys(const QList<std::shared_ptr<QrealKey>>& keys)
+{
+    QStringList lines;
+    for (const auto& key : keys) {
+        lines << QString("%1 handles %2 %3")
+                     .arg(key->getAbsFrame())
+                     .arg(key->getC0AbsFrame())
+                     .arg(key->getC1AbsFrame());
+    }
+    return lines;
+}
+
+// Mapping 24 fps to 12 is one step that marks the project: Undo gives back each key's frame
+// and handles (a box's keys and a sound's, two of them mapped onto one frame), the range and
+// the rate; Redo maps them again.
+TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
+{
+    scene->setFps(24);
+    scene->setFrameRange({3, 25});
+    QrealAnimator* const opacity =
+        addBox(QPointF(0, 0))->getBoxTransformAnimator()->getOpacityAnimator();
+    const auto sound = SelfRef::sCreate<kIndependentSound>();
+    scene->addContained(sound);
+    QrealAnimator* const volume = sound->getVolumeAnimator();
+    const struct
+    {
+        QrealAnimator* animator;
+        qreal value;
+        int frame;
+        int mappedFrame;
+    } cases[] = {{opacity, 10, 0, 0}, {opacity, 20, 1, 1}, {opacity, 30, 2, 1},
+                 {opacity, 40, 5, 3}, {volume, 50, 3, 2},  {volume, 60, 7, 4}};
+    QList<std::shared_ptr<QrealKey>> keys;
+    for (const auto& c : cases) {
+        keys << StdSelfRef::sCreate<QrealKey>(c.value, c.frame, c.animator);
+        c.animator->anim_appendKey(keys.last());
+    }
+    // a key on the pivot frame stays, its handle comes nearer
+    keys.first()->setC1Enabled(true);
+    keys.first()->setC1Frame(0.8);
+    document.addVisibleScene(scene);
+    scene->newUndoRedoSet();
+    scene->getUndoRedoStack()->clear();
+    const QStringList before = describeKeys(keys);
+    const auto old = ModalHooks::sSetDoubleHook(
+        [](QWidget*, const QString&, const QString&, double& value, double, double, int) {
+            value = 12;
+            return true;
+        });
+    int changed = 0;
+    QObject::connect(&document, &Document::documentChanged, [&changed]() { changed++; });
+    choose("Map to Different Fps...");
+    ModalHooks::sSetDoubleHook(old);
+    const QStringList mapped = describeKeys(keys);
+    for (int i = 0; i < keys.count(); i++)
+        EXPECT_EQ(keys.at(i)->getAbsFrame(), cases[i].mappedFrame) << cases[i].value;
+    EXPECT_EQ(scene->getFps(), 12);
+    EXPECT_EQ(scene->getFrameRange(), (iValueRange{2, 13}));
+    EXPECT_NE(mapped, before);
+    EXPECT_GE(changed, 1);
+    UndoRedoStack* const stack = scene->getUndoRedoStack();
+    EXPECT_FALSE(stack->recording());
+    ASSERT_EQ(stack->undoSetCount(), 1);
+    EXPECT_EQ(stack->undoText(), "Undo Map to Different Fps");
+
+    scene->undo();
+    EXPECT_EQ(describeKeys(keys), before);
+    EXPECT_EQ(scene->getFps(), 24);
+    EXPECT_EQ(scene->getFrameRange(), (iValueRange{3, 25}));
+    scene->redo();
+    EXPECT_EQ(describeKeys(keys), mapped);
+    EXPECT_EQ(scene->getFps(), 12);
+    EXPECT_EQ(scene->getFrameRange(), (iValueRange{2, 13}));
+    EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// Duplicate Scene is the copy's first and only step. Its Undo takes the copy out of the
+// document and frees it once the copy's own history has returned; a Redo before then keeps
+// the copy.
+TEST_F(SceneMenu, DuplicateSceneIsTheCopysFirstStepWhoseUndoTakesItOut)
+{
+    scene->prp_setName("Main");
+    // a box the copy can make again from its type
+    scene->addContained(SelfRef::sCreate<RectangleBox>());
+    scene->newUndoRedoSet();
+    choose("Duplicate Scene");
+    ASSERT_EQ(document.getScenes().count(), 2);
+    const QPointer<Canvas> copy = document.getScenes().last().get();
+    EXPECT_EQ(copy->prp_getName(), "Main copy");
+    EXPECT_EQ(copy->getContained().count(), 1);
+    UndoRedoStack* const stack = copy->getUndoRedoStack();
+    EXPECT_FALSE(stack->recording());
+    ASSERT_EQ(stack->undoSetCount(), 1);
+    EXPECT_EQ(stack->undoText(), "Undo Duplicate Scene");
+    // the copying named no step: the copy's next edit is named after itself
+    copy->prp_setNameAction("Walk");
+    copy->newUndoRedoSet();
+    EXPECT_EQ(stack->undoText(), "Undo Rename");
+    copy->undo();
+    EXPECT_EQ(copy->prp_getName(), "Main copy");
+
+    copy->undo();
+    copy->redo();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(document.getScenes().count(), 2);
+
+    int removed = 0;
+    QObject::connect(&document, qOverload<Canvas*>(&Document::sceneRemoved),
+                     [&removed]() { removed++; });
+    copy->undo();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(removed, 1);
+    ASSERT_EQ(document.getScenes().count(), 1);
+    EXPECT_EQ(document.getScenes().first().get(), scene);
+    EXPECT_TRUE(copy.isNull()) << "the copy outlived its removal";
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
 }
 

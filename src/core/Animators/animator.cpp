@@ -6,6 +6,7 @@
 #include "ReadWrite/kwritestream.h"
 #include "complexanimator.h"
 #include "complexkey.h"
+#include "graphkey.h"
 #include "recordobjects.h"
 #include "simplemath.h"
 #include "svgexporter.h"
@@ -16,6 +17,7 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 #include <vector>
 
 int KEY_RECT_SIZE = 12;
@@ -322,9 +324,21 @@ void Animator::anim_coordinateKeysWith(Animator* other)
 
 void Animator::anim_scaleTime(int pivotAbsFrame, qreal ratio)
 {
+    // where a key and its handles stand: a key records its move only when that changed
+    const auto place = [](const Key* const key) {
+        const auto graphKey = dynamic_cast<const GraphKey*>(key);
+        return std::make_tuple(key->getRelFrame(), graphKey ? graphKey->getC0Frame() : 0.,
+                               graphKey ? graphKey->getC1Frame() : 0.);
+    };
     const auto keys = keyList().keysCopy();
     for (const auto& key : keys) {
+        const auto before = place(key.get());
+        key->startFrameTransform();
         key->scaleFrameAndUpdateParentAnimator(pivotAbsFrame, ratio, false);
+        // each record puts one key back on its own frame: keys that came to share a frame
+        // part again on undo
+        if (place(key.get()) != before)
+            key->finishFrameTransform();
     }
 }
 

@@ -5,6 +5,7 @@
 #include "coloranimatorbutton.h"
 #include "document.h"
 #include "kwidgets.h"
+#include "sceneactions.h"
 
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -33,17 +34,6 @@ QHBoxLayout* row(const std::initializer_list<QWidget*> widgets)
     for (QWidget* const widget : widgets)
         layout->addWidget(widget);
     return layout;
-}
-
-// one undo entry of a scene value, applied at once
-template <typename T, typename Setter>
-void changeRecorded(Canvas* scene, const QString& name, const T& oldValue, const T& newValue,
-                    Setter set)
-{
-    scene->addUndoRedo(
-        name, [scene, oldValue, set]() { set(scene, oldValue); },
-        [scene, newValue, set]() { set(scene, newValue); });
-    set(scene, newValue);
 }
 
 } // namespace
@@ -151,17 +141,10 @@ void SceneSettingsDialog::applySettingsToCanvas(Canvas* const scene) const
         return;
     scene->pushUndoRedoName("Scene Settings");
     scene->prp_setNameAction(getName());
-    const QSize size(getWidth(), getHeight());
-    if (size != scene->getCanvasSize()) {
-        changeRecorded(scene, "Scene Size", scene->getCanvasSize(), size,
-                       [](Canvas* s, const QSize& v) { s->setCanvasSize(v.width(), v.height()); });
-    }
+    SceneActions::setCanvasSize(*scene, QSize(getWidth(), getHeight()));
     // fpsChanged goes out even for an unchanged fps
-    const qreal oldFps = scene->getFps();
-    changeRecorded(scene, "Scene Fps", oldFps, qreal(getFps()),
-                   [](Canvas* s, const qreal v) { s->setFps(v); });
-    changeRecorded(scene, "Scene Frame Range", scene->getFrameRange(), getFrameRange(),
-                   [](Canvas* s, const iValueRange& v) { s->setFrameRange(v); });
+    SceneActions::setFps(*scene, getFps());
+    SceneActions::setFrameRange(*scene, getFrameRange());
     // the target's own button edits its background animator while the dialog is open
     if (scene != mTargetScene)
         scene->getBgColorAnimator()->setColor(mBackgroundButton->color());

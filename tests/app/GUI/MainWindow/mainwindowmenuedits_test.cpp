@@ -591,8 +591,8 @@ enum class Where
 enum class Kept
 {
     everywhere,
-    // the scene list is no scene's step: its change marks the project but has no Undo
-    noUndo,
+    // the Undo takes out the scene whose history holds the Redo: the entry is chosen again
+    noRedo,
     // the element of an archive does not hold it
     binaryOnly
 };
@@ -644,7 +644,8 @@ const MenuCase kMenuCases[] = {
     {Kind::sound, Where::row, {"Delete"}, {}},
     // the canvas menu beside the objects
     {Kind::circle, Where::besideTheObject, {"Settings..."}, {}},
-    {Kind::circle, Where::besideTheObject, {"Duplicate Scene"}, {}, Kept::noUndo},
+    {Kind::circle, Where::besideTheObject, {"Duplicate Scene"}, {}, Kept::noRedo},
+    {Kind::circle, Where::besideTheObject, {"Map to Different Fps..."}, {}},
 };
 
 class MenuEntries : public MenuEdits
@@ -855,12 +856,15 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
 
         chosenFile = c.chosen.isEmpty() ? QString() : media(c.chosen);
         number = 200;
-        if (c.where == Where::row)
-            rowMenu(object, c.entry);
-        else
-            canvasMenu(object->toBoundingBox(), c.where == Where::besideTheObject, c.entry);
-        answerShownDialogs();
-        settle();
+        const auto choose = [&]() {
+            if (c.where == Where::row)
+                rowMenu(object, c.entry);
+            else
+                canvasMenu(object->toBoundingBox(), c.where == Where::besideTheObject, c.entry);
+            answerShownDialogs();
+            settle();
+        };
+        choose();
         const QStringList after = describeDocument(document());
         EXPECT_NE(after, before) << "the entry changed nothing";
         EXPECT_EQ(window().windowTitle(), name + ".kl* - kelo");
@@ -871,12 +875,13 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
         EXPECT_EQ(questions, QStringList{"Save changes to document \"" + name + ".kl\"?"});
         answer = 0;
 
-        if (c.kept != Kept::noUndo) {
-            editCommand("Undo");
-            EXPECT_EQ(describeDocument(document()), before) << "Undo";
+        editCommand("Undo");
+        EXPECT_EQ(describeDocument(document()), before) << "Undo";
+        if (c.kept == Kept::noRedo)
+            choose();
+        else
             editCommand("Redo");
-            EXPECT_EQ(describeDocument(document()), after) << "Redo";
-        }
+        EXPECT_EQ(describeDocument(document()), after) << "Redo";
         fileCommand({"File", "Save"});
         saved[path(name + ".kl")] = after;
         if (c.kept != Kept::binaryOnly) {
