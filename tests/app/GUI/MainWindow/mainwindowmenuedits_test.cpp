@@ -2,19 +2,14 @@
 #include "app/GUI/commandsfixture.h"
 #include "app/GUI/mousedriver.h"
 
-#include "Animators/boxtransformanimator.h"
 #include "Animators/customproperties.h"
-#include "Animators/fillsettingsanimator.h"
 #include "Animators/frameremapping.h"
 #include "Boxes/boxwithpatheffects.h"
-#include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/flipbookproperty.h"
-#include "Boxes/imagebox.h"
 #include "Boxes/imagesequencebox.h"
 #include "Boxes/internallinkcanvas.h"
 #include "Boxes/paintbox.h"
-#include "Boxes/smartvectorpath.h"
 #include "Boxes/svglinkbox.h"
 #include "Boxes/textbox.h"
 #include "Boxes/videobox.h"
@@ -38,6 +33,7 @@
 #include "support/kelotest.h"
 #include "support/mediasource.h"
 #include "support/menuentry.h"
+#include "support/menuobjects.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
 
@@ -430,20 +426,7 @@ TEST_F(MenuEdits, AStretchIsOneStepThatMarksTheProjectAndIsSaved)
 namespace {
 
 // what a case's project holds besides its scene: the object the entry acts on
-enum class Kind
-{
-    circle,
-    path,
-    text,
-    group,
-    layer,
-    image,
-    sequence,
-    video,
-    paint,
-    svg,
-    sound
-};
+using Kind = kelotest::ObjectKind;
 
 // where the entry is: the menu of a right click on the object in the canvas, on its row, or
 // on the canvas beside it
@@ -534,7 +517,8 @@ protected:
                 return true;
             });
         mOldDialog = ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
-        makeMedia();
+        // room for the ranges and stretches the entries set
+        kelotest::makeObjectMedia(media(QString()), {24, 0.5});
     }
     void TearDown() override
     {
@@ -550,7 +534,7 @@ protected:
     // the case's object in the scene, drawn
     kBoxOrSound* add(Canvas* const scene, const Kind kind)
     {
-        const auto object = make(kind);
+        const auto object = kelotest::makeObject(kind, media(QString()));
         if (const auto box = object->toBoundingBox())
             box->moveByRel(QPointF(400, 300));
         scene->addContained(object);
@@ -595,105 +579,6 @@ protected:
     }
 
 private:
-    qsptr<kBoxOrSound> make(const Kind kind)
-    {
-        switch (kind) {
-        case Kind::circle:
-            return circle();
-        case Kind::path: {
-            const auto path = SelfRef::sCreate<SmartVectorPath>();
-            kPath square;
-            square.moveTo(0, 0);
-            square.lineTo(40, 0);
-            square.lineTo(40, 30);
-            square.lineTo(0, 30);
-            square.close();
-            path->loadSkPath(square);
-            path->getFillSettings()->setPaintType(PaintType::flat);
-            path->getBoxTransformAnimator()->setScale(2, 2);
-            return path;
-        }
-        case Kind::text: {
-            const auto text = SelfRef::sCreate<TextBox>();
-            text->setFontSize(60);
-            text->setCurrentValue("MW");
-            return text;
-        }
-        case Kind::group:
-        case Kind::layer: {
-            const auto group = kind == Kind::group
-                                   ? SelfRef::sCreate<ContainerBox>("Group", kBoxType::group)
-                                   : SelfRef::sCreate<ContainerBox>("Layer", kBoxType::layer);
-            group->addContained(circle());
-            return group;
-        }
-        case Kind::image:
-            return SelfRef::sCreate<ImageBox>(media("red.png"));
-        case Kind::sequence: {
-            const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
-            sequence->setFolderPath(media("frames"));
-            return sequence;
-        }
-        case Kind::video: {
-            const auto video = SelfRef::sCreate<VideoBox>();
-            video->setFilePath(media("clip.mp4"));
-            return video;
-        }
-        case Kind::paint: {
-            const auto paint = SelfRef::sCreate<PaintBox>();
-            QImage red(80, 60, QImage::Format_ARGB32_Premultiplied);
-            red.fill(Qt::red);
-            paint->getSurface()->loadPixmap(red);
-            return paint;
-        }
-        case Kind::svg: {
-            const auto svg = SelfRef::sCreate<SvgLinkBox>();
-            svg->assignPath(media("shape.svg"));
-            return svg;
-        }
-        case Kind::sound: {
-            const auto sound = SelfRef::sCreate<kIndependentSound>();
-            sound->setFilePath(media("tone.wav"));
-            return sound;
-        }
-        }
-        return nullptr;
-    }
-    static qsptr<Circle> circle()
-    {
-        const auto circle = SelfRef::sCreate<Circle>();
-        circle->setRadius(30);
-        circle->getFillSettings()->setPaintType(PaintType::flat);
-        return circle;
-    }
-    void makeMedia() const
-    {
-        QDir().mkpath(media("frames"));
-        QDir().mkpath(media("other frames"));
-        const auto picture = [](const QString& file, const QColor& color) {
-            QImage image(80, 60, QImage::Format_ARGB32);
-            image.fill(color);
-            image.save(file);
-        };
-        picture(media("red.png"), Qt::red);
-        picture(media("blue.png"), Qt::blue);
-        for (int i = 0; i < 2; i++) {
-            picture(media(QString("frames/%1.png").arg(i)), Qt::green);
-            picture(media(QString("other frames/%1.png").arg(i)), Qt::yellow);
-        }
-        for (const char* const clip : {"clip.mp4", "other clip.mp4"}) {
-            kelotest::makeClip(media(clip), {80, 60}, 24, 0.5,
-                               {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
-        }
-        for (const char* const svg : {"shape.svg", "other shape.svg"}) {
-            QFile file(media(svg));
-            file.open(QIODevice::WriteOnly);
-            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\">"
-                       "<rect width=\"80\" height=\"60\" fill=\"#ff0000\"/></svg>");
-        }
-        kelotest::makeSound(media("tone.wav"), kelotest::SoundSignal::sine, 44100, 2, 1.0);
-    }
-
     ModalHooks::NameHook mOldName;
     ModalHooks::TextEditorHook mOldText;
     ModalHooks::DoubleHook mOldDouble;
