@@ -442,9 +442,7 @@ enum class Kept
 {
     everywhere,
     // the scene list is no scene's step: its change marks the project but has no Undo
-    noUndo,
-    // the element of an archive does not hold it
-    binaryOnly
+    noUndo
 };
 
 struct MenuCase
@@ -462,8 +460,8 @@ struct MenuCase
 const MenuCase kMenuCases[] = {
     // every box's row
     {Kind::circle, Where::row, {"Rename"}, {}},
-    {Kind::image, Where::row, {"Custom Properties"}, {}, Kept::binaryOnly},
-    {Kind::text, Where::row, {"Blend Effects"}, {}, Kept::binaryOnly},
+    {Kind::image, Where::row, {"Custom Properties"}, {}},
+    {Kind::text, Where::row, {"Blend Effects"}, {}},
     {Kind::circle, Where::row, {"Visibility Range"}, {}},
     {Kind::video, Where::row, {"Visibility Range Settings..."}, {}},
     // the canvas menu of a box, which the row's "Actions" holds too
@@ -631,10 +629,8 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
         }
         fileCommand({"File", "Save"});
         saved[path(name + ".kl")] = after;
-        if (c.kept != Kept::binaryOnly) {
-            fileCommand({"File", "Save As..."}, path(name + ".xkl"));
-            saved[path(name + ".xkl")] = after;
-        }
+        fileCommand({"File", "Save As..."}, path(name + ".xkl"));
+        saved[path(name + ".xkl")] = after;
         fileCommand({"File", "Close"});
         ASSERT_TRUE(document().getScenes().isEmpty());
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());
