@@ -71,6 +71,9 @@ public:
     // box on top of the current group, as one undo set
     qsptr<BoundingBox> createLink(bool innerLink) override;
     void createLinkBoxForSelected();
+    // the middle of the scene's rectangle, as its render finds it: a scene that is not shown
+    // has none yet, or one of a size it no longer has
+    QPointF getRelCenterPosition() override;
     Document* getDocument() const { return mDocument; }
 
     // shows the cached render of the new frame, or plans one

@@ -125,8 +125,10 @@ void describeDeep(kBoxOrSound* const object, const QString& indent, QStringList&
     }
     if (const auto animation = dynamic_cast<AnimationBox*>(object))
         text += flag("remapped", animation->getFrameRemapping()->enabled());
-    if (const auto link = dynamic_cast<InternalLinkCanvas*>(object))
-        text += flag("remapped", link->getFrameRemapping()->enabled());
+    if (const auto link = dynamic_cast<InternalLinkCanvas*>(object)) {
+        text += flag("remapped", link->getFrameRemapping()->enabled()) + " links " +
+                link->getLinkTarget()->prp_getName();
+    }
     if (const auto textBox = dynamic_cast<TextBox*>(object)) {
         text +=
             " text " + textBox->getCurrentValue() +
@@ -477,6 +479,7 @@ const MenuCase kMenuCases[] = {
     {Kind::image, Where::canvas, {"Create Paint Object"}, {}},
     {Kind::sequence, Where::canvas, {"Set Source File..."}, "other frames"},
     {Kind::sequence, Where::canvas, {"Frame Remapping"}, {}},
+    {Kind::sceneLink, Where::row, {"Frame Remapping"}, {}},
     {Kind::sequence, Where::row, {"Actions", "Stretch..."}, {}},
     {Kind::sequence, Where::canvas, {"Create Paint Object..."}, {}},
     {Kind::video, Where::canvas, {"Set Source File..."}, "other clip.mp4"},
@@ -492,6 +495,7 @@ const MenuCase kMenuCases[] = {
     {Kind::sound, Where::row, {"Delete"}, {}},
     // the canvas menu beside the objects
     {Kind::circle, Where::besideTheObject, {"Settings..."}, {}},
+    {Kind::sceneLink, Where::besideTheObject, {"Link Scene", "Linked"}, {}},
     {Kind::circle, Where::besideTheObject, {"Duplicate Scene"}, {}, Kept::noUndo},
 };
 
@@ -529,10 +533,10 @@ protected:
 
     QString media(const QString& name) const { return path("my media/" + name); }
 
-    // the case's object in the scene, drawn
-    kBoxOrSound* add(Canvas* const scene, const Kind kind)
+    // the case's object in the scene, drawn; a scene link shows the linked scene
+    kBoxOrSound* add(Canvas* const scene, const Kind kind, Canvas* const linked)
     {
-        const auto object = kelotest::makeObject(kind, media(QString()));
+        const auto object = kelotest::makeObject(kind, media(QString()), linked);
         if (const auto box = object->toBoundingBox())
             box->moveByRel(QPointF(400, 300));
         scene->addContained(object);
@@ -594,11 +598,19 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
     for (const MenuCase& c : kMenuCases) {
         const QString name = QString("case%1").arg(index++);
         SCOPED_TRACE((name + " " + c.entry.join(" > ")).toStdString());
+        // a scene link's scene, small, made first: the scene made last is the one shown
+        Canvas* linked = nullptr;
+        if (c.kind == Kind::sceneLink) {
+            linked = newShownScene();
+            ASSERT_TRUE(linked);
+            linked->prp_setName("Linked");
+            linked->setCanvasSize(80, 60);
+        }
         Canvas* const scene = newShownScene();
         ASSERT_TRUE(scene);
         scene->prp_setName("Main");
         document().setCanvasMode(CanvasMode::boxTransform);
-        kBoxOrSound* const object = add(scene, c.kind);
+        kBoxOrSound* const object = add(scene, c.kind, linked);
         fileCommand({"File", "Save As..."}, path(name + ".kl"));
         ASSERT_EQ(window().windowTitle(), name + ".kl - kelo");
         const QStringList before = describeDocument(document());
