@@ -71,8 +71,8 @@ public:
     // box on top of the current group, as one undo set
     qsptr<BoundingBox> createLink(bool innerLink) override;
     void createLinkBoxForSelected();
-    // the middle of the scene's rectangle, as its render finds it: a scene that is not shown
-    // has none yet, or one of a size it no longer has
+    // the middle of the scene's rectangle, from its size: the bounds a render leaves are
+    // missing while the scene was never drawn and stale once it is resized
     QPointF getRelCenterPosition() override;
     Document* getDocument() const { return mDocument; }
 
