@@ -71,6 +71,9 @@ public:
     // box on top of the current group, as one undo set
     qsptr<BoundingBox> createLink(bool innerLink) override;
     void createLinkBoxForSelected();
+    // the middle of the scene's rectangle, from its size: the bounds a render leaves are
+    // missing while the scene was never drawn and stale once it is resized
+    QPointF getRelCenterPosition() override;
     Document* getDocument() const { return mDocument; }
 
     // shows the cached render of the new frame, or plans one

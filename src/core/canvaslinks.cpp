@@ -8,6 +8,11 @@ qsptr<BoundingBox> Canvas::createLink(const bool innerLink)
     return SelfRef::sCreate<InternalLinkCanvas>(this, innerLink);
 }
 
+QPointF Canvas::getRelCenterPosition()
+{
+    return QRectF(0, 0, mWidth, mHeight).center();
+}
+
 void Canvas::createLinkBoxForSelected()
 {
     ContainerBox* const group = getCurrentGroup();

@@ -296,8 +296,10 @@ TEST_F(SceneMenu, DuplicateSceneIsTheCopysFirstStepWhoseUndoTakesItOut)
 TEST_F(SceneMenu, LinkSceneAddsALinkToTheCurrentGroupUnlessItWouldShowItself)
 {
     scene->prp_setName("Main");
+    // never shown, and smaller than any scene shown
     const auto other = document.createNewScene();
     other->prp_setName("Other");
+    other->setCanvasSize(80, 60);
     const auto group = SelfRef::sCreate<ContainerBox>("group", kBoxType::group);
     scene->addContained(group);
     scene->setCurrentBoxesGroup(group.get());
@@ -307,7 +309,8 @@ TEST_F(SceneMenu, LinkSceneAddsALinkToTheCurrentGroupUnlessItWouldShowItself)
     ASSERT_EQ(linksIn(group.get()).count(), 1);
     const auto link = linksIn(group.get()).first();
     EXPECT_EQ(link->getLinkTarget(), other);
-    EXPECT_EQ(link->getPivotRelPos(link->anim_getCurrentRelFrame()), link->getRelCenterPosition());
+    // the pivot in the middle of the scene it shows
+    EXPECT_EQ(link->getPivotRelPos(link->anim_getCurrentRelFrame()), QPointF(40, 30));
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
     scene->newUndoRedoSet();
     scene->undo();

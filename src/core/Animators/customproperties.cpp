@@ -1,5 +1,6 @@
 #include "customproperties.h"
 
+#include "XML/xklpropertyhelpers.h"
 #include "XML/xmlexporthelpers.h"
 #include "qpointfanimator.h"
 #include "qrealanimator.h"
@@ -105,20 +106,14 @@ void CustomProperties::prp_readProperty_impl(kReadStream& src)
 // writes none, so its element stays as it was. Bindings find the group either way.
 QDomElement CustomProperties::prp_writePropertyXKL_impl(const XklExporter& exp) const
 {
-    auto ele = DynamicComplexAnimator::prp_writePropertyXKL_impl(exp);
-    if (!SWT_isVisible())
-        return ele;
-    // a shown group keeps its element even while empty
-    if (ele.isNull())
-        ele = exp.createElement(prp_tagNameXKL());
-    ele.setAttribute("shown", "true");
-    return ele;
+    return XklExportHelpers::writeShownFlag(DynamicComplexAnimator::prp_writePropertyXKL_impl(exp),
+                                            *this, exp);
 }
 
 void CustomProperties::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
 {
     DynamicComplexAnimator::prp_readPropertyXKL_impl(ele, imp);
-    SWT_setVisible(ele.attribute("shown") == "true");
+    SWT_setVisible(XklExportHelpers::readShownFlag(ele));
 }
 
 void CustomProperties::addProperty(const qsptr<Animator>& property)

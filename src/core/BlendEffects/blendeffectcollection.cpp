@@ -3,6 +3,8 @@
 #include "moveblendeffect.h"
 #include "targetedblendeffect.h"
 
+#include "XML/xklpropertyhelpers.h"
+
 // the first version whose files hold blend effect lists
 static constexpr int sFirstListVersion = 12;
 
@@ -114,4 +116,18 @@ void BlendEffectCollection::prp_readProperty_impl(kReadStream& src)
     bool enabled;
     src >> enabled;
     SWT_setVisible(enabled);
+}
+
+// The box's switch, as the binary record's last flag; the box's container tells its layer
+// once the box is read.
+QDomElement BlendEffectCollection::prp_writePropertyXKL_impl(const XklExporter& exp) const
+{
+    return XklExportHelpers::writeShownFlag(DynamicComplexAnimator::prp_writePropertyXKL_impl(exp),
+                                            *this, exp);
+}
+
+void BlendEffectCollection::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp)
+{
+    DynamicComplexAnimator::prp_readPropertyXKL_impl(ele, imp);
+    SWT_setVisible(XklExportHelpers::readShownFlag(ele));
 }

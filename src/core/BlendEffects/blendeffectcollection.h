@@ -35,6 +35,8 @@ public:
     void prp_setupTreeViewMenu(TypeMenu<Property>* menu) override;
     void prp_writeProperty_impl(kWriteStream& dst) const override;
     void prp_readProperty_impl(kReadStream& src) override;
+    QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
+    void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
 
 private:
     template <class F> void forEachVisible(const F& fn) const;

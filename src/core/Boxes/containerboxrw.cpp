@@ -248,7 +248,12 @@ void ContainerBox::readAllContainedXKL(XklReadBoxesHandler& boxReadHandler,
         insertContained(mContained.count(), obj);
         created << obj;
     }
-    for (int i = 0; i < created.count(); i++)
+    for (int i = 0; i < created.count(); i++) {
         created.at(i)->readBoxOrSoundXKL(boxReadHandler, fileLoader,
                                          path + QString("objects/%1/").arg(i), objectListIdConv);
+        // entered before its blend effects were read: its layer learns of them now, as
+        // it does of a binary record's box once that is read
+        if (const auto box = created.at(i)->toBoundingBox())
+            updateLayerBlendList(box, true);
+    }
 }

@@ -1,6 +1,7 @@
 #include "xklpropertyhelpers.h"
 
 #include "Animators/property.h"
+#include "XML/xklexporter.h"
 
 bool XklExportHelpers::writeProperty(QDomElement& parent, const XklExporter& exp,
                                      const QString& tagName, const Property* property)
@@ -20,4 +21,21 @@ bool XklExportHelpers::readProperty(const QDomElement& parent, const XklImporter
         return false;
     property->prp_readPropertyXKL(ele, imp);
     return true;
+}
+
+QDomElement XklExportHelpers::writeShownFlag(QDomElement listEle, const Property& list,
+                                             const XklExporter& exp)
+{
+    if (!list.SWT_isVisible())
+        return listEle;
+    // a shown list keeps its element even while empty
+    if (listEle.isNull())
+        listEle = exp.createElement(list.prp_tagNameXKL());
+    listEle.setAttribute("shown", "true");
+    return listEle;
+}
+
+bool XklExportHelpers::readShownFlag(const QDomElement& listEle)
+{
+    return listEle.attribute("shown") == "true";
 }

@@ -19,6 +19,13 @@ bool writeProperty(QDomElement& parent, const XklExporter& exp, const QString& t
 bool readProperty(const QDomElement& parent, const XklImporter& imp, const QString& tagName,
                   Property* property);
 
+// A list whose row the user shows or hides keeps that in an attribute older readers pass
+// over, written only while shown: a hidden list's element stays as it was, and so does
+// its absence while the list is empty. Gives the list's element with the flag added.
+QDomElement writeShownFlag(QDomElement listEle, const Property& list, const XklExporter& exp);
+// the flag of the list's element; files from before it read hidden
+bool readShownFlag(const QDomElement& listEle);
+
 } // namespace XklExportHelpers
 
 #endif // XKLPROPERTYHELPERS_H

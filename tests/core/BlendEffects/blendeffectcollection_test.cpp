@@ -93,6 +93,56 @@ TEST(BlendEffectCollection, KindsRoundTripInZippedXml)
     expectKnownKinds(dst);
 }
 
+// The box's switch is an attribute written only while on: a list that is off writes the element
+// it did before the attribute (none while empty), and such an element reads off.
+TEST(BlendEffectCollection, TheSwitchRoundTripsInZippedXmlAndOlderElementsReadOff)
+{
+    const struct
+    {
+        bool shown;
+        bool effects;
+        // the element written, as its attribute and child count say; "none" for no element
+        std::string element;
+    } cases[] = {
+        {false, false, "none"},
+        {false, true, "shown= children 2"},
+        {true, false, "shown=true children 0"},
+        {true, true, "shown=true children 2"},
+    };
+    const auto describe = [](const QDomElement& ele) {
+        return ele.isNull() ? std::string("none")
+                            : QString("shown=%1 children %2")
+                                  .arg(ele.attribute("shown"))
+                                  .arg(ele.childNodes().count())
+                                  .toStdString();
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.element);
+        BlendEffectCollection src;
+        if (c.effects)
+            fillKnownKinds(src);
+        src.SWT_setVisible(c.shown);
+        records::XmlContext xml;
+        const auto ele = src.prp_writePropertyXKL(xml.exporter());
+        EXPECT_EQ(describe(ele), c.element);
+        if (ele.isNull())
+            continue;
+        BlendEffectCollection dst;
+        dst.prp_readPropertyXKL(ele, xml.importer());
+        EXPECT_EQ(dst.SWT_isVisible(), c.shown);
+        if (c.effects)
+            expectKnownKinds(dst);
+
+        // as files from before the attribute hold it
+        auto older = ele.cloneNode().toElement();
+        older.removeAttribute("shown");
+        BlendEffectCollection old;
+        old.SWT_setVisible(true);
+        old.prp_readPropertyXKL(older, xml.importer());
+        EXPECT_FALSE(old.SWT_isVisible());
+    }
+}
+
 TEST(BlendEffectCollection, OnlyTheTwoKindsHaveCodes)
 {
     EXPECT_TRUE(dynamic_cast<MoveBlendEffect*>(createBlendEffectForType(BlendEffectType(0)).get()));

@@ -222,6 +222,66 @@ TEST_F(RecordsFixture, MixedTreeRoundTripsInBothFormats)
     EXPECT_TRUE(reported().isEmpty());
 }
 
+// each box whose blend effects are on, and each layer's list of the boxes it draws them for
+QStringList blendSwitches(const ContainerBox& container)
+{
+    QStringList lines;
+    if (container.isLayer()) {
+        QStringList listed;
+        for (const BoundingBox* const box : container.getBoxesWithBlendEffects())
+            listed << box->prp_getName();
+        listed.sort();
+        lines << container.prp_getName() + " lists " + listed.join(" ");
+    }
+    for (const auto& obj : container.getContained()) {
+        const auto box = obj->toBoundingBox();
+        if (box && box->blendEffectsEnabled())
+            lines << box->prp_getName() + " on";
+        if (const auto sub = obj->toContainerBox())
+            lines << blendSwitches(*sub);
+    }
+    return lines;
+}
+
+// Boxes with their blend effects on, at the top, in groups and in a layer of their own: both
+// formats give back each switch, and each layer lists the boxes it reaches through groups.
+TEST_F(RecordsFixture, BlendEffectSwitchesAndTheLayersListsRoundTripInBothFormats)
+{
+    const auto root = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+    const auto outer = group(root.get(), "group", kBoxType::group);
+    const auto inner = group(outer.get(), "inner group", kBoxType::group);
+    const auto layer = group(root.get(), "layer", kBoxType::layer);
+    null(root.get(), "off");
+    for (const auto& box :
+         {null(root.get(), "top"), null(outer.get(), "in group"), null(inner.get(), "deep"),
+          null(layer.get(), "in layer"), qsptr<BoundingBox>(inner), qsptr<BoundingBox>(layer)})
+        box->setBlendEffectsVisible(true);
+    const QStringList lines = {"root lists deep in group inner group layer top",
+                               "inner group on",
+                               "deep on",
+                               "in group on",
+                               "layer on",
+                               "layer lists in layer",
+                               "in layer on",
+                               "top on"};
+    const std::string expected = lines.join('\n').toStdString();
+    const auto switches = [](const ContainerBox& read) {
+        return blendSwitches(read).join('\n').toStdString();
+    };
+    ASSERT_EQ(switches(*root), expected);
+    {
+        SCOPED_TRACE("binary");
+        EXPECT_EQ(switches(*binaryRoundTrip(*root)), expected);
+    }
+    {
+        SCOPED_TRACE("zipped XML");
+        const auto read = SelfRef::sCreate<ContainerBox>("root", kBoxType::layer);
+        loadXkl(saveXkl(*root), *read);
+        EXPECT_EQ(switches(*read), expected);
+    }
+    EXPECT_TRUE(reported().isEmpty());
+}
+
 // Written as a container, read as a kind no box stands for: its record, nested
 // containers and all, must be skipped whole.
 class UnbuiltKindContainer : public ContainerBox

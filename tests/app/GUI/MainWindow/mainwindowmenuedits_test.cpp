@@ -2,19 +2,14 @@
 #include "app/GUI/commandsfixture.h"
 #include "app/GUI/mousedriver.h"
 
-#include "Animators/boxtransformanimator.h"
 #include "Animators/customproperties.h"
-#include "Animators/fillsettingsanimator.h"
 #include "Animators/frameremapping.h"
 #include "Boxes/boxwithpatheffects.h"
-#include "Boxes/circle.h"
 #include "Boxes/containerbox.h"
 #include "Boxes/flipbookproperty.h"
-#include "Boxes/imagebox.h"
 #include "Boxes/imagesequencebox.h"
 #include "Boxes/internallinkcanvas.h"
 #include "Boxes/paintbox.h"
-#include "Boxes/smartvectorpath.h"
 #include "Boxes/svglinkbox.h"
 #include "Boxes/textbox.h"
 #include "Boxes/videobox.h"
@@ -41,6 +36,7 @@
 #include "support/kelotest.h"
 #include "support/mediasource.h"
 #include "support/menuentry.h"
+#include "support/menuobjects.h"
 #include "support/soundfiles.h"
 #include "support/videoclips.h"
 #include "undoredostack.h"
@@ -134,8 +130,10 @@ void describeDeep(kBoxOrSound* const object, const QString& indent, QStringList&
     }
     if (const auto animation = dynamic_cast<AnimationBox*>(object))
         text += flag("remapped", animation->getFrameRemapping()->enabled());
-    if (const auto link = dynamic_cast<InternalLinkCanvas*>(object))
-        text += flag("remapped", link->getFrameRemapping()->enabled());
+    if (const auto link = dynamic_cast<InternalLinkCanvas*>(object)) {
+        text += flag("remapped", link->getFrameRemapping()->enabled()) + " links " +
+                link->getLinkTarget()->prp_getName();
+    }
     if (const auto textBox = dynamic_cast<TextBox*>(object)) {
         text +=
             " text " + textBox->getCurrentValue() +
@@ -563,20 +561,7 @@ TEST_F(MenuEdits, ASceneNameTypedInTheLayoutFieldIsOneStepThatMarksTheProjectAnd
 namespace {
 
 // what a case's project holds besides its scene: the object the entry acts on
-enum class Kind
-{
-    circle,
-    path,
-    text,
-    group,
-    layer,
-    image,
-    sequence,
-    video,
-    paint,
-    svg,
-    sound
-};
+using Kind = kelotest::ObjectKind;
 
 // where the entry is: the menu of a right click on the object in the canvas, on its row, or
 // on the canvas beside it
@@ -592,9 +577,7 @@ enum class Kept
 {
     everywhere,
     // the Undo takes out the scene whose history holds the Redo: the entry is chosen again
-    noRedo,
-    // the element of an archive does not hold it
-    binaryOnly
+    noRedo
 };
 
 struct MenuCase
@@ -612,8 +595,8 @@ struct MenuCase
 const MenuCase kMenuCases[] = {
     // every box's row
     {Kind::circle, Where::row, {"Rename"}, {}},
-    {Kind::image, Where::row, {"Custom Properties"}, {}, Kept::binaryOnly},
-    {Kind::text, Where::row, {"Blend Effects"}, {}, Kept::binaryOnly},
+    {Kind::image, Where::row, {"Custom Properties"}, {}},
+    {Kind::text, Where::row, {"Blend Effects"}, {}},
     {Kind::circle, Where::row, {"Visibility Range"}, {}},
     {Kind::video, Where::row, {"Visibility Range Settings..."}, {}},
     // the canvas menu of a box, which the row's "Actions" holds too
@@ -629,6 +612,7 @@ const MenuCase kMenuCases[] = {
     {Kind::image, Where::canvas, {"Create Paint Object"}, {}},
     {Kind::sequence, Where::canvas, {"Set Source File..."}, "other frames"},
     {Kind::sequence, Where::canvas, {"Frame Remapping"}, {}},
+    {Kind::sceneLink, Where::row, {"Frame Remapping"}, {}},
     {Kind::sequence, Where::row, {"Actions", "Stretch..."}, {}},
     {Kind::sequence, Where::canvas, {"Create Paint Object..."}, {}},
     {Kind::video, Where::canvas, {"Set Source File..."}, "other clip.mp4"},
@@ -644,6 +628,7 @@ const MenuCase kMenuCases[] = {
     {Kind::sound, Where::row, {"Delete"}, {}},
     // the canvas menu beside the objects
     {Kind::circle, Where::besideTheObject, {"Settings..."}, {}},
+    {Kind::sceneLink, Where::besideTheObject, {"Link Scene", "Linked"}, {}},
     {Kind::circle, Where::besideTheObject, {"Duplicate Scene"}, {}, Kept::noRedo},
     {Kind::circle, Where::besideTheObject, {"Map to Different Fps..."}, {}},
 };
@@ -668,7 +653,8 @@ protected:
                 return true;
             });
         mOldDialog = ModalHooks::sSetDialogHook([](QDialog*) { return int(QDialog::Accepted); });
-        makeMedia();
+        // room for the ranges and stretches the entries set
+        kelotest::makeObjectMedia(media(QString()), {24, 0.5});
     }
     void TearDown() override
     {
@@ -681,10 +667,10 @@ protected:
 
     QString media(const QString& name) const { return path("my media/" + name); }
 
-    // the case's object in the scene, drawn
-    kBoxOrSound* add(Canvas* const scene, const Kind kind)
+    // the case's object in the scene, drawn; a scene link shows the linked scene
+    kBoxOrSound* add(Canvas* const scene, const Kind kind, Canvas* const linked)
     {
-        const auto object = make(kind);
+        const auto object = kelotest::makeObject(kind, media(QString()), linked);
         if (const auto box = object->toBoundingBox())
             box->moveByRel(QPointF(400, 300));
         scene->addContained(object);
@@ -729,105 +715,6 @@ protected:
     }
 
 private:
-    qsptr<kBoxOrSound> make(const Kind kind)
-    {
-        switch (kind) {
-        case Kind::circle:
-            return circle();
-        case Kind::path: {
-            const auto path = SelfRef::sCreate<SmartVectorPath>();
-            kPath square;
-            square.moveTo(0, 0);
-            square.lineTo(40, 0);
-            square.lineTo(40, 30);
-            square.lineTo(0, 30);
-            square.close();
-            path->loadSkPath(square);
-            path->getFillSettings()->setPaintType(PaintType::flat);
-            path->getBoxTransformAnimator()->setScale(2, 2);
-            return path;
-        }
-        case Kind::text: {
-            const auto text = SelfRef::sCreate<TextBox>();
-            text->setFontSize(60);
-            text->setCurrentValue("MW");
-            return text;
-        }
-        case Kind::group:
-        case Kind::layer: {
-            const auto group = kind == Kind::group
-                                   ? SelfRef::sCreate<ContainerBox>("Group", kBoxType::group)
-                                   : SelfRef::sCreate<ContainerBox>("Layer", kBoxType::layer);
-            group->addContained(circle());
-            return group;
-        }
-        case Kind::image:
-            return SelfRef::sCreate<ImageBox>(media("red.png"));
-        case Kind::sequence: {
-            const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
-            sequence->setFolderPath(media("frames"));
-            return sequence;
-        }
-        case Kind::video: {
-            const auto video = SelfRef::sCreate<VideoBox>();
-            video->setFilePath(media("clip.mp4"));
-            return video;
-        }
-        case Kind::paint: {
-            const auto paint = SelfRef::sCreate<PaintBox>();
-            QImage red(80, 60, QImage::Format_ARGB32_Premultiplied);
-            red.fill(Qt::red);
-            paint->getSurface()->loadPixmap(red);
-            return paint;
-        }
-        case Kind::svg: {
-            const auto svg = SelfRef::sCreate<SvgLinkBox>();
-            svg->assignPath(media("shape.svg"));
-            return svg;
-        }
-        case Kind::sound: {
-            const auto sound = SelfRef::sCreate<kIndependentSound>();
-            sound->setFilePath(media("tone.wav"));
-            return sound;
-        }
-        }
-        return nullptr;
-    }
-    static qsptr<Circle> circle()
-    {
-        const auto circle = SelfRef::sCreate<Circle>();
-        circle->setRadius(30);
-        circle->getFillSettings()->setPaintType(PaintType::flat);
-        return circle;
-    }
-    void makeMedia() const
-    {
-        QDir().mkpath(media("frames"));
-        QDir().mkpath(media("other frames"));
-        const auto picture = [](const QString& file, const QColor& color) {
-            QImage image(80, 60, QImage::Format_ARGB32);
-            image.fill(color);
-            image.save(file);
-        };
-        picture(media("red.png"), Qt::red);
-        picture(media("blue.png"), Qt::blue);
-        for (int i = 0; i < 2; i++) {
-            picture(media(QString("frames/%1.png").arg(i)), Qt::green);
-            picture(media(QString("other frames/%1.png").arg(i)), Qt::yellow);
-        }
-        for (const char* const clip : {"clip.mp4", "other clip.mp4"}) {
-            kelotest::makeClip(media(clip), {80, 60}, 24, 0.5,
-                               {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
-        }
-        for (const char* const svg : {"shape.svg", "other shape.svg"}) {
-            QFile file(media(svg));
-            file.open(QIODevice::WriteOnly);
-            file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\">"
-                       "<rect width=\"80\" height=\"60\" fill=\"#ff0000\"/></svg>");
-        }
-        kelotest::makeSound(media("tone.wav"), kelotest::SoundSignal::sine, 44100, 2, 1.0);
-    }
-
     ModalHooks::NameHook mOldName;
     ModalHooks::TextEditorHook mOldText;
     ModalHooks::DoubleHook mOldDouble;
@@ -845,11 +732,19 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
     for (const MenuCase& c : kMenuCases) {
         const QString name = QString("case%1").arg(index++);
         SCOPED_TRACE((name + " " + c.entry.join(" > ")).toStdString());
+        // a scene link's scene, small, made first: the scene made last is the one shown
+        Canvas* linked = nullptr;
+        if (c.kind == Kind::sceneLink) {
+            linked = newShownScene();
+            ASSERT_TRUE(linked);
+            linked->prp_setName("Linked");
+            linked->setCanvasSize(80, 60);
+        }
         Canvas* const scene = newShownScene();
         ASSERT_TRUE(scene);
         scene->prp_setName("Main");
         document().setCanvasMode(CanvasMode::boxTransform);
-        kBoxOrSound* const object = add(scene, c.kind);
+        kBoxOrSound* const object = add(scene, c.kind, linked);
         fileCommand({"File", "Save As..."}, path(name + ".kl"));
         ASSERT_EQ(window().windowTitle(), name + ".kl - kelo");
         const QStringList before = describeDocument(document());
@@ -884,10 +779,8 @@ TEST_F(MenuEntries, EachEditMarksTheProjectIsOneStepAndIsSaved)
         EXPECT_EQ(describeDocument(document()), after) << "Redo";
         fileCommand({"File", "Save"});
         saved[path(name + ".kl")] = after;
-        if (c.kept != Kept::binaryOnly) {
-            fileCommand({"File", "Save As..."}, path(name + ".xkl"));
-            saved[path(name + ".xkl")] = after;
-        }
+        fileCommand({"File", "Save As..."}, path(name + ".xkl"));
+        saved[path(name + ".xkl")] = after;
         fileCommand({"File", "Close"});
         ASSERT_TRUE(document().getScenes().isEmpty());
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());

@@ -3,7 +3,6 @@
 
 #include "Animators/boxtransformanimator.h"
 #include "Animators/customproperties.h"
-#include "Animators/fillsettingsanimator.h"
 #include "Animators/frameremapping.h"
 #include "Boxes/boxwithpatheffects.h"
 #include "Boxes/circle.h"
@@ -13,7 +12,6 @@
 #include "Boxes/imagesequencebox.h"
 #include "Boxes/internallinkcanvas.h"
 #include "Boxes/paintbox.h"
-#include "Boxes/smartvectorpath.h"
 #include "Boxes/svglinkbox.h"
 #include "Boxes/textbox.h"
 #include "Boxes/videobox.h"
@@ -36,8 +34,8 @@
 #include "support/kelotest.h"
 #include "support/mediasource.h"
 #include "support/menuentry.h"
+#include "support/menuobjects.h"
 #include "support/qtprinters.h"
-#include "support/videoclips.h"
 #include "undoredostack.h"
 
 #include <QApplication>
@@ -61,20 +59,7 @@ using kelotest::BoxListTest;
 using kelotest::MouseDriver;
 
 // the kinds of box the cases right-click
-enum class Kind
-{
-    circle,
-    path,
-    text,
-    group,
-    layer,
-    image,
-    sequence,
-    video,
-    paint,
-    svg,
-    sceneLink
-};
+using Kind = kelotest::ObjectKind;
 
 // Media every case may show, made once: pictures, a folder of frames, clips and SVG files,
 // each with a second to change the source to.
@@ -89,35 +74,8 @@ public:
     QString path(const QString& name) const { return mDir.filePath(name); }
 
 private:
-    Media()
-    {
-        writeImage("red.png", Qt::red);
-        writeImage("blue.png", Qt::blue);
-        for (const char* const folder : {"frames", "other frames"}) {
-            QDir(mDir.path()).mkpath(folder);
-            for (int i = 0; i < 2; i++)
-                writeImage(QString("%1/%2.png").arg(folder).arg(i), Qt::green);
-        }
-        for (const char* const clip : {"clip.mp4", "other clip.mp4"}) {
-            kelotest::makeClip(path(clip), {80, 60}, 25, 0.2,
-                               {"-c:v", "libx264", "-pix_fmt", "yuv420p"});
-        }
-        writeSvg("shape.svg");
-        writeSvg("other shape.svg");
-    }
-    void writeImage(const QString& name, const QColor& color) const
-    {
-        QImage image(80, 60, QImage::Format_ARGB32);
-        image.fill(color);
-        image.save(path(name));
-    }
-    void writeSvg(const QString& name) const
-    {
-        QFile file(path(name));
-        file.open(QIODevice::WriteOnly);
-        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80\" height=\"60\">"
-                   "<rect width=\"80\" height=\"60\" fill=\"#ff0000\"/></svg>");
-    }
+    // short clips: the cases only right-click them
+    Media() { kelotest::makeObjectMedia(mDir.path(), {25, 0.2}); }
 
     QTemporaryDir mDir;
 };
@@ -235,71 +193,9 @@ protected:
     }
     qsptr<BoundingBox> make(const Kind kind)
     {
-        const Media& media = Media::get();
-        switch (kind) {
-        case Kind::circle:
-            return circle();
-        case Kind::path: {
-            const auto path = SelfRef::sCreate<SmartVectorPath>();
-            kPath square;
-            square.moveTo(0, 0);
-            square.lineTo(40, 0);
-            square.lineTo(40, 30);
-            square.lineTo(0, 30);
-            square.close();
-            path->loadSkPath(square);
-            path->getFillSettings()->setPaintType(PaintType::flat);
-            path->getBoxTransformAnimator()->setScale(2, 2);
-            return path;
-        }
-        case Kind::text: {
-            const auto text = SelfRef::sCreate<TextBox>();
-            text->setFontSize(60);
-            text->setCurrentValue("MW");
-            return text;
-        }
-        case Kind::group:
-        case Kind::layer: {
-            const auto group = SelfRef::sCreate<ContainerBox>(
-                "Group", kind == Kind::group ? kBoxType::group : kBoxType::layer);
-            group->addContained(circle());
-            return group;
-        }
-        case Kind::image:
-            return SelfRef::sCreate<ImageBox>(media.path("red.png"));
-        case Kind::sequence: {
-            const auto sequence = SelfRef::sCreate<ImageSequenceBox>();
-            sequence->setFolderPath(media.path("frames"));
-            return sequence;
-        }
-        case Kind::video: {
-            const auto video = SelfRef::sCreate<VideoBox>();
-            video->setFilePath(media.path("clip.mp4"));
-            return video;
-        }
-        case Kind::paint: {
-            const auto paint = SelfRef::sCreate<PaintBox>();
-            QImage red(80, 60, QImage::Format_ARGB32_Premultiplied);
-            red.fill(Qt::red);
-            paint->getSurface()->loadPixmap(red);
-            return paint;
-        }
-        case Kind::svg: {
-            const auto svg = SelfRef::sCreate<SvgLinkBox>();
-            svg->assignPath(media.path("shape.svg"));
-            return svg;
-        }
-        case Kind::sceneLink:
-            return newNamedScene("Linked")->createLink(false);
-        }
-        return nullptr;
-    }
-    static qsptr<Circle> circle()
-    {
-        const auto circle = SelfRef::sCreate<Circle>();
-        circle->setRadius(30);
-        circle->getFillSettings()->setPaintType(PaintType::flat);
-        return circle;
+        Canvas* const linked = kind == Kind::sceneLink ? newNamedScene("Linked") : nullptr;
+        return kelotest::makeObject(kind, Media::get().path(QString()), linked)
+            .objectCast<BoundingBox>();
     }
 
     void rightClickOnCanvas(BoundingBox* const box,
