@@ -218,6 +218,10 @@ TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
     document.addVisibleScene(scene);
     scene->newUndoRedoSet();
     scene->getUndoRedoStack()->clear();
+    // a step before the mapping, which undo and redo pass through
+    const QStringList unmoved = describeKeys(keys);
+    keys.at(3)->moveToRelFrameAction(6);
+    scene->newUndoRedoSet();
     const QStringList before = describeKeys(keys);
     const auto old = ModalHooks::sSetDoubleHook(
         [](QWidget*, const QString&, const QString&, double& value, double, double, int) {
@@ -237,13 +241,18 @@ TEST_F(SceneMenu, MappingToAnotherFpsIsOneStepThatUndoesExactly)
     EXPECT_GE(changed, 1);
     UndoRedoStack* const stack = scene->getUndoRedoStack();
     EXPECT_FALSE(stack->recording());
-    ASSERT_EQ(stack->undoSetCount(), 1);
+    ASSERT_EQ(stack->undoSetCount(), 2);
     EXPECT_EQ(stack->undoText(), "Undo Map to Different Fps");
 
     scene->undo();
     EXPECT_EQ(describeKeys(keys), before);
     EXPECT_EQ(scene->getFps(), 24);
     EXPECT_EQ(scene->getFrameRange(), (iValueRange{3, 25}));
+    scene->undo();
+    EXPECT_EQ(describeKeys(keys), unmoved);
+    EXPECT_EQ(scene->getFps(), 24);
+    scene->redo();
+    EXPECT_EQ(describeKeys(keys), before);
     scene->redo();
     EXPECT_EQ(describeKeys(keys), mapped);
     EXPECT_EQ(scene->getFps(), 12);
