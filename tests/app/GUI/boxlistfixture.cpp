@@ -60,9 +60,10 @@ void kelotest::BoxListTest::settle()
     }
 }
 
-BoxSingleWidget* kelotest::BoxListTest::rowFor(const SingleWidgetTarget* const target) const
+BoxSingleWidget* kelotest::shownRowOf(const BoxScrollWidget& list,
+                                      const SingleWidgetTarget* const target)
 {
-    for (QWidget* const widget : list->rowWidgets()) {
+    for (QWidget* const widget : list.rowWidgets()) {
         const auto row = static_cast<BoxSingleWidget*>(widget);
         if (row->isVisible() && row->getTarget() == target) {
             row->layout()->activate();
@@ -70,6 +71,11 @@ BoxSingleWidget* kelotest::BoxListTest::rowFor(const SingleWidgetTarget* const t
         }
     }
     return nullptr;
+}
+
+BoxSingleWidget* kelotest::BoxListTest::rowFor(const SingleWidgetTarget* const target) const
+{
+    return shownRowOf(*list, target);
 }
 
 SWT_Abstraction* kelotest::BoxListTest::abstractionOf(const SingleWidgetTarget* const target) const

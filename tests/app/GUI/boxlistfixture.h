@@ -16,6 +16,9 @@ class SingleWidgetTarget;
 
 namespace kelotest {
 
+// the list's shown row of the target, laid out, null when none shows it
+BoxSingleWidget* shownRowOf(const BoxScrollWidget& list, const SingleWidgetTarget* target);
+
 // An object tree list of a visible scene, shown in its scroll area, with the row icons read
 // from one-colour files (each icon its own colour).
 class BoxListTest : public ShellTest

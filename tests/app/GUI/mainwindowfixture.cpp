@@ -4,7 +4,9 @@
 #include "GUI/MainWindow/canvaswrappernode.h"
 #include "GUI/MainWindow/layouthandler.h"
 #include "GUI/MainWindow/timelinewrappernode.h"
+#include "GUI/Timeline/timelinewidget.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "app/GUI/boxlistfixture.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "processobjects.h"
@@ -93,4 +95,10 @@ TimelineWidget* kelotest::MainWindowTest::shownPane() const
     const auto node = dynamic_cast<TimelineWrapperNode*>(
         layouts.layoutAt(layouts.currentIndex()).fTimeline->child());
     return node ? node->timelineWidget() : nullptr;
+}
+
+BoxSingleWidget* kelotest::MainWindowTest::shownRowOf(const SingleWidgetTarget* const target) const
+{
+    TimelineWidget* const pane = shownPane();
+    return pane ? kelotest::shownRowOf(*pane->boxesList(), target) : nullptr;
 }

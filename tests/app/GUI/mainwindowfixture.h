@@ -8,8 +8,10 @@
 
 #include <memory>
 
+class BoxSingleWidget;
 class Canvas;
 class CanvasWindow;
+class SingleWidgetTarget;
 class TimelineWidget;
 
 namespace kelotest {
@@ -35,6 +37,8 @@ protected:
     // the canvas view and the timeline pane of the current layout, null when it has none
     CanvasWindow* shownView() const;
     TimelineWidget* shownPane() const;
+    // the shown pane's row of the target, null when none shows it
+    BoxSingleWidget* shownRowOf(const SingleWidgetTarget* target) const;
 
 private:
     // the import dispatcher start-up makes, with the importers of this window only

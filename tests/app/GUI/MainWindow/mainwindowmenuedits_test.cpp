@@ -243,23 +243,10 @@ protected:
         settle();
     }
 
-    // the object list's row showing the object
-    BoxSingleWidget* rowOf(const kBoxOrSound* const object) const
-    {
-        TimelineWidget* const pane = shownPane();
-        if (!pane)
-            return nullptr;
-        for (QWidget* const widget : pane->boxesList()->rowWidgets()) {
-            const auto row = static_cast<BoxSingleWidget*>(widget);
-            if (row->isVisible() && row->getTarget() == object)
-                return row;
-        }
-        return nullptr;
-    }
     // the entry chosen in the menu a right click on the object's row opens
     void rowMenu(const kBoxOrSound* const object, const QStringList& entry)
     {
-        BoxSingleWidget* const row = rowOf(object);
+        BoxSingleWidget* const row = shownRowOf(object);
         ASSERT_TRUE(row) << object->prp_getName().toStdString();
         row->layout()->activate();
         menuPath = entry;

@@ -49,21 +49,6 @@ protected:
         scene->addContained(box);
         return box.get();
     }
-    // the object list's row showing the target, null when none does
-    BoxSingleWidget* rowOf(const SingleWidgetTarget* const target) const
-    {
-        TimelineWidget* const pane = shownPane();
-        if (!pane)
-            return nullptr;
-        for (QWidget* const widget : pane->boxesList()->rowWidgets()) {
-            const auto row = static_cast<BoxSingleWidget*>(widget);
-            if (row->isVisible() && row->getTarget() == target) {
-                row->layout()->activate();
-                return row;
-            }
-        }
-        return nullptr;
-    }
     static void clickName(BoxSingleWidget* const row,
                           const Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -184,9 +169,10 @@ TEST_F(MainWindowObjectsTest, ASoundPickedOnItsRowLeavesTheSelectionWithTheBoxes
         {"a click on the picked box",
          [&] { kelotest::MouseDriver(view).click(kelotest::pointOn(view, picked)); },
          [&] { return QList<kBoxOrSound*>{picked}; }},
-        {"a click on another box's row", [&] { clickName(rowOf(other)); },
+        {"a click on another box's row", [&] { clickName(shownRowOf(other)); },
          [&] { return QList<kBoxOrSound*>{other}; }},
-        {"a Shift click on the sound's row", [&] { clickName(rowOf(sound), Qt::ShiftModifier); },
+        {"a Shift click on the sound's row",
+         [&] { clickName(shownRowOf(sound), Qt::ShiftModifier); },
          [&] { return QList<kBoxOrSound*>{picked}; }},
     };
     document().setCanvasMode(CanvasMode::boxTransform);
@@ -204,10 +190,10 @@ TEST_F(MainWindowObjectsTest, ASoundPickedOnItsRowLeavesTheSelectionWithTheBoxes
         sound = made.get();
         document().actionFinished();
         settle();
-        ASSERT_NE(rowOf(sound), nullptr);
+        ASSERT_NE(shownRowOf(sound), nullptr);
 
         kelotest::MouseDriver(view).click(kelotest::pointOn(view, picked));
-        clickName(rowOf(sound));
+        clickName(shownRowOf(sound));
         ASSERT_TRUE(sound->isSelected());
         ASSERT_EQ(scene->getSelectedBoxesAndSounds(), (QList<kBoxOrSound*>{picked, sound}));
 

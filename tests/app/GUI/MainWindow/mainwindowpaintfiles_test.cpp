@@ -1,3 +1,4 @@
+#include "app/GUI/boxlistfixture.h"
 #include "app/GUI/canvaswindowfixture.h"
 #include "app/GUI/commandsfixture.h"
 #include "app/GUI/mousedriver.h"
@@ -271,17 +272,6 @@ TEST_F(PaintFiles, APictureWiderThanASurfaceHoldsIsRefusedWhenChosen)
     EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
 }
 
-// The row of the pane showing the target, null when none does.
-BoxSingleWidget* rowOf(TimelineWidget& pane, const SingleWidgetTarget* const target)
-{
-    for (QWidget* const widget : pane.boxesList()->rowWidgets()) {
-        const auto row = static_cast<BoxSingleWidget*>(widget);
-        if (row->isVisible() && row->getTarget() == target)
-            return row;
-    }
-    return nullptr;
-}
-
 // "New Empty Frame" on a paint object painted without keys, from the toolbar's "+" on a later
 // frame or with N on the first: the drawing stays on the frames before the new one, as one
 // undo step with it; deleting the new key in the keys view shows the drawing there again, and
@@ -361,13 +351,13 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
 
         // the paint object's row opened, the new key clicked in the keys view and deleted
-        BoxSingleWidget* const boxRow = rowOf(*pane, box);
+        BoxSingleWidget* const boxRow = kelotest::shownRowOf(*pane->boxesList(), box);
         ASSERT_NE(boxRow, nullptr);
         QTest::mouseClick(boxRow->contentButton(), Qt::LeftButton);
         settle();
         pane->setViewedFrameRange({0, 50});
         settle();
-        BoxSingleWidget* const keysRow = rowOf(*pane, surface);
+        BoxSingleWidget* const keysRow = kelotest::shownRowOf(*pane->boxesList(), surface);
         ASSERT_NE(keysRow, nullptr);
         KeysView* const keys = pane->keysView();
         const int h = kSizesUI::widget.get();

@@ -19,6 +19,7 @@
 #include "Sound/ksound.h"
 #include "Sound/soundcomposition.h"
 #include "Timeline/durationrectangle.h"
+#include "app/GUI/boxlistfixture.h"
 #include "app/GUI/mainwindowfixture.h"
 #include "app/GUI/mousedriver.h"
 #include "app/renderfixture.h"
@@ -62,16 +63,6 @@ CanvasWindow* currentView(LayoutHandler& layouts)
     const auto node =
         dynamic_cast<CanvasWrapperNode*>(layouts.layoutAt(layouts.currentIndex()).fCanvas->child());
     return node ? node->canvasWindow() : nullptr;
-}
-
-BoxSingleWidget* rowOf(TimelineWidget& pane, const SingleWidgetTarget* const target)
-{
-    for (QWidget* const widget : pane.boxesList()->rowWidgets()) {
-        const auto row = static_cast<BoxSingleWidget*>(widget);
-        if (row->isVisible() && row->getTarget() == target)
-            return row;
-    }
-    return nullptr;
 }
 
 // the x on the current-frame bar whose press lands in the middle of the frame
@@ -140,12 +131,12 @@ TEST_F(TimelineSession, ARectangleAnimatedFromTheTimelineAndScrubbed)
     for (const SingleWidgetTarget* const target :
          {static_cast<const SingleWidgetTarget*>(rectangle),
           static_cast<const SingleWidgetTarget*>(transform)}) {
-        BoxSingleWidget* const row = rowOf(*pane, target);
+        BoxSingleWidget* const row = kelotest::shownRowOf(*pane->boxesList(), target);
         ASSERT_TRUE(row);
         QTest::mouseClick(row->contentButton(), Qt::LeftButton);
         settle();
     }
-    BoxSingleWidget* const positionRow = rowOf(*pane, position);
+    BoxSingleWidget* const positionRow = kelotest::shownRowOf(*pane->boxesList(), position);
     ASSERT_TRUE(positionRow);
     ASSERT_EQ(scene->getCurrentFrame(), 0);
     QTest::mouseClick(positionRow->recordButton(), Qt::LeftButton);
@@ -262,14 +253,14 @@ protected:
         for (const SingleWidgetTarget* const target :
              {static_cast<const SingleWidgetTarget*>(box.get()),
               static_cast<const SingleWidgetTarget*>(box->getBoxTransformAnimator())}) {
-            BoxSingleWidget* const row = rowOf(*pane, target);
+            BoxSingleWidget* const row = kelotest::shownRowOf(*pane->boxesList(), target);
             ASSERT_TRUE(row);
             QTest::mouseClick(row->contentButton(), Qt::LeftButton);
             settle();
         }
         pane->setViewedFrameRange({0, 50});
         settle();
-        ASSERT_TRUE(rowOf(*pane, rotation));
+        ASSERT_TRUE(kelotest::shownRowOf(*pane->boxesList(), rotation));
     }
     // keys at 10, 11 and 20 alone, none recorded
     void resetKeys()
@@ -290,7 +281,8 @@ protected:
     QPoint at(const SingleWidgetTarget* const target, const qreal frame) const
     {
         const int h = kSizesUI::widget.get();
-        return QPoint(qRound(h / 2 + keys->frameToX(frame)), rowOf(*pane, target)->y() + h / 2);
+        return QPoint(qRound(h / 2 + keys->frameToX(frame)),
+                      kelotest::shownRowOf(*pane->boxesList(), target)->y() + h / 2);
     }
     std::string keysText() const { return kelotest::keysText(*rotation); }
     QList<int> selectedFrames() const
@@ -518,7 +510,7 @@ TEST_F(WindowKeysView, AnImportedSoundMovesByItsBarAndPlaysFromWhereItNowStarts)
     kSound* const sound = composition->sounds().first().get();
     DurationRectangle* const bar = sound->getDurationRectangle();
     ASSERT_TRUE(bar);
-    ASSERT_TRUE(rowOf(*pane, sound));
+    ASSERT_TRUE(kelotest::shownRowOf(*pane->boxesList(), sound));
     // a second at 24 fps
     ASSERT_EQ(bar->getAbsFrameRange(), iValueRange({0, 23}));
     UndoRedoStack* const stack = scene->getUndoRedoStack();
