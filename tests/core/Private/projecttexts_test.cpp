@@ -97,6 +97,8 @@ TEST(ProjectTexts, EveryStringComesBackAsItWasThroughBothFormatsAndBothConversio
         {"a lone low surrogate trailing", "mark" + QString(QChar(0xdc00))},
         {"a lone high surrogate trailing", "mark" + QString(QChar(0xdbff))},
         {"surrogates in the wrong order", QString(QChar(0xdc00)) + QChar(0xd800)},
+        {"a leading mark and a lone surrogate",
+         QString(QChar::ByteOrderMark) + QChar(0xd800) + "mark"},
         {"carriage returns", "line\r\nend\r"},
         {"a pair and plain text", QString::fromUtf8("m\xf0\x9f\x98\x80rk \xc3\xa9")},
     };
