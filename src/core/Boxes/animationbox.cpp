@@ -59,8 +59,15 @@ void AnimationBox::updateAnimationRange()
         mDurationRect->setFramesDuration(visible);
         return;
     }
-    const qreal length = std::abs(mStretch) * sourceFrameCount();
-    mDurationRect->setAnimationFrameDuration(Key::sRoundHalfUp(length));
+    const int count = sourceFrameCount();
+    // a source missing or not there yet leaves the ranges a project or an earlier source gave
+    if (count == 0 && mDurationRect->animationEndSet())
+        return;
+    // A source with frames plays at least one: a stretch that rounds its length to none shows
+    // a frame, as a stretch near 0 shows the last, instead of hiding the box.
+    const qreal length = qMin(std::abs(mStretch) * count, qreal(iValueRange::EMAX));
+    const int least = count > 0 ? 1 : 0;
+    mDurationRect->setAnimationFrameDuration(qMax(least, Key::sRoundHalfUp(length)));
 }
 
 void AnimationBox::setStretch(const qreal stretch)
@@ -106,6 +113,17 @@ void AnimationBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImp
 {
     BoundingBox::prp_readPropertyXKL_impl(ele, imp);
     setStretch(sReadStretchXKL(ele));
+}
+
+void AnimationBox::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                                     const QString& path,
+                                     const RuntimeIdToWriteId& objectListIdConv)
+{
+    BoundingBox::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+    // The source sizes the ranges read, as in a binary record, which holds them before the
+    // source: a visible end at the source's end follows it.
+    if (mSource)
+        updateAnimationRange();
 }
 
 int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
