@@ -136,7 +136,9 @@ int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
         return qMax(0, last);
     } else {
         const qreal played = (relFrame - mDurationRect->getMinAnimRelFrame()) / std::abs(mStretch);
-        const int rounded = Key::sRoundHalfUp(played);
+        // past the source's ends only the end counts: a stretch as small as a file may hold
+        // puts far frames past int
+        const int rounded = Key::sRoundHalfUp(qBound(qreal(-1), played, qreal(last + 1)));
         frame = mStretch < 0 ? last - rounded : rounded;
     }
     return frame < 0 ? 0 : qMin(frame, last);

@@ -97,6 +97,12 @@ TEST_F(AnimationBoxes, MapsRelativeFramesThroughTheStretch)
         {0, 10, 25, 9, 1},
         {0.1, 3, 0, 0, 1},
         {0.1, 3, 1, 2, 1},
+        // a stretch as small as a file may hold: far frames lie past int
+        {1e-6, 3, 0, 0, 1},
+        {1e-6, 3, 2148, 2, 1},
+        {1e-6, 3, -2148, 0, 1},
+        {-1e-6, 3, 2148, 0, 1},
+        {-1e-6, 3, -2148, 2, 1},
     };
     for (const auto& c : cases) {
         box->setFrames(c.frames);
