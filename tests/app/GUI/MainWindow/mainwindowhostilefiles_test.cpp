@@ -6,6 +6,7 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/paintbox.h"
 #include "Boxes/rectanglebox.h"
+#include "CacheHandlers/sceneframecontainer.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "TransformEffects/targettransformeffect.h"
@@ -19,7 +20,9 @@
 #include "support/regressioninputs.h"
 #include "support/resourcewatch.h"
 
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -185,6 +188,51 @@ TEST_F(HostileProjects, BrushedOutlinesPastTheBrushChecksBoundsAreLeftOut)
         << told.toStdString();
     EXPECT_EQ(boxNames(), QStringList());
     ASSERT_TRUE(window().closeProject());
+}
+
+// An image sequence of three pictures stretched to a millionth, which no question sets but both
+// formats hold: its pictures play over its first frame, so each later one of its 3001 frames
+// shows the last picture. From frame 2148 on the played count lay past int, and the first
+// picture was drawn there. The frames are drawn from the last, so that none is a copy.
+TEST_F(HostileProjects, AStretchOfAMillionthShowsTheLastPictureOnEveryLaterFrame)
+{
+    const QColor pictures[] = {Qt::red, Qt::green, Qt::blue};
+    for (const char* const file : {"stretch-1e-6-frame-2148.kl", "stretch-1e-6-frame-2148.xkl"}) {
+        SCOPED_TRACE(file);
+        // the project beside the folder it names, "../kelo-fuzz-media/frames"
+        const QTemporaryDir dir;
+        const QDir folder(dir.path());
+        ASSERT_TRUE(folder.mkpath("project") && folder.mkpath("kelo-fuzz-media/frames"));
+        for (int i = 0; i < 3; i++) {
+            QImage picture(64, 48, QImage::Format_ARGB32);
+            picture.fill(pictures[i]);
+            ASSERT_TRUE(
+                picture.save(folder.filePath(QString("kelo-fuzz-media/frames/%1.png").arg(i))));
+        }
+        const QString project = folder.filePath(QString("project/") + file);
+        ASSERT_TRUE(QFile::copy(kelotest::regressionInput(file), project));
+        openAndDraw(project, file);
+        Canvas* const scene = document().getActiveScene();
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->getFrameRange(), (iValueRange{0, 3000}));
+        QString wrong;
+        for (int frame = 3000; frame >= 0 && wrong.isEmpty(); frame--) {
+            document().setActiveSceneFrame(frame);
+            document().actionFinished();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return scene->getSceneFramesHandler().getContainerAtFrame(frame);
+            })) << "frame "
+                << frame << " was not drawn";
+            const auto container = static_cast<SceneFrameContainer*>(
+                scene->getSceneFramesHandler().getContainerAtFrame(frame));
+            const QImage& drawn = container->getImage();
+            const QColor shown = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+            if (shown != pictures[frame == 0 ? 0 : 2])
+                wrong = QString("frame %1 shows %2").arg(frame).arg(shown.name());
+        }
+        EXPECT_EQ(wrong, "");
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 // A blend effect's clip box read from a file as the layer that holds the effect's box, which
