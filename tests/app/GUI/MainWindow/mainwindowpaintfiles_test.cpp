@@ -14,9 +14,11 @@
 #include "Paint/autotilesdata.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "painttarget.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
 #include "support/kelotest.h"
@@ -24,6 +26,7 @@
 #include "undoredostack.h"
 
 #include <QFileDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -90,6 +93,16 @@ protected:
         mouse.move(at);
         mouse.click(at, Qt::RightButton);
         chosen.clear();
+    }
+    // A zigzag stroke of the mouse 200 view pixels to the right of start.
+    static void stroke(CanvasWindow* view, const QPoint& start)
+    {
+        kelotest::MouseDriver mouse(view);
+        mouse.move(start);
+        mouse.press(start);
+        for (int step = 1; step <= 20; step++)
+            mouse.move(start + QPoint(10 * step, step % 2 ? 8 : -8));
+        mouse.release(start + QPoint(200, 0));
     }
     // A picture file of that size with varied colour and coverage.
     QString pictureFile(const int width, const int height)
@@ -273,9 +286,10 @@ TEST_F(PaintFiles, APictureWiderThanASurfaceHoldsIsRefusedWhenChosen)
 }
 
 // "New Empty Frame" on a paint object painted without keys, from the toolbar's "+" on a later
-// frame or with N on the first: the drawing stays on the frames before the new one, as one
-// undo step with it; deleting the new key in the keys view shows the drawing there again, and
-// the project saved in either format opens with it.
+// frame, with N on the first, or before the object's visibility range begins: the drawing stays
+// on the object's first frame and those after it up to the new one, as one undo step with it;
+// deleting the new key in the keys view shows the drawing there again, and the project saved
+// in either format opens with it.
 TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
 {
     const struct
@@ -283,11 +297,16 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         const char* name;
         int frame;
         bool button;
-        // where the empty frame goes, and the scene with it
+        // the frame at which "Visibility Range" is chosen from the object's row menu, which starts
+        // the range 5 frames before; -1 for none
+        int rangeChosenAt;
+        // where the drawing is kept, and where the empty frame goes, and the scene with it
+        int drawingAt;
         int emptyAt;
     } cases[] = {
-        {"the toolbar's + on frame 5", 5, true, 5},
-        {"N on the first frame", 0, false, 1},
+        {"the toolbar's + on frame 5", 5, true, -1, 0, 5},
+        {"N on the first frame", 0, false, -1, 0, 1},
+        {"the toolbar's + on frame 2, the range from frame 8", 2, true, 13, 8, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,15 +321,9 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
         document().setPaintMode(PaintMode::normal);
         document().setBrushColor(Qt::black);
-        kelotest::MouseDriver mouse(view);
         const QPoint start = view->rect().center() - QPoint(100, 0);
-        for (const int row : {-20, 20}) {
-            mouse.move(start + QPoint(0, row));
-            mouse.press(start + QPoint(0, row));
-            for (int step = 1; step <= 20; step++)
-                mouse.move(start + QPoint(10 * step, row + (step % 2 ? 8 : -8)));
-            mouse.release(start + QPoint(200, row));
-        }
+        for (const int row : {-20, 20})
+            stroke(view, start + QPoint(0, row));
         settle();
         ASSERT_EQ(scene->getContainedBoxesCount(), 1);
         PaintBox* const box = scene->getContainedBoxes().first()->toPaintBox();
@@ -319,6 +332,23 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         ASSERT_FALSE(surface->anim_hasKeys());
         const QImage drawing = surface->getSurface(0)->toImage(false);
         ASSERT_FALSE(drawing.isNull());
+        if (c.rangeChosenAt >= 0) {
+            for (int frame = 0; frame < c.rangeChosenAt; frame++)
+                QTest::keyClick(&window(), Qt::Key_Right);
+            BoxSingleWidget* const row = shownRowOf(box);
+            ASSERT_NE(row, nullptr);
+            row->layout()->activate();
+            menuChoice = QStringList{"Visibility Range"};
+            // the release goes to the open menu, not to the row
+            kelotest::MouseDriver(row).press(row->nameArea()->geometry().center(), Qt::RightButton);
+            settle();
+            ASSERT_TRUE(box->hasDurationRectangle());
+            ASSERT_EQ(box->getDurationRectangle()->getMinAbsFrame(), c.drawingAt);
+            for (int frame = 0; frame < c.rangeChosenAt; frame++)
+                QTest::keyClick(&window(), Qt::Key_Left);
+            QTest::keyClick(&window(), Qt::Key_F5);
+            ASSERT_TRUE(scene->getPaintTarget().hasLiveSurface());
+        }
 
         for (int frame = 0; frame < c.frame; frame++)
             QTest::keyClick(&window(), Qt::Key_Right);
@@ -339,16 +369,16 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
                 result << key->getRelFrame();
             return result;
         };
-        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt, c.emptyAt}));
         EXPECT_EQ(scene->anim_getCurrentAbsFrame(), c.emptyAt);
         EXPECT_TRUE(surface->getSurface(c.emptyAt)->toImage(false).isNull());
-        EXPECT_EQ(surface->getSurface(0)->toImage(false), drawing);
+        EXPECT_EQ(surface->getSurface(c.drawingAt)->toImage(false), drawing);
         EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo New Empty Frame");
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_FALSE(surface->anim_hasKeys()) << "one undo step";
         EXPECT_EQ(surface->getSurface(c.emptyAt)->toImage(false), drawing);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt, c.emptyAt}));
 
         // the paint object's row opened, the new key clicked in the keys view and deleted
         BoxSingleWidget* const boxRow = kelotest::shownRowOf(*pane->boxesList(), box);
@@ -365,8 +395,8 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         kelotest::MouseDriver(keys).click(onKey);
         ASSERT_EQ(surface->anim_getSelectedKeys().count(), 1);
         QTest::keyClick(&window(), Qt::Key_Delete);
-        ASSERT_EQ(frames(), QList<int>({0}));
-        for (const int frame : {0, c.emptyAt})
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt}));
+        for (const int frame : {c.drawingAt, c.emptyAt})
             EXPECT_EQ(surface->getSurface(frame)->toImage(false), drawing) << frame;
 
         for (const QString name : {"kept.kl", "kept.xkl"}) {
@@ -381,7 +411,7 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
             ASSERT_EQ(read->getContainedBoxesCount(), 1);
             AnimatedSurface* const readSurface =
                 read->getContainedBoxes().first()->toPaintBox()->getSurface();
-            for (const int frame : {0, c.emptyAt})
+            for (const int frame : {c.drawingAt, c.emptyAt})
                 EXPECT_EQ(readSurface->getSurface(frame)->toImage(false), drawing) << frame;
         }
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());
