@@ -6,10 +6,13 @@
 #include "Animators/boxtransformanimator.h"
 #include "Boxes/paintbox.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/MainWindow/canvaswrappernode.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
 #include "GUI/ObjectTree/boxsinglewidget.h"
 #include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinewidget.h"
+#include "GUI/scenechooser.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/autotilesdata.h"
 #include "Paint/drawableautotiledsurface.h"
@@ -29,6 +32,7 @@
 #include <QLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -415,6 +419,88 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
                 EXPECT_EQ(readSurface->getSurface(frame)->toImage(false), drawing) << frame;
         }
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        ASSERT_TRUE(window().closeProject());
+    }
+}
+
+// The paint tool chosen before the project is replaced by File > New or File > Open, or before
+// a scene is added or shown in the view, paints on the scene shown then as on the one before:
+// a stroke there makes a paint object that holds it, with no message.
+TEST_F(PaintFiles, ThePaintToolChosenBeforePaintsOnTheNextSceneShown)
+{
+    for (const QString name : {"First", "Second"})
+        document().createNewScene()->prp_setName(name);
+    window().saveFile(path("two scenes.kl"));
+    ASSERT_TRUE(window().closeProject());
+    const auto okSceneDialog = [this] {
+        const auto dialog = window().findChild<SceneSettingsDialog*>();
+        ASSERT_NE(dialog, nullptr);
+        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+    };
+    const auto openTwoScenes = [this] {
+        chosen = path("two scenes.kl");
+        menuEntry({"File", "Open..."})->trigger();
+        chosen.clear();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"File > New...",
+         [&] {
+             menuEntry({"File", "New..."})->trigger();
+             okSceneDialog();
+         }},
+        {"File > Open...", openTwoScenes},
+        {"File > Open..., the other scene chosen in the view",
+         [&] {
+             openTwoScenes();
+             settle();
+             CanvasWindow* const view = shownView();
+             ASSERT_NE(view, nullptr);
+             const QString other =
+                 view->getCurrentCanvas()->prp_getName() == "First" ? "Second" : "First";
+             QWidget* node = view;
+             while (node && !qobject_cast<CanvasWrapperNode*>(node))
+                 node = node->parentWidget();
+             ASSERT_NE(node, nullptr);
+             QAction* const entry = kelotest::menuEntry(
+                 static_cast<CanvasWrapperNode*>(node)->canvasMenuBar()->sceneChooser(), {other});
+             ASSERT_NE(entry, nullptr);
+             entry->trigger();
+             ASSERT_EQ(view->getCurrentCanvas()->prp_getName(), other);
+         }},
+        {"Scene > New Scene...",
+         [&] {
+             menuEntry({"Scene", "New Scene..."})->trigger();
+             okSceneDialog();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        ASSERT_NE(newShownScene(), nullptr);
+        QTest::keyClick(&window(), Qt::Key_F5);
+        ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+        document().setPaintMode(PaintMode::normal);
+        c.command();
+        settle();
+        CanvasWindow* const view = shownView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        Canvas* const scene = view->getCurrentCanvas();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->getContainedBoxesCount(), 0);
+        stroke(view, view->rect().center() - QPoint(100, 0));
+        settle();
+        ASSERT_EQ(scene->getContainedBoxesCount(), 1) << "no paint object";
+        PaintBox* const box = scene->getContainedBoxes().first()->toPaintBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->getSurface()->getCurrentSurface()->toImage(false).isNull())
+            << "nothing drawn";
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        document().setCanvasMode(CanvasMode::boxTransform);
         ASSERT_TRUE(window().closeProject());
     }
 }
