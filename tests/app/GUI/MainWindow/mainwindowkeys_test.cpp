@@ -2,6 +2,10 @@
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/MainWindow/layouthandler.h"
 #include "GUI/MainWindow/mainwindow.h"
+#include "GUI/RenderQueue/outputprofilesdialog.h"
+#include "GUI/RenderQueue/outputprofileslistbutton.h"
+#include "GUI/RenderQueue/renderinstancewidget.h"
+#include "GUI/RenderQueue/renderoutputwidget.h"
 #include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinedockwidget.h"
@@ -10,13 +14,18 @@
 #include "GUI/editablecombobox.h"
 #include "GUI/switchbutton.h"
 #include "GUI/welcomedialog.h"
+#include "Render/outputsettingsprofile.h"
+#include "Render/renderqueue.h"
 #include "app/GUI/commandsfixture.h"
 #include "canvas.h"
 #include "document.h"
+#include "modalhooks.h"
+#include "support/menuentry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -275,6 +284,86 @@ TEST_F(MainWindowKeysTest, CtrlZAfterAClickOnTheDocksSwitchUndoesTheLastEdit)
     EXPECT_EQ(scene->getContainedBoxesCount(), 1);
     EXPECT_EQ(nameField->text().toStdString(), name.toStdString());
     EXPECT_EQ(scene->prp_getName().toStdString(), name.toStdString());
+}
+
+// Tab reaches every editable field where Tab moves between fields: in the Output Profiles
+// dialog chosen from a render job, in the render output dialog and in the timeline dock floated
+// off the window. (In the window itself Tab hands the keys from view to view.)
+TEST_F(MainWindowKeysTest, TabReachesEveryEditableField)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    const QList<qsptr<OutputSettingsProfile>> savedProfiles =
+        OutputSettingsProfile::sOutputProfiles;
+    const auto profile = SelfRef::sCreate<OutputSettingsProfile>();
+    profile->setName("Film");
+    OutputSettingsProfile::sOutputProfiles = {profile};
+    // Tab presses from wherever the field's window puts the keys, as many as it has widgets
+    const auto tabReaches = [](EditableComboBox* const field) {
+        QWidget* const shown = field->window();
+        QApplication::setActiveWindow(shown);
+        if (!QTest::qWaitForWindowActive(shown))
+            return false;
+        for (int i = 0; i < shown->findChildren<QWidget*>().count(); i++) {
+            QWidget* const focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : shown, Qt::Key_Tab);
+            if (field->hasFocus())
+                return true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"the Output Profiles name field",
+         [&] {
+             window().renderQueue().createJob(scene);
+             settle();
+             RenderInstanceWidget* const job = window().renderWidget()->instanceWidgets().last();
+             const auto oldMenu = ModalHooks::sSetMenuHook(
+                 [](QMenu* menu, const QPoint&) { return kelotest::menuEntry(menu, {"Edit..."}); });
+             bool reached = false;
+             const auto oldDialog = ModalHooks::sSetDialogHook([&](QDialog* dialog) {
+                 const auto profiles = dynamic_cast<OutputProfilesDialog*>(dialog);
+                 if (profiles) {
+                     profiles->show();
+                     reached = tabReaches(profiles->profilesBox());
+                 }
+                 return int(QDialog::Rejected);
+             });
+             QTest::mouseClick(job->profilesButton(), Qt::LeftButton);
+             ModalHooks::sSetMenuHook(oldMenu);
+             ModalHooks::sSetDialogHook(oldDialog);
+             return reached;
+         }},
+        {"the render output dialog's resolution box",
+         [&] {
+             RenderOutputWidget dialog(1920, 1080, &window());
+             dialog.show();
+             return tabReaches(dialog.resolutionCombo());
+         }},
+        {"the timeline dock's resolution box, the dock floated",
+         [&] {
+             TimelineDockWidget* const panel = window().timelineDockWidget();
+             const auto dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+             if (!dock)
+                 return false;
+             dock->setFloating(true);
+             dock->show();
+             const bool reached = tabReaches(panel->resolutionCombo());
+             dock->setFloating(false);
+             return reached;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.reached());
+        QApplication::setActiveWindow(&window());
+        settle();
+    }
+    OutputSettingsProfile::sOutputProfiles = savedProfiles;
 }
 
 } // namespace
