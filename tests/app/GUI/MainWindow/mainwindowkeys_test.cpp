@@ -29,6 +29,8 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -293,11 +295,10 @@ TEST_F(MainWindowKeysTest, TabReachesEveryEditableField)
 {
     Canvas* const scene = newShownScene();
     ASSERT_NE(scene, nullptr);
-    const QList<qsptr<OutputSettingsProfile>> savedProfiles =
-        OutputSettingsProfile::sOutputProfiles;
     const auto profile = SelfRef::sCreate<OutputSettingsProfile>();
     profile->setName("Film");
-    OutputSettingsProfile::sOutputProfiles = {profile};
+    const QScopedValueRollback<QList<qsptr<OutputSettingsProfile>>> profiles(
+        OutputSettingsProfile::sOutputProfiles, {profile});
     // Tab presses from wherever the field's window puts the keys, as many as it has widgets
     const auto tabReaches = [](EditableComboBox* const field) {
         QWidget* const shown = field->window();
@@ -322,20 +323,21 @@ TEST_F(MainWindowKeysTest, TabReachesEveryEditableField)
              window().renderQueue().createJob(scene);
              settle();
              RenderInstanceWidget* const job = window().renderWidget()->instanceWidgets().last();
+             bool reached = false;
              const auto oldMenu = ModalHooks::sSetMenuHook(
                  [](QMenu* menu, const QPoint&) { return kelotest::menuEntry(menu, {"Edit..."}); });
-             bool reached = false;
              const auto oldDialog = ModalHooks::sSetDialogHook([&](QDialog* dialog) {
-                 const auto profiles = dynamic_cast<OutputProfilesDialog*>(dialog);
-                 if (profiles) {
-                     profiles->show();
-                     reached = tabReaches(profiles->profilesBox());
+                 if (const auto shown = dynamic_cast<OutputProfilesDialog*>(dialog)) {
+                     shown->show();
+                     reached = tabReaches(shown->profilesBox());
                  }
                  return int(QDialog::Rejected);
              });
+             const auto restore = qScopeGuard([&] {
+                 ModalHooks::sSetMenuHook(oldMenu);
+                 ModalHooks::sSetDialogHook(oldDialog);
+             });
              QTest::mouseClick(job->profilesButton(), Qt::LeftButton);
-             ModalHooks::sSetMenuHook(oldMenu);
-             ModalHooks::sSetDialogHook(oldDialog);
              return reached;
          }},
         {"the render output dialog's resolution box",
@@ -363,7 +365,6 @@ TEST_F(MainWindowKeysTest, TabReachesEveryEditableField)
         QApplication::setActiveWindow(&window());
         settle();
     }
-    OutputSettingsProfile::sOutputProfiles = savedProfiles;
 }
 
 } // namespace

@@ -432,10 +432,14 @@ TEST_F(PaintFiles, ThePaintToolChosenBeforePaintsOnTheNextSceneShown)
         document().createNewScene()->prp_setName(name);
     window().saveFile(path("two scenes.kl"));
     ASSERT_TRUE(window().closeProject());
+    // "OK" in the scene settings the command shows
     const auto okSceneDialog = [this] {
-        const auto dialog = window().findChild<SceneSettingsDialog*>();
-        ASSERT_NE(dialog, nullptr);
-        QTest::mouseClick(dialog->okButton(), Qt::LeftButton);
+        SceneSettingsDialog* shown = nullptr;
+        for (SceneSettingsDialog* const dialog : window().findChildren<SceneSettingsDialog*>())
+            if (dialog->isVisible())
+                shown = dialog;
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(shown->okButton(), Qt::LeftButton);
     };
     const auto openTwoScenes = [this] {
         chosen = path("two scenes.kl");
