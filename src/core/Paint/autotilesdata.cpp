@@ -540,9 +540,10 @@ QPoint AutoTilesData::boundedMove(const QPointF& by) const
         if (!std::isfinite(by))
             return 0;
         const int reach = sFarthestTile * S;
-        // halves round up, as the drag's pixels do
-        const int pixel = int(std::floor(qBound(-2. * reach, by, 2. * reach) + 0.5));
-        const int within = qBound(-reach - first, pixel, reach - 1 - last);
+        // halves round up, as the drag's pixels do; bounded before it becomes an int, which a
+        // drag on a box scaled far down would pass
+        const qreal pixel = std::floor(by + 0.5);
+        const int within = int(qBound(qreal(-reach - first), pixel, qreal(reach - 1 - last)));
         // a part of a tile takes one column (row) more
         if (within % S == 0 || tiles + 1 <= sMaxTiles)
             return within;
