@@ -112,7 +112,9 @@ void RenderWidget::updateButtons()
     const auto state = mQueue ? mQueue->runState() : RenderQueue::RunState::idle;
     mStartRenderButton->setEnabled(state == RenderQueue::RunState::idle && !mPreviewRunning);
     mPauseRenderButton->setEnabled(false);
-    mStopRenderButton->setEnabled(state == RenderQueue::RunState::rendering);
+    // a start that waits for its checks is stopped as a render is
+    mStopRenderButton->setEnabled(state == RenderQueue::RunState::starting ||
+                                  state == RenderQueue::RunState::rendering);
 }
 
 RenderQueue& RenderWidget::queue() const
