@@ -35,11 +35,11 @@ void PaintBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransf
     BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
     const auto paintData = static_cast<PaintBoxRenderData*>(data);
     const int frame = int(std::floor(relFrame));
-    // a frame on disk: the render waits for its load and takes the image then
-    if (const auto load = mSurface->getFrameImage(frame, paintData->fImage))
-        load->addDependent(data);
     paintData->fSurface = mSurface.get();
     paintData->fFrameSurface = mSurface->getSurface(frame)->ref<DrawableAutoTiledSurface>();
+    // a frame on disk: the render waits for its load and takes the image then
+    if (const auto load = paintData->takePicture())
+        load->addDependent(data);
 }
 
 namespace {

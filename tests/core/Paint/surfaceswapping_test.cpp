@@ -89,6 +89,8 @@ TEST_F(SurfaceSwapping, SwapsOutAndBackWithTheSameRecordAndPicture)
 
     ASSERT_TRUE(loadBack(*surface));
     EXPECT_EQ(painttest::shown(surface->tilesData()), shown);
+    // the bitmaps come back when the surface is drawn
+    surface->updateDirtyBitmaps();
     EXPECT_EQ(surface->tileBitmaps().columnCount, 3);
     EXPECT_EQ(record(*surface), before);
 
@@ -163,6 +165,7 @@ TEST_F(SurfaceSwapping, AFileThatCannotBeWrittenGivesTheTilesBackAndIsReportedOn
     EXPECT_TRUE(surface->storesDataInMemory());
     EXPECT_FALSE(surface->storesDataInTmpFile());
     EXPECT_EQ(painttest::shown(surface->tilesData()), shown);
+    surface->updateDirtyBitmaps();
     EXPECT_EQ(surface->tileBitmaps().columnCount, 3);
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
     // and it swaps out normally once the directory is back
@@ -183,6 +186,7 @@ TEST_F(SurfaceSwapping, ACopyOfASurfaceOnDiskHasItsPicture)
     for (const auto& copy : {whileSaving, fromFile}) {
         EXPECT_TRUE(copy->storesDataInMemory());
         EXPECT_EQ(painttest::shown(copy->tilesData()), shown);
+        copy->updateDirtyBitmaps();
         EXPECT_EQ(copy->tileBitmaps().columnCount, 3);
     }
 }

@@ -1,0 +1,187 @@
+// PNG pictures decoded straight into the tile grid, a band of rows at a time.
+#include "autotilesdata.h"
+
+#include "exceptions.h"
+#include "imagelimits.h"
+#include "memorybudget.h"
+
+#include <QIODevice>
+
+#include <png.h>
+
+#include <csetjmp>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The library reports a failure by a long jump: every call that may fail jumps back into a
+// function of its own here, which has nothing to destroy, and the failure goes on from there
+// as an exception.
+struct PngState
+{
+    QIODevice* device = nullptr;
+    char error[256] = {};
+};
+
+void readFromDevice(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* const state = static_cast<PngState*>(png_get_io_ptr(png));
+    png_size_t done = 0;
+    while (done < length) {
+        const qint64 got =
+            state->device->read(reinterpret_cast<char*>(data) + done, qint64(length - done));
+        if (got <= 0)
+            png_error(png, "the file ends within the picture");
+        done += png_size_t(got);
+    }
+}
+
+void failed(png_structp png, png_const_charp message)
+{
+    auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
+    std::strncpy(state->error, message, sizeof(state->error) - 1);
+    png_longjmp(png, 1);
+}
+
+void warned(png_structp, png_const_charp) {}
+
+// Reads the header and sets the library to hand out rows of four 8-bit or 16-bit
+// values, R, G, B, A, in this machine's order; false on a failure.
+bool readHeader(png_structp png, png_infop info, int* passes)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_info(png, info);
+    const int type = png_get_color_type(png, info);
+    png_set_expand(png);
+    if (!(type & PNG_COLOR_MASK_COLOR))
+        png_set_gray_to_rgb(png);
+    const bool depth16 = png_get_bit_depth(png, info) == 16;
+    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_add_alpha(png, depth16 ? 0xffff : 0xff, PNG_FILLER_AFTER);
+    if (depth16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_swap(png);
+    *passes = png_set_interlace_handling(png);
+    png_read_update_info(png, info);
+    return true;
+}
+
+bool readRow(png_structp png, png_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_row(png, row, nullptr);
+    return true;
+}
+
+bool readAll(png_structp png, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_read_image(png, rows);
+    return true;
+}
+
+class PngReader
+{
+public:
+    PngReader(QIODevice* const device, const QString& what) : mWhat(what)
+    {
+        mState.device = device;
+        mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &mState, &failed, &warned);
+        if (mPng)
+            mInfo = png_create_info_struct(mPng);
+        if (!mPng || !mInfo)
+            RuntimeThrow("Failed to load " + what + ": out of memory");
+        png_set_read_fn(mPng, &mState, &readFromDevice);
+    }
+    ~PngReader() { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
+    PngReader(const PngReader&) = delete;
+    PngReader& operator=(const PngReader&) = delete;
+
+    void readHeader()
+    {
+        if (!::readHeader(mPng, mInfo, &mPasses))
+            fail();
+        mWidth = int(png_get_image_width(mPng, mInfo));
+        mHeight = int(png_get_image_height(mPng, mInfo));
+        mDepth16 = png_get_bit_depth(mPng, mInfo) == 16;
+        const size_t rowBytes = png_get_rowbytes(mPng, mInfo);
+        if (mWidth <= 0 || mHeight <= 0 || rowBytes != size_t(mWidth) * (mDepth16 ? 8 : 4))
+            RuntimeThrow("Failed to load " + mWhat + ": not a picture the reader knows");
+    }
+
+    QSize size() const { return {mWidth, mHeight}; }
+    bool depth16() const { return mDepth16; }
+    int passes() const { return mPasses; }
+    size_t rowBytes() const { return size_t(mWidth) * (mDepth16 ? 8 : 4); }
+
+    void readRow(unsigned char* row)
+    {
+        if (!::readRow(mPng, row))
+            fail();
+    }
+    void readAll(unsigned char* pixels)
+    {
+        std::vector<png_bytep> rows(static_cast<size_t>(mHeight), nullptr);
+        for (int y = 0; y < mHeight; y++)
+            rows[size_t(y)] = pixels + size_t(y) * rowBytes();
+        if (!::readAll(mPng, rows.data()))
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        RuntimeThrow("Failed to load " + mWhat + ": " + QString::fromLatin1(mState.error));
+    }
+
+    const QString mWhat;
+    PngState mState;
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+    int mWidth = 0;
+    int mHeight = 0;
+    bool mDepth16 = false;
+    int mPasses = 1;
+};
+
+} // namespace
+
+void AutoTilesData::loadPng(QIODevice* const device, const QString& what,
+                            const std::function<void(const QSize&)>& beforeDecoding)
+{
+    PngReader reader(device, what);
+    reader.readHeader();
+    const QSize size = reader.size();
+    ImageLimits::check(size, what, ImageLimits::sMaxDrawnSide);
+    if (beforeDecoding)
+        beforeDecoding(size);
+    // Rows of the picture as the file has them, unpremultiplied.
+    std::vector<unsigned char> pixels;
+    if (reader.passes() > 1) {
+        // an interlaced picture is whole only once its last pass is read
+        const qint64 bytes = qint64(reader.rowBytes()) * size.height();
+        MemoryBudget::sCharge(bytes, "The interlaced picture " + what);
+        pixels.resize(size_t(bytes));
+        reader.readAll(pixels.data());
+    } else {
+        pixels.resize(reader.rowBytes() * size_t(Tile::sSize));
+    }
+    const bool whole = reader.passes() > 1;
+    const auto band = [&](const int firstRow, const int rows) {
+        if (whole)
+            return pixels.data() + size_t(firstRow) * reader.rowBytes();
+        for (int y = 0; y < rows; y++)
+            reader.readRow(pixels.data() + size_t(y) * reader.rowBytes());
+        return pixels.data();
+    };
+    if (reader.depth16()) {
+        loadBands16(size.width(), size.height(), kAlphaType::unpremul, [&](int firstRow, int rows) {
+            return reinterpret_cast<const unsigned short*>(band(firstRow, rows));
+        });
+    } else {
+        loadBands8(size.width(), size.height(), kAlphaType::unpremul, false, band);
+    }
+}
