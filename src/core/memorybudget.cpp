@@ -46,7 +46,7 @@ QString MemoryBudget::sText(const qint64 bytes)
     return figure(bytes / double(1 << 20), " MB");
 }
 
-void MemoryBudget::sCharge(const qint64 bytes, const QString& what)
+void MemoryBudget::sCharge(const qint64 bytes, const QString& what, const qint64 charged)
 {
     Scope* const scope = gScope;
     if (!scope)
@@ -56,9 +56,11 @@ void MemoryBudget::sCharge(const qint64 bytes, const QString& what)
         total += s->mCharged;
     const qint64 budget = sBytes();
     if (total > budget) {
-        RuntimeThrow(what + " needs " + sText(bytes) + " of memory" +
-                     (total > bytes ? ", " + sText(total) + " with the rest of the project," : "") +
-                     " past the " + sText(budget) +
+        const qint64 needed = charged + bytes;
+        RuntimeThrow(what + " needs " + (charged > 0 ? "at least " : "") + sText(needed) +
+                     " of memory" +
+                     (total > needed ? ", " + sText(total) + " with the rest of the project" : "") +
+                     ", past the " + sText(budget) +
                      " a project's pictures may take on this machine (half its memory)");
     }
     scope->mCharged += bytes;

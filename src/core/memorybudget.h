@@ -19,8 +19,9 @@ qint64 sBytes();
 void sSetForTests(qint64 bytes);
 
 // Adds bytes that what needs to the read of this thread; throws, naming what, the figure and
-// the budget, when the read's total would pass it. Nothing is added then.
-void sCharge(qint64 bytes, const QString& what);
+// the budget, when the read's total would pass it. Nothing is added then. Charged a part at a
+// time, charged tells what was charged for what before, and the figure is at least the sum.
+void sCharge(qint64 bytes, const QString& what, qint64 charged = 0);
 
 // "12 GB" or "300 MB", for messages.
 QString sText(qint64 bytes);
@@ -35,7 +36,7 @@ public:
 private:
     Scope* mOuter;
     qint64 mCharged = 0;
-    friend void sCharge(qint64 bytes, const QString& what);
+    friend void sCharge(qint64 bytes, const QString& what, qint64 charged);
 };
 
 } // namespace MemoryBudget

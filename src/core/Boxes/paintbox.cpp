@@ -10,6 +10,7 @@
 #include "fileextensions.h"
 #include "imagelimits.h"
 #include "kdialogs.h"
+#include "memorybudget.h"
 #include "paintboxrenderdata.h"
 #include "typemenu.h"
 
@@ -64,6 +65,8 @@ void PaintBox::loadFromImage()
     const QString path = kDialogs::openFile("Load From Image", QDir::homePath(), filter);
     if (path.isEmpty())
         return;
+    // what a project holding it could not open again is refused now
+    const MemoryBudget::Scope budget;
     mSurface->loadPixmap(readPicture(path));
 }
 

@@ -183,10 +183,14 @@ void AnimatedSurface::newEmptyFrame(const int relFrame)
 
 void AnimatedSurface::loadPixmap(const QImage& image)
 {
+    // loaded first: a picture refused (past the memory budget) leaves every frame as it was
+    UndoableAutoTiledSurface loaded;
+    loaded.loadPixmap(image);
     if (anim_isRecording() && !anim_getKeyOnCurrentFrame())
         newEmptyFrame(anim_getCurrentRelFrame());
-    replaceContent(mCurrent, "Load Image",
-                   [&image](DrawableAutoTiledSurface& surface) { surface.loadPixmap(image); });
+    replaceContent(mCurrent, "Load Image", [&loaded](DrawableAutoTiledSurface& surface) {
+        surface.setTiles(std::move(loaded.getAutoTilesData()));
+    });
 }
 
 void AnimatedSurface::replaceContent(DrawableAutoTiledSurface* const surface, const QString& name,
@@ -329,7 +333,9 @@ kTask* AnimatedSurface::getFramePicture(const int relFrame, const QMatrix& toRen
     const QMatrix toSurface = toRender.inverted(&invertible);
     if (!invertible)
         return nullptr;
-    const QRect shown = toSurface.mapRect(QRectF(bounds)).toAlignedRect() & pixels;
+    // cut to the surface before whole pixels are taken: a box scaled far down maps the bounds
+    // far past int
+    const QRect shown = (toSurface.mapRect(QRectF(bounds)) & QRectF(pixels)).toAlignedRect();
     if (shown.isEmpty())
         return nullptr;
     // surface pixels a render pixel spans along the wider of the two axes

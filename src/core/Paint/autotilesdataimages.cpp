@@ -105,12 +105,19 @@ void AutoTilesData::loadBands(const int width, const int height, const Convert& 
         columns << QList<std::shared_ptr<Tile>>();
         columns.last().reserve(nr);
     }
+    // what the picture's buffers take, charged before they are made
+    qint64 charged = 0;
+    const auto charge = [&](const int buffers) {
+        const qint64 bytes = qint64(buffers) * qint64(Tile::sValueCount) * 2;
+        MemoryBudget::sCharge(bytes, what, charged);
+        charged += bytes;
+    };
     // the tiles of one colour share a buffer, made once per colour
     QHash<quint64, std::shared_ptr<Tile>> oneColourTiles;
     const auto oneColourTile = [&](const uint16_t* const pixel) {
         auto& tile = oneColourTiles[packedPixel(pixel)];
         if (!tile) {
-            MemoryBudget::sCharge(qint64(Tile::sValueCount) * 2, what);
+            charge(1);
             tile = newTile();
             uint16_t* const data = tile->requestData();
             for (int i = 0; i < S * S; i++)
@@ -122,7 +129,7 @@ void AutoTilesData::loadBands(const int width, const int height, const Convert& 
         const int y0 = S * j;
         const int rows = qMin(S, height - y0);
         const T* const rowsIn = band(y0, rows);
-        // what the band's tiles of their own take, charged before they are made
+        // the band's tiles of their own
         int own = 0;
         std::vector<bool> shared(size_t(nc), false);
         for (int i = 0; i < nc; i++) {
@@ -136,7 +143,7 @@ void AutoTilesData::loadBands(const int width, const int height, const Convert& 
             }
             own += shared[size_t(i)] ? 0 : 1;
         }
-        MemoryBudget::sCharge(qint64(own) * qint64(Tile::sValueCount) * 2, what);
+        charge(own);
         for (int i = 0; i < nc; i++) {
             const int x0 = S * i;
             const int cols = qMin(S, width - x0);
