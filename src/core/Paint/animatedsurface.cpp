@@ -430,18 +430,18 @@ void AnimatedSurface::prp_readProperty_impl(kReadStream& src)
 void savePaintImageXKL(const QString& name, const XklExporter& exp,
                        const DrawableAutoTiledSurface& surface)
 {
-    QImage image;
-    surface.withTiles([&image](const AutoTilesData& tiles) { image = tiles.toImage(true, {}); });
-    if (image.isNull()) {
-        // a PNG needs a pixel: an empty frame is one transparent pixel
-        image = QImage(1, 1, QImage::Format_RGBA64_Premultiplied);
-        image.fill(Qt::transparent);
-    }
     exp.processAsset(
         name,
-        [&image, &name](QIODevice* device) {
-            if (!image.save(device, "PNG"))
-                RuntimeThrow("Could not write " + name);
+        [&surface, &name](QIODevice* device) {
+            surface.withTiles([device, &name](const AutoTilesData& tiles) {
+                if (tiles.width() > 0 && tiles.height() > 0)
+                    return tiles.writePng(device, name);
+                // a PNG needs a pixel: an empty frame is one transparent pixel
+                QImage empty(1, 1, QImage::Format_RGBA64_Premultiplied);
+                empty.fill(Qt::transparent);
+                if (!empty.save(device, "PNG"))
+                    RuntimeThrow("Could not write " + name);
+            });
         },
         false);
 }

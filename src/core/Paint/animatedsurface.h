@@ -149,7 +149,7 @@ private:
     DrawableAutoTiledSurface* mCurrent;
 };
 
-// Writes a surface into the archive as a 16-bit premultiplied PNG asset.
+// Writes a surface into the archive as a PNG asset of 16 bits a channel, a band at a time.
 void savePaintImageXKL(const QString& name, const XklExporter& exp,
                        const DrawableAutoTiledSurface& surface);
 

@@ -137,6 +137,9 @@ public:
     // from its header, and beforeDecoding may refuse its size by throwing.
     void loadPng(QIODevice* device, const QString& what,
                  const std::function<void(const QSize&)>& beforeDecoding = {});
+    // The whole grid as a PNG of 16 bits a channel, unpremultiplied, written a band of rows at a
+    // time: no copy of the whole picture is made. Throws for a grid without pixels.
+    void writePng(QIODevice* device, const QString& what) const;
 
     // One tile as a 64 x 64 8-bit premultiplied bitmap; false, and a cleared bitmap, for a
     // tile without data.

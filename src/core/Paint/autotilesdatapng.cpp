@@ -6,6 +6,7 @@
 #include "memorybudget.h"
 
 #include <QIODevice>
+#include <QImage>
 
 #include <png.h>
 
@@ -82,6 +83,89 @@ bool readAll(png_structp png, png_bytepp rows)
     png_read_image(png, rows);
     return true;
 }
+
+void writeToDevice(png_structp png, png_bytep data, png_size_t length)
+{
+    auto* const state = static_cast<PngState*>(png_get_io_ptr(png));
+    if (state->device->write(reinterpret_cast<const char*>(data), qint64(length)) != qint64(length))
+        png_error(png, "the device took less than it was given");
+}
+
+void flushDevice(png_structp) {}
+
+// 16-bit R, G, B, A rows in this machine's order, unpremultiplied, as Qt writes them.
+bool writeHeader(png_structp png, png_infop info, const int width, const int height)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+        png_set_swap(png);
+    return true;
+}
+
+bool writeRow(png_structp png, png_const_bytep row)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_row(png, row);
+    return true;
+}
+
+bool writeEnd(png_structp png, png_infop info)
+{
+    if (setjmp(png_jmpbuf(png)))
+        return false;
+    png_write_end(png, info);
+    return true;
+}
+
+class PngWriter
+{
+public:
+    PngWriter(QIODevice* const device, const QString& what) : mWhat(what)
+    {
+        mState.device = device;
+        mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &mState, &failed, &warned);
+        if (mPng)
+            mInfo = png_create_info_struct(mPng);
+        if (!mPng || !mInfo)
+            RuntimeThrow("Could not write " + what + ": out of memory");
+        png_set_write_fn(mPng, &mState, &writeToDevice, &flushDevice);
+    }
+    ~PngWriter() { png_destroy_write_struct(&mPng, &mInfo); }
+    PngWriter(const PngWriter&) = delete;
+    PngWriter& operator=(const PngWriter&) = delete;
+
+    void writeHeader(const QSize& size)
+    {
+        if (!::writeHeader(mPng, mInfo, size.width(), size.height()))
+            fail();
+    }
+    void writeRow(const uchar* row)
+    {
+        if (!::writeRow(mPng, row))
+            fail();
+    }
+    void writeEnd()
+    {
+        if (!::writeEnd(mPng, mInfo))
+            fail();
+    }
+
+private:
+    [[noreturn]] void fail() const
+    {
+        RuntimeThrow("Could not write " + mWhat + ": " + QString::fromLatin1(mState.error));
+    }
+
+    const QString mWhat;
+    PngState mState;
+    png_structp mPng = nullptr;
+    png_infop mInfo = nullptr;
+};
 
 class PngReader
 {
@@ -184,4 +268,21 @@ void AutoTilesData::loadPng(QIODevice* const device, const QString& what,
     } else {
         loadBands8(size.width(), size.height(), kAlphaType::unpremul, false, band);
     }
+}
+
+void AutoTilesData::writePng(QIODevice* const device, const QString& what) const
+{
+    const QSize size(width(), height());
+    if (size.isEmpty())
+        RuntimeThrow("Could not write " + what + ": the grid has no pixels");
+    PngWriter writer(device, what);
+    writer.writeHeader(size);
+    // a band of tile rows at a time, unpremultiplied as Qt writes a picture
+    for (int top = 0; top < size.height(); top += Tile::sSize) {
+        const QMargins band(0, -top, 0, -(size.height() - top - Tile::sSize));
+        const QImage rows = toImage(true, band).convertToFormat(QImage::Format_RGBA64);
+        for (int y = 0; y < rows.height(); y++)
+            writer.writeRow(rows.constScanLine(y));
+    }
+    writer.writeEnd();
 }

@@ -346,3 +346,26 @@ TEST(AutoTilesData, PartsAtACoarserLevelAreTheMeanOfTheirPixels)
     EXPECT_NEAR(qAlpha(coarse.pixel(1, 0)), (2 + 22 / 64.) * 200 / 16, 1.5);
     EXPECT_GT(qAlpha(coarse.pixel(2, 0)), 0);
 }
+
+// A grid written as a frame picture of an .xkl, a band of rows at a time, decodes to the pixels
+// Qt writes for the grid's whole picture, and reads back as the same tiles; a device that takes
+// nothing fails the write with the reason.
+TEST(AutoTilesData, PngPicturesWrittenABandAtATimeDecodeToTheGridsPixels)
+{
+    AutoTilesData grid = newGrid();
+    grid.loadPixmap(mixedPicture());
+    grid.move(-70, 33);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    grid.writePng(&buffer, "frame.png");
+    const QImage written = QImage::fromData(buffer.data(), "PNG");
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA64),
+              grid.toImage(true, {}).convertToFormat(QImage::Format_RGBA64));
+    AutoTilesData back = newGrid();
+    loadPng(back, buffer.data());
+    EXPECT_LE(largestDifference(back, grid), 1);
+
+    QBuffer closed;
+    const std::string told = kelotest::failureChainOf([&] { grid.writePng(&closed, "frame.png"); });
+    EXPECT_NE(told.find("Could not write frame.png: "), std::string::npos) << told;
+}
