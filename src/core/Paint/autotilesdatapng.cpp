@@ -16,9 +16,7 @@
 
 namespace {
 
-// The library reports a failure by a long jump: every call that may fail jumps back into a
-// function of its own here, which has nothing to destroy, and the failure goes on from there
-// as an exception.
+// What a reading or writing library call is handed: the device, and the text of a failure.
 struct PngState
 {
     QIODevice* device = nullptr;
@@ -38,52 +36,6 @@ void readFromDevice(png_structp png, png_bytep data, png_size_t length)
     }
 }
 
-void failed(png_structp png, png_const_charp message)
-{
-    auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
-    std::strncpy(state->error, message, sizeof(state->error) - 1);
-    png_longjmp(png, 1);
-}
-
-void warned(png_structp, png_const_charp) {}
-
-// Reads the header and sets the library to hand out rows of four 8-bit or 16-bit
-// values, R, G, B, A, in this machine's order; false on a failure.
-bool readHeader(png_structp png, png_infop info, int* passes)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_info(png, info);
-    const int type = png_get_color_type(png, info);
-    png_set_expand(png);
-    if (!(type & PNG_COLOR_MASK_COLOR))
-        png_set_gray_to_rgb(png);
-    const bool depth16 = png_get_bit_depth(png, info) == 16;
-    if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-        png_set_add_alpha(png, depth16 ? 0xffff : 0xff, PNG_FILLER_AFTER);
-    if (depth16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-        png_set_swap(png);
-    *passes = png_set_interlace_handling(png);
-    png_read_update_info(png, info);
-    return true;
-}
-
-bool readRow(png_structp png, png_bytep row)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_row(png, row, nullptr);
-    return true;
-}
-
-bool readAll(png_structp png, png_bytepp rows)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_read_image(png, rows);
-    return true;
-}
-
 void writeToDevice(png_structp png, png_bytep data, png_size_t length)
 {
     auto* const state = static_cast<PngState*>(png_get_io_ptr(png));
@@ -93,107 +45,98 @@ void writeToDevice(png_structp png, png_bytep data, png_size_t length)
 
 void flushDevice(png_structp) {}
 
-// 16-bit R, G, B, A rows in this machine's order, unpremultiplied, as Qt writes them.
-bool writeHeader(png_structp png, png_infop info, const int width, const int height)
+void failed(png_structp png, png_const_charp message)
+{
+    auto* const state = static_cast<PngState*>(png_get_error_ptr(png));
+    std::strncpy(state->error, message, sizeof(state->error) - 1);
+    png_longjmp(png, 1);
+}
+
+void warned(png_structp, png_const_charp) {}
+
+// Runs calls of the library; false when one failed. The library reports a failure by a long
+// jump back here: neither this frame nor the calls' own hold anything to destroy, and the
+// failure goes on from the caller as an exception.
+template <class Calls> bool guarded(png_structp png, const Calls& calls)
 {
     if (setjmp(png_jmpbuf(png)))
         return false;
-    png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 16, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
-        png_set_swap(png);
+    calls();
     return true;
 }
 
-bool writeRow(png_structp png, png_const_bytep row)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_row(png, row);
-    return true;
-}
-
-bool writeEnd(png_structp png, png_infop info)
-{
-    if (setjmp(png_jmpbuf(png)))
-        return false;
-    png_write_end(png, info);
-    return true;
-}
-
-class PngWriter
+// One picture read or written through the library, for what names it in errors.
+class PngFile
 {
 public:
-    PngWriter(QIODevice* const device, const QString& what) : mWhat(what)
+    PngFile(const PngFile&) = delete;
+    PngFile& operator=(const PngFile&) = delete;
+
+protected:
+    PngFile(QIODevice* const device, const QString& what, const char* const failure)
+        : mWhat(what), mFailure(failure)
     {
         mState.device = device;
-        mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &mState, &failed, &warned);
-        if (mPng)
-            mInfo = png_create_info_struct(mPng);
+    }
+    // Runs the library's calls, throwing with the library's reason when one fails.
+    template <class Calls> void run(const Calls& calls)
+    {
+        if (!guarded(mPng, calls))
+            RuntimeThrow(mFailure + mWhat + ": " + QString::fromLatin1(mState.error));
+    }
+    void madeOrThrow()
+    {
         if (!mPng || !mInfo)
-            RuntimeThrow("Could not write " + what + ": out of memory");
-        png_set_write_fn(mPng, &mState, &writeToDevice, &flushDevice);
-    }
-    ~PngWriter() { png_destroy_write_struct(&mPng, &mInfo); }
-    PngWriter(const PngWriter&) = delete;
-    PngWriter& operator=(const PngWriter&) = delete;
-
-    void writeHeader(const QSize& size)
-    {
-        if (!::writeHeader(mPng, mInfo, size.width(), size.height()))
-            fail();
-    }
-    void writeRow(const uchar* row)
-    {
-        if (!::writeRow(mPng, row))
-            fail();
-    }
-    void writeEnd()
-    {
-        if (!::writeEnd(mPng, mInfo))
-            fail();
-    }
-
-private:
-    [[noreturn]] void fail() const
-    {
-        RuntimeThrow("Could not write " + mWhat + ": " + QString::fromLatin1(mState.error));
+            RuntimeThrow(mFailure + mWhat + ": out of memory");
     }
 
     const QString mWhat;
+    const QString mFailure;
     PngState mState;
     png_structp mPng = nullptr;
     png_infop mInfo = nullptr;
 };
 
-class PngReader
+class PngReader : public PngFile
 {
 public:
-    PngReader(QIODevice* const device, const QString& what) : mWhat(what)
+    PngReader(QIODevice* const device, const QString& what)
+        : PngFile(device, what, "Failed to load ")
     {
-        mState.device = device;
         mPng = png_create_read_struct(PNG_LIBPNG_VER_STRING, &mState, &failed, &warned);
         if (mPng)
             mInfo = png_create_info_struct(mPng);
-        if (!mPng || !mInfo)
-            RuntimeThrow("Failed to load " + what + ": out of memory");
+        madeOrThrow();
         png_set_read_fn(mPng, &mState, &readFromDevice);
     }
     ~PngReader() { png_destroy_read_struct(&mPng, &mInfo, nullptr); }
-    PngReader(const PngReader&) = delete;
-    PngReader& operator=(const PngReader&) = delete;
 
+    // Reads the header and sets the library to hand out rows of four 8-bit or 16-bit values,
+    // R, G, B, A, unpremultiplied, in this machine's order.
     void readHeader()
     {
-        if (!::readHeader(mPng, mInfo, &mPasses))
-            fail();
+        png_structp const png = mPng;
+        png_infop const info = mInfo;
+        int* const passes = &mPasses;
+        run([png, info, passes] {
+            png_read_info(png, info);
+            const int type = png_get_color_type(png, info);
+            png_set_expand(png);
+            if (!(type & PNG_COLOR_MASK_COLOR))
+                png_set_gray_to_rgb(png);
+            const bool depth16 = png_get_bit_depth(png, info) == 16;
+            if (!(type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+                png_set_add_alpha(png, depth16 ? 0xffff : 0xff, PNG_FILLER_AFTER);
+            if (depth16 && Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                png_set_swap(png);
+            *passes = png_set_interlace_handling(png);
+            png_read_update_info(png, info);
+        });
         mWidth = int(png_get_image_width(mPng, mInfo));
         mHeight = int(png_get_image_height(mPng, mInfo));
         mDepth16 = png_get_bit_depth(mPng, mInfo) == 16;
-        const size_t rowBytes = png_get_rowbytes(mPng, mInfo);
-        if (mWidth <= 0 || mHeight <= 0 || rowBytes != size_t(mWidth) * (mDepth16 ? 8 : 4))
-            RuntimeThrow("Failed to load " + mWhat + ": not a picture the reader knows");
+        if (mWidth <= 0 || mHeight <= 0 || png_get_rowbytes(mPng, mInfo) != rowBytes())
+            RuntimeThrow(mFailure + mWhat + ": not a picture the reader knows");
     }
 
     QSize size() const { return {mWidth, mHeight}; }
@@ -201,34 +144,68 @@ public:
     int passes() const { return mPasses; }
     size_t rowBytes() const { return size_t(mWidth) * (mDepth16 ? 8 : 4); }
 
-    void readRow(unsigned char* row)
+    void readRow(unsigned char* const row)
     {
-        if (!::readRow(mPng, row))
-            fail();
+        png_structp const png = mPng;
+        run([png, row] { png_read_row(png, row, nullptr); });
     }
-    void readAll(unsigned char* pixels)
+    void readAll(unsigned char* const pixels)
     {
         std::vector<png_bytep> rows(static_cast<size_t>(mHeight), nullptr);
         for (int y = 0; y < mHeight; y++)
             rows[size_t(y)] = pixels + size_t(y) * rowBytes();
-        if (!::readAll(mPng, rows.data()))
-            fail();
+        png_structp const png = mPng;
+        png_bytepp const all = rows.data();
+        run([png, all] { png_read_image(png, all); });
     }
 
 private:
-    [[noreturn]] void fail() const
-    {
-        RuntimeThrow("Failed to load " + mWhat + ": " + QString::fromLatin1(mState.error));
-    }
-
-    const QString mWhat;
-    PngState mState;
-    png_structp mPng = nullptr;
-    png_infop mInfo = nullptr;
     int mWidth = 0;
     int mHeight = 0;
     bool mDepth16 = false;
     int mPasses = 1;
+};
+
+class PngWriter : public PngFile
+{
+public:
+    PngWriter(QIODevice* const device, const QString& what)
+        : PngFile(device, what, "Could not write ")
+    {
+        mPng = png_create_write_struct(PNG_LIBPNG_VER_STRING, &mState, &failed, &warned);
+        if (mPng)
+            mInfo = png_create_info_struct(mPng);
+        madeOrThrow();
+        png_set_write_fn(mPng, &mState, &writeToDevice, &flushDevice);
+    }
+    ~PngWriter() { png_destroy_write_struct(&mPng, &mInfo); }
+
+    // 16-bit R, G, B, A rows in this machine's order, unpremultiplied, as Qt writes them.
+    void writeHeader(const QSize& size)
+    {
+        png_structp const png = mPng;
+        png_infop const info = mInfo;
+        const png_uint_32 width = png_uint_32(size.width());
+        const png_uint_32 height = png_uint_32(size.height());
+        run([png, info, width, height] {
+            png_set_IHDR(png, info, width, height, 16, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                         PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+            png_write_info(png, info);
+            if (Q_BYTE_ORDER == Q_LITTLE_ENDIAN)
+                png_set_swap(png);
+        });
+    }
+    void writeRow(const uchar* const row)
+    {
+        png_structp const png = mPng;
+        run([png, row] { png_write_row(png, row); });
+    }
+    void writeEnd()
+    {
+        png_structp const png = mPng;
+        png_infop const info = mInfo;
+        run([png, info] { png_write_end(png, info); });
+    }
 };
 
 } // namespace
