@@ -24,7 +24,8 @@
 // From Image" loads it, a stroke painted across it through the scene's paint target, and the
 // project saved in both formats; each is opened again as File > Open reads it. The figure is the
 // most memory the open took beyond what the process held, against the tiles the opened frame
-// holds (peak_per_tiles).
+// holds (peak_per_tiles), from the fresh pass: in the process that made the files the open reuses
+// what making them freed, and its peak says little.
 namespace {
 
 constexpr int kSide = 16384;
