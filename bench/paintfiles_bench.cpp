@@ -1,24 +1,20 @@
 #include "Boxes/paintbox.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
-#include "Paint/simplebrushwrapper.h"
 #include "Private/Tasks/taskscheduler.h"
 #include "canvas.h"
 #include "document.h"
 #include "freshrun.h"
 #include "painttarget.h"
+#include "penbrush.h"
 
 #include "support/projectfile.h"
 #include "support/resourcewatch.h"
 
 #include <QDir>
-#include <QFile>
 #include <QImage>
 
 #include <benchmark/benchmark.h>
-#include <mypaint-brush.h>
-
-#include <cmath>
 
 // A picture of 16,384 px a side, every tile of it different, loaded into a paint box as "Load
 // From Image" loads it, a stroke painted across it through the scene's paint target, and the
@@ -42,18 +38,6 @@ QImage picture()
     return image;
 }
 
-std::shared_ptr<SimpleBrushWrapper> pen()
-{
-    QFile file(KELO_BRUSHES_DIR "/classic/pen.myb");
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    MyPaintBrush* const brush = mypaint_brush_new();
-    mypaint_brush_from_string(brush, bytes.constData());
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(20.f));
-    return StdSelfRef::sCreate<SimpleBrushWrapper>("classic", "pen", brush, bytes);
-}
-
 // The folder of painted.kl and painted.xkl, made once a run.
 QString savedProjects()
 {
@@ -67,7 +51,7 @@ QString savedProjects()
         box->getSurface()->loadPixmap(picture());
         PaintTarget& target = scene->getPaintTarget();
         target.setPaintBox(box.get());
-        const auto brush = pen();
+        const auto brush = benchutil::pen(20);
         unsigned long time = 1000;
         target.paintPress({100, 100}, time, 1, 0, 0, brush.get());
         for (int i = 1; i <= 400; i++)
