@@ -274,8 +274,10 @@ void PaintTarget::cropRelease(const QPointF& pos)
     const auto surface = currentSurface();
     if (mAnimatedSurface && surface) {
         surface->surface().triggerAllChange();
+        // the tiles' own extent: their bitmaps may not be made yet
+        const QRect tiles = surface->tilesData().tileBoundingRect();
         const QRect before =
-            DrawableAutoTiledSurface::tileRectToPixRect(surface->tileBoundingRect());
+            tiles.isEmpty() ? QRect() : DrawableAutoTiledSurface::tileRectToPixRect(tiles);
         surface->crop(mCropRect.normalized());
         addUndoRedo("Crop", before);
     }

@@ -20,6 +20,7 @@
 #include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
+#include "memorybudget.h"
 #include "modalhooks.h"
 #include "painttarget.h"
 #include "pixmapactionbutton.h"
@@ -33,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -270,23 +272,52 @@ TEST_F(PaintFiles, PaintAtItsLimitsSavesAndOpensAgainInBothFormats)
     }
 }
 
-// A picture wider than a surface holds is refused when it is chosen, with the reason; the
-// paint object keeps what it had.
-TEST_F(PaintFiles, APictureWiderThanASurfaceHoldsIsRefusedWhenChosen)
+// A picture that a project holding it could not open again - wider than a surface holds, or
+// needing more memory than a project's pictures may take - is refused when it is chosen, with
+// the reason; the paint object keeps what it had, and no key is made for it while recording.
+TEST_F(PaintFiles, APictureAProjectCouldNotOpenAgainIsRefusedWhenChosen)
 {
     constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
-    Canvas* const scene = newShownScene();
-    ASSERT_NE(scene, nullptr);
-    CanvasWindow* const view = shownView();
-    ASSERT_NE(view, nullptr);
-    PaintBox* const box = addPaintBox(scene, {300, 300});
-    const QRect before = box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect();
-    loadFromImage(view, box, pictureFile(kWidest + 1, 64));
-    const auto& messages = kelotest::shownMessages();
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.first().whole().contains("at most 32768 pixels a side"))
-        << messages.first().whole().toStdString();
-    EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        // the budget of a project's pictures, none for the machine's
+        qint64 budget;
+        const char* told;
+    } cases[] = {
+        {"wider than a surface holds", {kWidest + 1, 64}, 0, "at most 32768 pixels a side"},
+        {"past the memory budget",
+         {512, 320},
+         qint64(1) << 20,
+         "A painted picture of 512 x 320 pixels needs at least 1.3 MB of memory, past the "
+         "1.0 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        // the machine as if it had twice the budget
+        MemoryBudget::sSetForTests(2 * c.budget);
+        const auto machine = qScopeGuard([] { MemoryBudget::sSetForTests(0); });
+        Canvas* const scene = newShownScene();
+        ASSERT_NE(scene, nullptr);
+        CanvasWindow* const view = shownView();
+        ASSERT_NE(view, nullptr);
+        PaintBox* const box = addPaintBox(scene, {300, 300});
+        // recording, with no key on the frame the picture would go to
+        box->getSurface()->anim_setRecordingWithoutChangingKeys(true);
+        const QRect before =
+            box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect();
+        const QString picture = pictureFile(c.size.width(), c.size.height());
+        loadFromImage(view, box, picture);
+        const auto& messages = kelotest::shownMessages();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.first().whole().contains(c.told))
+            << messages.first().whole().toStdString();
+        EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
+        EXPECT_FALSE(box->getSurface()->anim_hasKeys());
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 // "New Empty Frame" on a paint object painted without keys, from the toolbar's "+" on a later
