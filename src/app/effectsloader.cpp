@@ -9,6 +9,7 @@
 #include "ShaderEffects/shadereffectprogram.h"
 #include "ShaderEffects/shadereffectsfolder.h"
 #include "colorwidgetshaders.h"
+#include "consoleline.h"
 #include "glhelpers.h"
 #include "pluginfolderloader.h"
 
@@ -38,7 +39,7 @@ EffectsLoader::EffectsLoader() : EffectsLoader(std::cout) {}
 
 void EffectsLoader::say(const char* const line)
 {
-    mConsole << line << std::endl;
+    gSayLine(mConsole, line);
 }
 
 EffectsLoader::~EffectsLoader()

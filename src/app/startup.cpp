@@ -14,6 +14,7 @@
 #include "Render/audiohandler.h"
 #include "Render/renderhandler.h"
 #include "Sound/ksoundsettings.h"
+#include "consoleline.h"
 #include "effectsloader.h"
 #include "exceptions.h"
 #include "glhelpers.h"
@@ -36,7 +37,6 @@
 
 #include <clocale>
 #include <future>
-#include <iostream>
 
 namespace {
 
@@ -45,7 +45,7 @@ DialogsInterfaceImpl gDialogs;
 
 void say(const QString& line)
 {
-    std::cout << line.toStdString() << std::endl;
+    gSayLine(line.toStdString());
 }
 
 // An exception that leaves an event handler ends the event loop here, where it can

@@ -1,11 +1,10 @@
 #include "audiohandler.h"
 
 #include "Sound/ksoundsettings.h"
+#include "consoleline.h"
 #include "exceptions.h"
 
 #include <QAudioOutput>
-
-#include <cstdio>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -28,8 +27,7 @@ QAudioDeviceInfo defaultDevice()
 
 void printLine(const QString& line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
-    std::fflush(stdout);
+    gSayLine(line.toStdString());
 }
 
 } // namespace

@@ -1,10 +1,9 @@
 #include "gpuexeccontroller.h"
 
+#include "consoleline.h"
 #include "gputaskexecutor.h"
 
 #include <QThread>
-
-#include <iostream>
 
 GpuExecController::GpuExecController(QObject* const parent)
     : ExecController(std::make_unique<GpuTaskExecutor>(), parent)
@@ -23,8 +22,8 @@ GpuTaskExecutor* GpuExecController::gpuExecutor() const
 
 void GpuExecController::initialize()
 {
-    std::cout << "Entered GpuExecController initialize" << std::endl;
+    gSayLine("Entered GpuExecController initialize");
     gpuExecutor()->initialize(thread());
-    std::cout << "GpuTaskExecutor initialized" << std::endl;
+    gSayLine("GpuTaskExecutor initialized");
     start();
 }

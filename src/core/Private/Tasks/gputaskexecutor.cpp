@@ -1,13 +1,12 @@
 #include "gputaskexecutor.h"
 
+#include "consoleline.h"
 #include "glhelpers.h"
 
 #include <QCoreApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QThread>
-
-#include <iostream>
 
 void GpuTaskExecutor::initialize(QThread* const thread)
 {
@@ -54,21 +53,21 @@ void GpuTaskExecutor::releaseContext()
 
 void GpuTaskExecutor::initializeContext()
 {
-    std::cout << "Entered GpuTaskExecutor::initializeContext" << std::endl;
+    gSayLine("Entered GpuTaskExecutor::initializeContext");
     // The application's own set-up makes the shared square buffer; a context
     // set up without it makes it here.
     if (GL_TEXTURED_SQUARE_VBO == 0)
         iniTexturedVShaderVBO(this);
     iniTexturedVShaderVAO(this, mTexturedSquareVAO);
-    std::cout << "iniTexturedVShaderVAO" << std::endl;
+    gSayLine("iniTexturedVShaderVAO");
     mContextSwitch.setContext(mContext, mTexturedSquareVAO);
-    std::cout << "SwitchableContext set" << std::endl;
+    gSayLine("SwitchableContext set");
     glClearColor(0, 0, 0, 0);
     glEnable(GL_BLEND);
     glDisable(GL_DEPTH_TEST);
     glBlendFunc(GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     checkGLErrors(this, "Error initializing GPU context.");
-    std::cout << "Done GpuTaskExecutor::initializeContext" << std::endl;
+    gSayLine("Done GpuTaskExecutor::initializeContext");
 }
 
 void GpuTaskExecutor::processTask(kTask& task)
