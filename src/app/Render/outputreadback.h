@@ -1,6 +1,8 @@
 #ifndef OUTPUTREADBACK_H
 #define OUTPUTREADBACK_H
 
+#include "audioencoderchoice.h"
+
 #include <QList>
 #include <QString>
 
@@ -38,22 +40,28 @@ public:
         QString problem() const;
         // the problem was the machine's (no temporary folder, a failed write), not the codec's
         bool machineFailed() const;
+        // the problem was the encoder's: it did not open, or failed to encode
+        bool encoderFailed() const;
 
     private:
         friend class OutputReadBack;
-        void finish(const QString& problem, bool machine);
+        void finish(const QString& problem, bool machine, bool encoder);
 
         mutable std::mutex mMutex;
         mutable std::condition_variable mEnded;
         bool mDone = false;
         bool mMachine = false;
+        bool mEncoder = false;
         QString mProblem;
     };
 
     // The check of the stream, begun unless it ran or runs. A video encoder is checked in the
-    // pixel format, or its first one for none.
+    // pixel format, or its first one for none; a sound encoder in a choice it lists.
     static std::shared_ptr<const Check> sStart(const AVOutputFormat* muxer, const AVCodec* encoder,
                                                AVPixelFormat format = AV_PIX_FMT_NONE);
+    // The check of a sound stream of the choice, begun unless it ran or runs.
+    static std::shared_ptr<const Check> sStartSound(const AVOutputFormat* muxer,
+                                                    const AudioEncoderChoice& choice);
     // The check's problem, or sTimedOutText when it did not end within sTimeoutMs.
     static QString sProblem(const AVOutputFormat* muxer, const AVCodec* encoder,
                             AVPixelFormat format = AV_PIX_FMT_NONE);
@@ -77,6 +85,11 @@ public:
     // Checks begun while held wait, as an encoder caught inside its library would, until
     // released. A seam for tests.
     static void sHoldChecks(bool hold);
+
+private:
+    static std::shared_ptr<const Check> sBegin(const AVOutputFormat* muxer, const AVCodec* encoder,
+                                               AVPixelFormat format,
+                                               const AudioEncoderChoice& sound);
 };
 
 #endif // OUTPUTREADBACK_H

@@ -112,7 +112,9 @@ void RenderWidget::updateButtons()
     const auto state = mQueue ? mQueue->runState() : RenderQueue::RunState::idle;
     mStartRenderButton->setEnabled(state == RenderQueue::RunState::idle && !mPreviewRunning);
     mPauseRenderButton->setEnabled(false);
-    mStopRenderButton->setEnabled(state == RenderQueue::RunState::rendering);
+    // a start may wait seconds for its checks and its encoder: it can be stopped too
+    mStopRenderButton->setEnabled(state == RenderQueue::RunState::starting ||
+                                  state == RenderQueue::RunState::rendering);
 }
 
 RenderQueue& RenderWidget::queue() const

@@ -14,6 +14,7 @@
 #include "support/menuentry.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Render/outputreadback.h"
 #include "Render/renderqueue.h"
 #include "actions.h"
 #include "canvas.h"
@@ -47,6 +48,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 #include <functional>
 #include <future>
 #include <vector>
@@ -911,6 +913,62 @@ TEST_F(PictureChoicesTest, EveryWebmChoiceRendersAFileThatPlaysBack)
     renderEveryChoice("webm");
 }
 
+// The calling thread's own CPU time, in milliseconds.
+qint64 threadCpuMs()
+{
+    timespec time{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
+    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
+}
+
+// How long the GUI thread's event loop went without turning since this was made, as a timer
+// that looks how long since it last ran finds it: the longest the thread worked between two
+// turns, and the longest wall time between them. On busy cores the wall time counts the waits
+// for a CPU, which no code of the thread can help; what holds the window is its work (an
+// encoder opened on it works all the while it opens).
+class LoopHolds
+{
+public:
+    LoopHolds()
+    {
+        mTurns.setInterval(10);
+        QObject::connect(&mTurns, &QTimer::timeout, [this] {
+            const qint64 cpu = threadCpuMs();
+            mLongestWall = qMax(mLongestWall, mSinceTurn.restart());
+            mLongest = qMax(mLongest, cpu - mCpu);
+            mCpu = cpu;
+        });
+        mCpu = threadCpuMs();
+        mSinceTurn.start();
+        mTurns.start();
+    }
+    qint64 longestMs() const { return mLongest; }
+    qint64 longestWallMs() const { return mLongestWall; }
+
+private:
+    QElapsedTimer mSinceTurn;
+    qint64 mCpu = 0;
+    qint64 mLongest = 0;
+    qint64 mLongestWall = 0;
+    QTimer mTurns;
+};
+
+// A job set to the encoder in the container through the dialog, all formats and codecs shown.
+void chooseEncoder(RenderInstanceWidget& job, const char* muxer, const AVCodec* encoder)
+{
+    ModalHooks::sSetDialogHook([muxer, encoder](QDialog* shown) {
+        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->showAllBox()->click();
+        dialog->formatsBox()->setCurrentText(av_guess_format(muxer, nullptr, nullptr)->long_name);
+        dialog->videoCodecsBox()->setCurrentText(encoder->long_name);
+        return int(QDialog::Accepted);
+    });
+    job.outputSettingsButton()->click();
+    ModalHooks::sSetDialogHook({});
+}
+
 // A job whose encoder never returns from its close: SVT-AV1 waits for ever when it is freed
 // before it had a picture. QuickTime refuses the stream its read-back check opened the
 // encoder for, and a folder that takes no file fails the job once the encoder is open; each
@@ -942,36 +1000,16 @@ TEST_F(RenderStartRun, SvtAv1JobsThatCannotBeWrittenFailAndTheWindowGoesOn)
     QList<RenderInstanceWidget*> jobs;
     for (const auto& c : cases) {
         RenderInstanceWidget* const job = addJob(scene, c.file);
-        // "Show all formats and codecs", the container, then the encoder, accepted
-        ModalHooks::sSetDialogHook([&c, svt](QDialog* shown) {
-            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->showAllBox()->click();
-            dialog->formatsBox()->setCurrentText(
-                av_guess_format(c.muxer, nullptr, nullptr)->long_name);
-            dialog->videoCodecsBox()->setCurrentText(svt->long_name);
-            return int(QDialog::Accepted);
-        });
-        job->outputSettingsButton()->click();
-        ModalHooks::sSetDialogHook({});
+        chooseEncoder(*job, c.muxer, svt);
         ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt) << c.muxer;
         jobs << job;
     }
-    // the window's event loop: the longest it went without turning
-    QElapsedTimer sinceTurn;
-    qint64 longestHold = 0;
-    QTimer turns;
-    turns.setInterval(20);
-    QObject::connect(&turns, &QTimer::timeout,
-                     [&] { longestHold = qMax(longestHold, sinceTurn.restart()); });
-    sinceTurn.start();
-    turns.start();
+    const LoopHolds holds;
     QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
     const bool ended =
         kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 40000);
-    std::printf("%s %s, the window held for %lld ms at most\n", kStartEnd,
-                ended ? "ended" : "waited", qint64(longestHold));
+    std::printf("%s %s, the window held for %lld ms at most (%lld ms between turns)\n", kStartEnd,
+                ended ? "ended" : "waited", holds.longestMs(), holds.longestWallMs());
     std::fflush(stdout);
     ASSERT_TRUE(ended);
     for (int i = 0; i < jobs.count(); i++) {
@@ -990,6 +1028,111 @@ TEST(RenderStart, FreshProcessesOnBusyCoresEndJobsWhoseEncoderWouldNotClose)
     for (const kelotest::ChildRun& run :
          kelotest::childRuns(machine, kStartChild, "RenderStartRun.*")) {
         EXPECT_TRUE(kelotest::says(run, std::string(kStartEnd) + " ended")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
+}
+
+// An SVT-AV1 job's encoder takes half a second or more to open on a busy machine, at 160 x 96
+// too: it opened on the GUI thread and held the window for all of it. It opens on the job's own
+// thread, and the job ends however the user's Stop falls: while its read-back check is held (as a
+// check caught in its encoder would be), while its encoder opens, as it starts; a held check let go
+// and a job left alone render whole. The window turns all the while.
+constexpr char kOpenChild[] = "KELO_TEST_OPEN_CHILD";
+constexpr char kOpenEnd[] = "open end:";
+
+using RenderOpenRun = RenderWidgetTest;
+
+TEST_F(RenderOpenRun, SvtAv1JobsStartAndStopWhileTheWindowTurns)
+{
+    if (qEnvironmentVariableIsEmpty(kOpenChild))
+        GTEST_SKIP() << "RenderOpen runs it in a child of its own";
+    const kelotest::Watchdog watchdog(100, std::string(kOpenEnd) + " watchdog");
+    const AVCodec* const svt = avcodec_find_encoder_by_name("libsvtav1");
+    if (!svt)
+        GTEST_SKIP() << "this FFmpeg has no SVT-AV1 encoder";
+    const auto checking = [] { return VideoEncoder::sInstance->starting(); };
+    const auto opening = [] {
+        const VideoEncoder* const encoder = VideoEncoder::sInstance;
+        return encoder->starting() && (encoder->getState() == kTaskBase::QUED ||
+                                       encoder->getState() == kTaskBase::PROCESSING);
+    };
+    const struct
+    {
+        const char* name;
+        // Stop is pressed once this holds, or as the job starts rendering; with neither the
+        // job renders whole
+        std::function<bool()> stopWhen;
+        bool stopAtStart;
+        bool holdChecks;
+        RenderState end;
+    } cases[] = {
+        // first: a fresh process has no check's answer yet
+        {"checks held, Stop", checking, false, true, RenderState::none},
+        {"checks held, then let go", nullptr, false, true, RenderState::finished},
+        {"Stop while the encoder opens", opening, false, false, RenderState::none},
+        {"Stop as the job starts", nullptr, true, false, RenderState::none},
+        {"left alone", nullptr, false, false, RenderState::finished},
+    };
+    // the least height SVT-AV1 takes
+    scene->setCanvasSize(160, 96);
+    scene->setFrameRange({0, 2});
+    RenderInstanceWidget* const job = addJob(scene, "clip.mp4");
+    chooseEncoder(*job, "mp4", svt);
+    ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt);
+    // a click's own event asks the X server where the cursor is: the buttons are clicked as a
+    // key clicks them, so that a busy server's answer is not taken for the render's
+    const auto stop = [this] {
+        EXPECT_TRUE(panel.stopButton()->isEnabled());
+        panel.stopButton()->click();
+    };
+    qint64 longest = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = job->getSettings().getOutputDestination();
+        QFile::remove(file);
+        job->setChecked(true);
+        OutputReadBack::sHoldChecks(c.holdChecks);
+        const LoopHolds holds;
+        QMetaObject::Connection atStart;
+        if (c.stopAtStart)
+            atStart = QObject::connect(&job->getSettings(), &RenderInstanceSettings::stateChanged,
+                                       [&stop](const RenderState state) {
+                                           if (state == RenderState::rendering)
+                                               stop();
+                                       });
+        panel.renderButton()->click();
+        if (c.stopWhen) {
+            ASSERT_TRUE(kelotest::waitUntil(c.stopWhen, 30000));
+            stop();
+        }
+        OutputReadBack::sHoldChecks(false);
+        const bool ended =
+            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 30000);
+        longest = qMax(longest, holds.longestMs());
+        std::printf("%s: the window held for %lld ms at most (%lld ms between turns)\n", c.name,
+                    holds.longestMs(), holds.longestWallMs());
+        TaskScheduler::sInstance->waitTillFinished();
+        QObject::disconnect(atStart);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(job->getSettings().getCurrentState(), c.end)
+            << job->getSettings().getRenderError().toStdString();
+        EXPECT_EQ(QFile::exists(file), c.end == RenderState::finished);
+        EXPECT_EQ(entries(),
+                  c.end == RenderState::finished ? QStringList({"clip.mp4"}) : QStringList());
+    }
+    std::printf("%s the window held for %lld ms at most\n", kOpenEnd, longest);
+    std::fflush(stdout);
+    EXPECT_LE(longest, 100);
+}
+
+// SVT-AV1 jobs started and stopped in fresh processes on a small, busy machine: the window
+// never waits for their encoder.
+TEST(RenderOpen, FreshProcessesOnBusyCoresOpenSvtAv1OffTheWindow)
+{
+    const kelotest::SmallMachine machine{"2 cores with two busy loops", 2, 2, 2};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kOpenChild, "RenderOpenRun.*", 110000)) {
+        EXPECT_TRUE(kelotest::says(run, std::string(kOpenEnd) + " the window held")) << run.output;
         EXPECT_TRUE(run.passed) << run.output;
     }
 }
