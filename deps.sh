@@ -13,7 +13,7 @@ PACKAGES=(
     libgoogle-perftools-dev lib2geom-dev libboost-dev libfontconfig-dev libgomp1
     libgtest-dev libgmock-dev libbenchmark-dev
     xvfb xauth libgl1-mesa-dri libegl-mesa0 mesa-utils fonts-dejavu-core ffmpeg
-    qt5-image-formats-plugins zlib1g-dev unzip chromium-headless-shell librsvg2-bin
+    qt5-image-formats-plugins zlib1g-dev libpng-dev unzip chromium-headless-shell librsvg2-bin
     pulseaudio pulseaudio-utils
 )
 

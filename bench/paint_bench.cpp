@@ -7,9 +7,9 @@
 #include "canvas.h"
 #include "document.h"
 #include "painttarget.h"
+#include "penbrush.h"
 #include "undoredostack.h"
 
-#include <QFile>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -48,14 +48,7 @@ void countDabsOf(MyPaintSurface* surface)
 // classic/pen of the 1.0 collection at radius 8
 std::shared_ptr<SimpleBrushWrapper> pen()
 {
-    QFile file(KELO_BRUSHES_DIR "/classic/pen.myb");
-    if (!file.open(QIODevice::ReadOnly))
-        return nullptr;
-    const QByteArray bytes = file.readAll();
-    MyPaintBrush* const brush = mypaint_brush_new();
-    mypaint_brush_from_string(brush, bytes.constData());
-    mypaint_brush_set_base_value(brush, MYPAINT_BRUSH_SETTING_RADIUS_LOGARITHMIC, std::log(8.f));
-    return StdSelfRef::sCreate<SimpleBrushWrapper>("classic", "pen", brush, bytes);
+    return benchutil::pen(8);
 }
 
 // the fixed sine path: event i of kEvents, 8 ms apart

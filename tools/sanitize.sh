@@ -20,13 +20,13 @@ WHOLE=(
     kelo_test_core_Sound
     kelo_test_core_XML
 )
-# the suites that read them in the other programs
+# the suites that read them in the other programs, and the paint move at the limits of int
 PARTS=(
     kelo_test_core_Boxes: AnimationBoxes FlipBookRecord MediaBoxes MediaProjects RecordsFixture
     VideoBoxes VideoProjects
     kelo_test_core_Paint: AutoTilesData BrushCost BrushReach BrushSettingRanges BrushStroke
     BrushStrokeSet BrushesContextTest DrawableAutoTiledSurface SimpleBrushWrapper
-    kelo_test_core: ImportFiles ImportHandler KritaMergedImage RegisteredImporters
+    kelo_test_core: ImportFiles ImportHandler KritaMergedImage PaintMove RegisteredImporters
     SvgImportAttributes SvgImporterTest ZipFileLoaderTest
     kelo_test_app: EncoderOutputTest Krita LayeredImporters OutputSettings OutputSettingsProfileTest
     RenderJobTest RenderQueueReadGuard RenderQueueTest RenderSoundTest SvgImporter

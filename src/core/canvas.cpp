@@ -54,8 +54,11 @@ Canvas::Canvas(Document* document, int width, int height, int frameCount, qreal 
     setIsCurrentGroup_k(true);
     mTools = std::make_unique<CanvasTools>(*this, mGesture);
     mRotPivot = StdSelfRef::sCreate<PathPivot>(this);
-    if (mDocument)
+    if (mDocument) {
+        // a scene made or read while a tool is chosen takes input with that tool
+        mCurrentMode = mDocument->getCanvasMode();
         connect(mDocument, &Document::canvasModeSet, this, &Canvas::setCanvasMode);
+    }
 }
 
 Canvas::~Canvas()

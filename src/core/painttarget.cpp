@@ -165,21 +165,22 @@ void PaintTarget::newEmptyFrame()
         return;
     if (animated->anim_hasKeys())
         return animated->newEmptyFrame();
-    // The picture shown without keys is kept as a key at the box's first frame. On that frame
-    // the drawing keeps it and the empty one is the next, which the scene goes to: the next
-    // drawing of a frame-by-frame animation.
+    // The picture shown without keys is kept as a key at the box's first frame, whichever side
+    // of it the scene stands. On that frame or before it, the empty one goes on the next frame,
+    // which the scene goes to: the next drawing of a frame-by-frame animation.
     const int here = animated->anim_getCurrentRelFrame();
     const int first = firstRelFrame();
     if (here > first)
         return animated->newEmptyFrame(here, first);
-    animated->newEmptyFrame(here + 1, here);
+    animated->newEmptyFrame(first + 1, first);
     if (!mScene)
         return;
+    const int frame = mScene->anim_getCurrentAbsFrame() + first + 1 - here;
     Document* const document = mScene->getDocument();
     if (document && document->getActiveScene() == mScene)
-        document->incActiveSceneFrame();
+        document->setActiveSceneFrame(frame);
     else
-        mScene->anim_setAbsFrame(mScene->anim_getCurrentAbsFrame() + 1);
+        mScene->anim_setAbsFrame(frame);
 }
 
 int PaintTarget::firstRelFrame() const
@@ -273,8 +274,10 @@ void PaintTarget::cropRelease(const QPointF& pos)
     const auto surface = currentSurface();
     if (mAnimatedSurface && surface) {
         surface->surface().triggerAllChange();
+        // the tiles' own extent: their bitmaps may not be made yet
+        const QRect tiles = surface->tilesData().tileBoundingRect();
         const QRect before =
-            DrawableAutoTiledSurface::tileRectToPixRect(surface->tileBoundingRect());
+            tiles.isEmpty() ? QRect() : DrawableAutoTiledSurface::tileRectToPixRect(tiles);
         surface->crop(mCropRect.normalized());
         addUndoRedo("Crop", before);
     }

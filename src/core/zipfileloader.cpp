@@ -1,5 +1,6 @@
 #include "zipfileloader.h"
 
+#include "XML/xmltext.h"
 #include "exceptions.h"
 
 #include <QDomDocument>
@@ -118,6 +119,7 @@ void ZipFileLoader::processXml(const QString& file, QDomDocument& doc)
                 RuntimeThrow("Invalid XML at line " + QString::number(line) + ", column " +
                              QString::number(column) + ": " + message);
             }
+            XmlText::restore(doc);
         },
         sMaxXmlEntrySize);
 }

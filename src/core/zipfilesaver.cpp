@@ -1,5 +1,6 @@
 #include "zipfilesaver.h"
 
+#include "XML/xmltext.h"
 #include "exceptions.h"
 
 #include <QDateTime>
@@ -135,14 +136,15 @@ void writeSorted(QXmlStreamWriter& xml, const QDomNode& node)
         std::sort(sorted.begin(), sorted.end(),
                   [](const QDomAttr& a, const QDomAttr& b) { return a.name() < b.name(); });
         for (const auto& attribute : sorted)
-            xml.writeAttribute(attribute.name(), attribute.value());
+            XmlText::writeAttribute(xml, attribute.name(), attribute.value());
+        XmlText::writeExactText(xml, ele);
         for (auto child = ele.firstChild(); !child.isNull(); child = child.nextSibling())
             writeSorted(xml, child);
         xml.writeEndElement();
     } else if (node.isCDATASection()) {
-        xml.writeCDATA(node.toCDATASection().data());
+        xml.writeCDATA(XmlText::carried(node.toCDATASection().data()));
     } else if (node.isText()) {
-        xml.writeCharacters(node.toText().data());
+        XmlText::writeCharacters(xml, node.toText().data());
     } else if (node.isComment()) {
         xml.writeComment(node.toComment().data());
     } else if (node.isProcessingInstruction()) {

@@ -1,6 +1,7 @@
 #include "inputfixture.h"
 
 #include "Animators/boxtransformanimator.h"
+#include "Boxes/containerbox.h"
 #include "Boxes/paintbox.h"
 #include "CacheHandlers/memorydatahandler.h"
 #include "Graphics/kcanvas.h"
@@ -193,10 +194,14 @@ TEST_F(PaintSession, MovesByTheRoundedDragAndBack)
     }
 }
 
+// The move tool's drags, in a suite of their own that the sanitizer build runs.
+using PaintMove = PaintSession;
+
 // A move goes its whole way, however far a box scaled down takes it, and what it made reads
-// back: it stops only where pixel coordinates would run out, and a surface as wide as a surface
-// holds moves by whole tiles, which need no column more. Undo takes back what it moved.
-TEST_F(PaintSession, AMoveGoesItsWayAndReadsBack)
+// back: it stops only where pixel coordinates would run out, also where the drag is many times
+// further than int holds, and a surface as wide as a surface holds moves by whole tiles, which
+// need no column more. Undo takes back what it moved.
+TEST_F(PaintMove, AMoveGoesItsWayAndReadsBack)
 {
     constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
     constexpr int kFarthest = AutoTilesData::sFarthestTile * Tile::sSize;
@@ -204,25 +209,42 @@ TEST_F(PaintSession, AMoveGoesItsWayAndReadsBack)
     {
         const char* name;
         int width;
-        // the box's scale; the drag is 20 scene pixels to the right
+        // the box's scale, and that of the two groups it lies in (1: in none)
         qreal scale;
+        qreal groupScale;
+        // the drag in scene pixels
+        qreal drag;
         int moved;
     } cases[] = {
-        {"far, as earlier builds moved", 64, 0.001, 20000},
-        {"to where pixels run out", 64, 1e-8, kFarthest - 64},
-        {"the widest surface, by whole tiles", kWidest, 0.1, 192},
+        {"far, as earlier builds moved", 64, 0.001, 1, 20, 20000},
+        {"to where pixels run out", 64, 1e-8, 1, 20, kFarthest - 64},
+        {"at 1e-9, inside two groups", 64, 0.001, 0.001, 20, kFarthest - 64},
+        {"at 1e-9, to the left", 64, 0.001, 0.001, -20, -kFarthest},
+        {"at 1e-12, inside two groups", 64, 1e-4, 1e-4, 20, kFarthest - 64},
+        {"the widest surface, by whole tiles", kWidest, 0.1, 1, 20, 192},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        PaintBox* const box = addPaintBox();
+        ContainerBox* parent = scene;
+        QList<qsptr<ContainerBox>> groups;
+        if (c.groupScale != 1) {
+            for (int i = 0; i < 2; i++) {
+                groups << SelfRef::sCreate<ContainerBox>(kBoxType::group);
+                parent->addContained(groups.last());
+                groups.last()->getBoxTransformAnimator()->setScale(c.groupScale, c.groupScale);
+                parent = groups.last().get();
+            }
+        }
+        const auto box = SelfRef::sCreate<PaintBox>();
+        parent->addContained(box);
         box->getSurface()->loadPixmap(painttest::pattern(c.width, 64));
         box->getBoxTransformAnimator()->setScale(c.scale, c.scale);
         scene->newUndoRedoSet();
-        select(box);
+        select(box.get());
         document.setPaintMode(PaintMode::move);
         const QRect before(0, 0, c.width, 64);
         const QImage picture = painttest::shown(current()->tilesData(), before);
-        input.drag({10, 10}, {30, 10});
+        input.drag({30, 10}, {30 + c.drag, 10});
         scene->newUndoRedoSet();
         EXPECT_EQ(painttest::shown(current()->tilesData(), before.translated(c.moved, 0)), picture);
         const QByteArray bytes =
@@ -237,7 +259,10 @@ TEST_F(PaintSession, AMoveGoesItsWayAndReadsBack)
         EXPECT_EQ(painttest::shown(reread, before.translated(c.moved, 0)), picture);
         scene->undo();
         EXPECT_EQ(painttest::shown(current()->tilesData(), before), picture);
-        scene->removeContained(box->ref<kBoxOrSound>());
+        scene->clearBoxesSelection();
+        const qsptr<kBoxOrSound> outermost =
+            groups.isEmpty() ? qsptr<kBoxOrSound>(box) : qsptr<kBoxOrSound>(groups.first());
+        scene->removeContained(outermost);
     }
 }
 

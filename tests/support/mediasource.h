@@ -5,8 +5,11 @@
 #include "Boxes/imagesequencebox.h"
 #include "Boxes/svglinkbox.h"
 #include "Boxes/videobox.h"
+#include "Timeline/fixedlenanimationrect.h"
 
 #include <QString>
+
+#include <string>
 
 namespace kelotest {
 
@@ -22,6 +25,19 @@ inline QString mediaSourceOf(BoundingBox* const box)
     if (const auto svg = dynamic_cast<SvgLinkBox*>(box))
         return svg->getFilePath();
     return QString();
+}
+
+// The relative frames a frame sequence is shown on and those its source plays over:
+// "first last playing first last".
+inline std::string framesOf(const AnimationBox* const box)
+{
+    const FixedLenAnimationRect* const rect = box->getAnimationDurationRect();
+    return QString("%1 %2 playing %3 %4")
+        .arg(rect->getMinRelFrame())
+        .arg(rect->getMaxRelFrame())
+        .arg(rect->getMinAnimRelFrame())
+        .arg(rect->getMaxAnimRelFrame())
+        .toStdString();
 }
 
 } // namespace kelotest

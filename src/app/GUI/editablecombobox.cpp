@@ -5,9 +5,9 @@
 EditableComboBox::EditableComboBox(QWidget* const parent) : QComboBox(parent)
 {
     setEditable(true);
-    // Typed into only after a click: Qt hands the focus of a hidden or disabled widget to the
-    // next one that takes Tab focus, and a field holding it would take the document's keys.
-    setFocusPolicy(Qt::ClickFocus);
+    // Reached by Tab and a click, not by the wheel: scrolling over the field must not take the
+    // document's keys.
+    setFocusPolicy(Qt::StrongFocus);
     const auto edit = new QLineEdit(this);
     edit->setObjectName("comboEdit");
     setLineEdit(edit);

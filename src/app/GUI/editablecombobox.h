@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 // An editable combo box whose line edit the style sheet addresses as "comboEdit". It takes
-// the keyboard only from a click into it.
+// the keyboard from a click into it and from Tab.
 class EditableComboBox : public QComboBox
 {
     Q_OBJECT

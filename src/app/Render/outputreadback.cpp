@@ -1,13 +1,14 @@
 #include "outputreadback.h"
 
 #include "averrortext.h"
+#include "avpointers.h"
+#include "backgroundcheck.h"
 #include "encoderend.h"
 #include "encoderoutput.h"
 #include "exceptions.h"
 #include "outputsettings.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QMutex>
@@ -20,7 +21,6 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <thread>
 #include <tuple>
 
 extern "C" {
@@ -82,18 +82,6 @@ void checkWrite(const int code, const QString& what, const AVFormatContext& file
     check(code, what);
 }
 
-struct CodecContextFree
-{
-    void operator()(AVCodecContext* c) const { avcodec_free_context(&c); }
-};
-struct FrameFree
-{
-    void operator()(AVFrame* f) const { av_frame_free(&f); }
-};
-struct PacketFree
-{
-    void operator()(AVPacket* p) const { av_packet_free(&p); }
-};
 struct OutputFree
 {
     void operator()(AVFormatContext* f) const
@@ -108,9 +96,9 @@ struct InputClose
     void operator()(AVFormatContext* f) const { avformat_close_input(&f); }
 };
 
-using CodecContext = std::unique_ptr<AVCodecContext, CodecContextFree>;
-using Frame = std::unique_ptr<AVFrame, FrameFree>;
-using Packet = std::unique_ptr<AVPacket, PacketFree>;
+using AvPointers::CodecContext;
+using AvPointers::Frame;
+using AvPointers::Packet;
 
 // an encoder of the probe, ended as it must be however the probe ends
 struct Encoder
@@ -168,9 +156,12 @@ void openEncoder(Encoder& e, const AVCodec* encoder, const AVOutputFormat* muxer
     AVCodecContext* const c = e.c = avcodec_alloc_context3(encoder);
     if (!c)
         machineFails("no encoding context");
-    const int flags = (muxer->flags & AVFMT_GLOBALHEADER) ? AV_CODEC_FLAG_GLOBAL_HEADER : 0;
+    if (muxer->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // a few small frames: threads of its own would only compete with the window's
+    c->thread_count = 1;
     if (isAudio(encoder)) {
-        checkEncoder(sound.tryOpen(*c, flags), "the encoder does not open");
+        checkEncoder(sound.tryOpen(*c), "the encoder does not open");
         return;
     }
     c->width = c->height = kVideoSide;
@@ -178,7 +169,6 @@ void openEncoder(Encoder& e, const AVCodec* encoder, const AVOutputFormat* muxer
     c->time_base = {1, 24};
     c->framerate = {24, 1};
     c->gop_size = 12;
-    c->flags |= flags;
     checkEncoder(avcodec_open2(c, encoder, nullptr), "the encoder does not open");
 }
 
@@ -395,11 +385,12 @@ QString probeName(const AVOutputFormat* muxer, const AVCodec* encoder)
     return (muxer->flags & AVFMT_NOFILE) ? "probe%05d" + suffix : "probe" + suffix;
 }
 
+// The temporary folder is the one of the moment the check was asked for, read on the caller's
+// thread: the check's own thread reads no environment.
 QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixelFormat format,
-               const AudioEncoderChoice& sound)
+               const AudioEncoderChoice& sound, const QString& temp)
 {
     // a temporary folder that does not exist gives no path, whose files would go to the root
-    const QString temp = QDir::tempPath();
     if (temp.isEmpty())
         machineFails("no temporary folder");
     const QTemporaryDir dir(temp + "/kelo-readback-XXXXXX");
@@ -414,26 +405,11 @@ QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixe
     return QString("%1 of %2 %3 decode").arg(decoded).arg(written).arg(unit);
 }
 
-// Checks held by the seam wait here until released.
-struct Hold
-{
-    std::mutex mutex;
-    std::condition_variable released;
-    bool held = false;
-};
-
-Hold& hold()
-{
-    // left for the threads of checks that never end, which may outlive any static
-    static Hold* const sHold = new Hold;
-    return *sHold;
-}
-
 // muxer, encoder, pixel format, and the sound's sample format, layout, rate and bitrate
 using Key = std::tuple<const void*, const void*, int, int, uint64_t, int, int>;
 
-// The checks begun and not forgotten, done or running. Callers on any thread, and the
-// checks' own threads, take the mutex for each look or change.
+// The checks begun, done or running. Callers on any thread take the mutex for each look or
+// change; the checks' own threads never do.
 struct Checks
 {
     QMutex mutex;
@@ -450,42 +426,44 @@ Checks& checks()
 
 bool OutputReadBack::Check::done() const
 {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    return mDone;
+    return mDone.load(std::memory_order_acquire);
 }
 
 bool OutputReadBack::Check::waitFor(const int ms) const
 {
     std::unique_lock<std::mutex> lock(mMutex);
-    return mEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return mDone; });
+    return mEnded.wait_for(lock, std::chrono::milliseconds(ms), [this] { return done(); });
 }
 
 QString OutputReadBack::Check::problem() const
 {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    return mProblem;
+    return done() ? mProblem : QString();
+}
+
+bool OutputReadBack::Check::overdue() const
+{
+    return !done() &&
+           std::chrono::steady_clock::now() - mBegun >= std::chrono::milliseconds(sTimeoutMs);
 }
 
 bool OutputReadBack::Check::machineFailed() const
 {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    return mMachine;
+    return done() && mMachine;
 }
 
 bool OutputReadBack::Check::encoderFailed() const
 {
-    const std::lock_guard<std::mutex> lock(mMutex);
-    return mEncoder;
+    return done() && mEncoder;
 }
 
 void OutputReadBack::Check::finish(const QString& problem, const bool machine, const bool encoder)
 {
+    mProblem = problem;
+    mMachine = machine;
+    mEncoder = encoder;
     {
         const std::lock_guard<std::mutex> lock(mMutex);
-        mProblem = problem;
-        mMachine = machine;
-        mEncoder = encoder;
-        mDone = true;
+        mDone.store(true, std::memory_order_release);
     }
     mEnded.notify_all();
 }
@@ -521,61 +499,25 @@ OutputReadBack::sBegin(const AVOutputFormat* const muxer, const AVCodec* const e
     {
         QMutexLocker lock(&checks().mutex);
         const auto known = checks().byStream.find(key);
-        if (known != checks().byStream.end())
+        // a failure of the machine is no answer: the check is made again
+        if (known != checks().byStream.end() && !known->second->machineFailed())
             return known->second;
         checks().byStream[key] = check;
     }
-    // A thread of its own, left to end when it does: a check caught inside an encoder's
-    // library holds nothing else.
-    std::thread([check, key, muxer, encoder, format, sound] {
-        {
-            std::unique_lock<std::mutex> lock(hold().mutex);
-            hold().released.wait(lock, [] { return !hold().held; });
-        }
+    const QString temp = QDir::tempPath();
+    gStartBackgroundCheck([check, muxer, encoder, format, sound, temp] {
         tMachineFailed = false;
         tEncoderFailed = false;
         QString problem;
         try {
-            problem = whyNot(muxer, encoder, format, sound);
+            problem = whyNot(muxer, encoder, format, sound, temp);
         } catch (const std::exception& e) {
             // the step that failed, as a user reads it
             problem = gInnermostMessage(e);
         }
-        if (tMachineFailed) {
-            // the next caller asks again
-            QMutexLocker lock(&checks().mutex);
-            checks().byStream.erase(key);
-        }
         check->finish(problem, tMachineFailed, tEncoderFailed && !problem.isEmpty());
-    }).detach();
+    });
     return check;
-}
-
-QString OutputReadBack::sProblem(const AVOutputFormat* const muxer, const AVCodec* const encoder,
-                                 const AVPixelFormat format)
-{
-    const std::shared_ptr<const Check> check = sStart(muxer, encoder, format);
-    if (!check->waitFor(sTimeoutMs))
-        return sTimedOutText();
-    return check->problem();
-}
-
-QList<AVPixelFormat> OutputReadBack::sFormatsPlayingBack(const AVOutputFormat* const muxer,
-                                                         const AVCodec* const encoder,
-                                                         const QList<AVPixelFormat>& formats)
-{
-    QElapsedTimer waited;
-    waited.start();
-    QList<std::shared_ptr<const Check>> started;
-    for (const AVPixelFormat format : formats)
-        started << sStart(muxer, encoder, format);
-    QList<AVPixelFormat> playing;
-    for (int i = 0; i < formats.count(); i++) {
-        const int left = int(qMax(qint64(0), sTimeoutMs - waited.elapsed()));
-        if (started.at(i)->waitFor(left) && started.at(i)->problem().isEmpty())
-            playing << formats.at(i);
-    }
-    return playing;
 }
 
 QString OutputReadBack::sTimedOutText()
@@ -585,9 +527,5 @@ QString OutputReadBack::sTimedOutText()
 
 void OutputReadBack::sHoldChecks(const bool held)
 {
-    {
-        const std::lock_guard<std::mutex> lock(hold().mutex);
-        hold().held = held;
-    }
-    hold().released.notify_all();
+    gHoldBackgroundChecks(held);
 }

@@ -3,9 +3,10 @@
 
 #include "audioencoderchoice.h"
 
-#include <QList>
 #include <QString>
 
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -21,21 +22,27 @@ extern "C" {
 // short stream is written to a temporary file, found by its name and content as a player
 // finds it, and decoded; at least half of it must come back. A picture stream is checked in
 // one pixel format, made from pictures as a render makes them.
-// Threading: each check runs on a thread of its own, started by the first caller that asks
-// for it and shared by all who ask while it runs; callers on any thread. A check that never
-// ends (an encoder caught inside its library) holds only its thread: callers wait a bounded
-// time. The codec's own answer is kept for the run; a failure of the machine (no temporary
-// folder, a write that failed) is not, and the next caller checks again.
+// Threading: each check runs on a background thread of its own (backgroundcheck.h), started
+// by the first caller that asks for it and shared by all who ask while it runs; callers on
+// any thread. A check that never ends (an encoder caught inside its library) holds only its
+// thread: callers look at it, and give up on it sTimeoutMs after it began. The codec's own
+// answer is kept for the run; a failure of the machine (no temporary folder, a write that
+// failed) is not, and the next caller checks again.
 class OutputReadBack
 {
 public:
     // One stream's check, done once and then for good.
+    // The lookers never wait for a lock: a check's thread runs below the window's priority,
+    // and a lock it held when it lost its core would hold the window too. What the check
+    // found is written once, before it is told done.
     class Check
     {
     public:
         bool done() const;
         // true once done, waiting at most the time
         bool waitFor(int ms) const;
+        // not done sTimeoutMs after it began: whoever waits for it gives up
+        bool overdue() const;
         // empty when the file plays back, else why not; empty while the check runs
         QString problem() const;
         // the problem was the machine's (no temporary folder, a failed write), not the codec's
@@ -47,9 +54,11 @@ public:
         friend class OutputReadBack;
         void finish(const QString& problem, bool machine, bool encoder);
 
+        // for waitFor only
         mutable std::mutex mMutex;
         mutable std::condition_variable mEnded;
-        bool mDone = false;
+        const std::chrono::steady_clock::time_point mBegun = std::chrono::steady_clock::now();
+        std::atomic<bool> mDone{false};
         bool mMachine = false;
         bool mEncoder = false;
         QString mProblem;
@@ -62,28 +71,13 @@ public:
     // The check of a sound stream of the choice, begun unless it ran or runs.
     static std::shared_ptr<const Check> sStartSound(const AVOutputFormat* muxer,
                                                     const AudioEncoderChoice& choice);
-    // The check's problem, or sTimedOutText when it did not end within sTimeoutMs.
-    static QString sProblem(const AVOutputFormat* muxer, const AVCodec* encoder,
-                            AVPixelFormat format = AV_PIX_FMT_NONE);
-    static bool sPlaysBack(const AVOutputFormat* muxer, const AVCodec* encoder,
-                           AVPixelFormat format = AV_PIX_FMT_NONE)
-    {
-        return sProblem(muxer, encoder, format).isEmpty();
-    }
-
-    // The formats of the list in which the video stream plays back, in the list's order;
-    // checked side by side, each waited for at most sTimeoutMs from the call.
-    static QList<AVPixelFormat> sFormatsPlayingBack(const AVOutputFormat* muxer,
-                                                    const AVCodec* encoder,
-                                                    const QList<AVPixelFormat>& formats);
-
     // how long a caller waits for a check: a few frames of a small picture take well under
     // a second, on a busy machine too
     static constexpr int sTimeoutMs = 20000;
     static QString sTimedOutText();
 
     // Checks begun while held wait, as an encoder caught inside its library would, until
-    // released. A seam for tests.
+    // released; the sound encoders' answers too (AudioEncoderProbe). A seam for tests.
     static void sHoldChecks(bool hold);
 
 private:

@@ -13,11 +13,16 @@
 QStringAnimator::QStringAnimator(const QString& name) : SteppedAnimator<QString>(name) {}
 
 // Texts are stored as UTF-8 whatever the locale, so no character is lost on a
-// system whose locale cannot encode it.
+// system whose locale cannot encode it. The reader takes a leading byte-order mark for
+// one and drops it, so a text that starts with U+FEFF gets a mark of its own in front.
+// UTF-8 cannot carry a surrogate without its pair: such a text goes as UTF-16 behind its
+// mark, which tells it from UTF-8.
 static void sWriteText(QIODevice* dst, const QString& text)
 {
     QTextStream stream(dst);
-    stream.setCodec("UTF-8");
+    const bool utf8 = text.isValidUtf16();
+    stream.setCodec(utf8 ? "UTF-8" : "UTF-16BE");
+    stream.setGenerateByteOrderMark(!utf8 || text.startsWith(QChar::ByteOrderMark));
     stream << text;
 }
 

@@ -59,8 +59,15 @@ void AnimationBox::updateAnimationRange()
         mDurationRect->setFramesDuration(visible);
         return;
     }
-    const qreal length = std::abs(mStretch) * sourceFrameCount();
-    mDurationRect->setAnimationFrameDuration(Key::sRoundHalfUp(length));
+    const int count = sourceFrameCount();
+    // a source missing or not there yet leaves the ranges a project or an earlier source gave
+    if (count == 0 && mDurationRect->animationEndSet())
+        return;
+    // A source with frames plays at least one: a stretch that rounds its length to none shows
+    // a frame, as a stretch near 0 shows the last, instead of hiding the box.
+    const qreal length = qMin(std::abs(mStretch) * count, qreal(iValueRange::EMAX));
+    const int least = count > 0 ? 1 : 0;
+    mDurationRect->setAnimationFrameDuration(qMax(least, Key::sRoundHalfUp(length)));
 }
 
 void AnimationBox::setStretch(const qreal stretch)
@@ -108,6 +115,17 @@ void AnimationBox::prp_readPropertyXKL_impl(const QDomElement& ele, const XklImp
     setStretch(sReadStretchXKL(ele));
 }
 
+void AnimationBox::readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                                     const QString& path,
+                                     const RuntimeIdToWriteId& objectListIdConv)
+{
+    BoundingBox::readBoxOrSoundXKL(boxReadHandler, fileLoader, path, objectListIdConv);
+    // The source sizes the ranges read, as in a binary record, which holds them before the
+    // source: a visible end at the source's end follows it.
+    if (mSource)
+        updateAnimationRange();
+}
+
 int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
 {
     const int last = sourceFrameCount() - 1;
@@ -118,7 +136,9 @@ int AnimationBox::getAnimationFrameForRelFrame(const qreal relFrame) const
         return qMax(0, last);
     } else {
         const qreal played = (relFrame - mDurationRect->getMinAnimRelFrame()) / std::abs(mStretch);
-        const int rounded = Key::sRoundHalfUp(played);
+        // past the source's ends only the end counts: a stretch as small as a file may hold
+        // puts far frames past int
+        const int rounded = Key::sRoundHalfUp(qBound(qreal(-1), played, qreal(last + 1)));
         frame = mStretch < 0 ? last - rounded : rounded;
     }
     return frame < 0 ? 0 : qMin(frame, last);

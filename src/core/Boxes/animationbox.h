@@ -8,9 +8,9 @@ class FixedLenAnimationRect;
 class IntFrameRemapping;
 
 // The base of boxes that show one frame of a sequence per scene frame (a video, a folder
-// of images). The source plays over round(|stretch| x frame count) frames, backwards for
-// a negative stretch, its last frame throughout for a stretch of 0; or, with frame
-// remapping on, the animated "frame" picks the source frame.
+// of images). The source plays over round(|stretch| x frame count) frames, at least one,
+// backwards for a negative stretch, its last frame throughout for a stretch of 0; or, with
+// frame remapping on, the animated "frame" picks the source frame.
 class AnimationBox : public BoundingBox
 {
     Q_OBJECT
@@ -29,6 +29,9 @@ public:
     void readBoundingBox(kReadStream& src) override;
     QDomElement prp_writePropertyXKL_impl(const XklExporter& exp) const override;
     void prp_readPropertyXKL_impl(const QDomElement& ele, const XklImporter& imp) override;
+    void readBoxOrSoundXKL(XklReadBoxesHandler& boxReadHandler, ZipFileLoader& fileLoader,
+                           const QString& path,
+                           const RuntimeIdToWriteId& objectListIdConv) override;
     iValueRange prp_getIdenticalRelRange(int relFrame) const override;
     void anim_setAbsFrame(int absFrame) override;
     std::shared_ptr<BoxRenderData> createRenderData() override;

@@ -9,6 +9,7 @@
 #include "Sound/kindependentsound.h"
 #include "XML/xklzipfilesaver.h"
 #include "XML/xmlexporthelpers.h"
+#include "XML/xmltext.h"
 #include "boxfactory.h"
 #include "groupsaversvg.h"
 #include "kcustombox.h"
@@ -149,13 +150,13 @@ void writeStackEntry(QXmlStreamWriter& xml, kBoxOrSound* obj)
         xml.writeAttribute("selected", "true");
     if (!obj->isVisible())
         xml.writeAttribute("visibility", "hidden");
-    xml.writeAttribute("name", obj->prp_getName());
+    XmlText::writeAttribute(xml, "name", obj->prp_getName());
     // in an element of its own, as the plug-in's name would clash with the box's
     if (const auto custom = dynamic_cast<kCustomBox*>(box)) {
         const CustomIdentifier id = custom->getIdentifier();
         xml.writeEmptyElement("Identifier");
-        xml.writeAttribute("id", id.fIdentifier);
-        xml.writeAttribute("name", id.fName);
+        XmlText::writeAttribute(xml, "id", id.fIdentifier);
+        XmlText::writeAttribute(xml, "name", id.fName);
         xml.writeAttribute("version", id.fVersion.toString());
     }
     xml.writeEndElement();

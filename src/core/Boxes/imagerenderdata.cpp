@@ -11,22 +11,31 @@ ImageRenderData::ImageRenderData(BoundingBox* box) : BoxRenderData(box)
 
 void ImageRenderData::drawSk(kCanvas* canvas)
 {
-    const float left = float(fRelBoundingRect.left());
-    const float top = float(fRelBoundingRect.top());
+    float left = float(fRelBoundingRect.left());
+    float top = float(fRelBoundingRect.top());
+    canvas->save();
+    if (fImageScale != 1) {
+        canvas->translate(left, top);
+        canvas->scale(fImageScale, fImageScale);
+        left = 0;
+        top = 0;
+    }
     if (fFilterQuality == kFilterQuality::none) {
         if (!fImage.isNull())
             canvas->drawImage(fImage, left, top);
-        return;
+    } else {
+        kPaint paint;
+        paint.setAntiAlias(true);
+        paint.setFilterQuality(fFilterQuality);
+        canvas->drawImage(fImage, left, top, &paint);
     }
-    kPaint paint;
-    paint.setAntiAlias(true);
-    paint.setFilterQuality(fFilterQuality);
-    canvas->drawImage(fImage, left, top, &paint);
+    canvas->restore();
 }
 
 void ImageRenderData::updateRelBoundingRect()
 {
-    fRelBoundingRect = fImage.isNull() ? QRectF(0, 0, 0, 0) : QRectF(QPointF(0, 0), fImage.size());
+    fRelBoundingRect =
+        fImage.isNull() ? QRectF(0, 0, 0, 0) : QRectF(QPointF(0, 0), fImage.size() * fImageScale);
 }
 
 void ImageRenderData::setupRenderData()
@@ -45,6 +54,7 @@ void ImageRenderData::setupDirectDraw()
     updateGlobalRect();
     fRenderTransform.reset();
     fRenderTransform.translate(fRelBoundingRect.left(), fRelBoundingRect.top());
+    fRenderTransform.scale(fImageScale, fImageScale);
     // the scaled transform placed the global rectangle; at full resolution it
     // is the total transform
     fRenderTransform *= fScaledTransform;

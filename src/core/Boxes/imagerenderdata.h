@@ -22,6 +22,9 @@ public:
     virtual void loadImageFromHandler() = 0;
 
     QImage fImage;
+    // surface pixels a pixel of the image stands for across and down, for a picture taken
+    // at a coarser level of detail than its source
+    int fImageScale = 1;
 };
 
 #endif // IMAGERENDERDATA_H

@@ -569,6 +569,23 @@ void kBoxOrSound::stretchAction(const qreal current, const qreal stretch,
 {
     if (current == stretch)
         return;
+    // A range follows a stretch by rules that do not run backwards (an end at the source's end
+    // follows it, a bound range is clamped into it), so each way sets the range it had too.
+    struct Stretched
+    {
+        qreal fStretch;
+        RangeRectValues fRange;
+    };
+    Q_ASSERT(mDurationRectangle);
+    const auto range = [this] {
+        return mDurationRectangle ? mDurationRectangle->getValues() : RangeRectValues();
+    };
+    const Stretched before{current, range()};
     set(stretch);
-    prp_addValueUndoRedo("Set Stretch", current, stretch, set);
+    const Stretched after{stretch, range()};
+    prp_addValueUndoRedo("Set Stretch", before, after, [this, set](const Stretched& to) {
+        set(to.fStretch);
+        if (mDurationRectangle)
+            mDurationRectangle->setValues(to.fRange);
+    });
 }

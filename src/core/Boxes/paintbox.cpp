@@ -10,6 +10,7 @@
 #include "fileextensions.h"
 #include "imagelimits.h"
 #include "kdialogs.h"
+#include "memorybudget.h"
 #include "paintboxrenderdata.h"
 #include "typemenu.h"
 
@@ -35,11 +36,11 @@ void PaintBox::setupRenderData(const qreal relFrame, const QMatrix& parentTransf
     BoundingBox::setupRenderData(relFrame, parentTransform, data, scene);
     const auto paintData = static_cast<PaintBoxRenderData*>(data);
     const int frame = int(std::floor(relFrame));
-    // a frame on disk: the render waits for its load and takes the image then
-    if (const auto load = mSurface->getFrameImage(frame, paintData->fImage))
-        load->addDependent(data);
     paintData->fSurface = mSurface.get();
     paintData->fFrameSurface = mSurface->getSurface(frame)->ref<DrawableAutoTiledSurface>();
+    // a frame on disk: the render waits for its load and takes the image then
+    if (const auto load = paintData->takePicture())
+        load->addDependent(data);
 }
 
 namespace {
@@ -64,6 +65,8 @@ void PaintBox::loadFromImage()
     const QString path = kDialogs::openFile("Load From Image", QDir::homePath(), filter);
     if (path.isEmpty())
         return;
+    // what a project holding it could not open again is refused now
+    const MemoryBudget::Scope budget;
     mSurface->loadPixmap(readPicture(path));
 }
 

@@ -14,14 +14,23 @@ void PaintBoxRenderData::updateRelBoundingRect()
         fRelBoundingRect = QRectF(0, 0, 0, 0);
         return;
     }
-    // the frame image is the whole tile grid without margins
-    const QRect pixels = fFrameSurface->pixelBoundingRect();
-    fRelBoundingRect = QRectF(pixels.left(), pixels.top(), fImage.width(), fImage.height());
+    fRelBoundingRect = QRectF(fPictureAt, fImage.size() * fImageScale);
 }
 
 void PaintBoxRenderData::loadImageFromHandler()
 {
     if (!fImage.isNull() || !fSurface)
         return;
-    fSurface->getFrameImage(int(std::floor(fRelFrame)), fImage);
+    takePicture();
+}
+
+kTask* PaintBoxRenderData::takePicture()
+{
+    AnimatedSurface::FramePicture picture;
+    kTask* const load = fSurface->getFramePicture(
+        int(std::floor(fRelFrame)), fTotalTransform * fResolutionScale, fMaxBoundsRect, picture);
+    fImage = picture.image;
+    fPictureAt = picture.at;
+    fImageScale = picture.level;
+    return load;
 }

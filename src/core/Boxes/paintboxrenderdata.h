@@ -6,6 +6,7 @@
 #include <QPointer>
 
 class AnimatedSurface;
+class kTask;
 class DrawableAutoTiledSurface;
 class PaintBox;
 
@@ -19,7 +20,13 @@ public:
     void updateRelBoundingRect() override;
     void loadImageFromHandler() override;
 
+    // The image from the frame's picture as this render shows it; the load to wait for, when
+    // the frame is on disk.
+    kTask* takePicture();
+
     QPointer<AnimatedSurface> fSurface;
+    // the surface pixel of the image's first
+    QPoint fPictureAt;
     // keeps the frame's surface, and so its size, for as long as the render lasts
     std::shared_ptr<DrawableAutoTiledSurface> fFrameSurface;
 };

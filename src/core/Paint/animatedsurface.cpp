@@ -8,10 +8,8 @@
 #include "XML/xklimporter.h"
 #include "XML/xmlexporthelpers.h"
 #include "drawableautotiledsurface.h"
-#include "imagelimits.h"
 #include "onionskin.h"
 
-#include <QImageReader>
 #include <QPainter>
 
 #include <cmath>
@@ -38,42 +36,23 @@ QPoint readPivot(const QString& text, Qt::SplitBehavior parts)
             XmlExportHelpers::stringToInt(values.at(1))};
 }
 
-bool fullyTransparent(const QImage& image)
+// The picture of one frame, a whole surface, read into its tiles a band of rows at a time:
+// refused from its header when past the largest surface or when the pivot puts it on more tiles
+// than a surface holds, before anything is decoded. An empty frame is written as one
+// transparent pixel and read back empty.
+void loadFrame(DrawableAutoTiledSurface& surface, const XklImporter& imp, const QString& name,
+               const QPoint& pivot)
 {
-    const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
-    for (int y = 0; y < argb.height(); y++) {
-        const QRgb* line = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
-        for (int x = 0; x < argb.width(); x++) {
-            if (qAlpha(line[x]))
-                return false;
-        }
-    }
-    return true;
-}
-
-// The picture of one frame, a whole surface: refused from its header when past the largest
-// surface, before anything is decoded.
-QImage readFrameImage(const XklImporter& imp, const QString& name)
-{
-    QImage image;
-    imp.processAsset(name, [&image, &name](QIODevice* device) {
-        QImageReader reader(device, "PNG");
-        ImageLimits::checkHeader(reader, name, ImageLimits::sMaxDrawnSide);
-        if (!reader.read(&image))
-            RuntimeThrow("Failed to load " + name + ": " + reader.errorString());
+    AutoTilesData tiles(surface.tilesData());
+    imp.processAsset(name, [&](QIODevice* device) {
+        tiles.loadPng(device, name, [&pivot](const QSize& size) {
+            AutoTilesData::sCheckPlaced(-qint64(pivot.x()), -qint64(pivot.y()), size);
+        });
     });
-    return image;
-}
-
-// An empty frame is written as one transparent pixel and read back empty. A picture the pivot
-// puts on more tiles than a surface holds is refused before it is loaded.
-void loadFrame(DrawableAutoTiledSurface& surface, const QImage& image, const QPoint& pivot)
-{
-    if (fullyTransparent(image))
+    if (!tiles.anyVisible())
         return;
-    AutoTilesData::sCheckPlaced(-qint64(pivot.x()), -qint64(pivot.y()), image.size());
-    surface.loadPixmap(image);
-    surface.move(-pivot.x(), -pivot.y());
+    tiles.move(-pivot.x(), -pivot.y());
+    surface.setTiles(std::move(tiles));
 }
 
 // a copy of the surface's tiles, also while they are on disk
@@ -204,10 +183,14 @@ void AnimatedSurface::newEmptyFrame(const int relFrame)
 
 void AnimatedSurface::loadPixmap(const QImage& image)
 {
+    // loaded first: a picture refused (past the memory budget) leaves every frame as it was
+    UndoableAutoTiledSurface loaded;
+    loaded.loadPixmap(image);
     if (anim_isRecording() && !anim_getKeyOnCurrentFrame())
         newEmptyFrame(anim_getCurrentRelFrame());
-    replaceContent(mCurrent, "Load Image",
-                   [&image](DrawableAutoTiledSurface& surface) { surface.loadPixmap(image); });
+    replaceContent(mCurrent, "Load Image", [&loaded](DrawableAutoTiledSurface& surface) {
+        surface.setTiles(std::move(loaded.getAutoTilesData()));
+    });
 }
 
 void AnimatedSurface::replaceContent(DrawableAutoTiledSurface* const surface, const QString& name,
@@ -258,9 +241,7 @@ void AnimatedSurface::setTiles(DrawableAutoTiledSurface* const surface, const Au
 
 void AnimatedSurface::putTiles(DrawableAutoTiledSurface* const surface, AutoTilesData&& tiles)
 {
-    surface->tilesData() = std::move(tiles);
-    surface->afterDataReplaced();
-    surface->updateTileBitmaps();
+    surface->setTiles(std::move(tiles));
 }
 
 void AnimatedSurface::loadTilesNow(DrawableAutoTiledSurface* const surface)
@@ -333,6 +314,44 @@ kTask* AnimatedSurface::getFrameImage(const int relFrame, QImage& image)
     const auto container = StdSelfRef::sCreate<ImageCacheContainer>(
         frame.copy(), prp_getIdenticalRelRange(relFrame), &mFrameImages);
     mFrameImages.addContainer(container);
+    return nullptr;
+}
+
+kTask* AnimatedSurface::getFramePicture(const int relFrame, const QMatrix& toRender,
+                                        const QRect& bounds, FramePicture& picture)
+{
+    DrawableAutoTiledSurface* const surface = getSurface(relFrame);
+    const QRect pixels = surface->pixelBoundingRect();
+    picture.level = 1;
+    picture.at = pixels.topLeft();
+    if (qint64(pixels.width()) * pixels.height() <= sMaxWholeFramePixels)
+        return getFrameImage(relFrame, picture.image);
+    if (!surface->storesDataInMemory())
+        return surface->scheduleLoadFromTmpFile();
+    picture.image = QImage();
+    bool invertible = false;
+    const QMatrix toSurface = toRender.inverted(&invertible);
+    if (!invertible)
+        return nullptr;
+    // cut to the surface before whole pixels are taken: a box scaled far down maps the bounds
+    // far past int
+    const QRect shown = (toSurface.mapRect(QRectF(bounds)) & QRectF(pixels)).toAlignedRect();
+    if (shown.isEmpty())
+        return nullptr;
+    // surface pixels a render pixel spans along the wider of the two axes
+    const qreal scale = qMax(std::hypot(toRender.m11(), toRender.m12()),
+                             std::hypot(toRender.m21(), toRender.m22()));
+    constexpr int kCoarsest = 512;
+    int level = 1;
+    while (level < kCoarsest && 2 * level * scale <= 1)
+        level *= 2;
+    const auto down = [level](const int v) {
+        return v >= 0 ? v / level * level : -((-v + level - 1) / level * level);
+    };
+    const QRect part(QPoint(down(shown.left()), down(shown.top())), shown.bottomRight());
+    picture.image = surface->tilesData().toBitmap(part, level);
+    picture.at = part.topLeft();
+    picture.level = level;
     return nullptr;
 }
 
@@ -411,18 +430,18 @@ void AnimatedSurface::prp_readProperty_impl(kReadStream& src)
 void savePaintImageXKL(const QString& name, const XklExporter& exp,
                        const DrawableAutoTiledSurface& surface)
 {
-    QImage image;
-    surface.withTiles([&image](const AutoTilesData& tiles) { image = tiles.toImage(true, {}); });
-    if (image.isNull()) {
-        // a PNG needs a pixel: an empty frame is one transparent pixel
-        image = QImage(1, 1, QImage::Format_RGBA64_Premultiplied);
-        image.fill(Qt::transparent);
-    }
     exp.processAsset(
         name,
-        [&image, &name](QIODevice* device) {
-            if (!image.save(device, "PNG"))
-                RuntimeThrow("Could not write " + name);
+        [&surface, &name](QIODevice* device) {
+            surface.withTiles([device, &name](const AutoTilesData& tiles) {
+                if (tiles.width() > 0 && tiles.height() > 0)
+                    return tiles.writePng(device, name);
+                // a PNG needs a pixel: an empty frame is one transparent pixel
+                QImage empty(1, 1, QImage::Format_RGBA64_Premultiplied);
+                empty.fill(Qt::transparent);
+                if (!empty.save(device, "PNG"))
+                    RuntimeThrow("Could not write " + name);
+            });
         },
         false);
 }
@@ -453,7 +472,7 @@ void AnimatedSurface::prp_readPropertyXKL_impl(const QDomElement& ele, const Xkl
 {
     if (!ele.hasAttribute("frames")) {
         const QPoint pivot = readPivot(ele.attribute("pivot"), Qt::SkipEmptyParts);
-        loadFrame(*mBaseSurface, readFrameImage(imp, "value.png"), pivot);
+        loadFrame(*mBaseSurface, imp, "value.png", pivot);
         return;
     }
     const QStringList frames = ele.attribute("frames").split(' ', Qt::SkipEmptyParts);
@@ -463,9 +482,8 @@ void AnimatedSurface::prp_readPropertyXKL_impl(const QDomElement& ele, const Xkl
     for (int i = 0; i < frames.count(); i++) {
         const QPoint pivot = readPivot(pivots.at(i), Qt::KeepEmptyParts);
         const int frame = XmlExportHelpers::stringToInt(frames.at(i));
-        const QImage image = readFrameImage(imp, frames.at(i) + ".png");
         const auto key = StdSelfRef::sCreate<ASKey>(frame, this);
-        loadFrame(key->dSurface(), image, pivot);
+        loadFrame(key->dSurface(), imp, frames.at(i) + ".png", pivot);
         anim_appendKey(key);
     }
 }

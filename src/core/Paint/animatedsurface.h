@@ -82,6 +82,22 @@ public:
     // Fills image for the frame and returns null, or returns the load to wait for
     // and leaves image alone. An empty frame gives no image.
     kTask* getFrameImage(int relFrame, QImage& image);
+    // What a render draws of a frame, the image at surface pixel at, a pixel of it standing for
+    // level x level of the surface's.
+    struct FramePicture
+    {
+        QImage image;
+        QPoint at;
+        int level = 1;
+    };
+    // The frame as a render shows it through toRender (surface pixels to the render's) within
+    // bounds (the render's pixels): a frame of up to sMaxWholeFramePixels whole, through
+    // getFrameImage; a larger one only where it lies within bounds, at the coarsest level of
+    // detail that still gives each pixel of the render one of the picture or more, so that a
+    // render never takes more than it shows. Returns the load to wait for, as getFrameImage.
+    kTask* getFramePicture(int relFrame, const QMatrix& toRender, const QRect& bounds,
+                           FramePicture& picture);
+    static constexpr qint64 sMaxWholeFramePixels = qint64(4096) * 4096;
     // The keys within range frames of relFrame, in frame order; a surface on disk
     // gets no skin now and calls callback once it is back.
     void setupOnionSkinFor(int relFrame, int range, OnionSkin& skin,
@@ -133,7 +149,7 @@ private:
     DrawableAutoTiledSurface* mCurrent;
 };
 
-// Writes a surface into the archive as a 16-bit premultiplied PNG asset.
+// Writes a surface into the archive as a PNG asset of 16 bits a channel, a band at a time.
 void savePaintImageXKL(const QString& name, const XklExporter& exp,
                        const DrawableAutoTiledSurface& surface);
 

@@ -3,24 +3,34 @@
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
 #include "exceptions.h"
+#include "memorybudget.h"
+
+#include <QHash>
+#include <QSet>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <unordered_map>
 
 namespace {
 
 constexpr int S = Tile::sSize;
 
 // Pixel (x, y) of a tile's buffer.
-uint16_t* pixel(uint16_t* data, int x, int y)
+template <class T> T* pixel(T* data, int x, int y)
 {
     return data + 4 * (y * S + x);
 }
 
 // The smallest tile record: value count and the has-data byte.
 constexpr qint64 sMinTileRecord = 8 + 1;
+// Files from this version on hold pixel blocks compressed.
+constexpr int sFirstSharedVersion = 16;
+// The largest compressed pixel block that a read looks for again: a tile of one colour, or
+// nearly, compresses to a few dozen bytes.
+constexpr qint32 sMaxSharedBlock = 1024;
 
 // What the program makes of its own stays within what a grid from a file may be, and the pixel
 // coordinates of any grid within int, with half as much again to spare.
@@ -99,6 +109,40 @@ void AutoTilesData::clear()
     mZeroTileRow = 0;
     mColumnCount = 0;
     mRowCount = 0;
+}
+
+qint64 AutoTilesData::dataBytes() const
+{
+    qint64 own = 0;
+    QSet<const uint16_t*> shared;
+    for (const auto& column : mColumns) {
+        for (const auto& tile : column) {
+            if (!tile->data())
+                continue;
+            if (tile->sharesData())
+                shared.insert(tile->data());
+            else
+                own++;
+        }
+    }
+    return (own + shared.count()) * qint64(Tile::sValueCount) * qint64(sizeof(uint16_t));
+}
+
+bool AutoTilesData::anyVisible() const
+{
+    // a buffer many tiles share is looked at once
+    QSet<const uint16_t*> seen;
+    for (const auto& column : mColumns) {
+        for (const auto& tile : column) {
+            if (!tile->data() || seen.contains(tile->data()))
+                continue;
+            if (!tile->dataTransparent())
+                return true;
+            if (tile->sharesData())
+                seen.insert(tile->data());
+        }
+    }
+    return false;
 }
 
 QRect AutoTilesData::tileBoundingRect() const
@@ -366,13 +410,51 @@ std::shared_ptr<Tile> AutoTilesData::spareZeroedTile() const
     return spare;
 }
 
-Tile& AutoTilesData::zeroedOrSpare(int column, int row, Tile& spare) const
+namespace {
+
+// Whether every pixel of a tile's buffer is the same.
+bool oneColour(const uint16_t* const data)
+{
+    uint64_t first;
+    std::memcpy(&first, data, sizeof(first));
+    for (int i = 1; i < S * S; i++) {
+        uint64_t pixel;
+        std::memcpy(&pixel, data + 4 * i, sizeof(pixel));
+        if (pixel != first)
+            return false;
+    }
+    return true;
+}
+
+// The tiles of a shift that keep their pixels: one beside a tile of the same buffer of one
+// colour, or without data beside one without data, shifts onto itself and is not written, so
+// that the tiles a picture or a file shares stay shared and a transparent part gets no buffer.
+class UnchangedByShift
+{
+public:
+    bool operator()(const Tile& tile, const Tile& from)
+    {
+        const uint16_t* const data = tile.data();
+        if (data != from.data())
+            return false;
+        if (!data)
+            return true;
+        const auto known = mOneColour.find(data);
+        if (known != mOneColour.end())
+            return known->second;
+        return mOneColour[data] = oneColour(data);
+    }
+
+private:
+    std::unordered_map<const uint16_t*, bool> mOneColour;
+};
+
+} // namespace
+
+const Tile& AutoTilesData::neighbourOrEmpty(int column, int row, const Tile& empty) const
 {
     const auto tile = getTileByIndex(column, row);
-    if (!tile)
-        return spare;
-    tile->requestZeroedData();
-    return *tile;
+    return tile ? *tile : empty;
 }
 
 void AutoTilesData::moveX(int dx, bool extend)
@@ -386,12 +468,16 @@ void AutoTilesData::moveX(int dx, bool extend)
         prependColumns(1);
         appendColumns(1);
     }
-    const auto spare = spareZeroedTile();
+    // beyond the grid: transparent pixels
+    const auto zeros = spareZeroedTile();
+    const auto empty = newTile();
+    UnchangedByShift unchanged;
     const auto shiftTile = [&](const std::shared_ptr<Tile>& tile, const Tile& from) {
-        uint16_t* dst = tile->data();
-        const bool had = dst;
-        dst = tile->requestZeroedData();
-        uint16_t* src = from.data();
+        if (unchanged(*tile, from))
+            return;
+        const bool had = tile->data();
+        uint16_t* const dst = tile->requestZeroedData();
+        const uint16_t* const src = from.data() ? from.data() : zeros->data();
         for (int y = 0; y < S; y++) {
             if (c > 0) {
                 if (had)
@@ -407,18 +493,15 @@ void AutoTilesData::moveX(int dx, bool extend)
             }
         }
     };
-    const auto neighbour = [&](int col, int row) -> Tile& {
-        return zeroedOrSpare(col, row, *spare);
-    };
     if (c > 0) {
         for (int col = mColumnCount - 1; col >= 0; col--) {
             for (int row = 0; row < mRowCount; row++)
-                shiftTile(mColumns[col][row], neighbour(col - 1, row));
+                shiftTile(mColumns[col][row], neighbourOrEmpty(col - 1, row, *empty));
         }
     } else {
         for (int col = 0; col < mColumnCount; col++) {
             for (int row = 0; row < mRowCount; row++)
-                shiftTile(mColumns[col][row], neighbour(col + 1, row));
+                shiftTile(mColumns[col][row], neighbourOrEmpty(col + 1, row, *empty));
         }
     }
 }
@@ -434,13 +517,16 @@ void AutoTilesData::moveY(int dy, bool extend)
         prependRows(1);
         appendRows(1);
     }
-    const auto spare = spareZeroedTile();
+    const auto zeros = spareZeroedTile();
+    const auto empty = newTile();
+    UnchangedByShift unchanged;
     const int rowBytes = 4 * S * sizeof(uint16_t);
     const auto shiftTile = [&](const std::shared_ptr<Tile>& tile, const Tile& from) {
-        uint16_t* dst = tile->data();
-        const bool had = dst;
-        dst = tile->requestZeroedData();
-        uint16_t* src = from.data();
+        if (unchanged(*tile, from))
+            return;
+        const bool had = tile->data();
+        uint16_t* const dst = tile->requestZeroedData();
+        const uint16_t* const src = from.data() ? from.data() : zeros->data();
         if (r > 0) {
             if (had)
                 std::memmove(pixel(dst, 0, r), pixel(dst, 0, 0), rowBytes * (S - r));
@@ -452,16 +538,13 @@ void AutoTilesData::moveY(int dy, bool extend)
             std::memcpy(pixel(dst, 0, S - k), pixel(src, 0, 0), rowBytes * k);
         }
     };
-    const auto neighbour = [&](int col, int row) -> Tile& {
-        return zeroedOrSpare(col, row, *spare);
-    };
     for (int col = 0; col < mColumnCount; col++) {
         if (r > 0) {
             for (int row = mRowCount - 1; row >= 0; row--)
-                shiftTile(mColumns[col][row], neighbour(col, row - 1));
+                shiftTile(mColumns[col][row], neighbourOrEmpty(col, row - 1, *empty));
         } else {
             for (int row = 0; row < mRowCount; row++)
-                shiftTile(mColumns[col][row], neighbour(col, row + 1));
+                shiftTile(mColumns[col][row], neighbourOrEmpty(col, row + 1, *empty));
         }
     }
 }
@@ -540,9 +623,10 @@ QPoint AutoTilesData::boundedMove(const QPointF& by) const
         if (!std::isfinite(by))
             return 0;
         const int reach = sFarthestTile * S;
-        // halves round up, as the drag's pixels do
-        const int pixel = int(std::floor(qBound(-2. * reach, by, 2. * reach) + 0.5));
-        const int within = qBound(-reach - first, pixel, reach - 1 - last);
+        // halves round up, as the drag's pixels do; bounded before it becomes an int, which a
+        // drag on a box scaled far down would pass
+        const qreal pixel = std::floor(by + 0.5);
+        const int within = int(qBound(qreal(-reach - first), pixel, qreal(reach - 1 - last)));
         // a part of a tile takes one column (row) more
         if (within % S == 0 || tiles + 1 <= sMaxTiles)
             return within;
@@ -557,15 +641,25 @@ void AutoTilesData::write(kWriteStream& dst) const
     const int storedRows = mColumns.isEmpty() ? 0 : mColumns.first().count();
     dst << mZeroTileCol << mZeroTileRow << mColumnCount << mRowCount;
     dst << int(mColumns.count()) << storedRows;
+    // tiles that share pixels are compressed once
+    QHash<const uint16_t*, QByteArray> compressed;
     for (const auto& column : mColumns) {
-        for (const auto& tile : column)
-            tile->write(dst);
+        for (const auto& tile : column) {
+            const uint16_t* const data = tile->data();
+            if (!data || !tile->sharesData()) {
+                tile->write(dst);
+                continue;
+            }
+            auto& block = compressed[data];
+            if (block.isNull())
+                block = tile->compressedData(dst);
+            tile->write(dst, block);
+        }
     }
 }
 
 void AutoTilesData::read(kReadStream& src)
 {
-    clear();
     int zeroCol, zeroRow, columnCount, rowCount, storedColumns, storedRows;
     src >> zeroCol >> zeroRow >> columnCount >> rowCount >> storedColumns >> storedRows;
     // A grid whose counts disagree with its tiles would be read out of bounds later.
@@ -575,14 +669,65 @@ void AutoTilesData::read(kReadStream& src)
                      std::to_string(rowCount) + " tiles");
     // with no columns nothing stored bounds the rows; the zero tile is any number
     sCheckTiles(-qint64(zeroCol), -qint64(zeroRow), columnCount, rowCount);
-    src.checkAvailable(qint64(storedColumns) * storedRows, sMinTileRecord, "tiles");
+    const qint64 count = qint64(storedColumns) * storedRows;
+    src.checkAvailable(count, sMinTileRecord, "tiles");
+    // What the tiles need, known before any is made: the same small pixel block, as a tile of
+    // one colour compresses to, is made once and shared.
+    const qint64 start = src.pos();
+    QSet<QByteArray> sharedBlocks;
+    qint64 own = 0;
+    for (qint64 i = 0; i < count; i++) {
+        if (!Tile::sReadHead(src))
+            continue;
+        if (src.klFileVersion() >= sFirstSharedVersion) {
+            const qint64 at = src.pos();
+            const qint32 size = src.readCompressedSize();
+            if (size <= sMaxSharedBlock) {
+                src.seek(at);
+                const QByteArray block = Tile::sReadBlock(src);
+                if (!sharedBlocks.contains(block)) {
+                    sharedBlocks.insert(block);
+                    own++;
+                }
+                continue;
+            }
+            src.seek(at);
+        }
+        Tile::sSkipBlock(src);
+        own++;
+    }
+    MemoryBudget::sCharge(own * qint64(Tile::sValueCount) * 2,
+                          "A painted surface of " + QString::number(columnCount) + " x " +
+                              QString::number(rowCount) + " tiles");
+    src.seek(start);
+    QHash<QByteArray, std::shared_ptr<Tile>> made;
     QList<QList<std::shared_ptr<Tile>>> columns;
     for (int c = 0; c < storedColumns; c++) {
         QList<std::shared_ptr<Tile>> column;
-        for (int r = 0; r < storedRows; r++)
-            column << Tile::sRead(src, mCreator);
+        column.reserve(storedRows);
+        for (int r = 0; r < storedRows; r++) {
+            const auto tile = mCreator(Tile::sValueCount);
+            column << tile;
+            if (!Tile::sReadHead(src))
+                continue;
+            const QByteArray block = Tile::sReadBlock(src);
+            const bool shareable =
+                src.klFileVersion() >= sFirstSharedVersion && block.size() <= sMaxSharedBlock;
+            if (!shareable) {
+                tile->readBlock(src, block);
+                continue;
+            }
+            auto& first = made[block];
+            if (first) {
+                tile->copyFrom(*first);
+                continue;
+            }
+            tile->readBlock(src, block);
+            first = tile;
+        }
         columns << column;
     }
+    clear();
     mColumns.swap(columns);
     mZeroTileCol = zeroCol;
     mZeroTileRow = zeroRow;

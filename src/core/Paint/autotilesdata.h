@@ -9,6 +9,10 @@
 #include <QPointF>
 #include <QRect>
 
+#include <functional>
+
+class QIODevice;
+
 // The growable grid of tiles behind a painted surface. Tile (tx, ty) covers the surface
 // pixels 64 tx to 64 tx + 63 across and 64 ty to 64 ty + 63 down; the zero tile ties
 // tile coordinates to the grid's columns and rows. Growth never moves or reallocates an
@@ -60,6 +64,10 @@ public:
     QPoint zeroTile() const { return {mZeroTileCol, mZeroTileRow}; }
     QPoint zeroTilePos() const { return zeroTile() * Tile::sSize; }
     int columnCount() const { return mColumnCount; }
+    // The bytes of the tiles' buffers, a buffer shared by several tiles counted once.
+    qint64 dataBytes() const;
+    // Whether a tile holds a pixel that is not transparent.
+    bool anyVisible() const;
     int rowCount() const { return mRowCount; }
     QRect tileBoundingRect() const;
     QRect pixelBoundingRect() const;
@@ -116,6 +124,22 @@ public:
     // R, G, B, A; refuses an unknown alpha type and leaves the grid as it was.
     void loadPixmap8(const unsigned char* data, int width, int height, kAlphaType alpha, bool bgra);
     void loadPixmap16(const unsigned short* data, int width, int height, kAlphaType alpha);
+    // The same for a picture handed a band of rows at a time, from the top: band(firstRow, rows)
+    // gives those rows, packed, valid until the next call. No copy of the whole picture is
+    // made; tiles of one colour share one buffer. Each band's new buffers are charged to the
+    // read's memory budget before they are made (MemoryBudget).
+    using Band8 = std::function<const unsigned char*(int firstRow, int rows)>;
+    using Band16 = std::function<const unsigned short*(int firstRow, int rows)>;
+    void loadBands8(int width, int height, kAlphaType alpha, bool bgra, const Band8& band);
+    void loadBands16(int width, int height, kAlphaType alpha, const Band16& band);
+    // A PNG from the device, decoded a band of rows at a time (an interlaced one whole, charged
+    // first); what names it in errors. Refuses a picture past ImageLimits' drawn side or pixels
+    // from its header, and beforeDecoding may refuse its size by throwing.
+    void loadPng(QIODevice* device, const QString& what,
+                 const std::function<void(const QSize&)>& beforeDecoding = {});
+    // The whole grid as a PNG of 16 bits a channel, unpremultiplied, written a band of rows at a
+    // time: no copy of the whole picture is made. Throws for a grid without pixels.
+    void writePng(QIODevice* device, const QString& what) const;
 
     // One tile as a 64 x 64 8-bit premultiplied bitmap; false, and a cleared bitmap, for a
     // tile without data.
@@ -125,7 +149,11 @@ public:
     QImage tileToBitmap(int tx, int ty) const;
     // The whole grid with margins (negative ones cut the grid), 8-bit premultiplied RGBA.
     QImage toBitmap(const QMargins& margins) const;
-    // The same in 16 bits (sixteen) or 8 bits per channel.
+    // The pixels of part (surface pixels, its corner on a multiple of level) at 1/level of
+    // their size, level a power of two, each the mean of the pixels it stands for: what a
+    // render takes of a grid larger than it shows. Transparent outside the grid.
+    QImage toBitmap(const QRect& part, int level) const;
+    // The whole grid in 16 bits (sixteen) or 8 bits per channel.
     QImage toImage(bool sixteen, const QMargins& margins) const;
     // Draws the grid unpremultiplied into 8-bit RGBA pixels with surface pixel (0, 0) at
     // (x, y); pixels outside the grid are left alone.
@@ -157,16 +185,18 @@ public:
     QPoint boundedMove(const QPointF& by) const;
 
 private:
-    template <class T, class Convert>
-    void loadPacked(const T* data, int width, int height, const Convert& convert);
+    template <class T, class Convert, class Band>
+    void loadBands(int width, int height, const Convert& convert, const Band& band);
+    template <class T, class Band>
+    void loadBandsAs(int width, int height, kAlphaType alpha, bool bgra, const Band& band);
     template <class T, class Convert>
     void toPacked(T* dst, const QMargins& margins, int width, int height,
                   const Convert& convert) const;
     QList<std::shared_ptr<Tile>> newColumn() const;
     std::shared_ptr<Tile> newTile() const { return mCreator(Tile::sValueCount); }
     std::shared_ptr<Tile> spareZeroedTile() const;
-    // The neighbour a shift reads from, given a buffer; beyond the grid, the spare tile.
-    Tile& zeroedOrSpare(int column, int row, Tile& spare) const;
+    // The neighbour a shift reads from; beyond the grid, a tile without data.
+    const Tile& neighbourOrEmpty(int column, int row, const Tile& empty) const;
 
     int mMinTileX = -sDefaultClamp;
     int mMaxTileX = sDefaultClamp;

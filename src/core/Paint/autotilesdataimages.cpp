@@ -2,8 +2,13 @@
 #include "autotilesdata.h"
 
 #include "exceptions.h"
+#include "memorybudget.h"
+
+#include <QHash>
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -59,31 +64,108 @@ template <class T> void clearMarginPixels(const QMargins& m, int width, int heig
 
 } // namespace
 
-template <class T, class Convert>
-void AutoTilesData::loadPacked(const T* data, int width, int height, const Convert& convert)
+namespace {
+
+// Whether the rows pixels from x, cols wide, of a band of that width all hold the same values:
+// each row is compared whole with the first pixel repeated.
+template <class T>
+bool oneColour(const T* const band, const int width, const int x, const int cols, const int rows)
+{
+    constexpr size_t kPixel = 4 * sizeof(T);
+    T pattern[4 * S];
+    const T* const first = band + 4 * size_t(x);
+    for (int i = 0; i < cols; i++)
+        std::memcpy(pattern + 4 * i, first, kPixel);
+    for (int y = 0; y < rows; y++) {
+        if (std::memcmp(band + 4 * (size_t(y) * width + x), pattern, kPixel * cols) != 0)
+            return false;
+    }
+    return true;
+}
+
+quint64 packedPixel(const uint16_t* const pixel)
+{
+    quint64 packed;
+    std::memcpy(&packed, pixel, sizeof(packed));
+    return packed;
+}
+
+} // namespace
+
+template <class T, class Convert, class Band>
+void AutoTilesData::loadBands(const int width, const int height, const Convert& convert,
+                              const Band& band)
 {
     const int nc = (width + S - 1) / S;
     const int nr = (height + S - 1) / S;
+    const QString what = "A painted picture of " + QString::number(width) + " x " +
+                         QString::number(height) + " pixels";
     QList<QList<std::shared_ptr<Tile>>> columns;
     for (int i = 0; i < nc; i++) {
-        QList<std::shared_ptr<Tile>> column;
-        for (int j = 0; j < nr; j++) {
+        columns << QList<std::shared_ptr<Tile>>();
+        columns.last().reserve(nr);
+    }
+    // what the picture's buffers take, charged before they are made
+    qint64 charged = 0;
+    const auto charge = [&](const int buffers) {
+        const qint64 bytes = qint64(buffers) * qint64(Tile::sValueCount) * 2;
+        MemoryBudget::sCharge(bytes, what, charged);
+        charged += bytes;
+    };
+    // the tiles of one colour share a buffer, made once per colour
+    QHash<quint64, std::shared_ptr<Tile>> oneColourTiles;
+    const auto oneColourTile = [&](const uint16_t* const pixel) {
+        auto& tile = oneColourTiles[packedPixel(pixel)];
+        if (!tile) {
+            charge(1);
+            tile = newTile();
+            uint16_t* const data = tile->requestData();
+            for (int i = 0; i < S * S; i++)
+                std::memcpy(data + 4 * i, pixel, 4 * sizeof(uint16_t));
+        }
+        return tile;
+    };
+    for (int j = 0; j < nr; j++) {
+        const int y0 = S * j;
+        const int rows = qMin(S, height - y0);
+        const T* const rowsIn = band(y0, rows);
+        // the band's tiles of their own
+        int own = 0;
+        std::vector<bool> shared(size_t(nc), false);
+        for (int i = 0; i < nc; i++) {
+            const int x0 = S * i;
+            const int cols = qMin(S, width - x0);
+            if (oneColour(rowsIn, width, x0, cols, rows)) {
+                uint16_t pixel[4];
+                convert(rowsIn + 4 * size_t(x0), pixel);
+                // a tile the picture covers in part is transparent past it
+                shared[size_t(i)] = (cols == S && rows == S) || packedPixel(pixel) == 0;
+            }
+            own += shared[size_t(i)] ? 0 : 1;
+        }
+        charge(own);
+        for (int i = 0; i < nc; i++) {
+            const int x0 = S * i;
+            const int cols = qMin(S, width - x0);
             const auto tile = newTile();
+            columns[i] << tile;
+            if (shared[size_t(i)]) {
+                uint16_t pixel[4];
+                convert(rowsIn + 4 * size_t(x0), pixel);
+                tile->copyFrom(*oneColourTile(pixel));
+                continue;
+            }
             // Only the last column and row may stick out of the image.
             if (j == nr - 1 || i == nc - 1)
                 tile->zeroData();
-            uint16_t* buffer = tile->requestData();
-            const int x1 = qMin(width, S * i + S);
-            const int y1 = qMin(height, S * j + S);
-            for (int y = S * j; y < y1; y++) {
-                const T* src = data + (size_t(y) * width + S * i) * 4;
-                uint16_t* dst = buffer + 4 * (y - S * j) * S;
-                for (int x = S * i; x < x1; x++, src += 4, dst += 4)
+            uint16_t* const buffer = tile->requestData();
+            for (int y = 0; y < rows; y++) {
+                const T* src = rowsIn + (size_t(y) * width + x0) * 4;
+                uint16_t* dst = buffer + 4 * y * S;
+                for (int x = 0; x < cols; x++, src += 4, dst += 4)
                     convert(src, dst);
             }
-            column << tile;
         }
-        columns << column;
     }
     clear();
     mColumns.swap(columns);
@@ -91,45 +173,55 @@ void AutoTilesData::loadPacked(const T* data, int width, int height, const Conve
     mRowCount = nr;
 }
 
-void AutoTilesData::loadPixmap8(const unsigned char* data, int width, int height, kAlphaType alpha,
-                                bool bgra)
+template <class T, class Band>
+void AutoTilesData::loadBandsAs(const int width, const int height, const kAlphaType alpha,
+                                const bool bgra, const Band& band)
 {
-    using T = unsigned char;
-    constexpr auto f = gTileValueFrom8;
+    constexpr auto f = sizeof(T) == 1 ? gTileValueFrom8 : gTileValueFrom16;
     switch (alpha) {
     case kAlphaType::opaque:
-        return bgra ? loadPacked(data, width, height, PixelReader<T, true, kAlphaType::opaque, f>())
-                    : loadPacked(data, width, height,
-                                 PixelReader<T, false, kAlphaType::opaque, f>());
+        return bgra ? loadBands<T>(width, height, PixelReader<T, true, kAlphaType::opaque, f>(),
+                                   band)
+                    : loadBands<T>(width, height, PixelReader<T, false, kAlphaType::opaque, f>(),
+                                   band);
     case kAlphaType::premul:
-        return bgra ? loadPacked(data, width, height, PixelReader<T, true, kAlphaType::premul, f>())
-                    : loadPacked(data, width, height,
-                                 PixelReader<T, false, kAlphaType::premul, f>());
+        return bgra ? loadBands<T>(width, height, PixelReader<T, true, kAlphaType::premul, f>(),
+                                   band)
+                    : loadBands<T>(width, height, PixelReader<T, false, kAlphaType::premul, f>(),
+                                   band);
     case kAlphaType::unpremul:
-        return bgra ? loadPacked(data, width, height,
-                                 PixelReader<T, true, kAlphaType::unpremul, f>())
-                    : loadPacked(data, width, height,
-                                 PixelReader<T, false, kAlphaType::unpremul, f>());
+        return bgra ? loadBands<T>(width, height, PixelReader<T, true, kAlphaType::unpremul, f>(),
+                                   band)
+                    : loadBands<T>(width, height, PixelReader<T, false, kAlphaType::unpremul, f>(),
+                                   band);
     default:
         RuntimeThrow("Unsupported alpha type");
     }
 }
 
+void AutoTilesData::loadPixmap8(const unsigned char* data, int width, int height, kAlphaType alpha,
+                                bool bgra)
+{
+    loadBands8(width, height, alpha, bgra,
+               [data, width](int firstRow, int) { return data + size_t(firstRow) * width * 4; });
+}
+
 void AutoTilesData::loadPixmap16(const unsigned short* data, int width, int height,
                                  kAlphaType alpha)
 {
-    using T = unsigned short;
-    constexpr auto f = gTileValueFrom16;
-    switch (alpha) {
-    case kAlphaType::opaque:
-        return loadPacked(data, width, height, PixelReader<T, false, kAlphaType::opaque, f>());
-    case kAlphaType::premul:
-        return loadPacked(data, width, height, PixelReader<T, false, kAlphaType::premul, f>());
-    case kAlphaType::unpremul:
-        return loadPacked(data, width, height, PixelReader<T, false, kAlphaType::unpremul, f>());
-    default:
-        RuntimeThrow("Unsupported alpha type");
-    }
+    loadBands16(width, height, alpha,
+                [data, width](int firstRow, int) { return data + size_t(firstRow) * width * 4; });
+}
+
+void AutoTilesData::loadBands8(int width, int height, kAlphaType alpha, bool bgra,
+                               const Band8& band)
+{
+    loadBandsAs<unsigned char>(width, height, alpha, bgra, band);
+}
+
+void AutoTilesData::loadBands16(int width, int height, kAlphaType alpha, const Band16& band)
+{
+    loadBandsAs<unsigned short>(width, height, alpha, false, band);
 }
 
 void AutoTilesData::loadPixmap(const QImage& image)
@@ -140,26 +232,33 @@ void AutoTilesData::loadPixmap(const QImage& image)
     }
     const bool premul = image.pixelFormat().premultiplied() == QPixelFormat::Premultiplied;
     const auto alpha = premul ? kAlphaType::premul : kAlphaType::unpremul;
+    const int width = image.width();
+    const int height = image.height();
     switch (image.format()) {
+    // Rows of four 8-bit or 16-bit values are packed in these formats at every width.
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBA8888_Premultiplied:
     case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
+    case QImage::Format_ARGB32_Premultiplied: {
+        const bool bgra = image.format() == QImage::Format_ARGB32 ||
+                          image.format() == QImage::Format_ARGB32_Premultiplied;
+        return loadPixmap8(image.constBits(), width, height, alpha, bgra);
+    }
     case QImage::Format_RGBA64:
     case QImage::Format_RGBA64_Premultiplied:
-        break;
+        return loadPixmap16(reinterpret_cast<const unsigned short*>(image.constBits()), width,
+                            height, alpha);
     default:
-        return loadPixmap(image.convertToFormat(QImage::Format_RGBA64_Premultiplied));
+        break;
     }
-    // Rows of four 8-bit or 16-bit values are packed in these formats at every width.
-    if (image.format() == QImage::Format_RGBA64 ||
-        image.format() == QImage::Format_RGBA64_Premultiplied) {
-        return loadPixmap16(reinterpret_cast<const unsigned short*>(image.constBits()),
-                            image.width(), image.height(), alpha);
-    }
-    const bool bgra = image.format() == QImage::Format_ARGB32 ||
-                      image.format() == QImage::Format_ARGB32_Premultiplied;
-    loadPixmap8(image.constBits(), image.width(), image.height(), alpha, bgra);
+    // Other formats go through 16 bits a band at a time: a picture of a bit a pixel would
+    // otherwise be copied whole at 64.
+    QImage converted;
+    loadBands16(width, height, kAlphaType::premul, [&](int firstRow, int rows) {
+        converted = image.copy(0, firstRow, width, rows)
+                        .convertToFormat(QImage::Format_RGBA64_Premultiplied);
+        return reinterpret_cast<const unsigned short*>(converted.constBits());
+    });
 }
 
 bool AutoTilesData::tileToBitmap(const Tile& tile, QImage& bitmap)
@@ -232,6 +331,119 @@ void AutoTilesData::toPacked(T* dst, const QMargins& m, int width, int height,
 QImage AutoTilesData::toBitmap(const QMargins& margins) const
 {
     return toImage(false, margins);
+}
+
+namespace {
+
+// Tile pixels as 8-bit premultiplied ones at 1/level of their size, each the mean of the
+// level x level it stands for; past 64, the tile's mean alone.
+class TileReduction
+{
+public:
+    explicit TileReduction(const int level) : mSide(qMax(1, S / level)) {}
+
+    int side() const { return mSide; }
+
+    // the reduced pixels of a tile's buffer, made once for a buffer several tiles share
+    const uchar* reduced(const Tile& tile)
+    {
+        if (!tile.sharesData())
+            return reduce(tile.data(), mOwn);
+        auto& pixels = mShared[tile.data()];
+        if (pixels.empty())
+            reduce(tile.data(), pixels);
+        return pixels.data();
+    }
+
+private:
+    const uchar* reduce(const uint16_t* const data, std::vector<uchar>& out) const
+    {
+        out.resize(size_t(mSide) * mSide * 4);
+        const int block = S / mSide;
+        const uint32_t count = uint32_t(block) * uint32_t(block);
+        for (int by = 0; by < mSide; by++) {
+            for (int bx = 0; bx < mSide; bx++) {
+                uint32_t sum[4] = {0, 0, 0, 0};
+                for (int y = by * block; y < by * block + block; y++) {
+                    const uint16_t* p = data + 4 * (y * S + bx * block);
+                    for (int x = 0; x < block; x++, p += 4) {
+                        for (int c = 0; c < 4; c++)
+                            sum[c] += p[c];
+                    }
+                }
+                uchar* const o = out.data() + 4 * (by * mSide + bx);
+                for (int c = 0; c < 4; c++) {
+                    const unsigned short mean = (sum[c] + count / 2) / count;
+                    premul_15_to_permul_8(o + c, &mean);
+                }
+            }
+        }
+        return out.data();
+    }
+
+    const int mSide;
+    std::vector<uchar> mOwn;
+    std::unordered_map<const uint16_t*, std::vector<uchar>> mShared;
+};
+
+} // namespace
+
+QImage AutoTilesData::toBitmap(const QRect& part, const int level) const
+{
+    Q_ASSERT(level >= 1 && (level & (level - 1)) == 0);
+    Q_ASSERT(part.left() % level == 0 && part.top() % level == 0);
+    const int w = (part.width() + level - 1) / level;
+    const int h = (part.height() + level - 1) / level;
+    if (w <= 0 || h <= 0)
+        return QImage();
+    QImage image(w, h, QImage::Format_RGBA8888_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.fill(Qt::transparent);
+    TileReduction reduction(level);
+    // tile pixels a reduced pixel stands for, and tiles one of them spans past 64
+    const int tilesAPixel = qMax(1, level / S);
+    const int side = reduction.side();
+    const auto tileOf = [](const int v) { return v >= 0 ? v / S : -((-v + S - 1) / S); };
+    const QRect tiles = tileBoundingRect() & QRect(QPoint(tileOf(part.left()), tileOf(part.top())),
+                                                   QPoint(tileOf(part.left() + (w * level) - 1),
+                                                          tileOf(part.top() + (h * level) - 1)));
+    // the reduced pixels of each tile, one of several pixels of a tile or one of its means
+    for (int ty = tiles.top(); ty <= tiles.bottom(); ty++) {
+        for (int tx = tiles.left(); tx <= tiles.right(); tx++) {
+            const auto tile = getTile(tx, ty);
+            if (!tile || !tile->data())
+                continue;
+            // the tile's first pixel in the picture's reduced pixels
+            const qint64 px = (qint64(tx) * S - part.left());
+            const qint64 py = (qint64(ty) * S - part.top());
+            const qint64 ox = px >= 0 ? px / level : -((-px + level - 1) / level);
+            const qint64 oy = py >= 0 ? py / level : -((-py + level - 1) / level);
+            if (ox >= w || oy >= h || ox + side <= 0 || oy + side <= 0)
+                continue;
+            const uchar* const reduced = reduction.reduced(*tile);
+            for (int y = 0; y < side; y++) {
+                if (oy + y < 0 || oy + y >= h)
+                    continue;
+                uchar* const row = image.scanLine(int(oy + y));
+                for (int x = 0; x < side; x++) {
+                    if (ox + x < 0 || ox + x >= w)
+                        continue;
+                    const uchar* const in = reduced + 4 * (y * side + x);
+                    uchar* const out = row + 4 * (ox + x);
+                    if (tilesAPixel == 1) {
+                        std::memcpy(out, in, 4);
+                        continue;
+                    }
+                    // a share of the mean of the tiles the pixel spans
+                    const int n = tilesAPixel * tilesAPixel;
+                    for (int c = 0; c < 4; c++)
+                        out[c] = uchar(qMin(255, out[c] + (in[c] + n / 2) / n));
+                }
+            }
+        }
+    }
+    return image;
 }
 
 QImage AutoTilesData::toImage(bool sixteen, const QMargins& m) const

@@ -7,6 +7,7 @@
 #include "surfacesaver.h"
 
 #include <QFile>
+#include <QHash>
 
 #include <vector>
 
@@ -52,13 +53,14 @@ void DrawableAutoTiledSurface::copyDataFrom(const DrawableAutoTiledSurface& othe
         mSurface = other.mSurface;
         mTileBitmaps = other.mTileBitmaps;
         mDirtyTiles = other.mDirtyTiles;
+        mBitmapsWait = other.mBitmapsWait;
         return;
     }
     // a copy of a frame on disk is its picture, not an empty one
     mSurface.pendingUndoTiles().clear();
     other.withTiles([this](const AutoTilesData& tiles) { tilesData() = tiles; });
     clearBitmaps();
-    updateTileBitmaps();
+    mBitmapsWait = true;
 }
 
 void DrawableAutoTiledSurface::withTiles(const std::function<void(const AutoTilesData&)>& use) const
@@ -84,15 +86,24 @@ DrawableAutoTiledSurface::~DrawableAutoTiledSurface() = default;
 
 qint64 DrawableAutoTiledSurface::getByteCount()
 {
-    return qint64(mTileBitmaps.columnCount) * mTileBitmaps.rowCount * qint64(Tile::sValueCount) *
-           qint64(sizeof(uint16_t));
+    return tilesData().dataBytes();
 }
 
 void DrawableAutoTiledSurface::read(kReadStream& src)
 {
-    tilesData().read(src);
+    AutoTilesData tiles(tilesData());
+    tiles.read(src);
+    setTiles(std::move(tiles));
+}
+
+void DrawableAutoTiledSurface::setTiles(AutoTilesData&& tiles)
+{
+    tilesData() = std::move(tiles);
     afterDataReplaced();
-    updateTileBitmaps();
+    // A picture or a file of thousands of tiles is drawn through its frame images; the
+    // bitmaps are made when it is painted on or shown in an onion skin.
+    clearBitmaps();
+    mBitmapsWait = true;
 }
 
 void DrawableAutoTiledSurface::write(kWriteStream& dst) const
@@ -112,9 +123,9 @@ void DrawableAutoTiledSurface::write(kWriteStream& dst) const
 
 void DrawableAutoTiledSurface::loadPixmap(const QImage& image)
 {
-    mSurface.loadPixmap(image);
-    afterDataReplaced();
-    updateTileBitmaps();
+    AutoTilesData tiles(tilesData());
+    tiles.loadPixmap(image);
+    setTiles(std::move(tiles));
 }
 
 void DrawableAutoTiledSurface::crop(const QRect& rect)
@@ -152,6 +163,8 @@ void DrawableAutoTiledSurface::pixelRectChanged(const QRect& pixRect)
 
 void DrawableAutoTiledSurface::updateDirtyBitmaps()
 {
+    if (mBitmapsWait)
+        return updateTileBitmaps();
     if (mDirtyTiles.isNull())
         return;
     const QRect dirty = mDirtyTiles;
@@ -161,6 +174,9 @@ void DrawableAutoTiledSurface::updateDirtyBitmaps()
 
 void DrawableAutoTiledSurface::updateTileRecBitmaps(QRect tileRect)
 {
+    // all of them come at once when needed
+    if (mBitmapsWait)
+        return;
     tileRect = tileRect.intersected(tilesData().tileBoundingRect());
     if (tileRect.isEmpty())
         return;
@@ -175,12 +191,23 @@ void DrawableAutoTiledSurface::updateTileRecBitmaps(QRect tileRect)
     };
     std::vector<Job> jobs;
     jobs.reserve(size_t(tileRect.width()) * size_t(tileRect.height()));
+    // tiles that share pixels share their bitmap too, made once
+    std::vector<std::pair<QImage*, const QImage*>> sharing;
+    QHash<const uint16_t*, const QImage*> made;
     const AutoTilesData& tiles = tilesData();
     for (int x = tileRect.left(); x <= tileRect.right(); x++) {
         auto& column = mTileBitmaps.columns[x + mTileBitmaps.zeroColumn];
         for (int y = tileRect.top(); y <= tileRect.bottom(); y++) {
             QImage& bitmap = column[y + mTileBitmaps.zeroRow];
             const auto tile = tiles.getTile(x, y);
+            if (tile->data() && tile->sharesData()) {
+                const QImage*& first = made[tile->data()];
+                if (first) {
+                    sharing.emplace_back(&bitmap, first);
+                    continue;
+                }
+                first = &bitmap;
+            }
             if (!bitmap.isNull())
                 bitmap.bits(); // detaches a bitmap shared with a drawn image
             jobs.push_back({&bitmap, tile.get()});
@@ -203,10 +230,14 @@ void DrawableAutoTiledSurface::updateTileRecBitmaps(QRect tileRect)
 #pragma omp parallel for schedule(static) if (count > 4)
     for (int i = 0; i < count; i++)
         refresh(i);
+    for (const auto& share : sharing)
+        *share.first = *share.second;
 }
 
 void DrawableAutoTiledSurface::updateTileDimensions()
 {
+    if (mBitmapsWait)
+        return;
     const QRect r = tilesData().tileBoundingRect();
     const int L = r.left();
     const int T = r.top();
@@ -239,6 +270,7 @@ void DrawableAutoTiledSurface::updateTileDimensions()
 
 void DrawableAutoTiledSurface::updateTileBitmaps()
 {
+    mBitmapsWait = false;
     mDirtyTiles = QRect();
     updateTileDimensions();
     updateTileRecBitmaps(tilesData().tileBoundingRect());
@@ -510,7 +542,8 @@ void DrawableAutoTiledSurface::takeTilesBack(UndoableAutoTiledSurface& from)
 {
     tilesData() = std::move(from.getAutoTilesData());
     mSurface.pendingUndoTiles() = std::move(from.pendingUndoTiles());
-    updateTileBitmaps();
+    clearBitmaps();
+    mBitmapsWait = true;
 }
 
 void DrawableAutoTiledSurface::saveFailed(UndoableAutoTiledSurface& tiles)

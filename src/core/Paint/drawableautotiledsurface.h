@@ -31,6 +31,8 @@ public:
     void noDataLeft_k() override {}
 
     void read(kReadStream& src);
+    // The tiles become the surface's data, in memory; their bitmaps are made when needed.
+    void setTiles(AutoTilesData&& tiles);
     // Also while the data is on disk or with a pending saver: the record is the same.
     void write(kWriteStream& dst) const;
     void loadPixmap(const QImage& image);
@@ -41,8 +43,8 @@ public:
     // Marks the tiles of the pixels changed; their bitmaps are refreshed when next
     // needed (updateDirtyBitmaps), not at every step of a stroke.
     void pixelRectChanged(const QRect& pixRect);
-    // Refreshes the bitmaps of the tiles marked since the last refresh; drawing
-    // calls it first.
+    // Refreshes the bitmaps of the tiles marked since the last refresh, or makes them all
+    // for tiles just read or loaded; drawing calls it first.
     void updateDirtyBitmaps();
     void updateTileRecBitmaps(QRect tileRect);
     void updateTileDimensions();
@@ -69,6 +71,7 @@ public:
     {
         mTileBitmaps.clear();
         mDirtyTiles = QRect();
+        mBitmapsWait = false;
     }
     void setTileBitmaps(const TileBitmaps& bitmaps) { mTileBitmaps = bitmaps; }
     void setTileBitmaps(TileBitmaps&& bitmaps) { mTileBitmaps = std::move(bitmaps); }
@@ -116,6 +119,8 @@ private:
     TileBitmaps mTileBitmaps;
     // tiles whose bitmaps wait for a refresh
     QRect mDirtyTiles;
+    // the tiles were read or loaded and have no bitmaps yet
+    bool mBitmapsWait = false;
     // the grid's geometry while the tiles are elsewhere
     QPoint mKeptZeroTilePos;
     QRect mKeptPixelRect;

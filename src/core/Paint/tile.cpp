@@ -7,6 +7,7 @@
 
 #include <QtEndian>
 
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <vector>
@@ -73,34 +74,66 @@ void Tile::BufferRelease::operator()(uint16_t* const data) const
         delete[] data;
 }
 
-Tile::Tile(const size_t& count) : mCount(count), mData(nullptr, BufferRelease{count}) {}
+Tile::Tile(const size_t& count) : mCount(count) {}
 
-Tile::Tile(const Tile& other) : mCount(other.mCount), mData(nullptr, BufferRelease{other.mCount})
+Tile::Tile(const Tile& other) : mCount(other.mCount)
 {
     copyFrom(other);
 }
 
+std::shared_ptr<uint16_t> Tile::newBuffer() const
+{
+    uint16_t* const buffer = mCount == sValueCount ? gTileBuffers().take() : new uint16_t[mCount];
+    return std::shared_ptr<uint16_t>(buffer, BufferRelease{mCount});
+}
+
+bool Tile::sharesData() const
+{
+    if (mData.use_count() > 1)
+        return true;
+    // The last other holder may have let go on another thread just now: what it read of the
+    // buffer comes before what this tile writes into it.
+    std::atomic_thread_fence(std::memory_order_acquire);
+    return false;
+}
+
+void Tile::makePrivate()
+{
+    if (!mData || !sharesData())
+        return;
+    const auto own = newBuffer();
+    std::memcpy(own.get(), mData.get(), mCount * sizeof(uint16_t));
+    mData = own;
+}
+
 void Tile::allocateData()
 {
-    mData.reset(mCount == sValueCount ? gTileBuffers().take() : new uint16_t[mCount]);
+    mData = newBuffer();
 }
 
 uint16_t* Tile::requestData()
 {
     if (!mData)
         allocateData();
+    else
+        makePrivate();
     return mData.get();
 }
 
 void Tile::zeroData()
 {
-    std::memset(requestData(), 0, mCount * sizeof(uint16_t));
+    // the shared pixels are not worth copying
+    if (!mData || sharesData())
+        allocateData();
+    std::memset(mData.get(), 0, mCount * sizeof(uint16_t));
 }
 
 uint16_t* Tile::requestZeroedData()
 {
     if (!mData)
         zeroData();
+    else
+        makePrivate();
     return mData.get();
 }
 
@@ -115,8 +148,12 @@ void Tile::copyFrom(const Tile& other)
         removeData();
         return;
     }
-    std::memcpy(requestData(), other.mData.get(),
-                std::min(mCount, other.mCount) * sizeof(uint16_t));
+    if (other.mCount == mCount) {
+        mData = other.mData;
+        return;
+    }
+    uint16_t* const own = requestData();
+    std::memcpy(own, other.mData.get(), std::min(mCount, other.mCount) * sizeof(uint16_t));
 }
 
 void Tile::swap(Tile& other)
@@ -126,10 +163,11 @@ void Tile::swap(Tile& other)
 
 bool Tile::dataTransparent() const
 {
-    if (!mData)
+    const uint16_t* const data = mData.get();
+    if (!data)
         return false;
     for (size_t i = 3; i < mCount; i += 4) {
-        if (mData[i] != 0)
+        if (data[i] != 0)
             return false;
     }
     return true;
@@ -137,39 +175,71 @@ bool Tile::dataTransparent() const
 
 void Tile::write(kWriteStream& dst) const
 {
+    write(dst, mData ? compressedData(dst) : QByteArray());
+}
+
+QByteArray Tile::compressedData(kWriteStream& dst) const
+{
+    QByteArray bytes(int(mCount * 2), Qt::Uninitialized);
+    qToLittleEndian<quint16>(mData.get(), qsizetype(mCount), bytes.data());
+    return dst.compressedBlock(bytes.constData(), bytes.size());
+}
+
+void Tile::write(kWriteStream& dst, const QByteArray& compressed) const
+{
     static_assert(sizeof(unsigned long) == 8, "the value count is stored in 64 bits");
     dst << static_cast<unsigned long>(mCount);
     dst << bool(mData);
-    if (!mData)
-        return;
-    QByteArray bytes(int(mCount * 2), Qt::Uninitialized);
-    qToLittleEndian<quint16>(mData.get(), qsizetype(mCount), bytes.data());
-    dst.writeCompressed(bytes.constData(), bytes.size());
+    if (mData)
+        dst.write(compressed.constData(), compressed.size());
 }
 
 std::shared_ptr<Tile> Tile::sRead(kReadStream& src, const Creator& creator)
+{
+    const bool hasData = sReadHead(src);
+    const auto tile = creator(sValueCount);
+    if (hasData)
+        tile->readBlock(src, sReadBlock(src));
+    return tile;
+}
+
+bool Tile::sReadHead(kReadStream& src)
 {
     unsigned long count;
     bool hasData;
     src >> count >> hasData;
     if (count != sValueCount)
         RuntimeThrow("Invalid tile value count " + std::to_string(count));
-    const auto tile = creator(size_t(count));
-    if (!hasData)
-        return tile;
-    const qint64 byteCount = qint64(count) * 2;
-    QByteArray bytes;
-    if (src.klFileVersion() < sFirstCompressedVersion) {
-        src.checkAvailable(byteCount, 1, "tile pixels");
-        bytes.resize(int(byteCount));
-        src.read(bytes.data(), byteCount);
-    } else {
-        bytes = src.readCompressed();
-        if (bytes.size() != byteCount)
-            RuntimeThrow("Invalid tile pixel block of " + std::to_string(bytes.size()) + " bytes");
-    }
-    qFromLittleEndian<quint16>(bytes.constData(), qsizetype(count), tile->requestData());
-    return tile;
+    return hasData;
+}
+
+QByteArray Tile::sReadBlock(kReadStream& src)
+{
+    if (src.klFileVersion() >= sFirstCompressedVersion)
+        return src.readCompressedBlock();
+    const qint64 byteCount = qint64(sValueCount) * 2;
+    src.checkAvailable(byteCount, 1, "tile pixels");
+    QByteArray bytes(int(byteCount), Qt::Uninitialized);
+    src.read(bytes.data(), byteCount);
+    return bytes;
+}
+
+void Tile::sSkipBlock(kReadStream& src)
+{
+    const qint64 size = src.klFileVersion() >= sFirstCompressedVersion ? src.readCompressedSize()
+                                                                       : qint64(sValueCount) * 2;
+    src.checkAvailable(size, 1, "tile pixels");
+    src.seek(src.pos() + size);
+}
+
+void Tile::readBlock(const kReadStream& src, const QByteArray& block)
+{
+    const qint64 byteCount = qint64(mCount) * 2;
+    const QByteArray bytes =
+        src.klFileVersion() >= sFirstCompressedVersion ? kReadStream::sUncompress(block) : block;
+    if (bytes.size() != byteCount)
+        RuntimeThrow("Invalid tile pixel block of " + std::to_string(bytes.size()) + " bytes");
+    qFromLittleEndian<quint16>(bytes.constData(), qsizetype(mCount), requestData());
 }
 
 UndoTile::UndoTile(int tileX, int tileY, const std::shared_ptr<UndoableTile>& tile)

@@ -14,6 +14,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "exceptions.h"
+#include "memorybudget.h"
 #include "undoredostack.h"
 #include "zipfileloader.h"
 
@@ -195,6 +196,8 @@ void ProjectFileIO::readKl(Document& document, QIODevice* const device,
     if (file)
         src.setPath(file->fileName());
     DocumentReadGuard guard(document, &src);
+    // the pictures of all the project's parts add up against one budget
+    const MemoryBudget::Scope budget;
     const qint64 start = src.pos();
     src.seek(device->size() - FileFooter::sSize(version) - 4);
     src.readFutureTable();
@@ -271,6 +274,7 @@ void ProjectFileIO::loadXkl(Document& document, const QString& path, const Proje
         // its done tasks bind the panes' scenes once the whole project is read
         XklReadBoxesHandler handler;
         DocumentReadGuard guard(document, nullptr, &handler);
+        const MemoryBudget::Scope budget;
         QList<Canvas*> scenes;
         document.readDocumentXKL(loader, scenes);
         RuntimeIdToWriteId ids = viewIdList(hooks);

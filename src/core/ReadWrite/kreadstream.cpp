@@ -430,6 +430,29 @@ static QByteArray gUncompress(const char* const data, const int dataSize)
 
 QByteArray kReadStream::readCompressed()
 {
+    const qint32 size = readCompressedSize();
+    if (mCompressed.size() < size_t(size))
+        mCompressed.resize(size_t(size));
+    read(mCompressed.data(), size);
+    return gUncompress(mCompressed.data(), size);
+}
+
+QByteArray kReadStream::readCompressedBlock()
+{
+    const qint32 size = readCompressedSize();
+    QByteArray block(size, Qt::Uninitialized);
+    read(block.data(), size);
+    return block;
+}
+
+QByteArray kReadStream::sUncompress(const QByteArray& block)
+{
+    Q_ASSERT(block.size() >= 4);
+    return gUncompress(block.constData(), block.size());
+}
+
+qint32 kReadStream::readCompressedSize()
+{
     qint32 size;
     read(&size, sizeof(size));
     if (size < 0) {
@@ -441,10 +464,7 @@ QByteArray kReadStream::readCompressed()
                      " bytes are shorter than its header");
     }
     checkAvailable(size, 1, "compressed block");
-    if (mCompressed.size() < size_t(size))
-        mCompressed.resize(size_t(size));
-    read(mCompressed.data(), size);
-    return gUncompress(mCompressed.data(), size);
+    return size;
 }
 
 QString kReadStream::readFilePath()

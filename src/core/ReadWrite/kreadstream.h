@@ -124,6 +124,12 @@ public:
     kReadStream& operator>>(SimpleBrushWrapper*& brush);
 
     QByteArray readCompressed();
+    // The size of the next stored compressed block, checked as readCompressed checks it; the
+    // stream stands at the block's bytes.
+    qint32 readCompressedSize();
+    // The next stored block as it is, still compressed, and what readCompressed makes of one.
+    QByteArray readCompressedBlock();
+    static QByteArray sUncompress(const QByteArray& block);
     // The stored path, or the file found at its relative form beside the
     // stream's directory; an empty stored path stays empty.
     QString readFilePath();

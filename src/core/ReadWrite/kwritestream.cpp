@@ -195,14 +195,27 @@ kWriteStream& kWriteStream::operator<<(const SimpleBrushWrapper* brush)
 
 qint64 kWriteStream::writeCompressed(const void* data, const qint64 size)
 {
+    const QByteArray block = compressedBlock(data, size);
+    write(block.constData(), block.size());
+    return block.size() - qint64(sizeof(qint32));
+}
+
+QByteArray kWriteStream::compressedBlock(const void* data, const qint64 size)
+{
     if (size < 0 || size > std::numeric_limits<int>::max()) {
         RuntimeThrow("Cannot compress a block of " + std::to_string(size) + " bytes");
     }
-    // The layout of qCompress at the default level: the big-endian length,
-    // then one zlib stream; an empty block is the length alone.
+    // The stored size, then the layout of qCompress at the default level: the big-endian
+    // length, then one zlib stream; an empty block is the length alone.
+    const auto stored = [](const uchar* const bytes, const qint32 count) {
+        QByteArray block(int(sizeof(count)) + count, Qt::Uninitialized);
+        std::memcpy(block.data(), &count, sizeof(count));
+        std::memcpy(block.data() + sizeof(count), bytes, size_t(count));
+        return block;
+    };
     if (size == 0) {
-        *this << QByteArray(4, '\0');
-        return 4;
+        const uchar none[4] = {};
+        return stored(none, 4);
     }
     if (mDeflater) {
         deflateReset(mDeflater.get());
@@ -228,10 +241,7 @@ qint64 kWriteStream::writeCompressed(const void* data, const qint64 size)
     if (deflate(&zs, Z_FINISH) != Z_STREAM_END) {
         RuntimeThrow("Could not compress a block of " + std::to_string(size) + " bytes");
     }
-    const qint32 compressedSize = qint32(4 + zs.total_out);
-    *this << compressedSize;
-    write(out, compressedSize);
-    return compressedSize;
+    return stored(out, qint32(4 + zs.total_out));
 }
 
 void kWriteStream::writeFilePath(const QString& path)

@@ -110,6 +110,8 @@ public:
 
     // Writes the block compressed as a byte array; returns the compressed size.
     qint64 writeCompressed(const void* data, const qint64 size);
+    // What writeCompressed would write, for writing more than once.
+    QByteArray compressedBlock(const void* data, const qint64 size);
     // The path as given, then relative to the stream's directory.
     void writeFilePath(const QString& path);
     // Copies the whole file without any framing; returns the bytes copied.

@@ -146,6 +146,11 @@ void AudioStreamsData::open(AVFormatContext* const context)
     } else {
         RuntimeThrow("Unknown stream duration");
     }
+    // the demuxer took its duration from a damaged info frame: the frames tell the length
+    const InfoTagLength tagged = infoTagLength();
+    damagedHeader = tagged.damaged;
+    if (damagedHeader)
+        durationSec = packetSeconds();
     if (!(std::isfinite(durationSec) && durationSec > 0 && durationSec <= sMaxDurationSeconds))
         RuntimeThrow("Invalid stream duration " + QString::number(durationSec) + " s (at most " +
                      QString::number(sMaxDurationSeconds) + " s)");
@@ -160,9 +165,9 @@ void AudioStreamsData::open(AVFormatContext* const context)
     // A container that declares its encoder's delay counts it, and the padding after the
     // sound, in its duration: the sound lasts what the decoder gives of it. An MP3 says so
     // in its first frame; its demuxer would read all of it to seek to its end.
-    if (const double tagged = infoTagSeconds(); tagged > 0) {
-        durationSec = tagged;
-    } else if (startTimestamp() > 0 || par->initial_padding > 0) {
+    if (tagged.seconds > 0) {
+        durationSec = tagged.seconds;
+    } else if (!damagedHeader && (startTimestamp() > 0 || par->initial_padding > 0)) {
         const double decoded = decodedSeconds();
         if (decoded > 0 && decoded < durationSec)
             durationSec = decoded;
@@ -176,8 +181,10 @@ int64_t AudioStreamsData::startTimestamp() const
     return start == AV_NOPTS_VALUE ? 0 : start;
 }
 
-int AudioStreamsData::sPaddingOf(const AVFrame& frame)
+int AudioStreamsData::paddingOf(const AVFrame& frame) const
 {
+    if (damagedHeader)
+        return 0;
     const AVFrameSideData* const side = av_frame_get_side_data(&frame, AV_FRAME_DATA_SKIP_SAMPLES);
     if (!side || side->size < 10)
         return 0;
@@ -185,13 +192,13 @@ int AudioStreamsData::sPaddingOf(const AVFrame& frame)
     return padding > 0 && padding <= frame.nb_samples ? int(padding) : 0;
 }
 
-double AudioStreamsData::infoTagSeconds() const
+AudioStreamsData::InfoTagLength AudioStreamsData::infoTagLength() const
 {
     const AVInputFormat* const format = formatContext->iformat;
     AVIOContext* const io = formatContext->pb;
     if (!format || std::strcmp(format->name, "mp3") != 0 || !io ||
         !(io->seekable & AVIO_SEEKABLE_NORMAL))
-        return 0;
+        return {};
     // read through the demuxer's own input, which goes on where it was
     const int64_t was = avio_tell(io);
     const auto back = qScopeGuard([io, was]() { avio_seek(io, was, SEEK_SET); });
@@ -201,10 +208,10 @@ double AudioStreamsData::infoTagSeconds() const
     // the demuxer reads the info frame right after the ID3v2 tags
     for (int tags = 0;; tags++) {
         if (tags > kMaxId3Tags || avio_seek(io, at, SEEK_SET) < 0)
-            return 0;
+            return {};
         const int read = avio_read(io, head, int(sizeof(head)));
         if (read <= 0)
-            return 0;
+            return {};
         got = size_t(read);
         const int64_t id3 = Mp3InfoTag::sId3v2Length(head, got);
         if (id3 == 0)
@@ -214,17 +221,43 @@ double AudioStreamsData::infoTagSeconds() const
     const auto tag = Mp3InfoTag::sRead(head, got);
     const int rate = audioStream->codecpar->sample_rate;
     if (!tag || tag->sampleRate != rate)
-        return 0;
+        return {};
     // The demuxer read the same frame when its duration and start are those of the tag's
     // frames and delay; a file cut short holds fewer bytes than the tag counts.
     const AVRational tb = audioStream->time_base;
     const int64_t start = av_rescale_q(tag->delay + Mp3InfoTag::sDecoderDelay, {1, rate}, tb);
     if (audioStream->duration != av_rescale_q(tag->frames, {tag->samplesPerFrame, rate}, tb) ||
         audioStream->start_time != start)
+        return {};
+    const int64_t held = avio_size(io) - at;
+    if (tag->bytes >= 0 && held < tag->bytes)
+        return {};
+    // frames the bytes cannot hold, or too few for them or for the delay and padding
+    if (!tag->countFits(tag->bytes >= 0 ? tag->bytes : held) || tag->samples() <= 0)
+        return {0, true};
+    return {double(tag->samples()) / rate, false};
+}
+
+double AudioStreamsData::packetSeconds()
+{
+    const AVRational tb = audioStream->time_base;
+    AVPacket* read = av_packet_alloc();
+    const auto free = qScopeGuard([&read]() { av_packet_free(&read); });
+    if (!read || tb.num <= 0 || tb.den <= 0)
         return 0;
-    if (tag->bytes >= 0 && avio_size(io) < at + tag->bytes)
+    int64_t end = AV_NOPTS_VALUE;
+    while (av_read_frame(formatContext, read) >= 0) {
+        const int64_t pts = read->pts;
+        const int64_t duration = read->duration;
+        if (read->stream_index == audioStreamIndex && pts != AV_NOPTS_VALUE && duration > 0 &&
+            pts <= INT64_MAX - duration)
+            end = std::max(end, pts + duration);
+        av_packet_unref(read);
+    }
+    if (end == AV_NOPTS_VALUE)
         return 0;
-    return double(tag->samples()) / rate;
+    // in doubles: a damaged file's start may lie anywhere
+    return (double(end) - double(startTimestamp())) * tb.num / tb.den;
 }
 
 double AudioStreamsData::decodedSeconds()
@@ -263,7 +296,7 @@ double AudioStreamsData::decodedSeconds()
         while (avcodec_receive_frame(codecContext, decodedFrame) >= 0) {
             const AVFrame& frame = *decodedFrame;
             const int64_t pts = frame.best_effort_timestamp;
-            const int count = frame.nb_samples - sPaddingOf(frame);
+            const int count = frame.nb_samples - paddingOf(frame);
             const bool placed = pts != AV_NOPTS_VALUE && pts <= latest &&
                                 frame.sample_rate >= sMinSampleRate &&
                                 frame.sample_rate <= sMaxSampleRate;

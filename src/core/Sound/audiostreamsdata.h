@@ -62,8 +62,9 @@ public:
     // The stream's time 0 in its time base, where its sound begins: an encoder's delay that
     // the container declares lies before it.
     int64_t startTimestamp() const;
-    // the samples at the frame's end that the encoder added as padding
-    static int sPaddingOf(const AVFrame& frame);
+    // The samples at the frame's end that the encoder added as padding; none where the
+    // stream's header is damaged, as the demuxer places the padding by it.
+    int paddingOf(const AVFrame& frame) const;
 
     QString path;
     bool opened = false;
@@ -92,11 +93,22 @@ public:
     bool failureReported = false;
     // the last reader queued on the stream; the next one waits for it
     std::weak_ptr<kTask> lastReader;
+    // The header counts frames the file cannot hold, or far fewer than it holds: the demuxer's
+    // duration and padding come from that count, the length from the frames read.
+    bool damagedHeader = false;
 
 private:
-    // How long an MP3's sound lasts by its info frame and LAME tag, read at the file's start;
-    // 0 for another file or one whose tag the demuxer did not read alike.
-    double infoTagSeconds() const;
+    // What an MP3's info frame and LAME tag say of its length, read at the file's start.
+    struct InfoTagLength
+    {
+        // 0 for another file or one whose tag the demuxer did not read alike
+        double seconds = 0;
+        bool damaged = false;
+    };
+    InfoTagLength infoTagLength() const;
+    // How long the stream's packets last, read through from where the demuxer stands to the
+    // end without decoding, less the delay of the encoder; 0 when none is placed.
+    double packetSeconds();
     // How long the sound the decoder gives lasts, less the delay and padding of its encoder;
     // 0 when its end cannot be read. Reads the stream's last seconds: the first read seeks.
     double decodedSeconds();

@@ -85,7 +85,10 @@ void kIndependentSound::updateDurationRectLength()
     if (!getSoundHandler() || !getParentScene())
         return;
     const double frames = std::ceil(std::abs(getCanvasFPS() * durationSeconds() * getStretch()));
-    durationRect()->setAnimationFrameDuration(int(qMin(frames, double(iValueRange::EMAX))));
+    // a sound that lasts keeps a frame at any stretch, as a frame sequence does
+    const double least = durationSeconds() > 0 ? 1 : 0;
+    durationRect()->setAnimationFrameDuration(
+        int(qBound(least, frames, double(iValueRange::EMAX))));
 }
 
 bool kIndependentSound::SWT_shouldBeVisible(const SWT_RulesCollection& rules,

@@ -64,6 +64,20 @@ bool tagOfKnownEncoder(const uint8_t* const version)
 
 } // namespace
 
+bool Mp3InfoTag::countFits(const int64_t streamBytes) const
+{
+    if (sampleRate <= 0 || frames <= 0 || streamBytes <= 0)
+        return false;
+    // a layer III frame's bytes: its samples over 8 times the bitrate over the rate, and one
+    // of padding; MPEG 1 runs from 32 to 320 kbps, MPEG 2 and 2.5 from 8 to 160
+    const bool mpeg1 = samplesPerFrame == 1152;
+    const int64_t perBitrate = samplesPerFrame / 8;
+    const int64_t least = perBitrate * (mpeg1 ? 32000 : 8000) / sampleRate;
+    const int64_t most = perBitrate * (mpeg1 ? 320000 : 160000) / sampleRate + 1;
+    // the info frame itself is one of them, counted or not
+    return frames * least <= streamBytes && (frames + 1) * most >= streamBytes;
+}
+
 int64_t Mp3InfoTag::sId3v2Length(const uint8_t* const data, const size_t size)
 {
     if (size < kId3HeaderBytes || data[0] != 'I' || data[1] != 'D' || data[2] != '3' ||
@@ -130,7 +144,5 @@ std::optional<Mp3InfoTag> Mp3InfoTag::sRead(const uint8_t* const data, const siz
         return std::nullopt;
     tag.delay = int(delays >> 12);
     tag.padding = int(delays & 0xfff);
-    if (tag.samples() <= 0)
-        return std::nullopt;
     return tag;
 }

@@ -25,9 +25,13 @@ struct Mp3InfoTag
 
     // the samples of the sound: what the frames decode to, less the delay and padding
     int64_t samples() const { return frames * samplesPerFrame - delay - padding; }
+    // Whether the frames counted can take up the bytes of the stream from the info frame on:
+    // no fewer than its frames at the lowest bitrate take, no more than at the highest.
+    bool countFits(int64_t streamBytes) const;
 
     // The tag of the frame whose header begins the bytes; none for another frame, a frame
-    // without a frame count or without a LAME tag, or a tag that does not fit.
+    // without a frame count or without a LAME tag, or a tag that does not fit. Its counts may
+    // still be damaged: they are checked against the file by countFits and samples.
     static std::optional<Mp3InfoTag> sRead(const uint8_t* data, size_t size);
     // the length of the ID3v2 tag that begins the ten bytes, 0 when they begin none
     static int64_t sId3v2Length(const uint8_t* data, size_t size);

@@ -223,7 +223,7 @@ private:
     // false when the frame made the read seek again
     bool useFrame(const AVFrame* const frame)
     {
-        const int count = frame->nb_samples - AudioStreamsData::sPaddingOf(*frame);
+        const int count = frame->nb_samples - mStream.paddingOf(*frame);
         if (!mStream.resamplerTakes(*frame)) {
             // what the old resampler holds comes out before it goes
             if (!mAnchoring)

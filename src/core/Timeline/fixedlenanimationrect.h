@@ -22,6 +22,8 @@ public:
 
     void bindToAnimationFrameRange();
     bool isBound() const { return mBoundToAnimation; }
+    // whether a source, or a file, ever gave the animation range its end
+    bool animationEndSet() const { return mSetMaxFrameAtLeastOnce; }
 
 private:
     const bool mBoundToAnimation;

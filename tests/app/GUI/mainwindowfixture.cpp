@@ -31,6 +31,8 @@ void kelotest::MainWindowTest::TearDown()
     mImports.reset();
     settle();
     document().clear();
+    // scenes of the next case start with the document's tool
+    document().setCanvasMode(CanvasMode::boxTransform);
     document().actionFinished();
     ModalHooks::sSetQuestionHook({});
     kSizesUI::widget.set(mOldWidgetSize);

@@ -650,8 +650,11 @@ TEST_F(PreviewSoundTest, ADropOutNearTheEndIsTold)
             EXPECT_EQ(fellBehind.count(), 1);
             EXPECT_GE(w.silent, (kHeldMs - 2 * AudioHandler::sBufferMs) * 441 / 10);
         } else if (fellBehind.isEmpty()) {
-            // (a loaded machine may hold the process itself: then it is told)
             EXPECT_LE(w.silent + w.skipped, sEndSlack);
+        } else {
+            // A loaded machine may hold the process itself: then it is told, once, and heard.
+            EXPECT_EQ(fellBehind.count(), 1);
+            EXPECT_GT(w.silent + w.skipped, sEndSlack) << "told of a drop-out nobody heard";
         }
     }
 }

@@ -880,18 +880,22 @@ protected:
 };
 
 // A check of the read-back that could not run for want of a temporary folder was kept for
-// the run as the codec's answer: the job failed again, with a folder, until the program was
-// started anew.
-TEST_F(RenderToFileTest, AReadBackCheckTheMachineFailedIsAskedAgain)
+// the run as the codec's answer: the job failed again, once the folder was there, until the
+// program was started anew. In a process of its own, so that no check before it answered for
+// the same settings and none runs while the folder is set.
+constexpr char kMissingTempChild[] = "KELO_TEST_MISSING_TEMP_CHILD";
+constexpr char kMissingTempEnd[] = "missing temp end:";
+
+using ReadBackWithoutTempRun = RenderToFileTest;
+
+TEST_F(ReadBackWithoutTempRun, AJobFailsForWantOfTheFolderAndRendersOnceItIsMade)
 {
-    const QByteArray tmp = qgetenv("TMPDIR");
-    const auto restore = qScopeGuard([&tmp] {
-        if (tmp.isNull())
-            qunsetenv("TMPDIR");
-        else
-            qputenv("TMPDIR", tmp);
-    });
-    qputenv("TMPDIR", QFile::encodeName(path("missing")));
+    if (qEnvironmentVariableIsEmpty(kMissingTempChild))
+        GTEST_SKIP() << "ReadBackWithoutTemp runs it in a child of its own";
+    const kelotest::Watchdog watchdog(50, std::string(kMissingTempEnd) + " watchdog");
+    // set before any check began: nothing reads it meanwhile
+    const QString temp = path("missing");
+    qputenv("TMPDIR", QFile::encodeName(temp));
     RenderInstanceSettings* const job =
         newJob(videoOutput("matroska", "ffv1", AV_PIX_FMT_YUV444P), path("again.mkv"));
     ASSERT_EQ(render(*job), RenderState::error);
@@ -899,11 +903,22 @@ TEST_F(RenderToFileTest, AReadBackCheckTheMachineFailedIsAskedAgain)
         << job->getRenderError().toStdString();
     EXPECT_TRUE(job->getRenderError().startsWith("Could not check that"))
         << job->getRenderError().toStdString();
-    // a folder again
-    qputenv("TMPDIR", QFile::encodeName(path(".")));
+    // the user makes the folder
+    ASSERT_TRUE(QDir().mkpath(temp));
     EXPECT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
     EXPECT_EQ(kelotest::probedStreams(path("again.mkv")).value("0.nb_read_frames"),
               QString::number(kLastFrame + 1));
+    std::printf("%s rendered\n", kMissingTempEnd);
+    std::fflush(stdout);
+}
+
+TEST(ReadBackWithoutTemp, AFreshProcessRendersOnceTheFolderIsMade)
+{
+    const SmallMachine machine{"2 cores", 2, 0, 1};
+    for (const ChildRun& run : childRuns(machine, kMissingTempChild, "ReadBackWithoutTempRun.*")) {
+        EXPECT_TRUE(says(run, std::string(kMissingTempEnd) + " rendered")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
 }
 
 // A render started while its scene is still drawing another frame.

@@ -1,6 +1,7 @@
 #include "Animators/gradient.h"
 #include "Animators/paintsettingsanimator.h"
 #include "Boxes/boxfactory.h"
+#include "Boxes/boxrenderdata.h"
 #include "Boxes/imagebox.h"
 #include "Boxes/imagesequencebox.h"
 #include "Boxes/paintbox.h"
@@ -253,6 +254,15 @@ protected:
         link->assignPath(svg);
         scene->addContained(link);
     }
+    // the box of the document's first scene by its name; null when it has none
+    static BoundingBox* boxNamed(const Document& doc, const QString& name)
+    {
+        for (const auto box : doc.getScenes().at(0)->getContainedBoxes()) {
+            if (box->prp_getName() == name)
+                return box;
+        }
+        return nullptr;
+    }
     static QStringList paths(const Document& doc)
     {
         QStringList result;
@@ -355,20 +365,117 @@ TEST_P(MediaProjects, SvgLinksKeepTheirLayerStateAndTheirNames)
     save(document, dir.filePath(projectName()));
     Document opened(scheduler);
     load(opened, dir.filePath(projectName()));
-    const auto boxes = opened.getScenes().at(0)->getContainedBoxes();
-    ASSERT_EQ(boxes.count(), int(std::size(cases)));
+    ASSERT_EQ(opened.getScenes().at(0)->getContainedBoxesCount(), int(std::size(cases)));
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto found = std::find_if(boxes.begin(), boxes.end(), [&](BoundingBox* box) {
-            return box->prp_getName() == c.name;
-        });
-        ASSERT_NE(found, boxes.end());
-        const auto link = qobject_cast<SvgLinkBox*>(*found);
+        const auto link = qobject_cast<SvgLinkBox*>(boxNamed(opened, c.name));
         ASSERT_TRUE(link);
         EXPECT_EQ(link->isLayer(), c.layer);
         EXPECT_EQ(link->getRasterEffectCollection()->ca_getNumberOfChildren(), 1);
         EXPECT_EQ(link->getContainedBoxesCount(), 1);
     }
+}
+
+// An image sequence whose stretch rounds its length to no frame, at 10 % of three pictures or
+// at 0 %, plays over one frame and is drawn there, the first picture at 10 % and the last at
+// 0 %; so it comes back from its project, and so does one an earlier build saved with no frame.
+TEST_P(MediaProjects, AStretchRoundingTheLengthToNoFrameLeavesOne)
+{
+    writeImage("frames/f0.png", Qt::red);
+    writeImage("frames/f1.png", Qt::green);
+    writeImage("frames/f2.png", Qt::blue);
+    const struct
+    {
+        const char* name;
+        qreal stretch;
+        // as earlier builds left it: ranges of no frame
+        bool savedEmpty;
+        QColor shown;
+    } cases[] = {
+        {"ten percent", 0.1, false, Qt::red},
+        {"none", 0, false, Qt::blue},
+        {"none saved empty", 0, true, Qt::blue},
+    };
+    // the colour the box is drawn in at frame 0 of its scene; none when it is not drawn
+    const auto drawnIn = [this](Document& doc, Canvas* shown, const AnimationBox* box) {
+        shown->anim_setAbsFrame(0);
+        render(doc, shown);
+        const BoxRenderData* const data = box->getRenderContainer().getSrcRenderData();
+        if (!data || data->fRenderedImage.isNull())
+            return QColor();
+        const QImage& image = data->fRenderedImage;
+        return image.pixelColor(image.width() / 2, image.height() / 2);
+    };
+    for (const auto& c : cases) {
+        const auto box = SelfRef::sCreate<ImageSequenceBox>();
+        box->setFolderPath(dir.filePath("frames"));
+        box->prp_setName(c.name);
+        scene->addContained(box);
+        box->setStretchAction(c.stretch);
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(kelotest::framesOf(box.get()), "0 0 playing 0 0");
+        EXPECT_EQ(drawnIn(document, scene, box.get()), c.shown);
+        if (c.savedEmpty) {
+            box->getAnimationDurationRect()->setMaxAnimRelFrame(-1);
+            box->getAnimationDurationRect()->setValues({0, 0, -1});
+        }
+    }
+    save(document, dir.filePath(projectName()));
+    FilesHandler::sInstance->clear();
+
+    Document opened(scheduler);
+    load(opened, dir.filePath(projectName()));
+    Canvas* const reopened = opened.getScenes().at(0).get();
+    ASSERT_EQ(reopened->getContainedBoxesCount(), int(std::size(cases)));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto box = qobject_cast<ImageSequenceBox*>(boxNamed(opened, c.name));
+        ASSERT_TRUE(box);
+        EXPECT_EQ(box->getStretch(), c.stretch);
+        EXPECT_EQ(kelotest::framesOf(box), "0 0 playing 0 0");
+        EXPECT_EQ(drawnIn(opened, reopened, box), c.shown);
+    }
+}
+
+// Image sequences whose folder is gone when their project opens keep the ranges it holds, a
+// trimmed start and an end where the stretched pictures end, through a save too; put back and
+// reloaded, the pictures size them again.
+TEST_P(MediaProjects, AMissingFolderKeepsTheRangesItsProjectHolds)
+{
+    for (const char* const name : {"f0.png", "f1.png", "f2.png"})
+        writeImage(QString("frames/") + name, Qt::red);
+    const auto trimmed = SelfRef::sCreate<ImageSequenceBox>();
+    const auto stretched = SelfRef::sCreate<ImageSequenceBox>();
+    for (const auto& box : {trimmed, stretched}) {
+        box->setFolderPath(dir.filePath("frames"));
+        scene->addContained(box);
+    }
+    trimmed->getAnimationDurationRect()->setMinRelFrame(1);
+    stretched->setStretch(2);
+    const auto ranges = [](const Document& doc) {
+        std::string frames;
+        for (const auto box : doc.getScenes().at(0)->getContainedBoxes())
+            frames += kelotest::framesOf(static_cast<AnimationBox*>(box)) + ", ";
+        return frames;
+    };
+    ASSERT_EQ(ranges(document), "0 5 playing 0 5, 1 2 playing 0 2, ");
+    save(document, dir.filePath(projectName()));
+    ASSERT_TRUE(QDir(dir.filePath("frames")).removeRecursively());
+    FilesHandler::sInstance->clear();
+
+    Document opened(scheduler);
+    load(opened, dir.filePath(projectName()));
+    EXPECT_EQ(ranges(opened), ranges(document));
+    const QString again = dir.filePath("again." + QString(GetParam()));
+    save(opened, again);
+    Document reread(scheduler);
+    load(reread, again);
+    EXPECT_EQ(ranges(reread), ranges(document));
+
+    for (const char* const name : {"f0.png", "f1.png"})
+        writeImage(QString("frames/") + name, Qt::red);
+    static_cast<AnimationBox*>(reread.getScenes().at(0)->getContainedBoxes().at(0))->reload();
+    EXPECT_EQ(ranges(reread), "0 3 playing 0 3, 1 1 playing 0 1, ");
 }
 
 INSTANTIATE_TEST_SUITE_P(Formats, MediaProjects, ::testing::Values("kl", "xkl"),

@@ -1,3 +1,4 @@
+#include "Animators/boxtransformanimator.h"
 #include "Boxes/paintbox.h"
 #include "Boxes/paintboxrenderdata.h"
 #include "CacheHandlers/memorydatahandler.h"
@@ -9,6 +10,8 @@
 #include "core/Paint/painttestsupport.h"
 #include "document.h"
 #include "support/kelotest.h"
+
+#include <QPainter>
 
 #include <gtest/gtest.h>
 
@@ -134,4 +137,57 @@ TEST_F(PaintBoxTest, AFrameOnDiskIsLoadedAndRenderedInPlace)
     ASSERT_TRUE(kelotest::waitUntil([&data] { return data->getState() == kTaskBase::FINISHED; }));
     EXPECT_TRUE(key->dSurface().storesDataInMemory());
     EXPECT_EQ(data->fImage.convertToFormat(expected.format()), expected);
+}
+
+// A frame larger than a render shows - a picture of 4,160 px a side, its left half red, its
+// right half blue - is taken only where the render's bounds reach, and at the detail it is
+// drawn at: at full size a part of the scene's size, scaled down a picture a sixteenth as wide;
+// drawn directly or on the CPU, each shows its halves where they are.
+TEST_F(PaintBoxTest, AFrameLargerThanTheRenderShowsIsTakenOnlyAsFarAndAsFineAsDrawn)
+{
+    constexpr int kSide = 4160;
+    static_assert(qint64(kSide) * kSide > AnimatedSurface::sMaxWholeFramePixels, "a large frame");
+    {
+        QImage halves(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        halves.fill(Qt::blue);
+        QPainter(&halves).fillRect(0, 0, kSide / 2, kSide, Qt::red);
+        addKey(0, halves);
+    }
+    // render pixels are scene pixels
+    scene->setResolution(1);
+    const struct
+    {
+        const char* name;
+        // where the box is and its scale
+        QPointF at;
+        qreal scale;
+        int level;
+        // scene pixels in the red half and in the blue
+        QPoint red, blue;
+    } cases[] = {
+        {"at full size, the halves' edge in the scene", {-2000, -1000}, 1, 1, {79, 20}, {80, 190}},
+        {"a twentieth of its size", {0, 0}, 0.05, 16, {50, 100}, {150, 100}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        box->getBoxTransformAnimator()->setPosition(c.at.x(), c.at.y());
+        box->getBoxTransformAnimator()->setScale(c.scale, c.scale);
+        for (const bool rasterize : {false, true}) {
+            SCOPED_TRACE(rasterize ? "on the CPU" : "directly");
+            const auto data = setUp(0);
+            data->fForceRasterize = rasterize;
+            data->aboutToProcess(Hardware::cpu);
+            if (rasterize)
+                data->process();
+            EXPECT_EQ(data->fImageScale, c.level);
+            // no more than the scene and half of it on each side
+            EXPECT_LE(qint64(data->fImage.width()) * data->fImage.height(), qint64(600) * 400);
+            QImage parent(300, 200, QImage::Format_ARGB32_Premultiplied);
+            parent.fill(Qt::transparent);
+            kCanvas canvas(&parent);
+            data->drawOnParentLayer(&canvas);
+            EXPECT_EQ(parent.pixel(c.red), qRgb(255, 0, 0));
+            EXPECT_EQ(parent.pixel(c.blue), qRgb(0, 0, 255));
+        }
+    }
 }

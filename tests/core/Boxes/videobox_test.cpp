@@ -14,6 +14,7 @@
 #include "document.h"
 #include "mediafactories.h"
 #include "support/kelotest.h"
+#include "support/mediasource.h"
 #include "support/projectfile.h"
 #include "support/streams.h"
 #include "support/videoclips.h"
@@ -56,6 +57,14 @@ protected:
         box->setFilePathNoRename(path);
         scene->addContained(box);
         return box;
+    }
+    // what each box is shown on and plays, in the scene's order
+    static std::string videoFrames(const Document& doc)
+    {
+        std::string frames;
+        for (const auto box : doc.getScenes().at(0)->getContainedBoxes())
+            frames += kelotest::framesOf(static_cast<VideoBox*>(box)) + ", ";
+        return frames;
     }
     // sorted, one a line
     std::string videoPaths(const Document& doc) const
@@ -169,7 +178,7 @@ TEST_P(VideoProjects, ProjectMovedWithItsMediaFindsThem)
     EXPECT_EQ(kelotest::shownMessages().count(), 0);
 }
 
-TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
+TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPathsAndRanges)
 {
     const QString missing = makeClip("missing.mp4");
     const QString text = dir.path() + "/clip.mp4";
@@ -186,6 +195,8 @@ TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
     load(opened, project);
     const std::string paths = QStringList{text, text, missing, missing}.join('\n').toStdString();
     EXPECT_EQ(videoPaths(opened), paths);
+    // the missing clip's frames, as the project holds them
+    EXPECT_EQ(videoFrames(opened), videoFrames(document));
     for (const auto box : opened.getScenes().at(0)->getContainedBoxes())
         EXPECT_EQ(static_cast<VideoBox*>(box)->getAnimationFramesHandler(), nullptr);
     int missingReports = 0;
@@ -203,6 +214,7 @@ TEST_P(VideoProjects, UnreadableVideosOpenEmptyAreReportedOnceAndKeepTheirPaths)
     Document reread(scheduler);
     load(reread, again);
     EXPECT_EQ(videoPaths(reread), paths);
+    EXPECT_EQ(videoFrames(reread), videoFrames(document));
 }
 
 // An imported clip with sound, as a user's camera gives, comes back drawing its frames.

@@ -2,6 +2,7 @@
 
 #include "ReadWrite/kreadstream.h"
 #include "ReadWrite/kwritestream.h"
+#include "memorybudget.h"
 
 #include "support/kelotest.h"
 #include "support/streams.h"
@@ -77,6 +78,23 @@ void readInto(AutoTilesData& grid, const QByteArray& bytes)
     kReadStream src(&buffer);
     grid.read(src);
 }
+
+// Every pixel of the tile the one colour.
+void fillOneColour(AutoTilesData& grid, int tx, int ty, uint16_t red)
+{
+    uint16_t* const data = grid.requestTile(tx, ty)->requestData();
+    for (int i = 0; i < S * S; i++) {
+        const uint16_t pixel[4] = {red, 0, 0, 32768};
+        std::copy(pixel, pixel + 4, data + 4 * i);
+    }
+}
+
+// Sets the budget of the test's reads for as long as it lives.
+struct TestBudget
+{
+    explicit TestBudget(qint64 bytes) { MemoryBudget::sSetForTests(2 * bytes); }
+    ~TestBudget() { MemoryBudget::sSetForTests(0); }
+};
 
 } // namespace
 
@@ -311,4 +329,75 @@ TEST(AutoTilesData, RecordsOfMoreTilesThanASurfaceHoldsAreRefusedBeforeAnyTileIs
         EXPECT_EQ(read.created, 0);
         EXPECT_EQ(read.data.tileBoundingRect(), QRect());
     }
+}
+
+// Tiles whose stored pixel blocks are the same, as tiles of one colour are, are made once and
+// share their pixels when read back; written again they give the same bytes as before, and as
+// the same grid with every tile its own.
+TEST(AutoTilesData, TilesOfTheSamePixelsAreReadOnceAndWrittenAsBefore)
+{
+    Grid g;
+    for (int tx = 0; tx < 4; tx++) {
+        for (int ty = 0; ty < 3; ty++)
+            fillOneColour(g.data, tx, ty, tx == 3 ? 500 : 9000);
+    }
+    paintOpaque(g.data, 1, 1);
+    g.data.requestTile(0, 4);
+    constexpr qint64 kTile = Tile::sValueCount * 2;
+    EXPECT_EQ(g.data.dataBytes(), 12 * kTile);
+    const QByteArray bytes = written(g.data);
+    Grid back;
+    readInto(back.data, bytes);
+    // the two colours and the painted tile
+    EXPECT_EQ(back.data.dataBytes(), 3 * kTile);
+    EXPECT_EQ(back.data.getTile(0, 0)->data(), back.data.getTile(2, 2)->data());
+    EXPECT_EQ(back.data.getTile(3, 0)->data(), back.data.getTile(3, 2)->data());
+    EXPECT_NE(back.data.getTile(0, 0)->data(), back.data.getTile(3, 0)->data());
+    EXPECT_FALSE(back.data.getTile(0, 4)->data());
+    EXPECT_EQ(back.data.toImage(true, {}), g.data.toImage(true, {}));
+    EXPECT_EQ(written(back.data), bytes);
+    // written twice over, through a copy sharing them all
+    const AutoTilesData copy(back.data);
+    EXPECT_EQ(written(copy), bytes);
+}
+
+// What a read's tiles need is added up, across the grids read under one budget, before any tile
+// is made; a read past the budget is refused with the figures and leaves the grid as it was. A
+// read without a budget (a surface back from its temporary file) is not counted.
+TEST(AutoTilesData, AReadPastItsMemoryBudgetIsRefusedBeforeAnyTileIsMade)
+{
+    constexpr qint64 kTile = Tile::sValueCount * 2;
+    Grid source;
+    for (int tx = 0; tx < 10; tx++)
+        fillOneColour(source.data, tx, 0, uint16_t(100 + tx));
+    // ten tiles of their own; ten of one colour need one
+    const QByteArray ten = written(source.data);
+    for (int tx = 0; tx < 10; tx++)
+        fillOneColour(source.data, tx, 0, 7);
+    const QByteArray oneColour = written(source.data);
+    const TestBudget budget(15 * kTile);
+    {
+        const MemoryBudget::Scope read;
+        Grid first;
+        readInto(first.data, ten);
+        EXPECT_EQ(first.data.columnCount(), 10);
+        Grid second;
+        second.data.requestTile(0, 0);
+        second.created = 0;
+        const std::string what =
+            kelotest::failureChainOf([&second, &ten] { readInto(second.data, ten); });
+        EXPECT_NE(what.find("A painted surface of 10 x 1 tiles needs 0.3 MB of memory, 0.6 MB "
+                            "with the rest of the project, past the 0.5 MB"),
+                  std::string::npos)
+            << what;
+        EXPECT_EQ(second.created, 0);
+        EXPECT_EQ(second.data.columnCount(), 1);
+        Grid shared;
+        readInto(shared.data, oneColour);
+        EXPECT_EQ(shared.data.columnCount(), 10);
+    }
+    Grid unbudgeted;
+    readInto(unbudgeted.data, ten);
+    readInto(unbudgeted.data, ten);
+    EXPECT_EQ(unbudgeted.data.columnCount(), 10);
 }

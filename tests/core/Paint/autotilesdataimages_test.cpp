@@ -1,9 +1,16 @@
 #include "Paint/autotilesdata.h"
 
+#include "support/kelotest.h"
+
+#include <QBuffer>
+#include <QImage>
+
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -148,9 +155,10 @@ TEST(TileGridImages, ImagesWithMarginsAndUnpremultipliedDrawing)
     EXPECT_EQ(deep.pixelColor(70, 0), QColor(255, 0, 0));
 
     // A colour without alpha draws as nothing; a half-covered pixel comes out whole.
-    grid.getTile(0, 0)->data()[0] = 500;
-    grid.getTile(0, 0)->data()[4 * 1 + 0] = 16384;
-    grid.getTile(0, 0)->data()[4 * 1 + 3] = 16384;
+    uint16_t* const pixels = grid.getTile(0, 0)->requestData();
+    pixels[0] = 500;
+    pixels[4 * 1 + 0] = 16384;
+    pixels[4 * 1 + 3] = 16384;
     QImage target(4, 4, QImage::Format_RGBA8888);
     target.fill(QColor(1, 2, 3, 4));
     EXPECT_TRUE(grid.drawOnPixmap(target, 0, 0));
@@ -160,4 +168,204 @@ TEST(TileGridImages, ImagesWithMarginsAndUnpremultipliedDrawing)
     outside.fill(QColor(1, 2, 3, 4));
     EXPECT_TRUE(grid.drawOnPixmap(outside, 500, 500));
     EXPECT_EQ(outside.pixelColor(0, 0), QColor(1, 2, 3, 4));
+}
+
+namespace {
+
+QByteArray pngOf(const QImage& image)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return buffer.data();
+}
+
+void writeToBuffer(png_structp png, png_bytep data, png_size_t length)
+{
+    static_cast<QBuffer*>(png_get_io_ptr(png))
+        ->write(reinterpret_cast<const char*>(data), qint64(length));
+}
+
+// The picture as an interlaced PNG of 8-bit RGBA, which Qt does not write.
+QByteArray interlacedPngOf(const QImage& image)
+{
+    const QImage rgba = image.convertToFormat(QImage::Format_RGBA8888);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(png, &buffer, &writeToBuffer, nullptr);
+    png_set_IHDR(png, info, png_uint_32(rgba.width()), png_uint_32(rgba.height()), 8,
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_ADAM7, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    std::vector<png_bytep> rows;
+    for (int y = 0; y < rgba.height(); y++)
+        rows.push_back(const_cast<png_bytep>(rgba.constScanLine(y)));
+    png_set_rows(png, info, rows.data());
+    png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return buffer.data();
+}
+
+// The largest difference of a channel of the two grids' 8-bit pictures.
+int largestDifference(const AutoTilesData& a, const AutoTilesData& b)
+{
+    const QImage p = a.toBitmap(QMargins());
+    const QImage q = b.toBitmap(QMargins());
+    if (p.size() != q.size())
+        return 256;
+    int largest = 0;
+    for (int y = 0; y < p.height(); y++) {
+        for (int x = 0; x < 4 * p.width(); x++)
+            largest = qMax(largest, std::abs(p.constScanLine(y)[x] - q.constScanLine(y)[x]));
+    }
+    return largest;
+}
+
+void loadPng(AutoTilesData& grid, const QByteArray& bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    grid.loadPng(&buffer, "frame.png");
+}
+
+// A picture with a part of one colour, a varied part and transparent pixels, 200 x 150.
+QImage mixedPicture()
+{
+    QImage image(200, 150, QImage::Format_ARGB32);
+    for (int y = 0; y < image.height(); y++) {
+        for (int x = 0; x < image.width(); x++) {
+            image.setPixel(x, y,
+                           x < 128 ? qRgba(30, 60, 90, 200)
+                                   : qRgba(x & 255, (y * 3) & 255, (x + y) & 255, (x * y) % 256));
+        }
+    }
+    return image;
+}
+
+} // namespace
+
+// The frame pictures of .xkl files, decoded a band of rows at a time straight into tiles, in
+// every layout a PNG may have: the tiles hold what the picture decoded by Qt gives, and tiles
+// of one colour share their pixels.
+TEST(AutoTilesData, PngPicturesLoadABandAtATimeAsTheirPicturesDo)
+{
+    const QImage mixed = mixedPicture();
+    // the part of one colour stays one colour
+    constexpr auto kUndithered = Qt::ThresholdDither | Qt::ThresholdAlphaDither | Qt::AvoidDither;
+    const struct
+    {
+        const char* layout;
+        QByteArray png;
+    } cases[] = {
+        {"1 bit", pngOf(mixed.convertToFormat(QImage::Format_Mono, kUndithered))},
+        {"a palette with alpha",
+         pngOf(mixed.convertToFormat(QImage::Format_Indexed8, kUndithered))},
+        {"8-bit grey", pngOf(mixed.convertToFormat(QImage::Format_Grayscale8))},
+        {"16-bit grey", pngOf(mixed.convertToFormat(QImage::Format_Grayscale16))},
+        {"8-bit colour", pngOf(mixed.convertToFormat(QImage::Format_RGB32))},
+        {"8-bit colour and alpha", pngOf(mixed)},
+        {"16-bit colour and alpha", pngOf(mixed.convertToFormat(QImage::Format_RGBA64))},
+        {"interlaced", interlacedPngOf(mixed)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layout);
+        AutoTilesData expected = newGrid();
+        expected.loadPixmap(QImage::fromData(c.png, "PNG"));
+        AutoTilesData grid = newGrid();
+        loadPng(grid, c.png);
+        EXPECT_EQ(grid.tileBoundingRect(), QRect(0, 0, 4, 3));
+        EXPECT_LE(largestDifference(grid, expected), 1);
+        // the two columns of one colour share a tile's pixels
+        EXPECT_EQ(grid.getTile(0, 0)->data(), grid.getTile(1, 1)->data());
+        EXPECT_EQ(grid.dataBytes(), (12 - 4 + 1) * qint64(Tile::sValueCount) * 2);
+    }
+}
+
+// A PNG whose header states more than a surface holds is refused before anything is decoded, a
+// damaged one when its damage is met: either way with the reason, the grid as it was.
+TEST(AutoTilesData, PngPicturesPastTheirLimitsOrDamagedAreRefused)
+{
+    QImage wide(AutoTilesData::sMaxTiles * Tile::sSize + 1, 1, QImage::Format_Mono);
+    wide.fill(0);
+    const QByteArray whole = pngOf(mixedPicture());
+    QByteArray corrupt = whole;
+    corrupt[corrupt.size() / 2] = char(corrupt[corrupt.size() / 2] ^ 0x55);
+    const struct
+    {
+        const char* name;
+        QByteArray png;
+        const char* told;
+    } cases[] = {
+        {"wider than a surface", pngOf(wide), "frame.png is 32769 x 1 pixels"},
+        {"cut short", whole.left(whole.size() / 2), "Failed to load frame.png: "},
+        {"damaged", corrupt, "Failed to load frame.png: "},
+        {"not a PNG", QByteArray(100, 'x'), "Failed to load frame.png: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        AutoTilesData grid = newGrid();
+        grid.requestTile(2, 3)->requestZeroedData()[3] = 7;
+        const std::string told = kelotest::failureChainOf([&] { loadPng(grid, c.png); });
+        EXPECT_NE(told.find(c.told), std::string::npos) << told;
+        EXPECT_EQ(grid.tileBoundingRect(), QRect(2, 3, 1, 1));
+    }
+}
+
+// What a render takes of a grid larger than it shows: a part, at a level of detail of 1, 2 or
+// 256, each pixel the mean of the grid's pixels it stands for.
+TEST(AutoTilesData, PartsAtACoarserLevelAreTheMeanOfTheirPixels)
+{
+    AutoTilesData grid = newGrid();
+    grid.loadPixmap(mixedPicture());
+    grid.move(-64, 64);
+    const QImage whole = grid.toBitmap(QMargins());
+    const QPoint origin = grid.pixelBoundingRect().topLeft();
+    const QRect part(-40, 70, 190, 100);
+    EXPECT_EQ(grid.toBitmap(part, 1), whole.copy(part.translated(-origin)));
+    const QImage half = grid.toBitmap(part, 2);
+    ASSERT_EQ(half.size(), QSize(95, 50));
+    for (const QPoint at : {QPoint(0, 0), QPoint(30, 20), QPoint(94, 49)}) {
+        for (int c = 0; c < 4; c++) {
+            int sum = 0;
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QPoint p = part.topLeft() + 2 * at + d - origin;
+                sum += whole.constScanLine(p.y())[4 * p.x() + c];
+            }
+            EXPECT_NEAR(half.constScanLine(at.y())[4 * at.x() + c], sum / 4., 1.5)
+                << at.x() << "," << at.y();
+        }
+    }
+    // one pixel for 256 x 256: the mean of the whole picture, where it lies
+    const QImage coarse = grid.toBitmap(QRect(-512, 0, 768, 256), 256);
+    ASSERT_EQ(coarse.size(), QSize(3, 1));
+    EXPECT_EQ(qAlpha(coarse.pixel(0, 0)), 0);
+    // of the sixteen tiles it stands for, two hold the picture's part of alpha 200 and one
+    // holds 22 of its rows
+    EXPECT_NEAR(qAlpha(coarse.pixel(1, 0)), (2 + 22 / 64.) * 200 / 16, 1.5);
+    EXPECT_GT(qAlpha(coarse.pixel(2, 0)), 0);
+}
+
+// A grid written as a frame picture of an .xkl, a band of rows at a time, decodes to the pixels
+// Qt writes for the grid's whole picture, and reads back as the same tiles; a device that takes
+// nothing fails the write with the reason.
+TEST(AutoTilesData, PngPicturesWrittenABandAtATimeDecodeToTheGridsPixels)
+{
+    AutoTilesData grid = newGrid();
+    grid.loadPixmap(mixedPicture());
+    grid.move(-70, 33);
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    grid.writePng(&buffer, "frame.png");
+    const QImage written = QImage::fromData(buffer.data(), "PNG");
+    EXPECT_EQ(written.convertToFormat(QImage::Format_RGBA64),
+              grid.toImage(true, {}).convertToFormat(QImage::Format_RGBA64));
+    AutoTilesData back = newGrid();
+    loadPng(back, buffer.data());
+    EXPECT_LE(largestDifference(back, grid), 1);
+
+    QBuffer closed;
+    const std::string told = kelotest::failureChainOf([&] { grid.writePng(&closed, "frame.png"); });
+    EXPECT_NE(told.find("Could not write frame.png: "), std::string::npos) << told;
 }

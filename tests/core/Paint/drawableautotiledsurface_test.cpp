@@ -214,3 +214,103 @@ TEST(DrawableAutoTiledSurface, BitmapsFollowTilesMovedFarInOneStep)
     EXPECT_LT(watch.seconds(), 1.);
     EXPECT_LT(watch.peakMegabytes(), 50);
 }
+
+// A picture of one colour loads as tiles that share one buffer, and so do its bitmaps. Each
+// writer of a tile - a stroke through the painting library's tile requests, the move tool,
+// an undo putting a tile back, a reload - gives it pixels of its own first: the same steps on a
+// surface whose tiles are each their own give the same pixels, and the undo records keep theirs.
+TEST(DrawableAutoTiledSurface, TilesOfOneColourStaySharedUntilEachIsWritten)
+{
+    QImage grey(8 * 64, 6 * 64, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(qRgba(40, 80, 120, 200));
+    const auto shared = newSurface();
+    shared->loadPixmap(grey);
+    const auto own = newSurface();
+    own->loadPixmap(grey);
+    const QRect tiles = own->tilesData().tileBoundingRect();
+    for (int tx = tiles.left(); tx <= tiles.right(); tx++) {
+        for (int ty = tiles.top(); ty <= tiles.bottom(); ty++)
+            own->tilesData().getTile(tx, ty)->requestData();
+    }
+    constexpr qint64 kTile = Tile::sValueCount * 2;
+    EXPECT_EQ(shared->getByteCount(), kTile);
+    EXPECT_EQ(own->getByteCount(), 48 * kTile);
+    shared->updateDirtyBitmaps();
+    EXPECT_EQ(shared->bitmapForTile(0, 0).constBits(), shared->bitmapForTile(7, 5).constBits());
+    expectInStep(*shared, "loaded");
+
+    // a brush each, so that each surface gets the same dabs
+    const auto sharedBrush = painttest::loadBrush("classic", "pen");
+    const auto ownBrush = painttest::loadBrush("classic", "pen");
+    ASSERT_TRUE(sharedBrush && ownBrush);
+    const auto brushOf = [&](const DrawableAutoTiledSurface& s) {
+        return (&s == shared.get() ? sharedBrush : ownBrush)->getBrush();
+    };
+    QList<UndoTile> firstStroke;
+    const struct
+    {
+        const char* step;
+        std::function<void(DrawableAutoTiledSurface&)> run;
+        // whether the tiles of the other surface are each still their own (a read shares them)
+        bool ownApart = true;
+    } steps[] = {
+        {"a stroke",
+         [&](DrawableAutoTiledSurface& s) {
+             s.pixelRectChanged(painttest::stroke(brushOf(s), s.surface().getMyPaintSurface(),
+                                                  painttest::line({20, 30}, {100, 40})));
+         }},
+        {"its undo",
+         [&](DrawableAutoTiledSurface& s) {
+             auto& pending = s.surface().pendingUndoTiles();
+             for (auto& tile : pending)
+                 tile.saveForRedoAndReset();
+             for (const auto& tile : qAsConst(pending))
+                 s.surface().replaceTile(tile.tileX, tile.tileY, tile.oldValue());
+             s.updateTileDimensions();
+             s.pixelRectChanged(s.tilesData().pixelBoundingRect());
+             if (&s == shared.get())
+                 firstStroke = pending;
+             pending.clear();
+         }},
+        {"a stroke over the undone one",
+         [&](DrawableAutoTiledSurface& s) {
+             s.pixelRectChanged(painttest::stroke(brushOf(s), s.surface().getMyPaintSurface(),
+                                                  painttest::line({10, 100}, {200, 20})));
+         }},
+        {"a move of part of a tile", [](DrawableAutoTiledSurface& s) { s.move(10, -7); }},
+        {"a reload",
+         [](DrawableAutoTiledSurface& s) {
+             const QByteArray bytes = kelotest::written([&s](kWriteStream& dst) { s.write(dst); });
+             kelotest::readFrom(bytes, FileFooter::sCurrentVersion,
+                                [&s](kReadStream& src) { s.read(src); });
+         },
+         false},
+        {"a stroke after the reload",
+         [&](DrawableAutoTiledSurface& s) {
+             s.pixelRectChanged(painttest::stroke(brushOf(s), s.surface().getMyPaintSurface(),
+                                                  painttest::line({0, 0}, {250, 180})));
+         },
+         false},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.run(*shared);
+        step.run(*own);
+        const QRect frame(-64, -64, 10 * 64, 8 * 64);
+        EXPECT_EQ(painttest::shown(shared->tilesData(), frame),
+                  painttest::shown(own->tilesData(), frame));
+        expectInStep(*shared, step.step);
+        // what was never written still shares
+        if (step.ownApart) {
+            EXPECT_LT(shared->getByteCount(), own->getByteCount());
+        }
+    }
+    // the first stroke's records still hold the picture of one colour before it
+    ASSERT_FALSE(firstStroke.isEmpty());
+    QImage before(64, 64, QImage::Format_RGBA8888_Premultiplied);
+    for (const auto& tile : qAsConst(firstStroke)) {
+        ASSERT_TRUE(AutoTilesData::tileToBitmap(*tile.oldValue(), before));
+        EXPECT_EQ(before.pixel(5, 5), before.pixel(60, 60));
+        EXPECT_EQ(qAlpha(before.pixel(33, 33)), 200);
+    }
+}

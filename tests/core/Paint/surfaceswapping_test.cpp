@@ -89,6 +89,8 @@ TEST_F(SurfaceSwapping, SwapsOutAndBackWithTheSameRecordAndPicture)
 
     ASSERT_TRUE(loadBack(*surface));
     EXPECT_EQ(painttest::shown(surface->tilesData()), shown);
+    // the bitmaps come back when the surface is drawn
+    surface->updateDirtyBitmaps();
     EXPECT_EQ(surface->tileBitmaps().columnCount, 3);
     EXPECT_EQ(record(*surface), before);
 
@@ -163,6 +165,7 @@ TEST_F(SurfaceSwapping, AFileThatCannotBeWrittenGivesTheTilesBackAndIsReportedOn
     EXPECT_TRUE(surface->storesDataInMemory());
     EXPECT_FALSE(surface->storesDataInTmpFile());
     EXPECT_EQ(painttest::shown(surface->tilesData()), shown);
+    surface->updateDirtyBitmaps();
     EXPECT_EQ(surface->tileBitmaps().columnCount, 3);
     EXPECT_EQ(kelotest::shownMessages().count(), 1);
     // and it swaps out normally once the directory is back
@@ -183,6 +186,7 @@ TEST_F(SurfaceSwapping, ACopyOfASurfaceOnDiskHasItsPicture)
     for (const auto& copy : {whileSaving, fromFile}) {
         EXPECT_TRUE(copy->storesDataInMemory());
         EXPECT_EQ(painttest::shown(copy->tilesData()), shown);
+        copy->updateDirtyBitmaps();
         EXPECT_EQ(copy->tileBitmaps().columnCount, 3);
     }
 }
@@ -195,4 +199,39 @@ TEST_F(SurfaceSwapping, ALoadNeedsTheSurfaceOwnedThroughItsReference)
     const std::string failure =
         kelotest::failureOf([&loose]() { loose.scheduleLoadFromTmpFile(); });
     EXPECT_NE(failure.find("Not initialized, or already deleting"), std::string::npos);
+}
+
+// A surface whose tiles of one colour share their pixels is swapped out and back sharing them,
+// and a stroke painted on it afterwards changes only the tiles it touches: each takes pixels of
+// its own first, in the painting library's tile requests.
+TEST_F(SurfaceSwapping, SharedTilesComeBackSharedAndAStrokeChangesOnlyItsOwn)
+{
+    const auto surface = StdSelfRef::sCreate<DrawableAutoTiledSurface>();
+    QImage grey(6 * 64, 4 * 64, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(qRgba(20, 40, 60, 255));
+    surface->loadPixmap(grey);
+    constexpr qint64 kTile = Tile::sValueCount * 2;
+    EXPECT_EQ(surface->free_RAM_k(), kTile);
+    ASSERT_TRUE(waitSaved(*surface));
+    ASSERT_TRUE(loadBack(*surface));
+    EXPECT_EQ(surface->getByteCount(), kTile);
+
+    const auto brush = painttest::loadBrush("classic", "pen");
+    ASSERT_TRUE(brush);
+    const QRect changed =
+        painttest::stroke(brush->getBrush(), surface->surface().getMyPaintSurface(),
+                          painttest::line({10, 10}, {100, 30}));
+    surface->pixelRectChanged(changed);
+    const QImage shown = painttest::shown(surface->tilesData(), QRect(0, 0, 6 * 64, 4 * 64));
+    const QRect touched = DrawableAutoTiledSurface::tileRectToPixRect(
+        DrawableAutoTiledSurface::pixRectToTileRect(changed));
+    for (int y = 0; y < shown.height(); y += 7) {
+        for (int x = 0; x < shown.width(); x += 7) {
+            if (!touched.contains(x, y)) {
+                ASSERT_EQ(shown.pixel(x, y), grey.pixel(x, y)) << x << "," << y;
+            }
+        }
+    }
+    EXPECT_NE(shown.pixel(55, 20), grey.pixel(55, 20)) << "the stroke";
+    EXPECT_LT(surface->getByteCount(), 24 * kTile);
 }

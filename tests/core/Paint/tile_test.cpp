@@ -184,3 +184,58 @@ TEST(TileBitmaps, DamagedCountsAreRefusedAndChangeNothing)
         EXPECT_EQ(target.columns.count(), 1);
     }
 }
+
+// A copy, an undo record's value and copyFrom share the pixels of their source until one of the
+// two is written: each writer gives the tile it writes pixels of its own first, and the other
+// keeps what it had, whichever of the two is written.
+TEST(Tile, CopiesSharePixelsUntilEitherIsWritten)
+{
+    const struct
+    {
+        const char* writer;
+        std::function<uint16_t*(Tile&)> write;
+        // whether the pixels the tile had are still there to write into
+        bool keepsPixels;
+    } writers[] = {
+        {"requestData", [](Tile& tile) { return tile.requestData(); }, true},
+        {"requestZeroedData", [](Tile& tile) { return tile.requestZeroedData(); }, true},
+        {"zeroData",
+         [](Tile& tile) {
+             tile.zeroData();
+             return tile.requestData();
+         },
+         false},
+        {"allocateData",
+         [](Tile& tile) {
+             tile.allocateData();
+             return tile.requestData();
+         },
+         false},
+    };
+    for (const auto& w : writers) {
+        for (const bool copyWritten : {true, false}) {
+            SCOPED_TRACE(std::string(w.writer) + (copyWritten ? " on the copy" : " on the source"));
+            Tile source(Tile::sValueCount);
+            fill(source, 5);
+            Tile copy(source);
+            Tile assigned(Tile::sValueCount);
+            assigned.copyFrom(source);
+            EXPECT_EQ(copy.data(), source.data());
+            EXPECT_EQ(assigned.data(), source.data());
+            EXPECT_TRUE(copy.sharesData());
+            Tile& written = copyWritten ? copy : source;
+            const Tile& other = copyWritten ? source : copy;
+            uint16_t* const data = w.write(written);
+            EXPECT_NE(data, other.data());
+            if (w.keepsPixels) {
+                EXPECT_EQ(data[1], 6);
+            }
+            data[0] = 999;
+            EXPECT_EQ(other.data()[0], 5);
+            EXPECT_EQ(assigned.data()[0], 5);
+            // the other two still share
+            EXPECT_TRUE(other.sharesData());
+            EXPECT_EQ(written.requestData(), data) << "written once, its own from then on";
+        }
+    }
+}

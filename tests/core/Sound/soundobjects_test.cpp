@@ -115,6 +115,11 @@ struct DurationCase
     int frames;
 };
 
+void PrintTo(const DurationCase& c, std::ostream* os)
+{
+    *os << "stretch " << c.stretch;
+}
+
 class SoundDurationTest : public SoundObjectsTest,
                           public ::testing::WithParamInterface<DurationCase>
 {
@@ -124,12 +129,15 @@ TEST_P(SoundDurationTest, TheRectangleSpansTheStretchedFile)
 {
     const auto sound = fileSound(toneFile("ten.wav", 10));
     sound->setStretch(GetParam().stretch);
-    EXPECT_EQ(sound->getDurationRectangle()->getFrameDuration(), GetParam().frames);
+    EXPECT_EQ(sound->getDurationRectangle()->getRelFrameRange(),
+              (iValueRange{0, GetParam().frames - 1}));
 }
 
+// a stretch of 0 keeps a frame where the sound starts
 INSTANTIATE_TEST_SUITE_P(Stretches, SoundDurationTest,
                          ::testing::Values(DurationCase{1, 240}, DurationCase{0.5, 120},
-                                           DurationCase{-1, 240}, DurationCase{1.001, 241}));
+                                           DurationCase{-1, 240}, DurationCase{1.001, 241},
+                                           DurationCase{0, 1}));
 
 TEST_F(SoundObjectsTest, AFileNamesItsSoundAndSetsItsLength)
 {

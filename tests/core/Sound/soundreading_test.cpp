@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <QtEndian>
 #include <gtest/gtest.h>
 
 extern "C" {
@@ -224,6 +225,68 @@ TEST(SoundReading, AnInfoFrameCutAnywhereReadsNothingPastTheCut)
         if (tag) {
             EXPECT_EQ(tag->samples(), whole->samples()) << size;
         }
+    }
+}
+
+// An MP3 whose info frame counts more frames than its bytes can hold, or far fewer than they
+// hold, has a damaged header: it lasts what its frames decode to, as a file without the frame
+// does, and reads as the tool decodes it (or it is refused). A 1 s tone with each count.
+TEST(SoundReading, AnMp3WhoseInfoFrameMiscountsItsFramesLastsWhatItsFramesDecodeTo)
+{
+    QTemporaryDir dir;
+    const QString made = dir.filePath("made.mp3");
+    kelotest::makeSound(made, kelotest::SoundSignal::sine, sRate, 2, 1);
+    QFile file(made);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    // the frame count follows the tag's name and flags
+    const int frame = int(Mp3InfoTag::sId3v2Length(
+        reinterpret_cast<const uint8_t*>(bytes.constData()), size_t(bytes.size())));
+    const int name = bytes.indexOf("Info", frame);
+    ASSERT_GT(name, frame);
+    ASSERT_LT(name, frame + 64);
+    const int countAt = name + 8;
+    const auto countIn = [&](const QByteArray& in) {
+        return qFromBigEndian<quint32>(in.constData() + countAt);
+    };
+    const quint32 trueCount = countIn(bytes);
+    ASSERT_GT(trueCount, 30u);
+    const auto opensAsDecoded = [&](const quint32 count) {
+        QByteArray damaged = bytes;
+        qToBigEndian(count, damaged.data() + countAt);
+        const QString path = dir.filePath(QString("counted%1.mp3").arg(count));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(damaged);
+        out.close();
+        const QVector<float> expected = kelotest::referenceDecode(path, sRate, 2);
+        const qint64 total = expected.count() / 2;
+        ASSERT_GT(total, sRate * 99 / 100);
+        std::shared_ptr<AudioStreamsData> stream;
+        const std::string failure =
+            kelotest::failureChainOf([&] { stream = AudioStreamsData::sOpen(path); });
+        if (!stream) {
+            EXPECT_NE(failure, "");
+            return;
+        }
+        if (count == trueCount) {
+            EXPECT_EQ(stream->durationSec, 1.0);
+        } else {
+            EXPECT_EQ(qRound64(stream->durationSec * sRate), total);
+        }
+        for (const int s : {0, 1}) {
+            const auto block = readSecond(stream, s);
+            ASSERT_TRUE(block);
+            const qint64 first = qint64(s) * sRate;
+            const qint64 wanted = qBound(qint64(0), total - first, qint64(sRate));
+            ASSERT_GE(block->sampleCount(), wanted) << "second " << s;
+            const Difference difference = differenceFrom(*block, expected, first, wanted);
+            EXPECT_LT(difference.worst, 1e-6) << "second " << s << " at sample " << difference.at;
+        }
+    };
+    for (const quint32 count : {1u, trueCount, 1500000u, 0xffffffffu}) {
+        SCOPED_TRACE("counting " + std::to_string(count) + " frames");
+        opensAsDecoded(count);
     }
 }
 

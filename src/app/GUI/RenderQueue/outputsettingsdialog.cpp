@@ -3,6 +3,7 @@
 #include "GUI/Dialogs/resetcancelok.h"
 #include "GUI/outermostwidget.h"
 #include "GUI/twocolumnlayout.h"
+#include "Render/audioencoderprobe.h"
 #include "Render/outputreadback.h"
 #include "sizesetter.h"
 
@@ -14,9 +15,12 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -29,21 +33,6 @@ const int kSampleRates[] = {96000, 88200, 64000, 48000, 44100, 32000, 22050, 110
 const int kAudioBitratesKbps[] = {24, 32, 48, 64, 128, 160, 192, 320, 384};
 constexpr int kLosslessBitrate = 384000;
 const char kLosslessText[] = "Loseless";
-
-// Whether the encoder writes the bitrate as asked. An MP3 frame holds only the bitrates of
-// its MPEG version, which the sample rate decides: LAME writes the nearest one instead,
-// and the file's header then tells another length than its frames.
-bool takesBitrate(const AVCodec* codec, const int sampleRate, const int kbps)
-{
-    // Vorbis refuses to open below its least bitrate
-    if (codec->id == AV_CODEC_ID_VORBIS)
-        return kbps >= 48;
-    if (codec->id != AV_CODEC_ID_MP3)
-        return true;
-    if (sampleRate >= 32000)
-        return kbps >= 32 && kbps <= 320;
-    return kbps <= (sampleRate >= 16000 ? 160 : 64);
-}
 
 bool muxerTakes(const AVOutputFormat* format, AVCodecID id)
 {
@@ -63,14 +52,6 @@ bool usableAudio(const AVCodec* codec)
            !(codec->capabilities & AV_CODEC_CAP_EXPERIMENTAL) && codec->sample_fmts;
 }
 
-// FFmpeg marks most lossless encoders (flac, the pcm ones) on their codec's description only
-bool lossless(const AVCodec* codec)
-{
-    const AVCodecDescriptor* const desc = avcodec_descriptor_get(codec->id);
-    return (codec->capabilities & AV_CODEC_CAP_LOSSLESS) ||
-           (desc && (desc->props & AV_CODEC_PROP_LOSSLESS) && !(desc->props & AV_CODEC_PROP_LOSSY));
-}
-
 QString textOf(const char* text)
 {
     return text ? QString(text) : QString();
@@ -80,6 +61,96 @@ QString textOf(const char* text)
 void selectText(QComboBox* box, const QString& text)
 {
     const int index = box->findText(text);
+    if (index >= 0)
+        box->setCurrentIndex(index);
+}
+
+// an encoder as an entry's data
+QVariant codecData(const AVCodec* codec)
+{
+    return QVariant::fromValue(quintptr(codec));
+}
+
+const AVCodec* codecOf(const QVariant& data)
+{
+    return reinterpret_cast<const AVCodec*>(data.value<quintptr>());
+}
+
+using State = SettlingEntries::State;
+using Answer = SettlingEntries::Answer;
+
+// An entry for a stream the read-back check finds playing back, the check begun now.
+SettlingEntries::Ask playsBack(const AVOutputFormat* format, const AVCodec* codec,
+                               const AVPixelFormat pixelFormat = AV_PIX_FMT_NONE)
+{
+    const std::shared_ptr<const OutputReadBack::Check> check =
+        OutputReadBack::sStart(format, codec, pixelFormat);
+    return [check]() -> Answer {
+        if (!check->done())
+            return {check->overdue() ? State::overdue : State::pending,
+                    OutputReadBack::sTimedOutText()};
+        const QString problem = check->problem();
+        if (problem.isEmpty())
+            return {State::taken, QString()};
+        return {check->machineFailed() ? State::unchecked : State::refused, problem};
+    };
+}
+
+// An entry for what the sound encoder takes: a rate at which it takes some bitrate of the list,
+// or a bitrate at the rate.
+SettlingEntries::Ask encoderTakes(const AVCodec* codec, const uint64_t layout, const int rate,
+                                  const QList<int>& bitrates)
+{
+    return [codec, layout, rate, bitrates]() -> Answer {
+        QString refusal;
+        bool unknown = false;
+        for (const int bitrate : bitrates) {
+            const std::optional<QString> known =
+                AudioEncoderProbe::sKnownProblem(codec, rate, layout, bitrate);
+            if (known && known->isEmpty())
+                return {State::taken, QString()};
+            unknown = unknown || !known;
+            if (known && refusal.isEmpty())
+                refusal = *known;
+        }
+        if (!unknown)
+            return {State::refused, refusal};
+        return {AudioEncoderProbe::sOverdue(codec, layout) ? State::overdue : State::pending,
+                OutputReadBack::sTimedOutText()};
+    };
+}
+
+// the bitrates offered for the encoder, in bits per second
+QList<int> audioBitrates(const AVCodec* codec)
+{
+    if (AudioEncoderProbe::sLossless(codec))
+        return {kLosslessBitrate};
+    QList<int> bitrates;
+    for (const int kbps : kAudioBitratesKbps)
+        bitrates << kbps * 1000;
+    return bitrates;
+}
+
+// the rates offered for the encoder: its own, or the usual ones; those the mixer takes
+QList<int> sampleRates(const AVCodec* codec)
+{
+    QList<int> rates;
+    if (codec->supported_samplerates) {
+        for (auto rate = codec->supported_samplerates; *rate != 0; rate++)
+            rates << *rate;
+    } else {
+        rates = QList<int>(std::begin(kSampleRates), std::end(kSampleRates));
+    }
+    // a render mixes its sound at the output's rate, which the mixer bounds
+    rates.erase(
+        std::remove_if(rates.begin(), rates.end(),
+                       [](const int rate) { return rate > OutputSettings::sMaxSampleRate; }),
+        rates.end());
+    return rates;
+}
+
+void selectIndex(QComboBox* box, const int index)
+{
     if (index >= 0)
         box->setCurrentIndex(index);
 }
@@ -136,9 +207,8 @@ QList<FormatCodecs> supportedFormats()
     };
 }
 
-QComboBox* addRow(TwoColumnLayout* layout, const QString& label, QWidget* parent)
+QComboBox* addRow(TwoColumnLayout* layout, const QString& label, QComboBox* box, QWidget* parent)
 {
-    const auto box = new QComboBox(parent);
     layout->addPair(new QLabel(label, parent), box);
     return box;
 }
@@ -162,10 +232,29 @@ FormatCodecs::FormatCodecs(const QList<AVCodecID>& videoIds, const QList<AVCodec
 }
 
 OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidget* const parent)
-    : QDialog(parent), mInitialSettings(settings), mSupportedFormats(supportedFormats())
+    : QDialog(parent), mInitialSettings(settings), mSupportedFormats(supportedFormats()),
+      mVideoCodecsComboBox(new QComboBox(this)), mPixelFormatsComboBox(new QComboBox(this)),
+      mAudioCodecsComboBox(new QComboBox(this)), mSampleRateComboBox(new QComboBox(this)),
+      mAudioBitrateComboBox(new QComboBox(this)),
+      mVideoCodecEntries(mVideoCodecsComboBox,
+                         [this](const QVariant& codec) { return recordsVideoCodec(codec); }),
+      mPixelFormatEntries(mPixelFormatsComboBox,
+                          [this](const QVariant& format) { return recordsPixelFormat(format); }),
+      mAudioCodecEntries(mAudioCodecsComboBox,
+                         [this](const QVariant& codec) { return recordsAudioCodec(codec); }),
+      mSampleRateEntries(mSampleRateComboBox,
+                         [this](const QVariant& rate) { return recordsSampleRate(rate); }),
+      mAudioBitrateEntries(
+          mAudioBitrateComboBox,
+          [this](const QVariant& bitrate) { return recordsAudioBitrate(bitrate); }),
+      mSettleTimer(new QTimer(this))
 {
     setWindowTitle("Output Settings");
     gTakeWindowStyleSheet(this);
+    mSampleRateEntries.chooseNearestByData(true);
+    mAudioBitrateEntries.chooseNearestByData(true);
+    mSettleTimer->setInterval(30);
+    connect(mSettleTimer, &QTimer::timeout, this, &OutputSettingsDialog::settleEntries);
     const auto main = new QVBoxLayout(this);
 
     const auto formatRow = new QHBoxLayout;
@@ -179,8 +268,8 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
     mVideoGroupBox->setCheckable(true);
     const auto videoLayout = new TwoColumnLayout;
     mVideoGroupBox->setLayout(videoLayout);
-    mVideoCodecsComboBox = addRow(videoLayout, "Codec:", mVideoGroupBox);
-    mPixelFormatsComboBox = addRow(videoLayout, "Pixel format:", mVideoGroupBox);
+    addRow(videoLayout, "Codec:", mVideoCodecsComboBox, mVideoGroupBox);
+    addRow(videoLayout, "Pixel format:", mPixelFormatsComboBox, mVideoGroupBox);
     mBitrateSpinBox = new QDoubleSpinBox(mVideoGroupBox);
     mBitrateSpinBox->setRange(0.1, 100);
     mBitrateSpinBox->setSuffix(" Mbps");
@@ -191,11 +280,11 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
     mAudioGroupBox->setCheckable(true);
     const auto audioLayout = new TwoColumnLayout;
     mAudioGroupBox->setLayout(audioLayout);
-    mAudioCodecsComboBox = addRow(audioLayout, "Codec:", mAudioGroupBox);
-    mSampleRateComboBox = addRow(audioLayout, "Sample rate:", mAudioGroupBox);
-    mSampleFormatsComboBox = addRow(audioLayout, "Sample format:", mAudioGroupBox);
-    mAudioBitrateComboBox = addRow(audioLayout, "Bitrate:", mAudioGroupBox);
-    mAudioChannelLayoutsComboBox = addRow(audioLayout, "Channels:", mAudioGroupBox);
+    addRow(audioLayout, "Codec:", mAudioCodecsComboBox, mAudioGroupBox);
+    addRow(audioLayout, "Sample rate:", mSampleRateComboBox, mAudioGroupBox);
+    mSampleFormatsComboBox = addRow(audioLayout, "Sample format:", new QComboBox, mAudioGroupBox);
+    addRow(audioLayout, "Bitrate:", mAudioBitrateComboBox, mAudioGroupBox);
+    mAudioChannelLayoutsComboBox = addRow(audioLayout, "Channels:", new QComboBox, mAudioGroupBox);
     main->addWidget(mAudioGroupBox);
     kSizesUI::widget.addSpacing(main);
 
@@ -211,17 +300,18 @@ OutputSettingsDialog::OutputSettingsDialog(const OutputSettings& settings, QWidg
 
     connect(mShowAllFormatsAndCodecsCheckBox, &QCheckBox::toggled, this,
             &OutputSettingsDialog::setShowAllFormatsAndCodecs);
-    connect(mVideoCodecsComboBox, &QComboBox::currentTextChanged, this,
+    // by index: two encoders, or two muxers, may share a name
+    connect(mVideoCodecsComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
             &OutputSettingsDialog::updateAvailablePixelFormats);
-    connect(mAudioCodecsComboBox, &QComboBox::currentTextChanged, this, [this] {
-        updateAvailableSampleFormats();
-        updateAvailableSampleRates();
-        updateAvailableAudioBitrates();
-        updateAvailableAudioChannelLayouts();
-    });
-    // the bitrates an encoder writes may depend on the rate
+    connect(mAudioCodecsComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &OutputSettingsDialog::updateAvailableAudioChoices);
+    connect(mAudioChannelLayoutsComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            [this] {
+                updateAvailableSampleRates();
+                updateAvailableAudioBitrates(false);
+            });
     connect(mSampleRateComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
-            &OutputSettingsDialog::updateAvailableAudioBitrates);
+            [this] { updateAvailableAudioBitrates(false); });
     updateAvailableOutputFormats();
     restoreInitialSettings();
 }
@@ -235,20 +325,87 @@ const AVOutputFormat* OutputSettingsDialog::currentFormat() const
 
 const AVCodec* OutputSettingsDialog::currentVideoCodec() const
 {
-    const int index = mVideoCodecsComboBox->currentIndex();
-    return index >= 0 && index < mVideoCodecsList.count() ? mVideoCodecsList.at(index) : nullptr;
+    return codecOf(mVideoCodecsComboBox->currentData());
 }
 
 const AVCodec* OutputSettingsDialog::currentAudioCodec() const
 {
-    const int index = mAudioCodecsComboBox->currentIndex();
-    return index >= 0 && index < mAudioCodecsList.count() ? mAudioCodecsList.at(index) : nullptr;
+    return codecOf(mAudioCodecsComboBox->currentData());
+}
+
+uint64_t OutputSettingsDialog::currentChannelLayout() const
+{
+    const int index = mAudioChannelLayoutsComboBox->currentIndex();
+    return index >= 0 && index < mAudioChannelLayoutsList.count()
+               ? mAudioChannelLayoutsList.at(index)
+               : 0;
+}
+
+bool OutputSettingsDialog::settled() const
+{
+    return !mVideoCodecEntries.pending() && !mPixelFormatEntries.pending() &&
+           !mAudioCodecEntries.pending() && !mSampleRateEntries.pending() &&
+           !mAudioBitrateEntries.pending();
+}
+
+void OutputSettingsDialog::startSettling()
+{
+    if (!mSettleTimer->isActive())
+        mSettleTimer->start();
+}
+
+void OutputSettingsDialog::settleEntries()
+{
+    // a refill that an entry's leaving starts begins its own settling
+    bool waiting = false;
+    for (SettlingEntries* const entries :
+         {&mVideoCodecEntries, &mPixelFormatEntries, &mAudioCodecEntries, &mSampleRateEntries,
+          &mAudioBitrateEntries})
+        waiting = entries->settle() || waiting;
+    if (mVideoCodecsComboBox->count() == 0)
+        followCodecs(mVideoGroupBox, mVideoCodecsComboBox);
+    if (mAudioCodecsComboBox->count() == 0)
+        followCodecs(mAudioGroupBox, mAudioCodecsComboBox);
+    if (!waiting)
+        mSettleTimer->stop();
+}
+
+bool OutputSettingsDialog::recordsVideoCodec(const QVariant& codec) const
+{
+    return currentFormat() == mInitialSettings.outputFormat &&
+           codecOf(codec) == mInitialSettings.videoCodec;
+}
+
+bool OutputSettingsDialog::recordsPixelFormat(const QVariant& format) const
+{
+    return currentFormat() == mInitialSettings.outputFormat &&
+           currentVideoCodec() == mInitialSettings.videoCodec &&
+           format.toInt() == mInitialSettings.videoPixelFormat;
+}
+
+bool OutputSettingsDialog::recordsAudioCodec(const QVariant& codec) const
+{
+    return currentFormat() == mInitialSettings.outputFormat &&
+           codecOf(codec) == mInitialSettings.audioCodec;
+}
+
+bool OutputSettingsDialog::recordsSampleRate(const QVariant& rate) const
+{
+    return currentAudioCodec() == mInitialSettings.audioCodec &&
+           currentChannelLayout() == mInitialSettings.audioChannelsLayout &&
+           rate.toInt() == mInitialSettings.audioSampleRate;
+}
+
+bool OutputSettingsDialog::recordsAudioBitrate(const QVariant& bitrate) const
+{
+    return recordsSampleRate(mSampleRateComboBox->currentData()) &&
+           bitrate.toInt() == mInitialSettings.audioBitrate;
 }
 
 void OutputSettingsDialog::updateAvailableOutputFormats()
 {
     disconnect(mFormatConnection);
-    const QString current = mOutputFormatsComboBox->currentText();
+    const AVOutputFormat* const current = currentFormat();
     mOutputFormatsComboBox->clear();
     mOutputFormatsList.clear();
     if (mShowAll) {
@@ -265,9 +422,11 @@ void OutputSettingsDialog::updateAvailableOutputFormats()
     }
     for (const AVOutputFormat* const format : qAsConst(mOutputFormatsList))
         mOutputFormatsComboBox->addItem(textOf(format->long_name));
-    selectText(mOutputFormatsComboBox, current);
-    mFormatConnection = connect(mOutputFormatsComboBox, &QComboBox::currentTextChanged, this,
-                                &OutputSettingsDialog::updateAvailableCodecs);
+    // by the muxer itself: two may share a name
+    selectIndex(mOutputFormatsComboBox, mOutputFormatsList.indexOf(current));
+    mFormatConnection =
+        connect(mOutputFormatsComboBox, qOverload<int>(&QComboBox::currentIndexChanged), this,
+                &OutputSettingsDialog::updateAvailableCodecs);
     updateAvailableCodecs();
 }
 
@@ -287,29 +446,41 @@ void OutputSettingsDialog::followCodecs(QGroupBox* const group, const QComboBox*
 
 void OutputSettingsDialog::refillCodecs(const CodecKind& kind)
 {
+    {
+        // what follows the codec follows it once it is chosen
+        const QSignalBlocker quiet(kind.box);
+        fillCodecs(kind);
+    }
+    (this->*kind.followers)();
+}
+
+void OutputSettingsDialog::fillCodecs(const CodecKind& kind)
+{
     const AVOutputFormat* const format = currentFormat();
     // another container starts from its own first encoder, as a new job of it does
-    const QString current = format == mCodecsFormat ? kind.box->currentText() : QString();
+    const AVCodec* const current =
+        format == mCodecsFormat ? codecOf(kind.box->currentData()) : nullptr;
     kind.box->clear();
-    kind.list.clear();
+    kind.entries.clear();
     if (!format)
         return;
     // A muxer may take a codec it writes no playable file of: the short lists offer only
-    // what plays back. The whole list is FFmpeg's, too long to try each codec at a
-    // container's choice; a job of it that would not play back fails at its start.
+    // what plays back, as their checks answer. The whole list is FFmpeg's, too long to try
+    // each codec at a container's choice; a job of it that would not play back fails at its
+    // start.
     const bool tried = !mShowAll;
     const auto offer = [&kind, format, tried](const AVCodec* const codec) {
-        if (!kind.usable(codec) || !muxerTakes(format, codec->id) ||
-            (tried && !OutputReadBack::sPlaysBack(format, codec)))
+        if (!kind.usable(codec) || !muxerTakes(format, codec->id))
             return;
-        kind.list << codec;
-        kind.box->addItem(textOf(codec->long_name));
+        kind.entries.offer(textOf(codec->long_name), codecData(codec),
+                           tried ? playsBack(format, codec) : SettlingEntries::Ask());
     };
     if (mShowAll) {
+        // each encoder as itself, those that share a codec too
         void* state = nullptr;
         while (const AVCodec* const codec = av_codec_iterate(&state)) {
-            if (av_codec_is_encoder(codec) && kind.usable(codec))
-                offer(kind.offered(codec));
+            if (av_codec_is_encoder(codec))
+                offer(codec);
         }
     } else {
         // an id this FFmpeg has no encoder for is left out; the ones after it still count
@@ -317,44 +488,55 @@ void OutputSettingsDialog::refillCodecs(const CodecKind& kind)
         for (const AVCodecID id : mSupportedFormats.at(index).*kind.ids)
             offer(avcodec_find_encoder(id));
     }
-    selectText(kind.box, current);
+    const int remembered = kind.box->findData(codecData(current));
+    selectIndex(kind.box, remembered >= 0 ? remembered : kind.entries.firstUsable());
     followCodecs(kind.group, kind.box);
+    startSettling();
 }
 
 void OutputSettingsDialog::updateAvailableVideoCodecs()
 {
-    // every video encoder is offered as itself
-    refillCodecs({mVideoCodecsComboBox, mVideoCodecsList, mVideoGroupBox,
+    refillCodecs({mVideoCodecsComboBox, mVideoCodecEntries, mVideoGroupBox,
                   &FormatCodecs::mVideoCodecs, usableVideo,
-                  [](const AVCodec* codec) { return codec; }});
+                  &OutputSettingsDialog::updateAvailablePixelFormats});
 }
 
 void OutputSettingsDialog::updateAvailableAudioCodecs()
 {
-    // an audio id stands for FFmpeg's preferred encoder of it
-    refillCodecs({mAudioCodecsComboBox, mAudioCodecsList, mAudioGroupBox,
+    refillCodecs({mAudioCodecsComboBox, mAudioCodecEntries, mAudioGroupBox,
                   &FormatCodecs::mAudioCodecs, usableAudio,
-                  [](const AVCodec* codec) { return avcodec_find_encoder(codec->id); }});
+                  &OutputSettingsDialog::updateAvailableAudioChoices});
+}
+
+void OutputSettingsDialog::updateAvailableAudioChoices()
+{
+    // the rates and bitrates the encoder takes depend on the layout
+    updateAvailableSampleFormats();
+    updateAvailableAudioChannelLayouts();
+    updateAvailableSampleRates();
+    updateAvailableAudioBitrates(true);
 }
 
 void OutputSettingsDialog::updateAvailablePixelFormats()
 {
-    const QString current = mPixelFormatsComboBox->currentText();
+    const QVariant current = mPixelFormatsComboBox->currentData();
     mPixelFormatsComboBox->clear();
-    mPixelFormatsList.clear();
+    mPixelFormatEntries.clear();
     const AVCodec* const codec = currentVideoCodec();
     if (!codec || !codec->pix_fmts)
         return;
-    for (auto format = codec->pix_fmts; *format != AV_PIX_FMT_NONE; format++)
-        mPixelFormatsList << *format;
     // as the short lists' codecs, their pixel formats are those that play back; a choice
     // carried over from another codec stays only where this one takes it
-    if (!mShowAll)
-        mPixelFormatsList =
-            OutputReadBack::sFormatsPlayingBack(currentFormat(), codec, mPixelFormatsList);
-    for (const AVPixelFormat format : qAsConst(mPixelFormatsList))
-        mPixelFormatsComboBox->addItem(textOf(av_get_pix_fmt_name(format)));
-    selectText(mPixelFormatsComboBox, current);
+    const AVOutputFormat* const format = currentFormat();
+    for (auto pixel = codec->pix_fmts; *pixel != AV_PIX_FMT_NONE; pixel++) {
+        mPixelFormatEntries.offer(textOf(av_get_pix_fmt_name(*pixel)), int(*pixel),
+                                  mShowAll ? SettlingEntries::Ask()
+                                           : playsBack(format, codec, *pixel));
+    }
+    const int remembered = current.isValid() ? mPixelFormatsComboBox->findData(current) : -1;
+    selectIndex(mPixelFormatsComboBox,
+                remembered >= 0 ? remembered : mPixelFormatEntries.firstUsable());
+    startSettling();
 }
 
 void OutputSettingsDialog::updateAvailableSampleFormats()
@@ -379,50 +561,60 @@ void OutputSettingsDialog::updateAvailableSampleRates()
     const QSignalBlocker quiet(mSampleRateComboBox);
     const QVariant current = mSampleRateComboBox->currentData();
     mSampleRateComboBox->clear();
+    mSampleRateEntries.clear();
     const AVCodec* const codec = currentAudioCodec();
     if (!codec)
         return;
-    QList<int> rates;
-    if (codec->supported_samplerates) {
-        for (auto rate = codec->supported_samplerates; *rate != 0; rate++)
-            rates << *rate;
-    } else {
-        rates = QList<int>(std::begin(kSampleRates), std::end(kSampleRates));
-    }
+    const QList<int> rates = sampleRates(codec);
+    const QList<int> bitrates = audioBitrates(codec);
+    const uint64_t layout = currentChannelLayout();
+    // what the encoder takes is asked in the background, each rate and bitrate once a run
+    AudioEncoderProbe::sStartAnswering(codec, layout, rates, bitrates);
     for (const int rate : rates) {
-        // a render mixes its sound at the output's rate, which the mixer bounds
-        if (rate <= OutputSettings::sMaxSampleRate)
-            mSampleRateComboBox->addItem(QString::number(rate) + " Hz", rate);
+        mSampleRateEntries.offer(QString::number(rate) + " Hz", rate,
+                                 encoderTakes(codec, layout, rate, bitrates));
     }
-    if (!(current.isValid() && selectData(mSampleRateComboBox, current.toInt())))
-        selectData(mSampleRateComboBox, 44100);
+    const int remembered = current.isValid() ? mSampleRateComboBox->findData(current) : -1;
+    const int usual = mSampleRateComboBox->findData(44100);
+    selectIndex(mSampleRateComboBox, remembered >= 0 ? remembered
+                                     : usual >= 0    ? usual
+                                                     : mSampleRateEntries.firstUsable());
+    startSettling();
 }
 
-void OutputSettingsDialog::updateAvailableAudioBitrates()
+void OutputSettingsDialog::updateAvailableAudioBitrates(const bool codecChanged)
 {
     // the lossless entry is no bitrate a user chose: a lossy encoder starts from its default
     const QVariant current = mAudioBitrateComboBox->currentText() == kLosslessText
                                  ? QVariant()
                                  : mAudioBitrateComboBox->currentData();
     mAudioBitrateComboBox->clear();
+    mAudioBitrateEntries.clear();
     const AVCodec* const codec = currentAudioCodec();
     if (!codec)
         return;
-    if (lossless(codec)) {
-        mAudioBitrateComboBox->addItem(kLosslessText, kLosslessBitrate);
-    } else {
-        const int rate = mSampleRateComboBox->currentData().toInt();
-        for (const int kbps : kAudioBitratesKbps) {
-            if (takesBitrate(codec, rate, kbps))
-                mAudioBitrateComboBox->addItem(QString::number(kbps) + " kbps", kbps * 1000);
-        }
+    const int rate = mSampleRateComboBox->currentData().toInt();
+    const uint64_t layout = currentChannelLayout();
+    const bool lossless = AudioEncoderProbe::sLossless(codec);
+    for (const int bitrate : audioBitrates(codec)) {
+        const QString text = lossless ? kLosslessText : QString::number(bitrate / 1000) + " kbps";
+        // without a rate there is nothing to ask
+        mAudioBitrateEntries.offer(text, bitrate,
+                                   rate > 0 ? encoderTakes(codec, layout, rate, {bitrate})
+                                            : SettlingEntries::Ask());
     }
-    if (!(current.isValid() && selectData(mAudioBitrateComboBox, current.toInt())))
-        selectData(mAudioBitrateComboBox, 192000);
+    const int kept = current.isValid() ? mAudioBitrateComboBox->findData(current) : -1;
+    const bool keep = kept >= 0 && mAudioBitrateEntries.usable(kept);
+    constexpr int kUsual = 192000;
+    const int target = keep || (current.isValid() && !codecChanged) ? current.toInt() : kUsual;
+    selectIndex(mAudioBitrateComboBox, mAudioBitrateEntries.nearestByData(target));
+    startSettling();
 }
 
 void OutputSettingsDialog::updateAvailableAudioChannelLayouts()
 {
+    // the rates and bitrates follow the layout once it is chosen
+    const QSignalBlocker quiet(mAudioChannelLayoutsComboBox);
     const QString current = mAudioChannelLayoutsComboBox->currentText();
     mAudioChannelLayoutsComboBox->clear();
     mAudioChannelLayoutsList.clear();
@@ -451,41 +643,52 @@ void OutputSettingsDialog::setShowAllFormatsAndCodecs(const bool showAll)
     updateAvailableOutputFormats();
 }
 
+bool OutputSettingsDialog::shortListsHold(const OutputSettings& s) const
+{
+    if (!s.outputFormat)
+        return true;
+    for (const FormatCodecs& supported : mSupportedFormats) {
+        if (!supported.mFormat)
+            return false;
+        if (supported.mFormat != s.outputFormat)
+            continue;
+        // a codec stands in the short lists as FFmpeg's encoder of its id
+        const auto holds = [](const QList<AVCodecID>& ids, const AVCodec* codec) {
+            return !codec || (ids.contains(codec->id) && avcodec_find_encoder(codec->id) == codec);
+        };
+        return holds(supported.mVideoCodecs, s.videoCodec) &&
+               holds(supported.mAudioCodecs, s.audioCodec);
+    }
+    return false;
+}
+
 void OutputSettingsDialog::restoreInitialSettings()
 {
     const OutputSettings& i = mInitialSettings;
-    if (i.outputFormat)
-        selectText(mOutputFormatsComboBox, textOf(i.outputFormat->long_name));
-    else if (mOutputFormatsComboBox->count() > 0)
-        mOutputFormatsComboBox->setCurrentIndex(0);
-    if (i.videoCodec)
-        selectText(mVideoCodecsComboBox, textOf(i.videoCodec->long_name));
-    else if (mVideoCodecsComboBox->count() > 0)
-        mVideoCodecsComboBox->setCurrentIndex(0);
-    if (i.videoPixelFormat != AV_PIX_FMT_NONE)
-        selectText(mPixelFormatsComboBox, textOf(av_get_pix_fmt_name(i.videoPixelFormat)));
-    else if (mPixelFormatsComboBox->count() > 0)
-        mPixelFormatsComboBox->setCurrentIndex(0);
+    if (!mShowAll && !shortListsHold(i))
+        mShowAllFormatsAndCodecsCheckBox->setChecked(true);
+    const int format = i.outputFormat ? mOutputFormatsList.indexOf(i.outputFormat) : 0;
+    selectIndex(mOutputFormatsComboBox, format);
+    const auto selectCodec = [](QComboBox* box, const AVCodec* codec) {
+        selectIndex(box, codec ? box->findData(codecData(codec)) : 0);
+    };
+    selectCodec(mVideoCodecsComboBox, i.videoCodec);
+    selectIndex(mPixelFormatsComboBox,
+                i.videoPixelFormat != AV_PIX_FMT_NONE
+                    ? mPixelFormatsComboBox->findData(int(i.videoPixelFormat))
+                    : 0);
     mBitrateSpinBox->setValue(i.videoBitrate > 0 ? i.videoBitrate / 1000000.0 : 9);
     // a record of no format is a new one: its streams follow the container, video on
     const bool fresh = !i.outputFormat;
     mVideoGroupBox->setChecked(mVideoCodecsComboBox->count() > 0 && (fresh || i.videoEnabled));
 
-    if (i.audioCodec)
-        selectText(mAudioCodecsComboBox, textOf(i.audioCodec->long_name));
-    else if (mAudioCodecsComboBox->count() > 0)
-        mAudioCodecsComboBox->setCurrentIndex(0);
+    selectCodec(mAudioCodecsComboBox, i.audioCodec);
     if (OutputSettings::sSampleFormatNames.contains(i.audioSampleFormat))
         selectText(mSampleFormatsComboBox,
                    OutputSettings::sSampleFormatNames.value(i.audioSampleFormat));
     else if (mSampleFormatsComboBox->count() > 0)
         mSampleFormatsComboBox->setCurrentIndex(0);
-    if (!selectData(mSampleRateComboBox, i.audioSampleRate) &&
-        !selectData(mSampleRateComboBox, 48000) && !selectData(mSampleRateComboBox, 44100))
-        mSampleRateComboBox->setCurrentIndex(mSampleRateComboBox->count() - 1);
-    if (!selectData(mAudioBitrateComboBox, i.audioBitrate) &&
-        !selectData(mAudioBitrateComboBox, 192000))
-        mAudioBitrateComboBox->setCurrentIndex(mAudioBitrateComboBox->count() - 1);
+    // the layout first: the rates and bitrates offered depend on it
     const QString layout = OutputSettings::sGetChannelLayoutName(i.audioChannelsLayout);
     const int layoutIndex =
         i.audioChannelsLayout != 0 ? mAudioChannelLayoutsComboBox->findText(layout) : -1;
@@ -495,6 +698,11 @@ void OutputSettingsDialog::restoreInitialSettings()
         selectText(mAudioChannelLayoutsComboBox, "Stereo");
     else if (mAudioChannelLayoutsComboBox->count() > 0)
         mAudioChannelLayoutsComboBox->setCurrentIndex(0);
+    if (!selectData(mSampleRateComboBox, i.audioSampleRate) &&
+        !selectData(mSampleRateComboBox, 48000) && !selectData(mSampleRateComboBox, 44100))
+        mSampleRateComboBox->setCurrentIndex(mSampleRateComboBox->count() - 1);
+    if (!selectData(mAudioBitrateComboBox, i.audioBitrate))
+        selectIndex(mAudioBitrateComboBox, mAudioBitrateEntries.nearestByData(192000));
     mAudioGroupBox->setChecked(mAudioCodecsComboBox->count() > 0 && (fresh || i.audioEnabled));
 }
 
@@ -504,9 +712,8 @@ OutputSettings OutputSettingsDialog::getSettings() const
     s.outputFormat = currentFormat();
     s.videoEnabled = mVideoGroupBox->isChecked();
     s.videoCodec = currentVideoCodec();
-    const int pixelIndex = mPixelFormatsComboBox->currentIndex();
-    s.videoPixelFormat = pixelIndex >= 0 && pixelIndex < mPixelFormatsList.count()
-                             ? mPixelFormatsList.at(pixelIndex)
+    s.videoPixelFormat = mPixelFormatsComboBox->currentIndex() >= 0
+                             ? AVPixelFormat(mPixelFormatsComboBox->currentData().toInt())
                              : AV_PIX_FMT_NONE;
     s.videoBitrate = roundHalfUp(mBitrateSpinBox->value() * 1000000);
     s.audioEnabled = mAudioGroupBox->isChecked();
@@ -519,9 +726,6 @@ OutputSettings OutputSettingsDialog::getSettings() const
         mSampleRateComboBox->count() > 0 ? mSampleRateComboBox->currentData().toInt() : 0;
     s.audioBitrate =
         mAudioBitrateComboBox->count() > 0 ? mAudioBitrateComboBox->currentData().toInt() : 0;
-    const int layoutIndex = mAudioChannelLayoutsComboBox->currentIndex();
-    s.audioChannelsLayout = layoutIndex >= 0 && layoutIndex < mAudioChannelLayoutsList.count()
-                                ? mAudioChannelLayoutsList.at(layoutIndex)
-                                : 0;
+    s.audioChannelsLayout = currentChannelLayout();
     return s;
 }

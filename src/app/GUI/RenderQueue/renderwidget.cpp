@@ -112,7 +112,7 @@ void RenderWidget::updateButtons()
     const auto state = mQueue ? mQueue->runState() : RenderQueue::RunState::idle;
     mStartRenderButton->setEnabled(state == RenderQueue::RunState::idle && !mPreviewRunning);
     mPauseRenderButton->setEnabled(false);
-    // a start may wait seconds for its checks and its encoder: it can be stopped too
+    // a start that waits for its checks is stopped as a render is
     mStopRenderButton->setEnabled(state == RenderQueue::RunState::starting ||
                                   state == RenderQueue::RunState::rendering);
 }

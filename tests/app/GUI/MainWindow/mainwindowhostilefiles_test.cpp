@@ -6,6 +6,7 @@
 #include "Boxes/containerbox.h"
 #include "Boxes/paintbox.h"
 #include "Boxes/rectanglebox.h"
+#include "CacheHandlers/sceneframecontainer.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "TransformEffects/targettransformeffect.h"
@@ -18,8 +19,13 @@
 #include "support/kelotest.h"
 #include "support/regressioninputs.h"
 #include "support/resourcewatch.h"
+#include "support/smallmachine.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -32,8 +38,12 @@
 namespace {
 
 // What a test may take; the watch ends the process well past these.
-constexpr double kSeconds = 5;
-constexpr long kMegabytes = 300;
+struct Limits
+{
+    double seconds;
+    long megabytes;
+};
+constexpr Limits kLimits{5, 300};
 constexpr double kWatchSeconds = 60;
 constexpr long kWatchMegabytes = 1500;
 
@@ -45,7 +55,7 @@ protected:
     {
         return openAndDraw(kelotest::regressionInput(name), name);
     }
-    QString openAndDraw(const QString& path, const char* name)
+    QString openAndDraw(const QString& path, const char* name, const Limits& limits = kLimits)
     {
         kelotest::clearShownMessages();
         const kelotest::ResourceWatch watch(kWatchSeconds, kWatchMegabytes, name);
@@ -63,8 +73,9 @@ protected:
         seconds = watch.seconds();
         megabytes = watch.peakMegabytes();
         std::printf("%s: %.2f s, %ld MB more\n", name, seconds, megabytes);
-        EXPECT_LT(seconds, kSeconds) << name;
-        EXPECT_LT(megabytes, kMegabytes) << name;
+        std::fflush(stdout);
+        EXPECT_LT(seconds, limits.seconds) << name;
+        EXPECT_LT(megabytes, limits.megabytes) << name;
         QString told;
         for (const auto& message : kelotest::shownMessages())
             told += message.whole() + "\n";
@@ -173,6 +184,99 @@ TEST_F(HostileProjects, PaintFarFromItsOriginOrWideOpensWithItsPaint)
     }
 }
 
+// Pictures of 16,384 and 32,768 pixels a side in files of a few kilobytes, each tile of one
+// colour: a frame picture of an .xkl, and a .kl grid of 512 x 512 tiles of the same few bytes.
+// Each opens in a fresh process, where memory counts from a process that holds nothing yet, as
+// a user's kelo does, on two cores with a busy loop beside it: within seconds and far less
+// than its pixels would take each of its own (they took minutes and gigabytes, the tiles and
+// bitmaps each its own, the pictures copied whole first).
+constexpr char kPictureChild[] = "KELO_TEST_LARGE_PICTURE_CHILD";
+// The sanitizers' builds run several times slower and hold more besides.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr Limits kPictureLimits{60, 1400};
+#else
+constexpr Limits kPictureLimits{10, 1000};
+#endif
+
+struct LargePicture
+{
+    const char* file;
+    // the child's test
+    const char* child;
+    // the pixels the paint object's grid covers
+    QSize pixels;
+};
+const LargePicture kLargePictures[] = {
+    {"xkl-paint-value-16384px.xkl", "Xkl16384", {16384, 16384}},
+    {"xkl-paint-value-32768px.xkl", "Xkl32768", {32768, 32768}},
+    {"kl-paint-grid-512-full.kl.gz", "KlGrid512", {32768, 32768}},
+};
+
+// The child's side: one picture opened as File > Open opens it, its frame drawn.
+class HostileProjectsChild : public HostileProjects
+{
+protected:
+    void open(const LargePicture& picture)
+    {
+        if (qEnvironmentVariableIsEmpty(kPictureChild))
+            GTEST_SKIP() << "HostileProjects opens it in a child of its own";
+        QString path = kelotest::regressionInput(picture.file);
+        const QTemporaryDir dir;
+        if (path.endsWith(".gz")) {
+            // kept packed in the repository
+            QProcess gunzip;
+            gunzip.start("gzip", {"-dc", path});
+            ASSERT_TRUE(gunzip.waitForFinished(60000));
+            path = dir.filePath(QFileInfo(path).completeBaseName());
+            kelotest::writeFile(path, gunzip.readAllStandardOutput());
+        }
+        const QString told = openAndDraw(path, picture.file, kPictureLimits);
+        EXPECT_EQ(told, "");
+        QList<QSize> grids;
+        for (const auto& scene : document().getScenes()) {
+            for (const auto box : scene->getContainedBoxes()) {
+                if (const auto paint = box->toPaintBox())
+                    grids << paint->getSurface()->getCurrentSurface()->pixelBoundingRect().size();
+            }
+        }
+        EXPECT_TRUE(grids.contains(picture.pixels));
+        ASSERT_TRUE(window().closeProject());
+    }
+};
+
+TEST_F(HostileProjectsChild, Xkl16384)
+{
+    open(kLargePictures[0]);
+}
+
+TEST_F(HostileProjectsChild, Xkl32768)
+{
+    open(kLargePictures[1]);
+}
+
+TEST_F(HostileProjectsChild, KlGrid512)
+{
+    open(kLargePictures[2]);
+}
+
+TEST_F(HostileProjects, LargePicturesInSmallFilesOpenInSecondsInAFreshProcess)
+{
+    const kelotest::SmallMachine machine{"2 cores with a busy loop", 2, 1, 1};
+    for (const auto& picture : kLargePictures) {
+        SCOPED_TRACE(picture.file);
+        const auto runs = kelotest::childRuns(
+            machine, kPictureChild, QString("HostileProjectsChild.") + picture.child, 150000);
+        for (const auto& run : runs) {
+            EXPECT_TRUE(run.passed) << run.output;
+            // the child's figures
+            const auto line = run.output.find(picture.file + std::string(":"));
+            if (line != std::string::npos)
+                std::printf("%s\n",
+                            run.output.substr(line, run.output.find('\n', line) - line).c_str());
+        }
+    }
+}
+
 // The outline of a path painted with the installed pen and a spacing of 1e9 dabs a radius, past
 // the 100 the brush check holds a brush to: the path is left out, the frame draws at once.
 TEST_F(HostileProjects, BrushedOutlinesPastTheBrushChecksBoundsAreLeftOut)
@@ -185,6 +289,51 @@ TEST_F(HostileProjects, BrushedOutlinesPastTheBrushChecksBoundsAreLeftOut)
         << told.toStdString();
     EXPECT_EQ(boxNames(), QStringList());
     ASSERT_TRUE(window().closeProject());
+}
+
+// An image sequence of three pictures stretched to a millionth, which no question sets but both
+// formats hold: its pictures play over its first frame, so each later one of its 3001 frames
+// shows the last picture. From frame 2148 on the played count lay past int, and the first
+// picture was drawn there. The frames are drawn from the last, so that none is a copy.
+TEST_F(HostileProjects, AStretchOfAMillionthShowsTheLastPictureOnEveryLaterFrame)
+{
+    const QColor pictures[] = {Qt::red, Qt::green, Qt::blue};
+    for (const char* const file : {"stretch-1e-6-frame-2148.kl", "stretch-1e-6-frame-2148.xkl"}) {
+        SCOPED_TRACE(file);
+        // the project beside the folder it names, "../kelo-fuzz-media/frames"
+        const QTemporaryDir dir;
+        const QDir folder(dir.path());
+        ASSERT_TRUE(folder.mkpath("project") && folder.mkpath("kelo-fuzz-media/frames"));
+        for (int i = 0; i < 3; i++) {
+            QImage picture(64, 48, QImage::Format_ARGB32);
+            picture.fill(pictures[i]);
+            ASSERT_TRUE(
+                picture.save(folder.filePath(QString("kelo-fuzz-media/frames/%1.png").arg(i))));
+        }
+        const QString project = folder.filePath(QString("project/") + file);
+        ASSERT_TRUE(QFile::copy(kelotest::regressionInput(file), project));
+        openAndDraw(project, file);
+        Canvas* const scene = document().getActiveScene();
+        ASSERT_TRUE(scene);
+        ASSERT_EQ(scene->getFrameRange(), (iValueRange{0, 3000}));
+        QString wrong;
+        for (int frame = 3000; frame >= 0 && wrong.isEmpty(); frame--) {
+            document().setActiveSceneFrame(frame);
+            document().actionFinished();
+            ASSERT_TRUE(QTest::qWaitFor([&] {
+                return scene->getSceneFramesHandler().getContainerAtFrame(frame);
+            })) << "frame "
+                << frame << " was not drawn";
+            const auto container = static_cast<SceneFrameContainer*>(
+                scene->getSceneFramesHandler().getContainerAtFrame(frame));
+            const QImage& drawn = container->getImage();
+            const QColor shown = drawn.pixelColor(drawn.width() / 2, drawn.height() / 2);
+            if (shown != pictures[frame == 0 ? 0 : 2])
+                wrong = QString("frame %1 shows %2").arg(frame).arg(shown.name());
+        }
+        EXPECT_EQ(wrong, "");
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 // A blend effect's clip box read from a file as the layer that holds the effect's box, which

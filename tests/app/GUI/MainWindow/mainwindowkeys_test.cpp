@@ -2,6 +2,10 @@
 #include "GUI/Dialogs/scenesettingsdialog.h"
 #include "GUI/MainWindow/layouthandler.h"
 #include "GUI/MainWindow/mainwindow.h"
+#include "GUI/RenderQueue/outputprofilesdialog.h"
+#include "GUI/RenderQueue/outputprofileslistbutton.h"
+#include "GUI/RenderQueue/renderinstancewidget.h"
+#include "GUI/RenderQueue/renderoutputwidget.h"
 #include "GUI/RenderQueue/renderwidget.h"
 #include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinedockwidget.h"
@@ -10,16 +14,23 @@
 #include "GUI/editablecombobox.h"
 #include "GUI/switchbutton.h"
 #include "GUI/welcomedialog.h"
+#include "Render/outputsettingsprofile.h"
+#include "Render/renderqueue.h"
 #include "app/GUI/commandsfixture.h"
 #include "canvas.h"
 #include "document.h"
+#include "modalhooks.h"
+#include "support/menuentry.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QScopedValueRollback>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolBar>
@@ -275,6 +286,85 @@ TEST_F(MainWindowKeysTest, CtrlZAfterAClickOnTheDocksSwitchUndoesTheLastEdit)
     EXPECT_EQ(scene->getContainedBoxesCount(), 1);
     EXPECT_EQ(nameField->text().toStdString(), name.toStdString());
     EXPECT_EQ(scene->prp_getName().toStdString(), name.toStdString());
+}
+
+// Tab reaches every editable field where Tab moves between fields: in the Output Profiles
+// dialog chosen from a render job, in the render output dialog and in the timeline dock floated
+// off the window. (In the window itself Tab hands the keys from view to view.)
+TEST_F(MainWindowKeysTest, TabReachesEveryEditableField)
+{
+    Canvas* const scene = newShownScene();
+    ASSERT_NE(scene, nullptr);
+    const auto profile = SelfRef::sCreate<OutputSettingsProfile>();
+    profile->setName("Film");
+    const QScopedValueRollback<QList<qsptr<OutputSettingsProfile>>> profiles(
+        OutputSettingsProfile::sOutputProfiles, {profile});
+    // Tab presses from wherever the field's window puts the keys, as many as it has widgets
+    const auto tabReaches = [](EditableComboBox* const field) {
+        QWidget* const shown = field->window();
+        QApplication::setActiveWindow(shown);
+        if (!QTest::qWaitForWindowActive(shown))
+            return false;
+        for (int i = 0; i < shown->findChildren<QWidget*>().count(); i++) {
+            QWidget* const focus = QApplication::focusWidget();
+            QTest::keyClick(focus ? focus : shown, Qt::Key_Tab);
+            if (field->hasFocus())
+                return true;
+        }
+        return false;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<bool()> reached;
+    } cases[] = {
+        {"the Output Profiles name field",
+         [&] {
+             window().renderQueue().createJob(scene);
+             settle();
+             RenderInstanceWidget* const job = window().renderWidget()->instanceWidgets().last();
+             bool reached = false;
+             const auto oldMenu = ModalHooks::sSetMenuHook(
+                 [](QMenu* menu, const QPoint&) { return kelotest::menuEntry(menu, {"Edit..."}); });
+             const auto oldDialog = ModalHooks::sSetDialogHook([&](QDialog* dialog) {
+                 if (const auto shown = dynamic_cast<OutputProfilesDialog*>(dialog)) {
+                     shown->show();
+                     reached = tabReaches(shown->profilesBox());
+                 }
+                 return int(QDialog::Rejected);
+             });
+             const auto restore = qScopeGuard([&] {
+                 ModalHooks::sSetMenuHook(oldMenu);
+                 ModalHooks::sSetDialogHook(oldDialog);
+             });
+             QTest::mouseClick(job->profilesButton(), Qt::LeftButton);
+             return reached;
+         }},
+        {"the render output dialog's resolution box",
+         [&] {
+             RenderOutputWidget dialog(1920, 1080, &window());
+             dialog.show();
+             return tabReaches(dialog.resolutionCombo());
+         }},
+        {"the timeline dock's resolution box, the dock floated",
+         [&] {
+             TimelineDockWidget* const panel = window().timelineDockWidget();
+             const auto dock = qobject_cast<QDockWidget*>(panel->parentWidget());
+             if (!dock)
+                 return false;
+             dock->setFloating(true);
+             dock->show();
+             const bool reached = tabReaches(panel->resolutionCombo());
+             dock->setFloating(false);
+             return reached;
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_TRUE(c.reached());
+        QApplication::setActiveWindow(&window());
+        settle();
+    }
 }
 
 } // namespace

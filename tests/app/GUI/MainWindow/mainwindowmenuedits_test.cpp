@@ -33,6 +33,7 @@
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
+#include "sizesetter.h"
 #include "support/kelotest.h"
 #include "support/mediasource.h"
 #include "support/menuentry.h"
@@ -413,6 +414,100 @@ TEST_F(MenuEdits, AStretchIsOneStepThatMarksTheProjectAndIsSaved)
     for (const QString& project : projects)
         EXPECT_EQ(reopened.value(project), stretched) << project.toStdString();
     EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+}
+
+// A sound, a video and an image sequence trimmed by a drag of an end of their bars in the keys
+// view, then stretched down or up through their rows' "Stretch...": Edit > Undo gives back the
+// trimmed range and Redo the stretched one, again and again. A range follows a stretch by rules
+// that do not run backwards: a bound sound is clamped into its source, an end at the source's
+// end follows it, and the undone stretch lost the trim.
+TEST_F(MenuEdits, UndoAndRedoOfAStretchGiveBackTheTrimmedRangeExactly)
+{
+    using kelotest::ObjectKind;
+    // 24 frames of sound, 48 of video at 24 fps, and 12 pictures
+    const QString media = path("media");
+    kelotest::makeObjectMedia(media, {24, 2.0});
+    for (int i = 2; i < 12; i++) {
+        QImage frame(80, 60, QImage::Format_ARGB32);
+        frame.fill(Qt::green);
+        frame.save(QString("%1/frames/%2.png").arg(media).arg(i));
+    }
+    const struct
+    {
+        const char* what;
+        ObjectKind kind;
+        // the edge dragged, by whole frames
+        bool end;
+        int by;
+        int percent;
+        // first and last frame
+        const char* trimmed;
+        const char* stretched;
+    } cases[] = {
+        {"sound end in, down", ObjectKind::sound, true, -4, 50, "0 19", "0 11"},
+        {"sound start in, down past it", ObjectKind::sound, false, 3, 10, "3 23", "0 2"},
+        {"sound start in, up", ObjectKind::sound, false, 3, 200, "3 23", "3 47"},
+        {"video end in to the stretched end", ObjectKind::video, true, -24, 50, "0 23", "0 23"},
+        {"video start in, down past it", ObjectKind::video, false, 6, 10, "6 47", "6 6"},
+        {"video end in, up", ObjectKind::video, true, -7, 200, "0 40", "0 40"},
+        {"sequence end in to the stretched end", ObjectKind::sequence, true, -6, 50, "0 5", "0 5"},
+        {"sequence start in, up", ObjectKind::sequence, false, 3, 200, "3 11", "3 23"},
+        {"sequence end in, down", ObjectKind::sequence, true, -3, 20, "0 8", "0 8"},
+    };
+
+    Canvas* const scene = newShownScene();
+    ASSERT_TRUE(scene);
+    TimelineWidget* const pane = shownPane();
+    ASSERT_TRUE(pane);
+    pane->setViewedFrameRange({0, 100});
+    KeysView* const keys = pane->keysView();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const qsptr<kBoxOrSound> object = kelotest::makeObject(c.kind, media);
+        scene->addContained(object);
+        document().actionFinished();
+        settle();
+        DurationRectangle* const bar = object->getDurationRectangle();
+        const auto range = [bar] {
+            return std::to_string(bar->getMinRelFrame()) + " " +
+                   std::to_string(bar->getMaxRelFrame());
+        };
+        const char* const whole = c.kind == ObjectKind::sound      ? "0 23"
+                                  : c.kind == ObjectKind::sequence ? "0 11"
+                                                                   : "0 47";
+        ASSERT_EQ(range(), whole);
+
+        // the edges lie between frames: the start before the bar's first, the end after its last
+        const qreal edge = c.end ? bar->getMaxRelFrame() + 0.5 : bar->getMinRelFrame() - 0.5;
+        BoxSingleWidget* const row = shownRowOf(object.get());
+        ASSERT_TRUE(row);
+        const int h = kSizesUI::widget.get();
+        const QPoint from(qRound(h / 2 + keys->frameToX(edge)), row->y() + h / 2);
+        const QPoint to = from + QPoint(qRound(c.by * keys->getPixelsPerFrame()), 0);
+        kelotest::MouseDriver mouse(keys);
+        mouse.press(from);
+        mouse.move((from + to) / 2);
+        mouse.move(to);
+        mouse.release(to);
+        settle();
+        ASSERT_EQ(range(), c.trimmed);
+
+        number = c.percent;
+        rowMenu(object.get(), c.kind == ObjectKind::sound ? QStringList{"Stretch..."}
+                                                          : QStringList{"Actions", "Stretch..."});
+        EXPECT_EQ(range(), c.stretched);
+        for (int i = 0; i < 2; i++) {
+            editCommand("Undo");
+            EXPECT_EQ(range(), c.trimmed) << "undone " << i + 1;
+            editCommand("Redo");
+            EXPECT_EQ(range(), c.stretched) << "redone " << i + 1;
+        }
+        editCommand("Undo");
+        EXPECT_EQ(range(), c.trimmed);
+        object->removeFromParent_k();
+        document().actionFinished();
+        settle();
+    }
 }
 
 // The scene's name typed into the layout field of a project just saved. The scene takes

@@ -6,17 +6,23 @@
 #include "Animators/boxtransformanimator.h"
 #include "Boxes/paintbox.h"
 #include "GUI/CanvasWindow/canvaswindow.h"
+#include "GUI/Dialogs/scenesettingsdialog.h"
+#include "GUI/MainWindow/canvaswrappernode.h"
 #include "GUI/ObjectTree/boxscrollwidget.h"
 #include "GUI/ObjectTree/boxsinglewidget.h"
 #include "GUI/Timeline/keysview.h"
 #include "GUI/Timeline/timelinewidget.h"
+#include "GUI/scenechooser.h"
 #include "Paint/animatedsurface.h"
 #include "Paint/autotilesdata.h"
 #include "Paint/drawableautotiledsurface.h"
 #include "Private/Tasks/taskscheduler.h"
+#include "Timeline/durationrectangle.h"
 #include "canvas.h"
 #include "document.h"
+#include "memorybudget.h"
 #include "modalhooks.h"
+#include "painttarget.h"
 #include "pixmapactionbutton.h"
 #include "sizesetter.h"
 #include "support/kelotest.h"
@@ -24,8 +30,11 @@
 #include "undoredostack.h"
 
 #include <QFileDialog>
+#include <QLayout>
 #include <QMenu>
 #include <QPainter>
+#include <QPushButton>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
@@ -90,6 +99,16 @@ protected:
         mouse.move(at);
         mouse.click(at, Qt::RightButton);
         chosen.clear();
+    }
+    // A zigzag stroke of the mouse 200 view pixels to the right of start.
+    static void stroke(CanvasWindow* view, const QPoint& start)
+    {
+        kelotest::MouseDriver mouse(view);
+        mouse.move(start);
+        mouse.press(start);
+        for (int step = 1; step <= 20; step++)
+            mouse.move(start + QPoint(10 * step, step % 2 ? 8 : -8));
+        mouse.release(start + QPoint(200, 0));
     }
     // A picture file of that size with varied colour and coverage.
     QString pictureFile(const int width, const int height)
@@ -253,29 +272,59 @@ TEST_F(PaintFiles, PaintAtItsLimitsSavesAndOpensAgainInBothFormats)
     }
 }
 
-// A picture wider than a surface holds is refused when it is chosen, with the reason; the
-// paint object keeps what it had.
-TEST_F(PaintFiles, APictureWiderThanASurfaceHoldsIsRefusedWhenChosen)
+// A picture that a project holding it could not open again - wider than a surface holds, or
+// needing more memory than a project's pictures may take - is refused when it is chosen, with
+// the reason; the paint object keeps what it had, and no key is made for it while recording.
+TEST_F(PaintFiles, APictureAProjectCouldNotOpenAgainIsRefusedWhenChosen)
 {
     constexpr int kWidest = AutoTilesData::sMaxTiles * Tile::sSize;
-    Canvas* const scene = newShownScene();
-    ASSERT_NE(scene, nullptr);
-    CanvasWindow* const view = shownView();
-    ASSERT_NE(view, nullptr);
-    PaintBox* const box = addPaintBox(scene, {300, 300});
-    const QRect before = box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect();
-    loadFromImage(view, box, pictureFile(kWidest + 1, 64));
-    const auto& messages = kelotest::shownMessages();
-    ASSERT_EQ(messages.count(), 1);
-    EXPECT_TRUE(messages.first().whole().contains("at most 32768 pixels a side"))
-        << messages.first().whole().toStdString();
-    EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
+    const struct
+    {
+        const char* name;
+        QSize size;
+        // the budget of a project's pictures, none for the machine's
+        qint64 budget;
+        const char* told;
+    } cases[] = {
+        {"wider than a surface holds", {kWidest + 1, 64}, 0, "at most 32768 pixels a side"},
+        {"past the memory budget",
+         {512, 320},
+         qint64(1) << 20,
+         "A painted picture of 512 x 320 pixels needs at least 1.3 MB of memory, past the "
+         "1.0 MB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        // the machine as if it had twice the budget
+        MemoryBudget::sSetForTests(2 * c.budget);
+        const auto machine = qScopeGuard([] { MemoryBudget::sSetForTests(0); });
+        Canvas* const scene = newShownScene();
+        ASSERT_NE(scene, nullptr);
+        CanvasWindow* const view = shownView();
+        ASSERT_NE(view, nullptr);
+        PaintBox* const box = addPaintBox(scene, {300, 300});
+        // recording, with no key on the frame the picture would go to
+        box->getSurface()->anim_setRecordingWithoutChangingKeys(true);
+        const QRect before =
+            box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect();
+        const QString picture = pictureFile(c.size.width(), c.size.height());
+        loadFromImage(view, box, picture);
+        const auto& messages = kelotest::shownMessages();
+        ASSERT_EQ(messages.count(), 1);
+        EXPECT_TRUE(messages.first().whole().contains(c.told))
+            << messages.first().whole().toStdString();
+        EXPECT_EQ(box->getSurface()->getCurrentSurface()->tilesData().pixelBoundingRect(), before);
+        EXPECT_FALSE(box->getSurface()->anim_hasKeys());
+        ASSERT_TRUE(window().closeProject());
+    }
 }
 
 // "New Empty Frame" on a paint object painted without keys, from the toolbar's "+" on a later
-// frame or with N on the first: the drawing stays on the frames before the new one, as one
-// undo step with it; deleting the new key in the keys view shows the drawing there again, and
-// the project saved in either format opens with it.
+// frame, with N on the first, or before the object's visibility range begins: the drawing stays
+// on the object's first frame and those after it up to the new one, as one undo step with it;
+// deleting the new key in the keys view shows the drawing there again, and the project saved
+// in either format opens with it.
 TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
 {
     const struct
@@ -283,11 +332,16 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         const char* name;
         int frame;
         bool button;
-        // where the empty frame goes, and the scene with it
+        // the frame at which "Visibility Range" is chosen from the object's row menu, which starts
+        // the range 5 frames before; -1 for none
+        int rangeChosenAt;
+        // where the drawing is kept, and where the empty frame goes, and the scene with it
+        int drawingAt;
         int emptyAt;
     } cases[] = {
-        {"the toolbar's + on frame 5", 5, true, 5},
-        {"N on the first frame", 0, false, 1},
+        {"the toolbar's + on frame 5", 5, true, -1, 0, 5},
+        {"N on the first frame", 0, false, -1, 0, 1},
+        {"the toolbar's + on frame 2, the range from frame 8", 2, true, 13, 8, 9},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -302,15 +356,9 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
         document().setPaintMode(PaintMode::normal);
         document().setBrushColor(Qt::black);
-        kelotest::MouseDriver mouse(view);
         const QPoint start = view->rect().center() - QPoint(100, 0);
-        for (const int row : {-20, 20}) {
-            mouse.move(start + QPoint(0, row));
-            mouse.press(start + QPoint(0, row));
-            for (int step = 1; step <= 20; step++)
-                mouse.move(start + QPoint(10 * step, row + (step % 2 ? 8 : -8)));
-            mouse.release(start + QPoint(200, row));
-        }
+        for (const int row : {-20, 20})
+            stroke(view, start + QPoint(0, row));
         settle();
         ASSERT_EQ(scene->getContainedBoxesCount(), 1);
         PaintBox* const box = scene->getContainedBoxes().first()->toPaintBox();
@@ -319,6 +367,23 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         ASSERT_FALSE(surface->anim_hasKeys());
         const QImage drawing = surface->getSurface(0)->toImage(false);
         ASSERT_FALSE(drawing.isNull());
+        if (c.rangeChosenAt >= 0) {
+            for (int frame = 0; frame < c.rangeChosenAt; frame++)
+                QTest::keyClick(&window(), Qt::Key_Right);
+            BoxSingleWidget* const row = shownRowOf(box);
+            ASSERT_NE(row, nullptr);
+            row->layout()->activate();
+            menuChoice = QStringList{"Visibility Range"};
+            // the release goes to the open menu, not to the row
+            kelotest::MouseDriver(row).press(row->nameArea()->geometry().center(), Qt::RightButton);
+            settle();
+            ASSERT_TRUE(box->hasDurationRectangle());
+            ASSERT_EQ(box->getDurationRectangle()->getMinAbsFrame(), c.drawingAt);
+            for (int frame = 0; frame < c.rangeChosenAt; frame++)
+                QTest::keyClick(&window(), Qt::Key_Left);
+            QTest::keyClick(&window(), Qt::Key_F5);
+            ASSERT_TRUE(scene->getPaintTarget().hasLiveSurface());
+        }
 
         for (int frame = 0; frame < c.frame; frame++)
             QTest::keyClick(&window(), Qt::Key_Right);
@@ -339,16 +404,16 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
                 result << key->getRelFrame();
             return result;
         };
-        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt, c.emptyAt}));
         EXPECT_EQ(scene->anim_getCurrentAbsFrame(), c.emptyAt);
         EXPECT_TRUE(surface->getSurface(c.emptyAt)->toImage(false).isNull());
-        EXPECT_EQ(surface->getSurface(0)->toImage(false), drawing);
+        EXPECT_EQ(surface->getSurface(c.drawingAt)->toImage(false), drawing);
         EXPECT_EQ(scene->getUndoRedoStack()->undoText(), "Undo New Empty Frame");
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier);
         EXPECT_FALSE(surface->anim_hasKeys()) << "one undo step";
         EXPECT_EQ(surface->getSurface(c.emptyAt)->toImage(false), drawing);
         QTest::keyClick(&window(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
-        ASSERT_EQ(frames(), QList<int>({0, c.emptyAt}));
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt, c.emptyAt}));
 
         // the paint object's row opened, the new key clicked in the keys view and deleted
         BoxSingleWidget* const boxRow = kelotest::shownRowOf(*pane->boxesList(), box);
@@ -365,8 +430,8 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
         kelotest::MouseDriver(keys).click(onKey);
         ASSERT_EQ(surface->anim_getSelectedKeys().count(), 1);
         QTest::keyClick(&window(), Qt::Key_Delete);
-        ASSERT_EQ(frames(), QList<int>({0}));
-        for (const int frame : {0, c.emptyAt})
+        ASSERT_EQ(frames(), QList<int>({c.drawingAt}));
+        for (const int frame : {c.drawingAt, c.emptyAt})
             EXPECT_EQ(surface->getSurface(frame)->toImage(false), drawing) << frame;
 
         for (const QString name : {"kept.kl", "kept.xkl"}) {
@@ -381,10 +446,96 @@ TEST_F(PaintFiles, ANewEmptyFrameKeepsTheDrawingBeforeIt)
             ASSERT_EQ(read->getContainedBoxesCount(), 1);
             AnimatedSurface* const readSurface =
                 read->getContainedBoxes().first()->toPaintBox()->getSurface();
-            for (const int frame : {0, c.emptyAt})
+            for (const int frame : {c.drawingAt, c.emptyAt})
                 EXPECT_EQ(readSurface->getSurface(frame)->toImage(false), drawing) << frame;
         }
         EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        ASSERT_TRUE(window().closeProject());
+    }
+}
+
+// The paint tool chosen before the project is replaced by File > New or File > Open, or before
+// a scene is added or shown in the view, paints on the scene shown then as on the one before:
+// a stroke there makes a paint object that holds it, with no message.
+TEST_F(PaintFiles, ThePaintToolChosenBeforePaintsOnTheNextSceneShown)
+{
+    for (const QString name : {"First", "Second"})
+        document().createNewScene()->prp_setName(name);
+    window().saveFile(path("two scenes.kl"));
+    ASSERT_TRUE(window().closeProject());
+    // "OK" in the scene settings the command shows
+    const auto okSceneDialog = [this] {
+        SceneSettingsDialog* shown = nullptr;
+        for (SceneSettingsDialog* const dialog : window().findChildren<SceneSettingsDialog*>())
+            if (dialog->isVisible())
+                shown = dialog;
+        ASSERT_NE(shown, nullptr);
+        QTest::mouseClick(shown->okButton(), Qt::LeftButton);
+    };
+    const auto openTwoScenes = [this] {
+        chosen = path("two scenes.kl");
+        menuEntry({"File", "Open..."})->trigger();
+        chosen.clear();
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> command;
+    } cases[] = {
+        {"File > New...",
+         [&] {
+             menuEntry({"File", "New..."})->trigger();
+             okSceneDialog();
+         }},
+        {"File > Open...", openTwoScenes},
+        {"File > Open..., the other scene chosen in the view",
+         [&] {
+             openTwoScenes();
+             settle();
+             CanvasWindow* const view = shownView();
+             ASSERT_NE(view, nullptr);
+             const QString other =
+                 view->getCurrentCanvas()->prp_getName() == "First" ? "Second" : "First";
+             QWidget* node = view;
+             while (node && !qobject_cast<CanvasWrapperNode*>(node))
+                 node = node->parentWidget();
+             ASSERT_NE(node, nullptr);
+             QAction* const entry = kelotest::menuEntry(
+                 static_cast<CanvasWrapperNode*>(node)->canvasMenuBar()->sceneChooser(), {other});
+             ASSERT_NE(entry, nullptr);
+             entry->trigger();
+             ASSERT_EQ(view->getCurrentCanvas()->prp_getName(), other);
+         }},
+        {"Scene > New Scene...",
+         [&] {
+             menuEntry({"Scene", "New Scene..."})->trigger();
+             okSceneDialog();
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        kelotest::clearShownMessages();
+        ASSERT_NE(newShownScene(), nullptr);
+        QTest::keyClick(&window(), Qt::Key_F5);
+        ASSERT_EQ(document().getCanvasMode(), CanvasMode::paint);
+        document().setPaintMode(PaintMode::normal);
+        c.command();
+        settle();
+        CanvasWindow* const view = shownView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view));
+        Canvas* const scene = view->getCurrentCanvas();
+        ASSERT_NE(scene, nullptr);
+        ASSERT_EQ(scene->getContainedBoxesCount(), 0);
+        stroke(view, view->rect().center() - QPoint(100, 0));
+        settle();
+        ASSERT_EQ(scene->getContainedBoxesCount(), 1) << "no paint object";
+        PaintBox* const box = scene->getContainedBoxes().first()->toPaintBox();
+        ASSERT_NE(box, nullptr);
+        EXPECT_FALSE(box->getSurface()->getCurrentSurface()->toImage(false).isNull())
+            << "nothing drawn";
+        EXPECT_TRUE(kelotest::shownMessages().isEmpty());
+        document().setCanvasMode(CanvasMode::boxTransform);
         ASSERT_TRUE(window().closeProject());
     }
 }

@@ -5,6 +5,7 @@
 
 #include "Private/ksettings.h"
 #include "Render/outputsettingsprofile.h"
+#include "renderqueuefixture.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -166,6 +167,50 @@ TEST(OutputSettingsDialog, AudioListsFollowTheEncoder)
     dialog.showAllBox()->setChecked(true);
     EXPECT_EQ(dialog.getSettings().outputFormat, mkv.outputFormat);
     EXPECT_GT(dialog.formatsBox()->count(), 11);
+}
+
+// A bitrate that the encoder no longer takes once the rate or the channels change goes to the
+// nearest it takes: a 192 kbps MP3 switched to 22.05 kHz fell to the list's first entry, 24
+// kbps, and mono Vorbis kept 320 kbps, which it refuses.
+TEST(OutputSettingsDialog, ABitrateThatNoLongerFitsGoesToTheNearestTaken)
+{
+    const struct
+    {
+        const char* name;
+        const char* muxer;
+        const char* encoder;
+        int rate;
+        int bitrate;
+        // the change: a rate, or the channels' name
+        int newRate;
+        const char* newLayout;
+        int expected;
+    } cases[] = {
+        {"MP3 to 22.05 kHz", "mp3", "libmp3lame", 44100, 192000, 22050, nullptr, 160000},
+        {"Vorbis to mono", "webm", "libvorbis", 48000, 320000, 0, "Mono", 192000},
+        {"AAC to 8 kHz", "matroska", "aac", 44100, 320000, 8000, nullptr, 64000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        OutputSettings s;
+        s.outputFormat = av_guess_format(c.muxer, nullptr, nullptr);
+        s.audioEnabled = true;
+        s.audioCodec = avcodec_find_encoder_by_name(c.encoder);
+        ASSERT_TRUE(s.audioCodec);
+        s.audioSampleFormat = s.audioCodec->sample_fmts[0];
+        s.audioChannelsLayout = AV_CH_LAYOUT_STEREO;
+        s.audioSampleRate = c.rate;
+        s.audioBitrate = c.bitrate;
+        OutputSettingsDialog dialog(s);
+        ASSERT_TRUE(kelotest::waitSettled(dialog));
+        ASSERT_EQ(dialog.audioBitratesBox()->currentData().toInt(), c.bitrate);
+        if (c.newRate > 0)
+            dialog.sampleRatesBox()->setCurrentIndex(dialog.sampleRatesBox()->findData(c.newRate));
+        else
+            dialog.channelLayoutsBox()->setCurrentText(c.newLayout);
+        ASSERT_TRUE(kelotest::waitSettled(dialog));
+        EXPECT_EQ(dialog.getSettings().audioBitrate, c.expected);
+    }
 }
 
 class OutputProfilesDialogTest : public ::testing::Test

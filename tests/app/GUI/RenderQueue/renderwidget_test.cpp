@@ -11,6 +11,7 @@
 #include "GUI/switchbutton.h"
 #include "app/GUI/mainwindowfixture.h"
 #include "app/renderfixture.h"
+#include "renderqueuefixture.h"
 #include "support/menuentry.h"
 
 #include "Private/Tasks/taskscheduler.h"
@@ -82,34 +83,6 @@ public:
 
 private:
     ModalHooks::MenuHook mOld;
-};
-
-class RenderWidgetTest : public RenderFixture
-{
-protected:
-    RenderInstanceWidget* addJob(Canvas* jobScene, const QString& file)
-    {
-        panel.createRenderInstanceForScene(jobScene);
-        RenderInstanceWidget* const widget = panel.instanceWidgets().last();
-        widget->getSettings().setOutputSettings(qtrleOutput());
-        widget->getSettings().setOutputDestination(path(file));
-        return widget;
-    }
-    bool idle() const
-    {
-        return panel.renderButton()->isEnabled() && !panel.pauseButton()->isEnabled() &&
-               !panel.stopButton()->isEnabled();
-    }
-    // Presses Render and waits for the run to end.
-    void renderAll()
-    {
-        QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
-        EXPECT_TRUE(
-            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 60000));
-        TaskScheduler::sInstance->waitTillFinished();
-    }
-
-    RenderWidget panel;
 };
 
 // the texts of the passing messages shown now
@@ -184,21 +157,18 @@ TEST_F(RenderWidgetTest, AJobSwitchedToWavGetsSoundThatPlaysBack)
     addTone(scene, 0);
     RenderInstanceWidget* const job = addJob(scene, "tone.mp4");
     QStringList offered;
-    // the job's output settings, the container chosen in the dialog and accepted
+    // the job's output settings, the container chosen in the dialog and accepted once its
+    // lists settled
     const auto choose = [&](const char* muxer) {
-        ModalHooks::sSetDialogHook([&offered, muxer](QDialog* shown) {
-            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->formatsBox()->setCurrentText(
+        kelotest::chooseOutput(*job, [&offered, muxer](OutputSettingsDialog& dialog) {
+            dialog.formatsBox()->setCurrentText(
                 av_guess_format(muxer, nullptr, nullptr)->long_name);
+            EXPECT_TRUE(kelotest::waitSettled(dialog));
             offered.clear();
-            for (int i = 0; i < dialog->audioCodecsBox()->count(); i++)
-                offered << dialog->audioCodecsBox()->itemText(i);
-            return int(QDialog::Accepted);
+            for (int i = 0; i < dialog.audioCodecsBox()->count(); i++)
+                offered << dialog.audioCodecsBox()->itemText(i);
+            return true;
         });
-        job->outputSettingsButton()->click();
-        ModalHooks::sSetDialogHook({});
         return job->getSettings().getOutputSettings();
     };
     const auto longName = [](const char* encoder) {
@@ -226,24 +196,19 @@ TEST_F(RenderWidgetTest, AJobSwitchedToWavGetsSoundThatPlaysBack)
 TEST_F(RenderWidgetTest, EverySoundEncoderTheShortListsOfferRendersAFileThatPlaysBack)
 {
     constexpr int kFrames = 12;
-    scene->setFrameRange({0, kFrames - 1});
-    addTone(scene, 0);
+    toneScene(kFrames);
     RenderInstanceWidget* const job = addJob(scene, "list.mov");
     // the dialog's boxes as a user sets them, pictures off; how many encoders it offered
     const auto choose = [job](const int format, const int audio) {
         int offered = 0;
-        ModalHooks::sSetDialogHook([&](QDialog* shown) {
-            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->formatsBox()->setCurrentIndex(format);
-            dialog->videoGroup()->setChecked(false);
-            dialog->audioCodecsBox()->setCurrentIndex(audio);
-            offered = dialog->audioCodecsBox()->count();
-            return int(QDialog::Accepted);
+        kelotest::chooseOutput(*job, [&](OutputSettingsDialog& dialog) {
+            dialog.formatsBox()->setCurrentIndex(format);
+            dialog.videoGroup()->setChecked(false);
+            EXPECT_TRUE(kelotest::waitSettled(dialog));
+            dialog.audioCodecsBox()->setCurrentIndex(audio);
+            offered = dialog.audioCodecsBox()->count();
+            return true;
         });
-        job->outputSettingsButton()->click();
-        ModalHooks::sSetDialogHook({});
         return offered;
     };
     // each file under a name of its own, with the container and encoder it holds
@@ -300,8 +265,7 @@ protected:
     void SetUp() override
     {
         RenderWidgetTest::SetUp();
-        scene->setFrameRange({0, kFrames - 1});
-        addTone(scene, 0);
+        toneScene(kFrames);
         job = addJob(scene, "rates.wav");
     }
 
@@ -316,25 +280,22 @@ protected:
     Offered choose(const char* muxer, const int codec, const int bitrate)
     {
         Offered offered;
-        ModalHooks::sSetDialogHook([&](QDialog* shown) {
-            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->formatsBox()->setCurrentText(
+        kelotest::chooseOutput(*job, [&](OutputSettingsDialog& dialog) {
+            dialog.formatsBox()->setCurrentText(
                 av_guess_format(muxer, nullptr, nullptr)->long_name);
-            dialog->videoGroup()->setChecked(false);
-            for (int i = 0; i < dialog->audioCodecsBox()->count(); i++)
-                offered.codecs << dialog->audioCodecsBox()->itemText(i);
+            dialog.videoGroup()->setChecked(false);
+            EXPECT_TRUE(kelotest::waitSettled(dialog));
+            for (int i = 0; i < dialog.audioCodecsBox()->count(); i++)
+                offered.codecs << dialog.audioCodecsBox()->itemText(i);
             if (codec >= 0)
-                dialog->audioCodecsBox()->setCurrentIndex(codec);
-            for (int i = 0; i < dialog->audioBitratesBox()->count(); i++)
-                offered.bitrates << dialog->audioBitratesBox()->itemText(i);
+                dialog.audioCodecsBox()->setCurrentIndex(codec);
+            EXPECT_TRUE(kelotest::waitSettled(dialog));
+            for (int i = 0; i < dialog.audioBitratesBox()->count(); i++)
+                offered.bitrates << dialog.audioBitratesBox()->itemText(i);
             if (bitrate >= 0)
-                dialog->audioBitratesBox()->setCurrentIndex(bitrate);
-            return int(QDialog::Accepted);
+                dialog.audioBitratesBox()->setCurrentIndex(bitrate);
+            return true;
         });
-        job->outputSettingsButton()->click();
-        ModalHooks::sSetDialogHook({});
         return offered;
     }
 
@@ -376,17 +337,12 @@ TEST_F(SoundBitratesTest, ACodecChosenAfterALosslessOneStartsFromItsDefaultBitra
 {
     // in WAV, lossless PCM first, then MP3
     const QString mp3 = avcodec_find_encoder(AV_CODEC_ID_MP3)->long_name;
-    ModalHooks::sSetDialogHook([&mp3](QDialog* shown) {
-        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        dialog->formatsBox()->setCurrentText(av_guess_format("wav", nullptr, nullptr)->long_name);
-        dialog->audioCodecsBox()->setCurrentIndex(0);
-        dialog->audioCodecsBox()->setCurrentText(mp3);
-        return int(QDialog::Accepted);
+    kelotest::chooseOutput(*job, [&mp3](OutputSettingsDialog& dialog) {
+        dialog.formatsBox()->setCurrentText(av_guess_format("wav", nullptr, nullptr)->long_name);
+        dialog.audioCodecsBox()->setCurrentIndex(0);
+        dialog.audioCodecsBox()->setCurrentText(mp3);
+        return kelotest::waitSettled(dialog);
     });
-    job->outputSettingsButton()->click();
-    ModalHooks::sSetDialogHook({});
     const OutputSettings carried = job->getSettings().getOutputSettings();
     ASSERT_EQ(carried.audioCodec->id, AV_CODEC_ID_MP3);
     EXPECT_EQ(carried.audioBitrate, 192000);
@@ -816,22 +772,19 @@ PictureChoice choosePictures(RenderInstanceWidget& job, const int format, const 
                              const int pixelFormat)
 {
     PictureChoice offered;
-    ModalHooks::sSetDialogHook([&](QDialog* shown) {
-        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-        if (!dialog)
-            return int(QDialog::Rejected);
-        dialog->formatsBox()->setCurrentIndex(format);
-        dialog->audioGroup()->setChecked(false);
-        offered.codecs = dialog->videoCodecsBox()->count();
+    kelotest::chooseOutput(job, [&](OutputSettingsDialog& dialog) {
+        dialog.formatsBox()->setCurrentIndex(format);
+        dialog.audioGroup()->setChecked(false);
+        EXPECT_TRUE(kelotest::waitSettled(dialog));
+        offered.codecs = dialog.videoCodecsBox()->count();
         if (codec >= 0)
-            dialog->videoCodecsBox()->setCurrentIndex(codec);
-        offered.pixelFormats = dialog->pixelFormatsBox()->count();
+            dialog.videoCodecsBox()->setCurrentIndex(codec);
+        EXPECT_TRUE(kelotest::waitSettled(dialog));
+        offered.pixelFormats = dialog.pixelFormatsBox()->count();
         if (pixelFormat >= 0)
-            dialog->pixelFormatsBox()->setCurrentIndex(pixelFormat);
-        return int(QDialog::Accepted);
+            dialog.pixelFormatsBox()->setCurrentIndex(pixelFormat);
+        return true;
     });
-    job.outputSettingsButton()->click();
-    ModalHooks::sSetDialogHook({});
     return offered;
 }
 

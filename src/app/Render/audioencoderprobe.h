@@ -1,0 +1,47 @@
+#ifndef AUDIOENCODERPROBE_H
+#define AUDIOENCODERPROBE_H
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+struct AVCodec;
+
+// Whether a sound encoder takes a sample rate, channel layout and bitrate as asked: it opens
+// with them, keeps the bitrate, and its first packet, read by the codec's decoder, tells no
+// other. libvorbis refuses to open at many rates and bitrates; AAC and AC-3 change the bitrate
+// as they open; libmp3lame opens at any and writes the nearest its MPEG version holds. A
+// lossless encoder is asked the rate and layout only: its bitrate follows from them.
+// Each answer takes milliseconds and is kept for the run.
+// Threading: callers on any thread; the answers are shared under a lock, the work done outside
+// it. sStartAnswering asks on a background check (backgroundcheck.h), below the window's
+// priority.
+class AudioEncoderProbe
+{
+public:
+    // Empty when the encoder takes them, else why not, in words; asked now when not known.
+    static QString sProblem(const AVCodec* encoder, int sampleRate, uint64_t layout, int bitrate);
+    static bool sTakes(const AVCodec* encoder, int sampleRate, uint64_t layout, int bitrate)
+    {
+        return sProblem(encoder, sampleRate, layout, bitrate).isEmpty();
+    }
+    // The answer when it is known, without asking or waiting: none too while an asking
+    // stores its answer. For the window's looks.
+    static std::optional<QString> sKnownProblem(const AVCodec* encoder, int sampleRate,
+                                                uint64_t layout, int bitrate);
+
+    // Asks for each rate and bitrate of the encoder in the layout in the background, unless
+    // that was begun before.
+    static void sStartAnswering(const AVCodec* encoder, uint64_t layout, const QList<int>& rates,
+                                const QList<int>& bitrates);
+    // the askings for the encoder and layout began longer ago than OutputReadBack's bound:
+    // an answer still unknown is not waited for
+    static bool sOverdue(const AVCodec* encoder, uint64_t layout);
+
+    // the encoder's stream holds every sample as it was: it takes no bitrate
+    static bool sLossless(const AVCodec* encoder);
+};
+
+#endif // AUDIOENCODERPROBE_H
