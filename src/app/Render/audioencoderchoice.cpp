@@ -1,7 +1,6 @@
 #include "audioencoderchoice.h"
 
 #include "averrortext.h"
-#include "encoderend.h"
 #include "exceptions.h"
 #include "outputsettings.h"
 
@@ -9,39 +8,35 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 }
 
-namespace {
-
-// "44.1 kHz", "8 kHz", "68 Hz"
-QString rateText(const int rate)
-{
-    if (rate < 1000)
-        return QString("%1 Hz").arg(rate);
-    return QString::number(rate / 1000.0, 'g', 7) + " kHz";
-}
-
-// a context the choice was set up in: whatever opening did, it is freed as encoders must be
-struct Context
-{
-    explicit Context(const AVCodec* codec) : c(avcodec_alloc_context3(codec)) {}
-    ~Context() { gEndEncoder(c, false); }
-    Q_DISABLE_COPY(Context)
-    AVCodecContext* c;
-};
-
-} // namespace
-
 AudioEncoderChoice AudioEncoderChoice::sOf(const OutputSettings& settings)
 {
     return {settings.audioCodec, settings.audioSampleFormat, settings.audioChannelsLayout,
             settings.audioSampleRate, settings.audioBitrate};
 }
 
+AVSampleFormat AudioEncoderChoice::sFirstFormat(const AVCodec* const codec)
+{
+    return codec && codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+}
+
+QString AudioEncoderChoice::sRateText(const int rate)
+{
+    if (rate < 1000)
+        return QString("%1 Hz").arg(rate);
+    return QString::number(rate / 1000.0, 'g', 7) + " kHz";
+}
+
+QString AudioEncoderChoice::sBitrateText(const int64_t bitrate)
+{
+    return QString::number(bitrate / 1000.0, 'g', 7) + " kbps";
+}
+
 QString AudioEncoderChoice::text() const
 {
     QString text = codec ? codec->long_name : "no encoder";
-    text += " at " + rateText(rate);
+    text += " at " + sRateText(rate);
     if (bitrate > 0)
-        text += QString(", %1 kbps").arg(bitrate / 1000.0);
+        text += ", " + sBitrateText(bitrate);
     // a layout or format without a name by its number, as a profile holds it
     const QString layoutName = OutputSettings::sChannelLayoutNames.value(
         layout, "layout 0x" + QString::number(layout, 16));
@@ -50,7 +45,7 @@ QString AudioEncoderChoice::text() const
     return text + " (" + layoutName + ", " + sampleFormat + ")";
 }
 
-int AudioEncoderChoice::tryOpen(AVCodecContext& c, const int flags) const
+int AudioEncoderChoice::tryOpen(AVCodecContext& c) const
 {
     c.sample_fmt = format;
     const int layoutSet = av_channel_layout_from_mask(&c.ch_layout, layout);
@@ -59,24 +54,14 @@ int AudioEncoderChoice::tryOpen(AVCodecContext& c, const int flags) const
     c.sample_rate = rate;
     c.bit_rate = bitrate;
     c.time_base = {1, rate};
-    c.flags |= flags;
     return avcodec_open2(&c, codec, nullptr);
 }
 
-void AudioEncoderChoice::open(AVCodecContext& context, const int flags) const
+void AudioEncoderChoice::open(AVCodecContext& context) const
 {
-    const int opened = tryOpen(context, flags);
+    const int opened = tryOpen(context);
     if (opened < 0)
         RuntimeThrow("The encoder refused " + text() + ": " +
                      QString::fromStdString(gAvErrorText(opened)) +
                      "; choose another sample rate or bitrate in the job's output settings");
-}
-
-QString AudioEncoderChoice::refusal() const
-{
-    const Context context(codec);
-    if (!context.c)
-        return "out of memory";
-    const int opened = tryOpen(*context.c);
-    return opened < 0 ? QString::fromStdString(gAvErrorText(opened)) : QString();
 }

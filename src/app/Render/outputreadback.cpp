@@ -1,5 +1,6 @@
 #include "outputreadback.h"
 
+#include "audioencoderprobe.h"
 #include "averrortext.h"
 #include "avpointers.h"
 #include "backgroundcheck.h"
@@ -144,9 +145,8 @@ uint64_t audioLayout(const AVCodec* encoder)
 // sound the encoder lists it takes
 AudioEncoderChoice listedChoice(const AVCodec* encoder)
 {
-    const AVSampleFormat format =
-        encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    return {encoder, format, audioLayout(encoder), audioRate(encoder), kAudioBitrate};
+    return {encoder, AudioEncoderChoice::sFirstFormat(encoder), audioLayout(encoder),
+            audioRate(encoder), kAudioBitrate};
 }
 
 // the encoder set up for the probe's stream, opened
@@ -161,6 +161,12 @@ void openEncoder(Encoder& e, const AVCodec* encoder, const AVOutputFormat* muxer
     // a few small frames: threads of its own would only compete with the window's
     c->thread_count = 1;
     if (isAudio(encoder)) {
+        // whether the encoder takes the choice is the probe's answer, kept for the run
+        const AudioEncoderProbe::Answer answer = AudioEncoderProbe::sAnswer(sound);
+        if (!answer.opened) {
+            tEncoderFailed = true;
+            RuntimeThrow(answer.problem);
+        }
         checkEncoder(sound.tryOpen(*c), "the encoder does not open");
         return;
     }
@@ -405,8 +411,8 @@ QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixe
     return QString("%1 of %2 %3 decode").arg(decoded).arg(written).arg(unit);
 }
 
-// muxer, encoder, pixel format, and the sound's sample format, layout, rate and bitrate
-using Key = std::tuple<const void*, const void*, int, int, uint64_t, int, int>;
+// muxer, encoder, pixel format, and the sound's choice
+using Key = std::tuple<const void*, const void*, int, decltype(AudioEncoderChoice().key())>;
 
 // The checks begun, done or running. Callers on any thread take the mutex for each look or
 // change; the checks' own threads never do.
@@ -494,8 +500,7 @@ OutputReadBack::sBegin(const AVOutputFormat* const muxer, const AVCodec* const e
         check->finish("nothing to write", false, false);
         return check;
     }
-    const Key key(muxer, encoder, int(format), int(sound.format), sound.layout, sound.rate,
-                  sound.bitrate);
+    const Key key(muxer, encoder, int(format), sound.key());
     {
         QMutexLocker lock(&checks().mutex);
         const auto known = checks().byStream.find(key);
