@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 using Key = decltype(AudioEncoderChoice().key());
 using Layout = std::pair<const AVCodec*, uint64_t>;
 
-// The answers, shared by the background askings and any caller, so under the lock. The
-// askings run below the window's priority: one that lost its core holding the lock would hold
-// whoever waits for it, so the window's looks only try it.
+// The answers, shared by the background askings and any caller, so under the lock. An
+// asking that lost its core on a busy machine holding the lock would hold whoever waits for
+// it, so the window's looks only try it.
 struct Answers
 {
     std::mutex mutex;

@@ -17,8 +17,7 @@
 // Each answer takes milliseconds and is kept for the run, for the dialog's lists and the
 // job's start alike.
 // Threading: callers on any thread; the answers are shared under a lock, the work done outside
-// it. sStartAnswering asks on a background check (backgroundcheck.h), below the window's
-// priority.
+// it. sStartAnswering asks on a background check (backgroundcheck.h).
 class AudioEncoderProbe
 {
 public:

@@ -32,8 +32,8 @@ class OutputReadBack
 {
 public:
     // One stream's check, done once and then for good.
-    // The lookers never wait for a lock: a check's thread runs below the window's priority,
-    // and a lock it held when it lost its core would hold the window too. What the check
+    // The lookers never wait for a lock: a check's thread that lost its core on a busy
+    // machine holding it would hold the window too. What the check
     // found is written once, before it is told done.
     class Check
     {

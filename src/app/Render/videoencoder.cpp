@@ -161,7 +161,6 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
         return false;
     }
     mEncoding = mStarting = true;
-    mCheckWait.start();
     continueStart();
     return mEncoding;
 }
@@ -183,9 +182,11 @@ void VideoEncoder::continueStart()
 {
     if (!mStarting || mOpenRequested)
         return mCheckTimer.stop();
-    const bool answered = std::all_of(mChecks.cbegin(), mChecks.cend(),
-                                      [](const auto& c) { return c.check->done(); });
-    if (!answered && !mCheckWait.hasExpired(OutputReadBack::sTimeoutMs)) {
+    // a check past its bound, begun by this start or an earlier one, is not waited for again
+    const bool settled = std::all_of(mChecks.cbegin(), mChecks.cend(), [](const auto& c) {
+        return c.check->done() || c.check->overdue();
+    });
+    if (!settled) {
         mCheckTimer.start();
         return;
     }

@@ -35,8 +35,9 @@ signals:
 // each step converts and encodes them on the disk thread, and the last step drains the
 // encoders and puts the file in place. One per process, reached through the static calls.
 // A start whose streams' read-back checks (OutputReadBack) have not answered yet waits for
-// them on their own threads, looked at from the GUI thread's event loop, for at most
-// OutputReadBack::sTimeoutMs: it then opens, or fails saying why, or is stopped. The file
+// them on their own threads, looked at from the GUI thread's event loop, until each is done
+// or past its bound (OutputReadBack::sTimeoutMs from its beginning, which may be an earlier
+// start's): it then opens, or fails saying why, or is stopped. The file
 // and its encoders are opened by the job's first step and closed by its last, on the disk
 // thread, since an encoder may take seconds for either (SVT-AV1): the GUI thread only asks
 // and hears the answer. A stop while the encoders open ends the job once they are open.
@@ -151,14 +152,13 @@ private:
     OutputSettings mOutputSettings;
     QString mDestination;
     bool mEncoding = false;
-    // the start waits for mChecks, looked at by mCheckTimer since mCheckWait began, then for
-    // the step that opens the file
+    // the start waits for mChecks, looked at by mCheckTimer until each answers or is past its
+    // bound, then for the step that opens the file
     bool mStarting = false;
     bool mOpenRequested = false;
     bool mAudioWanted = false;
     QList<EncoderOutput::PlaybackCheck> mChecks;
     QTimer mCheckTimer;
-    QElapsedTimer mCheckWait;
     bool mFinishRequested = false;
     // read by the disk step between frames, so that a stop need not wait for the step
     std::atomic<bool> mInterruptRequested{false};

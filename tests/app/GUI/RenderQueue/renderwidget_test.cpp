@@ -22,6 +22,7 @@
 #include "document.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
+#include "support/loopgaps.h"
 #include "support/questionanswer.h"
 #include "support/smallmachine.h"
 #include "support/soundfiles.h"
@@ -49,7 +50,6 @@
 #include <QTimer>
 
 #include <cstdio>
-#include <ctime>
 #include <functional>
 #include <future>
 #include <vector>
@@ -866,46 +866,6 @@ TEST_F(PictureChoicesTest, EveryWebmChoiceRendersAFileThatPlaysBack)
     renderEveryChoice("webm");
 }
 
-// The calling thread's own CPU time, in milliseconds.
-qint64 threadCpuMs()
-{
-    timespec time{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &time);
-    return qint64(time.tv_sec) * 1000 + time.tv_nsec / 1000000;
-}
-
-// How long the GUI thread's event loop went without turning since this was made, as a timer
-// that looks how long since it last ran finds it: the longest the thread worked between two
-// turns, and the longest wall time between them. On busy cores the wall time counts the waits
-// for a CPU, which no code of the thread can help; what holds the window is its work (an
-// encoder opened on it works all the while it opens).
-class LoopHolds
-{
-public:
-    LoopHolds()
-    {
-        mTurns.setInterval(10);
-        QObject::connect(&mTurns, &QTimer::timeout, [this] {
-            const qint64 cpu = threadCpuMs();
-            mLongestWall = qMax(mLongestWall, mSinceTurn.restart());
-            mLongest = qMax(mLongest, cpu - mCpu);
-            mCpu = cpu;
-        });
-        mCpu = threadCpuMs();
-        mSinceTurn.start();
-        mTurns.start();
-    }
-    qint64 longestMs() const { return mLongest; }
-    qint64 longestWallMs() const { return mLongestWall; }
-
-private:
-    QElapsedTimer mSinceTurn;
-    qint64 mCpu = 0;
-    qint64 mLongest = 0;
-    qint64 mLongestWall = 0;
-    QTimer mTurns;
-};
-
 // A job set to the encoder in the container through the dialog, all formats and codecs shown.
 void chooseEncoder(RenderInstanceWidget& job, const char* muxer, const AVCodec* encoder)
 {
@@ -957,12 +917,12 @@ TEST_F(RenderStartRun, SvtAv1JobsThatCannotBeWrittenFailAndTheWindowGoesOn)
         ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt) << c.muxer;
         jobs << job;
     }
-    const LoopHolds holds;
+    const kelotest::LoopGaps holds;
     QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
     const bool ended =
         kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 40000);
     std::printf("%s %s, the window held for %lld ms at most (%lld ms between turns)\n", kStartEnd,
-                ended ? "ended" : "waited", holds.longestMs(), holds.longestWallMs());
+                ended ? "ended" : "waited", holds.longestWork(), holds.longestWall());
     std::fflush(stdout);
     ASSERT_TRUE(ended);
     for (int i = 0; i < jobs.count(); i++) {
@@ -1045,7 +1005,7 @@ TEST_F(RenderOpenRun, SvtAv1JobsStartAndStopWhileTheWindowTurns)
         QFile::remove(file);
         job->setChecked(true);
         OutputReadBack::sHoldChecks(c.holdChecks);
-        const LoopHolds holds;
+        const kelotest::LoopGaps holds;
         QMetaObject::Connection atStart;
         if (c.stopAtStart)
             atStart = QObject::connect(&job->getSettings(), &RenderInstanceSettings::stateChanged,
@@ -1061,9 +1021,9 @@ TEST_F(RenderOpenRun, SvtAv1JobsStartAndStopWhileTheWindowTurns)
         OutputReadBack::sHoldChecks(false);
         const bool ended =
             kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 30000);
-        longest = qMax(longest, holds.longestMs());
+        longest = qMax(longest, holds.longestWork());
         std::printf("%s: the window held for %lld ms at most (%lld ms between turns)\n", c.name,
-                    holds.longestMs(), holds.longestWallMs());
+                    holds.longestWork(), holds.longestWall());
         TaskScheduler::sInstance->waitTillFinished();
         QObject::disconnect(atStart);
         ASSERT_TRUE(ended);
@@ -1086,6 +1046,82 @@ TEST(RenderOpen, FreshProcessesOnBusyCoresOpenSvtAv1OffTheWindow)
     for (const kelotest::ChildRun& run :
          kelotest::childRuns(machine, kOpenChild, "RenderOpenRun.*", 110000)) {
         EXPECT_TRUE(kelotest::says(run, std::string(kOpenEnd) + " the window held")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
+}
+
+// A job's start waits for its streams' read-back checks. Run below the window's priority, they
+// starved on a busy machine behind the user's own drawing and rendering, and a start took
+// seconds, as long again for a check the dialog had begun for the same choice. In a fresh
+// process on one core with forty busy loops, a job set in the dialog starts within seconds
+// after Ok, as a job the dialog never saw does.
+constexpr char kBusyStartChild[] = "KELO_TEST_BUSY_START_CHILD";
+constexpr char kBusyStartEnd[] = "busy start end:";
+// What a start may take on such a machine: 0.4-0.6 s there for the job the dialog never saw,
+// 1.2-2.4 s for the other, whose dialog began checks for all it showed (4 s, and the 20 s
+// bound, with the checks below the window's priority).
+constexpr qint64 kMostStartMs = 6000;
+
+using JobStartRun = RenderWidgetTest;
+
+TEST_F(JobStartRun, JobsStartOnBusyCoresAsSoonAsTheirChecksRun)
+{
+    if (qEnvironmentVariableIsEmpty(kBusyStartChild))
+        GTEST_SKIP() << "JobStartOnBusyCores runs it in a child of its own";
+    const kelotest::Watchdog watchdog(100, std::string(kBusyStartEnd) + " watchdog");
+    const struct
+    {
+        const char* name;
+        const char* file;
+        bool throughTheDialog;
+    } cases[] = {
+        {"a job the dialog never saw", "unseen.avi", false},
+        {"a job set in the dialog, Ok, then Render", "chosen.avi", true},
+    };
+    qint64 longest = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a stream of its own each: no check answered for it before
+        RenderInstanceWidget* const job = addJob(scene, c.file);
+        OutputSettings s;
+        s.outputFormat = av_guess_format("avi", nullptr, nullptr);
+        s.videoEnabled = true;
+        s.videoCodec = avcodec_find_encoder_by_name(c.throughTheDialog ? "mpeg4" : "rawvideo");
+        s.videoPixelFormat = c.throughTheDialog ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24;
+        job->getSettings().setOutputSettings(s);
+        for (RenderInstanceWidget* const other : panel.instanceWidgets())
+            other->setChecked(other == job);
+        // the dialog begins the checks of what it shows, the job's own among them
+        if (c.throughTheDialog)
+            kelotest::chooseOutput(*job, [](OutputSettingsDialog&) { return true; });
+        ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, s.videoCodec);
+        QElapsedTimer took;
+        took.start();
+        panel.renderButton()->click();
+        const bool started = kelotest::waitUntil(
+            [job] { return job->getSettings().getCurrentState() != RenderState::waiting; }, 30000);
+        const qint64 ms = took.elapsed();
+        longest = qMax(longest, ms);
+        std::printf("%s: started in %lld ms\n", c.name, ms);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::rendering)
+            << job->getSettings().getRenderError().toStdString();
+        panel.stopButton()->click();
+        ASSERT_TRUE(
+            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 30000));
+        TaskScheduler::sInstance->waitTillFinished();
+    }
+    std::printf("%s started in %lld ms at most\n", kBusyStartEnd, longest);
+    std::fflush(stdout);
+    EXPECT_LE(longest, kMostStartMs);
+}
+
+TEST(JobStartOnBusyCores, FreshProcessesStartJobsWithoutWaitingForTheBusyMachine)
+{
+    const kelotest::SmallMachine machine{"1 core with forty busy loops", 1, 40, 1};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kBusyStartChild, "JobStartRun.*", 110000)) {
+        EXPECT_TRUE(kelotest::says(run, std::string(kBusyStartEnd) + " started")) << run.output;
         EXPECT_TRUE(run.passed) << run.output;
     }
 }
