@@ -28,8 +28,8 @@ PARTS=(
     BrushStrokeSet BrushesContextTest DrawableAutoTiledSurface SimpleBrushWrapper
     kelo_test_core: ImportFiles ImportHandler KritaMergedImage PaintMove RegisteredImporters
     SvgImportAttributes SvgImporterTest ZipFileLoaderTest
-    kelo_test_app: Krita LayeredImporters OutputSettings OutputSettingsProfileTest RenderJobTest
-    RenderQueueReadGuard RenderQueueTest RenderSoundTest SvgImporter
+    kelo_test_app: EncoderOutputTest Krita LayeredImporters OutputSettings OutputSettingsProfileTest
+    RenderJobTest RenderQueueReadGuard RenderQueueTest RenderSoundTest SvgImporter
     kelo_test_app_GUI: BrushCollectionLoader BrushFileCheck HostileProjects ImportDialogs WindowFiles
 )
 

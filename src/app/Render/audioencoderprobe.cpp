@@ -23,16 +23,16 @@ extern "C" {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using Key = std::tuple<const AVCodec*, int, uint64_t, int>;
+using Key = decltype(AudioEncoderChoice().key());
 using Layout = std::pair<const AVCodec*, uint64_t>;
 
-// The answers, shared by the background askings and any caller, so under the lock. The
-// askings run below the window's priority: one that lost its core holding the lock would hold
-// whoever waits for it, so the window's looks only try it.
+// The answers, shared by the background askings and any caller, so under the lock. An
+// asking that lost its core on a busy machine holding the lock would hold whoever waits for
+// it, so the window's looks only try it.
 struct Answers
 {
     std::mutex mutex;
-    std::map<Key, QString> problems;
+    std::map<Key, AudioEncoderProbe::Answer> answers;
 };
 
 Answers& answers()
@@ -56,15 +56,15 @@ Begun& begun()
 }
 
 // the answer when it is known; with wait false none either when the lock is taken
-std::optional<QString> known(const Key& key, const bool wait)
+std::optional<AudioEncoderProbe::Answer> known(const Key& key, const bool wait)
 {
     std::unique_lock<std::mutex> lock(answers().mutex, std::defer_lock);
     if (wait)
         lock.lock();
     else if (!lock.try_lock())
         return std::nullopt;
-    const auto found = answers().problems.find(key);
-    if (found == answers().problems.end())
+    const auto found = answers().answers.find(key);
+    if (found == answers().answers.end())
         return std::nullopt;
     return found->second;
 }
@@ -73,11 +73,6 @@ using Context = AvPointers::CodecContext;
 using AvPointers::Frame;
 using AvPointers::Packet;
 using AvPointers::Parameters;
-
-QString kbps(const int64_t bitrate)
-{
-    return QString::number(bitrate / 1000) + " kbps";
-}
 
 QString avText(const QString& what, const int code)
 {
@@ -133,53 +128,53 @@ int64_t toldBitrate(const AVCodecContext& encoder, const AVPacket& packet)
     return c->bit_rate;
 }
 
-QString whyNot(const AVCodec* encoder, const int rate, const uint64_t layout, const int bitrate)
+AudioEncoderProbe::Answer ask(const AudioEncoderChoice& choice)
 {
-    const Context c(avcodec_alloc_context3(encoder));
+    const Context c(avcodec_alloc_context3(choice.codec));
     if (!c)
-        return "no encoding context";
-    c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-    c->sample_rate = rate;
-    c->bit_rate = bitrate;
-    c->time_base = {1, rate};
-    const int laidOut = av_channel_layout_from_mask(&c->ch_layout, layout);
-    if (laidOut < 0)
-        return avText("no channel layout", laidOut);
-    const int opened = avcodec_open2(c.get(), encoder, nullptr);
+        return {"no encoding context", false};
+    const int opened = choice.tryOpen(*c);
     if (opened < 0)
-        return avText("the encoder does not open", opened);
-    if (AudioEncoderProbe::sLossless(encoder))
-        return QString();
-    if (c->bit_rate != bitrate)
-        return "the encoder writes " + kbps(c->bit_rate);
+        return {avText("the encoder does not open", opened), false};
+    if (AudioEncoderProbe::sLossless(choice.codec))
+        return {QString(), true};
+    const auto writes = [](const int64_t bitrate) -> AudioEncoderProbe::Answer {
+        return {"the encoder writes " + AudioEncoderChoice::sBitrateText(bitrate), true};
+    };
+    if (c->bit_rate != choice.bitrate)
+        return writes(c->bit_rate);
     const Packet packet = firstPacket(*c);
     const int64_t told = packet ? toldBitrate(*c, *packet) : 0;
-    if (told > 0 && told != bitrate)
-        return "the encoder writes " + kbps(told);
-    return QString();
+    if (told > 0 && told != choice.bitrate)
+        return writes(told);
+    return {QString(), true};
 }
 
 } // namespace
 
-QString AudioEncoderProbe::sProblem(const AVCodec* const encoder, const int sampleRate,
-                                    const uint64_t layout, const int bitrate)
+AudioEncoderProbe::Answer AudioEncoderProbe::sAnswer(const AudioEncoderChoice& choice)
 {
-    const Key key(encoder, sampleRate, layout, bitrate);
-    if (const std::optional<QString> answer = known(key, true))
+    const Key key = choice.key();
+    if (const std::optional<Answer> answer = known(key, true))
         return *answer;
-    if (!encoder || sampleRate <= 0)
-        return "no encoder or rate";
-    const QString problem = whyNot(encoder, sampleRate, layout, bitrate);
+    if (!choice.codec || choice.rate <= 0)
+        return {"no encoder or rate", false};
+    const Answer answer = ask(choice);
     const std::lock_guard<std::mutex> lock(answers().mutex);
-    answers().problems[key] = problem;
-    return problem;
+    answers().answers[key] = answer;
+    return answer;
 }
 
-std::optional<QString> AudioEncoderProbe::sKnownProblem(const AVCodec* const encoder,
-                                                        const int sampleRate, const uint64_t layout,
-                                                        const int bitrate)
+std::optional<QString> AudioEncoderProbe::sKnownProblem(const AudioEncoderChoice& choice)
 {
-    return known(Key(encoder, sampleRate, layout, bitrate), false);
+    const std::optional<Answer> answer = known(choice.key(), false);
+    return answer ? std::optional<QString>(answer->problem) : std::nullopt;
+}
+
+AudioEncoderChoice AudioEncoderProbe::sListed(const AVCodec* const encoder, const uint64_t layout,
+                                              const int rate, const int bitrate)
+{
+    return {encoder, AudioEncoderChoice::sFirstFormat(encoder), layout, rate, bitrate};
 }
 
 void AudioEncoderProbe::sStartAnswering(const AVCodec* const encoder, const uint64_t layout,
@@ -193,7 +188,7 @@ void AudioEncoderProbe::sStartAnswering(const AVCodec* const encoder, const uint
     gStartBackgroundCheck([encoder, layout, rates, bitrates] {
         for (const int rate : rates) {
             for (const int bitrate : bitrates)
-                sProblem(encoder, rate, layout, bitrate);
+                sAnswer(sListed(encoder, layout, rate, bitrate));
         }
     });
 }

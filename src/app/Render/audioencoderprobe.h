@@ -1,37 +1,43 @@
 #ifndef AUDIOENCODERPROBE_H
 #define AUDIOENCODERPROBE_H
 
+#include "audioencoderchoice.h"
+
 #include <QList>
 #include <QString>
 
 #include <cstdint>
 #include <optional>
 
-struct AVCodec;
-
-// Whether a sound encoder takes a sample rate, channel layout and bitrate as asked: it opens
-// with them, keeps the bitrate, and its first packet, read by the codec's decoder, tells no
-// other. libvorbis refuses to open at many rates and bitrates; AAC and AC-3 change the bitrate
-// as they open; libmp3lame opens at any and writes the nearest its MPEG version holds. A
-// lossless encoder is asked the rate and layout only: its bitrate follows from them.
-// Each answer takes milliseconds and is kept for the run.
+// Whether a sound encoder takes a choice as asked: it opens with it (AudioEncoderChoice, as a
+// render opens it), keeps the bitrate, and its first packet, read by the codec's decoder,
+// tells no other. libvorbis refuses to open at many rates and bitrates; AAC and AC-3 change
+// the bitrate as they open; libmp3lame opens at any and writes the nearest its MPEG version
+// holds. A lossless encoder is asked the rate and layout only: its bitrate follows from them.
+// Each answer takes milliseconds and is kept for the run, for the dialog's lists and the
+// job's start alike.
 // Threading: callers on any thread; the answers are shared under a lock, the work done outside
-// it. sStartAnswering asks on a background check (backgroundcheck.h), below the window's
-// priority.
+// it. sStartAnswering asks on a background check (backgroundcheck.h).
 class AudioEncoderProbe
 {
 public:
-    // Empty when the encoder takes them, else why not, in words; asked now when not known.
-    static QString sProblem(const AVCodec* encoder, int sampleRate, uint64_t layout, int bitrate);
-    static bool sTakes(const AVCodec* encoder, int sampleRate, uint64_t layout, int bitrate)
+    struct Answer
     {
-        return sProblem(encoder, sampleRate, layout, bitrate).isEmpty();
-    }
-    // The answer when it is known, without asking or waiting: none too while an asking
+        // empty when the encoder takes the choice, else why not, in words
+        QString problem;
+        // it opened: a problem is then only that it writes another bitrate
+        bool opened = false;
+    };
+    // asked now when not known
+    static Answer sAnswer(const AudioEncoderChoice& choice);
+    static QString sProblem(const AudioEncoderChoice& choice) { return sAnswer(choice).problem; }
+    // The problem when it is known, without asking or waiting: none too while an asking
     // stores its answer. For the window's looks.
-    static std::optional<QString> sKnownProblem(const AVCodec* encoder, int sampleRate,
-                                                uint64_t layout, int bitrate);
+    static std::optional<QString> sKnownProblem(const AudioEncoderChoice& choice);
 
+    // The choice the dialog's lists ask about: in the encoder's own first sample format.
+    static AudioEncoderChoice sListed(const AVCodec* encoder, uint64_t layout, int rate,
+                                      int bitrate);
     // Asks for each rate and bitrate of the encoder in the layout in the background, unless
     // that was begun before.
     static void sStartAnswering(const AVCodec* encoder, uint64_t layout, const QList<int>& rates,

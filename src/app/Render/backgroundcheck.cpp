@@ -6,14 +6,7 @@
 #include <thread>
 #include <utility>
 
-#include <sys/resource.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 namespace {
-
-// how far below the window a check runs: a busy machine still answers within seconds
-constexpr int kNiceness = 10;
 
 // Checks held by the seam wait here until released.
 struct Hold
@@ -30,16 +23,8 @@ Hold& hold()
     return *sHold;
 }
 
-void lowerThisThread()
-{
-    // on Linux the niceness is the thread's own, and the threads it starts take it
-    const auto thread = id_t(syscall(SYS_gettid));
-    setpriority(PRIO_PROCESS, thread, getpriority(PRIO_PROCESS, thread) + kNiceness);
-}
-
 void run(const std::function<void()>& work)
 {
-    lowerThisThread();
     {
         std::unique_lock<std::mutex> lock(hold().mutex);
         hold().released.wait(lock, [] { return !hold().held; });
@@ -49,8 +34,7 @@ void run(const std::function<void()>& work)
 
 // Starts each check's thread. Making a thread takes the caller up to tens of milliseconds on
 // a busy machine, so the callers only queue the work, and this thread makes the threads. It
-// keeps the callers' priority: the window may wait for the queue's lock, which a thread that
-// lost its core to the checks would hold. It lives as long as the process.
+// lives as long as the process.
 class Launcher
 {
 public:

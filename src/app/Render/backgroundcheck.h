@@ -3,9 +3,11 @@
 
 #include <functional>
 
-// Runs a check of an output choice on a thread of its own, below the window's priority (and
-// so the encoder threads it starts), and leaves it to end when it does: a check caught inside
-// a codec's library holds only its thread, and checks never take the CPU from the window.
+// Runs a check of an output choice on a thread of its own, and leaves it to end when it does:
+// a check caught inside a codec's library holds only its thread. Checks run at the window's
+// priority: a job's start waits for them, and on a busy machine a lower one starves them behind
+// the user's own drawing; a check below the others would also hold whoever waits for a lock it
+// holds (a directory's, the memory allocator's, FFmpeg's own) while it waits for a core.
 // Callers on any thread; they only queue the check, a thread of the checks' own starts it.
 void gStartBackgroundCheck(std::function<void()> work);
 

@@ -38,7 +38,11 @@ AVFrame* blankFrame(const AVCodecContext& c)
 
 void gEndEncoder(AVCodecContext*& context, const bool frameSent)
 {
-    if (context && avcodec_is_open(context) && !frameSent) {
+    // A subtitle encoder's own callback would be run on a frame, or on the end of the
+    // stream, as if it took them: it is freed as it is.
+    const bool takesFrames = context && (context->codec_type == AVMEDIA_TYPE_AUDIO ||
+                                         context->codec_type == AVMEDIA_TYPE_VIDEO);
+    if (takesFrames && avcodec_is_open(context) && !frameSent) {
         AVFrame* frame = blankFrame(*context);
         // an encoder that takes no frame now has had its last one: the end still holds
         if (frame) {

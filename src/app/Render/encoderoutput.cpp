@@ -1,6 +1,7 @@
 #include "encoderoutput.h"
 
 #include "CacheHandlers/samples.h"
+#include "audioencoderchoice.h"
 #include "averrortext.h"
 #include "encoderend.h"
 #include "exceptions.h"
@@ -62,6 +63,7 @@ void checkVideo(const OutputSettings& output, const RenderSettings& render)
     const AVCodec* const codec = output.videoCodec;
     if (!codec)
         RuntimeThrow("Video is enabled without an encoder");
+    OutputSettings::sCheckEncoderType(codec, AVMEDIA_TYPE_VIDEO);
     const AVPixFmtDescriptor* const desc = av_pix_fmt_desc_get(output.videoPixelFormat);
     if (!desc)
         RuntimeThrow("Video pixel format " + QString::number(int(output.videoPixelFormat)) +
@@ -89,6 +91,31 @@ void checkVideo(const OutputSettings& output, const RenderSettings& render)
     }
 }
 
+// what a job read from a file may hold beyond what its dialog takes
+void checkRender(const RenderSettings& render)
+{
+    using R = RenderSettings;
+    // a rate no scene takes gives the muxer time bases it divides by zero with
+    if (!(render.videoFps >= R::sMinFps && render.videoFps <= R::sMaxFps))
+        RuntimeThrow(QString("Frame rate %1 is not within %2 to %3")
+                         .arg(render.videoFps)
+                         .arg(R::sMinFps)
+                         .arg(R::sMaxFps));
+    // the scene renders at the job's resolution
+    if (!(render.resolution >= R::sMinResolution && render.resolution <= R::sMaxResolution))
+        RuntimeThrow(QString("Resolution %1 % is not within %2 % to %3 %")
+                         .arg(render.resolution * 100)
+                         .arg(R::sMinResolution * 100)
+                         .arg(R::sMaxResolution * 100));
+    const QString frames =
+        QString("Frame range %1 to %2").arg(render.minFrame).arg(render.maxFrame);
+    if (render.minFrame > render.maxFrame)
+        RuntimeThrow(frames + " runs backwards");
+    if (render.minFrame < -R::sMaxFrame || render.maxFrame > R::sMaxFrame)
+        RuntimeThrow(frames +
+                     QString(" is not within %1 to %2").arg(-R::sMaxFrame).arg(R::sMaxFrame));
+}
+
 QString sampleFormatName(AVSampleFormat format)
 {
     const char* const name = av_get_sample_fmt_name(format);
@@ -111,6 +138,7 @@ void checkAudio(const OutputSettings& output)
     const AVCodec* const codec = output.audioCodec;
     if (!codec)
         RuntimeThrow("Audio is enabled without an encoder");
+    OutputSettings::sCheckEncoderType(codec, AVMEDIA_TYPE_AUDIO);
     const QString takes = QString(" is not one encoder ") + codec->name + " takes";
     if (av_get_bytes_per_sample(output.audioSampleFormat) <= 0)
         RuntimeThrow("Audio sample format " + QString::number(int(output.audioSampleFormat)) +
@@ -120,14 +148,18 @@ void checkAudio(const OutputSettings& output)
     const QString rate = "Audio sample rate " + QString::number(output.audioSampleRate);
     if (output.audioSampleRate <= 0)
         RuntimeThrow(rate + " is not above 0");
-    // the PCM encoders list no rates: the mixer's own bound holds for settings made in code too
+    // the PCM encoders list no rates: the mixer's own bounds hold for settings made in code too
     OutputSettings::sCheckSampleRate(output.audioSampleRate);
+    if (output.audioSampleRate < OutputSettings::sMinSampleRate)
+        RuntimeThrow(rate + " is below " + QString::number(OutputSettings::sMinSampleRate) +
+                     ", the least the sound mixer takes");
     if (!listed(codec->supported_samplerates, 0, output.audioSampleRate))
         RuntimeThrow(rate + takes);
     const QString layout =
         "Audio channel layout " + OutputSettings::sGetChannelLayoutName(output.audioChannelsLayout);
     if (av_popcount64(output.audioChannelsLayout) <= 0)
         RuntimeThrow(layout + " has no channels");
+    OutputSettings::sCheckChannelCount(output.audioChannelsLayout);
     if (!listsChannelLayout(codec, output.audioChannelsLayout))
         RuntimeThrow(layout + takes);
 }
@@ -221,12 +253,11 @@ void EncoderOutput::sCheckSettings(const OutputSettings& output, const RenderSet
     if (!sMuxerFor(output, destination))
         RuntimeThrow("No AVOutputFormat provided. Could not guess AVOutputFormat from file "
                      "extension");
+    checkRender(render);
     if (output.videoEnabled)
         checkVideo(output, render);
     if (sAudioWanted(output, destination))
         checkAudio(output);
-    if (render.videoFps <= 0)
-        RuntimeThrow("Frame rate " + QString::number(render.videoFps) + " is not above 0");
 }
 
 QList<EncoderOutput::PlaybackCheck>
@@ -235,38 +266,43 @@ EncoderOutput::sStartPlaybackChecks(const OutputSettings& output, const QString&
 {
     const AVOutputFormat* const muxer = sMuxerFor(output, destination);
     QList<PlaybackCheck> checks;
-    if (output.videoEnabled && output.videoCodec)
-        checks.append({output.videoCodec, output.videoPixelFormat,
+    if (output.videoEnabled && output.videoCodec) {
+        // the codec and its pixel format as the output settings show them
+        const QString stream = QString(output.videoCodec->long_name) + " in pixel format " +
+                               pixelFormatName(output.videoPixelFormat);
+        checks.append({stream, true,
                        OutputReadBack::sStart(muxer, output.videoCodec, output.videoPixelFormat)});
-    if (audio)
-        checks.append(
-            {output.audioCodec, AV_PIX_FMT_NONE, OutputReadBack::sStart(muxer, output.audioCodec)});
+    }
+    if (audio) {
+        const AudioEncoderChoice sound = AudioEncoderChoice::sOf(output);
+        checks.append({sound.text(), false, OutputReadBack::sStartSound(muxer, sound)});
+    }
     return checks;
 }
 
 void EncoderOutput::sCheckPlaysBack(const QList<PlaybackCheck>& checks,
                                     const OutputSettings& output, const QString& destination)
 {
-    const AVOutputFormat* const muxer = sMuxerFor(output, destination);
+    const QString container = sMuxerFor(output, destination)->long_name;
     for (const PlaybackCheck& c : checks) {
-        // the codec and its pixel format as the output settings show them
-        QString stream = c.codec->long_name;
-        if (c.format != AV_PIX_FMT_NONE)
-            stream += " in pixel format " + pixelFormatName(c.format);
-        const QString choose = c.format != AV_PIX_FMT_NONE ? "choose another codec or pixel format"
-                                                           : "choose another codec";
+        const QString choose = c.picture ? "choose another codec or pixel format"
+                                         : "choose another codec, sample rate or bitrate";
         if (!c.check->done())
-            RuntimeThrow("Whether " + QString(muxer->long_name) + " can hold " + stream +
+            RuntimeThrow("Whether " + container + " can hold " + c.stream +
                          " so that it plays back is not known: " + OutputReadBack::sTimedOutText() +
                          "; " + choose + " in the job's output settings");
         const QString problem = c.check->problem();
-        if (!problem.isEmpty() && c.check->machineFailed())
-            RuntimeThrow("Could not check that " + QString(muxer->long_name) + " holds " + stream +
+        if (problem.isEmpty())
+            continue;
+        if (c.check->machineFailed())
+            RuntimeThrow("Could not check that " + container + " holds " + c.stream +
                          " so that it plays back: " + problem);
-        if (!problem.isEmpty())
-            RuntimeThrow(QString(muxer->long_name) + " cannot hold " + stream +
-                         " so that it plays back (" + problem + "): " + choose +
+        if (c.check->encoderFailed())
+            RuntimeThrow("The encoder refused " + c.stream + " (" + problem + "): " + choose +
                          " in the job's output settings");
+        RuntimeThrow("The container " + container + " cannot hold " + c.stream +
+                     " so that it plays back (" + problem + "): " + choose +
+                     " in the job's output settings");
     }
 }
 
@@ -320,8 +356,11 @@ void EncoderOutput::open(const OutputSettings& output, const RenderSettings& ren
     }
 }
 
-AVCodecContext* EncoderOutput::newStream(const AVCodec* const codec, AVStream*& stream)
+AVCodecContext* EncoderOutput::newStream(const AVCodec* const codec, const AVMediaType type,
+                                         AVStream*& stream)
 {
+    // settings checked by another caller than the start's may still name any encoder
+    OutputSettings::sCheckEncoderType(codec, type);
     stream = avformat_new_stream(mFormat, nullptr);
     if (!stream)
         RuntimeThrow("Could not alloc stream");
@@ -336,7 +375,7 @@ AVCodecContext* EncoderOutput::newStream(const AVCodec* const codec, AVStream*& 
 void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSettings& render)
 {
     const AVCodec* const codec = output.videoCodec;
-    AVCodecContext* const c = mVideoCodec = newStream(codec, mVideo);
+    AVCodecContext* const c = mVideoCodec = newStream(codec, AVMEDIA_TYPE_VIDEO, mVideo);
     c->bit_rate = output.videoBitrate;
     c->width = render.videoWidth;
     c->height = render.videoHeight;
@@ -352,7 +391,12 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
     // as many threads as cores; frame threads where the encoder has them (png, rawvideo)
     c->thread_count = 0;
     c->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
-    check(avcodec_open2(c, codec, nullptr), "Could not open codec");
+    check(avcodec_open2(c, codec, nullptr),
+          QString("The encoder refused %1 (%2) in pixel format %3 at %4 x %5, %6 fps")
+              .arg(codec->long_name, codec->name, pixelFormatName(c->pix_fmt))
+              .arg(c->width)
+              .arg(c->height)
+              .arg(render.videoFps));
     check(avcodec_parameters_from_context(mVideo->codecpar, c),
           "Could not copy the stream parameters");
     mConverter = std::make_shared<FrameConverter>(c->pix_fmt, c->width, c->height, mScalers);
@@ -361,15 +405,11 @@ void EncoderOutput::addVideoStream(const OutputSettings& output, const RenderSet
 void EncoderOutput::addAudioStream(const OutputSettings& output)
 {
     const AVCodec* const codec = output.audioCodec;
-    AVCodecContext* const c = mAudioCodec = newStream(codec, mAudio);
-    c->sample_fmt = output.audioSampleFormat;
-    check(av_channel_layout_from_mask(&c->ch_layout, output.audioChannelsLayout),
-          "Could not set the channel layout");
-    c->sample_rate = output.audioSampleRate;
-    c->bit_rate = output.audioBitrate;
-    c->time_base = {1, c->sample_rate};
+    // the sound comes in as many planes as channels, which the queue takes so many of
+    OutputSettings::sCheckChannelCount(output.audioChannelsLayout);
+    AVCodecContext* const c = mAudioCodec = newStream(codec, AVMEDIA_TYPE_AUDIO, mAudio);
+    AudioEncoderChoice::sOf(output).open(*c);
     mAudio->time_base = c->time_base;
-    check(avcodec_open2(c, codec, nullptr), "Could not open codec");
     check(avcodec_parameters_from_context(mAudio->codecpar, c),
           "Could not copy the stream parameters");
     mAudioFrameSize = (codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0
@@ -660,7 +700,9 @@ void EncoderOutput::writeAudioFrame()
         frame->nb_samples = mAudioFrameSize;
         check(av_frame_make_writable(frame), "Error allocating an audio buffer");
         const int count = qMin(mAudioFrameSize, av_audio_fifo_size(mFifo));
-        frame->nb_samples = av_audio_fifo_read(mFifo, reinterpret_cast<void**>(frame->data), count);
+        // a frame of more than eight channels holds their planes in extended_data only
+        frame->nb_samples =
+            av_audio_fifo_read(mFifo, reinterpret_cast<void**>(frame->extended_data), count);
         frame->pts = mAudioPts;
         mAudioPts += frame->nb_samples;
         sendFrame(mAudioCodec, mAudio, frame);
@@ -817,6 +859,6 @@ void EncoderOutput::release()
         avformat_free_context(mFormat);
         mFormat = nullptr;
     }
+    // the muxer stays: whether the file was a sequence is told after it is closed
     mVideo = nullptr;
-    mMuxer = nullptr;
 }

@@ -118,14 +118,15 @@ public:
     // take a codec it writes no readable file of.
     struct PlaybackCheck
     {
-        const AVCodec* codec;
-        AVPixelFormat format;
+        // the stream in the output settings' words
+        QString stream;
+        bool picture;
         std::shared_ptr<const OutputReadBack::Check> check;
     };
     static QList<PlaybackCheck> sStartPlaybackChecks(const OutputSettings& output,
                                                      const QString& destination, bool audio);
-    // Throws, saying why, for a check that found its stream would not play back, and for one
-    // still running.
+    // Throws, saying why and whether the container or the encoder refused, for a check that
+    // found its stream would not play back, and for one still running.
     static void sCheckPlaysBack(const QList<PlaybackCheck>& checks, const OutputSettings& output,
                                 const QString& destination);
 
@@ -172,13 +173,15 @@ public:
     // the time the file being written, or the last one, took so far
     EncodingTimes times() const;
 
-    // Pictures on disk whole; for a sequence, how many files a stop leaves.
+    // Pictures on disk whole; for a sequence, how many files a stop leaves. Both of the last
+    // file once it is closed too.
     int framesWritten() const { return mPacketsWritten; }
     bool isSequence() const;
 
 private:
-    // a stream of the file and its encoder's context, not yet opened
-    AVCodecContext* newStream(const AVCodec* codec, AVStream*& stream);
+    // a stream of the file and its encoder's context, not yet opened; throws for an encoder
+    // of another type
+    AVCodecContext* newStream(const AVCodec* codec, AVMediaType type, AVStream*& stream);
     void addVideoStream(const OutputSettings& output, const RenderSettings& render);
     void addAudioStream(const OutputSettings& output);
     void openFile();

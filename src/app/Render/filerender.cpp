@@ -132,13 +132,10 @@ bool FileRender::renderFromSettings(RenderInstanceSettings* const job)
     }
     // the encoder's start, now or once its checks answered, goes on in encodingStarted
     mAwaitingStart = true;
-    if (!mEncoder.startNewEncoding(job)) {
-        mAwaitingStart = false;
-        // A failure was reported and has ended this render (a next one may run already);
-        // an encoding of another caller reports nothing, so it ends here.
-        if (mRunning && mCurrentJob == job)
-            encodingStopped(End::failed);
-    }
+    // A failure was reported and has ended this render: a next one may be starting already,
+    // and awaits its own start. An encoding of another caller reports nothing, so it ends here.
+    if (!mEncoder.startNewEncoding(job) && mRunning && mCurrentJob == job)
+        encodingStopped(End::failed);
     return true;
 }
 

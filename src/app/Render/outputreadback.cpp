@@ -1,5 +1,6 @@
 #include "outputreadback.h"
 
+#include "audioencoderprobe.h"
 #include "averrortext.h"
 #include "avpointers.h"
 #include "backgroundcheck.h"
@@ -42,6 +43,8 @@ constexpr int kAudioBitrate = 128000;
 // Set on a check's thread when what failed was the machine, not the codec: such an answer
 // is not kept.
 thread_local bool tMachineFailed = false;
+// set on a check's thread when what failed was the encoder, not the container
+thread_local bool tEncoderFailed = false;
 
 bool machineCode(const int code)
 {
@@ -58,6 +61,13 @@ void check(const int code, const QString& what)
         return;
     tMachineFailed = tMachineFailed || machineCode(code);
     RuntimeThrow(what + ": " + QString::fromStdString(gAvErrorText(code)));
+}
+
+// a failure of the encoder itself
+void checkEncoder(const int code, const QString& what)
+{
+    tEncoderFailed = tEncoderFailed || code < 0;
+    check(code, what);
 }
 
 [[noreturn]] void machineFails(const QString& what)
@@ -119,42 +129,53 @@ int audioRate(const AVCodec* encoder)
     return rates[0];
 }
 
-void setAudioLayout(AVCodecContext& c, const AVCodec* encoder)
+// stereo, or the first layout the encoder lists
+uint64_t audioLayout(const AVCodec* encoder)
 {
-    const AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-    const AVChannelLayout* chosen = encoder->ch_layouts ? encoder->ch_layouts : &stereo;
-    for (auto l = encoder->ch_layouts; l && l->nb_channels != 0; l++) {
-        if (!av_channel_layout_compare(l, &stereo))
-            chosen = l;
+    const auto l = encoder->ch_layouts;
+    for (auto each = l; each && each->nb_channels != 0; each++) {
+        if (each->order == AV_CHANNEL_ORDER_NATIVE && each->u.mask == AV_CH_LAYOUT_STEREO)
+            return AV_CH_LAYOUT_STEREO;
     }
-    check(av_channel_layout_copy(&c.ch_layout, chosen), "no channel layout");
+    if (l && l->nb_channels != 0 && l->order == AV_CHANNEL_ORDER_NATIVE)
+        return l->u.mask;
+    return AV_CH_LAYOUT_STEREO;
+}
+
+// sound the encoder lists it takes
+AudioEncoderChoice listedChoice(const AVCodec* encoder)
+{
+    return {encoder, AudioEncoderChoice::sFirstFormat(encoder), audioLayout(encoder),
+            audioRate(encoder), kAudioBitrate};
 }
 
 // the encoder set up for the probe's stream, opened
 void openEncoder(Encoder& e, const AVCodec* encoder, const AVOutputFormat* muxer,
-                 const AVPixelFormat format)
+                 const AVPixelFormat format, const AudioEncoderChoice& sound)
 {
     AVCodecContext* const c = e.c = avcodec_alloc_context3(encoder);
     if (!c)
         machineFails("no encoding context");
-    if (isAudio(encoder)) {
-        c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        c->sample_rate = audioRate(encoder);
-        setAudioLayout(*c, encoder);
-        c->bit_rate = kAudioBitrate;
-        c->time_base = {1, c->sample_rate};
-    } else {
-        c->width = c->height = kVideoSide;
-        c->pix_fmt = format;
-        c->time_base = {1, 24};
-        c->framerate = {24, 1};
-        c->gop_size = 12;
-    }
     if (muxer->flags & AVFMT_GLOBALHEADER)
         c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // a few small frames: threads of its own would only compete with the window's
     c->thread_count = 1;
-    check(avcodec_open2(c, encoder, nullptr), "the encoder does not open");
+    if (isAudio(encoder)) {
+        // whether the encoder takes the choice is the probe's answer, kept for the run
+        const AudioEncoderProbe::Answer answer = AudioEncoderProbe::sAnswer(sound);
+        if (!answer.opened) {
+            tEncoderFailed = true;
+            RuntimeThrow(answer.problem);
+        }
+        checkEncoder(sound.tryOpen(*c), "the encoder does not open");
+        return;
+    }
+    c->width = c->height = kVideoSide;
+    c->pix_fmt = format;
+    c->time_base = {1, 24};
+    c->framerate = {24, 1};
+    c->gop_size = 12;
+    checkEncoder(avcodec_open2(c, encoder, nullptr), "the encoder does not open");
 }
 
 // a frame of the sound encoder's format, its content left to fill
@@ -243,7 +264,7 @@ void writePackets(AVCodecContext& c, AVFormatContext& file, AVStream& stream, AV
         const int received = avcodec_receive_packet(&c, &packet);
         if (received == AVERROR(EAGAIN) || received == AVERROR_EOF)
             return;
-        check(received, "the encoder fails");
+        checkEncoder(received, "the encoder fails");
         av_packet_rescale_ts(&packet, c.time_base, stream.time_base);
         packet.stream_index = stream.index;
         checkWrite(av_interleaved_write_frame(&file, &packet), "the muxer does not write it", file);
@@ -266,7 +287,7 @@ qint64 encodeProbe(Encoder& e, AVFormatContext& file, AVStream& stream, AVPacket
             fillSound(*frame, written);
             frame->pts = written;
             e.sent = true;
-            check(avcodec_send_frame(&c, frame.get()), "the encoder fails");
+            checkEncoder(avcodec_send_frame(&c, frame.get()), "the encoder fails");
             writePackets(c, file, stream, packet);
             written += frame->nb_samples;
         }
@@ -278,7 +299,7 @@ qint64 encodeProbe(Encoder& e, AVFormatContext& file, AVStream& stream, AVPacket
         const std::shared_ptr<AVFrame> frame = converter.convert(probePicture(written), 0);
         frame->pts = written;
         e.sent = true;
-        check(avcodec_send_frame(&c, frame.get()), "the encoder fails");
+        checkEncoder(avcodec_send_frame(&c, frame.get()), "the encoder fails");
         writePackets(c, file, stream, packet);
     }
     return written;
@@ -286,13 +307,13 @@ qint64 encodeProbe(Encoder& e, AVFormatContext& file, AVStream& stream, AVPacket
 
 // Writes the probe's stream to the path; the frames or samples written.
 qint64 writeProbe(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixelFormat format,
-                  const QByteArray& path)
+                  const AudioEncoderChoice& sound, const QByteArray& path)
 {
     // a muxer that has no tag for the codec is asked before any encoder opens
     if (avformat_query_codec(muxer, encoder->id, FF_COMPLIANCE_NORMAL) == 0)
         RuntimeThrow("the container does not take the codec");
     Encoder e;
-    openEncoder(e, encoder, muxer, format);
+    openEncoder(e, encoder, muxer, format, sound);
     AVFormatContext* made = nullptr;
     check(avformat_alloc_output_context2(&made, muxer, nullptr, path.constData()),
           "the muxer does not open");
@@ -312,7 +333,7 @@ qint64 writeProbe(const AVOutputFormat* muxer, const AVCodec* encoder, const AVP
     if (!packet)
         machineFails("no packet");
     const qint64 written = encodeProbe(e, *file, *stream, *packet);
-    check(avcodec_send_frame(e.c, nullptr), "the encoder fails");
+    checkEncoder(avcodec_send_frame(e.c, nullptr), "the encoder fails");
     writePackets(*e.c, *file, *stream, *packet);
     checkWrite(av_write_trailer(file.get()), "the muxer does not end the file", *file);
     return written;
@@ -373,7 +394,7 @@ QString probeName(const AVOutputFormat* muxer, const AVCodec* encoder)
 // The temporary folder is the one of the moment the check was asked for, read on the caller's
 // thread: the check's own thread reads no environment.
 QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixelFormat format,
-               const QString& temp)
+               const AudioEncoderChoice& sound, const QString& temp)
 {
     // a temporary folder that does not exist gives no path, whose files would go to the root
     if (temp.isEmpty())
@@ -382,7 +403,7 @@ QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixe
     if (!dir.isValid())
         machineFails("no temporary folder");
     const QByteArray path = QFile::encodeName(dir.filePath(probeName(muxer, encoder)));
-    const qint64 written = writeProbe(muxer, encoder, format, path);
+    const qint64 written = writeProbe(muxer, encoder, format, sound, path);
     const qint64 decoded = readProbe(encoder, path);
     if (2 * decoded >= written)
         return QString();
@@ -390,7 +411,8 @@ QString whyNot(const AVOutputFormat* muxer, const AVCodec* encoder, const AVPixe
     return QString("%1 of %2 %3 decode").arg(decoded).arg(written).arg(unit);
 }
 
-using Key = std::tuple<const void*, const void*, int>;
+// muxer, encoder, pixel format, and the sound's choice
+using Key = std::tuple<const void*, const void*, int, decltype(AudioEncoderChoice().key())>;
 
 // The checks begun, done or running. Callers on any thread take the mutex for each look or
 // change; the checks' own threads never do.
@@ -435,10 +457,16 @@ bool OutputReadBack::Check::machineFailed() const
     return done() && mMachine;
 }
 
-void OutputReadBack::Check::finish(const QString& problem, const bool machine)
+bool OutputReadBack::Check::encoderFailed() const
+{
+    return done() && mEncoder;
+}
+
+void OutputReadBack::Check::finish(const QString& problem, const bool machine, const bool encoder)
 {
     mProblem = problem;
     mMachine = machine;
+    mEncoder = encoder;
     {
         const std::lock_guard<std::mutex> lock(mMutex);
         mDone.store(true, std::memory_order_release);
@@ -450,16 +478,29 @@ std::shared_ptr<const OutputReadBack::Check>
 OutputReadBack::sStart(const AVOutputFormat* const muxer, const AVCodec* const encoder,
                        AVPixelFormat format)
 {
+    if (encoder && encoder->type == AVMEDIA_TYPE_AUDIO)
+        return sStartSound(muxer, listedChoice(encoder));
+    if (encoder && format == AV_PIX_FMT_NONE)
+        format = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
+    return sBegin(muxer, encoder, format, AudioEncoderChoice());
+}
+
+std::shared_ptr<const OutputReadBack::Check>
+OutputReadBack::sStartSound(const AVOutputFormat* const muxer, const AudioEncoderChoice& choice)
+{
+    return sBegin(muxer, choice.codec, AV_PIX_FMT_NONE, choice);
+}
+
+std::shared_ptr<const OutputReadBack::Check>
+OutputReadBack::sBegin(const AVOutputFormat* const muxer, const AVCodec* const encoder,
+                       const AVPixelFormat format, const AudioEncoderChoice& sound)
+{
     const auto check = std::make_shared<Check>();
     if (!muxer || !encoder) {
-        check->finish("nothing to write", false);
+        check->finish("nothing to write", false, false);
         return check;
     }
-    if (encoder->type == AVMEDIA_TYPE_AUDIO)
-        format = AV_PIX_FMT_NONE;
-    else if (format == AV_PIX_FMT_NONE)
-        format = encoder->pix_fmts ? encoder->pix_fmts[0] : AV_PIX_FMT_YUV420P;
-    const Key key(muxer, encoder, int(format));
+    const Key key(muxer, encoder, int(format), sound.key());
     {
         QMutexLocker lock(&checks().mutex);
         const auto known = checks().byStream.find(key);
@@ -469,16 +510,17 @@ OutputReadBack::sStart(const AVOutputFormat* const muxer, const AVCodec* const e
         checks().byStream[key] = check;
     }
     const QString temp = QDir::tempPath();
-    gStartBackgroundCheck([check, muxer, encoder, format, temp] {
+    gStartBackgroundCheck([check, muxer, encoder, format, sound, temp] {
         tMachineFailed = false;
+        tEncoderFailed = false;
         QString problem;
         try {
-            problem = whyNot(muxer, encoder, format, temp);
+            problem = whyNot(muxer, encoder, format, sound, temp);
         } catch (const std::exception& e) {
             // the step that failed, as a user reads it
             problem = gInnermostMessage(e);
         }
-        check->finish(problem, tMachineFailed);
+        check->finish(problem, tMachineFailed, tEncoderFailed && !problem.isEmpty());
     });
     return check;
 }

@@ -1,6 +1,8 @@
 #ifndef OUTPUTREADBACK_H
 #define OUTPUTREADBACK_H
 
+#include "audioencoderchoice.h"
+
 #include <QString>
 
 #include <atomic>
@@ -30,8 +32,8 @@ class OutputReadBack
 {
 public:
     // One stream's check, done once and then for good.
-    // The lookers never wait for a lock: a check's thread runs below the window's priority,
-    // and a lock it held when it lost its core would hold the window too. What the check
+    // The lookers never wait for a lock: a check's thread that lost its core on a busy
+    // machine holding it would hold the window too. What the check
     // found is written once, before it is told done.
     class Check
     {
@@ -45,10 +47,12 @@ public:
         QString problem() const;
         // the problem was the machine's (no temporary folder, a failed write), not the codec's
         bool machineFailed() const;
+        // the problem was the encoder's: it did not open, or failed to encode
+        bool encoderFailed() const;
 
     private:
         friend class OutputReadBack;
-        void finish(const QString& problem, bool machine);
+        void finish(const QString& problem, bool machine, bool encoder);
 
         // for waitFor only
         mutable std::mutex mMutex;
@@ -56,13 +60,17 @@ public:
         const std::chrono::steady_clock::time_point mBegun = std::chrono::steady_clock::now();
         std::atomic<bool> mDone{false};
         bool mMachine = false;
+        bool mEncoder = false;
         QString mProblem;
     };
 
     // The check of the stream, begun unless it ran or runs. A video encoder is checked in the
-    // pixel format, or its first one for none.
+    // pixel format, or its first one for none; a sound encoder in a choice it lists.
     static std::shared_ptr<const Check> sStart(const AVOutputFormat* muxer, const AVCodec* encoder,
                                                AVPixelFormat format = AV_PIX_FMT_NONE);
+    // The check of a sound stream of the choice, begun unless it ran or runs.
+    static std::shared_ptr<const Check> sStartSound(const AVOutputFormat* muxer,
+                                                    const AudioEncoderChoice& choice);
     // how long a caller waits for a check: a few frames of a small picture take well under
     // a second, on a busy machine too
     static constexpr int sTimeoutMs = 20000;
@@ -71,6 +79,11 @@ public:
     // Checks begun while held wait, as an encoder caught inside its library would, until
     // released; the sound encoders' answers too (AudioEncoderProbe). A seam for tests.
     static void sHoldChecks(bool hold);
+
+private:
+    static std::shared_ptr<const Check> sBegin(const AVOutputFormat* muxer, const AVCodec* encoder,
+                                               AVPixelFormat format,
+                                               const AudioEncoderChoice& sound);
 };
 
 #endif // OUTPUTREADBACK_H

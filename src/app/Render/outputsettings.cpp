@@ -5,7 +5,9 @@
 #include "Sound/audiostreamsdata.h"
 #include "exceptions.h"
 
+const int OutputSettings::sMinSampleRate = AudioStreamsData::sMinSampleRate;
 const int OutputSettings::sMaxSampleRate = AudioStreamsData::sMaxSampleRate;
+const int OutputSettings::sMaxChannels = AudioStreamsData::sMaxChannels;
 
 const QMap<int, QString> OutputSettings::sSampleFormatNames = {
     {AV_SAMPLE_FMT_U8, "8 bits unsigned"},          {AV_SAMPLE_FMT_S16, "16 bits signed"},
@@ -140,6 +142,45 @@ void OutputSettings::sCheckSampleRate(const int rate)
     if (rate < 0 || rate > sMaxSampleRate)
         RuntimeThrow(
             QString("Invalid audio sample rate %1 (0 to %2)").arg(rate).arg(sMaxSampleRate));
+}
+
+namespace {
+
+QString streamKind(const AVMediaType type)
+{
+    switch (type) {
+    case AVMEDIA_TYPE_AUDIO:
+        return "sound";
+    case AVMEDIA_TYPE_VIDEO:
+        return "pictures";
+    case AVMEDIA_TYPE_SUBTITLE:
+        return "subtitles";
+    default:
+        return "data";
+    }
+}
+
+} // namespace
+
+void OutputSettings::sCheckEncoderType(const AVCodec* const codec, const AVMediaType type)
+{
+    if (av_codec_is_encoder(codec) && codec->type == type)
+        return;
+    const QString name = QString("%1 (%2)").arg(codec->long_name, codec->name);
+    if (!av_codec_is_encoder(codec))
+        RuntimeThrow(name + " is no encoder");
+    RuntimeThrow("Encoder " + name + " encodes " + streamKind(codec->type) + ", not " +
+                 streamKind(type));
+}
+
+void OutputSettings::sCheckChannelCount(const uint64_t layout)
+{
+    const int channels = av_popcount64(layout);
+    if (channels > sMaxChannels)
+        RuntimeThrow(QString("Audio channel layout 0x%1 has %2 channels (1 to %3)")
+                         .arg(layout, 0, 16)
+                         .arg(channels)
+                         .arg(sMaxChannels));
 }
 
 QString OutputSettings::sGetChannelLayoutName(const uint64_t layout)

@@ -37,10 +37,17 @@ struct OutputSettings
     // rate outside 0 to sMaxSampleRate.
     void read(kReadStream& src);
 
-    // the sound reader's own limit: a render mixes its sound at the output's rate
+    // the sound reader's own limits: a render mixes its sound in the output's rate and layout
+    static const int sMinSampleRate;
     static const int sMaxSampleRate;
+    static const int sMaxChannels;
     // throws naming the rate when it is not within 0 to sMaxSampleRate
     static void sCheckSampleRate(int rate);
+    // Throws naming the encoder when it is none of FFmpeg's encoders of the type: a subtitle
+    // encoder handed sound or pictures runs its own callback on them.
+    static void sCheckEncoderType(const AVCodec* codec, AVMediaType type);
+    // throws naming the layout when it has more channels than the mixer carries
+    static void sCheckChannelCount(uint64_t layout);
 
     static const QMap<int, QString> sSampleFormatNames;
     static const QMap<uint64_t, QString> sChannelLayoutNames;

@@ -93,10 +93,14 @@ const AVOutputFormat* muxerNamed(const QString& name)
     return namesNone(name) ? nullptr : av_guess_format(checked, nullptr, nullptr);
 }
 
-const AVCodec* encoderNamed(const QString& name)
+// an encoder of the stream's own kind, or none
+const AVCodec* encoderNamed(const QString& name, const AVMediaType type)
 {
     const QByteArray checked = checkedName(name, kEncoderName);
-    return namesNone(name) ? nullptr : avcodec_find_encoder_by_name(checked);
+    const AVCodec* const codec = namesNone(name) ? nullptr : avcodec_find_encoder_by_name(checked);
+    if (codec)
+        OutputSettings::sCheckEncoderType(codec, type);
+    return codec;
 }
 
 QString encoderName(const AVCodec* codec)
@@ -116,7 +120,10 @@ uint64_t layoutOf(const QString& text)
 {
     bool number = false;
     const uint64_t mask = text.startsWith("0x") ? text.mid(2).toULongLong(&number, 16) : 0;
-    return number && mask != 0 ? mask : OutputSettings::sGetChannelLayout(text);
+    if (!number || mask == 0)
+        return OutputSettings::sGetChannelLayout(text);
+    OutputSettings::sCheckChannelCount(mask);
+    return mask;
 }
 
 void writeVideo(QTextStream& out, const OutputSettings& s)
@@ -198,7 +205,7 @@ void OutputSettingsProfile::setValue(const QString& key, const QString& value, c
     else if (key == "Video enabled")
         mSettings.videoEnabled = value == "true";
     else if (key == "Video codec")
-        mSettings.videoCodec = encoderNamed(value);
+        mSettings.videoCodec = encoderNamed(value, AVMEDIA_TYPE_VIDEO);
     else if (key == "Pixel format")
         mSettings.videoPixelFormat = av_get_pix_fmt(checkedName(value, kPixelFormatName));
     else if (key == "Video bitrate")
@@ -206,7 +213,7 @@ void OutputSettingsProfile::setValue(const QString& key, const QString& value, c
     else if (key == "Audio enabled")
         mSettings.audioEnabled = value == "true";
     else if (key == "Audio codec")
-        mSettings.audioCodec = encoderNamed(value);
+        mSettings.audioCodec = encoderNamed(value, AVMEDIA_TYPE_AUDIO);
     else if (key == "Sample format")
         mSettings.audioSampleFormat = av_get_sample_fmt(checkedName(value, kSampleFormatName));
     else if (key == "Channel layout")

@@ -23,8 +23,9 @@ public:
     // Throws, leaving the file that was there, when the name cannot be a file's or the
     // file cannot be written.
     void save();
-    // Throws on an unreadable file or line, or a value out of range (a sample rate beyond the
-    // mixer's, a name FFmpeg cannot take whole); what earlier lines set stays set.
+    // Throws on an unreadable file or line, or a value out of range (a sample rate or a
+    // channel count beyond the mixer's, a name FFmpeg cannot take whole, an encoder of
+    // another kind than its stream's); what earlier lines set stays set.
     void load(const QString& path);
     void removeFile();
 

@@ -24,7 +24,7 @@ class RenderQueue : public QObject
 {
     Q_OBJECT
 public:
-    // the run's state: a job being started or stopped lets no button act
+    // the run's state: a job being stopped lets no button act, one being started only Stop
     enum class RunState
     {
         idle,

@@ -23,6 +23,14 @@ struct RenderSettings
     int minFrame = 0;
     int maxFrame = 0;
 
+    // What a job's settings may hold, as the dialogs take them: a scene's rates, its frames,
+    // and 1 % to 999.99 % of its size. A job renders with no other.
+    static constexpr double sMinFps = 1;
+    static constexpr double sMaxFps = 300;
+    static constexpr int sMaxFrame = 999999;
+    static constexpr double sMinResolution = 0.01;
+    static constexpr double sMaxResolution = 10;
+
     void write(kWriteStream& dst) const;
     void read(kReadStream& src);
 

@@ -102,15 +102,17 @@ void VideoEncoder::interruptEncoding()
 {
     if (!mEncoding)
         return;
-    if (idle())
-        interruptEncodingNow();
-    else
-        mInterruptRequested = true;
+    // a start still waiting for its checks has nothing open
+    if (idle() && !mOutput.isOpen())
+        return interruptEncodingNow();
+    // the file is closed by a step: an encoder may take long to end (SVT-AV1)
+    mInterruptRequested = true;
+    queTask();
 }
 
 bool VideoEncoder::encodeAudio() const
 {
-    return mEncoding && mOutput.hasAudio();
+    return mEncoding && !mStarting && mOutput.hasAudio();
 }
 
 RenderInstanceSettings* VideoEncoder::currentJob() const
@@ -120,6 +122,9 @@ RenderInstanceSettings* VideoEncoder::currentJob() const
 
 EncodingTimes VideoEncoder::times() const
 {
+    // the output is the step's while the encoder opens it
+    if (mStarting)
+        return EncodingTimes();
     EncodingTimes times = mOutput.times();
     times.renderedNs = mRenderedNs;
     return times;
@@ -139,6 +144,7 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
     job->renderingAboutToStart();
     mRenderSettings = job->getRenderSettings();
     mOutputSettings = job->getOutputSettings();
+    mDestination = job->getOutputDestination();
     mPendingFrames.clear();
     mStepFrames.clear();
     mPendingSamples.clear();
@@ -155,7 +161,6 @@ bool VideoEncoder::startNewEncoding(RenderInstanceSettings* const job)
         return false;
     }
     mEncoding = mStarting = true;
-    mCheckWait.start();
     continueStart();
     return mEncoding;
 }
@@ -165,40 +170,69 @@ void VideoEncoder::checkOutput(RenderInstanceSettings* const job)
     Canvas* const scene = job->getTargetCanvas();
     if (!scene)
         RuntimeThrow("The job has no scene to render");
-    const QString destination = job->getOutputDestination();
     // every value is checked before a file is made or the sound format switched
-    EncoderOutput::sCheckSettings(mOutputSettings, mRenderSettings, destination);
+    EncoderOutput::sCheckSettings(mOutputSettings, mRenderSettings, mDestination);
     const SoundComposition* const sound = scene->getSoundComposition();
-    mAudioWanted = EncoderOutput::sAudioWanted(mOutputSettings, destination) && sound &&
+    mAudioWanted = EncoderOutput::sAudioWanted(mOutputSettings, mDestination) && sound &&
                    !sound->sounds().isEmpty();
-    mChecks = EncoderOutput::sStartPlaybackChecks(mOutputSettings, destination, mAudioWanted);
+    mChecks = EncoderOutput::sStartPlaybackChecks(mOutputSettings, mDestination, mAudioWanted);
 }
 
 void VideoEncoder::continueStart()
 {
-    if (!mStarting)
+    if (!mStarting || mOpenRequested)
         return mCheckTimer.stop();
-    const bool answered = std::all_of(mChecks.cbegin(), mChecks.cend(),
-                                      [](const auto& c) { return c.check->done(); });
-    if (!answered && !mCheckWait.hasExpired(OutputReadBack::sTimeoutMs)) {
+    // a check past its bound, begun by this start or an earlier one, is not waited for again
+    const bool settled = std::all_of(mChecks.cbegin(), mChecks.cend(), [](const auto& c) {
+        return c.check->done() || c.check->overdue();
+    });
+    if (!settled) {
         mCheckTimer.start();
         return;
     }
     mCheckTimer.stop();
-    mStarting = false;
     const QList<EncoderOutput::PlaybackCheck> checks = std::exchange(mChecks, {});
-    RenderInstanceSettings* const job = mJob.data();
     try {
-        if (!job)
+        if (!mJob)
             RuntimeThrow("The render job was deleted before it started");
-        EncoderOutput::sCheckPlaysBack(checks, mOutputSettings, job->getOutputDestination());
-        openOutput(job);
+        if (!mJob->getTargetCanvas())
+            RuntimeThrow("The job has no scene to render");
+        EncoderOutput::sCheckPlaysBack(checks, mOutputSettings, mDestination);
     } catch (const std::exception&) {
+        mStarting = false;
         mEncoding = false;
         failStart(std::current_exception());
         return;
     }
-    job->setCurrentState(RenderState::rendering);
+    // an encoder may take seconds to open (SVT-AV1): the job's first step opens the file
+    mOpenRequested = true;
+    queTask();
+}
+
+void VideoEncoder::opened()
+{
+    mStarting = false;
+    if (mAudioWanted) {
+        // every scene mixes in the output's format while the job runs, so that the mixed
+        // seconds go to the encoder as they are
+        kSoundSettings::sSave();
+        mSwitchedFormat = true;
+        kSoundSettings::sSetSampleRate(mOutputSettings.audioSampleRate);
+        kSoundSettings::sSetSampleFormat(mOutputSettings.audioSampleFormat);
+        kSoundSettings::sSetChannelLayout(mOutputSettings.audioChannelsLayout);
+    }
+    RenderInstanceSettings* const job = mJob.data();
+    Canvas* const scene = job ? job->getTargetCanvas() : nullptr;
+    // without them the render that started the job ends it, saying what went
+    if (mAudioWanted && scene) {
+        // the sound comes in whole seconds; the file's ends with the job's last frame
+        const double rate = mOutputSettings.audioSampleRate;
+        const qreal fps = scene->getFps();
+        mOutput.setAudioLength(qRound64(rate * (mRenderSettings.maxFrame + 1) / fps) -
+                               qRound64(rate * mRenderSettings.minFrame / fps));
+    }
+    if (job)
+        job->setCurrentState(RenderState::rendering);
     emit mEmitter.encodingStarted();
 }
 
@@ -212,32 +246,6 @@ void VideoEncoder::failStart(const std::exception_ptr& failure)
     gPrintExceptionCriticalLater(failure);
 }
 
-void VideoEncoder::openOutput(RenderInstanceSettings* const job)
-{
-    Canvas* const scene = job->getTargetCanvas();
-    if (!scene)
-        RuntimeThrow("The job has no scene to render");
-    const QString destination = job->getOutputDestination();
-    const bool audio = mAudioWanted;
-    if (audio) {
-        // every scene mixes in the output's format while the job runs, so that the mixed
-        // seconds go to the encoder as they are
-        kSoundSettings::sSave();
-        mSwitchedFormat = true;
-        kSoundSettings::sSetSampleRate(mOutputSettings.audioSampleRate);
-        kSoundSettings::sSetSampleFormat(mOutputSettings.audioSampleFormat);
-        kSoundSettings::sSetChannelLayout(mOutputSettings.audioChannelsLayout);
-    }
-    mOutput.open(mOutputSettings, mRenderSettings, destination, audio);
-    if (audio) {
-        // the sound comes in whole seconds; the file's ends with the job's last frame
-        const double rate = mOutputSettings.audioSampleRate;
-        const qreal fps = scene->getFps();
-        mOutput.setAudioLength(qRound64(rate * (mRenderSettings.maxFrame + 1) / fps) -
-                               qRound64(rate * mRenderSettings.minFrame / fps));
-    }
-}
-
 void VideoEncoder::restoreSoundFormat()
 {
     if (!mSwitchedFormat)
@@ -248,7 +256,7 @@ void VideoEncoder::restoreSoundFormat()
 
 void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& container)
 {
-    if (!container || !mEncoding || !mOutput.hasVideo())
+    if (!container || !mEncoding || mStarting || !mOutput.hasVideo())
         return;
     Q_ASSERT(container->hasImage());
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
@@ -308,7 +316,7 @@ bool VideoEncoder::nextFrameConverted() const
 
 void VideoEncoder::addSamples(const std::shared_ptr<Samples>& samples, const qint64 first)
 {
-    if (!samples || !mEncoding || !mOutput.hasAudio())
+    if (!samples || !mEncoding || mStarting || !mOutput.hasAudio())
         return;
     mPendingSamples.append({samples, first});
     queTask();
@@ -323,6 +331,7 @@ void VideoEncoder::beforeProcessing(const Hardware)
     mStepAllAudioProvided = mAllAudioProvided;
     mStepWritten = 0;
     mStepFinish = mFinishRequested;
+    mStepOpen = std::exchange(mOpenRequested, false);
     mStepConversionsDone = mConversionsDone;
     if (!mEncoding) {
         mStepFrames.clear();
@@ -367,8 +376,23 @@ void VideoEncoder::writeVideoFrame()
 
 void VideoEncoder::process()
 {
-    if (!mEncoding)
-        return;
+    // A failure or a stop closes the file here: an encoder may take long to end, SVT-AV1
+    // without a picture most of all.
+    try {
+        if (mStepOpen && !mInterruptRequested)
+            mOutput.open(mOutputSettings, mRenderSettings, mDestination, mAudioWanted);
+        else if (mEncoding && !mStepOpen)
+            writeStep();
+    } catch (...) {
+        mOutput.abort();
+        throw;
+    }
+    if (mInterruptRequested)
+        mOutput.abort();
+}
+
+void VideoEncoder::writeStep()
+{
     try {
         for (const PendingSamples& s : qAsConst(mStepSamples))
             mOutput.addSamples(*s.samples, s.first);
@@ -407,19 +431,27 @@ void VideoEncoder::afterProcessing()
     }
     const QList<PendingFrame> unwritten = mStepFrames.mid(mStepWritten);
     mStepFrames.clear();
-    if (mInterruptRequested) {
-        mInterruptRequested = false;
-        return interruptEncodingNow();
-    }
+    const bool openStep = std::exchange(mStepOpen, false);
+    // a stop that came while the file was put in place came too late: the file is whole
     if (mFinished) {
         mFinished = false;
         mEncoding = false;
+        mInterruptRequested = false;
         restoreSoundFormat();
         if (mJob)
             mJob->setCurrentState(RenderState::finished);
         emit mEmitter.encodingFinished();
         return;
     }
+    if (mInterruptRequested) {
+        // asked for after the step closed what it had: the next step closes it
+        if (mOutput.isOpen())
+            return queTask();
+        mInterruptRequested = false;
+        return interruptEncodingNow();
+    }
+    if (openStep)
+        return opened();
     // Frames left unwritten wait for their conversion or the sound they follow: only new
     // input runs a step.
     const bool arrived = !mPendingFrames.isEmpty() || !mPendingSamples.isEmpty() ||
@@ -433,13 +465,19 @@ void VideoEncoder::afterProcessing()
 
 bool VideoEncoder::handleException()
 {
-    const std::exception_ptr failure = takeException();
+    std::exception_ptr failure = takeException();
     try {
         std::rethrow_exception(failure);
     } catch (const std::exception&) {
-        failEncoding(failure);
     } catch (...) {
-        failEncoding(std::make_exception_ptr(std::runtime_error("Unknown error")));
+        failure = std::make_exception_ptr(std::runtime_error("Unknown error"));
+    }
+    // the open closed whatever it had made
+    if (std::exchange(mStepOpen, false)) {
+        closeEncoding();
+        failStart(failure);
+    } else {
+        failEncoding(failure);
     }
     return true;
 }
@@ -476,8 +514,11 @@ void VideoEncoder::closeEncoding()
 {
     // a start still waiting drops its checks, which end on their own threads
     mStarting = false;
+    mOpenRequested = false;
     mCheckTimer.stop();
     mChecks.clear();
+    // the step that failed or stopped has closed the file already
+    Q_ASSERT(!mOutput.isOpen());
     mOutput.abort();
     restoreSoundFormat();
     mPendingSamples.clear();

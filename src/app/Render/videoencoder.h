@@ -35,8 +35,12 @@ signals:
 // each step converts and encodes them on the disk thread, and the last step drains the
 // encoders and puts the file in place. One per process, reached through the static calls.
 // A start whose streams' read-back checks (OutputReadBack) have not answered yet waits for
-// them on their own threads, looked at from the GUI thread's event loop, for at most
-// OutputReadBack::sTimeoutMs: it then starts, or fails saying why, or is stopped.
+// them on their own threads, looked at from the GUI thread's event loop, until each is done
+// or past its bound (OutputReadBack::sTimeoutMs from its beginning, which may be an earlier
+// start's): it then opens, or fails saying why, or is stopped. The file
+// and its encoders are opened by the job's first step and closed by its last, on the disk
+// thread, since an encoder may take seconds for either (SVT-AV1): the GUI thread only asks
+// and hears the answer. A stop while the encoders open ends the job once they are open.
 class VideoEncoder : public kHddTask
 {
 public:
@@ -46,9 +50,9 @@ public:
     static VideoEncoder* sInstance;
 
     // False, with the job in the error state and the failure reported, when no encoding
-    // could be opened; false without a change while one is open. True once started, or
-    // while it waits for its checks (starting), encodingStarted or encodingStartFailed
-    // following.
+    // could be opened; false without a change while one is open. Else true while it waits
+    // for its checks and its file's opening (starting): encodingStarted or
+    // encodingStartFailed follows, or encodingInterrupted after a stop.
     static bool sStartEncoding(RenderInstanceSettings* job);
     static void sAddContainer(const std::shared_ptr<SceneFrameContainer>& container);
     // Sound in the stream's format, from the block's sample first (counted from its start) on.
@@ -56,7 +60,8 @@ public:
     static void sAllAudioProvided();
     // The file is finished once every frame handed in is written.
     static void sFinishEncoding();
-    // Stops at once, or after the running step; the file is removed.
+    // Stops at once while the start waits for its checks, else by a step that closes the file
+    // and removes it.
     static void sInterruptEncoding();
     static bool sEncodeAudio();
     static bool sEncoding();
@@ -70,7 +75,7 @@ public:
     void interruptEncoding();
     bool encodeAudio() const;
     bool encoding() const { return mEncoding; }
-    // encoding, and waiting for the checks of its start
+    // encoding, and waiting for the checks of its start or its file's opening
     bool starting() const { return mStarting; }
 
     VideoEncoderEmitter* getEmitter() { return &mEmitter; }
@@ -112,10 +117,11 @@ private:
 
     // checks what can be checked at once and begins the read-back checks; throws
     void checkOutput(RenderInstanceSettings* job);
-    // opens the file once the checks answered, or fails the start
+    // has the file opened once the checks answered, or fails the start
     void continueStart();
+    // the first step opened the file: the job renders
+    void opened();
     void failStart(const std::exception_ptr& failure);
-    void openOutput(RenderInstanceSettings* job);
     void queConversion(const QImage& image, const std::shared_ptr<Conversion>& conversion);
     void conversionDone();
     // the step's next picture is converted
@@ -128,6 +134,8 @@ private:
         none
     };
     Next nextWrite() const;
+    // the disk step's writing of what was handed in
+    void writeStep();
     void writeVideoFrame();
     void queIfIdle();
     bool idle() const;
@@ -142,13 +150,15 @@ private:
     QPointer<RenderInstanceSettings> mJob;
     RenderSettings mRenderSettings;
     OutputSettings mOutputSettings;
+    QString mDestination;
     bool mEncoding = false;
-    // the start waits for mChecks, looked at by mCheckTimer since mCheckWait began
+    // the start waits for mChecks, looked at by mCheckTimer until each answers or is past its
+    // bound, then for the step that opens the file
     bool mStarting = false;
+    bool mOpenRequested = false;
     bool mAudioWanted = false;
     QList<EncoderOutput::PlaybackCheck> mChecks;
     QTimer mCheckTimer;
-    QElapsedTimer mCheckWait;
     bool mFinishRequested = false;
     // read by the disk step between frames, so that a stop need not wait for the step
     std::atomic<bool> mInterruptRequested{false};
@@ -172,6 +182,7 @@ private:
     qint64 mRenderedNs = 0;
     int mFrameRepeat = 0;
     bool mStepFinish = false;
+    bool mStepOpen = false;
     bool mFinished = false;
 };
 

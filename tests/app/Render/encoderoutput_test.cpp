@@ -1,10 +1,15 @@
+#include "Render/encoderend.h"
 #include "Render/encoderoutput.h"
+#include "support/kelotest.h"
 
+#include <QDir>
 #include <QImage>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 extern "C" {
+#include <libavutil/channel_layout.h>
 #include <libavutil/frame.h>
 #include <libavutil/pixdesc.h>
 #include <libswscale/swscale.h>
@@ -89,6 +94,44 @@ TEST(FrameConverterTest, ScalingContextsOutliveTheirConverter)
     EXPECT_NE(kept, nullptr);
     EXPECT_EQ(scalers->take(), nullptr);
     scalers->giveBack(kept);
+}
+
+// A subtitle encoder named as the sound's, as a profile or a project of an earlier build held
+// it: the output is refused before any encoder opens, and a subtitle encoder opened for sound
+// is freed without a frame. Opened and refused by MP4, the end sent it a blank frame, which
+// its own callback took for subtitles: a crash.
+TEST(EncoderOutputTest, AnEncoderOfAnotherKindIsRefusedAndEndedWithoutAFrame)
+{
+    for (const char* const name : {"xsub", "dvdsub"}) {
+        SCOPED_TRACE(name);
+        const AVCodec* const codec = avcodec_find_encoder_by_name(name);
+        ASSERT_TRUE(codec);
+        OutputSettings output;
+        output.outputFormat = av_guess_format("mp4", nullptr, nullptr);
+        output.audioEnabled = true;
+        output.audioCodec = codec;
+        output.audioSampleFormat = AV_SAMPLE_FMT_FLTP;
+        output.audioChannelsLayout = AV_CH_LAYOUT_STEREO;
+        output.audioSampleRate = 44100;
+        output.audioBitrate = 64000;
+        const QTemporaryDir dir;
+        EncoderOutput file;
+        const std::string failure = kelotest::failureChainOf(
+            [&] { file.open(output, RenderSettings(), dir.filePath("sound.mp4"), true); });
+        EXPECT_NE(failure.find("encodes subtitles, not sound"), std::string::npos) << failure;
+        EXPECT_TRUE(
+            QDir(dir.path()).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot));
+
+        AVCodecContext* context = avcodec_alloc_context3(codec);
+        ASSERT_TRUE(context);
+        context->sample_fmt = output.audioSampleFormat;
+        av_channel_layout_from_mask(&context->ch_layout, output.audioChannelsLayout);
+        context->sample_rate = output.audioSampleRate;
+        context->time_base = {1, output.audioSampleRate};
+        ASSERT_GE(avcodec_open2(context, codec, nullptr), 0);
+        gEndEncoder(context, false);
+        EXPECT_EQ(context, nullptr);
+    }
 }
 
 } // namespace

@@ -371,8 +371,18 @@ TEST_F(RenderSoundTest, SoundSettingsAreCheckedBeforeAnythingIsSwitchedOrWritten
              s.outputFormat = av_guess_format("wav", nullptr, nullptr);
              s.videoEnabled = false;
          },
-         "WAV / WAVE (Waveform Audio) cannot hold AAC (Advanced Audio Coding) so that it "
-         "plays back"},
+         "The container WAV / WAVE (Waveform Audio) cannot hold AAC (Advanced Audio Coding) at "
+         "44.1 kHz, 128 kbps (Stereo, 32 bits float, planar)"},
+        // the job's own sound is what is checked, and an encoder that refuses it is named as
+        // such; the start said "Could not open codec: Invalid argument"
+        {"an encoder that refuses the rate",
+         [](OutputSettings& s) {
+             s.outputFormat = av_guess_format("matroska", nullptr, nullptr);
+             s.audioCodec = avcodec_find_encoder_by_name("libvorbis");
+             s.audioSampleRate = 96000;
+             s.audioBitrate = 192000;
+         },
+         "The encoder refused libvorbis at 96 kHz, 192 kbps (Stereo, 32 bits float, planar)"},
         {"rate beyond the mixer",
          [](OutputSettings& s) {
              s.audioCodec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);

@@ -313,6 +313,20 @@ TEST_F(RenderToFileTest, FailuresLeaveNoFileAndTheNextJobRuns)
          },
          "out.mp4", RenderState::error,
          "Video size 501 x 251 does not suit yuv420p: width and height must be even", 1},
+        // a job read from a project holds what no dialog takes
+        {"frame range backwards",
+         [&qtrle](RenderInstanceSettings& job, const QString& dir) {
+             qtrle(job, dir);
+             job.getRenderSettings().minFrame = 9;
+             job.getRenderSettings().maxFrame = 2;
+         },
+         "out.mov", RenderState::error, "Frame range 9 to 2 runs backwards", 1},
+        {"resolution below the dialog's",
+         [&qtrle](RenderInstanceSettings& job, const QString& dir) {
+             qtrle(job, dir);
+             job.getRenderSettings().resolution = 0.001;
+         },
+         "out.mov", RenderState::error, "Resolution 0.1 % is not within 1 % to 1000 %", 1},
         {"missing folder", qtrle, "missing/out.mov", RenderState::error,
          "No such file or directory", 1},
         {"unwritable folder", qtrle, "out.mov", RenderState::error, "Permission denied", 1},

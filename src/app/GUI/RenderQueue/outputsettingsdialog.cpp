@@ -105,8 +105,8 @@ SettlingEntries::Ask encoderTakes(const AVCodec* codec, const uint64_t layout, c
         QString refusal;
         bool unknown = false;
         for (const int bitrate : bitrates) {
-            const std::optional<QString> known =
-                AudioEncoderProbe::sKnownProblem(codec, rate, layout, bitrate);
+            const std::optional<QString> known = AudioEncoderProbe::sKnownProblem(
+                AudioEncoderProbe::sListed(codec, layout, rate, bitrate));
             if (known && known->isEmpty())
                 return {State::taken, QString()};
             unknown = unknown || !known;

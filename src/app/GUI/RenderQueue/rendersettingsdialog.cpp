@@ -95,8 +95,8 @@ RenderSettingsDialog::RenderSettingsDialog(RenderInstanceSettings& job, QWidget*
     framesRow->addWidget(mMinFrameSpin);
     framesRow->addWidget(new QLabel(" - ", this));
     framesRow->addWidget(mMaxFrameSpin);
-    mMinFrameSpin->setRange(-999999, 999999);
-    mMaxFrameSpin->setRange(-999999, 999999);
+    mMinFrameSpin->setRange(-RenderSettings::sMaxFrame, RenderSettings::sMaxFrame);
+    mMaxFrameSpin->setRange(-RenderSettings::sMaxFrame, RenderSettings::sMaxFrame);
     setFrameRange(mInitialSettings.minFrame, mInitialSettings.maxFrame);
     connect(mMinFrameSpin, qOverload<int>(&QSpinBox::valueChanged), mMaxFrameSpin,
             &QSpinBox::setMinimum);
@@ -119,8 +119,8 @@ RenderSettingsDialog::RenderSettingsDialog(RenderInstanceSettings& job, QWidget*
 void RenderSettingsDialog::setFrameRange(const int min, const int max)
 {
     // wide limits first, so that neither value is clipped by the other's old one
-    mMinFrameSpin->setMaximum(999999);
-    mMaxFrameSpin->setMinimum(-999999);
+    mMinFrameSpin->setMaximum(RenderSettings::sMaxFrame);
+    mMaxFrameSpin->setMinimum(-RenderSettings::sMaxFrame);
     mMinFrameSpin->setValue(min);
     mMaxFrameSpin->setValue(max);
     mMinFrameSpin->setMaximum(max);

@@ -15,12 +15,14 @@
 #include "support/menuentry.h"
 
 #include "Private/Tasks/taskscheduler.h"
+#include "Render/outputreadback.h"
 #include "Render/renderqueue.h"
 #include "actions.h"
 #include "canvas.h"
 #include "document.h"
 #include "modalhooks.h"
 #include "support/kelotest.h"
+#include "support/loopgaps.h"
 #include "support/questionanswer.h"
 #include "support/smallmachine.h"
 #include "support/soundfiles.h"
@@ -864,6 +866,22 @@ TEST_F(PictureChoicesTest, EveryWebmChoiceRendersAFileThatPlaysBack)
     renderEveryChoice("webm");
 }
 
+// A job set to the encoder in the container through the dialog, all formats and codecs shown.
+void chooseEncoder(RenderInstanceWidget& job, const char* muxer, const AVCodec* encoder)
+{
+    ModalHooks::sSetDialogHook([muxer, encoder](QDialog* shown) {
+        const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
+        if (!dialog)
+            return int(QDialog::Rejected);
+        dialog->showAllBox()->click();
+        dialog->formatsBox()->setCurrentText(av_guess_format(muxer, nullptr, nullptr)->long_name);
+        dialog->videoCodecsBox()->setCurrentText(encoder->long_name);
+        return int(QDialog::Accepted);
+    });
+    job.outputSettingsButton()->click();
+    ModalHooks::sSetDialogHook({});
+}
+
 // A job whose encoder never returns from its close: SVT-AV1 waits for ever when it is freed
 // before it had a picture. QuickTime refuses the stream its read-back check opened the
 // encoder for, and a folder that takes no file fails the job once the encoder is open; each
@@ -895,36 +913,16 @@ TEST_F(RenderStartRun, SvtAv1JobsThatCannotBeWrittenFailAndTheWindowGoesOn)
     QList<RenderInstanceWidget*> jobs;
     for (const auto& c : cases) {
         RenderInstanceWidget* const job = addJob(scene, c.file);
-        // "Show all formats and codecs", the container, then the encoder, accepted
-        ModalHooks::sSetDialogHook([&c, svt](QDialog* shown) {
-            const auto dialog = dynamic_cast<OutputSettingsDialog*>(shown);
-            if (!dialog)
-                return int(QDialog::Rejected);
-            dialog->showAllBox()->click();
-            dialog->formatsBox()->setCurrentText(
-                av_guess_format(c.muxer, nullptr, nullptr)->long_name);
-            dialog->videoCodecsBox()->setCurrentText(svt->long_name);
-            return int(QDialog::Accepted);
-        });
-        job->outputSettingsButton()->click();
-        ModalHooks::sSetDialogHook({});
+        chooseEncoder(*job, c.muxer, svt);
         ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt) << c.muxer;
         jobs << job;
     }
-    // the window's event loop: the longest it went without turning
-    QElapsedTimer sinceTurn;
-    qint64 longestHold = 0;
-    QTimer turns;
-    turns.setInterval(20);
-    QObject::connect(&turns, &QTimer::timeout,
-                     [&] { longestHold = qMax(longestHold, sinceTurn.restart()); });
-    sinceTurn.start();
-    turns.start();
+    const kelotest::LoopGaps holds;
     QTest::mouseClick(panel.renderButton(), Qt::LeftButton);
     const bool ended =
         kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 40000);
-    std::printf("%s %s, the window held for %lld ms at most\n", kStartEnd,
-                ended ? "ended" : "waited", qint64(longestHold));
+    std::printf("%s %s, the window held for %lld ms at most (%lld ms between turns)\n", kStartEnd,
+                ended ? "ended" : "waited", holds.longestWork(), holds.longestWall());
     std::fflush(stdout);
     ASSERT_TRUE(ended);
     for (int i = 0; i < jobs.count(); i++) {
@@ -943,6 +941,187 @@ TEST(RenderStart, FreshProcessesOnBusyCoresEndJobsWhoseEncoderWouldNotClose)
     for (const kelotest::ChildRun& run :
          kelotest::childRuns(machine, kStartChild, "RenderStartRun.*")) {
         EXPECT_TRUE(kelotest::says(run, std::string(kStartEnd) + " ended")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
+}
+
+// An SVT-AV1 job's encoder takes half a second or more to open on a busy machine, at 160 x 96
+// too: it opened on the GUI thread and held the window for all of it. It opens on the job's own
+// thread, and the job ends however the user's Stop falls: while its read-back check is held (as a
+// check caught in its encoder would be), while its encoder opens, as it starts; a held check let go
+// and a job left alone render whole. The window turns all the while.
+constexpr char kOpenChild[] = "KELO_TEST_OPEN_CHILD";
+constexpr char kOpenEnd[] = "open end:";
+
+using RenderOpenRun = RenderWidgetTest;
+
+TEST_F(RenderOpenRun, SvtAv1JobsStartAndStopWhileTheWindowTurns)
+{
+    if (qEnvironmentVariableIsEmpty(kOpenChild))
+        GTEST_SKIP() << "RenderOpen runs it in a child of its own";
+    const kelotest::Watchdog watchdog(100, std::string(kOpenEnd) + " watchdog");
+    const AVCodec* const svt = avcodec_find_encoder_by_name("libsvtav1");
+    if (!svt)
+        GTEST_SKIP() << "this FFmpeg has no SVT-AV1 encoder";
+    const auto checking = [] { return VideoEncoder::sInstance->starting(); };
+    const auto opening = [] {
+        const VideoEncoder* const encoder = VideoEncoder::sInstance;
+        return encoder->starting() && (encoder->getState() == kTaskBase::QUED ||
+                                       encoder->getState() == kTaskBase::PROCESSING);
+    };
+    const struct
+    {
+        const char* name;
+        // Stop is pressed once this holds, or as the job starts rendering; with neither the
+        // job renders whole
+        std::function<bool()> stopWhen;
+        bool stopAtStart;
+        bool holdChecks;
+        RenderState end;
+    } cases[] = {
+        // first: a fresh process has no check's answer yet
+        {"checks held, Stop", checking, false, true, RenderState::none},
+        {"checks held, then let go", nullptr, false, true, RenderState::finished},
+        {"Stop while the encoder opens", opening, false, false, RenderState::none},
+        {"Stop as the job starts", nullptr, true, false, RenderState::none},
+        {"left alone", nullptr, false, false, RenderState::finished},
+    };
+    // the least height SVT-AV1 takes
+    scene->setCanvasSize(160, 96);
+    scene->setFrameRange({0, 2});
+    RenderInstanceWidget* const job = addJob(scene, "clip.mp4");
+    chooseEncoder(*job, "mp4", svt);
+    ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, svt);
+    // a click's own event asks the X server where the cursor is: the buttons are clicked as a
+    // key clicks them, so that a busy server's answer is not taken for the render's
+    const auto stop = [this] {
+        EXPECT_TRUE(panel.stopButton()->isEnabled());
+        panel.stopButton()->click();
+    };
+    qint64 longest = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString file = job->getSettings().getOutputDestination();
+        QFile::remove(file);
+        job->setChecked(true);
+        OutputReadBack::sHoldChecks(c.holdChecks);
+        const kelotest::LoopGaps holds;
+        QMetaObject::Connection atStart;
+        if (c.stopAtStart)
+            atStart = QObject::connect(&job->getSettings(), &RenderInstanceSettings::stateChanged,
+                                       [&stop](const RenderState state) {
+                                           if (state == RenderState::rendering)
+                                               stop();
+                                       });
+        panel.renderButton()->click();
+        if (c.stopWhen) {
+            ASSERT_TRUE(kelotest::waitUntil(c.stopWhen, 30000));
+            stop();
+        }
+        OutputReadBack::sHoldChecks(false);
+        const bool ended =
+            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 30000);
+        longest = qMax(longest, holds.longestWork());
+        std::printf("%s: the window held for %lld ms at most (%lld ms between turns)\n", c.name,
+                    holds.longestWork(), holds.longestWall());
+        TaskScheduler::sInstance->waitTillFinished();
+        QObject::disconnect(atStart);
+        ASSERT_TRUE(ended);
+        EXPECT_EQ(job->getSettings().getCurrentState(), c.end)
+            << job->getSettings().getRenderError().toStdString();
+        EXPECT_EQ(QFile::exists(file), c.end == RenderState::finished);
+        EXPECT_EQ(entries(),
+                  c.end == RenderState::finished ? QStringList({"clip.mp4"}) : QStringList());
+    }
+    std::printf("%s the window held for %lld ms at most\n", kOpenEnd, longest);
+    std::fflush(stdout);
+    EXPECT_LE(longest, 100);
+}
+
+// SVT-AV1 jobs started and stopped in fresh processes on a small, busy machine: the window
+// never waits for their encoder.
+TEST(RenderOpen, FreshProcessesOnBusyCoresOpenSvtAv1OffTheWindow)
+{
+    const kelotest::SmallMachine machine{"2 cores with two busy loops", 2, 2, 2};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kOpenChild, "RenderOpenRun.*", 110000)) {
+        EXPECT_TRUE(kelotest::says(run, std::string(kOpenEnd) + " the window held")) << run.output;
+        EXPECT_TRUE(run.passed) << run.output;
+    }
+}
+
+// A job's start waits for its streams' read-back checks. Run below the window's priority, they
+// starved on a busy machine behind the user's own drawing and rendering, and a start took
+// seconds, as long again for a check the dialog had begun for the same choice. In a fresh
+// process on one core with forty busy loops, a job set in the dialog starts within seconds
+// after Ok, as a job the dialog never saw does.
+constexpr char kBusyStartChild[] = "KELO_TEST_BUSY_START_CHILD";
+constexpr char kBusyStartEnd[] = "busy start end:";
+// What a start may take on such a machine: 0.4-0.6 s there for the job the dialog never saw,
+// 1.2-2.4 s for the other, whose dialog began checks for all it showed (4 s, and the 20 s
+// bound, with the checks below the window's priority).
+constexpr qint64 kMostStartMs = 6000;
+
+using JobStartRun = RenderWidgetTest;
+
+TEST_F(JobStartRun, JobsStartOnBusyCoresAsSoonAsTheirChecksRun)
+{
+    if (qEnvironmentVariableIsEmpty(kBusyStartChild))
+        GTEST_SKIP() << "JobStartOnBusyCores runs it in a child of its own";
+    const kelotest::Watchdog watchdog(100, std::string(kBusyStartEnd) + " watchdog");
+    const struct
+    {
+        const char* name;
+        const char* file;
+        bool throughTheDialog;
+    } cases[] = {
+        {"a job the dialog never saw", "unseen.avi", false},
+        {"a job set in the dialog, Ok, then Render", "chosen.avi", true},
+    };
+    qint64 longest = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // a stream of its own each: no check answered for it before
+        RenderInstanceWidget* const job = addJob(scene, c.file);
+        OutputSettings s;
+        s.outputFormat = av_guess_format("avi", nullptr, nullptr);
+        s.videoEnabled = true;
+        s.videoCodec = avcodec_find_encoder_by_name(c.throughTheDialog ? "mpeg4" : "rawvideo");
+        s.videoPixelFormat = c.throughTheDialog ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_BGR24;
+        job->getSettings().setOutputSettings(s);
+        for (RenderInstanceWidget* const other : panel.instanceWidgets())
+            other->setChecked(other == job);
+        // the dialog begins the checks of what it shows, the job's own among them
+        if (c.throughTheDialog)
+            kelotest::chooseOutput(*job, [](OutputSettingsDialog&) { return true; });
+        ASSERT_EQ(job->getSettings().getOutputSettings().videoCodec, s.videoCodec);
+        QElapsedTimer took;
+        took.start();
+        panel.renderButton()->click();
+        const bool started = kelotest::waitUntil(
+            [job] { return job->getSettings().getCurrentState() != RenderState::waiting; }, 30000);
+        const qint64 ms = took.elapsed();
+        longest = qMax(longest, ms);
+        std::printf("%s: started in %lld ms\n", c.name, ms);
+        ASSERT_TRUE(started);
+        EXPECT_EQ(job->getSettings().getCurrentState(), RenderState::rendering)
+            << job->getSettings().getRenderError().toStdString();
+        panel.stopButton()->click();
+        ASSERT_TRUE(
+            kelotest::waitUntil([this] { return idle() && !VideoEncoder::sEncoding(); }, 30000));
+        TaskScheduler::sInstance->waitTillFinished();
+    }
+    std::printf("%s started in %lld ms at most\n", kBusyStartEnd, longest);
+    std::fflush(stdout);
+    EXPECT_LE(longest, kMostStartMs);
+}
+
+TEST(JobStartOnBusyCores, FreshProcessesStartJobsWithoutWaitingForTheBusyMachine)
+{
+    const kelotest::SmallMachine machine{"1 core with forty busy loops", 1, 40, 1};
+    for (const kelotest::ChildRun& run :
+         kelotest::childRuns(machine, kBusyStartChild, "JobStartRun.*", 110000)) {
+        EXPECT_TRUE(kelotest::says(run, std::string(kBusyStartEnd) + " started")) << run.output;
         EXPECT_TRUE(run.passed) << run.output;
     }
 }
