@@ -48,7 +48,8 @@ thread_local bool tEncoderFailed = false;
 
 bool machineCode(const int code)
 {
-    for (const int error : {ENOMEM, ENOSPC, EIO, EACCES, EPERM, EROFS, EDQUOT, EMFILE, ENFILE}) {
+    for (const int error :
+         {ENOMEM, ENOSPC, EFBIG, EIO, EACCES, EPERM, EROFS, EDQUOT, EMFILE, ENFILE}) {
         if (code == AVERROR(error))
             return true;
     }

@@ -86,7 +86,7 @@ void VideoEncoder::allAudioProvided()
         return;
     mAllAudioProvided = true;
     // the last, shorter frame of sound waits for this
-    if (mEncoding && mOutput.hasAudio())
+    if (mEncoding && mTakesAudio)
         queTask();
 }
 
@@ -112,7 +112,7 @@ void VideoEncoder::interruptEncoding()
 
 bool VideoEncoder::encodeAudio() const
 {
-    return mEncoding && !mStarting && mOutput.hasAudio();
+    return mEncoding && !mStarting && mTakesAudio;
 }
 
 RenderInstanceSettings* VideoEncoder::currentJob() const
@@ -212,6 +212,10 @@ void VideoEncoder::continueStart()
 void VideoEncoder::opened()
 {
     mStarting = false;
+    // no step runs until this asks for one
+    mTakesVideo = mOutput.hasVideo();
+    mTakesAudio = mOutput.hasAudio();
+    mConverter = mOutput.converter();
     if (mAudioWanted) {
         // every scene mixes in the output's format while the job runs, so that the mixed
         // seconds go to the encoder as they are
@@ -256,7 +260,7 @@ void VideoEncoder::restoreSoundFormat()
 
 void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& container)
 {
-    if (!container || !mEncoding || mStarting || !mOutput.hasVideo())
+    if (!container || !mEncoding || mStarting || !mTakesVideo)
         return;
     Q_ASSERT(container->hasImage());
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
@@ -272,7 +276,7 @@ void VideoEncoder::queConversion(const QImage& image, const std::shared_ptr<Conv
 {
     // Conversions run side by side ahead of the disk step, which writes them in order. One
     // still running when the encoding ends keeps its converter and is dropped unread.
-    const std::shared_ptr<FrameConverter> converter = mOutput.converter();
+    const std::shared_ptr<FrameConverter> converter = mConverter;
     const int index = mFramesAdded++;
     const auto run = [converter, image, conversion, index]() {
         try {
@@ -316,7 +320,7 @@ bool VideoEncoder::nextFrameConverted() const
 
 void VideoEncoder::addSamples(const std::shared_ptr<Samples>& samples, const qint64 first)
 {
-    if (!samples || !mEncoding || mStarting || !mOutput.hasAudio())
+    if (!samples || !mEncoding || mStarting || !mTakesAudio)
         return;
     mPendingSamples.append({samples, first});
     queTask();
@@ -437,6 +441,8 @@ void VideoEncoder::afterProcessing()
         mFinished = false;
         mEncoding = false;
         mInterruptRequested = false;
+        mTakesVideo = mTakesAudio = false;
+        mConverter.reset();
         restoreSoundFormat();
         if (mJob)
             mJob->setCurrentState(RenderState::finished);
@@ -530,4 +536,6 @@ void VideoEncoder::closeEncoding()
     mPendingFrames.clear();
     mStepFrames.clear();
     mFrameRepeat = 0;
+    mTakesVideo = mTakesAudio = false;
+    mConverter.reset();
 }

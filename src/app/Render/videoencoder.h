@@ -165,6 +165,11 @@ private:
     bool mAllAudioProvided = false;
     // the global sound format was switched to the output's for this job
     bool mSwitchedFormat = false;
+    // What the open file takes, from its opening to the job's end: the GUI thread's own, as a
+    // step that fails closes mOutput on the disk thread while pictures still come in.
+    bool mTakesVideo = false;
+    bool mTakesAudio = false;
+    std::shared_ptr<FrameConverter> mConverter;
 
     // GUI thread only
     QList<PendingFrame> mPendingFrames;

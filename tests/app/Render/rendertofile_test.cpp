@@ -484,21 +484,54 @@ TEST_F(RenderToFileTest, SequenceIntoAFolderItCannotWriteFailsAtTheStartNamingIt
     EXPECT_EQ(entries(), QStringList({"locked", "plain"}));
 }
 
+// A sequence whose first picture does not fit on the disk fails there, while the scene still
+// hands in pictures: the failing step closed the file under them, and the next picture's
+// conversion ran without its converter and crashed.
 TEST_F(RenderToFileTest, SequenceStoppedByAFailureLeavesNoPartOfAPictureAndSaysHowMany)
 {
-    RenderInstanceSettings* const job =
-        newJob(videoOutput("image2", "png", AV_PIX_FMT_RGBA), path("seq%05d.png"));
-    RenderState state;
-    {
-        // no picture fits
-        kelotest::FileSizeLimit limit(1);
-        state = render(*job);
+    const OutputSettings pictures = videoOutput("image2", "png", AV_PIX_FMT_RGBA);
+    // a render that fits first, as a user's earlier one: the start's checks are answered
+    RenderInstanceSettings* const first = newJob(pictures, path("first%05d.png"));
+    ASSERT_EQ(render(*first), RenderState::finished) << first->getRenderError().toStdString();
+    for (const QString& picture : entries())
+        ASSERT_TRUE(QFile::remove(path(picture)));
+    // Scenes none of whose frames is drawn yet: they come in after the failure. The crash
+    // needed a picture to come in just as the step closed the file, so several try.
+    for (int attempt = 0; attempt < 64; attempt++) {
+        scene = newScene({{0, 10.}, {kLastFrame, 54.}});
+        RenderInstanceSettings* const job = newJob(pictures, path("seq%05d.png"));
+        RenderState state;
+        {
+            // no picture fits
+            kelotest::FileSizeLimit limit(1);
+            state = render(*job);
+        }
+        EXPECT_EQ(state, RenderState::error);
+        EXPECT_TRUE(job->getRenderError().contains("File too large"))
+            << job->getRenderError().toStdString();
+        EXPECT_TRUE(job->getRenderError().contains("(0 whole frames written)"))
+            << job->getRenderError().toStdString();
+        EXPECT_EQ(entries(), QStringList());
     }
-    EXPECT_EQ(state, RenderState::error);
-    EXPECT_TRUE(job->getRenderError().contains("File too large"))
-        << job->getRenderError().toStdString();
-    EXPECT_TRUE(job->getRenderError().contains("(0 whole frames written)"));
-    EXPECT_EQ(entries(), QStringList());
+}
+
+// A start whose read-back check cannot write for the machine's file size limit fails saying
+// so, and once the limit is lifted the same choice renders: the failure was the machine's, not
+// the choice's (it was kept for the run as the container refusing the choice).
+TEST_F(RenderToFileTest, AFileSizeLimitAtTheStartRefusesNoChoiceForLater)
+{
+    // a choice no other test renders, so that this start checks it
+    const OutputSettings output = videoOutput("image2", "bmp", AV_PIX_FMT_BGR24);
+    RenderInstanceSettings* const refused = newJob(output, path("refused%05d.bmp"));
+    {
+        kelotest::FileSizeLimit limit(1);
+        EXPECT_EQ(render(*refused), RenderState::error);
+    }
+    EXPECT_TRUE(refused->getRenderError().contains("File too large"))
+        << refused->getRenderError().toStdString();
+    RenderInstanceSettings* const job = newJob(output, path("seq%05d.bmp"));
+    EXPECT_EQ(render(*job), RenderState::finished) << job->getRenderError().toStdString();
+    EXPECT_EQ(entries().count(), kLastFrame + 1);
 }
 
 // Pictures convert side by side, yet a failed one stops the sequence just before it: the
