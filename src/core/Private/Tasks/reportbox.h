@@ -56,15 +56,24 @@ public:
     // hides; a few outliers, such as a thread preempted mid-task, do not count.
     float longRecentRunMicroseconds() const { return mLongRunUs.load(std::memory_order_relaxed); }
 
-    // Returns whether reports wait untold, which the GUI thread has to be told of now.
+    // A telling the GUI thread has not acted on within this is sent again. A call queued
+    // before it that opens an event loop (a message box shown later) runs first, and that loop
+    // wakes only for what is posted after the call began: the reports behind it would wait
+    // until the box closes, and work the box's owner waits for would never end meanwhile.
+    static constexpr std::chrono::milliseconds sTellAgainAfter{500};
+
+    // Returns whether reports wait untold, which the GUI thread has to be told of now, or
+    // were told sTellAgainAfter ago and are still there.
     bool tellUntold()
     {
         if (!hasReports())
             return false;
         std::lock_guard<std::mutex> lock(mMutex);
-        if (mPosted || mTasks.empty())
+        const auto now = Clock::now();
+        if (mTasks.empty() || (mPosted && now - mPostedAt < sTellAgainAfter))
             return false;
         mPosted = true;
+        mPostedAt = now;
         return true;
     }
 
@@ -160,6 +169,7 @@ private:
         if (workLeft && now - mFirstUntold < sTellWithin)
             return false;
         mPosted = true;
+        mPostedAt = now;
         return true;
     }
 
@@ -167,6 +177,7 @@ private:
     TaskBatch mTasks;
     std::atomic<int> mCount{0};
     bool mPosted = false;
+    Clock::time_point mPostedAt;
     Clock::time_point mFirstUntold;
     // the latest run times, the next to go at mRunCount modulo their count
     std::array<float, sRecentRuns> mRunsUs{};

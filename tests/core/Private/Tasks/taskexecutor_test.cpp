@@ -254,6 +254,23 @@ TEST(ReportBox, TellsOnceWorkRunsLowOrAReportHasWaited)
     EXPECT_TRUE(box.add(task(), true));
 }
 
+// A telling the GUI thread has not acted on is sent again once it has waited its time, and
+// not before; reports taken end it.
+TEST(ReportBox, TellsAgainWhatWasToldAndNotTaken)
+{
+    ReportBox box;
+    EXPECT_TRUE(box.add(StdSelfRef::sCreate<CpuTask>(), false));
+    EXPECT_FALSE(box.tellUntold());
+    std::this_thread::sleep_for(ReportBox::sTellAgainAfter + std::chrono::milliseconds(1));
+    EXPECT_TRUE(box.tellUntold());
+    EXPECT_FALSE(box.tellUntold());
+    TaskBatch taken;
+    box.takeInto(taken);
+    EXPECT_EQ(taken.size(), 1u);
+    std::this_thread::sleep_for(ReportBox::sTellAgainAfter + std::chrono::milliseconds(1));
+    EXPECT_FALSE(box.tellUntold());
+}
+
 // The long recent run time starts unknown; it holds long tasks for as long as
 // they are among the recent ones, however many short ones follow, but not a
 // few outliers; and it is forgotten with the reports when the box is cleared.

@@ -816,6 +816,33 @@ TEST_F(TaskSchedulerTest, EventLoopInAReportHandlesLaterReportsOnce)
     EXPECT_EQ(TaskExecutor::sTaskFinishSignals, 0);
 }
 
+// A call queued before a task's report that opens an event loop, as a message box shown
+// later does, runs first; that loop wakes only for what is posted after the call began, so the
+// report waited for the box to close, and a wait in the box for the work to end never ended.
+TEST_F(TaskSchedulerTest, AReportQueuedBehindACallThatOpensAnEventLoopIsHandledInIt)
+{
+    makeScheduler(1);
+    const auto task = cpuTask();
+    bool endedInTheLoop = false;
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [&]() {
+            // the box's own loop, waiting for the work
+            endedInTheLoop = waitUntil([&]() { return task->finished(); }, 5000);
+        },
+        Qt::QueuedConnection);
+    task->queTask();
+    // the task runs and its report is posted, behind the call, before either is delivered
+    const auto ran = std::chrono::steady_clock::now();
+    while (TaskExecutor::sTaskFinishSignals == 0 &&
+           std::chrono::steady_clock::now() - ran < std::chrono::seconds(5))
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_EQ(TaskExecutor::sTaskFinishSignals, 1);
+    ASSERT_TRUE(waitUntil([&]() { return task->finished(); }, 10000));
+    EXPECT_TRUE(endedInTheLoop);
+    ASSERT_TRUE(waitAllFinished());
+}
+
 TEST_F(TaskSchedulerTest, QueuingTwiceRunsOnce)
 {
     makeScheduler(1);
