@@ -213,7 +213,6 @@ void VideoEncoder::opened()
 {
     mStarting = false;
     // no step runs until this asks for one
-    mTakesVideo = mOutput.hasVideo();
     mTakesAudio = mOutput.hasAudio();
     mConverter = mOutput.converter();
     if (mAudioWanted) {
@@ -260,7 +259,7 @@ void VideoEncoder::restoreSoundFormat()
 
 void VideoEncoder::addContainer(const std::shared_ptr<SceneFrameContainer>& container)
 {
-    if (!container || !mEncoding || mStarting || !mTakesVideo)
+    if (!container || !mEncoding || mStarting || !mConverter)
         return;
     Q_ASSERT(container->hasImage());
     // the picture is shared, not copied: the disk step reads it while the cache keeps it
@@ -441,7 +440,7 @@ void VideoEncoder::afterProcessing()
         mFinished = false;
         mEncoding = false;
         mInterruptRequested = false;
-        mTakesVideo = mTakesAudio = false;
+        mTakesAudio = false;
         mConverter.reset();
         restoreSoundFormat();
         if (mJob)
@@ -536,6 +535,6 @@ void VideoEncoder::closeEncoding()
     mPendingFrames.clear();
     mStepFrames.clear();
     mFrameRepeat = 0;
-    mTakesVideo = mTakesAudio = false;
+    mTakesAudio = false;
     mConverter.reset();
 }

@@ -166,8 +166,8 @@ private:
     // the global sound format was switched to the output's for this job
     bool mSwitchedFormat = false;
     // What the open file takes, from its opening to the job's end: the GUI thread's own, as a
-    // step that fails closes mOutput on the disk thread while pictures still come in.
-    bool mTakesVideo = false;
+    // step that fails closes mOutput on the disk thread while pictures still come in. The
+    // converter is there when the file takes pictures.
     bool mTakesAudio = false;
     std::shared_ptr<FrameConverter> mConverter;
 
